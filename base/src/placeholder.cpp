@@ -1,0 +1,2 @@
+// placeholder until the image object lands
+namespace qarn_base_placeholder {}

@@ -1,0 +1,47 @@
+# Helpers shared by every layer's CMakeLists.
+
+# qarn_library(<Name> SOURCES ... [INCLUDE dirs...] [PRIVATE_INCLUDE dirs...]
+#              [LIBS public-libs...] [PRIVATE_LIBS libs...])
+# Builds an OBJECT library <Name>_objs (so tests can reach the library's internals) and the
+# shared library lib<Name>.so from it. Exports are marked with their library's export macro;
+# everything else stays hidden.
+function(qarn_library name)
+  cmake_parse_arguments(Q "" "" "SOURCES;INCLUDE;PRIVATE_INCLUDE;LIBS;PRIVATE_LIBS" ${ARGN})
+  add_library(${name}_objs OBJECT ${Q_SOURCES})
+  target_include_directories(${name}_objs PUBLIC ${Q_INCLUDE} PRIVATE ${Q_PRIVATE_INCLUDE})
+  target_link_libraries(${name}_objs PUBLIC ${Q_LIBS} Threads::Threads PRIVATE ${Q_PRIVATE_LIBS})
+  target_compile_definitions(${name}_objs PRIVATE QARN_BUILDING_${name})
+  add_library(${name} SHARED $<TARGET_OBJECTS:${name}_objs>)
+  target_include_directories(${name} PUBLIC ${Q_INCLUDE})
+  target_link_libraries(${name} PUBLIC ${Q_LIBS} Threads::Threads PRIVATE ${Q_PRIVATE_LIBS})
+  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# qarn_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV VAR=VALUE ...])
+# One GoogleTest program under build/bin/tests, registered with ctest under its name.
+function(qarn_test name)
+  cmake_parse_arguments(Q "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
+  add_executable(${name} ${Q_SOURCES})
+  target_link_libraries(${name} PRIVATE ${Q_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/tests
+                                           BUILD_RPATH "$ORIGIN/../../lib")
+  add_test(NAME ${name} COMMAND ${name})
+  set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS "${Q_LABELS}"
+    ENVIRONMENT "QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BINARY_DIR=${CMAKE_BINARY_DIR};${Q_ENV}")
+endfunction()
+
+# qarn_glob_tests(<prefix> <dir> [LIBS ...])
+# Every <dir>/test_*.cpp becomes its own test program <prefix>_<stem>, so several people can add
+# tests to one folder without touching its CMakeLists. <dir>/support/*.cpp, when present, is
+# linked into each of them.
+function(qarn_glob_tests prefix dir)
+  cmake_parse_arguments(Q "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${dir}/test_*.cpp)
+  file(GLOB support CONFIGURE_DEPENDS ${dir}/support/*.cpp)
+  foreach(t IN LISTS tests)
+    get_filename_component(stem ${t} NAME_WE)
+    string(REGEX REPLACE "^test_" "" stem ${stem})
+    qarn_test(${prefix}_${stem} SOURCES ${t} ${support} LIBS ${Q_LIBS} LABELS ${prefix} ${Q_LABELS})
+    target_include_directories(${prefix}_${stem} PRIVATE ${dir})
+  endforeach()
+endfunction()

@@ -1,0 +1,79 @@
+#include "api/util/clock.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace qarn {
+namespace {
+
+class steady_clock_impl : public driver_clock {
+public:
+    uint64_t now_ms() override {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    void sleep_ms(uint64_t ms) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    bool wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint64_t ms,
+                  const std::function<bool()>& done) override {
+        return cv.wait_for(lock, std::chrono::milliseconds(ms), done);
+    }
+};
+
+std::mutex g_clock_mutex;
+std::shared_ptr<driver_clock> g_clock;
+
+std::shared_ptr<driver_clock> steady() {
+    static std::shared_ptr<driver_clock> c = std::make_shared<steady_clock_impl>();
+    return c;
+}
+
+}  // namespace
+
+driver_clock& current_clock() {
+    std::lock_guard<std::mutex> lock(g_clock_mutex);
+    // The installed clock outlives every use: set_clock keeps the previous one alive for its
+    // caller, and tests restore clocks only while the driver is idle.
+    return g_clock ? *g_clock : *steady();
+}
+
+std::shared_ptr<driver_clock> set_clock(std::shared_ptr<driver_clock> c) {
+    std::lock_guard<std::mutex> lock(g_clock_mutex);
+    auto previous = g_clock ? g_clock : steady();
+    g_clock = std::move(c);
+    return previous;
+}
+
+uint64_t manual_clock::now_ms() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return now_;
+}
+
+void manual_clock::sleep_ms(uint64_t ms) {
+    advance(ms);
+    std::this_thread::yield();
+}
+
+bool manual_clock::wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                            uint64_t ms, const std::function<bool()>& done) {
+    // Really wait a moment at a time, so another thread can make `done` true; each moment
+    // moves this clock by a slice of the whole wait, so a long time-out passes in a few
+    // dozen real milliseconds.
+    const uint64_t deadline = now_ms() + ms;
+    const uint64_t slice = std::max<uint64_t>(1, std::min<uint64_t>(ms / 64, 1000));
+    while (!done()) {
+        const uint64_t now = now_ms();
+        if (now >= deadline) return done();
+        cv.wait_for(lock, std::chrono::milliseconds(1));
+        advance(std::min(slice, deadline - now));
+    }
+    return true;
+}
+
+void manual_clock::advance(uint64_t ms) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    now_ += ms;
+}
+
+}  // namespace qarn

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: first the normal build, then
+# the same tests under AddressSanitizer + UndefinedBehaviorSanitizer, then the tests labelled
+# "threads" under ThreadSanitizer. QARN_FAST=1 runs only the normal build.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$root/scripts/install-deps.sh"
+
+echo "== Build and test (RelWithDebInfo)"
+"$root/scripts/build.sh" "$root/build"
+ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
+
+[ "${QARN_FAST:-0}" = 1 ] && exit 0
+
+echo "== Build and test under ASan + UBSan"
+"$root/scripts/build.sh" "$root/build-asan" -DQARN_SANITIZE=ON -DQARN_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure
+
+echo "== Threaded tests under TSan"
+tsan="$root/build-tsan"
+[ -f "$tsan/build.ninja" ] || cmake -S "$root" -B "$tsan" -G Ninja -DQARN_TSAN=ON -DQARN_BENCH=OFF >/dev/null
+mapfile -t targets < <(ctest --test-dir "$tsan" -N -L threads | sed -n 's/^ *Test *#[0-9]*: //p')
+if [ ${#targets[@]} -gt 0 ]; then
+  cmake --build "$tsan" -j "$jobs" --target "${targets[@]}"
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir "$tsan" -L threads -j "$jobs" --output-on-failure
+fi
