@@ -33,7 +33,8 @@ endfunction()
 # qarn_glob_tests(<prefix> <dir> [LIBS ...])
 # Every <dir>/test_*.cpp becomes its own test program <prefix>_<stem>, so several people can add
 # tests to one folder without touching its CMakeLists. <dir>/support/*.cpp, when present, is
-# linked into each of them.
+# linked into each of them. A file named test_*_threads.cpp also gets the label "threads": those
+# programs run again under ThreadSanitizer.
 function(qarn_glob_tests prefix dir)
   cmake_parse_arguments(Q "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/test_*.cpp)
@@ -41,7 +42,11 @@ function(qarn_glob_tests prefix dir)
   foreach(t IN LISTS tests)
     get_filename_component(stem ${t} NAME_WE)
     string(REGEX REPLACE "^test_" "" stem ${stem})
-    qarn_test(${prefix}_${stem} SOURCES ${t} ${support} LIBS ${Q_LIBS} LABELS ${prefix} ${Q_LABELS})
+    set(labels ${prefix} ${Q_LABELS})
+    if(stem MATCHES "_threads$")
+      list(APPEND labels threads)
+    endif()
+    qarn_test(${prefix}_${stem} SOURCES ${t} ${support} LIBS ${Q_LIBS} LABELS ${labels})
     target_include_directories(${prefix}_${stem} PRIVATE ${dir})
   endforeach()
 endfunction()
