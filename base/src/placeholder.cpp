@@ -1,2 +1,0 @@
-// placeholder until the image object lands
-namespace qarn_base_placeholder {}
