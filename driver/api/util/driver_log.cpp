@@ -1,0 +1,40 @@
+#include "api/util/driver_log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+std::mutex g_sink_mutex;
+std::shared_ptr<driver_log_sink> g_sink;
+
+}  // namespace
+
+driver_log_sink set_driver_log_sink(driver_log_sink sink) {
+    auto next = sink ? std::make_shared<driver_log_sink>(std::move(sink)) : nullptr;
+    std::lock_guard<std::mutex> lock(g_sink_mutex);
+    driver_log_sink previous = g_sink ? *g_sink : driver_log_sink();
+    g_sink = std::move(next);
+    return previous;
+}
+
+void driver_log(log_level level, const char* format, ...) {
+    std::shared_ptr<driver_log_sink> sink;
+    {
+        std::lock_guard<std::mutex> lock(g_sink_mutex);
+        sink = g_sink;
+    }
+    if (!sink) return;
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::string line(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+    if (n > 0) std::vsnprintf(&line[0], line.size() + 1, format, args);
+    va_end(args);
+    (*sink)(level, line);
+}
