@@ -1,0 +1,192 @@
+#include "log_manager.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "log_logger.h"
+#include "log_paths.h"
+
+namespace qarnlog {
+
+namespace {
+
+constexpr size_t kCopyBlockSize = 2048;
+
+bool HasAllTexts(const LogHandleRecord& record) {
+    return !record.root.empty() && !record.app.empty() && !record.module.empty();
+}
+
+bool FileExists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+// A log file that another writer holds open cannot be removed, as with a file opened with
+// other writers denied.
+bool RemoveLogFile(const std::string& path) {
+    if (LogFileIsHeld(path)) return false;
+    return unlink(path.c_str()) == 0;
+}
+
+// Appends the whole file to the destination; false when it cannot be opened. Write errors
+// on the destination are not reported.
+bool AppendFileTo(const std::string& path, std::FILE* destination) {
+    std::FILE* source = std::fopen(path.c_str(), "rb");
+    if (!source) return false;
+    char block[kCopyBlockSize];
+    size_t count;
+    while ((count = std::fread(block, 1, sizeof block, source)) > 0) {
+        (void)std::fwrite(block, 1, count, destination);
+    }
+    std::fclose(source);
+    return true;
+}
+
+bool SameFile(const char* a, const std::string& b) {
+    struct stat first, second;
+    return stat(a, &first) == 0 && stat(b.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Creates or empties the destination with other writers denied; null when that fails.
+std::FILE* OpenExportDestination(const char* path) {
+    int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) return nullptr;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0 || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return nullptr;
+    }
+    std::FILE* file = fdopen(fd, "wb");
+    if (!file) close(fd);
+    return file;
+}
+
+}  // namespace
+
+LogManager& TheLogManager() {
+    static LogManager manager;
+    return manager;
+}
+
+bool LogResolveNames(const char* root, const char* app, const char* module,
+                     std::string* rootOut, std::string* appOut, std::string* moduleOut) {
+    *rootOut = LogGetRootDir(root);
+    *appOut = LogAppName(app);
+    *moduleOut = LogModuleName(module);
+    return !rootOut->empty() && !appOut->empty() && !moduleOut->empty();
+}
+
+LogHandleRecord* LogManager::Find(void* handle) {
+    for (auto& record : handles_) {
+        if (record.get() == handle) return record.get();
+    }
+    return nullptr;
+}
+
+std::shared_ptr<spdlog::logger> LogManager::LogCreateLogger(std::string& root, std::string& app,
+                                                            std::string& module) {
+    std::string path = LogCurrentFilePath(root, app, module);
+    for (auto& record : handles_) {
+        if (!HasAllTexts(*record) || !record->logger) continue;
+        if (LogPathsEqual(LogCurrentFilePath(record->root, record->app, record->module), path)) {
+            return record->logger;
+        }
+    }
+    return LogBuildLogger(root, app, module);
+}
+
+void* LogManager::EnableLog(const char* root, const char* app, const char* module) {
+    auto record = std::make_unique<LogHandleRecord>();
+    if (!LogResolveNames(root, app, module, &record->root, &record->app, &record->module)) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> guard(lock_);
+    record->logger = LogCreateLogger(record->root, record->app, record->module);
+    handles_.push_back(std::move(record));
+    return handles_.back().get();
+}
+
+int LogManager::DisableLog(void* handle) {
+    if (!handle) return 0;
+    std::lock_guard<std::mutex> guard(lock_);
+    for (auto it = handles_.begin(); it != handles_.end(); ++it) {
+        if (it->get() == handle) {
+            handles_.erase(it);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int LogManager::WriteLine(void* handle, spdlog::level::level_enum level, const char* message) {
+    if (!handle) return 0;
+    std::lock_guard<std::mutex> guard(lock_);
+    LogHandleRecord* record = Find(handle);
+    if (!record) return 0;
+    if (record->logger) record->logger->log(level, spdlog::string_view_t(message));
+    return 1;
+}
+
+void LogManager::LogCloseLoggers(const std::string& currentFile) {
+    for (auto& record : handles_) {
+        if (!HasAllTexts(*record)) continue;
+        if (LogPathsEqual(LogCurrentFilePath(record->root, record->app, record->module),
+                          currentFile)) {
+            record->logger.reset();
+        }
+    }
+}
+
+void LogManager::LogReopenLoggers(const std::string& currentFile) {
+    for (auto& record : handles_) {
+        if (!HasAllTexts(*record) || record->logger) continue;
+        if (LogPathsEqual(LogCurrentFilePath(record->root, record->app, record->module),
+                          currentFile)) {
+            record->logger = LogCreateLogger(record->root, record->app, record->module);
+        }
+    }
+}
+
+int LogManager::DeleteLogFile(const char* root, const char* app, const char* module) {
+    std::string rootDir, appName, moduleName;
+    if (!LogResolveNames(root, app, module, &rootDir, &appName, &moduleName)) return 0;
+    std::string current = LogCurrentFilePath(rootDir, appName, moduleName);
+    std::string backup = LogBackupFilePath(rootDir, appName, moduleName);
+
+    std::lock_guard<std::mutex> guard(lock_);
+    LogCloseLoggers(current);
+    int result = 1;
+    if (FileExists(backup) && !RemoveLogFile(backup)) result = 0;
+    if (result == 1 && FileExists(current)) result = RemoveLogFile(current) ? 1 : 0;
+    LogReopenLoggers(current);
+    return result;
+}
+
+int LogManager::ExportLogFile(const char* root, const char* app, const char* module,
+                              const char* destination) {
+    std::string rootDir, appName, moduleName;
+    if (!LogResolveNames(root, app, module, &rootDir, &appName, &moduleName)) return 0;
+    if (!destination || !*destination) return 0;
+    std::string current = LogCurrentFilePath(rootDir, appName, moduleName);
+    std::string backup = LogBackupFilePath(rootDir, appName, moduleName);
+
+    // Emptying one of the module's own files as the destination would lose its lines.
+    if (SameFile(destination, current) || SameFile(destination, backup)) return 0;
+    std::FILE* out = OpenExportDestination(destination);
+    if (!out) return 0;
+
+    std::lock_guard<std::mutex> guard(lock_);
+    LogCloseLoggers(current);
+    int result = 1;
+    if (FileExists(backup) && !AppendFileTo(backup, out)) result = 0;
+    if (result == 1 && FileExists(current)) result = AppendFileTo(current, out) ? 1 : 0;
+    std::fclose(out);
+    LogReopenLoggers(current);
+    return result;
+}
+
+}  // namespace qarnlog

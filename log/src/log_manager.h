@@ -1,0 +1,56 @@
+// The handle list of the log service and the one lock of the process that guards it, the
+// loggers and every write to their sinks.
+#ifndef QARNLOG_LOG_MANAGER_H
+#define QARNLOG_LOG_MANAGER_H
+
+#include <spdlog/logger.h>
+
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace qarnlog {
+
+// One open handle. The texts are empty for a handle whose file could not be opened, so no
+// sharing, close or reopen ever matches it.
+struct LogHandleRecord {
+    std::string root;
+    std::string app;
+    std::string module;
+    std::shared_ptr<spdlog::logger> logger;
+};
+
+class LogManager {
+public:
+    // Null when a name is invalid or the root folder is unknown.
+    void* EnableLog(const char* root, const char* app, const char* module);
+    int DisableLog(void* handle);
+    // Hands the message unchanged to the handle's logger: 1; 0 for an unknown handle.
+    int WriteLine(void* handle, spdlog::level::level_enum level, const char* message);
+    int DeleteLogFile(const char* root, const char* app, const char* module);
+    int ExportLogFile(const char* root, const char* app, const char* module,
+                      const char* destination);
+
+private:
+    LogHandleRecord* Find(void* handle);
+    // The logger shared by handles of the same file, or a new one; may empty the texts.
+    std::shared_ptr<spdlog::logger> LogCreateLogger(std::string& root, std::string& app,
+                                                    std::string& module);
+    void LogCloseLoggers(const std::string& currentFile);
+    void LogReopenLoggers(const std::string& currentFile);
+
+    std::mutex lock_;
+    std::list<std::unique_ptr<LogHandleRecord>> handles_;
+};
+
+// The one manager of the process.
+LogManager& TheLogManager();
+
+// Root folder, application and module by the rules of EnableLog; false when any is empty.
+bool LogResolveNames(const char* root, const char* app, const char* module,
+                     std::string* rootOut, std::string* appOut, std::string* moduleOut);
+
+}  // namespace qarnlog
+
+#endif
