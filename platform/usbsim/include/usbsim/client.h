@@ -13,6 +13,7 @@
 // not arbitrate.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -221,7 +222,7 @@ public:
 private:
     transfer_result transfer(uint8_t kind, uint8_t endpoint, uint8_t* data, size_t length,
                              unsigned timeout_ms);
-    transfer_result request(std::vector<uint8_t>& message, uint8_t* in, size_t in_capacity,
+    transfer_result exchange(std::vector<uint8_t>& message, uint8_t* in, size_t in_capacity,
                             unsigned timeout_ms);
     std::shared_ptr<connection> acquire(int& status);
     void give_back(const std::shared_ptr<connection>& c, bool reusable);
@@ -232,6 +233,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable idle_cv_;
     bool open_ = false;
+    std::atomic<bool> closing_{false};  // close() has begun: no new request may go out
     bool gone_ = false;  // the device left: every call answers error_no_device
     uint32_t next_seq_ = 1;
     std::vector<std::shared_ptr<connection>> idle_;

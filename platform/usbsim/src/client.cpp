@@ -1,0 +1,592 @@
+// The simulator's client: device listing, descriptors and transfers over the device sockets.
+#include "usbsim/client.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+
+#include "usbsim/wire.h"
+
+namespace usbsim {
+
+namespace {
+
+// How long a device may take to answer a cancel or a greeting before its connection counts
+// as dead.
+constexpr int answer_grace_ms = 2000;
+const char socket_suffix[] = ".usb";
+constexpr size_t socket_suffix_len = sizeof(socket_suffix) - 1;
+
+bool ends_with_suffix(const std::string& s) {
+    return s.size() > socket_suffix_len &&
+           s.compare(s.size() - socket_suffix_len, socket_suffix_len, socket_suffix) == 0;
+}
+
+}  // namespace
+
+struct device_handle::connection {
+    int fd = -1;
+    std::mutex write_mutex;     // one writer at a time: the caller's request or a cancel
+    uint32_t pending_seq = 0;   // request in flight, guarded by write_mutex
+    ~connection() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+const char* error_name(int code) {
+    switch (code) {
+        case success: return "LIBUSB_SUCCESS";
+        case error_io: return "LIBUSB_ERROR_IO";
+        case error_invalid_param: return "LIBUSB_ERROR_INVALID_PARAM";
+        case error_access: return "LIBUSB_ERROR_ACCESS";
+        case error_no_device: return "LIBUSB_ERROR_NO_DEVICE";
+        case error_not_found: return "LIBUSB_ERROR_NOT_FOUND";
+        case error_busy: return "LIBUSB_ERROR_BUSY";
+        case error_timeout: return "LIBUSB_ERROR_TIMEOUT";
+        case error_overflow: return "LIBUSB_ERROR_OVERFLOW";
+        case error_pipe: return "LIBUSB_ERROR_PIPE";
+        case error_interrupted: return "LIBUSB_ERROR_INTERRUPTED";
+        case error_no_mem: return "LIBUSB_ERROR_NO_MEM";
+        case error_not_supported: return "LIBUSB_ERROR_NOT_SUPPORTED";
+        case error_other: return "LIBUSB_ERROR_OTHER";
+        default: return "Unknown error";
+    }
+}
+
+int parse_device_descriptor(const uint8_t* data, size_t size, device_descriptor& out) {
+    if (!data || size < 18 || data[1] != descriptor_device) return error_io;
+    wire::reader r(data, 18);
+    device_descriptor d;
+    d.bLength = r.u8();
+    d.bDescriptorType = r.u8();
+    d.bcdUSB = r.u16();
+    d.bDeviceClass = r.u8();
+    d.bDeviceSubClass = r.u8();
+    d.bDeviceProtocol = r.u8();
+    d.bMaxPacketSize0 = r.u8();
+    d.idVendor = r.u16();
+    d.idProduct = r.u16();
+    d.bcdDevice = r.u16();
+    d.iManufacturer = r.u8();
+    d.iProduct = r.u8();
+    d.iSerialNumber = r.u8();
+    d.bNumConfigurations = r.u8();
+    out = d;
+    return success;
+}
+
+int parse_config_descriptor(const uint8_t* data, size_t size, config_descriptor& out) {
+    if (!data || size < 9 || data[0] < 9 || data[1] != descriptor_config) return error_io;
+    wire::reader r(data, 9);
+    config_descriptor c;
+    c.bLength = r.u8();
+    c.bDescriptorType = r.u8();
+    c.wTotalLength = r.u16();
+    c.bNumInterfaces = r.u8();
+    c.bConfigurationValue = r.u8();
+    c.iConfiguration = r.u8();
+    c.bmAttributes = r.u8();
+    c.MaxPower = r.u8();
+    size_t total = std::min<size_t>(c.wTotalLength, size);
+    size_t pos = c.bLength;
+    interface_descriptor* current = nullptr;
+    while (pos + 2 <= total) {
+        size_t len = data[pos];
+        uint8_t type = data[pos + 1];
+        if (len < 2 || pos + len > total) break;
+        const uint8_t* d = data + pos;
+        if (type == descriptor_interface && len >= 9) {
+            interface_descriptor alt;
+            alt.bLength = d[0];
+            alt.bDescriptorType = d[1];
+            alt.bInterfaceNumber = d[2];
+            alt.bAlternateSetting = d[3];
+            alt.bNumEndpoints = d[4];
+            alt.bInterfaceClass = d[5];
+            alt.bInterfaceSubClass = d[6];
+            alt.bInterfaceProtocol = d[7];
+            alt.iInterface = d[8];
+            auto it = std::find_if(c.interfaces.begin(), c.interfaces.end(), [&](const interface& i) {
+                return i.altsettings.front().bInterfaceNumber == alt.bInterfaceNumber;
+            });
+            if (it == c.interfaces.end()) {
+                c.interfaces.emplace_back();
+                it = c.interfaces.end() - 1;
+            }
+            it->altsettings.push_back(alt);
+            current = &it->altsettings.back();
+        } else if (type == descriptor_endpoint && len >= 7 && current) {
+            endpoint_descriptor e;
+            e.bLength = d[0];
+            e.bDescriptorType = d[1];
+            e.bEndpointAddress = d[2];
+            e.bmAttributes = d[3];
+            e.wMaxPacketSize = static_cast<uint16_t>(d[4] | (d[5] << 8));
+            e.bInterval = d[6];
+            current->endpoints.push_back(e);
+        }
+        pos += len;
+    }
+    out = std::move(c);
+    return success;
+}
+
+std::string default_dir() {
+    const char* d = std::getenv("QARN_USBSIM_DIR");
+    return d ? std::string(d) : std::string();
+}
+
+std::vector<std::string> list_devices(const std::string& dir) {
+    std::vector<std::string> out;
+    if (dir.empty()) return out;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return out;
+    std::string base = dir.back() == '/' ? dir : dir + "/";
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name.empty() || name[0] == '.' || !ends_with_suffix(name)) continue;
+        std::string full = base + name;
+        struct stat st;
+        if (::lstat(full.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) out.push_back(full);
+    }
+    ::closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::string device_name(const std::string& socket_path) {
+    size_t slash = socket_path.find_last_of('/');
+    std::string name = slash == std::string::npos ? socket_path : socket_path.substr(slash + 1);
+    if (ends_with_suffix(name)) name.resize(name.size() - socket_suffix_len);
+    return name;
+}
+
+namespace {
+
+// Connects to the socket and greets the device. `expected_session` 0 accepts any device.
+int connect_device(const std::string& path, uint64_t expected_session, device_info& info,
+                   int& fd_out) {
+    fd_out = -1;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (path.empty() || path.size() >= sizeof(addr.sun_path)) return error_invalid_param;
+    std::copy(path.begin(), path.end(), addr.sun_path);
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return error_no_mem;
+    int r;
+    do {
+        r = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    } while (r < 0 && errno == EINTR);
+    if (r < 0) {
+        int e = errno;
+        ::close(fd);
+        return e == EACCES ? error_access : error_no_device;
+    }
+    std::vector<uint8_t> msg;
+    wire::begin_request(msg, wire::kind_hello, 0);
+    std::vector<uint8_t> reply;
+    if (!wire::send_message(fd, msg)) {
+        ::close(fd);
+        return error_no_device;
+    }
+    int got = wire::read_message(fd, reply, answer_grace_ms);
+    if (got != 1) {
+        ::close(fd);
+        return got == 0 ? error_no_device : error_io;
+    }
+    wire::reader rd(reply.data(), reply.size());
+    uint8_t ver = rd.u8();
+    uint8_t kind = rd.u8();
+    rd.u16();
+    rd.u32();
+    int status = static_cast<int>(rd.u32());
+    rd.u32();
+    device_info parsed;
+    if (!rd.ok() || ver != wire::version || kind != (wire::kind_hello | wire::reply_flag) ||
+        status != success || !wire::decode_info(rd.here(), rd.left(), parsed)) {
+        ::close(fd);
+        return error_io;
+    }
+    if (expected_session != 0 && parsed.session != expected_session) {
+        // Another device now answers at this path: ours has left.
+        ::close(fd);
+        return error_no_device;
+    }
+    info = std::move(parsed);
+    fd_out = fd;
+    return success;
+}
+
+}  // namespace
+
+device_handle::device_handle(std::string socket_path) : path_(std::move(socket_path)) {}
+
+device_handle::~device_handle() { close(); }
+
+int device_handle::open() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (open_) return error_busy;
+    }
+    device_info info;
+    int fd = -1;
+    int r = connect_device(path_, 0, info, fd);
+    if (r != success) return r;
+    auto c = std::make_shared<connection>();
+    c->fd = fd;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (open_) return error_busy;
+    info_ = std::move(info);
+    closing_ = false;
+    idle_.clear();
+    idle_.push_back(c);
+    open_ = true;
+    gone_ = false;
+    return success;
+}
+
+bool device_handle::is_open() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return open_;
+}
+
+void device_handle::close() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!open_) return;
+    open_ = false;
+    closing_ = true;
+    for (auto& c : busy_) {
+        std::lock_guard<std::mutex> w(c->write_mutex);
+        if (c->pending_seq != 0) {
+            std::vector<uint8_t> msg;
+            wire::begin_request(msg, wire::kind_cancel, 0);
+            wire::writer wr(msg);
+            wr.u32(c->pending_seq);
+            wr.u32(static_cast<uint32_t>(error_interrupted));
+            wire::send_message(c->fd, msg);
+        }
+    }
+    idle_cv_.wait(lock, [&] { return busy_.empty(); });
+    idle_.clear();
+}
+
+void device_handle::cancel() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& c : busy_) {
+        std::lock_guard<std::mutex> w(c->write_mutex);
+        if (c->pending_seq == 0) continue;
+        std::vector<uint8_t> msg;
+        wire::begin_request(msg, wire::kind_cancel, 0);
+        wire::writer wr(msg);
+        wr.u32(c->pending_seq);
+        wr.u32(static_cast<uint32_t>(error_interrupted));
+        wire::send_message(c->fd, msg);
+    }
+}
+
+void device_handle::mark_gone() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    gone_ = true;
+    idle_.clear();
+}
+
+std::shared_ptr<device_handle::connection> device_handle::acquire(int& status) {
+    uint64_t session;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!open_ || gone_) {
+            status = error_no_device;
+            return nullptr;
+        }
+        if (!idle_.empty()) {
+            auto c = idle_.back();
+            idle_.pop_back();
+            busy_.push_back(c);
+            status = success;
+            return c;
+        }
+        session = info_.session;
+    }
+    device_info info;
+    int fd = -1;
+    status = connect_device(path_, session, info, fd);
+    if (status != success) {
+        if (status == error_no_device) mark_gone();
+        return nullptr;
+    }
+    auto c = std::make_shared<connection>();
+    c->fd = fd;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!open_ || gone_) {
+        status = error_no_device;
+        return nullptr;
+    }
+    busy_.push_back(c);
+    return c;
+}
+
+void device_handle::give_back(const std::shared_ptr<connection>& c, bool reusable) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    busy_.erase(std::remove(busy_.begin(), busy_.end(), c), busy_.end());
+    if (reusable && open_ && !gone_) idle_.push_back(c);
+    idle_cv_.notify_all();
+}
+
+// Sends one request (its sequence number is filled in here) and waits for its reply; IN data
+// goes to `in` (at most `in_capacity` bytes, a longer reply is a protocol fault).
+transfer_result device_handle::exchange(std::vector<uint8_t>& message, uint8_t* in,
+                                       size_t in_capacity, unsigned timeout_ms) {
+    int status = success;
+    auto c = acquire(status);
+    if (!c) return {status, 0};
+    uint32_t seq;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        seq = next_seq_++;
+        if (next_seq_ == 0) next_seq_ = 1;
+    }
+    for (int i = 0; i < 4; ++i) message[4 + i] = static_cast<uint8_t>(seq >> (8 * i));
+    const uint8_t kind = message[1];
+    {
+        std::lock_guard<std::mutex> w(c->write_mutex);
+        if (closing_.load()) {
+            give_back(c, false);
+            return {error_interrupted, 0};
+        }
+        if (!wire::send_message(c->fd, message)) {
+            give_back(c, false);
+            mark_gone();
+            return {error_no_device, 0};
+        }
+        c->pending_seq = seq;
+    }
+    std::vector<uint8_t> reply;
+    int wait = timeout_ms == 0 ? -1 : static_cast<int>(std::min<unsigned>(timeout_ms, 0x7FFFFFFF));
+    int got = wire::read_message(c->fd, reply, wait);
+    if (got == 2) {
+        // Time-out: ask the device to give up the request, then take whatever it answers (it
+        // may have finished in the meantime, and its data must not be lost).
+        {
+            std::lock_guard<std::mutex> w(c->write_mutex);
+            std::vector<uint8_t> msg;
+            wire::begin_request(msg, wire::kind_cancel, 0);
+            wire::writer wr(msg);
+            wr.u32(seq);
+            wr.u32(static_cast<uint32_t>(error_timeout));
+            wire::send_message(c->fd, msg);
+        }
+        got = wire::read_message(c->fd, reply, answer_grace_ms);
+    }
+    {
+        std::lock_guard<std::mutex> w(c->write_mutex);
+        c->pending_seq = 0;
+    }
+    if (got == 0) {
+        give_back(c, false);
+        mark_gone();
+        return {error_no_device, 0};
+    }
+    if (got != 1) {
+        give_back(c, false);
+        return {error_io, 0};
+    }
+    wire::reader r(reply.data(), reply.size());
+    uint8_t ver = r.u8();
+    uint8_t rkind = r.u8();
+    r.u16();
+    uint32_t rseq = r.u32();
+    int rstatus = static_cast<int>(r.u32());
+    size_t transferred = r.u32();
+    bool in_data = (kind == wire::kind_control || kind == wire::kind_bulk ||
+                    kind == wire::kind_interrupt) && in != nullptr;
+    bool sane = r.ok() && ver == wire::version && rkind == (kind | wire::reply_flag) &&
+                rseq == seq && rstatus <= 0;
+    if (sane && in_data) sane = transferred <= in_capacity && r.left() == transferred;
+    if (sane && !in_data) sane = r.left() == 0;
+    if (!sane) {
+        give_back(c, false);
+        return {error_io, 0};
+    }
+    if (in_data && transferred) std::copy(r.here(), r.here() + transferred, in);
+    give_back(c, true);
+    if (rstatus == error_no_device) mark_gone();
+    return {rstatus, transferred};
+}
+
+int device_handle::control_transfer(uint8_t request_type, uint8_t request, uint16_t value,
+                                    uint16_t index, uint8_t* data, uint16_t length,
+                                    unsigned timeout_ms) {
+    if (length > 0 && !data) return error_invalid_param;
+    bool in = (request_type & 0x80) != 0;
+    std::vector<uint8_t> msg;
+    wire::begin_request(msg, wire::kind_control, 0);
+    wire::writer w(msg);
+    w.u8(request_type);
+    w.u8(request);
+    w.u16(value);
+    w.u16(index);
+    w.u16(length);
+    w.u32(timeout_ms);
+    if (!in) w.bytes(data, length);
+    transfer_result r = exchange(msg, in ? data : nullptr, in ? length : 0, timeout_ms);
+    if (r.status != success) return r.status;
+    if (!in && r.transferred > length) return error_io;
+    return static_cast<int>(r.transferred);
+}
+
+transfer_result device_handle::transfer(uint8_t kind, uint8_t endpoint, uint8_t* data,
+                                        size_t length, unsigned timeout_ms) {
+    bool in = (endpoint & 0x80) != 0;
+    std::vector<uint8_t> msg;
+    msg.reserve(wire::header_size + 12 + (in ? 0 : length));
+    wire::begin_request(msg, kind, 0);
+    wire::writer w(msg);
+    w.u8(endpoint);
+    w.u8(0);
+    w.u16(0);
+    w.u32(static_cast<uint32_t>(length));
+    w.u32(timeout_ms);
+    if (!in) w.bytes(data, length);
+    transfer_result r = exchange(msg, in ? data : nullptr, in ? length : 0, timeout_ms);
+    if (!in && r.transferred > length) return {error_io, 0};
+    return r;
+}
+
+int device_handle::bulk_transfer(uint8_t endpoint, uint8_t* data, int length, int* transferred,
+                                 unsigned timeout_ms) {
+    if (transferred) *transferred = 0;
+    if (length < 0 || (length > 0 && !data) || static_cast<size_t>(length) > wire::max_transfer)
+        return error_invalid_param;
+    transfer_result r = transfer(wire::kind_bulk, endpoint, data, static_cast<size_t>(length),
+                                 timeout_ms);
+    if (transferred) *transferred = static_cast<int>(r.transferred);
+    return r.status;
+}
+
+int device_handle::interrupt_transfer(uint8_t endpoint, uint8_t* data, int length,
+                                      int* transferred, unsigned timeout_ms) {
+    if (transferred) *transferred = 0;
+    if (length < 0 || (length > 0 && !data) || static_cast<size_t>(length) > wire::max_transfer)
+        return error_invalid_param;
+    transfer_result r = transfer(wire::kind_interrupt, endpoint, data,
+                                 static_cast<size_t>(length), timeout_ms);
+    if (transferred) *transferred = static_cast<int>(r.transferred);
+    return r.status;
+}
+
+namespace {
+constexpr unsigned halt_timeout_ms = 5000;
+}
+
+int device_handle::clear_halt(uint8_t endpoint) {
+    std::vector<uint8_t> msg;
+    wire::begin_request(msg, wire::kind_halt, 0);
+    wire::writer w(msg);
+    w.u8(endpoint);
+    w.u8(0);
+    return exchange(msg, nullptr, 0, halt_timeout_ms).status;
+}
+
+int device_handle::reset_pipe(uint8_t endpoint) {
+    std::vector<uint8_t> msg;
+    wire::begin_request(msg, wire::kind_halt, 0);
+    wire::writer w(msg);
+    w.u8(endpoint);
+    w.u8(1);
+    return exchange(msg, nullptr, 0, halt_timeout_ms).status;
+}
+
+int device_handle::get_descriptor(uint8_t type, uint8_t index, uint16_t language, uint8_t* data,
+                                  size_t length, size_t& got, unsigned timeout_ms) {
+    got = 0;
+    uint16_t len = static_cast<uint16_t>(std::min<size_t>(length, 0xFFFF));
+    int r = control_transfer(0x80, request_get_descriptor,
+                             static_cast<uint16_t>((type << 8) | index), language, data, len,
+                             timeout_ms);
+    if (r < 0) return r;
+    got = static_cast<size_t>(r);
+    return success;
+}
+
+int device_handle::get_device_descriptor(device_descriptor& out) {
+    uint8_t buf[18];
+    size_t got = 0;
+    int r = get_descriptor(descriptor_device, 0, 0, buf, sizeof(buf), got);
+    if (r != success) return r;
+    return parse_device_descriptor(buf, got, out);
+}
+
+int device_handle::get_raw_config_descriptor(uint8_t index, std::vector<uint8_t>& out) {
+    uint8_t head[9];
+    size_t got = 0;
+    int r = get_descriptor(descriptor_config, index, 0, head, sizeof(head), got);
+    if (r != success) return r;
+    if (got < 9 || head[1] != descriptor_config) return error_io;
+    size_t total = static_cast<size_t>(head[2] | (head[3] << 8));
+    if (total < 9) return error_io;
+    std::vector<uint8_t> buf(total);
+    r = get_descriptor(descriptor_config, index, 0, buf.data(), buf.size(), got);
+    if (r != success) return r;
+    buf.resize(got);
+    out = std::move(buf);
+    return success;
+}
+
+int device_handle::get_config_descriptor(uint8_t index, config_descriptor& out) {
+    std::vector<uint8_t> raw;
+    int r = get_raw_config_descriptor(index, raw);
+    if (r != success) return r;
+    return parse_config_descriptor(raw.data(), raw.size(), out);
+}
+
+int device_handle::get_languages(std::vector<uint16_t>& out) {
+    out.clear();
+    uint8_t buf[255];
+    size_t got = 0;
+    int r = get_descriptor(descriptor_string, 0, 0, buf, sizeof(buf), got);
+    if (r != success) return r;
+    if (got < 2 || buf[1] != descriptor_string) return error_io;
+    size_t len = std::min<size_t>(buf[0], got);
+    for (size_t i = 2; i + 1 < len; i += 2)
+        out.push_back(static_cast<uint16_t>(buf[i] | (buf[i + 1] << 8)));
+    return success;
+}
+
+int device_handle::get_string(uint8_t index, uint16_t language, std::u16string& out) {
+    out.clear();
+    if (language == 0 && index != 0) {
+        std::vector<uint16_t> langs;
+        int r = get_languages(langs);
+        if (r != success) return r;
+        if (langs.empty()) return error_io;
+        language = langs.front();
+    }
+    uint8_t buf[255];
+    size_t got = 0;
+    int r = get_descriptor(descriptor_string, index, language, buf, sizeof(buf), got);
+    if (r != success) return r;
+    if (got < 2 || buf[1] != descriptor_string) return error_io;
+    size_t len = std::min<size_t>(buf[0], got);
+    for (size_t i = 2; i + 1 < len; i += 2)
+        out.push_back(static_cast<char16_t>(buf[i] | (buf[i + 1] << 8)));
+    return success;
+}
+
+int device_handle::get_string_ascii(uint8_t index, std::string& out) {
+    out.clear();
+    if (index == 0) return error_invalid_param;
+    std::u16string text;
+    int r = get_string(index, 0, text);
+    if (r != success) return r;
+    for (char16_t ch : text) out.push_back(ch < 0x80 ? static_cast<char>(ch) : '?');
+    return success;
+}
+
+}  // namespace usbsim
