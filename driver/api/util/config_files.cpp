@@ -1,0 +1,309 @@
+#include "api/util/config_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <vector>
+
+#include "api/util/driver_log.h"
+#include "api/util/driver_status.h"
+#include "api/util/driver_utils.h"
+
+namespace {
+
+// The reader takes lines of at most 254 bytes; a longer line goes on as the next line.
+constexpr size_t k_line_bytes = 254;
+const char k_blanks[] = " \t\r\n";
+
+std::string trim(const std::string& s) {
+    const size_t first = s.find_first_not_of(k_blanks);
+    if (first == std::string::npos) return std::string();
+    const size_t last = s.find_last_not_of(k_blanks);
+    return s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+settings_sections parse_settings_text(const std::string& text) {
+    settings_sections sections;
+    std::string current;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        end = end == std::string::npos ? text.size() : end + 1;
+        if (end - pos > k_line_bytes) end = pos + k_line_bytes;
+        const std::string raw = text.substr(pos, end - pos);
+        pos = end;
+
+        const size_t start = raw.find_first_not_of(k_blanks);
+        if (start == std::string::npos) continue;
+        const std::string line = raw.substr(start);
+        if (line.compare(0, 2, "//") == 0 || line[0] == '#') continue;
+        if (line[0] == '[') {
+            // Without "]" the name runs to the end of the line, line break included.
+            const size_t close = line.find(']');
+            current = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            continue;
+        }
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        const std::string key = trim(line.substr(0, eq));
+        if (key.empty()) continue;
+        // A key met twice in one section keeps its first value.
+        sections[current].emplace(key, trim(line.substr(eq + 1)));
+    }
+    return sections;
+}
+
+settings_sections read_settings_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse_settings_text(text.str());
+}
+
+std::string read_settings_value(const std::string& path, const std::string& section,
+                                const std::string& key) {
+    const settings_sections sections = read_settings_file(path);
+    auto s = sections.find(section);
+    if (s == sections.end()) return std::string();
+    auto k = s->second.find(key);
+    return k == s->second.end() ? std::string() : k->second;
+}
+
+std::string read_first_cfg(const std::string& folder) {
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/') base += '/';
+    return read_settings_value(base + "first.cfg", "constraints", "local_data_path");
+}
+
+namespace {
+
+// The local application data folder of the platform: $LOCALAPPDATA, else $XDG_DATA_HOME, else
+// ~/.local/share.
+std::string local_app_data() {
+    const char* env = std::getenv("LOCALAPPDATA");
+    if (env && *env) return env;
+    env = std::getenv("XDG_DATA_HOME");
+    if (env && *env) return env;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "") + "/.local/share";
+}
+
+std::string with_slashes(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+}  // namespace
+
+std::string local_data_folder_for(const std::string& local_data_path) {
+    // No separator is added after a configured path: it is expected to end with one.
+    std::string base = local_data_path.empty() ? local_app_data() + "/" : with_slashes(local_data_path);
+    return base + "TervanaScan";
+}
+
+std::string local_data_folder() {
+    static std::once_flag once;
+    static std::string configured;
+    std::call_once(once, [] { configured = read_first_cfg(driver_folder()); });
+    const std::string folder = local_data_folder_for(configured);
+    make_folder(folder);
+    return folder;
+}
+
+std::string debug_cfg_path() {
+    return local_data_folder() + "/config/debug.cfg";
+}
+
+std::string read_debug_cfg(const std::string& section, const std::string& key) {
+    return read_settings_value(debug_cfg_path(), section, key);
+}
+
+namespace {
+
+struct process_settings {
+    std::mutex mutex;
+    std::string folder;
+    std::string executable;
+    bool read_eof = true;
+};
+
+process_settings& process() {
+    static process_settings p;
+    return p;
+}
+
+}  // namespace
+
+void init_process_settings(const std::string& folder, const std::string& executable) {
+    const std::string version = caller_app_version();
+    driver_log(log_level::info, "Host application version: '%s', executable: %s",
+               version.c_str(), executable.empty() ? "NULL" : executable.c_str());
+    bool read_eof;
+    if (!executable.empty()) {
+        const std::string v = read_debug_cfg("read_eof", executable);
+        if (!v.empty()) {
+            driver_log(log_level::info, "In the ini file, get image scan read_eof is: %s",
+                       v.c_str());
+            read_eof = v != "0";
+        } else {
+            // Hosts from version 1.0.27 on expect the end-of-file read; a plain text comparison.
+            read_eof = version >= "1.0.27";
+        }
+    } else {
+        const std::string v = read_debug_cfg("read_eof", "first");
+        read_eof = v.empty() || v != "0";
+    }
+    driver_log(log_level::info, "Read image data end with EOF: %s", read_eof ? "true" : "false");
+    std::lock_guard<std::mutex> lock(process().mutex);
+    process().folder = folder;
+    process().executable = executable;
+    process().read_eof = read_eof;
+}
+
+std::string process_host_folder() {
+    std::lock_guard<std::mutex> lock(process().mutex);
+    return process().folder;
+}
+
+std::string process_executable_name() {
+    std::lock_guard<std::mutex> lock(process().mutex);
+    return process().executable;
+}
+
+bool process_read_eof() {
+    std::lock_guard<std::mutex> lock(process().mutex);
+    return process().read_eof;
+}
+
+namespace {
+
+const char k_standard_alphabet[] =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+void fill_table(base64_table& table, const char* alphabet) {
+    std::memset(table.values, 0, sizeof table.values);
+    std::memcpy(table.alphabet, alphabet, 64);
+    table.alphabet[64] = '\0';
+    for (int i = 0; i < 64; ++i) {
+        const unsigned char c = static_cast<unsigned char>(alphabet[i]);
+        if (c < 128) table.values[c] = static_cast<uint8_t>(i);
+    }
+}
+
+}  // namespace
+
+bool base64_set_alphabet(base64_table& table, const char* alphabet) {
+    if (!alphabet || std::strlen(alphabet) < 64) {
+        const bool already = std::memcmp(table.alphabet, k_standard_alphabet, 64) == 0;
+        if (alphabet && already) return false;
+        fill_table(table, k_standard_alphabet);
+        table.pad = '=';
+        return true;
+    }
+    const size_t length = std::strlen(alphabet);
+    for (size_t i = 0; i < 63; ++i)
+        if (std::memchr(alphabet + i + 1, alphabet[i], length - i - 1)) return false;
+    const char* used_end = alphabet + 64;
+    auto in_alphabet = [&](char c) { return std::find(alphabet, used_end, c) != used_end; };
+    char pad = '=';
+    if (in_alphabet('=')) {
+        pad = 0;
+        for (char c = '!'; c < 126; ++c) {
+            if (!in_alphabet(c) && c != alphabet[0]) {
+                pad = c;
+                break;
+            }
+        }
+        if (!pad) return false;
+    }
+    fill_table(table, alphabet);
+    table.pad = pad;
+    return true;
+}
+
+std::string base64_decode(const base64_table& table, const char* text, size_t count) {
+    std::string out;
+    if (!text) return out;
+    out.reserve(count / 4 * 3 + 3);
+    uint32_t group = 0;
+    int held = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\r' || c == '\n') continue;
+        if (c == static_cast<unsigned char>(table.pad)) break;
+        group = (group << 6) | (c < 128 ? table.values[c] : 0);
+        if (++held == 4) {
+            out += static_cast<char>(group >> 16);
+            out += static_cast<char>(group >> 8);
+            out += static_cast<char>(group);
+            group = 0;
+            held = 0;
+        }
+    }
+    if (held == 3) {
+        out += static_cast<char>(group >> 10);
+        out += static_cast<char>(group >> 2);
+    } else if (held == 2) {
+        out += static_cast<char>(group >> 4);
+    } else if (held == 1) {
+        out += static_cast<char>(group << 2);
+    }
+    return out;
+}
+
+uint32_t hsc_checksum(const void* bytes, size_t count) {
+    const uint8_t* p = static_cast<const uint8_t*>(bytes);
+    uint32_t x = 0xFFFFFFFFu;
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+        x ^= uint32_t(p[i]) | uint32_t(p[i + 1]) << 8 | uint32_t(p[i + 2]) << 16 |
+             uint32_t(p[i + 3]) << 24;
+    uint32_t tail = 0;
+    for (size_t k = 0; i + k < count; ++k) tail |= uint32_t(p[i + k]) << (8 * k);
+    if (i < count) x ^= tail;
+    return x;
+}
+
+namespace {
+
+uint32_t le32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+}  // namespace
+
+int read_hsc_file(const std::string& path, std::string& out) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return errno;
+    struct stat st;
+    if (::fstat(::fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fclose(f);
+        return static_cast<int>(drv_status::bad_file);
+    }
+    const uint64_t size = static_cast<uint64_t>(st.st_size);
+    uint8_t header[14];
+    if (size < sizeof header || std::fread(header, 1, sizeof header, f) != sizeof header ||
+        header[0] != 1 || header[1] != 0 || le32(header + 2) != size) {
+        std::fclose(f);
+        return static_cast<int>(drv_status::bad_file);
+    }
+    std::vector<uint8_t> payload(size - sizeof header);
+    const bool read = std::fread(payload.data(), 1, payload.size(), f) == payload.size();
+    std::fclose(f);
+    if (!read || hsc_checksum(payload.data(), payload.size()) != (le32(header + 6) ^ le32(header + 10)))
+        return static_cast<int>(drv_status::bad_file);
+    base64_table table;
+    base64_set_alphabet(table, nullptr);
+    out = base64_decode(table, reinterpret_cast<const char*>(payload.data()), payload.size());
+    return 0;
+}
