@@ -36,11 +36,10 @@ struct Layout<LUMO_IMAGE_RGBA> {
     static constexpr int r = 0, g = 1, b = 2, a = 3;
 };
 
-// 256 x the gray value: the weights add up to 256, so white stays 255.
 template <LumoUInt T>
 inline unsigned weighed_sum(const unsigned char* p) {
     using L = Layout<T>;
-    return 30u * p[L::b] + 150u * p[L::g] + 76u * p[L::r];
+    return image_weighed_sum(p[L::b], p[L::g], p[L::r]);
 }
 
 inline bool get_bit(const unsigned char* row, size_t x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }

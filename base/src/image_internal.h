@@ -55,6 +55,13 @@ LumoUInt image_create(LumoUInt width, LumoUInt height, LumoUInt type, LumoUInt o
 void image_wrap(LumoImageRecord& rec, unsigned char* data, const LumoImageInfo& info);
 void image_free(LumoImageRecord* rec);
 
+// 256 x the gray value of a colour pixel: (30 B + 150 G + 76 R). The weights add up to 256, so
+// white stays 255 after the division; a binary pixel is white when the sum is at least 32768.
+inline unsigned image_weighed_sum(unsigned b, unsigned g, unsigned r) { return 30u * b + 150u * g + 76u * r; }
+inline unsigned char image_gray_of(unsigned b, unsigned g, unsigned r) {
+    return static_cast<unsigned char>(image_weighed_sum(b, g, r) >> 8);
+}
+
 // Start of logical row y (row 0 is the top of the picture whatever the origin).
 inline unsigned char* image_row(const LumoImageRecord& img, LumoUInt y) {
     size_t memRow = img.info.origin == LUMO_ORIGIN_BOTTOM_LEFT ? size_t(img.info.height) - 1 - y : y;
