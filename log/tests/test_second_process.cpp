@@ -1,0 +1,92 @@
+// A second process writing the same module's file cannot take it while the first one holds
+// it: it gets a handle whose lines reach no file, and it cannot delete the file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "QarnCommonLog.h"
+#include "support/log_test_support.h"
+
+namespace {
+
+// Bits of the child's exit code, one per check that failed.
+enum : int {
+    kNoHandle = 1,
+    kLevelCallFailed = 2,
+    kDeleteSucceeded = 4,
+    kDisableFailed = 8,
+    kPipeFailed = 16,
+};
+
+bool WaitFor(int fd) {
+    char byte;
+    return read(fd, &byte, 1) == 1;
+}
+
+void Signal(int fd) {
+    char byte = 1;
+    ASSERT_EQ(write(fd, &byte, 1), 1);
+}
+
+// In the child: writes one line while the parent holds the file, and another after the
+// parent has closed it.
+[[noreturn]] void RunSecondWriter(int goFd, int doneFd) {
+    int failures = 0;
+    if (!WaitFor(goFd)) _exit(kPipeFailed);
+    LumoLogHandle log = EnableLog(nullptr, "TervanaScan", "app");
+    if (!log) failures |= kNoHandle;
+    if (InfoLog(log, "second writer while held") != 1) failures |= kLevelCallFailed;
+    if (DeleteLogFile(nullptr, "TervanaScan", "app") != 0) failures |= kDeleteSucceeded;
+    if (DisableLog(log) != 1) failures |= kDisableFailed;
+    char byte = 1;
+    if (write(doneFd, &byte, 1) != 1) _exit(kPipeFailed);
+
+    if (!WaitFor(goFd)) _exit(kPipeFailed);
+    log = EnableLog(nullptr, "TervanaScan", "app");
+    if (InfoLog(log, "second writer after release") != 1) failures |= kLevelCallFailed;
+    DisableLog(log);
+    _exit(failures);
+}
+
+}  // namespace
+
+TEST(SecondProcess, FallsBackToTheConsoleWhileTheFileIsHeld) {
+    logtest::TempRoot root;
+    int go[2], done[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(done), 0);
+    // The child is forked before this process opens anything, so it starts with no handles.
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(go[1]);
+        close(done[0]);
+        RunSecondWriter(go[0], done[1]);
+    }
+    close(go[0]);
+    close(done[1]);
+
+    LumoLogHandle log = EnableLog(nullptr, "TervanaScan", "app");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(InfoLog(log, "first writer"), 1);
+    Signal(go[1]);
+    ASSERT_TRUE(WaitFor(done[0]));
+    EXPECT_EQ(InfoLog(log, "first writer again"), 1);
+    EXPECT_EQ(DisableLog(log), 1);
+    Signal(go[1]);
+
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(go[1]);
+    close(done[0]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    std::string text = logtest::ReadFile(root.LogFolder("TervanaScan") + "app.log");
+    std::vector<std::string> lines = logtest::ReadLines(root.LogFolder("TervanaScan") + "app.log");
+    ASSERT_EQ(lines.size(), 3u) << text;
+    EXPECT_NE(lines[0].find("first writer"), std::string::npos);
+    EXPECT_NE(lines[1].find("first writer again"), std::string::npos);
+    EXPECT_NE(lines[2].find("second writer after release"), std::string::npos);
+    EXPECT_EQ(text.find("while held"), std::string::npos);
+}
