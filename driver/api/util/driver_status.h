@@ -17,3 +17,11 @@ constexpr uint32_t open_file_failed = 271;
 constexpr uint32_t unlisted = 286;          // carries a custom text
 
 }  // namespace drv_status
+
+#include <functional>
+#include <string>
+
+// Where the driver's custom status texts go (the status module's store once attached).
+using custom_text_reporter = std::function<void(uint32_t code, const std::string& text)>;
+custom_text_reporter set_custom_text_reporter(custom_text_reporter reporter);
+void report_custom_error_text(uint32_t code, const std::string& text);
