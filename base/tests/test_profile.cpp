@@ -1,0 +1,363 @@
+// The ini profile store: the parser's and writer's quirks, missing and unreadable files, the
+// atomic rewrite under a writer killed mid-write, and writers in several processes.
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "qarnbase/profile.h"
+
+namespace {
+
+class ProfileStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/qarn-profile-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+        // Error lines of the store go to the log service, which writes under these folders.
+        setenv("HOME", dir_.c_str(), 1);
+        setenv("LOCALAPPDATA", dir_.c_str(), 1);
+        setenv("XDG_DATA_HOME", dir_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        path_ = dir_ + "/config.ini";
+    }
+    void TearDown() override {
+        std::string cmd = "rm -rf '" + dir_ + "'";
+        ASSERT_EQ(system(cmd.c_str()), 0);
+    }
+
+    void write_file(const std::string& text) {
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    std::string read_file() const {
+        std::ifstream in(path_, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    bool exists() const {
+        struct stat st;
+        return stat(path_.c_str(), &st) == 0;
+    }
+    std::string get(const char* section, const char* key, LumoUInt* rc = nullptr) {
+        char buf[256];
+        LumoUInt r = LumoBase_GetProfileString(path_.c_str(), section, key, "<def>", buf, sizeof buf);
+        if (rc != nullptr) *rc = r;
+        return r == LUMO_OK || r == LUMO_ERR_NOT_FOUND || r == LUMO_ERR_FILE_ACCESS ? buf : "<err>";
+    }
+
+    std::string dir_;
+    std::string path_;
+};
+
+const char kSample[] =
+    "orphan=before any section\n"
+    "[sec]\n"
+    "a=1\n"
+    "b = 2\n"
+    "c=x=y\n"
+    ";comment=1\n"
+    "\n"
+    "d=val;not a comment\n"
+    "noeq\n"
+    "[sec]\n"
+    "a=second\n"
+    "t=in the second\n"
+    "[tail] text\n"
+    "u=1\n"
+    "[num]\n"
+    "lead=12abc\n"
+    "letters=abc\n"
+    "big=99999999999\n"
+    "small=-99999999999\n"
+    "neg=  -42\n"
+    "plus=+7\n";
+
+TEST_F(ProfileStore, LookupsFollowTheLineRules) {
+    write_file(kSample);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } cases[] = {
+        {"sec", "a", "1"},                    // first section of the name, first key
+        {"sec", "b", "<def>"},                // blanks stay in the key...
+        {"sec", "b ", " 2"},                  // ...and in the value
+        {"sec", "c", "x=y"},                  // the first "=" splits
+        {"sec", ";comment", "<def>"},         // comment line
+        {"sec", "d", "val;not a comment"},    // ";" later in a line is text
+        {"sec", "noeq", ""},                  // a line without "=" is a key with no value
+        {"sec", "t", "<def>"},                // only the first section of a name is searched
+        {"sec", "orphan", "<def>"},           // pairs before any section belong to none
+        {"tail", "u", "<def>"},               // text after "]" is part of the name
+        {"tail] text", "u", "<def>"},         // which the bracketing cannot reproduce
+        {"SEC", "a", "<def>"},                // case-sensitive
+        {"missing", "a", "<def>"},
+    };
+    for (const Case& c : cases) {
+        LumoUInt rc = 99;
+        EXPECT_EQ(get(c.section, c.key, &rc), c.expected) << c.section << "/" << c.key;
+        EXPECT_EQ(rc, LUMO_OK) << c.section << "/" << c.key;
+    }
+    EXPECT_EQ(LumoBase_SearchProfileConfig(path_.c_str(), "sec", "noeq"), LUMO_OK);
+    EXPECT_EQ(LumoBase_SearchProfileConfig(path_.c_str(), "sec", "t"), LUMO_ERR_FAIL);
+}
+
+TEST_F(ProfileStore, IntegersParseLikeTheDecimalReader) {
+    write_file(kSample);
+    struct Case {
+        const char* key;
+        LumoInt expected;
+    } cases[] = {{"lead", 12},         {"letters", 0}, {"big", INT_MAX}, {"small", INT_MIN},
+                 {"neg", -42},         {"plus", 7},    {"missing", 555}};
+    for (const Case& c : cases) {
+        LumoInt v = 0;
+        EXPECT_EQ(LumoBase_GetProfileInt(path_.c_str(), "num", c.key, 555, &v), LUMO_OK) << c.key;
+        EXPECT_EQ(v, c.expected) << c.key;
+    }
+    LumoInt v = 0;
+    std::string none = dir_ + "/none.ini";
+    EXPECT_EQ(LumoBase_GetProfileInt(none.c_str(), "num", "lead", -3, &v), LUMO_ERR_NOT_FOUND);
+    EXPECT_EQ(v, -3);
+}
+
+TEST_F(ProfileStore, ReadsCrLfLinesAndSplitsOverlongOnes) {
+    std::string longValue(3000, 'v');
+    write_file("[s]\r\nk=v\r\nlong=" + longValue + "\n");
+    EXPECT_EQ(get("s", "k"), "v");
+    // The first 2047 bytes make one pair; the rest is a line of its own: a key without "=".
+    char buf[4096];
+    ASSERT_EQ(LumoBase_GetProfileString(path_.c_str(), "s", "long", "", buf, sizeof buf), LUMO_OK);
+    EXPECT_EQ(std::string(buf), std::string(2047 - 5, 'v'));
+    std::string rest(3000 - (2047 - 5), 'v');
+    EXPECT_EQ(LumoBase_SearchProfileConfig(path_.c_str(), "s", rest.c_str()), LUMO_OK);
+}
+
+TEST_F(ProfileStore, RewriteKeepsOnlyWhatTheParserRead) {
+    write_file(kSample);
+    ASSERT_EQ(LumoBase_SetProfileString(path_.c_str(), "sec", "a", "changed"), LUMO_OK);
+    EXPECT_EQ(read_file(),
+              "[sec]\na=changed\nb = 2\nc=x=y\nd=val;not a comment\nnoeq=\n"
+              "[sec]\na=second\nt=in the second\n"
+              "[tail] text\nu=1\n"
+              "[num]\nlead=12abc\nletters=abc\nbig=99999999999\nsmall=-99999999999\n"
+              "neg=  -42\nplus=+7\n");
+}
+
+TEST_F(ProfileStore, ChangesWorkOnTheFirstMatchAndRewriteWhole) {
+    write_file("[a]\nk=1\n[b]\nk=2\n[a]\nk=3\n");
+    ASSERT_EQ(LumoBase_SetProfileString(path_.c_str(), "a", "new", "x"), LUMO_OK);
+    ASSERT_EQ(LumoBase_SetProfileInt(path_.c_str(), "c", "n", -5), LUMO_OK);
+    EXPECT_EQ(read_file(), "[a]\nk=1\nnew=x\n[b]\nk=2\n[a]\nk=3\n[c]\nn=-5\n");
+
+    ASSERT_EQ(LumoBase_RemoveProfileConfig(path_.c_str(), "a", "k"), LUMO_OK);
+    ASSERT_EQ(LumoBase_RemoveProfileConfig(path_.c_str(), "c", "n"), LUMO_OK);  // section stays
+    EXPECT_EQ(read_file(), "[a]\nnew=x\n[b]\nk=2\n[a]\nk=3\n[c]\n");
+
+    ASSERT_EQ(LumoBase_RemoveProfileSection(path_.c_str(), "a"), LUMO_OK);
+    EXPECT_EQ(read_file(), "[b]\nk=2\n[a]\nk=3\n[c]\n");
+
+    ASSERT_EQ(LumoBase_RenameProfileSection(path_.c_str(), "b", "a"), LUMO_OK);  // no merge
+    EXPECT_EQ(read_file(), "[a]\nk=2\n[a]\nk=3\n[c]\n");
+    EXPECT_EQ(get("a", "k"), "2");
+
+    // Nothing to remove or rename: the file is rewritten all the same.
+    write_file("; comment\n[a]\nk=2\n");
+    ASSERT_EQ(LumoBase_RenameProfileSection(path_.c_str(), "zz", "yy"), LUMO_OK);
+    EXPECT_EQ(read_file(), "[a]\nk=2\n");
+}
+
+TEST_F(ProfileStore, MissingFiles) {
+    char buf[16] = "untouched";
+    EXPECT_EQ(LumoBase_GetProfileString(path_.c_str(), "s", "k", "dflt", buf, sizeof buf),
+              LUMO_ERR_NOT_FOUND);
+    EXPECT_STREQ(buf, "dflt");
+    EXPECT_EQ(LumoBase_SearchProfileConfig(path_.c_str(), "s", "k"), LUMO_ERR_FAIL);
+    EXPECT_FALSE(exists());
+
+    ASSERT_EQ(LumoBase_RemoveProfileConfig(path_.c_str(), "s", "k"), LUMO_OK);
+    EXPECT_TRUE(exists());
+    EXPECT_EQ(read_file(), "");
+    unlink(path_.c_str());
+
+    ASSERT_EQ(LumoBase_SetProfileString(path_.c_str(), "s", "k", "v"), LUMO_OK);
+    EXPECT_EQ(read_file(), "[s]\nk=v\n");
+
+    // The store never creates folders.
+    std::string deep = dir_ + "/no/such/config.ini";
+    EXPECT_EQ(LumoBase_SetProfileString(deep.c_str(), "s", "k", "v"), LUMO_ERR_FILE_ACCESS);
+    EXPECT_EQ(LumoBase_RemoveProfileSection(deep.c_str(), "s"), LUMO_ERR_FILE_ACCESS);
+}
+
+TEST_F(ProfileStore, UnreadableFileIsNeverReplaced) {
+    // A folder where the file should be: it exists but reads fail.
+    ASSERT_EQ(mkdir(path_.c_str(), 0700), 0);
+    EXPECT_EQ(get("s", "k"), "<def>");
+    LumoUInt rc = 0;
+    get("s", "k", &rc);
+    EXPECT_EQ(rc, LUMO_ERR_FILE_ACCESS);
+    EXPECT_EQ(LumoBase_SetProfileString(path_.c_str(), "s", "k", "v"), LUMO_ERR_FILE_ACCESS);
+    EXPECT_EQ(LumoBase_RemoveProfileSection(path_.c_str(), "s"), LUMO_ERR_FILE_ACCESS);
+    struct stat st;
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    rmdir(path_.c_str());
+
+    if (geteuid() != 0) {  // the super-user reads files without read rights
+        write_file("[s]\nk=old\n");
+        chmod(path_.c_str(), 0200);
+        EXPECT_EQ(LumoBase_SetProfileString(path_.c_str(), "s", "k", "new"), LUMO_ERR_FILE_ACCESS);
+        chmod(path_.c_str(), 0600);
+        EXPECT_EQ(read_file(), "[s]\nk=old\n");
+    }
+}
+
+TEST_F(ProfileStore, RewriteKeepsPermissionsAndLeavesNoTemporaryFile) {
+    write_file("[s]\nk=1\n");
+    chmod(path_.c_str(), 0640);
+    ASSERT_EQ(LumoBase_SetProfileString(path_.c_str(), "s", "k", "2"), LUMO_OK);
+    struct stat st;
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    DIR* d = opendir(dir_.c_str());
+    ASSERT_NE(d, nullptr);
+    while (dirent* e = readdir(d)) EXPECT_NE(strncmp(e->d_name, ".config.ini.", 12), 0) << e->d_name;
+    closedir(d);
+}
+
+TEST_F(ProfileStore, ArgumentChecks) {
+    char buf[8];
+    LumoInt v;
+    const char* p = path_.c_str();
+    EXPECT_EQ(LumoBase_GetProfileString(nullptr, "s", "k", "", buf, 8), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_GetProfileString(p, "s", "k", nullptr, buf, 8), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_GetProfileString(p, "s", "k", "", buf, 0), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_GetProfileInt(p, "s", nullptr, 0, &v), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_GetProfileInt(p, "s", "k", 0, nullptr), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_SetProfileString(p, "s", "k", nullptr), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_SetProfileInt(p, nullptr, "k", 1), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_RemoveProfileConfig(p, "s", nullptr), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_RemoveProfileSection(p, nullptr), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_RenameProfileSection(p, "s", nullptr), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_SearchProfileConfig(nullptr, "s", "k"), LUMO_ERR_INVALID_ARG);
+    EXPECT_FALSE(exists());
+
+    // Section names of up to 253 characters.
+    std::string name253(253, 's'), name254(254, 's');
+    EXPECT_EQ(LumoBase_SetProfileString(p, name253.c_str(), "k", "v"), LUMO_OK);
+    EXPECT_EQ(LumoBase_SetProfileString(p, name254.c_str(), "k", "v"), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_RenameProfileSection(p, name253.c_str(), name254.c_str()),
+              LUMO_ERR_INVALID_ARG);
+
+    // Texts the format cannot carry would change other entries on the next read.
+    EXPECT_EQ(LumoBase_SetProfileString(p, "s", "k", "a\n[x]\ny=1"), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_SetProfileString(p, "s", "k=j", "v"), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_SetProfileString(p, "s\r", "k", "v"), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_SetProfileString(p, "s", "[k", "v"), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(read_file(), "[" + name253 + "]\nk=v\n");
+}
+
+TEST_F(ProfileStore, TextsThatDoNotFitAreRefused) {
+    write_file("[s]\nk=1234567\nbig=" + std::string(300, '1') + "\n");
+    char buf[8] = "xxxxxxx";
+    EXPECT_EQ(LumoBase_GetProfileString(path_.c_str(), "s", "k", "", buf, 8), LUMO_OK);
+    EXPECT_STREQ(buf, "1234567");
+    EXPECT_EQ(LumoBase_GetProfileString(path_.c_str(), "s", "k", "", buf, 7), LUMO_ERR_FAIL);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(LumoBase_GetProfileString(path_.c_str(), "s", "none", "long default", buf, 8),
+              LUMO_ERR_FAIL);
+    LumoInt v = 0;
+    EXPECT_EQ(LumoBase_GetProfileInt(path_.c_str(), "s", "big", 17, &v), LUMO_ERR_FAIL);
+    EXPECT_EQ(v, 17);
+}
+
+// The file a writer produces for generation `gen`: a few hundred lines, so that a kill often
+// lands inside a rewrite.
+std::string generation_text(int gen) {
+    std::string text = "[state]\ngen=" + std::to_string(gen) + "\n[payload]\n";
+    for (int i = 0; i < 300; ++i)
+        text += "key" + std::to_string(i) + "=" + std::string(40, char('a' + gen % 26)) + "\n";
+    return text;
+}
+
+TEST_F(ProfileStore, WriterKilledMidRewriteLeavesAWholeFile) {
+    write_file(generation_text(0));
+    for (int round = 0; round < 20; ++round) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Alternates whole files between generations as fast as it can.
+            for (int gen = 1;; ++gen) {
+                std::string fill(40, char('a' + gen % 26));
+                LumoBase_SetProfileInt(path_.c_str(), "state", "gen", gen);
+                for (int i = 0; i < 300; i += 37)
+                    LumoBase_SetProfileString(path_.c_str(), "payload",
+                                              ("key" + std::to_string(i)).c_str(), fill.c_str());
+            }
+        }
+        usleep(useconds_t(2000 + 1500 * round));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        // Whatever the moment of the kill, the file parses completely: every payload key is
+        // there, and no line is cut.
+        std::string text = read_file();
+        ASSERT_FALSE(text.empty());
+        ASSERT_EQ(text.back(), '\n');
+        for (int i = 0; i < 300; ++i) {
+            char buf[64];
+            ASSERT_EQ(LumoBase_GetProfileString(path_.c_str(), "payload",
+                                                ("key" + std::to_string(i)).c_str(), "", buf,
+                                                sizeof buf),
+                      LUMO_OK);
+            ASSERT_EQ(strlen(buf), 40u) << "round " << round << " key " << i;
+        }
+        LumoInt gen = -1;
+        ASSERT_EQ(LumoBase_GetProfileInt(path_.c_str(), "state", "gen", -1, &gen), LUMO_OK);
+        ASSERT_GE(gen, 0);
+        // Start each round from a known whole file again.
+        ASSERT_EQ(system(("rm -f '" + dir_ + "'/.config.ini.*").c_str()), 0);
+        write_file(generation_text(0));
+    }
+}
+
+TEST_F(ProfileStore, WritersInSeveralProcessesKeepEachOthersKeys) {
+    write_file("[s]\n");
+    const int kWriters = 3, kWrites = 40;
+    pid_t children[kWriters];
+    for (int w = 0; w < kWriters; ++w) {
+        children[w] = fork();
+        ASSERT_GE(children[w], 0);
+        if (children[w] == 0) {
+            std::string key = "writer" + std::to_string(w);
+            for (int i = 1; i <= kWrites; ++i)
+                if (LumoBase_SetProfileInt(path_.c_str(), "s", key.c_str(), i) != LUMO_OK) _exit(1);
+            _exit(0);
+        }
+    }
+    for (pid_t c : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(c, &status, 0), c);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int w = 0; w < kWriters; ++w) {
+        LumoInt v = 0;
+        std::string key = "writer" + std::to_string(w);
+        ASSERT_EQ(LumoBase_GetProfileInt(path_.c_str(), "s", key.c_str(), 0, &v), LUMO_OK);
+        EXPECT_EQ(v, kWrites) << key;
+    }
+}
+
+}  // namespace
