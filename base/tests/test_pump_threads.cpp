@@ -12,6 +12,9 @@ namespace {
 
 static_assert(offsetof(LumoMsg, data) == 4, "the data follows the id directly");
 
+// The data of a packed message is read through a copy: a reference to it may be misaligned.
+uint64_t data_of(const LumoMsg& msg) { return msg.data; }
+
 LumoMsg message(LumoUInt id, uint64_t data) {
   LumoMsg msg;
   msg.id = id;
@@ -55,9 +58,9 @@ TEST_F(BasePump, MessagesBeforeTheExitAreHandledInOrder) {
   EXPECT_EQ(LumoBase_RunMsgPump(pump_, Recorder::handle, &recorder), 0u);
   ASSERT_EQ(recorder.seen.size(), 2u);
   EXPECT_EQ(recorder.seen[0].id, 7u);
-  EXPECT_EQ(recorder.seen[0].data, 0x1122334455667788ull);
+  EXPECT_EQ(data_of(recorder.seen[0]), 0x1122334455667788ull);
   EXPECT_EQ(recorder.seen[1].id, 9u);
-  EXPECT_EQ(recorder.seen[1].data, 2u);
+  EXPECT_EQ(data_of(recorder.seen[1]), 2u);
 }
 
 TEST_F(BasePump, SecondExitAndLatePostsAreRefused) {
@@ -121,7 +124,7 @@ TEST_F(BasePump, MessagesFromOtherThreadsKeepEachPostersOrder) {
   for (const LumoMsg& msg : recorder.seen) {
     ASSERT_GE(msg.id, 1u);
     ASSERT_LE(msg.id, static_cast<LumoUInt>(kPosters));
-    EXPECT_EQ(msg.data, next[msg.id]++);
+    EXPECT_EQ(data_of(msg), next[msg.id]++);
   }
 }
 
