@@ -1,0 +1,269 @@
+// The simulator's device framework: one simulated USB device, its descriptors, its endpoint
+// handlers and the faults injected into it. Device models (the echo device, the scanner
+// families) derive from `device` and override the handlers they need.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "usbsim/client.h"
+
+namespace usbsim {
+
+using bytes = std::vector<uint8_t>;
+
+struct endpoint_config {
+    uint8_t address = 0;  // direction bit included
+    transfer_type type = transfer_type::bulk;
+    uint16_t max_packet_size = 512;
+    uint8_t interval = 0;
+};
+
+// One interface descriptor (one alternate setting of one interface) with its endpoints.
+struct interface_config {
+    uint8_t number = 0;
+    uint8_t alternate_setting = 0;
+    uint8_t interface_class = 0xFF;
+    uint8_t interface_subclass = 0;
+    uint8_t interface_protocol = 0;
+    uint8_t string_index = 0;
+    std::vector<endpoint_config> endpoints;
+};
+
+struct configuration_config {
+    uint8_t value = 1;
+    uint8_t string_index = 0;
+    uint8_t attributes = 0xC0;
+    uint8_t max_power = 50;  // in 2 mA units
+    std::vector<interface_config> interfaces;
+    // When not empty, GET_DESCRIPTOR answers these bytes as they stand instead of the
+    // descriptor built from the fields above (for malformed or unusual descriptors).
+    bytes raw;
+};
+
+// Builds the bytes of a configuration descriptor: configuration header, then each interface
+// descriptor followed by its endpoint descriptors. bNumInterfaces counts distinct numbers.
+bytes build_config_descriptor(const configuration_config& c);
+bytes build_device_descriptor(const device_descriptor& d);
+
+// An 8-byte setup packet.
+struct setup_packet {
+    uint8_t request_type = 0;
+    uint8_t request = 0;
+    uint16_t value = 0;
+    uint16_t index = 0;
+    uint16_t length = 0;
+    bool in() const { return (request_type & 0x80) != 0; }
+};
+
+// A vendor or class request and the device's answer to it.
+struct control_reply {
+    uint8_t request_type = 0;
+    uint8_t request = 0;
+    int value = -1;  // -1 matches any wValue
+    int index = -1;  // -1 matches any wIndex
+    bytes data;      // IN: the answer (cut to wLength)
+    int status = success;
+};
+
+// A recorded OUT control request (setup and data) answered from the table.
+struct control_record {
+    setup_packet setup;
+    bytes data;
+};
+
+enum class fault_kind {
+    delay,             // wait `delay_ms`, then carry the transfer out
+    timeout,           // never answer: the caller's time-out ends the transfer
+    short_transfer,    // move at most `length` bytes and report success
+    partial_transfer,  // move at most `length` bytes and report a time-out
+    error,             // answer `error` with no data
+    stall,             // halt the endpoint: error_pipe until the halt is cleared
+    unplug,            // the device leaves while the transfer is in flight
+};
+
+constexpr int any_endpoint = -1;  // matches every transfer; 0 is the control pipe
+
+struct fault {
+    fault_kind kind = fault_kind::error;
+    int endpoint = any_endpoint;
+    unsigned count = 1;  // transfers it applies to; 0 = every matching transfer until cleared
+    unsigned delay_ms = 0;
+    size_t length = 0;
+    int error = error_io;
+};
+
+// "delay", "timeout", "short", "partial", "error", "stall", "unplug"; false for other text.
+bool parse_fault_kind(const std::string& text, fault_kind& out);
+// An error by its number or its name, with or without "LIBUSB_ERROR_" ("pipe", "-9").
+bool parse_error(const std::string& text, int& out);
+
+// Handed to the endpoint handlers while a transfer runs. Handlers run with the device's lock
+// held; waiting through the context releases it.
+class transfer_context {
+public:
+    // Waits until `ready()` holds. False when the transfer was aborted (the caller's time-out
+    // or cancel, its connection closed, the device left): the handler then returns
+    // `abort_status()`.
+    bool wait(const std::function<bool()>& ready);
+    // Sleeps `ms`, false when aborted earlier.
+    bool sleep_ms(unsigned ms);
+    bool aborted() const;
+    int abort_status() const;
+    // The caller's time-out in ms (0 = none), for models that care.
+    unsigned timeout_ms() const { return timeout_ms_; }
+
+    struct state;  // per-request abort state, owned by the server
+    transfer_context(std::unique_lock<std::mutex>& lock, std::condition_variable& cv,
+                     const bool& plugged, const state& s, unsigned timeout_ms)
+        : lock_(lock), cv_(cv), plugged_(plugged), state_(s), timeout_ms_(timeout_ms) {}
+
+private:
+    std::unique_lock<std::mutex>& lock_;
+    std::condition_variable& cv_;
+    const bool& plugged_;
+    const state& state_;
+    unsigned timeout_ms_;
+};
+
+struct transfer_context::state {
+    int abort_status = 0;  // 0 while the request may go on; guarded by the device lock
+};
+
+class server;
+
+class device {
+public:
+    explicit device(std::string name);
+    virtual ~device();
+    device(const device&) = delete;
+    device& operator=(const device&) = delete;
+
+    const std::string& name() const { return name_; }
+    // The model's name ("echo", ...), for listings.
+    virtual std::string model() const { return "device"; }
+
+    // --- descriptors (set up before plugging; changes later take the lock themselves) ---
+    void set_device_descriptor(const device_descriptor& d);
+    device_descriptor device_descriptor_copy() const;
+    void add_configuration(const configuration_config& c);
+    void set_configurations(const std::vector<configuration_config>& c);
+    // Vendor id, product id and strings 1 (manufacturer), 2 (product), 3 (serial number);
+    // empty texts leave their index 0.
+    void set_identity(uint16_t vendor_id, uint16_t product_id, const std::string& manufacturer,
+                      const std::string& product, const std::string& serial);
+    void set_languages(const std::vector<uint16_t>& languages);
+    // A string (UTF-8 text) in one language; language 0 = every language of the list.
+    void set_string(uint8_t index, const std::string& utf8, uint16_t language = 0);
+    void set_speed(uint8_t libusb_speed);
+    // GET_DESCRIPTOR of this type and index stalls (index -1: every index of the type).
+    void hide_descriptor(uint8_t type, int index = -1);
+    // The pipe is left out of the pipe list and its transfers answer error_not_found.
+    void hide_pipe(uint8_t endpoint);
+
+    // --- control table, data queues, faults (thread-safe; wake waiting transfers) ---
+    void set_control_reply(const control_reply& r);
+    std::vector<control_record> control_log() const;
+    // Bytes the device will send on a bulk-IN endpoint (they join into one stream).
+    void push_bulk_in(uint8_t endpoint, const bytes& data);
+    size_t pending_bulk_in(uint8_t endpoint) const;
+    // One packet the device will send on an interrupt-IN endpoint.
+    void push_interrupt(uint8_t endpoint, const bytes& packet);
+    void inject(const fault& f);
+    void clear_faults();
+    bool halted(uint8_t endpoint) const;
+    // Runs `f` under the device's lock and wakes every waiting transfer (for models whose state
+    // changes from outside, e.g. a command of the simulator's control channel).
+    void update(const std::function<void()>& f);
+
+    // A command of the control channel meant for this model; returns "ok ..." or "error: ...".
+    virtual std::string command(const std::vector<std::string>& args);
+
+    // --- state seen by the server ---
+    bool plugged() const;
+    // Leaves the server it is plugged into (no-op when not plugged).
+    void unplug();
+    device_info info() const;
+
+    // The server's entry points (one request of one connection each).
+    struct outcome {
+        transfer_result result;
+        bytes data;          // IN data
+        bool drop = false;   // the device left: no answer at all
+    };
+    outcome run_control(const setup_packet& s, const bytes& out_data, unsigned timeout_ms,
+                        const transfer_context::state& st);
+    outcome run_transfer(uint8_t endpoint, size_t length, const bytes& out_data,
+                         unsigned timeout_ms, const transfer_context::state& st);
+    outcome run_halt(uint8_t endpoint, bool reset);
+    // Called by the server (under no lock of the device).
+    void attach(server* s, uint64_t session, uint8_t port, uint8_t address);
+    void detach();
+    // Marks a request aborted with `status` and wakes it.
+    void abort_request(transfer_context::state& st, int status);
+
+protected:
+    // Endpoint handlers, called with the device's lock held. `out`: the IN data to send.
+    // Vendor and class control requests (standard ones are answered by the framework).
+    virtual transfer_result on_control(transfer_context& ctx, const setup_packet& s,
+                                       const bytes& out_data, bytes& in_data);
+    virtual transfer_result on_bulk_out(transfer_context& ctx, uint8_t endpoint,
+                                        const uint8_t* data, size_t length);
+    virtual transfer_result on_bulk_in(transfer_context& ctx, uint8_t endpoint, size_t length,
+                                       bytes& out);
+    virtual transfer_result on_interrupt_in(transfer_context& ctx, uint8_t endpoint,
+                                            size_t length, bytes& out);
+    virtual transfer_result on_interrupt_out(transfer_context& ctx, uint8_t endpoint,
+                                             const uint8_t* data, size_t length);
+    // After a clear-halt or reset of a pipe.
+    virtual void on_pipe_reset(uint8_t endpoint, bool reset) {}
+    // When the device is plugged in (fresh power: the base clears queues and halts).
+    virtual void on_plugged();
+
+    // For handlers: queued bulk-IN bytes of an endpoint (under the lock).
+    std::deque<uint8_t>& bulk_in_queue(uint8_t endpoint) { return bulk_in_[endpoint]; }
+    void push_bulk_in_locked(uint8_t endpoint, const uint8_t* data, size_t n);
+    mutable std::mutex mutex_;
+    std::condition_variable cv_;
+
+private:
+    const endpoint_config* find_endpoint(uint8_t address) const;
+    const configuration_config* active_configuration() const;
+    transfer_result standard_control(const setup_packet& s, bytes& in_data);
+    bool descriptor_hidden(uint8_t type, uint8_t index) const;
+    // The first armed fault for this endpoint, consumed; false when none.
+    bool take_fault(int endpoint, fault& out);
+
+    std::string name_;
+    device_descriptor descriptor_;
+    std::vector<configuration_config> configurations_;
+    uint8_t active_config_ = 1;
+    std::vector<uint16_t> languages_{0x0409};
+    std::map<std::pair<uint8_t, uint16_t>, std::u16string> strings_;
+    std::set<std::pair<uint8_t, int>> hidden_descriptors_;
+    std::set<uint8_t> hidden_pipes_;
+    std::vector<control_reply> control_table_;
+    std::vector<control_record> control_log_;
+    std::map<uint8_t, std::deque<uint8_t>> bulk_in_;
+    std::map<uint8_t, std::deque<bytes>> interrupt_in_;
+    std::vector<fault> faults_;
+    std::set<uint8_t> halted_;
+    uint8_t speed_ = 3;
+
+    server* server_ = nullptr;
+    bool plugged_ = false;
+    uint64_t session_ = 0;
+    uint8_t port_ = 0;
+    uint8_t address_ = 0;
+};
+
+}  // namespace usbsim

@@ -1,0 +1,36 @@
+// The device models the simulator can play, by name, and the settings text they read.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "usbsim/device.h"
+
+namespace usbsim {
+
+using settings = std::map<std::string, std::string>;
+
+// Makes a device of a model; null with `error` set for an unknown model or bad settings.
+using model_factory = std::shared_ptr<device> (*)(const std::string& name, const settings& s,
+                                                  std::string& error);
+
+struct model_entry {
+    const char* model;
+    const char* summary;
+    model_factory make;
+};
+
+// Every model, in listing order (each device family adds its row to the table in models.cpp).
+const std::vector<model_entry>& models();
+std::shared_ptr<device> make_device(const std::string& model, const std::string& name,
+                                    const settings& s, std::string& error);
+
+// Helpers for reading settings and command arguments.
+bool parse_number(const std::string& text, unsigned long max, unsigned long& out);
+bool parse_hex_bytes(const std::string& text, bytes& out);  // "0a0B ff" or "0a:0b"
+// Splits "key=value" words into settings; words without "=" go to `plain`.
+settings split_settings(const std::vector<std::string>& words, std::vector<std::string>* plain);
+
+}  // namespace usbsim

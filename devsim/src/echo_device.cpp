@@ -1,0 +1,144 @@
+// The echo device.
+#include "usbsim/echo_device.h"
+
+#include "usbsim/models.h"
+
+namespace usbsim {
+
+namespace {
+
+struct numeric_key {
+    const char* key;
+    unsigned long max;
+    void (*store)(echo_options&, unsigned long);
+};
+
+const numeric_key numeric_keys[] = {
+    {"vid", 0xFFFF, [](echo_options& o, unsigned long v) { o.vendor_id = uint16_t(v); }},
+    {"pid", 0xFFFF, [](echo_options& o, unsigned long v) { o.product_id = uint16_t(v); }},
+    {"bcdusb", 0xFFFF, [](echo_options& o, unsigned long v) { o.bcd_usb = uint16_t(v); }},
+    {"bcddevice", 0xFFFF, [](echo_options& o, unsigned long v) { o.bcd_device = uint16_t(v); }},
+    {"class", 0xFF, [](echo_options& o, unsigned long v) { o.interface_class = uint8_t(v); }},
+    {"bulk-in", 0xFF, [](echo_options& o, unsigned long v) { o.bulk_in = uint8_t(v); }},
+    {"bulk-out", 0xFF, [](echo_options& o, unsigned long v) { o.bulk_out = uint8_t(v); }},
+    {"interrupt-in", 0xFF, [](echo_options& o, unsigned long v) { o.interrupt_in = uint8_t(v); }},
+    {"packet", 0xFFFF, [](echo_options& o, unsigned long v) { o.max_packet_size = uint16_t(v); }},
+    {"interrupt-packet", 0xFFFF,
+     [](echo_options& o, unsigned long v) { o.interrupt_packet_size = uint16_t(v); }},
+    {"interval", 0xFF, [](echo_options& o, unsigned long v) { o.interval = uint8_t(v); }},
+};
+
+}  // namespace
+
+bool parse_echo_options(const std::map<std::string, std::string>& s, echo_options& out,
+                        std::string& error) {
+    echo_options o = out;
+    for (const auto& kv : s) {
+        if (kv.first == "manufacturer") {
+            o.manufacturer = kv.second;
+            continue;
+        }
+        if (kv.first == "product") {
+            o.product = kv.second;
+            continue;
+        }
+        if (kv.first == "serial") {
+            o.serial = kv.second;
+            continue;
+        }
+        bool known = false;
+        for (const auto& k : numeric_keys) {
+            if (kv.first != k.key) continue;
+            unsigned long v;
+            if (!parse_number(kv.second, k.max, v)) {
+                error = "bad value '" + kv.second + "' for " + kv.first;
+                return false;
+            }
+            k.store(o, v);
+            known = true;
+        }
+        if (!known) {
+            error = "unknown setting '" + kv.first + "'";
+            return false;
+        }
+    }
+    if ((o.bulk_in && !(o.bulk_in & 0x80)) || (o.interrupt_in && !(o.interrupt_in & 0x80)) ||
+        (o.bulk_out & 0x80)) {
+        error = "endpoint direction does not fit its pipe";
+        return false;
+    }
+    out = o;
+    return true;
+}
+
+echo_device::echo_device(std::string name, const echo_options& o)
+    : device(std::move(name)), options_(o) {
+    device_descriptor d;
+    d.bcdUSB = o.bcd_usb;
+    d.bcdDevice = o.bcd_device;
+    set_device_descriptor(d);
+    set_identity(o.vendor_id, o.product_id, o.manufacturer, o.product, o.serial);
+    configuration_config c;
+    interface_config itf;
+    itf.interface_class = o.interface_class;
+    if (o.bulk_in) itf.endpoints.push_back({o.bulk_in, transfer_type::bulk, o.max_packet_size, 0});
+    if (o.bulk_out)
+        itf.endpoints.push_back({o.bulk_out, transfer_type::bulk, o.max_packet_size, 0});
+    if (o.interrupt_in)
+        itf.endpoints.push_back(
+            {o.interrupt_in, transfer_type::interrupt, o.interrupt_packet_size, o.interval});
+    c.interfaces.push_back(itf);
+    set_configurations({c});
+}
+
+transfer_result echo_device::on_bulk_out(transfer_context& ctx, uint8_t endpoint,
+                                         const uint8_t* data, size_t length) {
+    if (options_.bulk_in) push_bulk_in_locked(options_.bulk_in, data, length);
+    return {success, length};
+}
+
+std::string echo_device::command(const std::vector<std::string>& args) {
+    if (args.empty()) return "error: no command";
+    const std::string& verb = args[0];
+    if (verb == "interrupt" || verb == "bulk-in") {
+        bytes data;
+        if (args.size() < 2 || !parse_hex_bytes(args[1], data))
+            return "error: " + verb + " needs hex bytes";
+        unsigned long ep = verb == "interrupt" ? options_.interrupt_in : options_.bulk_in;
+        if (args.size() > 2 && !parse_number(args[2], 0xFF, ep)) return "error: bad endpoint";
+        if (ep == 0) return "error: no such endpoint";
+        if (verb == "interrupt") {
+            push_interrupt(uint8_t(ep), data);
+        } else {
+            push_bulk_in(uint8_t(ep), data);
+        }
+        return "ok";
+    }
+    if (verb == "control") {
+        std::vector<std::string> rest(args.begin() + 1, args.end());
+        settings s = split_settings(rest, nullptr);
+        control_reply r;
+        unsigned long v;
+        if (!s.count("type") || !parse_number(s["type"], 0xFF, v))
+            return "error: control needs type=";
+        r.request_type = uint8_t(v);
+        if (!s.count("request") || !parse_number(s["request"], 0xFF, v))
+            return "error: control needs request=";
+        r.request = uint8_t(v);
+        if (s.count("value")) {
+            if (!parse_number(s["value"], 0xFFFF, v)) return "error: bad value=";
+            r.value = int(v);
+        }
+        if (s.count("index")) {
+            if (!parse_number(s["index"], 0xFFFF, v)) return "error: bad index=";
+            r.index = int(v);
+        }
+        if (s.count("data") && !parse_hex_bytes(s["data"], r.data)) return "error: bad data=";
+        if (s.count("status") && !parse_error(s["status"], r.status)) return "error: bad status=";
+        set_control_reply(r);
+        return "ok";
+    }
+    return device::command(args);
+}
+
+}  // namespace usbsim
