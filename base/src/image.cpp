@@ -1,10 +1,11 @@
 // The image object: records, creation, wrapping, cloning, copying, and the plain getters and
 // setters. The pixel conversion itself is in image_convert.cpp.
+#include "qarnbase/image.h"
+
 #include <cstdlib>
 #include <new>
 
 #include "image_internal.h"
-#include "qarnbase/image.h"
 
 namespace qarn::base {
 
@@ -204,16 +205,16 @@ LumoUInt LumoBase_SetImageDpi(LumoImage image, LumoUInt xDpi, LumoUInt yDpi) {
 }
 
 // The three words no call interprets: read and stored as they are.
-#define QARN_IMAGE_WORD_ACCESSORS(Name, field)                                 \
-    LumoUInt LumoBase_GetImage##Name(LumoImage image, LumoUInt* value) {      \
-        if (!image || !value) return LUMO_ERR_INVALID_ARG;                    \
-        *value = image->field;                                                \
-        return LUMO_OK;                                                       \
-    }                                                                         \
-    LumoUInt LumoBase_SetImage##Name(LumoImage image, LumoUInt value) {       \
-        if (!image) return LUMO_ERR_INVALID_ARG;                              \
-        image->field = value;                                                 \
-        return LUMO_OK;                                                       \
+#define QARN_IMAGE_WORD_ACCESSORS(Name, field)                           \
+    LumoUInt LumoBase_GetImage##Name(LumoImage image, LumoUInt* value) { \
+        if (!image || !value) return LUMO_ERR_INVALID_ARG;               \
+        *value = image->field;                                           \
+        return LUMO_OK;                                                  \
+    }                                                                    \
+    LumoUInt LumoBase_SetImage##Name(LumoImage image, LumoUInt value) {  \
+        if (!image) return LUMO_ERR_INVALID_ARG;                         \
+        image->field = value;                                            \
+        return LUMO_OK;                                                  \
     }
 
 QARN_IMAGE_WORD_ACCESSORS(BatchId, batchId)

@@ -42,7 +42,9 @@ inline unsigned weighed_sum(const unsigned char* p) {
     return image_weighed_sum(p[L::b], p[L::g], p[L::r]);
 }
 
-inline bool get_bit(const unsigned char* row, size_t x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
+inline bool get_bit(const unsigned char* row, size_t x) {
+    return (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
 inline void put_bit(unsigned char* row, size_t x, bool white) {
     unsigned char mask = static_cast<unsigned char>(0x80u >> (x & 7));
     if (white)
@@ -129,32 +131,44 @@ using RowConverter = void (*)(const unsigned char*, size_t, unsigned char*, size
 template <LumoUInt S>
 RowConverter converter_to(LumoUInt d) {
     switch (d) {
-        case LUMO_IMAGE_BINARY: return &convert_row<S, LUMO_IMAGE_BINARY>;
-        case LUMO_IMAGE_GRAY: return &convert_row<S, LUMO_IMAGE_GRAY>;
-        case LUMO_IMAGE_BGR: return &convert_row<S, LUMO_IMAGE_BGR>;
-        case LUMO_IMAGE_RGB: return &convert_row<S, LUMO_IMAGE_RGB>;
-        case LUMO_IMAGE_BGRA: return &convert_row<S, LUMO_IMAGE_BGRA>;
-        case LUMO_IMAGE_RGBA: return &convert_row<S, LUMO_IMAGE_RGBA>;
+        case LUMO_IMAGE_BINARY:
+            return &convert_row<S, LUMO_IMAGE_BINARY>;
+        case LUMO_IMAGE_GRAY:
+            return &convert_row<S, LUMO_IMAGE_GRAY>;
+        case LUMO_IMAGE_BGR:
+            return &convert_row<S, LUMO_IMAGE_BGR>;
+        case LUMO_IMAGE_RGB:
+            return &convert_row<S, LUMO_IMAGE_RGB>;
+        case LUMO_IMAGE_BGRA:
+            return &convert_row<S, LUMO_IMAGE_BGRA>;
+        case LUMO_IMAGE_RGBA:
+            return &convert_row<S, LUMO_IMAGE_RGBA>;
     }
     return nullptr;
 }
 
 RowConverter converter(LumoUInt s, LumoUInt d) {
     switch (s) {
-        case LUMO_IMAGE_BINARY: return converter_to<LUMO_IMAGE_BINARY>(d);
-        case LUMO_IMAGE_GRAY: return converter_to<LUMO_IMAGE_GRAY>(d);
-        case LUMO_IMAGE_BGR: return converter_to<LUMO_IMAGE_BGR>(d);
-        case LUMO_IMAGE_RGB: return converter_to<LUMO_IMAGE_RGB>(d);
-        case LUMO_IMAGE_BGRA: return converter_to<LUMO_IMAGE_BGRA>(d);
-        case LUMO_IMAGE_RGBA: return converter_to<LUMO_IMAGE_RGBA>(d);
+        case LUMO_IMAGE_BINARY:
+            return converter_to<LUMO_IMAGE_BINARY>(d);
+        case LUMO_IMAGE_GRAY:
+            return converter_to<LUMO_IMAGE_GRAY>(d);
+        case LUMO_IMAGE_BGR:
+            return converter_to<LUMO_IMAGE_BGR>(d);
+        case LUMO_IMAGE_RGB:
+            return converter_to<LUMO_IMAGE_RGB>(d);
+        case LUMO_IMAGE_BGRA:
+            return converter_to<LUMO_IMAGE_BGRA>(d);
+        case LUMO_IMAGE_RGBA:
+            return converter_to<LUMO_IMAGE_RGBA>(d);
     }
     return nullptr;
 }
 
 }  // namespace
 
-void image_region_copy(const LumoImageRecord& src, const LumoImageRoi& srcRoi,
-                       LumoImageRecord& dst, const LumoImageRoi& dstRoi) {
+void image_region_copy(const LumoImageRecord& src, const LumoImageRoi& srcRoi, LumoImageRecord& dst,
+                       const LumoImageRoi& dstRoi) {
     RowConverter convert = converter(src.info.type, dst.info.type);
     if (!convert) return;
     const size_t width = srcRoi.right - srcRoi.left;

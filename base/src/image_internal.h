@@ -9,10 +9,10 @@
 #include "qarnbase/types.h"
 
 struct LumoImageRecord {
-    LumoHBitmap bitmap;    // always null here: every image lives in heap memory or caller memory
-    unsigned char* data;   // memory row 0
-    uint64_t dataSize;     // widthStep x height
-    LumoUInt ownsData;     // 1 when the record frees data on destruction
+    LumoHBitmap bitmap;   // always null here: every image lives in heap memory or caller memory
+    unsigned char* data;  // memory row 0
+    uint64_t dataSize;    // widthStep x height
+    LumoUInt ownsData;    // 1 when the record frees data on destruction
     LumoImageInfo info;
     LumoImageRoi roi;
     LumoUInt xDpi;
@@ -28,7 +28,9 @@ namespace qarn::base {
 // so anything above this is refused as an invalid argument rather than allocated.
 constexpr uint64_t kMaxImageBytes = uint64_t(1) << 32;
 
-inline bool image_type_valid(LumoUInt type) { return type >= LUMO_IMAGE_BINARY && type <= LUMO_IMAGE_RGBA; }
+inline bool image_type_valid(LumoUInt type) {
+    return type >= LUMO_IMAGE_BINARY && type <= LUMO_IMAGE_RGBA;
+}
 inline bool image_origin_valid(LumoUInt origin) {
     return origin == LUMO_ORIGIN_TOP_LEFT || origin == LUMO_ORIGIN_BOTTOM_LEFT;
 }
@@ -57,14 +59,17 @@ void image_free(LumoImageRecord* rec);
 
 // 256 x the gray value of a colour pixel: (30 B + 150 G + 76 R). The weights add up to 256, so
 // white stays 255 after the division; a binary pixel is white when the sum is at least 32768.
-inline unsigned image_weighed_sum(unsigned b, unsigned g, unsigned r) { return 30u * b + 150u * g + 76u * r; }
+inline unsigned image_weighed_sum(unsigned b, unsigned g, unsigned r) {
+    return 30u * b + 150u * g + 76u * r;
+}
 inline unsigned char image_gray_of(unsigned b, unsigned g, unsigned r) {
     return static_cast<unsigned char>(image_weighed_sum(b, g, r) >> 8);
 }
 
 // Start of logical row y (row 0 is the top of the picture whatever the origin).
 inline unsigned char* image_row(const LumoImageRecord& img, LumoUInt y) {
-    size_t memRow = img.info.origin == LUMO_ORIGIN_BOTTOM_LEFT ? size_t(img.info.height) - 1 - y : y;
+    size_t memRow =
+        img.info.origin == LUMO_ORIGIN_BOTTOM_LEFT ? size_t(img.info.height) - 1 - y : y;
     return img.data + memRow * size_t(img.info.widthStep);
 }
 
@@ -72,7 +77,7 @@ inline unsigned char* image_row(const LumoImageRecord& img, LumoUInt y) {
 // type and walking each image by its own origin. Both ROIs must be valid for their images and
 // of equal size; the images may be of any types and origins. Bits and bytes outside dstRoi are
 // not touched. No allocation.
-void image_region_copy(const LumoImageRecord& src, const LumoImageRoi& srcRoi,
-                       LumoImageRecord& dst, const LumoImageRoi& dstRoi);
+void image_region_copy(const LumoImageRecord& src, const LumoImageRoi& srcRoi, LumoImageRecord& dst,
+                       const LumoImageRoi& dstRoi);
 
 }  // namespace qarn::base

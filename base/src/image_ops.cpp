@@ -4,13 +4,14 @@
 // step from one logical row to the next (negative for bottom-up images), so the mappings below
 // never care about origins. Binary images go through a gray copy of their ROI and come back by
 // the region copy, whose threshold restores the bits exactly.
+#include "qarnbase/image_ops.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "image_internal.h"
 #include "qarnbase/image.h"
-#include "qarnbase/image_ops.h"
 
 namespace qarn::base {
 namespace {
@@ -45,9 +46,15 @@ Pixel<P>* pixels(unsigned char* row) {
 template <template <size_t> class Op, class... Args>
 void dispatch(size_t bytesPerPixel, Args&&... args) {
     switch (bytesPerPixel) {
-        case 1: Op<1>::run(std::forward<Args>(args)...); break;
-        case 3: Op<3>::run(std::forward<Args>(args)...); break;
-        case 4: Op<4>::run(std::forward<Args>(args)...); break;
+        case 1:
+            Op<1>::run(std::forward<Args>(args)...);
+            break;
+        case 3:
+            Op<3>::run(std::forward<Args>(args)...);
+            break;
+        case 4:
+            Op<4>::run(std::forward<Args>(args)...);
+            break;
     }
 }
 
@@ -104,10 +111,18 @@ enum class Turn { Left, Right, LeftMirror, RightMirror };
 // Where source pixel (x, y) of a W x H ROI lands in the H x W result.
 inline void turned(Turn t, size_t x, size_t y, size_t w, size_t h, size_t& dx, size_t& dy) {
     switch (t) {
-        case Turn::Left: dx = y, dy = w - 1 - x; break;
-        case Turn::Right: dx = h - 1 - y, dy = x; break;
-        case Turn::LeftMirror: dx = h - 1 - y, dy = w - 1 - x; break;
-        case Turn::RightMirror: dx = y, dy = x; break;
+        case Turn::Left:
+            dx = y, dy = w - 1 - x;
+            break;
+        case Turn::Right:
+            dx = h - 1 - y, dy = x;
+            break;
+        case Turn::LeftMirror:
+            dx = h - 1 - y, dy = w - 1 - x;
+            break;
+        case Turn::RightMirror:
+            dx = y, dy = x;
+            break;
     }
 }
 
@@ -142,8 +157,8 @@ void grayscale_rows(const View& s, const View& d, LumoUInt type) {
         const unsigned char* sp = s.row(y);
         unsigned char* dp = d.row(y);
         for (size_t x = 0; x < s.width; ++x, sp += p, dp += p) {
-            unsigned char g = redFirst ? image_gray_of(sp[2], sp[1], sp[0])
-                                       : image_gray_of(sp[0], sp[1], sp[2]);
+            unsigned char g =
+                redFirst ? image_gray_of(sp[2], sp[1], sp[0]) : image_gray_of(sp[0], sp[1], sp[2]);
             dp[0] = dp[1] = dp[2] = g;
         }
     }
@@ -174,9 +189,15 @@ void apply(Op op, LumoImageRecord& src, LumoImageRecord* dst) {
             else
                 flip_in_place(s, rowBytes);
             break;
-        case Op::Mirror: dispatch<Mirror>(p, s, dst ? &d : nullptr); break;
-        case Op::Rotate180: dispatch<Rotate180>(p, s, dst ? &d : nullptr); break;
-        case Op::Reverse: reverse_rows(s, d, rowBytes); break;
+        case Op::Mirror:
+            dispatch<Mirror>(p, s, dst ? &d : nullptr);
+            break;
+        case Op::Rotate180:
+            dispatch<Rotate180>(p, s, dst ? &d : nullptr);
+            break;
+        case Op::Reverse:
+            reverse_rows(s, d, rowBytes);
+            break;
     }
 }
 
@@ -245,7 +266,9 @@ LumoUInt LumoBase_ImageMirror(LumoImage src, LumoImage dst) { return run_op(Op::
 LumoUInt LumoBase_ImageRotate180(LumoImage src, LumoImage dst) {
     return run_op(Op::Rotate180, src, dst);
 }
-LumoUInt LumoBase_ReverseImage(LumoImage src, LumoImage dst) { return run_op(Op::Reverse, src, dst); }
+LumoUInt LumoBase_ReverseImage(LumoImage src, LumoImage dst) {
+    return run_op(Op::Reverse, src, dst);
+}
 
 LumoUInt LumoBase_ImageRotateLeft(LumoImage src, LumoImage dst) {
     return run_turn(Turn::Left, src, dst);
@@ -294,7 +317,8 @@ LumoUInt LumoBase_GetImagePixel(LumoImage image, LumoUInt x, LumoUInt y, unsigne
         default: {
             const size_t p = image_bytes_per_pixel(image->info.type);
             const unsigned char* px = row + size_t(x) * p;
-            const bool redFirst = image->info.type == LUMO_IMAGE_RGB || image->info.type == LUMO_IMAGE_RGBA;
+            const bool redFirst =
+                image->info.type == LUMO_IMAGE_RGB || image->info.type == LUMO_IMAGE_RGBA;
             rgba[0] = redFirst ? px[0] : px[2];
             rgba[1] = px[1];
             rgba[2] = redFirst ? px[2] : px[0];

@@ -1,38 +1,10 @@
 // The image object: creation, row lengths, defaults, ROI, wrapping, cloning, copying and the
 // size limits on what callers and files ask for.
-#include <gtest/gtest.h>
+#include "test_image_util.h"
 
-#include <cstring>
-#include <memory>
-#include <vector>
-
-#include "qarnbase/image.h"
-#include "qarnbase/image_ops.h"
+using namespace imgtest;
 
 namespace {
-
-struct ImageDeleter {
-    void operator()(LumoImageRecord* img) const { LumoBase_DestroyImage(img); }
-};
-using ImagePtr = std::unique_ptr<LumoImageRecord, ImageDeleter>;
-
-ImagePtr make(LumoUInt w, LumoUInt h, LumoUInt type, LumoUInt origin = LUMO_ORIGIN_TOP_LEFT) {
-    LumoImage img = nullptr;
-    EXPECT_EQ(LumoBase_CreateImage(w, h, type, origin, &img), LUMO_OK);
-    return ImagePtr(img);
-}
-
-LumoImageInfo info_of(LumoImage img) {
-    LumoImageInfo info{};
-    EXPECT_EQ(LumoBase_GetImageInfo(img, &info), LUMO_OK);
-    return info;
-}
-
-LumoImageRoi roi_of(LumoImage img) {
-    LumoImageRoi roi{};
-    EXPECT_EQ(LumoBase_GetImageROI(img, &roi), LUMO_OK);
-    return roi;
-}
 
 bool same_roi(const LumoImageRoi& a, const LumoImageRoi& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -41,7 +13,8 @@ bool same_roi(const LumoImageRoi& a, const LumoImageRoi& b) {
 TEST(ImageCreate, RefusesBadArgumentsAndLeavesOutputUntouched) {
     struct Case {
         LumoUInt w, h, type, origin;
-    } cases[] = {{0, 5, 2, 1}, {5, 0, 2, 1}, {5, 5, 2, 0}, {5, 5, 2, 3}, {5, 5, 0, 1}, {5, 5, 7, 1}};
+    } cases[] = {{0, 5, 2, 1}, {5, 0, 2, 1}, {5, 5, 2, 0},
+                 {5, 5, 2, 3}, {5, 5, 0, 1}, {5, 5, 7, 1}};
     for (const auto& c : cases) {
         LumoImage img = reinterpret_cast<LumoImage>(0x1234);
         EXPECT_EQ(LumoBase_CreateImage(c.w, c.h, c.type, c.origin, &img), LUMO_ERR_INVALID_ARG);
@@ -53,8 +26,8 @@ TEST(ImageCreate, RefusesBadArgumentsAndLeavesOutputUntouched) {
 TEST(ImageCreate, RowsArePaddedToFourBytes) {
     struct Case {
         LumoUInt w, type, step;
-    } cases[] = {{1, 1, 4},  {32, 1, 4}, {33, 1, 8}, {5, 2, 8},  {4, 2, 4},  {3, 3, 12},
-                 {1, 3, 4},  {5, 4, 16}, {3, 5, 12}, {7, 6, 28}, {100, 3, 300}, {101, 3, 304}};
+    } cases[] = {{1, 1, 4}, {32, 1, 4}, {33, 1, 8}, {5, 2, 8},  {4, 2, 4},     {3, 3, 12},
+                 {1, 3, 4}, {5, 4, 16}, {3, 5, 12}, {7, 6, 28}, {100, 3, 300}, {101, 3, 304}};
     for (const auto& c : cases) {
         auto img = make(c.w, 3, c.type);
         LumoImageInfo info = info_of(img.get());
@@ -89,10 +62,25 @@ TEST(ImageCreate, OversizedImagesAreRefusedNotWrapped) {
     // Row lengths that do not fit 32 bits, and totals that would wrap or exceed the cap.
     EXPECT_EQ(LumoBase_CreateImage(0x40000000u, 1, LUMO_IMAGE_BGRA, 1, &img), LUMO_ERR_INVALID_ARG);
     EXPECT_EQ(LumoBase_CreateImage(0xFFFFFFFFu, 1, LUMO_IMAGE_BGR, 1, &img), LUMO_ERR_INVALID_ARG);
-    EXPECT_EQ(LumoBase_CreateImage(0x10000u, 0x10000u, LUMO_IMAGE_BGRA, 1, &img), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_CreateImage(0x10000u, 0x10000u, LUMO_IMAGE_BGRA, 1, &img),
+              LUMO_ERR_INVALID_ARG);
     EXPECT_EQ(LumoBase_CreateImage(0xFFFFFFFFu, 0xFFFFFFFFu, LUMO_IMAGE_BINARY, 1, &img),
               LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_CreateImage(65536, 65537, LUMO_IMAGE_GRAY, 1, &img), LUMO_ERR_INVALID_ARG);
     EXPECT_EQ(img, nullptr);
+}
+
+TEST(ImageClone, ConversionThatWouldExceedTheSizeCapIsRefused) {
+    // A 65536 x 65536 binary picture is 512 MiB; as BGRA it would be 16 GiB. The clone must be
+    // refused before any pixel is read, so the wrapped memory here is only a token.
+    unsigned char token[16] = {};
+    LumoImageInfo info{65536, 65536, LUMO_IMAGE_BINARY, 8192, LUMO_ORIGIN_TOP_LEFT};
+    LumoImage wrapped = nullptr;
+    ASSERT_EQ(LumoBase_CreateImageWithData(token, &info, &wrapped), LUMO_OK);
+    ImagePtr w(wrapped);
+    LumoImage out = nullptr;
+    EXPECT_EQ(LumoBase_CloneImage(wrapped, LUMO_IMAGE_BGRA, 0, &out), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(out, nullptr);
 }
 
 TEST(ImageAccessors, NullArgumentsGiveInvalidArgument) {
@@ -170,7 +158,8 @@ TEST(ImageClone, ClonesTheRoiWithItsAttributes) {
     LumoBase_GetImageData(src.get(), &data);
     LumoImageInfo info = info_of(src.get());
     for (LumoUInt y = 0; y < 10; ++y)
-        for (LumoUInt x = 0; x < 10; ++x) data[y * info.widthStep + x] = static_cast<unsigned char>(y * 10 + x);
+        for (LumoUInt x = 0; x < 10; ++x)
+            data[y * info.widthStep + x] = static_cast<unsigned char>(y * 10 + x);
     LumoImageRoi roi{2, 3, 7, 9};
     LumoBase_SetImageROI(src.get(), &roi);
     LumoBase_SetImageDpi(src.get(), 300, 200);
@@ -296,12 +285,17 @@ TEST(ImageWrap, RefusesBadInfo) {
     struct Case {
         LumoImageInfo info;
     } cases[] = {
-        {{0, 3, 2, 8, 1}},  {{5, 0, 2, 8, 1}},  {{5, 3, 0, 8, 1}}, {{5, 3, 7, 8, 1}},
-        {{5, 3, 2, 8, 0}},  {{5, 3, 2, 8, 3}},  {{5, 3, 2, 4, 1}},   // step one short of 5
-        {{9, 1, 1, 1, 1}},                                           // binary: 9 px need 2 bytes
-        {{5, 3, 3, 14, 1}},                                          // BGR: 5 px need 15
-        {{0x40000000u, 1, 5, 0, 1}},                                  // packed row wraps 32 bits
-        {{0x40000000u, 8, 2, 0x40000000u, 1}},                        // 8 GiB of rows
+        {{0, 3, 2, 8, 1}},
+        {{5, 0, 2, 8, 1}},
+        {{5, 3, 0, 8, 1}},
+        {{5, 3, 7, 8, 1}},
+        {{5, 3, 2, 8, 0}},
+        {{5, 3, 2, 8, 3}},
+        {{5, 3, 2, 4, 1}},                      // step one short of 5
+        {{9, 1, 1, 1, 1}},                      // binary: 9 px need 2 bytes
+        {{5, 3, 3, 14, 1}},                     // BGR: 5 px need 15
+        {{0x40000000u, 1, 5, 0, 1}},            // packed row wraps 32 bits
+        {{0x40000000u, 8, 2, 0x40000000u, 1}},  // 8 GiB of rows
     };
     for (const auto& c : cases) {
         LumoImage out = nullptr;
@@ -318,8 +312,8 @@ TEST(ImageWrap, RefusesBadInfo) {
 
 TEST(ImageFromData, CopiesAndConvertsTheGivenRegion) {
     // 4 x 2 BGR, packed rows of 12 bytes.
-    std::vector<unsigned char> mem = {0, 0, 255, 255, 255, 255, 1, 2, 3, 4, 5, 6,
-                                      7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18};
+    std::vector<unsigned char> mem = {0, 0, 255, 255, 255, 255, 1,  2,  3,  4,  5,  6,
+                                      7, 8, 9,   10,  11,  12,  13, 14, 15, 16, 17, 18};
     LumoImageInfo info{4, 2, LUMO_IMAGE_BGR, 12, LUMO_ORIGIN_TOP_LEFT};
     LumoImageRoi roi{1, 0, 3, 2};
     LumoImage out = nullptr;
@@ -355,10 +349,14 @@ TEST(ImageFromData, RefusesShortRowsAndBadRegions) {
               LUMO_ERR_INVALID_ARG);
     LumoImageInfo info{5, 2, LUMO_IMAGE_BGR, 15, 1};
     LumoImageRoi wide{0, 0, 6, 2}, empty{2, 0, 2, 2};
-    EXPECT_EQ(LumoBase_CreateImageFromData(mem.data(), &info, &wide, 0, 0, &out), LUMO_ERR_INVALID_ARG);
-    EXPECT_EQ(LumoBase_CreateImageFromData(mem.data(), &info, &empty, 0, 0, &out), LUMO_ERR_INVALID_ARG);
-    EXPECT_EQ(LumoBase_CreateImageFromData(mem.data(), &info, nullptr, 9, 0, &out), LUMO_ERR_INVALID_ARG);
-    EXPECT_EQ(LumoBase_CreateImageFromData(nullptr, &info, nullptr, 0, 0, &out), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_CreateImageFromData(mem.data(), &info, &wide, 0, 0, &out),
+              LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_CreateImageFromData(mem.data(), &info, &empty, 0, 0, &out),
+              LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_CreateImageFromData(mem.data(), &info, nullptr, 9, 0, &out),
+              LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_CreateImageFromData(nullptr, &info, nullptr, 0, 0, &out),
+              LUMO_ERR_INVALID_ARG);
     EXPECT_EQ(out, nullptr);
 }
 

@@ -20,7 +20,8 @@ Colour colour_of(LumoUInt type, const Px& p) {
             int v = p.v[0] ? 255 : 0;
             return {v, v, v, -1};
         }
-        case LUMO_IMAGE_GRAY: return {p.v[0], p.v[0], p.v[0], -1};
+        case LUMO_IMAGE_GRAY:
+            return {p.v[0], p.v[0], p.v[0], -1};
         default:
             return red_first(type) ? Colour{p.v[2], p.v[1], p.v[0], has_alpha(type) ? p.v[3] : -1}
                                    : Colour{p.v[0], p.v[1], p.v[2], has_alpha(type) ? p.v[3] : -1};
@@ -92,7 +93,8 @@ TEST(ImageConversion, CloneConvertsEveryTypeToEveryTypeAndOrigin) {
         EXPECT_EQ(info.widthStep % 4, 0u);
         for (LumoUInt y = 0; y < 5; ++y)
             for (LumoUInt x = 0; x < 9; ++x)
-                ASSERT_TRUE(get(out, x, y) == expected(c.srcType, get(src.get(), x + 3, y + 1), c.dstType))
+                ASSERT_TRUE(get(out, x, y) ==
+                            expected(c.srcType, get(src.get(), x + 3, y + 1), c.dstType))
                     << "at " << x << "," << y;
     }
 }
@@ -116,7 +118,8 @@ TEST(ImageConversion, CopyWritesOnlyTheDestinationRoi) {
         ImagePtr refImg(ref);
         for (LumoUInt y = 0; y < 5; ++y)
             for (LumoUInt x = 0; x < 9; ++x)
-                put(ref, x + 5, y + 2, expected(c.srcType, get(src.get(), x + 3, y + 1), c.dstType));
+                put(ref, x + 5, y + 2,
+                    expected(c.srcType, get(src.get(), x + 3, y + 1), c.dstType));
 
         ASSERT_EQ(LumoBase_CopyImage(src.get(), dst.get()), LUMO_OK);
         EXPECT_TRUE(memory_of(dst.get()) == want);
@@ -134,8 +137,9 @@ TEST(ImageConversion, CopyInConvertsUnpaddedCallerRows) {
     ImagePtr w(wrapped);
     for (LumoUInt t = 1; t <= 6; ++t) {
         LumoImage out = nullptr;
-        ASSERT_EQ(LumoBase_CreateImageFromData(mem.data(), &info, nullptr, t, LUMO_ORIGIN_TOP_LEFT, &out),
-                  LUMO_OK);
+        ASSERT_EQ(
+            LumoBase_CreateImageFromData(mem.data(), &info, nullptr, t, LUMO_ORIGIN_TOP_LEFT, &out),
+            LUMO_OK);
         ImagePtr img(out);
         EXPECT_EQ(info_of(out).widthStep, padded_step(5, t));
         for (LumoUInt y = 0; y < 3; ++y)
@@ -180,7 +184,8 @@ TEST(ImageConversion, BinaryThroughGrayRoundTripIsExact) {
     auto bin = make(37, 5, LUMO_IMAGE_BINARY);
     fill_random(bin.get(), 3);
     LumoImage gray = nullptr, back = nullptr;
-    ASSERT_EQ(LumoBase_CloneImage(bin.get(), LUMO_IMAGE_GRAY, LUMO_ORIGIN_BOTTOM_LEFT, &gray), LUMO_OK);
+    ASSERT_EQ(LumoBase_CloneImage(bin.get(), LUMO_IMAGE_GRAY, LUMO_ORIGIN_BOTTOM_LEFT, &gray),
+              LUMO_OK);
     ImagePtr g(gray);
     ASSERT_EQ(LumoBase_CloneImage(gray, LUMO_IMAGE_BINARY, LUMO_ORIGIN_TOP_LEFT, &back), LUMO_OK);
     ImagePtr b(back);
@@ -199,12 +204,14 @@ TEST(ImageConversion, WideImagesConvertWithoutOverrun) {
     std::vector<unsigned char> before = memory_of(dst.get());
     ASSERT_EQ(LumoBase_CopyImage(src.get(), dst.get()), LUMO_OK);
     for (LumoUInt y = 0; y < 3; ++y) {
-        for (LumoUInt x = 0; x < 992; ++x) ASSERT_TRUE(get(dst.get(), x, y) == get(src.get(), x + 8, y));
+        for (LumoUInt x = 0; x < 992; ++x)
+            ASSERT_TRUE(get(dst.get(), x, y) == get(src.get(), x + 8, y));
         // The 9 pixels right of the ROI keep their bits.
         LumoImageInfo info = info_of(dst.get());
         size_t mem = info.height - 1 - y;
         for (size_t i = 124; i < info.widthStep; ++i)
-            EXPECT_EQ(data_of(dst.get())[mem * info.widthStep + i], before[mem * info.widthStep + i]);
+            EXPECT_EQ(data_of(dst.get())[mem * info.widthStep + i],
+                      before[mem * info.widthStep + i]);
     }
 }
 

@@ -12,7 +12,8 @@ namespace {
 using OpFn = LumoUInt (*)(LumoImage, LumoImage);
 
 // Where source pixel (x, y) of a W x H ROI lands, relative to the result ROI.
-using Mapping = std::function<void(LumoUInt x, LumoUInt y, LumoUInt w, LumoUInt h, LumoUInt& dx, LumoUInt& dy)>;
+using Mapping =
+    std::function<void(LumoUInt x, LumoUInt y, LumoUInt w, LumoUInt h, LumoUInt& dx, LumoUInt& dy)>;
 
 struct SameShapeOp {
     const char* name;
@@ -21,8 +22,10 @@ struct SameShapeOp {
 };
 
 const SameShapeOp kSameShape[] = {
-    {"flip", LumoBase_ImageFlip, [](auto x, auto y, auto, auto h, auto& dx, auto& dy) { dx = x, dy = h - 1 - y; }},
-    {"mirror", LumoBase_ImageMirror, [](auto x, auto y, auto w, auto, auto& dx, auto& dy) { dx = w - 1 - x, dy = y; }},
+    {"flip", LumoBase_ImageFlip,
+     [](auto x, auto y, auto, auto h, auto& dx, auto& dy) { dx = x, dy = h - 1 - y; }},
+    {"mirror", LumoBase_ImageMirror,
+     [](auto x, auto y, auto w, auto, auto& dx, auto& dy) { dx = w - 1 - x, dy = y; }},
     {"rotate180", LumoBase_ImageRotate180,
      [](auto x, auto y, auto w, auto h, auto& dx, auto& dy) { dx = w - 1 - x, dy = h - 1 - y; }},
 };
@@ -34,8 +37,10 @@ struct TurnOp {
 };
 
 const TurnOp kTurns[] = {
-    {"left", LumoBase_ImageRotateLeft, [](auto x, auto y, auto w, auto, auto& dx, auto& dy) { dx = y, dy = w - 1 - x; }},
-    {"right", LumoBase_ImageRotateRight, [](auto x, auto y, auto, auto h, auto& dx, auto& dy) { dx = h - 1 - y, dy = x; }},
+    {"left", LumoBase_ImageRotateLeft,
+     [](auto x, auto y, auto w, auto, auto& dx, auto& dy) { dx = y, dy = w - 1 - x; }},
+    {"right", LumoBase_ImageRotateRight,
+     [](auto x, auto y, auto, auto h, auto& dx, auto& dy) { dx = h - 1 - y, dy = x; }},
     {"left mirror", LumoBase_ImageRotateLeftMirror,
      [](auto x, auto y, auto w, auto h, auto& dx, auto& dy) { dx = h - 1 - y, dy = w - 1 - x; }},
     {"right mirror", LumoBase_ImageRotateRightMirror,
@@ -48,7 +53,8 @@ struct RoiShape {
 // 37 x 5 (one 32-column strip plus a remainder, odd height, odd bit offset) and 4 x 2.
 const RoiShape kShapes[] = {{45, 7, 3, 1, 40, 6}, {9, 5, 2, 2, 6, 4}};
 
-std::string trace(const char* op, LumoUInt type, const char* mode, LumoUInt origin, const RoiShape& s) {
+std::string trace(const char* op, LumoUInt type, const char* mode, LumoUInt origin,
+                  const RoiShape& s) {
     return std::string(op) + " type " + std::to_string(type) + " " + mode + " origin " +
            std::to_string(origin) + " roi " + std::to_string(s.right - s.left) + "x" +
            std::to_string(s.bottom - s.top);
@@ -133,7 +139,8 @@ TEST(ImageOps, RotationsMoveEveryPixelAsMapped) {
             for (const auto& s : kShapes)
                 for (LumoUInt so = 1; so <= 2; ++so)
                     for (LumoUInt dor = 1; dor <= 2; ++dor) {
-                        SCOPED_TRACE(trace(op.name, type, so == 1 ? "from top-left" : "from bottom-left", dor, s));
+                        SCOPED_TRACE(trace(op.name, type,
+                                           so == 1 ? "from top-left" : "from bottom-left", dor, s));
                         auto src = make(s.imgW, s.imgH, type, so);
                         fill_random(src.get(), type + so * 3 + dor * 5);
                         set_roi(src.get(), s.left, s.top, s.right, s.bottom);
@@ -146,7 +153,8 @@ TEST(ImageOps, RotationsMoveEveryPixelAsMapped) {
                             for (LumoUInt x = 0; x < w; ++x) {
                                 LumoUInt dx, dy;
                                 op.map(x, y, w, h, dx, dy);
-                                put(want.img.get(), 1 + dx, 2 + dy, get(src.get(), s.left + x, s.top + y));
+                                put(want.img.get(), 1 + dx, 2 + dy,
+                                    get(src.get(), s.left + x, s.top + y));
                             }
                         std::vector<unsigned char> srcBefore = memory_of(src.get());
                         ASSERT_EQ(op.fn(src.get(), dst.get()), LUMO_OK);
@@ -175,7 +183,8 @@ Px reversed(LumoUInt type, Px p) {
     if (type == LUMO_IMAGE_BINARY) {
         p.v[0] ^= 1;
     } else {
-        for (size_t i = 0; i < bytes_of(type); ++i) p.v[i] = static_cast<unsigned char>(255 - p.v[i]);
+        for (size_t i = 0; i < bytes_of(type); ++i)
+            p.v[i] = static_cast<unsigned char>(255 - p.v[i]);
     }
     return p;
 }
@@ -258,9 +267,10 @@ TEST(ImageOps, DegenerateInPlaceOperationsChangeNothing) {
 
 TEST(ImageOps, NullSourceIsRefused) {
     auto img = make(2, 2, LUMO_IMAGE_GRAY);
-    for (OpFn fn : {LumoBase_ImageFlip, LumoBase_ImageMirror, LumoBase_ImageRotate180, LumoBase_ImageGrayscale,
-                    LumoBase_ReverseImage, LumoBase_ImageRotateLeft, LumoBase_ImageRotateRight,
-                    LumoBase_ImageRotateLeftMirror, LumoBase_ImageRotateRightMirror}) {
+    for (OpFn fn : {LumoBase_ImageFlip, LumoBase_ImageMirror, LumoBase_ImageRotate180,
+                    LumoBase_ImageGrayscale, LumoBase_ReverseImage, LumoBase_ImageRotateLeft,
+                    LumoBase_ImageRotateRight, LumoBase_ImageRotateLeftMirror,
+                    LumoBase_ImageRotateRightMirror}) {
         EXPECT_EQ(fn(nullptr, img.get()), LUMO_ERR_INVALID_ARG);
         EXPECT_EQ(fn(nullptr, nullptr), LUMO_ERR_INVALID_ARG);
     }
@@ -273,9 +283,10 @@ TEST(ImageOps, RotationsNeedADistinctTurnedDestination) {
     auto otherType = make(3, 5, LUMO_IMAGE_RGB);
     fill_random(same.get(), 1);
     fill_random(otherType.get(), 2);
-    std::vector<unsigned char> sameBefore = memory_of(same.get()), otherBefore = memory_of(otherType.get());
-    for (OpFn fn : {LumoBase_ImageRotateLeft, LumoBase_ImageRotateRight, LumoBase_ImageRotateLeftMirror,
-                    LumoBase_ImageRotateRightMirror}) {
+    std::vector<unsigned char> sameBefore = memory_of(same.get()),
+                               otherBefore = memory_of(otherType.get());
+    for (OpFn fn : {LumoBase_ImageRotateLeft, LumoBase_ImageRotateRight,
+                    LumoBase_ImageRotateLeftMirror, LumoBase_ImageRotateRightMirror}) {
         EXPECT_EQ(fn(src.get(), nullptr), LUMO_ERR_INVALID_ARG);
         EXPECT_EQ(fn(src.get(), src.get()), LUMO_ERR_INVALID_ARG);
         EXPECT_EQ(fn(src.get(), same.get()), LUMO_ERR_MISMATCH);
@@ -293,8 +304,8 @@ TEST(ImageOps, IntoDestinationNeedsSameTypeAndRoiSize) {
     fill_random(otherType.get(), 1);
     fill_random(otherSize.get(), 2);
     std::vector<unsigned char> a = memory_of(otherType.get()), b = memory_of(otherSize.get());
-    for (OpFn fn : {LumoBase_ImageFlip, LumoBase_ImageMirror, LumoBase_ImageRotate180, LumoBase_ImageGrayscale,
-                    LumoBase_ReverseImage}) {
+    for (OpFn fn : {LumoBase_ImageFlip, LumoBase_ImageMirror, LumoBase_ImageRotate180,
+                    LumoBase_ImageGrayscale, LumoBase_ReverseImage}) {
         EXPECT_EQ(fn(src.get(), otherType.get()), LUMO_ERR_MISMATCH);
         EXPECT_EQ(fn(src.get(), otherSize.get()), LUMO_ERR_MISMATCH);
     }

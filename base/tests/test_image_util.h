@@ -20,7 +20,8 @@ struct ImageDeleter {
 };
 using ImagePtr = std::unique_ptr<LumoImageRecord, ImageDeleter>;
 
-inline ImagePtr make(LumoUInt w, LumoUInt h, LumoUInt type, LumoUInt origin = LUMO_ORIGIN_TOP_LEFT) {
+inline ImagePtr make(LumoUInt w, LumoUInt h, LumoUInt type,
+                     LumoUInt origin = LUMO_ORIGIN_TOP_LEFT) {
     LumoImage img = nullptr;
     EXPECT_EQ(LumoBase_CreateImage(w, h, type, origin, &img), LUMO_OK);
     return ImagePtr(img);

@@ -13,7 +13,8 @@ constexpr LumoUInt kHeight = 3508;
 
 void convert_page(benchmark::State& state, LumoUInt dstType) {
     LumoImage src = nullptr, dst = nullptr;
-    if (LumoBase_CreateImage(kWidth, kHeight, LUMO_IMAGE_BGR, LUMO_ORIGIN_TOP_LEFT, &src) != LUMO_OK ||
+    if (LumoBase_CreateImage(kWidth, kHeight, LUMO_IMAGE_BGR, LUMO_ORIGIN_TOP_LEFT, &src) !=
+            LUMO_OK ||
         LumoBase_CreateImage(kWidth, kHeight, dstType, LUMO_ORIGIN_TOP_LEFT, &dst) != LUMO_OK) {
         state.SkipWithError("cannot create the page images");
         return;
@@ -31,9 +32,8 @@ void convert_page(benchmark::State& state, LumoUInt dstType) {
         benchmark::DoNotOptimize(out);
         benchmark::ClobberMemory();
     }
-    state.counters["MPixel"] =
-        benchmark::Counter(double(kWidth) * kHeight * state.iterations() / 1e6,
-                           benchmark::Counter::kIsRate);
+    state.counters["MPixel"] = benchmark::Counter(
+        double(kWidth) * kHeight * state.iterations() / 1e6, benchmark::Counter::kIsRate);
     LumoBase_DestroyImage(src);
     LumoBase_DestroyImage(dst);
 }
