@@ -8,12 +8,13 @@
 #include <dirent.h>
 #include <signal.h>
 #include <spawn.h>
-#include <strings.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -71,6 +72,17 @@ bool spawn(const std::vector<std::string>& arguments) {
   return true;
 }
 
+bool equal_ignoring_ascii_case(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
 bool is_process_folder(const char* name) {
   if (!*name) return false;
   for (const char* p = name; *p; ++p)
@@ -108,6 +120,10 @@ LumoUInt LumoBase_GetProcessIsRun(const char* programPath, int* isRunning) {
   if (!programPath || !*programPath || !isRunning) return LUMO_ERR_INVALID_ARG;
   *isRunning = 0;
   const std::string wanted = qarn::base::system_path(programPath);
+  // The system names a process's program by its resolved path; a path given through a link is
+  // compared in its resolved form too.
+  char resolvedBuffer[PATH_MAX];
+  const std::string resolved = realpath(wanted.c_str(), resolvedBuffer) ? resolvedBuffer : wanted;
   DIR* processes = opendir("/proc");
   if (!processes) {
     qarn::base::log_error("CreateToolhelp32Snapshot Fail, err=%u", static_cast<unsigned>(errno));
@@ -115,7 +131,9 @@ LumoUInt LumoBase_GetProcessIsRun(const char* programPath, int* isRunning) {
   }
   while (struct dirent* entry = readdir(processes)) {
     if (!is_process_folder(entry->d_name)) continue;
-    if (strcasecmp(process_program(entry->d_name).c_str(), wanted.c_str()) == 0) {
+    const std::string program = process_program(entry->d_name);
+    if (program.empty()) continue;
+    if (equal_ignoring_ascii_case(program, wanted) || equal_ignoring_ascii_case(program, resolved)) {
       *isRunning = 1;
       break;
     }

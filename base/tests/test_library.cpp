@@ -3,6 +3,8 @@
 
 #include "../src/library_log.h"
 
+#include "test_thread_log_sandbox.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>

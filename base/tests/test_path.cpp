@@ -4,6 +4,8 @@
 #include "../src/library_log.h"
 #include "../src/path_internal.h"
 
+#include "test_thread_log_sandbox.h"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -45,7 +47,9 @@ TEST_P(PathPieces, GivesTheExpectedPiece) {
   LumoUInt result = 99;
   std::string text = call_piece(c.call, c.path, &result);
   EXPECT_EQ(result, c.result) << c.path;
-  if (c.result == 0) EXPECT_EQ(text, c.text) << c.path;
+  if (c.result == 0) {
+    EXPECT_EQ(text, c.text) << c.path;
+  }
 }
 
 const PieceCase kPieceCases[] = {

@@ -4,6 +4,8 @@
 #include "../src/path_internal.h"
 #include "../src/process_command_line.h"
 
+#include "test_thread_log_sandbox.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -175,6 +177,16 @@ TEST(ProcessIsRun, FindsThisProgramWithoutRegardToCase) {
   EXPECT_EQ(LumoBase_GetProcessIsRun(nullptr, &running), 3u);
   EXPECT_EQ(LumoBase_GetProcessIsRun("", &running), 3u);
   EXPECT_EQ(LumoBase_GetProcessIsRun("/x", nullptr), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunProcess, RunningProgramIsFoundThroughALinkToIt) {
+  int running = -1;
+  EXPECT_EQ(LumoBase_GetProcessIsRun(program_.c_str(), &running), 0u);
+  EXPECT_EQ(running, 1);
 }
 
 }  // namespace

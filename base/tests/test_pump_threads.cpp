@@ -2,6 +2,8 @@
 #include "qarnbase/pump.h"
 #include "qarnbase/thread.h"
 
+#include "test_thread_log_sandbox.h"
+
 #include <gtest/gtest.h>
 
 #include <cstddef>

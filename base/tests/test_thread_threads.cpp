@@ -1,6 +1,8 @@
 // Threads, events, recursive locks and the clocks.
 #include "qarnbase/thread.h"
 
+#include "test_thread_log_sandbox.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
