@@ -27,7 +27,8 @@ int WriteFormatted(LumoLogHandle handle, spdlog::level::level_enum level, const 
     std::vsnprintf(message, sizeof message, format, args);
     if (!handle) return 0;
     try {
-        return TheLogManager().WriteLine(handle, level, message);
+        LogManager* manager = TheLogManager();
+        return manager ? manager->WriteLine(handle, level, message) : 0;
     } catch (...) {
         return 0;
     }
@@ -62,7 +63,8 @@ QARNLOG_LEVEL_CALL(CriticalLog, spdlog::level::critical)
 QARNLOG_API LumoLogHandle EnableLog(const char* rootDir, const char* appName,
                                     const char* moduleName) {
     try {
-        return TheLogManager().EnableLog(rootDir, appName, moduleName);
+        LogManager* manager = TheLogManager();
+        return manager ? manager->EnableLog(rootDir, appName, moduleName) : nullptr;
     } catch (...) {
         return nullptr;
     }
@@ -70,7 +72,8 @@ QARNLOG_API LumoLogHandle EnableLog(const char* rootDir, const char* appName,
 
 QARNLOG_API int DisableLog(LumoLogHandle handle) {
     try {
-        return TheLogManager().DisableLog(handle);
+        LogManager* manager = TheLogManager();
+        return manager ? manager->DisableLog(handle) : 0;
     } catch (...) {
         return 0;
     }
@@ -124,7 +127,8 @@ QARNLOG_API int ReleaseStringList(char** list) {
 
 QARNLOG_API int DeleteLogFile(const char* rootDir, const char* appName, const char* moduleName) {
     try {
-        return TheLogManager().DeleteLogFile(rootDir, appName, moduleName);
+        LogManager* manager = TheLogManager();
+        return manager ? manager->DeleteLogFile(rootDir, appName, moduleName) : 0;
     } catch (...) {
         return 0;
     }
@@ -133,7 +137,8 @@ QARNLOG_API int DeleteLogFile(const char* rootDir, const char* appName, const ch
 QARNLOG_API int ExportLogFile(const char* rootDir, const char* appName, const char* moduleName,
                               const char* destFile) {
     try {
-        return TheLogManager().ExportLogFile(rootDir, appName, moduleName, destFile);
+        LogManager* manager = TheLogManager();
+        return manager ? manager->ExportLogFile(rootDir, appName, moduleName, destFile) : 0;
     } catch (...) {
         return 0;
     }

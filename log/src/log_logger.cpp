@@ -83,7 +83,7 @@ std::shared_ptr<spdlog::logger> LogBuildLogger(std::string& root, std::string& a
                                                std::string& module) {
     LogSettings settings = LogReadSettings(LogSettingsFilePath(root, app));
 
-    auto console = std::make_shared<spdlog::sinks::stdout_sink_st>();
+    std::shared_ptr<spdlog::sinks::sink> console(new spdlog::sinks::stdout_sink_st());
     console->set_level(static_cast<spdlog::level::level_enum>(settings.consoleLevel));
     console->set_formatter(MakeFormatter(
         LogLinePattern(false, settings.consoleTime, settings.consoleProcThread,
@@ -97,8 +97,8 @@ std::shared_ptr<spdlog::logger> LogBuildLogger(std::string& root, std::string& a
     try {
         spdlog::file_event_handlers handlers;
         handlers.after_open = LockOpenedFile;
-        file = std::make_shared<spdlog::sinks::rotating_file_sink_st>(
-            current, settings.maxSizeBytes, 1, false, handlers);
+        file.reset(new spdlog::sinks::rotating_file_sink_st(current, settings.maxSizeBytes, 1,
+                                                            false, handlers));
         file->set_level(static_cast<spdlog::level::level_enum>(settings.fileLevel));
         file->set_formatter(MakeFormatter(
             LogLinePattern(true, settings.fileTime, settings.fileProcThread, settings.fileModule,
@@ -107,11 +107,13 @@ std::shared_ptr<spdlog::logger> LogBuildLogger(std::string& root, std::string& a
         file.reset();
     }
 
+    // Objects are made with new rather than make_shared: make_shared leaves a unique symbol in
+    // the library that would keep it from ever being unloaded.
     std::shared_ptr<spdlog::logger> logger;
     if (file) {
-        logger = std::make_shared<spdlog::logger>(module, spdlog::sinks_init_list{file, console});
+        logger.reset(new spdlog::logger(module, spdlog::sinks_init_list{file, console}));
     } else {
-        logger = std::make_shared<spdlog::logger>(module, console);
+        logger.reset(new spdlog::logger(module, console));
         root.clear();
         app.clear();
         module.clear();

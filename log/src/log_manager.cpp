@@ -67,9 +67,23 @@ std::FILE* OpenExportDestination(const char* path) {
 
 }  // namespace
 
-LogManager& TheLogManager() {
-    static LogManager manager;
-    return manager;
+namespace {
+
+// Set while the manager exists. A library whose own unload runs after the log service's at
+// process exit then gets 0 from its last calls instead of touching a destroyed list.
+bool g_managerAlive = false;
+
+struct LogManagerInstance {
+    LogManagerInstance() { g_managerAlive = true; }
+    ~LogManagerInstance() { g_managerAlive = false; }
+    LogManager manager;
+};
+
+}  // namespace
+
+LogManager* TheLogManager() {
+    static LogManagerInstance instance;
+    return g_managerAlive ? &instance.manager : nullptr;
 }
 
 bool LogResolveNames(const char* root, const char* app, const char* module,

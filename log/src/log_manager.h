@@ -44,8 +44,8 @@ private:
     std::list<std::unique_ptr<LogHandleRecord>> handles_;
 };
 
-// The one manager of the process.
-LogManager& TheLogManager();
+// The one manager of the process; null once the library is being unloaded.
+LogManager* TheLogManager();
 
 // Root folder, application and module by the rules of EnableLog; false when any is empty.
 bool LogResolveNames(const char* root, const char* app, const char* module,
