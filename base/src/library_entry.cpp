@@ -1,14 +1,15 @@
 // Library entry of the base library: opens its log handle when it is loaded into a process and
 // closes it when it is unloaded. The log service is bound weakly so that the base library also
 // loads (and logs nothing) where the log service is absent.
-#include "library_log.h"
-
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 
+#include "library_log.h"
+
 extern "C" {
-void* EnableLog(const char* root, const char* application, const char* module) __attribute__((weak));
+void* EnableLog(const char* root, const char* application, const char* module)
+    __attribute__((weak));
 int DisableLog(void* handle) __attribute__((weak));
 int ErrorLog(void* handle, const char* format, ...) __attribute__((weak));
 }
@@ -20,45 +21,45 @@ namespace {
 // closed before the log service's own statics (made during the open) go away.
 class BaseLog {
 public:
-  BaseLog() : handle_(EnableLog ? EnableLog(nullptr, "TervanaScan", "app") : nullptr) {}
-  ~BaseLog() {
-    if (DisableLog && handle_) DisableLog(handle_);
-    handle_ = nullptr;
-  }
-  void* handle() const { return handle_; }
+    BaseLog() : handle_(EnableLog ? EnableLog(nullptr, "TervanaScan", "app") : nullptr) {}
+    ~BaseLog() {
+        if (DisableLog && handle_) DisableLog(handle_);
+        handle_ = nullptr;
+    }
+    void* handle() const { return handle_; }
 
 private:
-  void* handle_;
+    void* handle_;
 };
 
 BaseLog g_log;
 
 std::mutex& watcher_mutex() {
-  static std::mutex mutex;
-  return mutex;
+    static std::mutex mutex;
+    return mutex;
 }
 
 std::function<void(const std::string&)>& watcher() {
-  static std::function<void(const std::string&)> function;
-  return function;
+    static std::function<void(const std::string&)> function;
+    return function;
 }
 
 }  // namespace
 
 void log_error(const char* format, ...) {
-  char line[1024];
-  va_list args;
-  va_start(args, format);
-  vsnprintf(line, sizeof line, format, args);
-  va_end(args);
-  if (ErrorLog && g_log.handle()) ErrorLog(g_log.handle(), "%s", line);
-  std::lock_guard<std::mutex> hold(watcher_mutex());
-  if (watcher()) watcher()(line);
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (ErrorLog && g_log.handle()) ErrorLog(g_log.handle(), "%s", line);
+    std::lock_guard<std::mutex> hold(watcher_mutex());
+    if (watcher()) watcher()(line);
 }
 
 void set_error_line_watcher(std::function<void(const std::string&)> function) {
-  std::lock_guard<std::mutex> hold(watcher_mutex());
-  watcher() = std::move(function);
+    std::lock_guard<std::mutex> hold(watcher_mutex());
+    watcher() = std::move(function);
 }
 
 }  // namespace qarn::base

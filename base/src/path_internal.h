@@ -2,9 +2,9 @@
 #ifndef QARNBASE_PATH_INTERNAL_H
 #define QARNBASE_PATH_INTERNAL_H
 
-#include "qarnbase/types.h"
-
 #include <string>
+
+#include "qarnbase/types.h"
 
 namespace qarn::base {
 

@@ -16,24 +16,24 @@ namespace log_sandbox {
 static char g_folder[64];
 
 static int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
-  remove(path);
-  return 0;
+    remove(path);
+    return 0;
 }
 
 static void remove_folder() {
-  if (g_folder[0]) nftw(g_folder, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    if (g_folder[0]) nftw(g_folder, remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 // Runs before the C++ initialisers of the program (priority 101); child processes started by a
 // test inherit the parent's folder.
 __attribute__((constructor(101))) static void make_folder() {
-  if (getenv("QARN_TEST_LOG_SANDBOX")) return;
-  char pattern[] = "/tmp/qarn-test-log-XXXXXX";
-  if (!mkdtemp(pattern)) return;
-  strcpy(g_folder, pattern);
-  setenv("LOCALAPPDATA", g_folder, 1);
-  setenv("QARN_TEST_LOG_SANDBOX", g_folder, 1);
-  atexit(remove_folder);  // after the base library's log handle is closed
+    if (getenv("QARN_TEST_LOG_SANDBOX")) return;
+    char pattern[] = "/tmp/qarn-test-log-XXXXXX";
+    if (!mkdtemp(pattern)) return;
+    strcpy(g_folder, pattern);
+    setenv("LOCALAPPDATA", g_folder, 1);
+    setenv("QARN_TEST_LOG_SANDBOX", g_folder, 1);
+    atexit(remove_folder);  // after the base library's log handle is closed
 }
 
 }  // namespace log_sandbox

@@ -8,8 +8,8 @@
    data follows the id directly; every library that posts fills it this way. */
 #pragma pack(push, 4)
 typedef struct LumoMsg {
-  LumoUInt id;
-  uint64_t data;
+    LumoUInt id;
+    uint64_t data;
 } LumoMsg;
 #pragma pack(pop)
 

@@ -12,14 +12,14 @@ typedef struct LumoLockRecord* LumoLock;
 typedef void (*LumoThreadFunc)(LumoThread thread, void* param);
 
 typedef struct LumoTimeInfo {
-  uint16_t year;
-  uint16_t month;       /* 1-12 */
-  uint16_t day;         /* 1-31 */
-  uint16_t dayOfWeek;   /* 0 = Sunday */
-  uint16_t hour;        /* 0-23 */
-  uint16_t minute;
-  uint16_t second;
-  uint16_t millisecond;
+    uint16_t year;
+    uint16_t month;     /* 1-12 */
+    uint16_t day;       /* 1-31 */
+    uint16_t dayOfWeek; /* 0 = Sunday */
+    uint16_t hour;      /* 0-23 */
+    uint16_t minute;
+    uint16_t second;
+    uint16_t millisecond;
 } LumoTimeInfo;
 
 /* Wait without a time limit. */
