@@ -117,7 +117,6 @@ int libusb_get_device_identity(libusb_device* dev, usb_device_identity* identity
 
 int libusb_open(libusb_device* dev, libusb_device_handle** handle) {
     if (!dev || !handle) return LIBUSB_ERROR_INVALID_PARAM;
-    *handle = nullptr;
     const int result = dev->open();
     if (result == LIBUSB_SUCCESS) *handle = dev;
     return result;
