@@ -44,7 +44,7 @@ bool ResolveFolder(const char* rootDir, const char* appName, std::string* folder
 
 }  // namespace
 
-#define QARNLOG_LEVEL_CALL(Name, level)                                  \
+#define QARNLOG_LEVEL_CALL(Name, level)                                   \
     QARNLOG_API int Name(LumoLogHandle handle, const char* format, ...) { \
         va_list args;                                                     \
         va_start(args, format);                                           \

@@ -104,8 +104,7 @@ char* LogIniCopyString(char* dest, const char* src, size_t size, bool unquote) {
     return dest;
 }
 
-int LogIniGetString(std::FILE* file, const char* section, const char* key, char* out,
-                    size_t size) {
+int LogIniGetString(std::FILE* file, const char* section, const char* key, char* out, size_t size) {
     if (!file || !section || !key || !out || size == 0) return 0;
     std::rewind(file);
     if (!FindSection(file, section)) return 0;
@@ -153,8 +152,7 @@ int32_t LogIniGetLong(const char* section, const char* key, int32_t defaultValue
     return static_cast<int32_t>(number);
 }
 
-int LogIniGetBool(const char* section, const char* key, int defaultValue,
-                  const std::string& path) {
+int LogIniGetBool(const char* section, const char* key, int defaultValue, const std::string& path) {
     char value[64] = {0};
     if (!ReadValue(section, key, path, value, sizeof value)) return defaultValue;
     switch (std::toupper(static_cast<unsigned char>(value[0]))) {

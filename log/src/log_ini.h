@@ -12,8 +12,7 @@ namespace qarnlog {
 
 // Looks the key up in the section of the open file, read from its start. 1 and the cleaned
 // value (at most size - 1 bytes) in out when found; 0 otherwise.
-int LogIniGetString(std::FILE* file, const char* section, const char* key, char* out,
-                    size_t size);
+int LogIniGetString(std::FILE* file, const char* section, const char* key, char* out, size_t size);
 
 // Cleans a value in place: cuts an end-of-line comment outside double quotes and trailing
 // blanks, and removes enclosing double quotes (then *quoted is true). Returns the value's
@@ -30,8 +29,7 @@ int32_t LogIniGetLong(const char* section, const char* key, int32_t defaultValue
                       const std::string& path);
 
 // 1 for a value starting with 1, T or Y; 0 for 0, F or N; otherwise the default.
-int LogIniGetBool(const char* section, const char* key, int defaultValue,
-                  const std::string& path);
+int LogIniGetBool(const char* section, const char* key, int defaultValue, const std::string& path);
 
 }  // namespace qarnlog
 

@@ -1,13 +1,12 @@
 #include "log_logger.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 #include <spdlog/details/os.h>
 #include <spdlog/pattern_formatter.h>
 #include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_sinks.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -68,8 +67,7 @@ LogSettings LogReadSettings(const std::string& path) {
     return s;
 }
 
-std::string LogLinePattern(bool fileLayout, bool time, bool procThread, bool module,
-                           bool level) {
+std::string LogLinePattern(bool fileLayout, bool time, bool procThread, bool module, bool level) {
     std::string pattern;
     if (time) pattern += fileLayout ? "[%Y-%m-%d %H:%M:%S.%e] " : "[%H:%M:%S.%e] ";
     if (procThread) pattern += "[%5P:%5t] ";
@@ -85,9 +83,9 @@ std::shared_ptr<spdlog::logger> LogBuildLogger(std::string& root, std::string& a
 
     std::shared_ptr<spdlog::sinks::sink> console(new spdlog::sinks::stdout_sink_st());
     console->set_level(static_cast<spdlog::level::level_enum>(settings.consoleLevel));
-    console->set_formatter(MakeFormatter(
-        LogLinePattern(false, settings.consoleTime, settings.consoleProcThread,
-                       settings.consoleModule, settings.consoleLevelLetter)));
+    console->set_formatter(
+        MakeFormatter(LogLinePattern(false, settings.consoleTime, settings.consoleProcThread,
+                                     settings.consoleModule, settings.consoleLevelLetter)));
 
     std::string folder = LogFolderPath(root, app);
     std::string current = LogCurrentFilePath(root, app, module);
@@ -100,9 +98,9 @@ std::shared_ptr<spdlog::logger> LogBuildLogger(std::string& root, std::string& a
         file.reset(new spdlog::sinks::rotating_file_sink_st(current, settings.maxSizeBytes, 1,
                                                             false, handlers));
         file->set_level(static_cast<spdlog::level::level_enum>(settings.fileLevel));
-        file->set_formatter(MakeFormatter(
-            LogLinePattern(true, settings.fileTime, settings.fileProcThread, settings.fileModule,
-                           settings.fileLevelLetter)));
+        file->set_formatter(
+            MakeFormatter(LogLinePattern(true, settings.fileTime, settings.fileProcThread,
+                                         settings.fileModule, settings.fileLevelLetter)));
     } catch (const std::exception&) {
         file.reset();
     }

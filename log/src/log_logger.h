@@ -30,8 +30,7 @@ struct LogSettings {
 LogSettings LogReadSettings(const std::string& settingsPath);
 
 // The line pattern of the console (fileLayout false) or the file sink.
-std::string LogLinePattern(bool fileLayout, bool time, bool procThread, bool module,
-                           bool level);
+std::string LogLinePattern(bool fileLayout, bool time, bool procThread, bool module, bool level);
 
 // Builds a new logger for the module's current file. When the file sink cannot be built the
 // logger writes to the console alone and the three texts are emptied.

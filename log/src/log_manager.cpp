@@ -48,8 +48,8 @@ bool AppendFileTo(const std::string& path, std::FILE* destination) {
 
 bool SameFile(const char* a, const std::string& b) {
     struct stat first, second;
-    return stat(a, &first) == 0 && stat(b.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    return stat(a, &first) == 0 && stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
 }
 
 // Creates or empties the destination with other writers denied; null when that fails.
@@ -86,8 +86,8 @@ LogManager* TheLogManager() {
     return g_managerAlive ? &instance.manager : nullptr;
 }
 
-bool LogResolveNames(const char* root, const char* app, const char* module,
-                     std::string* rootOut, std::string* appOut, std::string* moduleOut) {
+bool LogResolveNames(const char* root, const char* app, const char* module, std::string* rootOut,
+                     std::string* appOut, std::string* moduleOut) {
     *rootOut = LogGetRootDir(root);
     *appOut = LogAppName(app);
     *moduleOut = LogModuleName(module);

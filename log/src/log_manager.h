@@ -48,8 +48,8 @@ private:
 LogManager* TheLogManager();
 
 // Root folder, application and module by the rules of EnableLog; false when any is empty.
-bool LogResolveNames(const char* root, const char* app, const char* module,
-                     std::string* rootOut, std::string* appOut, std::string* moduleOut);
+bool LogResolveNames(const char* root, const char* app, const char* module, std::string* rootOut,
+                     std::string* appOut, std::string* moduleOut);
 
 }  // namespace qarnlog
 

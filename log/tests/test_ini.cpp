@@ -94,9 +94,16 @@ TEST_F(IniFile, ReadsIntegers) {
         const char* value;
         int32_t expected;
     } cases[] = {
-        {"10", 10},         {"0x400", 1024},  {"0X10", 16},     {"-5", -5},
-        {"+7", 7},          {"12abc", 12},    {"debug", 0},     {"", 99},
-        {"99999999999", INT32_MAX},           {"-99999999999", INT32_MIN},
+        {"10", 10},
+        {"0x400", 1024},
+        {"0X10", 16},
+        {"-5", -5},
+        {"+7", 7},
+        {"12abc", 12},
+        {"debug", 0},
+        {"", 99},
+        {"99999999999", INT32_MAX},
+        {"-99999999999", INT32_MIN},
     };
     for (const auto& c : cases) {
         std::string path = Write(std::string("[s]\nk=") + c.value + "\n");
@@ -111,8 +118,8 @@ TEST_F(IniFile, ReadsBooleansByTheirFirstCharacter) {
         const char* value;
         int expected;
     } cases[] = {
-        {"1", 1},    {"true", 1}, {"Yes", 1}, {"y", 1},   {"0", 0},  {"false", 0},
-        {"No", 0},   {"f", 0},    {"on", 7},  {"off", 7}, {"", 7},   {"2", 7},
+        {"1", 1},  {"true", 1}, {"Yes", 1}, {"y", 1},   {"0", 0}, {"false", 0},
+        {"No", 0}, {"f", 0},    {"on", 7},  {"off", 7}, {"", 7},  {"2", 7},
     };
     for (const auto& c : cases) {
         std::string path = Write(std::string("[s]\nk=") + c.value + "\n");
@@ -152,9 +159,9 @@ TEST_F(IniFile, SettingsApplyLimits) {
         EXPECT_EQ(s.fileLevel, c.fileLevel) << c.text;
         EXPECT_EQ(s.maxSizeBytes, c.maxSizeBytes) << c.text;
     }
-    LogSettings s = LogReadSettings(
-        Write("[console]\nshowTime=no\nshowLevel=off\n[file]\nshowModuleName=yes\n"
-              "showProcThreadId=F\n"));
+    LogSettings s =
+        LogReadSettings(Write("[console]\nshowTime=no\nshowLevel=off\n[file]\nshowModuleName=yes\n"
+                              "showProcThreadId=F\n"));
     EXPECT_FALSE(s.consoleTime);
     EXPECT_TRUE(s.consoleLevelLetter);
     EXPECT_TRUE(s.fileModule);

@@ -40,9 +40,8 @@ protected:
 TEST_F(LogFiles, LogFolderTextFitsOrLeavesTheBuffer) {
     size_t length = folder_.size();
     std::vector<char> buffer(length + 8, 'z');
-    EXPECT_EQ(GetLogFileDir(nullptr, "TervanaScan", buffer.data(),
-                            static_cast<unsigned>(length + 1)),
-              1);
+    EXPECT_EQ(
+        GetLogFileDir(nullptr, "TervanaScan", buffer.data(), static_cast<unsigned>(length + 1)), 1);
     EXPECT_EQ(std::string(buffer.data()), folder_);
 
     std::fill(buffer.begin(), buffer.end(), 'z');

@@ -49,14 +49,15 @@ TEST_F(LogService, GivenRootIsNormalised) {
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(InfoLog(log, "in x/y"), 1);
     DisableLog(log);
-    std::string file =
-        root_.path() + "x/y/TervanaScan/log/" + logtest::ProgramName() + "/app.log";
+    std::string file = root_.path() + "x/y/TervanaScan/log/" + logtest::ProgramName() + "/app.log";
     EXPECT_EQ(MessageOf(ReadLines(file).at(0)), "in x/y");
 }
 
 TEST_F(LogService, InvalidNamesGiveNoHandleAndCreateNothing) {
-    const char* cases[][2] = {{"Tervana Scan", "app"}, {"Tervana_Scan", "app"},
-                              {"TervanaScan", ""},     {"TervanaScan", nullptr},
+    const char* cases[][2] = {{"Tervana Scan", "app"},
+                              {"Tervana_Scan", "app"},
+                              {"TervanaScan", ""},
+                              {"TervanaScan", nullptr},
                               {"TervanaScan", "my_app"}};
     for (const auto& c : cases) {
         EXPECT_EQ(EnableLog(nullptr, c[0], c[1]), nullptr) << c[0];
@@ -103,8 +104,8 @@ TEST_F(LogService, MessagesAreCutAt1023CharactersAndWrittenUnchanged) {
     EXPECT_EQ(InfoLog(log, "%s", "{} {0} %d %s {:>8}"), 1);
     EXPECT_EQ(InfoLog(log, "100%% %s", "two\nlines"), 1);
     DisableLog(log);
-    EXPECT_EQ(ReadFile(AppFile()), std::string(1023, 'a') + "\r\n" + "{} {0} %d %s {:>8}\r\n" +
-                                       "100% two\nlines\r\n");
+    EXPECT_EQ(ReadFile(AppFile()),
+              std::string(1023, 'a') + "\r\n" + "{} {0} %d %s {:>8}\r\n" + "100% two\nlines\r\n");
 }
 
 TEST_F(LogService, HandlesOfOneFileShareOneLogger) {
@@ -212,7 +213,8 @@ TEST_F(LogService, ConsoleCopyFollowsItsOwnSettings) {
 
     std::vector<std::string> console = ReadLines(capture);
     ASSERT_EQ(console.size(), 1u);
-    std::regex layout(R"(\[\d\d:\d\d:\d\d\.\d{3}\] \[ *\d+: *\d+\] \[  driver\] \[W\] warn on both)");
+    std::regex layout(
+        R"(\[\d\d:\d\d:\d\d\.\d{3}\] \[ *\d+: *\d+\] \[  driver\] \[W\] warn on both)");
     EXPECT_TRUE(std::regex_match(console[0], layout)) << console[0];
     EXPECT_EQ(ReadLines(AppFile("TervanaScan", "driver")).size(), 2u);
 }

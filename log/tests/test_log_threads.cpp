@@ -59,7 +59,8 @@ TEST(LogThreads, LinesOfManyThreadsNeverInterleave) {
     DisableLog(shared);
 
     EXPECT_EQ(failures.load(), 0);
-    std::map<int, int> perThread = CheckLines(logtest::ReadLines(root.LogFolder("TervanaScan") + "app.log"));
+    std::map<int, int> perThread =
+        CheckLines(logtest::ReadLines(root.LogFolder("TervanaScan") + "app.log"));
     ASSERT_EQ(perThread.size(), static_cast<size_t>(kThreads));
     for (const auto& entry : perThread) EXPECT_EQ(entry.second, kLinesPerThread);
 }

@@ -43,12 +43,8 @@ TEST(RootFolder, IsNormalised) {
         const char* in;
         const char* out;
     } cases[] = {
-        {"/logs//x", "/logs/x/"},
-        {"/logs/x/", "/logs/x/"},
-        {"C:/logs//x", "C:/logs/x/"},
-        {"C:\\logs\\\\x\\", "C:/logs/x/"},
-        {"/a\\/\\b", "/a/b/"},
-        {"rel", "rel/"},
+        {"/logs//x", "/logs/x/"},          {"/logs/x/", "/logs/x/"}, {"C:/logs//x", "C:/logs/x/"},
+        {"C:\\logs\\\\x\\", "C:/logs/x/"}, {"/a\\/\\b", "/a/b/"},    {"rel", "rel/"},
     };
     for (const auto& c : cases) EXPECT_EQ(LogGetRootDir(c.in), c.out) << c.in;
 }

@@ -23,8 +23,8 @@ TEST(SharedLibrary, WritesEveryLevelIntoTheProgramsLogFileInTheDefaultLayout) {
     std::string file = root.path() + "TervanaScan/log/" + logtest::ProgramName() + "/app.log";
     std::vector<std::string> lines = logtest::ReadLines(file);
     ASSERT_EQ(lines.size(), 4u) << logtest::ReadFile(file);
-    const char* expected[][2] = {{"I", "info 2"}, {"W", "warn 3"}, {"E", "error 4"},
-                                 {"C", "critical 5"}};
+    const char* expected[][2] = {
+        {"I", "info 2"}, {"W", "warn 3"}, {"E", "error 4"}, {"C", "critical 5"}};
     for (size_t i = 0; i < lines.size(); ++i) {
         std::regex layout(R"(\[\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}\] \[ *(\d+): *(\d+)\] \[)" +
                           std::string(expected[i][0]) + R"(\] )" + expected[i][1]);
