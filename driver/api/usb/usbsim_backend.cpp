@@ -93,15 +93,20 @@ public:
             std::lock_guard<std::mutex> lock(mutex_);
             main.swap(main_);
             pipes_.clear();
-            strings_.clear();
-            configurations_.clear();
-            have_device_descriptor_ = false;
-            descriptors_read_ = false;
+            forget_descriptors_locked();
         }
         if (main) main->close();
     }
 
     int get_device_descriptor(libusb_device_descriptor* desc) override {
+        // The hub is asked on first need, so the USB version reported with an arrival is the
+        // device's own.
+        bool ask;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ask = !have_device_descriptor_ && !hub_asked_;
+        }
+        if (ask) read_descriptors();
         std::lock_guard<std::mutex> lock(mutex_);
         if (have_device_descriptor_) {
             *desc = device_descriptor_;
@@ -302,9 +307,22 @@ private:
         return r < 0 ? r : LIBUSB_SUCCESS;
     }
 
-    // Asks the device's hub for its descriptors and strings; true when a configuration was read.
+    void forget_descriptors_locked() {
+        strings_.clear();
+        configurations_.clear();
+        have_device_descriptor_ = false;
+        descriptors_read_ = false;
+        hub_asked_ = false;
+    }
+
+    // Asks the device's hub for its descriptors and strings (an open device stays open); true
+    // when a configuration was read.
     bool read_descriptors() {
-        reset();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            forget_descriptors_locked();
+            hub_asked_ = true;
+        }
         const usb_device_info i = info();
         USB_LOG_INFO("Device '%s' at hub '%s + %d'", i.interface_path.c_str(),
                      i.interface_path.c_str(), static_cast<int>(i.port_number));
@@ -358,6 +376,7 @@ private:
     libusb_device_descriptor device_descriptor_{};
     bool have_device_descriptor_ = false;
     bool descriptors_read_ = false;
+    bool hub_asked_ = false;
     int device_address_ = 0;
     unsigned timeout_ms_ = 1000;
     unsigned platform_timeout_s_ = 1;
