@@ -64,9 +64,9 @@ TEST(LanguageSwitchThreads, LookupsRacingSwitchesStayValid) {
                 if (*text && held.size() < 64) held.push_back(text);
                 const char* translated = from_default_language(kDefault603, nullptr);
                 if (!is_603(translated)) ++bad;
-                if (std::strcmp(to_default_language(translated, nullptr), kDefault603) != 0 &&
-                    lang_get_cur_code_page() == 936)
-                    ++bad;
+                // Back to the default text, or the input itself when the language changed
+                // in between.
+                if (!is_603(to_default_language(translated, nullptr))) ++bad;
                 (void)lang_get_string_id(kDefault603, true);
                 (void)lang_get_supported_languages();
             }
