@@ -141,13 +141,13 @@ lang_mgr::lang_mgr(const std::string& folder) {
     } else {
         default_ = tables().keep(std::string(), pak_contents{});
     }
-    scan_packs(folder);
+    lang_scan_packs(folder);
     build_language_array();
     code_page_ = kDefaultCodePage;
     current_ = default_;
 }
 
-void lang_mgr::scan_packs(const std::string& folder) {
+void lang_mgr::lang_scan_packs(const std::string& folder) {
     DIR* dir = opendir(folder.c_str());
     if (!dir) return;  // no folder: only the built-in language
     std::vector<std::string> names;

@@ -62,7 +62,7 @@ private:
     };
 
     explicit lang_mgr(const std::string& folder);
-    void scan_packs(const std::string& folder);
+    void lang_scan_packs(const std::string& folder);
     void build_language_array();
     const text_table* table(bool use_default) const;
     void notify(uint32_t code_page);
