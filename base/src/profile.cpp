@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "profile_log.h"
+#include "library_log.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ LumoUInt write_ini(const char* path, const IniFile& file) {
 
     int fd = mkstemp(tmpPath.data());
     if (fd < 0) {
-        qarn::base::profile_log_error("IniWriteValue: fopen fail %s errno=%d", path, errno);
+        qarn::base::log_error("IniWriteValue: fopen fail %s errno=%d", path, errno);
         return LUMO_ERR_FILE_ACCESS;
     }
     bool ok = fchmod(fd, new_file_mode(target)) == 0 && write_all(fd, serialise(file)) &&
@@ -165,7 +165,7 @@ LumoUInt write_ini(const char* path, const IniFile& file) {
     }
     if (!ok) {
         unlink(tmpPath.data());
-        qarn::base::profile_log_error("IniWriteValue: write fail %s errno=%d", path, err);
+        qarn::base::log_error("IniWriteValue: write fail %s errno=%d", path, err);
         return LUMO_ERR_FILE_ACCESS;
     }
     int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

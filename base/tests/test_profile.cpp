@@ -7,14 +7,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "../src/library_log.h"
 #include "qarnbase/profile.h"
+#include "test_thread_log_sandbox.h"  // the store's error lines go to a temporary log folder
 
 namespace {
 
@@ -24,11 +28,6 @@ protected:
         char tmpl[] = "/tmp/qarn-profile-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
-        // Error lines of the store go to the log service, which writes under these folders.
-        setenv("HOME", dir_.c_str(), 1);
-        setenv("LOCALAPPDATA", dir_.c_str(), 1);
-        setenv("XDG_DATA_HOME", dir_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
         path_ = dir_ + "/config.ini";
     }
     void TearDown() override {
@@ -193,10 +192,15 @@ TEST_F(ProfileStore, MissingFiles) {
     ASSERT_EQ(LumoBase_SetProfileString(path_.c_str(), "s", "k", "v"), LUMO_OK);
     EXPECT_EQ(read_file(), "[s]\nk=v\n");
 
-    // The store never creates folders.
+    // The store never creates folders; the failed create is logged.
+    std::vector<std::string> lines;
+    qarn::base::set_error_line_watcher([&](const std::string& line) { lines.push_back(line); });
     std::string deep = dir_ + "/no/such/config.ini";
     EXPECT_EQ(LumoBase_SetProfileString(deep.c_str(), "s", "k", "v"), LUMO_ERR_FILE_ACCESS);
     EXPECT_EQ(LumoBase_RemoveProfileSection(deep.c_str(), "s"), LUMO_ERR_FILE_ACCESS);
+    qarn::base::set_error_line_watcher({});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "IniWriteValue: fopen fail " + deep + " errno=" + std::to_string(ENOENT));
 }
 
 TEST_F(ProfileStore, UnreadableFileIsNeverReplaced) {
