@@ -1,0 +1,247 @@
+// Malformed messages on the wire, in both directions, are refused without harm.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "support/sim_fixture.h"
+#include "usbsim/wire.h"
+
+using namespace usbsim;
+
+namespace {
+
+int connect_raw(const std::string& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.data(), path.size());
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The status of the reply to `body`, or 1 when the device hung up instead.
+int status_of(int fd, const bytes& body, uint8_t* kind_out = nullptr) {
+    if (!wire::send_message(fd, body)) return 1;
+    bytes reply;
+    if (wire::read_message(fd, reply, 5000) != 1) return 1;
+    wire::reader r(reply.data(), reply.size());
+    r.u8();
+    uint8_t kind = r.u8();
+    r.u16();
+    r.u32();
+    if (kind_out) *kind_out = kind;
+    return static_cast<int>(r.u32());
+}
+
+bytes request(uint8_t kind, const std::function<void(wire::writer&)>& fields) {
+    bytes b;
+    wire::begin_request(b, kind, 77);
+    wire::writer w(b);
+    fields(w);
+    return b;
+}
+
+class wire_server_side : public usbsim_test::echo_fixture {
+protected:
+    void SetUp() override {
+        echo_fixture::SetUp();
+        serve(std::make_shared<echo_device>("e1"));
+    }
+};
+
+TEST_F(wire_server_side, bad_requests_get_an_error_reply) {
+    struct row {
+        const char* what;
+        bytes body;
+        int status;
+    };
+    std::vector<row> rows = {
+        {"control without its fields", request(wire::kind_control, [](wire::writer&) {}),
+         error_invalid_param},
+        {"control OUT with less data than wLength",
+         request(wire::kind_control,
+                 [](wire::writer& w) {
+                     w.u8(0x40), w.u8(1), w.u16(0), w.u16(0), w.u16(8), w.u32(100), w.u8(1);
+                 }),
+         error_invalid_param},
+        {"bulk OUT with more data than its length",
+         request(wire::kind_bulk,
+                 [](wire::writer& w) {
+                     w.u8(0x02), w.u8(0), w.u16(0), w.u32(1), w.u32(100), w.u16(0);
+                 }),
+         error_invalid_param},
+        {"bulk IN carrying data",
+         request(wire::kind_bulk,
+                 [](wire::writer& w) {
+                     w.u8(0x81), w.u8(0), w.u16(0), w.u32(1), w.u32(100), w.u8(0);
+                 }),
+         error_invalid_param},
+        {"bulk IN beyond the transfer limit",
+         request(wire::kind_bulk,
+                 [](wire::writer& w) {
+                     w.u8(0x81), w.u8(0), w.u16(0), w.u32(0xFFFFFFFF), w.u32(100);
+                 }),
+         error_invalid_param},
+        {"unknown kind", request(0x40, [](wire::writer&) {}), error_not_supported},
+    };
+    int fd = connect_raw(srv->socket_path("e1"));
+    ASSERT_GE(fd, 0);
+    for (const auto& r : rows) EXPECT_EQ(status_of(fd, r.body), r.status) << r.what;
+    // A cancel for nothing and a cancel with a success status are ignored.
+    ASSERT_TRUE(wire::send_message(fd, request(wire::kind_cancel, [](wire::writer& w) {
+        w.u32(12345), w.u32(static_cast<uint32_t>(error_timeout));
+    })));
+    ASSERT_TRUE(wire::send_message(fd, request(wire::kind_cancel, [](wire::writer& w) {
+        w.u32(77), w.u32(0);
+    })));
+    uint8_t kind = 0;
+    EXPECT_EQ(status_of(fd, request(wire::kind_hello, [](wire::writer&) {}), &kind), success);
+    EXPECT_EQ(kind, wire::kind_hello | wire::reply_flag);
+    ::close(fd);
+}
+
+TEST_F(wire_server_side, foreign_or_oversized_messages_end_the_connection) {
+    struct row {
+        const char* what;
+        bytes raw;  // sent as is, length prefix included
+    };
+    std::vector<row> rows = {
+        {"length beyond the limit", {0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3}},
+        {"wrong version", {8, 0, 0, 0, 9, wire::kind_hello, 0, 0, 1, 0, 0, 0}},
+        {"body too short for a header", {2, 0, 0, 0, wire::version, wire::kind_hello}},
+    };
+    for (const auto& r : rows) {
+        int fd = connect_raw(srv->socket_path("e1"));
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::send(fd, r.raw.data(), r.raw.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(r.raw.size()));
+        bytes reply;
+        int got = wire::read_message(fd, reply, 5000);
+        EXPECT_TRUE(got == 0 || got == -1) << r.what;  // hung up (reset when bytes were unread)
+        ::close(fd);
+    }
+    // The device goes on serving everybody else.
+    uint8_t b[3] = {1, 2, 3};
+    EXPECT_EQ(handle->bulk_transfer(0x02, b, 3, nullptr, 1000), success);
+}
+
+// A fake device that greets properly and then answers every request with `bad` (an empty
+// answer: none at all).
+class fake_device {
+public:
+    fake_device(const std::string& path, std::function<bytes(uint32_t seq)> bad)
+        : path_(path), bad_(std::move(bad)) {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.data(), path.size());
+        listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        ::listen(listen_fd_, 4);
+        thread_ = std::thread([this] { run(); });
+    }
+    ~fake_device() {
+        ::shutdown(listen_fd_, SHUT_RDWR);
+        thread_.join();
+        ::close(listen_fd_);
+        ::unlink(path_.c_str());
+    }
+
+private:
+    void run() {
+        for (;;) {
+            int fd = ::accept(listen_fd_, nullptr, nullptr);
+            if (fd < 0) return;
+            bytes body;
+            while (wire::read_message(fd, body) == 1) {
+                wire::reader r(body.data(), body.size());
+                r.u8();
+                uint8_t kind = r.u8();
+                r.u16();
+                uint32_t seq = r.u32();
+                bytes reply;
+                if (kind == wire::kind_hello) {
+                    device_info info;
+                    info.name = "fake";
+                    info.session = 5;
+                    bytes data;
+                    wire::encode_info(info, data);
+                    wire::begin_reply(reply, kind, seq, 0, static_cast<uint32_t>(data.size()));
+                    wire::writer(reply).bytes(data.data(), data.size());
+                } else if (kind == wire::kind_cancel) {
+                    continue;
+                } else {
+                    reply = bad_(seq);
+                    if (reply.empty()) continue;  // stays silent
+                }
+                wire::send_message(fd, reply);
+            }
+            ::close(fd);
+        }
+    }
+    std::string path_;
+    std::function<bytes(uint32_t)> bad_;
+    int listen_fd_ = -1;
+    std::thread thread_;
+};
+
+TEST(wire_client_side, bad_replies_are_io_errors_and_never_overrun) {
+    usbsim_test::temp_dir dir;
+    const std::string path = dir.path() + "/fake.usb";
+    struct row {
+        const char* what;
+        std::function<bytes(uint32_t)> reply;
+    };
+    auto reply_with = [](uint8_t kind, int seq_delta, int status, uint32_t transferred,
+                         size_t data) {
+        return [=](uint32_t seq) {
+            bytes b;
+            wire::begin_reply(b, kind, seq + seq_delta, status, transferred);
+            b.resize(b.size() + data, 0xAB);
+            return b;
+        };
+    };
+    const uint8_t bulk_reply = wire::kind_bulk | wire::reply_flag;
+    std::vector<row> rows = {
+        {"more data than asked for", reply_with(bulk_reply, 0, 0, 64, 64)},
+        {"count and data disagree", reply_with(bulk_reply, 0, 0, 16, 8)},
+        {"another request's sequence", reply_with(bulk_reply, 1, 0, 0, 0)},
+        {"reply of another kind", reply_with(wire::kind_control | wire::reply_flag, 0, 0, 0, 0)},
+        {"positive status", reply_with(bulk_reply, 0, 3, 0, 0)},
+        {"cut header", [](uint32_t) { return bytes{wire::version, 0x83}; }},
+    };
+    for (const auto& r : rows) {
+        fake_device fake(path, r.reply);
+        device_handle h(path);
+        ASSERT_EQ(h.open(), success) << r.what;
+        EXPECT_EQ(h.info().name, "fake");
+        std::vector<uint8_t> buf(32, 0);
+        int n = -1;
+        EXPECT_EQ(h.bulk_transfer(0x81, buf.data(), 32, &n, 1000), error_io) << r.what;
+        EXPECT_EQ(n, 0) << r.what;
+    }
+}
+
+TEST(wire_client_side, silent_device_times_out_then_counts_as_broken) {
+    usbsim_test::temp_dir dir;
+    const std::string path = dir.path() + "/mute.usb";
+    // Answers the greeting, then never anything: not even the cancel of a timed-out request.
+    fake_device fake(path, [](uint32_t) { return bytes(); });
+    device_handle h(path);
+    ASSERT_EQ(h.open(), success);
+    uint8_t b[4];
+    int n = -1;
+    // The client waits for its time-out, cancels, waits a grace period for the device's answer
+    // to the cancel, and then gives the connection up.
+    EXPECT_EQ(h.bulk_transfer(0x81, b, 4, &n, 20), error_io);
+}
+
+}  // namespace
