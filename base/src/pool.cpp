@@ -181,7 +181,10 @@ LumoUInt LumoBase_DestroyThreadPool(LumoThreadPool pool) {
         worker->stop.store(true);
         LumoBase_SetEvent(worker->wake);
         if (worker->thread) LumoBase_CloseThread(worker->thread);
+        // A later worker may still be looking up its own record, under the lock.
+        LumoBase_EnterLock(pool->lock);
         worker->thread = nullptr;
+        LumoBase_LeaveLock(pool->lock);
     }
     // Tasks still queued are dropped unrun and unsignalled; their owners destroy them.
     for (LumoThreadPoolTask task : pool->queue) {
