@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "api/status/status_codes.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_status.h"
 #include "api/util/driver_utils.h"
@@ -329,6 +330,6 @@ uint32_t tiny_buffer::save_oversized(uint64_t length) {
     // The kept file belongs to the user now.
     dump_path_.clear();
     size_ = 0;
-    report_custom_error_text(drv_status::unlisted, message_);
+    qarn::set_custom_error_text(static_cast<int>(drv_status::unlisted), message_.c_str());
     return drv_status::unlisted;
 }

@@ -433,13 +433,9 @@ TEST(TinyBufferComplete, OversizedWithoutLineSizeKeepsTheRawFile) {
     ASSERT_EQ(b.decode(doubling, twice, true, nullptr), 0u);
     // The spooled frame grows beyond what may be loaded (a sparse file).
     ASSERT_EQ(::ftruncate(::fileno(b.file()), static_cast<off_t>(size)), 0);
-    std::string reported;
-    auto previous = set_custom_text_reporter([&](uint32_t code, const std::string& text) {
-        if (code == drv_status::unlisted) reported = text;
-    });
     const std::string dump = b.dump_path();
     EXPECT_EQ(b.complete(), drv_status::unlisted);
-    set_custom_text_reporter(previous);
+    const std::string reported = lumo_scanner_err_description(static_cast<int>(drv_status::unlisted));
     EXPECT_EQ(reported, "图像文件太大，无法加载处理。原始数据已经存入文件：\n'" + b.name() + ".1'");
     EXPECT_EQ(b.message(), reported);
     EXPECT_TRUE(file_exists(dump));  // left for the user
