@@ -148,7 +148,8 @@ std::string command_shell::run_words(const std::vector<std::string>& w) {
     }
     if (verb == "hide-pipe") {
         unsigned long ep = 0;
-        if (w.size() < 3 || !parse_number(w[2], 0xFF, ep)) return error_text("hide-pipe needs an endpoint");
+        if (w.size() < 3 || !parse_number(w[2], 0xFF, ep))
+            return error_text("hide-pipe needs an endpoint");
         d->hide_pipe(static_cast<uint8_t>(ep));
         return "ok";
     }

@@ -66,13 +66,20 @@ struct named_error {
     int code;
 };
 const named_error error_names[] = {
-    {"success", success},         {"io", error_io},
-    {"invalid_param", error_invalid_param}, {"access", error_access},
-    {"no_device", error_no_device}, {"not_found", error_not_found},
-    {"busy", error_busy},         {"timeout", error_timeout},
-    {"overflow", error_overflow}, {"pipe", error_pipe},
-    {"interrupted", error_interrupted}, {"no_mem", error_no_mem},
-    {"not_supported", error_not_supported}, {"other", error_other},
+    {"success", success},
+    {"io", error_io},
+    {"invalid_param", error_invalid_param},
+    {"access", error_access},
+    {"no_device", error_no_device},
+    {"not_found", error_not_found},
+    {"busy", error_busy},
+    {"timeout", error_timeout},
+    {"overflow", error_overflow},
+    {"pipe", error_pipe},
+    {"interrupted", error_interrupted},
+    {"no_mem", error_no_mem},
+    {"not_supported", error_not_supported},
+    {"other", error_other},
 };
 
 std::string lower(std::string s) {
@@ -140,9 +147,9 @@ bytes build_config_descriptor(const configuration_config& c) {
 
 bool parse_fault_kind(const std::string& text, fault_kind& out) {
     static const std::pair<const char*, fault_kind> kinds[] = {
-        {"delay", fault_kind::delay},   {"timeout", fault_kind::timeout},
+        {"delay", fault_kind::delay},          {"timeout", fault_kind::timeout},
         {"short", fault_kind::short_transfer}, {"partial", fault_kind::partial_transfer},
-        {"error", fault_kind::error},   {"stall", fault_kind::stall},
+        {"error", fault_kind::error},          {"stall", fault_kind::stall},
         {"unplug", fault_kind::unplug},
     };
     for (const auto& k : kinds) {
@@ -228,9 +235,8 @@ void device::set_configurations(const std::vector<configuration_config>& c) {
     active_config_ = configurations_.empty() ? 0 : configurations_.front().value;
 }
 
-void device::set_identity(uint16_t vendor_id, uint16_t product_id,
-                          const std::string& manufacturer, const std::string& product,
-                          const std::string& serial) {
+void device::set_identity(uint16_t vendor_id, uint16_t product_id, const std::string& manufacturer,
+                          const std::string& product, const std::string& serial) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         descriptor_.idVendor = vendor_id;
@@ -338,8 +344,7 @@ void device::update(const std::function<void()>& f) {
 }
 
 std::string device::command(const std::vector<std::string>& args) {
-    return "error: model '" + model() + "' has no command '" + (args.empty() ? "" : args[0]) +
-           "'";
+    return "error: model '" + model() + "' has no command '" + (args.empty() ? "" : args[0]) + "'";
 }
 
 bool device::plugged() const {
@@ -482,10 +487,9 @@ transfer_result device::standard_control(const setup_packet& s, bytes& in_data) 
         case request_set_configuration: {
             if (s.in()) break;
             uint8_t v = static_cast<uint8_t>(s.value);
-            bool known = v == 0 || std::any_of(configurations_.begin(), configurations_.end(),
-                                                [&](const configuration_config& c) {
-                                                    return c.value == v;
-                                                });
+            bool known =
+                v == 0 || std::any_of(configurations_.begin(), configurations_.end(),
+                                      [&](const configuration_config& c) { return c.value == v; });
             if (!known) return {error_pipe, 0};
             active_config_ = v;
             return {success, 0};
@@ -649,9 +653,8 @@ device::outcome device::run_transfer(uint8_t endpoint, size_t length, const byte
         o.data = std::move(data);
     } else {
         size_t n = std::min(limit, out_data.size());
-        r = type == transfer_type::interrupt
-                ? on_interrupt_out(ctx, endpoint, out_data.data(), n)
-                : on_bulk_out(ctx, endpoint, out_data.data(), n);
+        r = type == transfer_type::interrupt ? on_interrupt_out(ctx, endpoint, out_data.data(), n)
+                                             : on_bulk_out(ctx, endpoint, out_data.data(), n);
         r.transferred = std::min(r.transferred, n);
     }
     if (!plugged_) {

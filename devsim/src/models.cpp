@@ -10,8 +10,7 @@ namespace usbsim {
 
 namespace {
 
-std::shared_ptr<device> make_echo(const std::string& name, const settings& s,
-                                  std::string& error) {
+std::shared_ptr<device> make_echo(const std::string& name, const settings& s, std::string& error) {
     echo_options o;
     if (!parse_echo_options(s, o, error)) return nullptr;
     return std::make_shared<echo_device>(name, o);

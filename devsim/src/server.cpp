@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <random>
 
@@ -86,8 +86,7 @@ void reply(int fd, uint8_t kind, uint32_t seq, const transfer_result& r, const b
     bytes body;
     size_t n = data ? data->size() : 0;
     body.reserve(wire::reply_header_size + n);
-    wire::begin_reply(body, kind, seq, r.status,
-                      static_cast<uint32_t>(data ? n : r.transferred));
+    wire::begin_reply(body, kind, seq, r.status, static_cast<uint32_t>(data ? n : r.transferred));
     if (data) wire::writer(body).bytes(data->data(), n);
     if (!wire::send_message(fd, body)) ::shutdown(fd, SHUT_RDWR);
 }
@@ -380,11 +379,10 @@ void server::sweep_locked() {
             }
         }
     }
-    retired_.erase(std::remove_if(retired_.begin(), retired_.end(),
-                                  [](const std::unique_ptr<slot>& s) {
-                                      return s->connections.empty();
-                                  }),
-                   retired_.end());
+    retired_.erase(
+        std::remove_if(retired_.begin(), retired_.end(),
+                       [](const std::unique_ptr<slot>& s) { return s->connections.empty(); }),
+        retired_.end());
 }
 
 std::shared_ptr<device> server::find(const std::string& name) const {

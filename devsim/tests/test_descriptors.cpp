@@ -123,10 +123,10 @@ TEST_F(descriptors, raw_configuration_is_served_as_it_stands) {
     configuration_config c;
     c.interfaces.push_back({});
     c.interfaces[0].endpoints.push_back({0x81, transfer_type::bulk, 512, 0});
-    c.raw = {9, 2, 34, 0, 1, 1, 0, 0xC0, 50,   //
-             9, 4, 0, 0, 1, 0xFF, 0, 0, 0,     //
-             7, 5, 0x81, 2, 0, 2, 0,           //
-             9, 4, 0, 1, 0, 6, 1, 1, 0};
+    c.raw = {9, 2, 34,   0, 1, 1,    0, 0xC0, 50,  //
+             9, 4, 0,    0, 1, 0xFF, 0, 0,    0,   //
+             7, 5, 0x81, 2, 0, 2,    0,            //
+             9, 4, 0,    1, 0, 6,    1, 1,    0};
     d->set_configurations({c});
     serve(d);
     std::vector<uint8_t> bytes;
@@ -141,8 +141,8 @@ TEST_F(descriptors, raw_configuration_is_served_as_it_stands) {
 
 // Damaged configuration bytes never make the parser read past them.
 TEST(config_parser, damaged_bytes_are_refused_or_cut) {
-    const std::vector<uint8_t> good = {9, 2, 25, 0, 1, 1, 0, 0xC0, 50, 9, 4, 0, 0, 1,
-                                       0xFF, 0, 0, 0, 7, 5, 0x81, 2, 0, 2, 0};
+    const std::vector<uint8_t> good = {9, 2,    25, 0, 1, 1, 0, 0xC0, 50, 9, 4, 0, 0,
+                                       1, 0xFF, 0,  0, 0, 7, 5, 0x81, 2,  0, 2, 0};
     struct damaged {
         const char* what;
         std::vector<uint8_t> data;
@@ -154,10 +154,27 @@ TEST(config_parser, damaged_bytes_are_refused_or_cut) {
         {"too short for a header", {9, 2, 25, 0}, error_io, 0},
         {"wrong type", {9, 1, 9, 0, 0, 1, 0, 0, 0}, error_io, 0},
         {"cut inside the endpoint", std::vector<uint8_t>(good.begin(), good.end() - 3), success, 0},
-        {"total length beyond the bytes", [&] { auto v = good; v[2] = 200; return v; }(), success, 1},
-        {"descriptor of length 0", [&] { auto v = good; v[18] = 0; return v; }(), success, 0},
+        {"total length beyond the bytes",
+         [&] {
+             auto v = good;
+             v[2] = 200;
+             return v;
+         }(),
+         success, 1},
+        {"descriptor of length 0",
+         [&] {
+             auto v = good;
+             v[18] = 0;
+             return v;
+         }(),
+         success, 0},
         {"descriptor running past the total",
-         [&] { auto v = good; v[18] = 60; return v; }(), success, 0},
+         [&] {
+             auto v = good;
+             v[18] = 60;
+             return v;
+         }(),
+         success, 0},
     };
     for (const auto& c : cases) {
         config_descriptor out;

@@ -1,7 +1,6 @@
 // The usbsim program: serves devices into a folder and obeys its control channels.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>

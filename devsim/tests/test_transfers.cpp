@@ -99,8 +99,7 @@ TEST_F(transfers, standard_requests_and_unknown_pipes) {
     EXPECT_EQ(buf[0], 1);
     EXPECT_EQ(handle->control_transfer(0x00, request_set_configuration, 7, 0, nullptr, 0, 1000),
               error_pipe);
-    EXPECT_EQ(handle->control_transfer(0x00, request_set_configuration, 1, 0, nullptr, 0, 1000),
-              0);
+    EXPECT_EQ(handle->control_transfer(0x00, request_set_configuration, 1, 0, nullptr, 0, 1000), 0);
     int n = -1;
     EXPECT_EQ(handle->bulk_transfer(0x85, buf, 2, &n, 100), error_not_found);
     EXPECT_EQ(handle->bulk_transfer(0x81, buf, -1, &n, 100), error_invalid_param);

@@ -68,8 +68,7 @@ TEST_F(concurrency, two_clients_share_the_device) {
     bytes all = pattern(rounds * 64);
     std::thread writer([&] {
         for (int i = 0; i < rounds; ++i)
-            ASSERT_EQ(second.bulk_transfer(0x02, all.data() + i * 64, 64, nullptr, 5000),
-                      success);
+            ASSERT_EQ(second.bulk_transfer(0x02, all.data() + i * 64, 64, nullptr, 5000), success);
     });
     bytes got;
     while (got.size() < all.size()) {

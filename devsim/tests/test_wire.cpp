@@ -1,6 +1,5 @@
 // Malformed messages on the wire, in both directions, are refused without harm.
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -80,16 +79,14 @@ TEST_F(wire_server_side, bad_requests_get_an_error_reply) {
                  }),
          error_invalid_param},
         {"bulk IN carrying data",
-         request(wire::kind_bulk,
-                 [](wire::writer& w) {
-                     w.u8(0x81), w.u8(0), w.u16(0), w.u32(1), w.u32(100), w.u8(0);
-                 }),
+         request(
+             wire::kind_bulk,
+             [](wire::writer& w) { w.u8(0x81), w.u8(0), w.u16(0), w.u32(1), w.u32(100), w.u8(0); }),
          error_invalid_param},
         {"bulk IN beyond the transfer limit",
-         request(wire::kind_bulk,
-                 [](wire::writer& w) {
-                     w.u8(0x81), w.u8(0), w.u16(0), w.u32(0xFFFFFFFF), w.u32(100);
-                 }),
+         request(
+             wire::kind_bulk,
+             [](wire::writer& w) { w.u8(0x81), w.u8(0), w.u16(0), w.u32(0xFFFFFFFF), w.u32(100); }),
          error_invalid_param},
         {"unknown kind", request(0x40, [](wire::writer&) {}), error_not_supported},
     };
@@ -98,11 +95,10 @@ TEST_F(wire_server_side, bad_requests_get_an_error_reply) {
     for (const auto& r : rows) EXPECT_EQ(status_of(fd, r.body), r.status) << r.what;
     // A cancel for nothing and a cancel with a success status are ignored.
     ASSERT_TRUE(wire::send_message(fd, request(wire::kind_cancel, [](wire::writer& w) {
-        w.u32(12345), w.u32(static_cast<uint32_t>(error_timeout));
-    })));
-    ASSERT_TRUE(wire::send_message(fd, request(wire::kind_cancel, [](wire::writer& w) {
-        w.u32(77), w.u32(0);
-    })));
+                                       w.u32(12345), w.u32(static_cast<uint32_t>(error_timeout));
+                                   })));
+    ASSERT_TRUE(wire::send_message(
+        fd, request(wire::kind_cancel, [](wire::writer& w) { w.u32(77), w.u32(0); })));
     uint8_t kind = 0;
     EXPECT_EQ(status_of(fd, request(wire::kind_hello, [](wire::writer&) {}), &kind), success);
     EXPECT_EQ(kind, wire::kind_hello | wire::reply_flag);
@@ -216,7 +212,10 @@ TEST(wire_client_side, bad_replies_are_io_errors_and_never_overrun) {
         {"another request's sequence", reply_with(bulk_reply, 1, 0, 0, 0)},
         {"reply of another kind", reply_with(wire::kind_control | wire::reply_flag, 0, 0, 0, 0)},
         {"positive status", reply_with(bulk_reply, 0, 3, 0, 0)},
-        {"cut header", [](uint32_t) { return bytes{wire::version, 0x83}; }},
+        {"cut header",
+         [](uint32_t) {
+             return bytes{wire::version, 0x83};
+         }},
     };
     for (const auto& r : rows) {
         fake_device fake(path, r.reply);

@@ -197,8 +197,8 @@ public:
     // The server's entry points (one request of one connection each).
     struct outcome {
         transfer_result result;
-        bytes data;          // IN data
-        bool drop = false;   // the device left: no answer at all
+        bytes data;         // IN data
+        bool drop = false;  // the device left: no answer at all
     };
     outcome run_control(const setup_packet& s, const bytes& out_data, unsigned timeout_ms,
                         const transfer_context::state& st);
@@ -220,8 +220,8 @@ protected:
                                         const uint8_t* data, size_t length);
     virtual transfer_result on_bulk_in(transfer_context& ctx, uint8_t endpoint, size_t length,
                                        bytes& out);
-    virtual transfer_result on_interrupt_in(transfer_context& ctx, uint8_t endpoint,
-                                            size_t length, bytes& out);
+    virtual transfer_result on_interrupt_in(transfer_context& ctx, uint8_t endpoint, size_t length,
+                                            bytes& out);
     virtual transfer_result on_interrupt_out(transfer_context& ctx, uint8_t endpoint,
                                              const uint8_t* data, size_t length);
     // After a clear-halt or reset of a pipe.

@@ -33,8 +33,8 @@ bool ends_with_suffix(const std::string& s) {
 
 struct device_handle::connection {
     int fd = -1;
-    std::mutex write_mutex;     // one writer at a time: the caller's request or a cancel
-    uint32_t pending_seq = 0;   // request in flight, guarded by write_mutex
+    std::mutex write_mutex;    // one writer at a time: the caller's request or a cancel
+    uint32_t pending_seq = 0;  // request in flight, guarded by write_mutex
     ~connection() {
         if (fd >= 0) ::close(fd);
     }
@@ -42,21 +42,36 @@ struct device_handle::connection {
 
 const char* error_name(int code) {
     switch (code) {
-        case success: return "LIBUSB_SUCCESS";
-        case error_io: return "LIBUSB_ERROR_IO";
-        case error_invalid_param: return "LIBUSB_ERROR_INVALID_PARAM";
-        case error_access: return "LIBUSB_ERROR_ACCESS";
-        case error_no_device: return "LIBUSB_ERROR_NO_DEVICE";
-        case error_not_found: return "LIBUSB_ERROR_NOT_FOUND";
-        case error_busy: return "LIBUSB_ERROR_BUSY";
-        case error_timeout: return "LIBUSB_ERROR_TIMEOUT";
-        case error_overflow: return "LIBUSB_ERROR_OVERFLOW";
-        case error_pipe: return "LIBUSB_ERROR_PIPE";
-        case error_interrupted: return "LIBUSB_ERROR_INTERRUPTED";
-        case error_no_mem: return "LIBUSB_ERROR_NO_MEM";
-        case error_not_supported: return "LIBUSB_ERROR_NOT_SUPPORTED";
-        case error_other: return "LIBUSB_ERROR_OTHER";
-        default: return "Unknown error";
+        case success:
+            return "LIBUSB_SUCCESS";
+        case error_io:
+            return "LIBUSB_ERROR_IO";
+        case error_invalid_param:
+            return "LIBUSB_ERROR_INVALID_PARAM";
+        case error_access:
+            return "LIBUSB_ERROR_ACCESS";
+        case error_no_device:
+            return "LIBUSB_ERROR_NO_DEVICE";
+        case error_not_found:
+            return "LIBUSB_ERROR_NOT_FOUND";
+        case error_busy:
+            return "LIBUSB_ERROR_BUSY";
+        case error_timeout:
+            return "LIBUSB_ERROR_TIMEOUT";
+        case error_overflow:
+            return "LIBUSB_ERROR_OVERFLOW";
+        case error_pipe:
+            return "LIBUSB_ERROR_PIPE";
+        case error_interrupted:
+            return "LIBUSB_ERROR_INTERRUPTED";
+        case error_no_mem:
+            return "LIBUSB_ERROR_NO_MEM";
+        case error_not_supported:
+            return "LIBUSB_ERROR_NOT_SUPPORTED";
+        case error_other:
+            return "LIBUSB_ERROR_OTHER";
+        default:
+            return "Unknown error";
     }
 }
 
@@ -113,9 +128,10 @@ int parse_config_descriptor(const uint8_t* data, size_t size, config_descriptor&
             alt.bInterfaceSubClass = d[6];
             alt.bInterfaceProtocol = d[7];
             alt.iInterface = d[8];
-            auto it = std::find_if(c.interfaces.begin(), c.interfaces.end(), [&](const interface& i) {
-                return i.altsettings.front().bInterfaceNumber == alt.bInterfaceNumber;
-            });
+            auto it =
+                std::find_if(c.interfaces.begin(), c.interfaces.end(), [&](const interface& i) {
+                    return i.altsettings.front().bInterfaceNumber == alt.bInterfaceNumber;
+                });
             if (it == c.interfaces.end()) {
                 c.interfaces.emplace_back();
                 it = c.interfaces.end() - 1;
@@ -342,7 +358,7 @@ void device_handle::give_back(const std::shared_ptr<connection>& c, bool reusabl
 // Sends one request (its sequence number is filled in here) and waits for its reply; IN data
 // goes to `in` (at most `in_capacity` bytes, a longer reply is a protocol fault).
 transfer_result device_handle::exchange(std::vector<uint8_t>& message, uint8_t* in,
-                                       size_t in_capacity, unsigned timeout_ms) {
+                                        size_t in_capacity, unsigned timeout_ms) {
     int status = success;
     auto c = acquire(status);
     if (!c) return {status, 0};
@@ -404,8 +420,9 @@ transfer_result device_handle::exchange(std::vector<uint8_t>& message, uint8_t* 
     uint32_t rseq = r.u32();
     int rstatus = static_cast<int>(r.u32());
     size_t transferred = r.u32();
-    bool in_data = (kind == wire::kind_control || kind == wire::kind_bulk ||
-                    kind == wire::kind_interrupt) && in != nullptr;
+    bool in_data =
+        (kind == wire::kind_control || kind == wire::kind_bulk || kind == wire::kind_interrupt) &&
+        in != nullptr;
     bool sane = r.ok() && ver == wire::version && rkind == (kind | wire::reply_flag) &&
                 rseq == seq && rstatus <= 0;
     if (sane && in_data) sane = transferred <= in_capacity && r.left() == transferred;
@@ -464,19 +481,19 @@ int device_handle::bulk_transfer(uint8_t endpoint, uint8_t* data, int length, in
     if (transferred) *transferred = 0;
     if (length < 0 || (length > 0 && !data) || static_cast<size_t>(length) > wire::max_transfer)
         return error_invalid_param;
-    transfer_result r = transfer(wire::kind_bulk, endpoint, data, static_cast<size_t>(length),
-                                 timeout_ms);
+    transfer_result r =
+        transfer(wire::kind_bulk, endpoint, data, static_cast<size_t>(length), timeout_ms);
     if (transferred) *transferred = static_cast<int>(r.transferred);
     return r.status;
 }
 
-int device_handle::interrupt_transfer(uint8_t endpoint, uint8_t* data, int length,
-                                      int* transferred, unsigned timeout_ms) {
+int device_handle::interrupt_transfer(uint8_t endpoint, uint8_t* data, int length, int* transferred,
+                                      unsigned timeout_ms) {
     if (transferred) *transferred = 0;
     if (length < 0 || (length > 0 && !data) || static_cast<size_t>(length) > wire::max_transfer)
         return error_invalid_param;
-    transfer_result r = transfer(wire::kind_interrupt, endpoint, data,
-                                 static_cast<size_t>(length), timeout_ms);
+    transfer_result r =
+        transfer(wire::kind_interrupt, endpoint, data, static_cast<size_t>(length), timeout_ms);
     if (transferred) *transferred = static_cast<int>(r.transferred);
     return r.status;
 }
@@ -507,9 +524,9 @@ int device_handle::get_descriptor(uint8_t type, uint8_t index, uint16_t language
                                   size_t length, size_t& got, unsigned timeout_ms) {
     got = 0;
     uint16_t len = static_cast<uint16_t>(std::min<size_t>(length, 0xFFFF));
-    int r = control_transfer(0x80, request_get_descriptor,
-                             static_cast<uint16_t>((type << 8) | index), language, data, len,
-                             timeout_ms);
+    int r =
+        control_transfer(0x80, request_get_descriptor, static_cast<uint16_t>((type << 8) | index),
+                         language, data, len, timeout_ms);
     if (r < 0) return r;
     got = static_cast<size_t>(r);
     return success;

@@ -143,14 +143,14 @@ struct pipe_info {
 
 // What the device's "hub" knows of it.
 struct device_info {
-    std::string name;          // the socket's name without ".usb"
-    uint64_t session = 0;      // differs each time a device is plugged in
+    std::string name;      // the socket's name without ".usb"
+    uint64_t session = 0;  // differs each time a device is plugged in
     uint16_t vendor_id = 0;
     uint16_t product_id = 0;
     uint8_t bus = 1;
-    uint8_t port = 0;          // hub port, 1 and up
-    uint8_t address = 0;       // USB device address, 1 and up
-    uint8_t speed = 3;         // as libusb_speed: 1 low, 2 full, 3 high, 4 super
+    uint8_t port = 0;     // hub port, 1 and up
+    uint8_t address = 0;  // USB device address, 1 and up
+    uint8_t speed = 3;    // as libusb_speed: 1 low, 2 full, 3 high, 4 super
     std::vector<pipe_info> pipes;
 };
 
@@ -184,8 +184,8 @@ public:
     const device_info& info() const { return info_; }
 
     // Standard GET_DESCRIPTOR control request; `got` receives the bytes returned.
-    int get_descriptor(uint8_t type, uint8_t index, uint16_t language, uint8_t* data,
-                       size_t length, size_t& got, unsigned timeout_ms = 1000);
+    int get_descriptor(uint8_t type, uint8_t index, uint16_t language, uint8_t* data, size_t length,
+                       size_t& got, unsigned timeout_ms = 1000);
     int get_device_descriptor(device_descriptor& out);
     // The whole configuration descriptor with this index, as bytes or parsed.
     int get_raw_config_descriptor(uint8_t index, std::vector<uint8_t>& out);
@@ -223,7 +223,7 @@ private:
     transfer_result transfer(uint8_t kind, uint8_t endpoint, uint8_t* data, size_t length,
                              unsigned timeout_ms);
     transfer_result exchange(std::vector<uint8_t>& message, uint8_t* in, size_t in_capacity,
-                            unsigned timeout_ms);
+                             unsigned timeout_ms);
     std::shared_ptr<connection> acquire(int& status);
     void give_back(const std::shared_ptr<connection>& c, bool reusable);
     void mark_gone();
@@ -234,7 +234,7 @@ private:
     std::condition_variable idle_cv_;
     bool open_ = false;
     std::atomic<bool> closing_{false};  // close() has begun: no new request may go out
-    bool gone_ = false;  // the device left: every call answers error_no_device
+    bool gone_ = false;                 // the device left: every call answers error_no_device
     uint32_t next_seq_ = 1;
     std::vector<std::shared_ptr<connection>> idle_;
     std::vector<std::shared_ptr<connection>> busy_;
