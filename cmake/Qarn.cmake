@@ -19,6 +19,12 @@ endfunction()
 
 # qarn_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV VAR=VALUE ...])
 # One GoogleTest program under build/bin/tests, registered with ctest under its name.
+# Test programs never write into the real account's folders: libraries that log or keep settings
+# from the moment they load find these per-build folders instead.
+set(QARN_TEST_HOME ${CMAKE_BINARY_DIR}/testenv)
+set(QARN_TEST_HOME_ENV
+  "LOCALAPPDATA=${QARN_TEST_HOME}/local;XDG_DATA_HOME=${QARN_TEST_HOME}/data;XDG_CONFIG_HOME=${QARN_TEST_HOME}/config")
+
 function(qarn_test name)
   cmake_parse_arguments(Q "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})
   add_executable(${name} ${Q_SOURCES})
@@ -27,7 +33,7 @@ function(qarn_test name)
                                            BUILD_RPATH "$ORIGIN/../../lib")
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS "${Q_LABELS}"
-    ENVIRONMENT "QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BINARY_DIR=${CMAKE_BINARY_DIR};${Q_ENV}")
+    ENVIRONMENT "QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BINARY_DIR=${CMAKE_BINARY_DIR};${QARN_TEST_HOME_ENV};${Q_ENV}")
 endfunction()
 
 # qarn_glob_tests(<prefix> <dir> [LIBS ...])
