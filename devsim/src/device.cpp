@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "usbsim/server.h"
+#include "usbsim/text.h"
 
 namespace usbsim {
 
@@ -344,7 +345,61 @@ void device::update(const std::function<void()>& f) {
 }
 
 std::string device::command(const std::vector<std::string>& args) {
-    return "error: model '" + model() + "' has no command '" + (args.empty() ? "" : args[0]) + "'";
+    if (args.empty()) return "error: no command";
+    const std::string& verb = args[0];
+    if (verb == "interrupt" || verb == "bulk-in") {
+        bytes data;
+        if (args.size() < 2 || !parse_hex_bytes(args[1], data))
+            return "error: " + verb + " needs hex bytes";
+        unsigned long ep;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            ep = first_in_endpoint(verb == "interrupt" ? transfer_type::interrupt
+                                                       : transfer_type::bulk);
+        }
+        if (args.size() > 2 && !parse_number(args[2], 0xFF, ep)) return "error: bad endpoint";
+        if (ep == 0) return "error: no such endpoint";
+        if (verb == "interrupt") {
+            push_interrupt(uint8_t(ep), data);
+        } else {
+            push_bulk_in(uint8_t(ep), data);
+        }
+        return "ok";
+    }
+    if (verb == "control") {
+        std::vector<std::string> rest(args.begin() + 1, args.end());
+        settings s = split_settings(rest, nullptr);
+        control_reply r;
+        unsigned long v;
+        if (!s.count("type") || !parse_number(s["type"], 0xFF, v))
+            return "error: control needs type=";
+        r.request_type = uint8_t(v);
+        if (!s.count("request") || !parse_number(s["request"], 0xFF, v))
+            return "error: control needs request=";
+        r.request = uint8_t(v);
+        if (s.count("value")) {
+            if (!parse_number(s["value"], 0xFFFF, v)) return "error: bad value=";
+            r.value = int(v);
+        }
+        if (s.count("index")) {
+            if (!parse_number(s["index"], 0xFFFF, v)) return "error: bad index=";
+            r.index = int(v);
+        }
+        if (s.count("data") && !parse_hex_bytes(s["data"], r.data)) return "error: bad data=";
+        if (s.count("status") && !parse_error(s["status"], r.status)) return "error: bad status=";
+        set_control_reply(r);
+        return "ok";
+    }
+    return "error: model '" + model() + "' has no command '" + verb + "'";
+}
+
+uint8_t device::first_in_endpoint(transfer_type type) const {
+    if (const configuration_config* c = active_configuration()) {
+        for (const auto& itf : c->interfaces)
+            for (const auto& e : itf.endpoints)
+                if (e.type == type && (e.address & 0x80)) return e.address;
+    }
+    return 0;
 }
 
 bool device::plugged() const {

@@ -1,7 +1,7 @@
 // The echo device.
 #include "usbsim/echo_device.h"
 
-#include "usbsim/models.h"
+#include "usbsim/text.h"
 
 namespace usbsim {
 
@@ -95,50 +95,6 @@ transfer_result echo_device::on_bulk_out(transfer_context& ctx, uint8_t endpoint
                                          const uint8_t* data, size_t length) {
     if (options_.bulk_in) push_bulk_in_locked(options_.bulk_in, data, length);
     return {success, length};
-}
-
-std::string echo_device::command(const std::vector<std::string>& args) {
-    if (args.empty()) return "error: no command";
-    const std::string& verb = args[0];
-    if (verb == "interrupt" || verb == "bulk-in") {
-        bytes data;
-        if (args.size() < 2 || !parse_hex_bytes(args[1], data))
-            return "error: " + verb + " needs hex bytes";
-        unsigned long ep = verb == "interrupt" ? options_.interrupt_in : options_.bulk_in;
-        if (args.size() > 2 && !parse_number(args[2], 0xFF, ep)) return "error: bad endpoint";
-        if (ep == 0) return "error: no such endpoint";
-        if (verb == "interrupt") {
-            push_interrupt(uint8_t(ep), data);
-        } else {
-            push_bulk_in(uint8_t(ep), data);
-        }
-        return "ok";
-    }
-    if (verb == "control") {
-        std::vector<std::string> rest(args.begin() + 1, args.end());
-        settings s = split_settings(rest, nullptr);
-        control_reply r;
-        unsigned long v;
-        if (!s.count("type") || !parse_number(s["type"], 0xFF, v))
-            return "error: control needs type=";
-        r.request_type = uint8_t(v);
-        if (!s.count("request") || !parse_number(s["request"], 0xFF, v))
-            return "error: control needs request=";
-        r.request = uint8_t(v);
-        if (s.count("value")) {
-            if (!parse_number(s["value"], 0xFFFF, v)) return "error: bad value=";
-            r.value = int(v);
-        }
-        if (s.count("index")) {
-            if (!parse_number(s["index"], 0xFFFF, v)) return "error: bad index=";
-            r.index = int(v);
-        }
-        if (s.count("data") && !parse_hex_bytes(s["data"], r.data)) return "error: bad data=";
-        if (s.count("status") && !parse_error(s["status"], r.status)) return "error: bad status=";
-        set_control_reply(r);
-        return "ok";
-    }
-    return device::command(args);
 }
 
 }  // namespace usbsim

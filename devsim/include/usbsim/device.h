@@ -186,6 +186,10 @@ public:
     void update(const std::function<void()>& f);
 
     // A command of the control channel meant for this model; returns "ok ..." or "error: ...".
+    // Every device knows "interrupt <hex> [ep]" and "bulk-in <hex> [ep]" (queue data; the
+    // endpoint defaults to the first IN endpoint of that type) and "control type=.. request=..
+    // [value=..] [index=..] [data=hex] [status=error]" (a row of the control table); models
+    // add their own and pass the rest on.
     virtual std::string command(const std::vector<std::string>& args);
 
     // --- state seen by the server ---
@@ -237,6 +241,7 @@ protected:
 
 private:
     const endpoint_config* find_endpoint(uint8_t address) const;
+    uint8_t first_in_endpoint(transfer_type type) const;  // 0 when none
     const configuration_config* active_configuration() const;
     transfer_result standard_control(const setup_packet& s, bytes& in_data);
     bool descriptor_hidden(uint8_t type, uint8_t index) const;

@@ -39,10 +39,6 @@ public:
     std::string model() const override { return "echo"; }
     const echo_options& options() const { return options_; }
 
-    // "interrupt <hex> [ep]", "bulk-in <hex> [ep]", "control type=.. request=.. [value=..]
-    // [index=..] [data=hex] [status=..]".
-    std::string command(const std::vector<std::string>& args) override;
-
 protected:
     transfer_result on_bulk_out(transfer_context& ctx, uint8_t endpoint, const uint8_t* data,
                                 size_t length) override;

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "usbsim/device.h"
+#include "usbsim/text.h"
 
 namespace usbsim {
-
-using settings = std::map<std::string, std::string>;
 
 // Makes a device of a model; null with `error` set for an unknown model or bad settings.
 using model_factory = std::shared_ptr<device> (*)(const std::string& name, const settings& s,
@@ -26,11 +25,5 @@ struct model_entry {
 const std::vector<model_entry>& models();
 std::shared_ptr<device> make_device(const std::string& model, const std::string& name,
                                     const settings& s, std::string& error);
-
-// Helpers for reading settings and command arguments.
-bool parse_number(const std::string& text, unsigned long max, unsigned long& out);
-bool parse_hex_bytes(const std::string& text, bytes& out);  // "0a0B ff" or "0a:0b"
-// Splits "key=value" words into settings; words without "=" go to `plain`.
-settings split_settings(const std::vector<std::string>& words, std::vector<std::string>* plain);
 
 }  // namespace usbsim
