@@ -1,10 +1,10 @@
 // Byte buffers: an owning or wrapping handle over one block of bytes.
+#include "qarnbase/buffer.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include "qarnbase/buffer.h"
 
 struct LumoBufferRecord {
     void* data;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "image_exchange_bmp.h"
+#include "path_internal.h"
 
 struct LumoGlobalMemRecord {
     unsigned char* data;
@@ -206,7 +207,7 @@ LUMOBASE_API LumoUInt LumoBase_CreateDIBFile(LumoHGlobal dib, const char* fileNa
     if (dib == nullptr || fileName == nullptr) return LUMO_ERR_INVALID_ARG;
     LockedDib locked(dib);
     if (!locked.valid()) return LUMO_ERR_FAIL;
-    FILE* f = fopen(fileName, "wb");
+    FILE* f = fopen(qarn::base::system_path(fileName).c_str(), "wb");
     if (f == nullptr) return LUMO_ERR_FAIL;
     bool ok = write_all(f, locked.header(), kBmpFileHeaderSize) &&
               write_all(f, locked.data(), size_t(locked.size()));
@@ -244,7 +245,7 @@ LUMOBASE_API LumoUInt LumoBase_CreateImageFromFile(const char* fileName, const L
                                                    LumoImage* image) {
     if (fileName == nullptr || image == nullptr) return LUMO_ERR_INVALID_ARG;
     std::vector<uint8_t> bytes;
-    LumoUInt rc = read_file(fileName, bytes);
+    LumoUInt rc = read_file(qarn::base::system_path(fileName).c_str(), bytes);
     if (rc != LUMO_OK) return rc;
     return qarn::base::bmp_decode(bytes.data(), bytes.size(), roi, type, origin, image);
 }

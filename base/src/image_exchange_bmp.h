@@ -14,7 +14,7 @@ constexpr uint32_t kBmpFileHeaderSize = 14;
 // What the info header of a packed DIB says about its layout. Offsets count from the start of
 // the info header.
 struct DibLayout {
-    uint32_t headerSize;   // 12 (core header), 40, 52, 56, 108 or 124
+    uint32_t headerSize;  // 12 (core header), 40, 52, 56, 108 or 124
     uint32_t width;
     uint32_t rows;         // |height|
     bool topDown;          // negative height

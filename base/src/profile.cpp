@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "library_log.h"
+#include "path_internal.h"
 
 namespace {
 
@@ -152,8 +153,8 @@ LumoUInt write_ini(const char* path, const IniFile& file) {
         qarn::base::log_error("IniWriteValue: fopen fail %s errno=%d", path, errno);
         return LUMO_ERR_FILE_ACCESS;
     }
-    bool ok = fchmod(fd, new_file_mode(target)) == 0 && write_all(fd, serialise(file)) &&
-              fsync(fd) == 0;
+    bool ok =
+        fchmod(fd, new_file_mode(target)) == 0 && write_all(fd, serialise(file)) && fsync(fd) == 0;
     int err = errno;
     if (close(fd) != 0 && ok) {
         ok = false;
@@ -262,7 +263,7 @@ LUMOBASE_API LumoUInt LumoBase_GetProfileInt(const char* path, const char* secti
     char def[16];
     snprintf(def, sizeof def, "%d", defaultValue);
     std::string text;
-    LumoUInt rc = get_value(path, section, key, def, text);
+    LumoUInt rc = get_value(qarn::base::system_path(path).c_str(), section, key, def, text);
     if (rc == LUMO_OK && text.size() >= kIntValueBuffer) rc = LUMO_ERR_FAIL;
     *value = rc == LUMO_OK ? parse_int(text) : defaultValue;
     return rc;
@@ -275,7 +276,8 @@ LUMOBASE_API LumoUInt LumoBase_GetProfileString(const char* path, const char* se
         buffer == nullptr || size == 0)
         return LUMO_ERR_INVALID_ARG;
     std::string text;
-    LumoUInt rc = get_value(path, section, key, defaultValue, text);
+    LumoUInt rc =
+        get_value(qarn::base::system_path(path).c_str(), section, key, defaultValue, text);
     if (rc == LUMO_ERR_INVALID_ARG) return rc;
     if (text.size() >= size) {
         buffer[0] = '\0';
@@ -298,7 +300,7 @@ LUMOBASE_API LumoUInt LumoBase_SetProfileString(const char* path, const char* se
         return LUMO_ERR_INVALID_ARG;
     std::string name;
     if (!bracketed(section, name) || !storable(section, key, value)) return LUMO_ERR_INVALID_ARG;
-    return modify_ini(path, [&](IniFile& file) {
+    return modify_ini(qarn::base::system_path(path).c_str(), [&](IniFile& file) {
         IniSection* s = find_section(file, name);
         if (s == nullptr) {
             file.push_back(IniSection{name, {}});
@@ -316,7 +318,7 @@ LUMOBASE_API LumoUInt LumoBase_RemoveProfileConfig(const char* path, const char*
     if (path == nullptr || section == nullptr || key == nullptr) return LUMO_ERR_INVALID_ARG;
     std::string name;
     if (!bracketed(section, name)) return LUMO_ERR_INVALID_ARG;
-    return modify_ini(path, [&](IniFile& file) {
+    return modify_ini(qarn::base::system_path(path).c_str(), [&](IniFile& file) {
         IniSection* s = find_section(file, name);
         if (s == nullptr) return;
         for (auto it = s->pairs.begin(); it != s->pairs.end(); ++it)
@@ -331,7 +333,7 @@ LUMOBASE_API LumoUInt LumoBase_RemoveProfileSection(const char* path, const char
     if (path == nullptr || section == nullptr) return LUMO_ERR_INVALID_ARG;
     std::string name;
     if (!bracketed(section, name)) return LUMO_ERR_INVALID_ARG;
-    return modify_ini(path, [&](IniFile& file) {
+    return modify_ini(qarn::base::system_path(path).c_str(), [&](IniFile& file) {
         for (auto it = file.begin(); it != file.end(); ++it)
             if (it->name == name) {
                 file.erase(it);
@@ -348,7 +350,7 @@ LUMOBASE_API LumoUInt LumoBase_RenameProfileSection(const char* path, const char
     if (!bracketed(oldSection, oldName) || !bracketed(newSection, newName) ||
         has_line_break(newSection))
         return LUMO_ERR_INVALID_ARG;
-    return modify_ini(path, [&](IniFile& file) {
+    return modify_ini(qarn::base::system_path(path).c_str(), [&](IniFile& file) {
         if (IniSection* s = find_section(file, oldName)) s->name = newName;
     });
 }
@@ -359,7 +361,8 @@ LUMOBASE_API LumoUInt LumoBase_SearchProfileConfig(const char* path, const char*
     std::string name;
     if (!bracketed(section, name)) return LUMO_ERR_INVALID_ARG;
     IniFile file;
-    if (read_ini(path, file) != ReadResult::ok) return LUMO_ERR_FAIL;
+    if (read_ini(qarn::base::system_path(path).c_str(), file) != ReadResult::ok)
+        return LUMO_ERR_FAIL;
     IniSection* s = find_section(file, name);
     return s != nullptr && find_value(*s, key) != nullptr ? LUMO_OK : LUMO_ERR_FAIL;
 }

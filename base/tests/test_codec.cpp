@@ -2,6 +2,8 @@
 // the least-significant-bit-first DES (known blocks, round trips, the ignored key bits).
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -32,8 +34,9 @@ std::string decode(const std::string& text) {
 }
 
 TEST(Base64, Rfc4648Vectors) {
-    const char* vectors[][2] = {{"f", "Zg=="},       {"fo", "Zm8="},         {"foo", "Zm9v"},
-                                {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    const char* vectors[][2] = {{"f", "Zg=="},         {"fo", "Zm8="},
+                                {"foo", "Zm9v"},       {"foob", "Zm9vYg=="},
+                                {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
     for (auto& v : vectors) {
         EXPECT_EQ(encode(v[0]), v[1]);
         EXPECT_EQ(decode(v[1]), v[0]);
@@ -59,10 +62,10 @@ TEST(Base64, DecoderRulesForPaddingAndStrayCharacters) {
         const char* text;
         size_t length;
     } cases[] = {
-        {"Zg", 1},        {"Zm8", 2},      {"Z", 0},          {"Zm9vYg", 4},   // unpadded
-        {"Zm9vYg==", 4},  {"Zm9vYmE=", 5}, {"Zm9v=", 3},      // a lone fifth character
-        {"=g==", 0},      {"Z===", 0},     {"Zm=v", 0},       // "=" in the first three
-        {"Zm9=", 2},      {"Zg=", 1},      {"Z=", 0},
+        {"Zg", 1},       {"Zm8", 2},      {"Z", 0},     {"Zm9vYg", 4},  // unpadded
+        {"Zm9vYg==", 4}, {"Zm9vYmE=", 5}, {"Zm9v=", 3},                 // a lone fifth character
+        {"=g==", 0},     {"Z===", 0},     {"Zm=v", 0},                  // "=" in the first three
+        {"Zm9=", 2},     {"Zg=", 1},      {"Z=", 0},
     };
     for (const Case& c : cases) {
         LumoUInt64 len = 99;
@@ -107,9 +110,12 @@ TEST(Md5, Rfc1321Vectors) {
     }
     // Lengths around the padding boundary of one block (55, 56, 64 bytes).
     const char* boundary[][2] = {
-        {"0123456789012345678901234567890123456789012345678901234", "6e7a4fc92eb1c3f6e652425bcc8d44b5"},
-        {"01234567890123456789012345678901234567890123456789012345", "8af270b2847610e742b0791b53648c09"},
-        {"0123456789012345678901234567890123456789012345678901234567890123", "7f7bfd348709deeaace19e3f535f8c54"},
+        {"0123456789012345678901234567890123456789012345678901234",
+         "6e7a4fc92eb1c3f6e652425bcc8d44b5"},
+        {"01234567890123456789012345678901234567890123456789012345",
+         "8af270b2847610e742b0791b53648c09"},
+        {"0123456789012345678901234567890123456789012345678901234567890123",
+         "7f7bfd348709deeaace19e3f535f8c54"},
     };
     for (auto& v : boundary) {
         unsigned char digest[16];
@@ -124,7 +130,8 @@ TEST(Md5, Rfc1321Vectors) {
 
 std::vector<unsigned char> from_hex(const char* h) {
     std::vector<unsigned char> out;
-    for (size_t i = 0; h[i] && h[i + 1]; i += 2) out.push_back((unsigned char)std::stoi(std::string(h + i, 2), nullptr, 16));
+    for (size_t i = 0; h[i] && h[i + 1]; i += 2)
+        out.push_back((unsigned char)std::stoi(std::string(h + i, 2), nullptr, 16));
     return out;
 }
 
@@ -191,6 +198,48 @@ TEST(Des, LengthsThatAreNotWholeBlocksChangeNothing) {
     EXPECT_EQ(LumoBase_DesEncrypt(nullptr, 8, key), LUMO_ERR_INVALID_ARG);
     EXPECT_EQ(LumoBase_DesEncrypt(data, 8, nullptr), LUMO_ERR_INVALID_ARG);
     EXPECT_EQ(std::memcmp(data, copy, 16), 0);
+}
+
+unsigned char reverse_bits(unsigned char b) {
+    unsigned char r = 0;
+    for (int i = 0; i < 8; ++i) r = (unsigned char)(r | ((b >> i) & 1) << (7 - i));
+    return r;
+}
+
+// Many random blocks against the standard cipher of the openssl program, bytes bit-reversed on
+// the way in and out.
+TEST(Des, AgreesWithTheStandardCipherOnRandomBlocks) {
+    if (system("openssl enc -des-ecb -K 0000000000000000 -nopad -provider legacy -provider default"
+               " -in /dev/null >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "no openssl program with the legacy provider";
+    char dir[] = "/tmp/qarn-des-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out";
+    unsigned seed = 2024;
+    for (int round = 0; round < 8; ++round) {
+        unsigned char key[8], reversedKey[8];
+        std::vector<unsigned char> data(8 * 256), reversed(data.size());
+        for (int i = 0; i < 8; ++i)
+            key[i] = (unsigned char)rand_r(&seed), reversedKey[i] = reverse_bits(key[i]);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = (unsigned char)rand_r(&seed), reversed[i] = reverse_bits(data[i]);
+        FILE* f = fopen(in.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fwrite(reversed.data(), 1, reversed.size(), f);
+        fclose(f);
+        std::string command = "openssl enc -des-ecb -nopad -provider legacy -provider default -K " +
+                              hex(reversedKey, 8) + " -in " + in + " -out " + out;
+        ASSERT_EQ(system(command.c_str()), 0);
+        std::vector<unsigned char> standard(data.size());
+        f = fopen(out.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(fread(standard.data(), 1, standard.size(), f), standard.size());
+        fclose(f);
+        ASSERT_EQ(LumoBase_DesEncrypt(data.data(), LumoUInt(data.size()), key), LUMO_OK);
+        for (size_t i = 0; i < data.size(); ++i)
+            ASSERT_EQ(data[i], reverse_bits(standard[i])) << "round " << round << " byte " << i;
+    }
+    ASSERT_EQ(system(("rm -rf " + std::string(dir)).c_str()), 0);
 }
 
 }  // namespace

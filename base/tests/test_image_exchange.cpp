@@ -73,10 +73,18 @@ Bytes build_dib(const DibSpec& s) {
         for (int x = 0; x < s.width; ++x) {
             uint32_t v = s.pixel(x, int(y));
             switch (s.bits) {
-                case 1: row[x / 8] |= uint8_t((v & 1) << (7 - x % 8)); break;
-                case 4: row[x / 2] |= uint8_t((v & 15) << (x % 2 ? 0 : 4)); break;
-                case 8: row[x] = uint8_t(v); break;
-                case 16: row[2 * x] = uint8_t(v), row[2 * x + 1] = uint8_t(v >> 8); break;
+                case 1:
+                    row[x / 8] |= uint8_t((v & 1) << (7 - x % 8));
+                    break;
+                case 4:
+                    row[x / 2] |= uint8_t((v & 15) << (x % 2 ? 0 : 4));
+                    break;
+                case 8:
+                    row[x] = uint8_t(v);
+                    break;
+                case 16:
+                    row[2 * x] = uint8_t(v), row[2 * x + 1] = uint8_t(v >> 8);
+                    break;
                 case 24:
                     row[3 * x] = uint8_t(v), row[3 * x + 1] = uint8_t(v >> 8);
                     row[3 * x + 2] = uint8_t(v >> 16);
@@ -146,9 +154,7 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
     }
-    void TearDown() override {
-        ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0);
-    }
+    void TearDown() override { ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0); }
     std::string path(const char* name) const { return dir_ + "/" + name; }
     static Bytes read(const std::string& p) {
         std::ifstream in(p, std::ios::binary);
@@ -158,7 +164,8 @@ protected:
         return Bytes(s.begin(), s.end());
     }
     static void write(const std::string& p, const Bytes& b) {
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        std::ofstream(p, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
     }
     // A bitmap file made from the DIB by the stream call, as bytes.
     static Bytes file_bytes(const Bytes& dib) {
@@ -181,7 +188,10 @@ protected:
     std::string dir_;
 };
 
-uint32_t colour_pattern(int x, int y) { return uint32_t((x * 13 + y) & 255) << 16 | uint32_t((x ^ y) * 7 & 255) << 8 | uint32_t((x + y * 29) & 255); }
+uint32_t colour_pattern(int x, int y) {
+    return uint32_t((x * 13 + y) & 255) << 16 | uint32_t((x ^ y) * 7 & 255) << 8 |
+           uint32_t((x + y * 29) & 255);
+}
 
 TEST_F(ImageExchange, DibFileHeaderCountsTheTableTheDibHolds) {
     struct Case {
@@ -227,9 +237,9 @@ TEST_F(ImageExchange, DibFileHeaderCountsTheTableTheDibHolds) {
         // The stream holds the same bytes: its decoding equals that of the file.
         ImageHolder fromStream, fromFile;
         ASSERT_EQ(decode(dib, nullptr, LUMO_IMAGE_BGR, 0, fromStream), LUMO_OK) << c.what;
-        ASSERT_EQ(LumoBase_CreateImageFromFile(file.c_str(), nullptr, LUMO_IMAGE_BGR, 0,
-                                               &fromFile.image),
-                  LUMO_OK)
+        ASSERT_EQ(
+            LumoBase_CreateImageFromFile(file.c_str(), nullptr, LUMO_IMAGE_BGR, 0, &fromFile.image),
+            LUMO_OK)
             << c.what;
         for (LumoUInt y = 0; y < 8; ++y)
             for (LumoUInt x = 0; x < 16; ++x)
@@ -477,9 +487,9 @@ TEST_F(ImageExchange, TruncatedAndInconsistentBitmapsAreRefused) {
         put32(file, 10, offset);
         write(path("offset.bmp"), file);
         ImageHolder img;
-        EXPECT_EQ(LumoBase_CreateImageFromFile(path("offset.bmp").c_str(), nullptr, 0, 0,
-                                               &img.image),
-                  LUMO_ERR_FAIL)
+        EXPECT_EQ(
+            LumoBase_CreateImageFromFile(path("offset.bmp").c_str(), nullptr, 0, 0, &img.image),
+            LUMO_ERR_FAIL)
             << offset;
     }
 }
@@ -502,15 +512,16 @@ TEST_F(ImageExchange, MangledHeadersNeverCrashTheDecoder) {
         file.resize(file.size() - (next() >> 16) % 8);
         write(path("mangled.bmp"), file);
         ImageHolder img;
-        LumoUInt rc = LumoBase_CreateImageFromFile(path("mangled.bmp").c_str(), nullptr, 0, 0,
-                                                   &img.image);
+        LumoUInt rc =
+            LumoBase_CreateImageFromFile(path("mangled.bmp").c_str(), nullptr, 0, 0, &img.image);
         ASSERT_TRUE(rc == LUMO_OK || rc == LUMO_ERR_FAIL || rc == LUMO_ERR_INVALID_ARG) << rc;
         ASSERT_EQ(rc == LUMO_OK, img.image != nullptr);
     }
 }
 
 TEST_F(ImageExchange, OtherFilesAreRefused) {
-    write(path("x.png"), Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'});
+    write(path("x.png"),
+          Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'});
     write(path("empty.bmp"), Bytes{});
     ImageHolder img;
     for (const char* name : {"x.png", "empty.bmp", "missing.bmp", ""})
@@ -574,7 +585,9 @@ std::string run(const std::string& command) {
     return out;
 }
 
-bool have_imagemagick() { return system("command -v identify >/dev/null && command -v convert >/dev/null") == 0; }
+bool have_imagemagick() {
+    return system("command -v identify >/dev/null && command -v convert >/dev/null") == 0;
+}
 
 // The bitmap files written from DIBs are read by another program as the same pictures.
 TEST_F(ImageExchange, WrittenFilesReadBackInImageMagick) {
@@ -586,7 +599,9 @@ TEST_F(ImageExchange, WrittenFilesReadBackInImageMagick) {
         s.bits = bits;
         if (bits == 1) s.palette = {{0, 0, 0}, {255, 255, 255}};
         if (bits == 8) s.palette = gray_palette(256);
-        s.pixel = [&](int x, int y) { return bits <= 8 ? uint32_t(x * 9 + y) % (bits == 1 ? 2 : 256) : colour_pattern(x, y); };
+        s.pixel = [&](int x, int y) {
+            return bits <= 8 ? uint32_t(x * 9 + y) % (bits == 1 ? 2 : 256) : colour_pattern(x, y);
+        };
         GlobalBlock block(build_dib(s));
         std::string file = path("im.bmp");
         ASSERT_EQ(LumoBase_CreateDIBFile(block.handle, file.c_str()), LUMO_OK);
@@ -625,15 +640,18 @@ TEST_F(ImageExchange, FilesFromImageMagickDecode) {
     };
     for (const Case& c : cases) {
         std::string file = path("from-im.bmp");
-        ASSERT_EQ(system(("convert " + std::string(c.make) + "'" + file + "'").c_str()), 0) << c.make;
+        ASSERT_EQ(system(("convert " + std::string(c.make) + "'" + file + "'").c_str()), 0)
+            << c.make;
         std::string rgba = run("convert '" + file + "' -depth 8 rgba:- 2>/dev/null");
         ASSERT_EQ(rgba.size(), 21u * 10 * 4) << c.make;
         ImageHolder natural, img;
-        ASSERT_EQ(LumoBase_CreateImageFromFile(file.c_str(), nullptr, 0, 0, &natural.image), LUMO_OK)
+        ASSERT_EQ(LumoBase_CreateImageFromFile(file.c_str(), nullptr, 0, 0, &natural.image),
+                  LUMO_OK)
             << c.make;
         EXPECT_EQ(natural.info().type, c.naturalType) << c.make;
-        ASSERT_EQ(LumoBase_CreateImageFromFile(file.c_str(), nullptr, LUMO_IMAGE_RGBA, 0, &img.image),
-                  LUMO_OK);
+        ASSERT_EQ(
+            LumoBase_CreateImageFromFile(file.c_str(), nullptr, LUMO_IMAGE_RGBA, 0, &img.image),
+            LUMO_OK);
         for (LumoUInt y = 0; y < 10; ++y)
             for (LumoUInt x = 0; x < 21; ++x) {
                 const uint8_t* want = reinterpret_cast<const uint8_t*>(&rgba[(y * 21 + x) * 4]);

@@ -35,9 +35,7 @@ protected:
         ASSERT_EQ(system(cmd.c_str()), 0);
     }
 
-    void write_file(const std::string& text) {
-        std::ofstream(path_, std::ios::binary) << text;
-    }
+    void write_file(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
     std::string read_file() const {
         std::ifstream in(path_, std::ios::binary);
         std::stringstream ss;
@@ -50,7 +48,8 @@ protected:
     }
     std::string get(const char* section, const char* key, LumoUInt* rc = nullptr) {
         char buf[256];
-        LumoUInt r = LumoBase_GetProfileString(path_.c_str(), section, key, "<def>", buf, sizeof buf);
+        LumoUInt r =
+            LumoBase_GetProfileString(path_.c_str(), section, key, "<def>", buf, sizeof buf);
         if (rc != nullptr) *rc = r;
         return r == LUMO_OK || r == LUMO_ERR_NOT_FOUND || r == LUMO_ERR_FILE_ACCESS ? buf : "<err>";
     }
@@ -89,18 +88,18 @@ TEST_F(ProfileStore, LookupsFollowTheLineRules) {
         const char* key;
         const char* expected;
     } cases[] = {
-        {"sec", "a", "1"},                    // first section of the name, first key
-        {"sec", "b", "<def>"},                // blanks stay in the key...
-        {"sec", "b ", " 2"},                  // ...and in the value
-        {"sec", "c", "x=y"},                  // the first "=" splits
-        {"sec", ";comment", "<def>"},         // comment line
-        {"sec", "d", "val;not a comment"},    // ";" later in a line is text
-        {"sec", "noeq", ""},                  // a line without "=" is a key with no value
-        {"sec", "t", "<def>"},                // only the first section of a name is searched
-        {"sec", "orphan", "<def>"},           // pairs before any section belong to none
-        {"tail", "u", "<def>"},               // text after "]" is part of the name
-        {"tail] text", "u", "<def>"},         // which the bracketing cannot reproduce
-        {"SEC", "a", "<def>"},                // case-sensitive
+        {"sec", "a", "1"},                  // first section of the name, first key
+        {"sec", "b", "<def>"},              // blanks stay in the key...
+        {"sec", "b ", " 2"},                // ...and in the value
+        {"sec", "c", "x=y"},                // the first "=" splits
+        {"sec", ";comment", "<def>"},       // comment line
+        {"sec", "d", "val;not a comment"},  // ";" later in a line is text
+        {"sec", "noeq", ""},                // a line without "=" is a key with no value
+        {"sec", "t", "<def>"},              // only the first section of a name is searched
+        {"sec", "orphan", "<def>"},         // pairs before any section belong to none
+        {"tail", "u", "<def>"},             // text after "]" is part of the name
+        {"tail] text", "u", "<def>"},       // which the bracketing cannot reproduce
+        {"SEC", "a", "<def>"},              // case-sensitive
         {"missing", "a", "<def>"},
     };
     for (const Case& c : cases) {
@@ -117,8 +116,8 @@ TEST_F(ProfileStore, IntegersParseLikeTheDecimalReader) {
     struct Case {
         const char* key;
         LumoInt expected;
-    } cases[] = {{"lead", 12},         {"letters", 0}, {"big", INT_MAX}, {"small", INT_MIN},
-                 {"neg", -42},         {"plus", 7},    {"missing", 555}};
+    } cases[] = {{"lead", 12}, {"letters", 0}, {"big", INT_MAX}, {"small", INT_MIN},
+                 {"neg", -42}, {"plus", 7},    {"missing", 555}};
     for (const Case& c : cases) {
         LumoInt v = 0;
         EXPECT_EQ(LumoBase_GetProfileInt(path_.c_str(), "num", c.key, 555, &v), LUMO_OK) << c.key;
@@ -203,6 +202,13 @@ TEST_F(ProfileStore, MissingFiles) {
     EXPECT_EQ(lines[0], "IniWriteValue: fopen fail " + deep + " errno=" + std::to_string(ENOENT));
 }
 
+TEST_F(ProfileStore, BackslashesSeparateFolders) {
+    std::string windowsStyle = dir_ + "\\config.ini";
+    ASSERT_EQ(LumoBase_SetProfileString(windowsStyle.c_str(), "s", "k", "v"), LUMO_OK);
+    EXPECT_EQ(read_file(), "[s]\nk=v\n");
+    EXPECT_EQ(get("s", "k"), "v");
+}
+
 TEST_F(ProfileStore, UnreadableFileIsNeverReplaced) {
     // A folder where the file should be: it exists but reads fail.
     ASSERT_EQ(mkdir(path_.c_str(), 0700), 0);
@@ -235,7 +241,8 @@ TEST_F(ProfileStore, RewriteKeepsPermissionsAndLeavesNoTemporaryFile) {
     EXPECT_EQ(st.st_mode & 0777, 0640u);
     DIR* d = opendir(dir_.c_str());
     ASSERT_NE(d, nullptr);
-    while (dirent* e = readdir(d)) EXPECT_NE(strncmp(e->d_name, ".config.ini.", 12), 0) << e->d_name;
+    while (dirent* e = readdir(d))
+        EXPECT_NE(strncmp(e->d_name, ".config.ini.", 12), 0) << e->d_name;
     closedir(d);
 }
 
@@ -322,10 +329,10 @@ TEST_F(ProfileStore, WriterKilledMidRewriteLeavesAWholeFile) {
         ASSERT_EQ(text.back(), '\n');
         for (int i = 0; i < 300; ++i) {
             char buf[64];
-            ASSERT_EQ(LumoBase_GetProfileString(path_.c_str(), "payload",
-                                                ("key" + std::to_string(i)).c_str(), "", buf,
-                                                sizeof buf),
-                      LUMO_OK);
+            ASSERT_EQ(
+                LumoBase_GetProfileString(path_.c_str(), "payload",
+                                          ("key" + std::to_string(i)).c_str(), "", buf, sizeof buf),
+                LUMO_OK);
             ASSERT_EQ(strlen(buf), 40u) << "round " << round << " key " << i;
         }
         LumoInt gen = -1;
