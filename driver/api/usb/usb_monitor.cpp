@@ -51,8 +51,10 @@ void libusb_context::wake_loop() {
 
 int libusb_context::run() {
     if (!run_) return 0;
-    rescan();
+    // Watch first, then enumerate: a device arriving in between is reported by both, and the
+    // second report is dropped as a duplicate instead of the device being missed.
     const bool watching = source_->start_watch();
+    rescan();
     const int watch_fd = watching ? source_->watch_fd() : -1;
     while (run_) {
         pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {watch_fd, POLLIN, 0}};
