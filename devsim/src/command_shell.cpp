@@ -14,7 +14,10 @@ std::vector<std::string> split_words(const std::string& line) {
     std::istringstream in(line);
     std::vector<std::string> words;
     std::string w;
-    while (in >> w) words.push_back(w);
+    while (in >> w) {
+        if (w[0] == '#') break;  // the rest of the line is a comment
+        words.push_back(w);
+    }
     return words;
 }
 
@@ -74,7 +77,7 @@ std::shared_ptr<device> command_shell::known(const std::string& name) {
 
 std::string command_shell::run(const std::string& line) {
     std::vector<std::string> words = split_words(line);
-    if (words.empty() || words[0][0] == '#') return "ok";
+    if (words.empty()) return "ok";
     std::lock_guard<std::mutex> lock(mutex_);
     return run_words(words);
 }

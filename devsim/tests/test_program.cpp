@@ -138,7 +138,7 @@ TEST(program, serves_devices_from_arguments_and_script) {
     ASSERT_EQ(h.bulk_transfer(0x81, back, 5, &n, 2000), success);
     EXPECT_EQ(std::memcmp(data, back, 5), 0);
 
-    EXPECT_EQ(p.command("fault e1 error ep=0x81 error=pipe"), "ok");
+    EXPECT_EQ(p.command("fault e1 error ep=0x81 error=pipe  # the next read fails"), "ok");
     EXPECT_EQ(h.bulk_transfer(0x81, back, 5, &n, 2000), error_pipe);
     EXPECT_EQ(p.command("send e1 interrupt 0a0b"), "ok");
     ASSERT_EQ(h.interrupt_transfer(0x83, back, 5, &n, 2000), success);
