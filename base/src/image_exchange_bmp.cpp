@@ -245,6 +245,10 @@ void draw_region(const Bitmap& bmp, const LumoImageRoi& roi, LumoImageRecord& ds
         uint64_t fileRow = l.topDown ? pictureRow : l.rows - 1 - pictureRow;
         const uint8_t* src = bmp.pixels + fileRow * l.stride;
         unsigned char* out = image_row(dst, y);
+        if (l.bitCount == 24 && bpp == 3) {  // the rows of colour scans: already BGR
+            memcpy(out, src + size_t(roi.left) * 3, size_t(dst.info.width) * 3);
+            continue;
+        }
         for (uint32_t x = 0; x < dst.info.width; ++x, out += bpp) {
             Bgra p = read_pixel(bmp, src, roi.left + x);
             out[0] = p.b;

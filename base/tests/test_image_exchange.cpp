@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "../src/image_exchange_bmp.h"
 #include "qarnbase/image.h"
 #include "qarnbase/image_exchange.h"
 
@@ -434,12 +435,17 @@ TEST_F(ImageExchange, TruncatedAndInconsistentBitmapsAreRefused) {
         Bytes file = file_bytes(good);
         file.resize(len + 14);
         put32(file, 10, 1078);
-        write(path("cut.bmp"), file);
         ImageHolder img;
-        ASSERT_EQ(LumoBase_CreateImageFromFile(path("cut.bmp").c_str(), nullptr, 0, 0, &img.image),
+        ASSERT_EQ(qarn::base::bmp_decode(file.data(), file.size(), nullptr, 0, 0, &img.image),
                   LUMO_ERR_FAIL)
             << len;
         ASSERT_EQ(img.image, nullptr);
+        if (len % 97 == 0) {  // now and then through a real file
+            write(path("cut.bmp"), file);
+            ASSERT_EQ(
+                LumoBase_CreateImageFromFile(path("cut.bmp").c_str(), nullptr, 0, 0, &img.image),
+                LUMO_ERR_FAIL);
+        }
     }
 
     struct Case {
@@ -495,28 +501,39 @@ TEST_F(ImageExchange, TruncatedAndInconsistentBitmapsAreRefused) {
 }
 
 TEST_F(ImageExchange, MangledHeadersNeverCrashTheDecoder) {
-    DibSpec s;
-    s.width = 12;
-    s.height = -6;
-    s.bits = 4;
-    s.palette = gray_palette(16);
-    s.pixel = [](int x, int y) { return uint32_t(x + y); };
-    const Bytes good = file_bytes(build_dib(s));
+    std::vector<Bytes> seeds;
+    for (uint16_t bits : {1, 4, 8, 16, 24, 32}) {
+        DibSpec s;
+        s.width = 12;
+        s.height = bits % 3 ? -6 : 6;
+        s.bits = bits;
+        if (bits <= 8) s.palette = gray_palette(1 << bits);
+        if (bits == 16) s.compression = 3, s.masks = {0xF800, 0x07E0, 0x001F};
+        if (bits == 32) s.compression = 6, s.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+        s.pixel = [](int x, int y) { return uint32_t(x + y); };
+        Bytes file = file_bytes(build_dib(s));
+        put32(file, 10, uint32_t(14 + 40 + 4 * (s.masks.size() + s.palette.size())));
+        ImageHolder check;
+        ASSERT_EQ(qarn::base::bmp_decode(file.data(), file.size(), nullptr, 0, 0, &check.image),
+                  LUMO_OK)
+            << bits;
+        seeds.push_back(file);
+    }
     uint32_t seed = 12345;
     auto next = [&] { return seed = seed * 1103515245u + 12345u; };
-    for (int round = 0; round < 1500; ++round) {
-        Bytes file = good;
-        put32(file, 10, 14 + 40 + 64);
+    int decoded = 0;
+    for (int round = 0; round < 30000; ++round) {
+        Bytes file = seeds[size_t(round) % seeds.size()];
         int changes = 1 + int(next() >> 28) % 4;
-        for (int k = 0; k < changes; ++k) file[(next() >> 16) % 60] = uint8_t(next() >> 20);
+        for (int k = 0; k < changes; ++k) file[(next() >> 16) % 70] = uint8_t(next() >> 20);
         file.resize(file.size() - (next() >> 16) % 8);
-        write(path("mangled.bmp"), file);
         ImageHolder img;
-        LumoUInt rc =
-            LumoBase_CreateImageFromFile(path("mangled.bmp").c_str(), nullptr, 0, 0, &img.image);
+        LumoUInt rc = qarn::base::bmp_decode(file.data(), file.size(), nullptr, 0, 0, &img.image);
         ASSERT_TRUE(rc == LUMO_OK || rc == LUMO_ERR_FAIL || rc == LUMO_ERR_INVALID_ARG) << rc;
         ASSERT_EQ(rc == LUMO_OK, img.image != nullptr);
+        decoded += rc == LUMO_OK;
     }
+    EXPECT_GT(decoded, 300);  // the mangling reaches the pixel paths, not only the first checks
 }
 
 TEST_F(ImageExchange, OtherFilesAreRefused) {
