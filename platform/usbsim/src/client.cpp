@@ -370,18 +370,23 @@ transfer_result device_handle::exchange(std::vector<uint8_t>& message, uint8_t* 
     }
     for (int i = 0; i < 4; ++i) message[4 + i] = static_cast<uint8_t>(seq >> (8 * i));
     const uint8_t kind = message[1];
+    // The handle's lock is never taken while a connection's write lock is held (close() and
+    // cancel() take them the other way round).
+    int refused = success;
     {
         std::lock_guard<std::mutex> w(c->write_mutex);
         if (closing_.load()) {
-            give_back(c, false);
-            return {error_interrupted, 0};
+            refused = error_interrupted;
+        } else if (!wire::send_message(c->fd, message)) {
+            refused = error_no_device;
+        } else {
+            c->pending_seq = seq;
         }
-        if (!wire::send_message(c->fd, message)) {
-            give_back(c, false);
-            mark_gone();
-            return {error_no_device, 0};
-        }
-        c->pending_seq = seq;
+    }
+    if (refused != success) {
+        give_back(c, false);
+        if (refused == error_no_device) mark_gone();
+        return {refused, 0};
     }
     std::vector<uint8_t> reply;
     int wait = timeout_ms == 0 ? -1 : static_cast<int>(std::min<unsigned>(timeout_ms, 0x7FFFFFFF));
