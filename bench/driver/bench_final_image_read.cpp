@@ -78,8 +78,9 @@ BENCHMARK(BM_FinalImageReadFromMemory)->Unit(benchmark::kMillisecond);
 void BM_FinalImageReadFromMappedFile(benchmark::State& state) {
     const std::string folder = make_temp_folder();
     {
-        auto image = std::make_shared<tiny_buffer>(k_image_bytes, folder.c_str(), "final", "dat", 1,
-                                                   true, false, static_cast<uint64_t>(state.range(0)));
+        auto image =
+            std::make_shared<tiny_buffer>(k_image_bytes, folder.c_str(), "final", "dat", 1, true,
+                                          false, static_cast<uint64_t>(state.range(0)));
         if (!image->file_backed()) {
             state.SkipWithError("no room for the mapped file");
         } else {

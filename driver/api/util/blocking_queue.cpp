@@ -4,9 +4,7 @@
 #include "api/util/driver_log.h"
 #include "api/util/tiny_buffer.h"
 
-blocking_queue::~blocking_queue() {
-    quit();
-}
+blocking_queue::~blocking_queue() { quit(); }
 
 bool blocking_queue::put(uint64_t bytes, int32_t index, std::shared_ptr<tiny_buffer> buffer) {
     {

@@ -107,9 +107,22 @@ std::string with_slashes(std::string path) {
 
 std::string local_data_folder_for(const std::string& local_data_path) {
     // No separator is added after a configured path: it is expected to end with one.
-    std::string base = local_data_path.empty() ? local_app_data() + "/" : with_slashes(local_data_path);
+    std::string base =
+        local_data_path.empty() ? local_app_data() + "/" : with_slashes(local_data_path);
     return base + "TervanaScan";
 }
+
+namespace {
+
+// When the library is loaded, the product folder under the local application data folder is
+// made (a failure is ignored); never at the root of the file system.
+[[maybe_unused]] const bool g_product_folder_at_load = [] {
+    const std::string folder = local_data_folder_for("");
+    if (folder.rfind("/.local/share/", 0) != 0) make_folder(folder);  // not without a home
+    return true;
+}();
+
+}  // namespace
 
 std::string local_data_folder() {
     static std::once_flag once;
@@ -120,9 +133,7 @@ std::string local_data_folder() {
     return folder;
 }
 
-std::string debug_cfg_path() {
-    return local_data_folder() + "/config/debug.cfg";
-}
+std::string debug_cfg_path() { return local_data_folder() + "/config/debug.cfg"; }
 
 std::string read_debug_cfg(const std::string& section, const std::string& key) {
     return read_settings_value(debug_cfg_path(), section, key);
@@ -146,8 +157,8 @@ process_settings& process() {
 
 void init_process_settings(const std::string& folder, const std::string& executable) {
     const std::string version = caller_app_version();
-    driver_log(log_level::info, "Host application version: '%s', executable: %s",
-               version.c_str(), executable.empty() ? "NULL" : executable.c_str());
+    driver_log(log_level::info, "Host application version: '%s', executable: %s", version.c_str(),
+               executable.empty() ? "NULL" : executable.c_str());
     bool read_eof;
     if (!executable.empty()) {
         const std::string v = read_debug_cfg("read_eof", executable);
@@ -300,7 +311,8 @@ int read_hsc_file(const std::string& path, std::string& out) {
     std::vector<uint8_t> payload(size - sizeof header);
     const bool read = std::fread(payload.data(), 1, payload.size(), f) == payload.size();
     std::fclose(f);
-    if (!read || hsc_checksum(payload.data(), payload.size()) != (le32(header + 6) ^ le32(header + 10)))
+    if (!read ||
+        hsc_checksum(payload.data(), payload.size()) != (le32(header + 6) ^ le32(header + 10)))
         return static_cast<int>(drv_status::bad_file);
     base64_table table;
     base64_set_alphabet(table, nullptr);

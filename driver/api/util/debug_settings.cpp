@@ -6,9 +6,7 @@
 #include "api/util/config_files.h"
 #include "api/util/driver_log.h"
 
-int64_t decimal_prefix(const std::string& text) {
-    return std::strtoll(text.c_str(), nullptr, 10);
-}
+int64_t decimal_prefix(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 
 std::optional<int64_t> strict_integer(const std::string& text) {
     if (text.empty()) return std::nullopt;
@@ -50,22 +48,16 @@ int cfg_language_host_code_page(const std::string& executable) {
     return v.empty() ? 20127 : static_cast<int>(decimal_prefix(v));
 }
 
-bool cfg_time_adjust() {
-    return read_debug_cfg("time", "adjust") != "no";
-}
+bool cfg_time_adjust() { return read_debug_cfg("time", "adjust") != "no"; }
 
-std::string cfg_devs_name() {
-    return read_debug_cfg("devs_name", "name");
-}
+std::string cfg_devs_name() { return read_debug_cfg("devs_name", "name"); }
 
 uint32_t cfg_thread_start_timeout_ms() {
     const int64_t v = decimal_prefix(read_debug_cfg("run", "thread-to"));
     return v < 1000 || v > 0xFFFFFFFFll ? 2000u : static_cast<uint32_t>(v);
 }
 
-bool cfg_no_paper_check() {
-    return is_one("func", "no-paper-chk");
-}
+bool cfg_no_paper_check() { return is_one("func", "no-paper-chk"); }
 
 bool cfg_extra_eof() {
     const bool on = not_zero("func", "extra-eof");
@@ -95,15 +87,17 @@ bool cfg_discard_image_on_cancel(const std::string& executable) {
 
 std::optional<int64_t> cfg_max_image_memory_mb() {
     auto v = integer_or("mem", "max_img", 600);
-    if (v) driver_log(log_level::debug, "Get the config file --->memory_size_ set is :%lld",
-                      static_cast<long long>(*v));
+    if (v)
+        driver_log(log_level::debug, "Get the config file --->memory_size_ set is :%lld",
+                   static_cast<long long>(*v));
     return v;
 }
 
 std::optional<int64_t> cfg_memory_wait_seconds() {
     auto v = integer_or("mem", "wait", 60);
-    if (v) driver_log(log_level::debug, "Get the config file --->wait_mem_seconds_ set is :%d",
-                      static_cast<int>(*v));
+    if (v)
+        driver_log(log_level::debug, "Get the config file --->wait_mem_seconds_ set is :%d",
+                   static_cast<int>(*v));
     return v;
 }
 
@@ -120,13 +114,9 @@ std::optional<int64_t> cfg_line_align() {
     return v;
 }
 
-std::string cfg_schema_dump_path() {
-    return read_debug_cfg("debug", "jsonof");
-}
+std::string cfg_schema_dump_path() { return read_debug_cfg("debug", "jsonof"); }
 
-bool cfg_low_power_pc() {
-    return is_one("low_config_pc", "low_pc");
-}
+bool cfg_low_power_pc() { return is_one("low_config_pc", "low_pc"); }
 
 bool cfg_cpu_advanced() {
     const bool on = not_zero("cpu", "advanced");
@@ -143,10 +133,6 @@ std::string cfg_temp_image_folder() {
     return folder;
 }
 
-bool cfg_test_packets_error() {
-    return is_one("test", "packets-err");
-}
+bool cfg_test_packets_error() { return is_one("test", "packets-err"); }
 
-bool cfg_opencv_speed_first() {
-    return is_one("opencv", "speed-first");
-}
+bool cfg_opencv_speed_first() { return is_one("opencv", "speed-first"); }

@@ -11,8 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "api/util/text_services.h"
 #include "api/util/driver_status.h"
+#include "api/util/text_services.h"
 
 void fill_paper_size_table(paper_size_table& t) {
     const int32_t type = t.product_type;
@@ -30,7 +30,8 @@ void fill_paper_size_table(paper_size_table& t) {
         {54, type == 1024 || type == 1026 ? paper_size_table::size_mm{297, 630}
              : type == 768                ? paper_size_table::size_mm{210, 5500}
                                           : paper_size_table::size_mm{297, 840}},
-        {52, type == 768 ? paper_size_table::size_mm{210, 445} : paper_size_table::size_mm{297, 630}},
+        {52,
+         type == 768 ? paper_size_table::size_mm{210, 445} : paper_size_table::size_mm{297, 630}},
         {3, {216, 279}},
         {132, {279, 432}},
         {4, {216, 356}},
@@ -133,13 +134,9 @@ int for_each_file(const char* folder, std::vector<std::string>& paths, bool recu
     return walk_folder(folder, recursive, collect_path, &paths);
 }
 
-uint64_t current_thread_id() {
-    return static_cast<uint64_t>(::syscall(SYS_gettid));
-}
+uint64_t current_thread_id() { return static_cast<uint64_t>(::syscall(SYS_gettid)); }
 
-std::string thread_id_string() {
-    return hex_pointer_string(current_thread_id() & 0xFFFFFFFFu);
-}
+std::string thread_id_string() { return hex_pointer_string(current_thread_id() & 0xFFFFFFFFu); }
 
 std::string hex_pointer_string(uint64_t value) {
     char text[32];
@@ -171,22 +168,19 @@ std::string module_path_of(const void* address) {
 
 std::string driver_folder() {
     static const std::string folder = [] {
-        std::string f = folder_of_path(module_path_of(reinterpret_cast<const void*>(&driver_folder)));
+        std::string f =
+            folder_of_path(module_path_of(reinterpret_cast<const void*>(&driver_folder)));
         if (!f.empty() && f.back() != '/') f += '/';
         return f;
     }();
     return folder;
 }
 
-std::string caller_app_version() {
-    return std::string();
-}
+std::string caller_app_version() { return std::string(); }
 
 void* alloc_conversion_buffer(size_t bytes) {
     if (bytes > SIZE_MAX - 7) return nullptr;
     return std::malloc(((bytes + 7) / 8) * 8 + (bytes == 0 ? 8 : 0));
 }
 
-void free_conversion_buffer(void* block) {
-    std::free(block);
-}
+void free_conversion_buffer(void* block) { std::free(block); }

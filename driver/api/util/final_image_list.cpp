@@ -6,16 +6,19 @@
 #include "api/util/driver_status.h"
 #include "api/util/tiny_buffer.h"
 
-final_image_list::~final_image_list() {
-    clear();
-}
+final_image_list::~final_image_list() { clear(); }
 
 bool final_image_list::put(uint32_t width, uint32_t lines, uint32_t bits_per_sample,
                            uint32_t channels, uint32_t bytes_per_line, const void* data,
-                           uint64_t bytes, uint32_t status, const char* folder,
-                           const char* prefix, const char* extension, uint32_t index,
-                           uint32_t image_id, const char* note) {
-    final_image_info info{width, lines, bits_per_sample, channels, bytes_per_line, status,
+                           uint64_t bytes, uint32_t status, const char* folder, const char* prefix,
+                           const char* extension, uint32_t index, uint32_t image_id,
+                           const char* note) {
+    final_image_info info{width,
+                          lines,
+                          bits_per_sample,
+                          channels,
+                          bytes_per_line,
+                          status,
                           bytes > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<uint32_t>(bytes),
                           image_id};
     if (!data) {
@@ -23,8 +26,8 @@ bool final_image_list::put(uint32_t width, uint32_t lines, uint32_t bits_per_sam
         entries_.push_back(entry{info, bytes, 0, nullptr});
         return false;
     }
-    auto buffer = std::make_shared<tiny_buffer>(bytes, folder, prefix, extension, index, false,
-                                                false);
+    auto buffer =
+        std::make_shared<tiny_buffer>(bytes, folder, prefix, extension, index, false, false);
     const uint8_t* from = static_cast<const uint8_t*>(data);
     uint64_t copied = 0;
     while (copied < bytes) {
@@ -38,8 +41,8 @@ bool final_image_list::put(uint32_t width, uint32_t lines, uint32_t bits_per_sam
     return put_buffer(info, std::move(buffer), note);
 }
 
-bool final_image_list::put_buffer(const final_image_info& info,
-                                  std::shared_ptr<tiny_buffer> buffer, const char* note) {
+bool final_image_list::put_buffer(const final_image_info& info, std::shared_ptr<tiny_buffer> buffer,
+                                  const char* note) {
     if (!buffer || !buffer->reload()) return false;
     buffer->set_note(note ? note : "");
     const uint64_t bytes = buffer->size();
@@ -102,8 +105,7 @@ uint32_t final_image_list::fetch(void* buffer, uint64_t* length, bool* finished)
         const uint8_t* from = e.buffer->data(e.position + given, &chunk);
         if (!from || chunk == 0) {
             driver_log(log_level::error, "Remap final image '%s + 0x%08x' failed!",
-                       e.buffer->file_path().c_str(),
-                       static_cast<unsigned>(e.position + given));
+                       e.buffer->file_path().c_str(), static_cast<unsigned>(e.position + given));
             // Nothing is handed out for a stretch that could not be read.
             *length = 0;
             const uint32_t error = e.buffer->last_error();

@@ -17,7 +17,7 @@ struct packet_header {
     uint32_t index;
     uint32_t width_word;  // bits 8-31: width in pixels
     uint32_t lines;
-    uint32_t discard;     // bits 0-15: lines dropped from the end when the image is completed
+    uint32_t discard;  // bits 0-15: lines dropped from the end when the image is completed
     uint32_t reserved2;
     uint32_t family;
 
@@ -38,7 +38,9 @@ struct packet_header {
     uint64_t bytes_per_line() const {
         return (uint64_t(bits_per_sample()) * channels() * width() + 7) / 8;
     }
-    void set_image_type(uint32_t type) { format = (format & ~(0x1Fu << 5)) | ((type & 0x1Fu) << 5); }
+    void set_image_type(uint32_t type) {
+        format = (format & ~(0x1Fu << 5)) | ((type & 0x1Fu) << 5);
+    }
     void clear_compression() { format &= ~(0xFu << 10); }
 };
 static_assert(sizeof(packet_header) == 44, "packet_header is eleven 32-bit words");
@@ -50,8 +52,8 @@ struct final_image_info {
     uint32_t bits_per_sample;
     uint32_t channels;
     uint32_t bytes_per_line;
-    uint32_t status;      // low 4 bits: the image status
-    uint32_t bytes;       // byte count (all bits set for images of 4 GiB and more)
+    uint32_t status;  // low 4 bits: the image status
+    uint32_t bytes;   // byte count (all bits set for images of 4 GiB and more)
     uint32_t image_id;
 };
 static_assert(sizeof(final_image_info) == 32, "final_image_info is eight 32-bit words");

@@ -10,9 +10,7 @@
 #include "api/util/driver_log.h"
 #include "api/util/driver_status.h"
 
-mapped_file::~mapped_file() {
-    unmap();
-}
+mapped_file::~mapped_file() { unmap(); }
 
 uint64_t mapped_file::granularity() {
     static const uint64_t g = [] {
@@ -54,8 +52,8 @@ uint32_t mapped_file::map(const std::string& folder, const std::string& name_ste
             path_ = name.data();
         }
     }
-    driver_log(log_level::debug, "map([%s]%s) = %d", "new", result ? pattern.c_str() : path_.c_str(),
-               static_cast<int>(result));
+    driver_log(log_level::debug, "map([%s]%s) = %d", "new",
+               result ? pattern.c_str() : path_.c_str(), static_cast<int>(result));
     return result;
 }
 
@@ -89,7 +87,8 @@ uint32_t mapped_file::map_view(uint64_t offset) {
         if (errno != ENOMEM) return last_error_ = drv_status::out_of_range;
         // Keep the part that reaches `offset`.
         const uint64_t shrunk = length > g ? (length - 1) / g * g : 0;
-        if (shrunk == 0 || start + shrunk <= offset) return last_error_ = drv_status::insufficient_memory;
+        if (shrunk == 0 || start + shrunk <= offset)
+            return last_error_ = drv_status::insufficient_memory;
         length = shrunk;
     }
 }

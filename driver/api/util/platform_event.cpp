@@ -4,9 +4,7 @@
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
 
-void platform_event::set_name(const char* name) {
-    name_ = name ? name : "";
-}
+void platform_event::set_name(const char* name) { name_ = name ? name : ""; }
 
 bool platform_event::wait(uint32_t timeout_ms) {
     const std::string self = hex_pointer_string(reinterpret_cast<uintptr_t>(this));

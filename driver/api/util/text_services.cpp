@@ -134,13 +134,19 @@ namespace {
 
 std::string iconv_name(int code_page) {
     switch (code_page) {
-    case 0:
-    case 65001: return "UTF-8";
-    case 20127: return "ASCII";
-    case 936: return "GBK";
-    case 950: return "BIG5";
-    case 54936: return "GB18030";
-    default: return "CP" + std::to_string(code_page);
+        case 0:
+        case 65001:
+            return "UTF-8";
+        case 20127:
+            return "ASCII";
+        case 936:
+            return "GBK";
+        case 950:
+            return "BIG5";
+        case 54936:
+            return "GB18030";
+        default:
+            return "CP" + std::to_string(code_page);
     }
 }
 

@@ -156,8 +156,7 @@ void tiny_buffer::take_memory(std::vector<uint8_t>&& bytes) {
 }
 
 uint32_t tiny_buffer::decode(const pixel_converter& converter,
-                             const chunk_decompressor& decompressor, bool dump,
-                             FILE* dump_file) {
+                             const chunk_decompressor& decompressor, bool dump, FILE* dump_file) {
     FILE* target = nullptr;
     if (dump) {
         if (dump_file) {
@@ -296,7 +295,8 @@ uint32_t tiny_buffer::complete() {
 }
 
 uint32_t tiny_buffer::save_oversized(uint64_t length) {
-    message_ = from_default_language("图像文件太大，无法加载处理。原始数据已经存入文件：\n'") + name_;
+    message_ =
+        from_default_language("图像文件太大，无法加载处理。原始数据已经存入文件：\n'") + name_;
     const uint64_t line = header_.bytes_per_line();
     // Without a line size no picture can be written: the raw data stays where it is.
     const uint64_t lines = line ? length / line : 0;
@@ -305,8 +305,9 @@ uint32_t tiny_buffer::save_oversized(uint64_t length) {
     FILE* out = in ? create_new_file(name_ + ".ppm", ".ppm", ppm_path) : nullptr;
     bool copied = false;
     if (in && out) {
-        copied = std::fprintf(out, header_.channels() == 3 ? "P6\n%u %u\n255\n" : "P5\n%u %u\n255\n",
-                              header_.width(), static_cast<unsigned>(lines)) > 0;
+        copied =
+            std::fprintf(out, header_.channels() == 3 ? "P6\n%u %u\n255\n" : "P5\n%u %u\n255\n",
+                         header_.width(), static_cast<unsigned>(lines)) > 0;
         std::vector<uint8_t> row;
         try {
             row.resize(line);
@@ -314,7 +315,8 @@ uint32_t tiny_buffer::save_oversized(uint64_t length) {
             copied = false;
         }
         for (uint64_t i = 0; copied && i < lines; ++i)
-            copied = std::fread(row.data(), 1, line, in) == line && write_all(out, row.data(), line);
+            copied =
+                std::fread(row.data(), 1, line, in) == line && write_all(out, row.data(), line);
         copied = std::fclose(out) == 0 && copied;
         out = nullptr;
         if (!copied) ::unlink(ppm_path.c_str());

@@ -20,9 +20,9 @@ using pixel_sink = std::function<void(const void* data, uint64_t length, int val
 using block_sink = std::function<void(const void* data, uint64_t length)>;
 // Converts a chunk of pixel data into rows of 8-bit samples (chunk, length, image type,
 // channels, sink); the buffer's storage is not touched by it.
-using pixel_converter = std::function<void(const uint8_t* chunk, uint64_t length,
-                                           uint32_t image_type, uint32_t channels,
-                                           const pixel_sink& sink)>;
+using pixel_converter =
+    std::function<void(const uint8_t* chunk, uint64_t length, uint32_t image_type,
+                       uint32_t channels, const pixel_sink& sink)>;
 // Expands a chunk of compression code 5 into blocks; passes any other chunk through unchanged
 // (chunk, length, compression code, sink).
 using chunk_decompressor = std::function<void(const uint8_t* chunk, uint64_t length,

@@ -1,11 +1,10 @@
-#include "api/util/config_files.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <functional>
 
+#include "api/util/config_files.h"
 #include "api/util/config_resources.h"
 #include "api/util/debug_settings.h"
 #include "support/util_test_support.h"
@@ -26,18 +25,18 @@ TEST(SettingsText, Lookups) {
         {"[a]\nk=x=y\n", "a", "k", "x=y"},
         {"[a]\nk=\n", "a", "k", ""},
         {"[a]\n=v\n", "a", "", ""},
-        {"k=v\n[a]\nj=w\n", "", "k", "v"},      // before the first section: section ""
+        {"k=v\n[a]\nj=w\n", "", "k", "v"},  // before the first section: section ""
         {"k=v\n[a]\nj=w\n", "a", "k", ""},
-        {"[a]\n# [b]\nk=v\n", "a", "k", "v"},   // a comment that looks like a header
+        {"[a]\n# [b]\nk=v\n", "a", "k", "v"},  // a comment that looks like a header
         {"[a]\n  // k=v\n", "a", "k", ""},
         {"[a]\n  #k=v\n", "a", "k", ""},
         {"[a]\nx=1\n[b]\ny=2\n[a]\nz=3\n", "a", "x", "1"},  // a repeated section merges
         {"[a]\nx=1\n[b]\ny=2\n[a]\nz=3\n", "a", "z", "3"},
         {"[a]\nx=1\n[b]\ny=2\n[a]\nz=3\n", "b", "z", ""},
-        {"[a]\nK=v\n", "a", "k", ""},           // keys compare exactly
+        {"[a]\nK=v\n", "a", "k", ""},  // keys compare exactly
         {"[A]\nk=v\n", "a", "k", ""},
         {"[a] trailing\nk=v\n", "a", "k", "v"},
-        {"[a\nk=v\n", "a\n", "k", "v"},          // without "]" the line break is in the name
+        {"[a\nk=v\n", "a\n", "k", "v"},  // without "]" the line break is in the name
         {"[a]\nno equals sign\nk=v", "a", "k", "v"},
         {"[a]\nk=first\nk=second\n", "a", "k", "first"},
         {"", "a", "k", ""},
@@ -88,7 +87,8 @@ TEST(LocalDataFolder, FromFirstCfgValueOrEnvironment) {
 TEST(LocalDataFolder, FirstCfgReadsConstraintsLocalDataPath) {
     temp_folder tmp;
     EXPECT_EQ(read_first_cfg(tmp.path()), "");
-    tmp.write("first.cfg", "[other]\nlocal_data_path=/no/\n[constraints]\nlocal_data_path = /d/ \n");
+    tmp.write("first.cfg",
+              "[other]\nlocal_data_path=/no/\n[constraints]\nlocal_data_path = /d/ \n");
     EXPECT_EQ(read_first_cfg(tmp.path()), "/d/");
     EXPECT_EQ(read_first_cfg(tmp.path() + "/"), "/d/");
 }
@@ -108,9 +108,7 @@ TEST(LocalDataFolder, DebugCfgIsUnderConfigAndFolderIsCreated) {
     EXPECT_EQ(read_debug_cfg("func", "extra-eof"), "1");
 }
 
-std::string opt(const std::optional<int64_t>& v) {
-    return v ? std::to_string(*v) : "error";
-}
+std::string opt(const std::optional<int64_t>& v) { return v ? std::to_string(*v) : "error"; }
 
 struct key_case {
     const char* content;  // the debug.cfg text (null: no file)
@@ -122,12 +120,15 @@ TEST(DebugCfgKeys, DefaultsAndQuirks) {
     const auto b = [](bool v) { return std::string(v ? "on" : "off"); };
     const auto n = [](int64_t v) { return std::to_string(v); };
     const key_case cases[] = {
-        {nullptr, [&] { return cfg_language_code_page() ? n(*cfg_language_code_page()) : "none"; }, "none"},
+        {nullptr, [&] { return cfg_language_code_page() ? n(*cfg_language_code_page()) : "none"; },
+         "none"},
         {"[language]\ncode-page=936\n", [&] { return n(*cfg_language_code_page()); }, "936"},
         {"[language]\ncode-page=abc\n", [&] { return n(*cfg_language_code_page()); }, "0"},
-        {"[language]\nTervanaScan.exe=936\n", [&] { return n(cfg_language_host_code_page("TervanaScan.exe")); }, "936"},
+        {"[language]\nTervanaScan.exe=936\n",
+         [&] { return n(cfg_language_host_code_page("TervanaScan.exe")); }, "936"},
         // Written without the extension: not found, the default applies.
-        {"[language]\nTervanaScan=936\n", [&] { return n(cfg_language_host_code_page("TervanaScan.exe")); }, "20127"},
+        {"[language]\nTervanaScan=936\n",
+         [&] { return n(cfg_language_host_code_page("TervanaScan.exe")); }, "20127"},
         {nullptr, [&] { return b(cfg_time_adjust()); }, "on"},
         {"[time]\nadjust=no\n", [&] { return b(cfg_time_adjust()); }, "off"},
         {"[time]\nadjust=No\n", [&] { return b(cfg_time_adjust()); }, "on"},
@@ -147,12 +148,15 @@ TEST(DebugCfgKeys, DefaultsAndQuirks) {
         {"[func]\nwait-paper-freq=499\n", [&] { return n(cfg_wait_paper_freq_ms()); }, "1000"},
         {"[func]\nwait-paper-freq=500\n", [&] { return n(cfg_wait_paper_freq_ms()); }, "500"},
         {nullptr, [&] { return n(cfg_wait_paper_recheck_ms()); }, "2000"},
-        {"[func]\nwait-paper-recheck=999\n", [&] { return n(cfg_wait_paper_recheck_ms()); }, "2000"},
-        {"[func]\nwait-paper-recheck=3000\n", [&] { return n(cfg_wait_paper_recheck_ms()); }, "3000"},
+        {"[func]\nwait-paper-recheck=999\n", [&] { return n(cfg_wait_paper_recheck_ms()); },
+         "2000"},
+        {"[func]\nwait-paper-recheck=3000\n", [&] { return n(cfg_wait_paper_recheck_ms()); },
+         "3000"},
         {nullptr, [&] { return b(cfg_discard_image_on_cancel("TervanaScan")); }, "off"},
         {nullptr, [&] { return b(cfg_discard_image_on_cancel("xsane")); }, "on"},
         {"[cancel]\ndiscard_img=1\n", [&] { return b(cfg_discard_image_on_cancel("app")); }, "on"},
-        {"[cancel]\ndiscard_img=0\n", [&] { return b(cfg_discard_image_on_cancel("xsane")); }, "on"},
+        {"[cancel]\ndiscard_img=0\n", [&] { return b(cfg_discard_image_on_cancel("xsane")); },
+         "on"},
         {nullptr, [&] { return opt(cfg_max_image_memory_mb()); }, "600"},
         {"[mem]\nmax_img=1024\n", [&] { return opt(cfg_max_image_memory_mb()); }, "1024"},
         {"[mem]\nmax_img=lots\n", [&] { return opt(cfg_max_image_memory_mb()); }, "error"},
@@ -224,7 +228,8 @@ TEST(ProcessSettings, ReadEofFlag) {
         if (c.content) tmp.write("TervanaScan/config/debug.cfg", c.content);
         log_capture log;
         init_process_settings("/opt/app", c.executable);
-        EXPECT_EQ(process_read_eof(), c.expected) << c.executable << " " << (c.content ? c.content : "");
+        EXPECT_EQ(process_read_eof(), c.expected)
+            << c.executable << " " << (c.content ? c.content : "");
         EXPECT_TRUE(log.contains(std::string("Read image data end with EOF: ") +
                                  (c.expected ? "true" : "false")));
     }
@@ -274,7 +279,9 @@ TEST(SettingsOverrideFiles, ValidDamagedAndTruncated) {
         const std::string path = tmp.write(std::string(c.name) + ".hsc", c.content);
         std::string out = "untouched";
         EXPECT_EQ(read_hsc_file(path, out), c.result) << c.name;
-        if (c.result != 0) EXPECT_EQ(out, "untouched") << c.name;
+        if (c.result != 0) {
+            EXPECT_EQ(out, "untouched") << c.name;
+        }
     }
     std::string out;
     EXPECT_EQ(read_hsc_file(tmp.path() + "/valid.hsc", out), 0);
@@ -316,9 +323,9 @@ TEST(Base64, DecodesGroupsAndLeftovers) {
         {"TQ", "M"},
         {"T", std::string(1, char(19 << 2))},  // a lone value: its six bits at the top
         {"TW\r\nFu", "Man"},
-        {"TWFu=TWFu", "Man"},                  // stops at the pad character
+        {"TWFu=TWFu", "Man"},  // stops at the pad character
         {"", ""},
-        {"\xff\xff", std::string(1, '\0')},    // bytes outside the table count as 0
+        {"\xff\xff", std::string(1, '\0')},  // bytes outside the table count as 0
     };
     for (const auto& c : cases)
         EXPECT_EQ(base64_decode(t, c.text.data(), c.text.size()), c.bytes) << c.text;

@@ -1,5 +1,3 @@
-#include "api/util/driver_utils.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -7,10 +5,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <regex>
 #include <thread>
 
 #include "api/util/driver_status.h"
+#include "api/util/driver_utils.h"
 #include "support/util_test_support.h"
 
 namespace {
@@ -26,22 +24,35 @@ struct paper_case {
 
 TEST(PaperSizes, PixelsAtEachResolution) {
     const paper_case cases[] = {
-        {0, 1, 200, false, 1653, 2338},   {0, 1, 200, true, 2338, 1653},
-        {0, 1, 100, false, 826, 1169},    {0, 1, 150, false, 1240, 1753},
-        {0, 1, 300, false, 2480, 3507},   {0, 1, 600, false, 4960, 7015},
-        {0, 1, 1200, false, 9921, 14031}, {0, 11, 200, false, 2338, 3307},
-        {0, 0, 300, false, 3507, 4960},   {0, 3, 300, false, 2551, 3295},
-        {0, 4, 200, false, 1700, 2803},   {0, 13, 240, false, 992, 1398},
-        {0, 132, 200, false, 2196, 3401}, {0, 131, 200, false, 2125, 4409},
-        {0, 1, 99.5f, false, 822, 1163},  {0, 1, 1200.5f, false, 9925, 14037},
+        {0, 1, 200, false, 1653, 2338},
+        {0, 1, 200, true, 2338, 1653},
+        {0, 1, 100, false, 826, 1169},
+        {0, 1, 150, false, 1240, 1753},
+        {0, 1, 300, false, 2480, 3507},
+        {0, 1, 600, false, 4960, 7015},
+        {0, 1, 1200, false, 9921, 14031},
+        {0, 11, 200, false, 2338, 3307},
+        {0, 0, 300, false, 3507, 4960},
+        {0, 3, 300, false, 2551, 3295},
+        {0, 4, 200, false, 1700, 2803},
+        {0, 13, 240, false, 992, 1398},
+        {0, 132, 200, false, 2196, 3401},
+        {0, 131, 200, false, 2125, 4409},
+        {0, 1, 99.5f, false, 822, 1163},
+        {0, 1, 1200.5f, false, 9925, 14037},
         // Unknown ids and resolutions outside 100..1200 give A4 at 200 dpi.
-        {0, 8, 200, false, 2338, 3307},   {0, 1, 99, false, 2338, 3307},
-        {0, 1, 1201, false, 2338, 3307},  {0, 1, 0, true, 2338, 3307},
+        {0, 8, 200, false, 2338, 3307},
+        {0, 1, 99, false, 2338, 3307},
+        {0, 1, 1201, false, 2338, 3307},
+        {0, 1, 0, true, 2338, 3307},
         {0, 1, NAN, false, 2338, 3307},
         // Long paper depends on the product type.
-        {1024, 54, 200, false, 2338, 4960}, {1026, 54, 200, false, 2338, 4960},
-        {768, 54, 200, false, 1653, 43307}, {0, 54, 200, false, 2338, 6614},
-        {768, 52, 200, false, 1653, 3503},  {1024, 52, 200, false, 2338, 4960},
+        {1024, 54, 200, false, 2338, 4960},
+        {1026, 54, 200, false, 2338, 4960},
+        {768, 54, 200, false, 1653, 43307},
+        {0, 54, 200, false, 2338, 6614},
+        {768, 52, 200, false, 1653, 3503},
+        {1024, 52, 200, false, 2338, 4960},
     };
     for (const auto& c : cases) {
         const paper_size_table table = paper_size_table_create(c.product);
@@ -61,12 +72,17 @@ TEST(PaperSizes, TableHoldsSeventeenIdsAndKeepsExistingEntries) {
     EXPECT_EQ(t.sizes[54].height, 5500u);
 }
 
+// "0x0" followed by eight lower-case hexadecimal digits.
+bool is_thread_id(const std::string& s) {
+    return s.size() == 11 && s.compare(0, 3, "0x0") == 0 &&
+           s.find_first_not_of("0123456789abcdef", 3) == std::string::npos;
+}
+
 TEST(LogIds, ThreadIdHasEightHexDigitsAfterZero) {
-    const std::regex pattern("^0x0[0-9a-f]{8}$");
-    EXPECT_TRUE(std::regex_match(thread_id_string(), pattern)) << thread_id_string();
+    EXPECT_TRUE(is_thread_id(thread_id_string())) << thread_id_string();
     std::string other;
     std::thread([&] { other = thread_id_string(); }).join();
-    EXPECT_TRUE(std::regex_match(other, pattern));
+    EXPECT_TRUE(is_thread_id(other)) << other;
     EXPECT_NE(other, thread_id_string());
 }
 

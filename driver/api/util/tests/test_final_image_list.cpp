@@ -1,5 +1,3 @@
-#include "api/util/final_image_list.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +6,7 @@
 #include <cstring>
 
 #include "api/util/driver_status.h"
+#include "api/util/final_image_list.h"
 #include "api/util/tiny_buffer.h"
 #include "support/util_test_support.h"
 
@@ -22,9 +21,8 @@ std::string bytes_of(size_t n, char seed) {
 }
 
 bool put_image(final_image_list& list, const std::string& data, uint32_t id) {
-    return list.put(static_cast<uint32_t>(data.size()), 1, 8, 1,
-                    static_cast<uint32_t>(data.size()), data.data(), data.size(), 0, "", "final",
-                    "dat", id, id, nullptr);
+    return list.put(static_cast<uint32_t>(data.size()), 1, 8, 1, static_cast<uint32_t>(data.size()),
+                    data.data(), data.size(), 0, "", "final", "dat", id, id, nullptr);
 }
 
 struct call {

@@ -10,9 +10,7 @@
 
 namespace {
 
-uint8_t byte_at(uint32_t image, uint64_t i) {
-    return static_cast<uint8_t>(image * 31 + i);
-}
+uint8_t byte_at(uint32_t image, uint64_t i) { return static_cast<uint8_t>(image * 31 + i); }
 
 // The image thread appends while a caller's thread reads image after image, as the driver's
 // read call does: an entry without bytes is the end marker and is removed by the reader.
@@ -99,7 +97,8 @@ TEST(FinalImageListThreads, ClearWhileReadingLeavesZero) {
     std::atomic<bool> stop{false};
     std::thread writer([&] {
         std::vector<uint8_t> data(300, 1);
-        while (!stop) list.put(300, 1, 8, 1, 300, data.data(), data.size(), 0, "", "f", "dat", 0, 0, nullptr);
+        while (!stop)
+            list.put(300, 1, 8, 1, 300, data.data(), data.size(), 0, "", "f", "dat", 0, 0, nullptr);
     });
     std::vector<uint8_t> buf(128);
     for (int i = 0; i < 2000; ++i) {

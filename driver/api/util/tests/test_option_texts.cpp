@@ -1,7 +1,6 @@
-#include "api/util/option_texts.h"
-
 #include <gtest/gtest.h>
 
+#include "api/util/option_texts.h"
 #include "api/util/text_services.h"
 
 namespace {
@@ -53,9 +52,9 @@ TEST(OptionValueTexts, BuiltInEntries) {
 
 TEST(OptionValueTexts, TableSizesAndOrder) {
     const std::pair<const char*, size_t> sizes[] = {
-        {"mode", 4},    {"bkg-fill-mode", 2},  {"fold-type", 3},      {"image-quality", 3},
-        {"multiout-type", 4}, {"page", 7},     {"paper", 23},         {"feed-strength", 3},
-        {"permeate-level", 5}, {"filter", 7},  {"sharpen", 5},        {"time-to-sleep", 7},
+        {"mode", 4},           {"bkg-fill-mode", 2}, {"fold-type", 3}, {"image-quality", 3},
+        {"multiout-type", 4},  {"page", 7},          {"paper", 23},    {"feed-strength", 3},
+        {"permeate-level", 5}, {"filter", 7},        {"sharpen", 5},   {"time-to-sleep", 7},
         {"direction", 5}};
     EXPECT_EQ(option_value_table_names().size(), sizeof sizes / sizeof sizes[0]);
     for (const auto& s : sizes) EXPECT_EQ(option_value_texts(s.first).size(), s.second) << s.first;

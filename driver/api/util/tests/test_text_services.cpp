@@ -1,11 +1,10 @@
-#include "api/util/text_services.h"
-
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
+#include "api/util/text_services.h"
 #include "support/util_test_support.h"
 
 namespace {

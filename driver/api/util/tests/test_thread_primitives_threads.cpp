@@ -172,8 +172,10 @@ TEST(BlockingQueue, ClearAndQuitWakeAWaitingTaker) {
         while (!taking) std::this_thread::yield();
         // Keep waking until the taker has surely entered its wait and left it.
         while (!done) {
-            if (quit) q.quit();
-            else q.clear();
+            if (quit)
+                q.quit();
+            else
+                q.clear();
             std::this_thread::yield();
         }
         taker.join();

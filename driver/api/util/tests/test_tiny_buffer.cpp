@@ -1,5 +1,3 @@
-#include "api/util/tiny_buffer.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,15 +10,14 @@
 
 #include "api/util/driver_status.h"
 #include "api/util/driver_utils.h"
+#include "api/util/tiny_buffer.h"
 #include "support/util_test_support.h"
 
 namespace {
 
 const uint64_t g = mapped_file::granularity();
 
-uint8_t pattern_byte(uint64_t i) {
-    return static_cast<uint8_t>((i * 2654435761u) >> 13);
-}
+uint8_t pattern_byte(uint64_t i) { return static_cast<uint8_t>((i * 2654435761u) >> 13); }
 
 // Fills the buffer the way a writer does: through data(), a piece at a time.
 void fill(tiny_buffer& b) {
@@ -274,7 +271,8 @@ TEST(TinyBuffer, SixGibibyteMappedBufferIsAddressedIn64Bits) {
 packet_header header(uint32_t type, uint32_t compression, uint32_t bits, uint32_t channels,
                      uint32_t width, bool last = true) {
     packet_header h{};
-    h.format = (last ? 1u : 0u) | (type << 5) | (compression << 10) | (bits << 14) | (channels << 20);
+    h.format =
+        (last ? 1u : 0u) | (type << 5) | (compression << 10) | (bits << 14) | (channels << 20);
     h.width_word = width << 8;
     return h;
 }
@@ -406,12 +404,10 @@ TEST(TinyBufferComplete, DiscardRuleInMemory) {
         uint32_t width;
         uint64_t size_after;
     } cases[] = {
-        {0, 4, 12},   // nothing to drop
-        {1, 4, 8},    // one line of four bytes
-        {2, 4, 4},
-        {3, 4, 12},   // more lines than held: unchanged
-        {5, 4, 12},
-        {1, 0, 12},   // no line size: nothing to drop, no division
+        {0, 4, 12},              // nothing to drop
+        {1, 4, 8},               // one line of four bytes
+        {2, 4, 4},  {3, 4, 12},  // more lines than held: unchanged
+        {5, 4, 12}, {1, 0, 12},  // no line size: nothing to drop, no division
     };
     for (const auto& c : cases) {
         tiny_buffer b(12, "", "final", "dat", 1);
@@ -435,7 +431,8 @@ TEST(TinyBufferComplete, OversizedWithoutLineSizeKeepsTheRawFile) {
     ASSERT_EQ(::ftruncate(::fileno(b.file()), static_cast<off_t>(size)), 0);
     const std::string dump = b.dump_path();
     EXPECT_EQ(b.complete(), drv_status::unlisted);
-    const std::string reported = lumo_scanner_err_description(static_cast<int>(drv_status::unlisted));
+    const std::string reported =
+        lumo_scanner_err_description(static_cast<int>(drv_status::unlisted));
     EXPECT_EQ(reported, "图像文件太大，无法加载处理。原始数据已经存入文件：\n'" + b.name() + ".1'");
     EXPECT_EQ(b.message(), reported);
     EXPECT_TRUE(file_exists(dump));  // left for the user

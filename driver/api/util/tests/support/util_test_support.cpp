@@ -1,5 +1,6 @@
 #include "util_test_support.h"
 
+#include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +9,6 @@
 #include <sstream>
 #include <stdexcept>
 #include <vector>
-
-#include <ftw.h>
 
 temp_folder::temp_folder() {
     const char* base = getenv("TMPDIR");
@@ -21,9 +20,10 @@ temp_folder::temp_folder() {
 }
 
 temp_folder::~temp_folder() {
-    nftw(path_.c_str(),
-         [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
-         FTW_DEPTH | FTW_PHYS);
+    nftw(
+        path_.c_str(),
+        [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
+        FTW_DEPTH | FTW_PHYS);
 }
 
 std::string temp_folder::write(const std::string& relative, const std::string& content) const {
@@ -38,13 +38,17 @@ scoped_env::scoped_env(const char* name, const char* value) : name_(name) {
     const char* old = getenv(name);
     had_ = old != nullptr;
     if (old) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
 }
 
 scoped_env::~scoped_env() {
-    if (had_) setenv(name_.c_str(), old_.c_str(), 1);
-    else unsetenv(name_.c_str());
+    if (had_)
+        setenv(name_.c_str(), old_.c_str(), 1);
+    else
+        unsetenv(name_.c_str());
 }
 
 log_capture::log_capture() {
@@ -54,9 +58,7 @@ log_capture::log_capture() {
     });
 }
 
-log_capture::~log_capture() {
-    set_driver_log_sink(previous_);
-}
+log_capture::~log_capture() { set_driver_log_sink(previous_); }
 
 std::vector<std::string> log_capture::lines() {
     std::lock_guard<std::mutex> lock(mutex_);
