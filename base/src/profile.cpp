@@ -7,6 +7,7 @@
 // of one folder are serialised across threads and processes by an advisory lock on the folder.
 #include "qarnbase/profile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -128,6 +129,13 @@ std::string folder_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// Name of a rewrite's temporary file before its six random characters:
+// ".config.ini.rewrite.".
+std::string temp_prefix(const std::string& target) {
+    size_t slash = target.rfind('/');
+    return "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".rewrite.";
+}
+
 // Permissions of the new file: those of the file it replaces, else what a plain create gives.
 mode_t new_file_mode(const std::string& target) {
     struct stat st;
@@ -142,9 +150,7 @@ mode_t new_file_mode(const std::string& target) {
 LumoUInt write_ini(const char* path, const IniFile& file) {
     std::string target = rewrite_target(path);
     std::string folder = folder_of(target);
-    size_t slash = target.rfind('/');
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string tmpl = folder + "/." + base + ".XXXXXX";
+    std::string tmpl = folder + "/" + temp_prefix(target) + "XXXXXX";
     std::vector<char> tmpPath(tmpl.begin(), tmpl.end());
     tmpPath.push_back('\0');
 
@@ -183,21 +189,40 @@ LumoUInt write_ini(const char* path, const IniFile& file) {
 // decide whether the rewrite works.
 class FolderLock {
 public:
-    explicit FolderLock(const char* path) {
-        fd_ = open(folder_of(rewrite_target(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ >= 0)
-            while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
+    explicit FolderLock(const std::string& folder) {
+        fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd_ < 0) return;
+        int rc;
+        while ((rc = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        locked_ = rc == 0;
     }
     ~FolderLock() {
         if (fd_ >= 0) close(fd_);  // closing releases the lock
     }
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
+    bool locked() const { return locked_; }
 
 private:
     int fd_ = -1;
+    bool locked_ = false;
 };
+
+// Removes the temporary files that writers killed in the middle of a rewrite left behind. Run
+// only under the folder lock, when no rewrite in the folder can be under way.
+void remove_stale_temporaries(const std::string& target) {
+    std::string folder = folder_of(target);
+    std::string prefix = temp_prefix(target);
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+            unlinkat(dirfd(dir), name.c_str(), 0);
+    }
+    closedir(dir);
+}
 
 IniSection* find_section(IniFile& file, const std::string& name) {
     for (IniSection& s : file)
@@ -223,7 +248,9 @@ bool storable(const char* section, const char* key, const char* value) {
 // file that exists but cannot be read is left alone (4).
 template <typename Change>
 LumoUInt modify_ini(const char* path, Change change) {
-    FolderLock lock(path);
+    std::string target = rewrite_target(path);
+    FolderLock lock(folder_of(target));
+    if (lock.locked()) remove_stale_temporaries(target);
     IniFile file;
     if (read_ini(path, file) == ReadResult::unreadable) return LUMO_ERR_FILE_ACCESS;
     change(file);

@@ -339,9 +339,15 @@ TEST_F(ProfileStore, WriterKilledMidRewriteLeavesAWholeFile) {
         ASSERT_EQ(LumoBase_GetProfileInt(path_.c_str(), "state", "gen", -1, &gen), LUMO_OK);
         ASSERT_GE(gen, 0);
         // Start each round from a known whole file again.
-        ASSERT_EQ(system(("rm -f '" + dir_ + "'/.config.ini.*").c_str()), 0);
         write_file(generation_text(0));
     }
+    // The next change clears what the killed writers left behind.
+    ASSERT_EQ(LumoBase_SetProfileInt(path_.c_str(), "state", "gen", 0), LUMO_OK);
+    DIR* d = opendir(dir_.c_str());
+    ASSERT_NE(d, nullptr);
+    while (dirent* e = readdir(d))
+        EXPECT_NE(strncmp(e->d_name, ".config.ini.", 12), 0) << e->d_name;
+    closedir(d);
 }
 
 TEST_F(ProfileStore, WritersInSeveralProcessesKeepEachOthersKeys) {
