@@ -136,13 +136,28 @@ std::string temp_prefix(const std::string& target) {
     return "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".rewrite.";
 }
 
+// The process's file-creation mask, read without changing it (umask() would, for a moment,
+// for every thread of the process).
+mode_t current_umask() {
+    mode_t mask = 022;
+    if (FILE* f = fopen("/proc/self/status", "r")) {
+        char line[256];
+        unsigned value;
+        while (fgets(line, sizeof line, f) != nullptr)
+            if (sscanf(line, "Umask: %o", &value) == 1) {
+                mask = mode_t(value);
+                break;
+            }
+        fclose(f);
+    }
+    return mask;
+}
+
 // Permissions of the new file: those of the file it replaces, else what a plain create gives.
 mode_t new_file_mode(const std::string& target) {
     struct stat st;
     if (stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~current_umask();
 }
 
 // IniWriteValue: replaces the file with the serialised list through a temporary file in the

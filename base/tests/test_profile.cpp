@@ -239,6 +239,13 @@ TEST_F(ProfileStore, RewriteKeepsPermissionsAndLeavesNoTemporaryFile) {
     struct stat st;
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // A new file gets what a plain create under the process's mask gives.
+    mode_t old = umask(027);
+    std::string fresh = dir_ + "/fresh.ini";
+    ASSERT_EQ(LumoBase_SetProfileString(fresh.c_str(), "s", "k", "1"), LUMO_OK);
+    umask(old);
+    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
     DIR* d = opendir(dir_.c_str());
     ASSERT_NE(d, nullptr);
     while (dirent* e = readdir(d))
