@@ -262,7 +262,7 @@ int usb_io::claim_interfaces(bool claim) {
             if (r != LIBUSB_SUCCESS) {
                 USB_LOG_CRITICAL("claim %s interface %d failed: %s", k_transfer_type_names[type],
                                  rec.interface_index, libusb_error_name(r));
-                last_status_ = 0x5B02;  // SCANNER_ERR_USB_CLAIM_INTERFACE_FAILED
+                last_status_ = USB_STATUS_CLAIM_INTERFACE_FAILED;
                 continue;
             }
             rec.claimed = 1;
