@@ -3,14 +3,13 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
+#include <usbsim/echo_device.h>
+#include <usbsim/server.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-
-#include <usbsim/echo_device.h>
-#include <usbsim/server.h>
 
 #include "api/usb/usb_io.h"
 #include "api/usb/usb_monitor.h"

@@ -150,8 +150,8 @@ int named_pipe::wait_for_client(const std::string& pipe_name) {
         }
         ucred peer{};
         socklen_t size = sizeof(peer);
-        const bool same_user = getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
-                               peer.uid == geteuid();
+        const bool same_user =
+            getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
         ::close(client);
         if (same_user) break;
         USB_LOG_WARN("Yield request on '%s' from user %u refused.", path.c_str(),

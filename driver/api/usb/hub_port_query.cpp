@@ -17,8 +17,7 @@ uint16_t word_at(const std::vector<uint8_t>& d, size_t at) {
     return static_cast<uint16_t>(d[at] | (d[at + 1] << 8));
 }
 
-std::vector<uint8_t> fetch_config_descriptor(hub_port_access& hub, uint32_t port,
-                                             uint8_t index) {
+std::vector<uint8_t> fetch_config_descriptor(hub_port_access& hub, uint32_t port, uint8_t index) {
     std::vector<uint8_t> head(9);
     size_t got = 0;
     if (!hub.get_descriptor(port, k_type_config, index, 0, head.data(), head.size(), got) ||
@@ -53,8 +52,8 @@ bool has_string_descriptors(const uint8_t* device, const std::vector<uint8_t>& c
     return false;
 }
 
-bool fetch_string_descriptor(hub_port_access& hub, uint32_t port, uint8_t index,
-                             uint16_t language, string_descriptor_node& node) {
+bool fetch_string_descriptor(hub_port_access& hub, uint32_t port, uint8_t index, uint16_t language,
+                             string_descriptor_node& node) {
     std::vector<uint8_t> buffer(255, 0);
     size_t got = 0;
     if (!hub.get_descriptor(port, k_type_string, index, language, buffer.data(), buffer.size(),
@@ -82,8 +81,7 @@ bool fetch_string_descriptors(hub_port_access& hub, uint32_t port, uint8_t index
     return true;
 }
 
-std::vector<string_descriptor_node> gather_string_descriptors(hub_port_access& hub,
-                                                              uint32_t port,
+std::vector<string_descriptor_node> gather_string_descriptors(hub_port_access& hub, uint32_t port,
                                                               const uint8_t* device,
                                                               const std::vector<uint8_t>& config) {
     std::vector<string_descriptor_node> list;

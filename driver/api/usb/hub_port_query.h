@@ -42,7 +42,7 @@ struct string_descriptor_node {
 struct hub_port_info {
     uint32_t port = 0;
     hub_port_access::connection connection;
-    std::vector<uint8_t> config_descriptor;      // empty when the hub did not return it
+    std::vector<uint8_t> config_descriptor;       // empty when the hub did not return it
     std::vector<string_descriptor_node> strings;  // first node: descriptor 0 (languages)
 };
 

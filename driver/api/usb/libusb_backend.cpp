@@ -2,13 +2,13 @@
 // a still-image (6) or vendor-specific (255) interface are listed under "usb:<bus>-<ports>"; the
 // list is rescanned once a second. The calls keep libusb's own results, which the transport's
 // LIBUSB_* values equal.
-#include "api/usb/usb_backend.h"
-#include "api/usb/usb_log.h"
-
 #include <libusb-1.0/libusb.h>
 
 #include <cstdio>
 #include <cstring>
+
+#include "api/usb/usb_backend.h"
+#include "api/usb/usb_log.h"
 
 namespace qarn {
 namespace usb {
@@ -206,8 +206,8 @@ public:
         libusb_device_descriptor d;
         if (h && get_device_descriptor(&d) == LIBUSB_SUCCESS && d.iSerialNumber) {
             unsigned char text[256];
-            const int n = ::libusb_get_string_descriptor_ascii(h, d.iSerialNumber, text,
-                                                                sizeof(text));
+            const int n =
+                ::libusb_get_string_descriptor_ascii(h, d.iSerialNumber, text, sizeof(text));
             if (n > 0) id.serial.assign(reinterpret_cast<char*>(text), static_cast<size_t>(n));
         }
         return id;

@@ -16,9 +16,8 @@ namespace {
 const char* const k_transfer_names[] = {"control", "isochronous", "bulk", "interrupt",
                                         "bulk-stream"};
 const char* const k_transfer_type_names[] = {
-    "LIBUSB_TRANSFER_TYPE_CONTROL", "LIBUSB_TRANSFER_TYPE_ISOCHRONOUS",
-    "LIBUSB_TRANSFER_TYPE_BULK", "LIBUSB_TRANSFER_TYPE_INTERRUPT",
-    "LIBUSB_TRANSFER_TYPE_BULK_STREAM"};
+    "LIBUSB_TRANSFER_TYPE_CONTROL", "LIBUSB_TRANSFER_TYPE_ISOCHRONOUS", "LIBUSB_TRANSFER_TYPE_BULK",
+    "LIBUSB_TRANSFER_TYPE_INTERRUPT", "LIBUSB_TRANSFER_TYPE_BULK_STREAM"};
 
 constexpr int k_type_count = 5;
 constexpr uint8_t k_class_still_image = 6;
@@ -139,9 +138,8 @@ void usb_io::init() {
     libusb_device_descriptor desc{};
     char product[128] = {};
     if (libusb_get_device_descriptor(device_, &desc) == LIBUSB_SUCCESS && desc.iProduct) {
-        libusb_get_string_descriptor_ascii(handle_, desc.iProduct,
-                                           reinterpret_cast<unsigned char*>(product),
-                                           sizeof(product) - 1);
+        libusb_get_string_descriptor_ascii(
+            handle_, desc.iProduct, reinterpret_cast<unsigned char*>(product), sizeof(product) - 1);
     }
     // A text as long as the buffer comes without terminator: end it before searching it.
     product[sizeof(product) - 1] = '\0';
@@ -219,9 +217,10 @@ void usb_io::find_endpoints() {
                     rec.claimed = 0;
                     rec.max_packet = ep.wMaxPacketSize;
                     filled_class[index] = cls;
-                    USB_LOG_INFO("   Endpoint address = 0x%02x, origin = 0x%02x, max packet: 0x%x, "
-                                 "interface class(0x%02x)",
-                                 rec.address, ep.bEndpointAddress, rec.max_packet, cls);
+                    USB_LOG_INFO(
+                        "   Endpoint address = 0x%02x, origin = 0x%02x, max packet: 0x%x, "
+                        "interface class(0x%02x)",
+                        rec.address, ep.bEndpointAddress, rec.max_packet, cls);
                 }
             }
         }
@@ -289,18 +288,18 @@ int usb_io::read_bulk(void* buffer, int* length) {
     const int check = check_transfer(ep, length);
     if (check != -1) return check;
     int got = 0;
-    int r = libusb_bulk_transfer(handle_, ep.address, static_cast<unsigned char*>(buffer),
-                                 *length, &got, timeout_);
+    int r = libusb_bulk_transfer(handle_, ep.address, static_cast<unsigned char*>(buffer), *length,
+                                 &got, timeout_);
     if (r != LIBUSB_SUCCESS) {
-        USB_LOG_ERROR("read_bulk(%x, %d/%d) = %s", ep.address, got, *length,
-                      libusb_error_name(r));
+        USB_LOG_ERROR("read_bulk(%x, %d/%d) = %s", ep.address, got, *length, libusb_error_name(r));
         if (r == LIBUSB_ERROR_TIMEOUT && got == *length) {
             r = LIBUSB_SUCCESS;
             if (timeout_ < k_timeout_growth_limit) {
                 const uint32_t grown = static_cast<uint32_t>(timeout_ * 1.5);
-                USB_LOG_ERROR("    Read full length, we consider it as success, and increament "
-                              "timeout from %d to %d",
-                              static_cast<int>(timeout_), static_cast<int>(grown));
+                USB_LOG_ERROR(
+                    "    Read full length, we consider it as success, and increament "
+                    "timeout from %d to %d",
+                    static_cast<int>(timeout_), static_cast<int>(grown));
                 set_timeout(grown);
             }
         }
@@ -343,9 +342,8 @@ int usb_io::read_interrupt(void* buffer, int* length) {
     const int check = check_transfer(ep, length);
     if (check != -1) return check;
     int got = 0;
-    const int r = libusb_interrupt_transfer(handle_, ep.address,
-                                            static_cast<unsigned char*>(buffer), *length, &got,
-                                            timeout_);
+    const int r = libusb_interrupt_transfer(
+        handle_, ep.address, static_cast<unsigned char*>(buffer), *length, &got, timeout_);
     *length = got;
     last_status_ = usb_error_to_status(r);
     return last_status_;

@@ -59,10 +59,10 @@ usb_manager::~usb_manager() {
 int usb_manager::register_hotplug(usb_event_callback callback, void* user) {
     callback_ = callback ? callback : &usb_manager::do_nothing;
     user_ = user;
-    const int r = ctx_ ? libusb_hotplug_register_callback(ctx_, 3, 1, -1, -1, -1,
-                                                          &usb_manager::hotplug_trampoline, this,
-                                                          &hotplug_handle_)
-                       : LIBUSB_ERROR_INVALID_PARAM;
+    const int r =
+        ctx_ ? libusb_hotplug_register_callback(
+                   ctx_, 3, 1, -1, -1, -1, &usb_manager::hotplug_trampoline, this, &hotplug_handle_)
+             : LIBUSB_ERROR_INVALID_PARAM;
     if (r != LIBUSB_SUCCESS) {
         USB_LOG_CRITICAL("regist usbhotplug callback error msg: %s", libusb_error_name(r));
         hotplug_handle_ = nullptr;
@@ -131,7 +131,8 @@ void usb_manager::event_thread() {
         usb_event e;
         while (run_ && take_event(e)) {
             const uint64_t now = now_ticks();
-            if (e.code == USB_EVENT_DEVICE_ARRIVED && now - e.time_stamp < k_settle_ms * k_ticks_per_ms)
+            if (e.code == USB_EVENT_DEVICE_ARRIVED &&
+                now - e.time_stamp < k_settle_ms * k_ticks_per_ms)
                 current_clock().sleep_ms(k_settle_ms);  // the device settles
             libusb_ref_device(e.device);
             bool retry = false;
@@ -152,8 +153,7 @@ void usb_manager::event_thread() {
 void usb_manager::hotplug_thread() {
     while (run_) {
         const int r = libusb_handle_events_timeout(ctx_, nullptr);
-        if (r < 0)
-            USB_LOG_CRITICAL("libusb_handle_events_timeout error: %s", libusb_error_name(r));
+        if (r < 0) USB_LOG_CRITICAL("libusb_handle_events_timeout error: %s", libusb_error_name(r));
         if (!run_) break;
         current_clock().sleep_ms(10);
     }

@@ -26,8 +26,7 @@ std::string device_key_of(const backend_device* device) {
 
 }  // namespace
 
-libusb_context::libusb_context(std::unique_ptr<device_source> source)
-    : source_(std::move(source)) {
+libusb_context::libusb_context(std::unique_ptr<device_source> source) : source_(std::move(source)) {
     wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     worker_ = std::thread([this] { worker_thread(); });
 }
@@ -183,9 +182,8 @@ void libusb_context::process_event(backend_device* device, bool arrived) {
     std::lock_guard<std::mutex> lock(lock_);
     if (!run_) return;
     const std::string key = device_key_of(device);
-    auto listed_it = std::find_if(devices_.begin(), devices_.end(), [&](backend_device* d) {
-        return device_key_of(d) == key;
-    });
+    auto listed_it = std::find_if(devices_.begin(), devices_.end(),
+                                  [&](backend_device* d) { return device_key_of(d) == key; });
     backend_device* listed = listed_it == devices_.end() ? nullptr : *listed_it;
     const std::string path = device->info().interface_path;
     if (arrived) {
@@ -198,9 +196,10 @@ void libusb_context::process_event(backend_device* device, bool arrived) {
             listed->set_online(true);
             notify(listed, LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED);
         } else {
-            USB_LOG_DEBUG("%s is already in device queue and received ARRIVE again, discard this "
-                          "event.",
-                          path.c_str());
+            USB_LOG_DEBUG(
+                "%s is already in device queue and received ARRIVE again, discard this "
+                "event.",
+                path.c_str());
         }
         return;
     }

@@ -42,8 +42,7 @@ int libusb_init(libusb_context** ctx) {
     if (!ctx) return LIBUSB_ERROR_INVALID_PARAM;
     *ctx = nullptr;
     const char* dir = std::getenv("QARN_USBSIM_DIR");
-    std::unique_ptr<device_source> source =
-        dir ? make_usbsim_source(dir) : make_libusb_source();
+    std::unique_ptr<device_source> source = dir ? make_usbsim_source(dir) : make_libusb_source();
     if (!source) return LIBUSB_ERROR_OTHER;
     *ctx = new libusb_context(std::move(source));
     return LIBUSB_SUCCESS;
@@ -105,9 +104,7 @@ int libusb_get_config_descriptor(libusb_device* dev, uint8_t config_index,
     return dev->get_config_descriptor(config_index, config);
 }
 
-void libusb_free_config_descriptor(libusb_config_descriptor* config) {
-    delete config;
-}
+void libusb_free_config_descriptor(libusb_config_descriptor* config) { delete config; }
 
 int libusb_get_device_identity(libusb_device* dev, usb_device_identity* identity) {
     if (!dev || !identity) return LIBUSB_ERROR_INVALID_PARAM;
@@ -192,21 +189,36 @@ int libusb_get_instance_text(libusb_device* dev, char* buffer, int* size) {
 
 const char* libusb_error_name(int error_code) {
     switch (error_code) {
-    case LIBUSB_SUCCESS: return "LIBUSB_SUCCESS";
-    case LIBUSB_ERROR_IO: return "LIBUSB_ERROR_IO";
-    case LIBUSB_ERROR_INVALID_PARAM: return "LIBUSB_ERROR_INVALID_PARAM";
-    case LIBUSB_ERROR_ACCESS: return "LIBUSB_ERROR_ACCESS";
-    case LIBUSB_ERROR_NO_DEVICE: return "LIBUSB_ERROR_NO_DEVICE";
-    case LIBUSB_ERROR_NOT_FOUND: return "LIBUSB_ERROR_NOT_FOUND";
-    case LIBUSB_ERROR_BUSY: return "LIBUSB_ERROR_BUSY";
-    case LIBUSB_ERROR_TIMEOUT: return "LIBUSB_ERROR_TIMEOUT";
-    case LIBUSB_ERROR_OVERFLOW: return "LIBUSB_ERROR_OVERFLOW";
-    case LIBUSB_ERROR_PIPE: return "LIBUSB_ERROR_PIPE";
-    case LIBUSB_ERROR_INTERRUPTED: return "LIBUSB_ERROR_INTERRUPTED";
-    case LIBUSB_ERROR_NO_MEM: return "LIBUSB_ERROR_NO_MEM";
-    case LIBUSB_ERROR_NOT_SUPPORTED: return "LIBUSB_ERROR_NOT_SUPPORTED";
-    case LIBUSB_ERROR_OTHER: return "LIBUSB_ERROR_OTHER";
-    default: return "Unknown error";
+        case LIBUSB_SUCCESS:
+            return "LIBUSB_SUCCESS";
+        case LIBUSB_ERROR_IO:
+            return "LIBUSB_ERROR_IO";
+        case LIBUSB_ERROR_INVALID_PARAM:
+            return "LIBUSB_ERROR_INVALID_PARAM";
+        case LIBUSB_ERROR_ACCESS:
+            return "LIBUSB_ERROR_ACCESS";
+        case LIBUSB_ERROR_NO_DEVICE:
+            return "LIBUSB_ERROR_NO_DEVICE";
+        case LIBUSB_ERROR_NOT_FOUND:
+            return "LIBUSB_ERROR_NOT_FOUND";
+        case LIBUSB_ERROR_BUSY:
+            return "LIBUSB_ERROR_BUSY";
+        case LIBUSB_ERROR_TIMEOUT:
+            return "LIBUSB_ERROR_TIMEOUT";
+        case LIBUSB_ERROR_OVERFLOW:
+            return "LIBUSB_ERROR_OVERFLOW";
+        case LIBUSB_ERROR_PIPE:
+            return "LIBUSB_ERROR_PIPE";
+        case LIBUSB_ERROR_INTERRUPTED:
+            return "LIBUSB_ERROR_INTERRUPTED";
+        case LIBUSB_ERROR_NO_MEM:
+            return "LIBUSB_ERROR_NO_MEM";
+        case LIBUSB_ERROR_NOT_SUPPORTED:
+            return "LIBUSB_ERROR_NOT_SUPPORTED";
+        case LIBUSB_ERROR_OTHER:
+            return "LIBUSB_ERROR_OTHER";
+        default:
+            return "Unknown error";
     }
 }
 

@@ -104,8 +104,8 @@ struct libusb_device;
 // The handle of an opened device is the device object itself.
 using libusb_device_handle = libusb_device;
 using libusb_hotplug_callback_handle = void*;
-using libusb_hotplug_callback_fn = int (*)(libusb_context* ctx, libusb_device* device,
-                                           int event, void* user_data);
+using libusb_hotplug_callback_fn = int (*)(libusb_context* ctx, libusb_device* device, int event,
+                                           void* user_data);
 // Visits one open pipe: endpoint address, pipe type (transfer-type numbering); false stops.
 using libusb_pipe_visitor = bool (*)(uint8_t endpoint, int pipe_type, void* user_data);
 
@@ -154,8 +154,7 @@ int libusb_hotplug_register_callback(libusb_context* ctx, int events, int flags,
                                      int product_id, int dev_class,
                                      libusb_hotplug_callback_fn cb_fn, void* user_data,
                                      libusb_hotplug_callback_handle* handle);
-void libusb_hotplug_deregister_callback(libusb_context* ctx,
-                                        libusb_hotplug_callback_handle handle);
+void libusb_hotplug_deregister_callback(libusb_context* ctx, libusb_hotplug_callback_handle handle);
 // Hands a platform device-change notification to the context's monitor (see usb_monitor).
 int libusb_on_device_change(libusb_context* ctx, unsigned int event_type, const char* path);
 

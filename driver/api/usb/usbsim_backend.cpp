@@ -4,13 +4,12 @@
 // inotify for arrivals and removals.
 #include <sys/inotify.h>
 #include <unistd.h>
+#include <usbsim/client.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
-
-#include <usbsim/client.h>
 
 #include "api/usb/hub_port_query.h"
 #include "api/usb/usb_backend.h"
@@ -38,8 +37,7 @@ public:
         out.speed = info.speed;
         out.open_pipes = static_cast<uint32_t>(info.pipes.size());
         size_t got = 0;
-        const int r = device_.get_descriptor(usbsim::descriptor_device, 0, 0,
-                                             out.device_descriptor,
+        const int r = device_.get_descriptor(usbsim::descriptor_device, 0, 0, out.device_descriptor,
                                              sizeof(out.device_descriptor), got);
         out.connection_status = r >= 0 && got == sizeof(out.device_descriptor) ? 1 : 0;
         out.device_is_hub = out.connection_status == 1 && out.device_descriptor[4] == 9;
@@ -282,8 +280,8 @@ private:
         return main_;
     }
 
-    int pipe_transfer(int type, uint8_t endpoint, unsigned char* data, int length,
-                      int* transferred, unsigned int timeout_ms) {
+    int pipe_transfer(int type, uint8_t endpoint, unsigned char* data, int length, int* transferred,
+                      unsigned int timeout_ms) {
         *transferred = 0;
         std::shared_ptr<usbsim::device_handle> main;
         {
@@ -416,14 +414,16 @@ std::vector<libusb_config_descriptor> parse_config_bytes(const std::vector<uint8
             interfaces_seen = 0;
         } else if (type == 4 && length >= 9) {
             if (!have_config) {
-                USB_LOG_CRITICAL("No USB_CONFIGURATION_DESCRIPTOR_TYPE data found while "
-                                 "USB_INTERFACE_DESCRIPTOR_TYPE is meet!");
+                USB_LOG_CRITICAL(
+                    "No USB_CONFIGURATION_DESCRIPTOR_TYPE data found while "
+                    "USB_INTERFACE_DESCRIPTOR_TYPE is meet!");
             } else if (current.interface.size() >= current.bNumInterfaces) {
                 ++interfaces_seen;
-                USB_LOG_CRITICAL("Too many interfaces of device '%s': %d/%d! (0x%02x 0x%02x 0x%02x "
-                                 "0x%02x 0x%02x 0x%02x 0x%02x 0x%02x 0x%02x)",
-                                 path.c_str(), interfaces_seen, current.bNumInterfaces, d[0], d[1],
-                                 d[2], d[3], d[4], d[5], d[6], d[7], d[8]);
+                USB_LOG_CRITICAL(
+                    "Too many interfaces of device '%s': %d/%d! (0x%02x 0x%02x 0x%02x "
+                    "0x%02x 0x%02x 0x%02x 0x%02x 0x%02x 0x%02x)",
+                    path.c_str(), interfaces_seen, current.bNumInterfaces, d[0], d[1], d[2], d[3],
+                    d[4], d[5], d[6], d[7], d[8]);
                 interface = nullptr;
             } else {
                 ++interfaces_seen;
@@ -445,15 +445,16 @@ std::vector<libusb_config_descriptor> parse_config_bytes(const std::vector<uint8
             }
         } else if (type == 5 && length >= 7) {
             if (!interface) {
-                USB_LOG_CRITICAL("No USB_INTERFACE_DESCRIPTOR_TYPE data found while "
-                                 "USB_ENDPOINT_DESCRIPTOR_TYPE is meet!");
+                USB_LOG_CRITICAL(
+                    "No USB_INTERFACE_DESCRIPTOR_TYPE data found while "
+                    "USB_ENDPOINT_DESCRIPTOR_TYPE is meet!");
             } else if (interface->endpoint.size() >= interface->bNumEndpoints) {
-                USB_LOG_CRITICAL("Too many endpoints of device '%s + if[%d]': %d/%d! (0x%02x 0x%02x "
-                                 "0x%02x 0x%02x 0x%04x 0x%02x)",
-                                 path.c_str(), interface->bInterfaceNumber,
-                                 static_cast<int>(interface->endpoint.size()) + 1,
-                                 interface->bNumEndpoints, d[0], d[1], d[2], d[3],
-                                 d[4] | (d[5] << 8), d[6]);
+                USB_LOG_CRITICAL(
+                    "Too many endpoints of device '%s + if[%d]': %d/%d! (0x%02x 0x%02x "
+                    "0x%02x 0x%02x 0x%04x 0x%02x)",
+                    path.c_str(), interface->bInterfaceNumber,
+                    static_cast<int>(interface->endpoint.size()) + 1, interface->bNumEndpoints,
+                    d[0], d[1], d[2], d[3], d[4] | (d[5] << 8), d[6]);
             } else {
                 libusb_endpoint_descriptor ep;
                 ep.bLength = d[0];

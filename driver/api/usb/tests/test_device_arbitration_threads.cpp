@@ -9,14 +9,13 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <usbsim/echo_device.h>
+#include <usbsim/server.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-
-#include <usbsim/echo_device.h>
-#include <usbsim/server.h>
 
 #include "api/usb/device_arbitration.h"
 #include "api/usb/usb_manager.h"
@@ -32,8 +31,7 @@ namespace {
 // Waits (real time) for the first device the manager reports.
 class first_device {
 public:
-    static void callback(int event, libusb_device* device, int, int, int, int, bool*,
-                         void* self) {
+    static void callback(int event, libusb_device* device, int, int, int, int, bool*, void* self) {
         auto* f = static_cast<first_device*>(self);
         std::lock_guard<std::mutex> lock(f->mutex_);
         if (event == USB_EVENT_DEVICE_ARRIVED && !f->device_) f->device_ = device;

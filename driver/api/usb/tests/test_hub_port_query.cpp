@@ -17,9 +17,9 @@ public:
     bool connected = true;
     bool is_hub = false;
     uint8_t device[18] = {18, 1, 0, 2, 0, 0, 0, 64, 0x34, 0x12, 0x78, 0x56, 0, 1, 1, 2, 3, 1};
-    std::vector<uint8_t> config = {9, 2, 25, 0, 1, 1, 0, 0xC0, 50,          // configuration
-                                   9, 4, 0, 0, 2, 0xFF, 0, 0, 4,             // interface, iInterface 4
-                                   7, 5, 0x81, 2, 0, 2, 0};                  // endpoint
+    std::vector<uint8_t> config = {9, 2, 25,   0, 1, 1,    0, 0xC0, 50,  // configuration
+                                   9, 4, 0,    0, 2, 0xFF, 0, 0,    4,   // interface, iInterface 4
+                                   7, 5, 0x81, 2, 0, 2,    0};           // endpoint
     bool change_total_on_second_read = false;
     std::vector<uint16_t> languages = {0x0409};
     std::map<std::pair<uint8_t, uint16_t>, std::u16string> strings;
@@ -103,9 +103,9 @@ TEST(hub_port_query, every_named_index_comes_in_every_language) {
     }
     auto info = query_hub_port(hub, 1);
     ASSERT_TRUE(info);
-    const std::vector<std::pair<int, int>> expected = {
-        {0, 0},      {1, 0x0409}, {1, 0x0804}, {2, 0x0409}, {2, 0x0804},
-        {3, 0x0409}, {3, 0x0804}, {4, 0x0409}, {4, 0x0804}};
+    const std::vector<std::pair<int, int>> expected = {{0, 0},      {1, 0x0409}, {1, 0x0804},
+                                                       {2, 0x0409}, {2, 0x0804}, {3, 0x0409},
+                                                       {3, 0x0804}, {4, 0x0409}, {4, 0x0804}};
     EXPECT_EQ(node_keys(*info), expected);
     // The text is terminated after the wide characters.
     const auto& product = info->strings[3].descriptor;

@@ -32,9 +32,8 @@ TEST(libusb_adapter, initialises_lists_no_scanners_and_shuts_down) {
     EXPECT_STREQ(ctx->source_name(), "libusb");
     g_events = 0;
     libusb_hotplug_callback_handle handle = nullptr;
-    ASSERT_EQ(libusb_hotplug_register_callback(ctx, 3, 1, -1, -1, -1, &count_event, nullptr,
-                                               &handle),
-              0);
+    ASSERT_EQ(
+        libusb_hotplug_register_callback(ctx, 3, 1, -1, -1, -1, &count_event, nullptr, &handle), 0);
     std::thread loop([ctx] { libusb_handle_events_timeout(ctx, nullptr); });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ctx->rescan();

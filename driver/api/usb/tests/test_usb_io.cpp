@@ -28,7 +28,8 @@ struct usb_io_fixture : ::testing::Test {
 
     void SetUp() override {
         dev->descriptor.idProduct = g_next_pid++;
-        dev->configs.push_back(make_config({make_interface(255, {{0x81, 2}, {0x02, 2}, {0x83, 3}})}));
+        dev->configs.push_back(
+            make_config({make_interface(255, {{0x81, 2}, {0x02, 2}, {0x83, 3}})}));
     }
     void TearDown() override {
         if (io) io->release();
@@ -91,9 +92,9 @@ TEST_F(usb_io_fixture, endpoint_addresses_are_kept_whole) {
 }
 
 TEST_F(usb_io_fixture, still_image_interface_displaces_vendor_specific_one) {
-    dev->configs[0] = make_config({make_interface(255, {{0x81, 2}, {0x02, 2}}),
-                                   make_interface(6, {{0x84, 2}, {0x05, 2}}),
-                                   make_interface(255, {{0x88, 2}})});
+    dev->configs[0] =
+        make_config({make_interface(255, {{0x81, 2}, {0x02, 2}}),
+                     make_interface(6, {{0x84, 2}, {0x05, 2}}), make_interface(255, {{0x88, 2}})});
     open();
     EXPECT_EQ(io->endpoint(LIBUSB_TRANSFER_TYPE_BULK, true).address, 0x84);
     EXPECT_EQ(io->endpoint(LIBUSB_TRANSFER_TYPE_BULK, true).interface_index, 1);
@@ -309,7 +310,8 @@ TEST_F(usb_io_fixture, a_second_open_of_a_held_device_names_the_holder) {
 TEST_F(usb_io_fixture, releasing_the_last_reference_closes_the_device) {
     open();
     const uint64_t key = io->device_key();
-    EXPECT_EQ(key, (0x1234ull << 32) | (static_cast<uint64_t>(dev->descriptor.idProduct) << 16) | 3);
+    EXPECT_EQ(key,
+              (0x1234ull << 32) | (static_cast<uint64_t>(dev->descriptor.idProduct) << 16) | 3);
     io->add_ref();
     EXPECT_EQ(io->release(), 1);
     EXPECT_TRUE(dev->is_open);

@@ -3,14 +3,13 @@
 // after destruction. The driver's clock is a manual one, so the manager's pauses cost nothing.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <usbsim/echo_device.h>
+#include <usbsim/server.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-
-#include <usbsim/echo_device.h>
-#include <usbsim/server.h>
 
 #include "api/usb/usb_manager.h"
 #include "api/usb/usb_status.h"

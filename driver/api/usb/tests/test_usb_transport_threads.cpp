@@ -3,15 +3,14 @@
 // bulk, interrupt and control transfers through usb_io with injected faults.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <usbsim/echo_device.h>
+#include <usbsim/server.h>
 
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <random>
 #include <thread>
-
-#include <usbsim/echo_device.h>
-#include <usbsim/server.h>
 
 #include "api/usb/usb_backend.h"
 #include "api/usb/usb_io.h"
@@ -175,8 +174,7 @@ TEST_F(sim_transport, unplug_departs_once_and_the_return_is_the_same_device) {
 TEST_F(sim_transport, rescan_reports_a_device_that_left_unnoticed) {
     plug("a", 0x2001, "SN-A");
     ASSERT_EQ(libusb_init(&ctx_), 0);
-    libusb_hotplug_register_callback(ctx_, 3, 1, -1, -1, -1, &event_log::callback, &log_,
-                                     nullptr);
+    libusb_hotplug_register_callback(ctx_, 3, 1, -1, -1, -1, &event_log::callback, &log_, nullptr);
     ctx_->rescan();  // no loop: nothing watches the folder
     ASSERT_EQ(log_.snapshot().size(), 1u);
     server_->unplug("a");
@@ -252,14 +250,14 @@ TEST(transport_helpers, ids_and_keys_of_interface_paths) {
 
 TEST(transport_helpers, surplus_interface_descriptors_are_logged_and_skipped) {
     std::vector<std::string> lines;
-    auto previous = set_driver_log_sink(
-        [&](log_level, const std::string& line) { lines.push_back(line); });
+    auto previous =
+        set_driver_log_sink([&](log_level, const std::string& line) { lines.push_back(line); });
     // One interface announced; the interface and its alternate setting follow.
-    const std::vector<uint8_t> bytes = {9, 2, 41, 0, 1, 1, 0, 0xC0, 50,  //
-                                        9, 4, 0, 0, 1, 0xFF, 0, 0, 0,   //
-                                        7, 5, 0x81, 2, 0, 2, 0,         //
-                                        9, 4, 0, 1, 1, 6, 0, 0, 0,      //
-                                        7, 5, 0x82, 2, 0, 2, 0};
+    const std::vector<uint8_t> bytes = {9, 2, 41,   0, 1, 1,    0, 0xC0, 50,  //
+                                        9, 4, 0,    0, 1, 0xFF, 0, 0,    0,   //
+                                        7, 5, 0x81, 2, 0, 2,    0,            //
+                                        9, 4, 0,    1, 1, 6,    0, 0,    0,   //
+                                        7, 5, 0x82, 2, 0, 2,    0};
     auto configs = parse_config_bytes(bytes, "dev");
     set_driver_log_sink(previous);
     ASSERT_EQ(configs.size(), 1u);
@@ -334,7 +332,8 @@ TEST_F(sim_io, interrupt_and_control_transfers_are_exact) {
     int length = sizeof(packet);
     ASSERT_EQ(io_->read_interrupt(packet, &length), 0);
     ASSERT_EQ(length, 4);
-    EXPECT_EQ(std::vector<uint8_t>(packet, packet + 4), (std::vector<uint8_t>{0xDE, 0xAD, 0xBE, 0xEF}));
+    EXPECT_EQ(std::vector<uint8_t>(packet, packet + 4),
+              (std::vector<uint8_t>{0xDE, 0xAD, 0xBE, 0xEF}));
 
     usbsim::control_reply reply;
     reply.request_type = 0xC0;

@@ -25,12 +25,12 @@ class fake_device : public libusb_device {
 public:
     using transfer_fn = std::function<int(uint8_t ep, unsigned char* data, int length,
                                           int* transferred, unsigned timeout)>;
-    using control_fn = std::function<int(uint8_t type, uint8_t request, uint16_t value,
-                                         uint16_t index, unsigned char* data, uint16_t length,
-                                         unsigned timeout)>;
+    using control_fn =
+        std::function<int(uint8_t type, uint8_t request, uint16_t value, uint16_t index,
+                          unsigned char* data, uint16_t length, unsigned timeout)>;
 
-    libusb_device_descriptor descriptor{18, 1, 0x0200, 0, 0, 0, 64, 0x1234, 0x5678, 0x0100,
-                                        0,  0, 0,      1};
+    libusb_device_descriptor descriptor{18,     1,      0x0200, 0, 0, 0, 64,
+                                        0x1234, 0x5678, 0x0100, 0, 0, 0, 1};
     std::vector<libusb_config_descriptor> configs;
     std::vector<std::pair<uint8_t, std::string>> strings;
     std::vector<std::pair<uint8_t, int>> pipes;
