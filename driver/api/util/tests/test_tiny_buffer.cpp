@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -228,8 +230,11 @@ TEST(MappedFile, ViewsOutsideTheFileAreRefused) {
     EXPECT_EQ(m.size(), 0u);
 }
 
-// Room for a file of `bytes` that the file system can reserve without writing it.
+// Room for a file of `bytes` on a disk that can reserve it without writing it.
 bool can_reserve(const std::string& folder, uint64_t bytes) {
+    struct statfs fs;
+    // On a memory file system the reservation would take that much memory.
+    if (statfs(folder.c_str(), &fs) != 0 || fs.f_type == TMPFS_MAGIC) return false;
     struct statvfs vfs;
     if (statvfs(folder.c_str(), &vfs) != 0) return false;
     if (static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize < bytes + (1ull << 30)) return false;
