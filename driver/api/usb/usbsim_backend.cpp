@@ -3,6 +3,7 @@
 // its own), its pipes from the device's pipe configuration, and the folder is watched with
 // inotify for arrivals and removals.
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <usbsim/client.h>
 
@@ -490,7 +491,9 @@ bool fill_from_device(usb_device_info& info) {
             info.device_address = -1;
             return true;
         }
-        if (r != usbsim::error_no_device) return false;
+        struct stat st;
+        if (r != usbsim::error_no_device || lstat(info.interface_path.c_str(), &st) != 0)
+            return false;  // gone, or not a device: no point in waiting
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;
