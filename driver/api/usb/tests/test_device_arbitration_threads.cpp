@@ -49,8 +49,9 @@ private:
     libusb_device* device_ = nullptr;
 };
 
-// The holder process: the test program started again with USBTEST_HOLDER set. It opens the
-// simulator's first device, says "held" and keeps it until killed or its input closes.
+// The holder process: the test program started again with USBTEST_HOLDER set. Once the
+// program is fully initialised (the test environment's set-up) it opens the simulator's first
+// device, writes "held" to descriptor 3 and keeps the device until killed or its input closes.
 [[noreturn]] void run_holder() {
     usbtest::runtime_dir();
     first_device first;
@@ -60,7 +61,7 @@ private:
     libusb_device* device = first.wait();
     const int status = device ? m->open(device, &io) : -1;
     const char* reply = status == 0 ? "held\n" : "failed\n";
-    ssize_t ignored = write(1, reply, strlen(reply));
+    ssize_t ignored = write(3, reply, strlen(reply));
     (void)ignored;
     char byte;
     while (read(0, &byte, 1) > 0) {
@@ -68,9 +69,14 @@ private:
     _exit(0);
 }
 
+class holder_environment : public ::testing::Environment {
+public:
+    void SetUp() override { run_holder(); }
+};
+
 const bool g_holder_mode = [] {
-    if (getenv("USBTEST_HOLDER")) run_holder();
-    return false;
+    if (getenv("USBTEST_HOLDER")) ::testing::AddGlobalTestEnvironment(new holder_environment);
+    return true;
 }();
 
 struct holder_process {
@@ -84,7 +90,7 @@ struct holder_process {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 3);
         std::vector<std::string> env_text;
         for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
         env_text.emplace_back("USBTEST_HOLDER=1");
