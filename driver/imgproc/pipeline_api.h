@@ -1,0 +1,82 @@
+// The per-scan image pipeline as the scanner core sees it: one object per scanner, used only on
+// the scanner's image thread. The pipeline decodes a raw packet (or takes decoded rows), runs its
+// steps and hands out the finished images one by one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "api/util/image_records.h"
+
+class tiny_buffer;
+struct imgproc;
+struct image_process_params;
+struct pipeline_settings;
+
+// One finished image of the pipeline.
+struct imgproc_final_image {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t bits = 8;
+    uint32_t channels = 1;
+    uint32_t bytes_per_line = 0;
+    uint32_t total_bytes = 0;
+    uint32_t status = 0;
+    uint64_t extra = 0;
+};
+
+// Per-page checks of the pipeline report through this (check name, status).
+using imgproc_callback = std::function<void(const char* name, uint32_t status)>;
+// Index to (flags word, correction images) for the ZYNQ variant; empty for the others.
+struct pipeline_option_entry {
+    uint32_t flags = 0;
+    cv::Mat corrections[3];
+};
+using pipeline_option_map = std::map<int, pipeline_option_entry>;
+
+// The variant that suits the model (t72, t74, t86 and the general one); null when none.
+imgproc* create_imgproc(uint32_t model_code, bool advanced_cpu);
+void imgproc_free(imgproc* pipeline);
+void imgproc_reset(imgproc* pipeline);
+
+void imgproc_set_dump_info(imgproc* pipeline, uint32_t dump_flags, const std::string& folder,
+                           uint32_t image_number);
+void imgproc_set_option_map(imgproc* pipeline, const pipeline_option_map& options);
+void imgproc_set_params(imgproc* pipeline, const image_process_params& params,
+                        const pipeline_settings& settings, int32_t binary_threshold);
+void imgproc_set_callback(imgproc* pipeline, imgproc_callback callback);
+// `count` 0 (none), 256 (one table) or 768 (three interleaved channels).
+void imgproc_set_gamma_table(imgproc* pipeline, const uint8_t* table, uint32_t count);
+
+// 0, 283 and 285 count as success for the calls below that return a status.
+uint32_t imgproc_load_buffer(imgproc* pipeline, tiny_buffer& packet);
+uint32_t imgproc_set_images(imgproc* pipeline, const std::vector<cv::Mat>& images,
+                            const image_process_params& params, const packet_header& header);
+uint32_t imgproc_decode(imgproc* pipeline);
+void imgproc_skip_top_lines(imgproc* pipeline, uint32_t count);
+// 0 and 283 success, 285 a blank page was discarded, anything else fatal. `distortion`, when
+// given, receives the measurement of a test-chart sheet.
+uint32_t imgproc_process(imgproc* pipeline, void* distortion, uint32_t distortion_size,
+                         int flag);
+void imgproc_finish(imgproc* pipeline);
+// 0 and the record of final image `index`; non-zero when there is none. `data` stays valid
+// until the next call that changes the pipeline's images.
+uint32_t imgproc_get_final_image(imgproc* pipeline, imgproc_final_image& image,
+                                 const uint8_t** data, int index);
+void imgproc_dump_images(imgproc* pipeline, const std::string& path);
+// 1-bit rows (most significant bit first, 1 white) of 8-bit grey (or colour) rows.
+std::vector<uint8_t> imgproc_gray_to_mono(imgproc* pipeline, const uint8_t* rows, uint32_t width,
+                                          uint32_t height, uint32_t bytes_per_line,
+                                          int32_t threshold, bool error_diffusion, bool reverse);
+
+// Dynamic flat-field correction of the current images into `folder`; 0 on success.
+uint32_t imgproc_dynamic_correct_a(imgproc* pipeline, const std::string& folder,
+                                   std::vector<std::string>& files,
+                                   std::vector<std::string>& archives);
+// The entries of an in-memory zip archive.
+std::vector<std::vector<uint8_t>> read_zip_entries(const uint8_t* data, uint64_t size);

@@ -1,0 +1,410 @@
+// The scanner object: construction from debug.cfg, open, close, reconnection and the base
+// answers of the virtual operations.
+#include "scanner/lumo_scanner.h"
+
+#include <dirent.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "api/status/status_codes.h"
+#include "api/usb/usb_io.h"
+#include "api/util/config_files.h"
+#include "api/util/debug_settings.h"
+#include "api/util/driver_log.h"
+#include "api/util/driver_utils.h"
+#include "api/util/text_services.h"
+#include "scanner/model_codes.h"
+#include "scanner/scanner_texts.h"
+
+namespace {
+
+constexpr size_t gamma_table_bytes = 1312;
+constexpr size_t gamma_head_bytes = 32;
+
+void fill_identity_gamma(std::vector<uint8_t>& table) {
+    table.assign(gamma_table_bytes, 0);
+    for (size_t t = 0; t < 5; ++t)
+        for (size_t i = 0; i < 256; ++i) table[gamma_head_bytes + t * 256 + i] = uint8_t(i);
+}
+
+// Leading decimal number of a debug.cfg value; false for an absent, empty or non-numeric one
+// (the default stays).
+bool cfg_integer(const char* section, const char* key, int64_t& value) {
+    auto v = strict_integer(read_debug_cfg(section, key));
+    if (!v) return false;
+    value = *v;
+    return true;
+}
+
+// Empties the folder of images that failed to decode: files "NNNN-*.jpg" whose number is
+// their own leading number, then the folder itself, which is made again.
+void renew_failed_image_folder(const std::string& folder) {
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* e = ::readdir(dir)) {
+            const std::string name = e->d_name;
+            int number = 0;
+            char lead[16];
+            if (std::sscanf(name.c_str(), "%d", &number) != 1) continue;
+            std::snprintf(lead, sizeof lead, "%04d-", number);
+            if (name.compare(0, std::strlen(lead), lead) != 0) continue;
+            if (name.size() < 4 || ::strcasecmp(name.c_str() + name.size() - 4, ".jpg") != 0)
+                continue;
+            ::unlink((folder + name).c_str());
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(folder.c_str());
+    make_folder(folder);
+}
+
+}  // namespace
+
+lumo_scanner::lumo_scanner(uint32_t family_code, const char* name, usb_io* io,
+                           uint32_t model_code)
+    : name_(name ? name : ""),
+      multiout_type_text_(scanner_text(8204, "彩色+灰度+黑白")),
+      event_callback_([](lumo_scanner*, int, void*, uint32_t*, void*) { return 0; }),
+      dump_callback_([](lumo_scanner*, imgproc*, const char*) {}),
+      family_code_(family_code),
+      options_(new memory_scanner_options),
+      source_text_(from_default_language("ADF双面")),
+      model_code_(model_code) {
+    usb_event_.set_name("USB");
+    image_event_.set_name("Image");
+    if (io) usb_id_ = (uint32_t(io->get_vid()) << 16) | io->get_pid();
+
+    temp_folder_ = cfg_temp_image_folder();
+    if (temp_folder_.empty()) temp_folder_ = local_data_folder() + "/imgs";
+    load_dump_settings();
+    no_paper_check_off_ = cfg_no_paper_check();
+    if (!cfg_extra_eof()) final_images_.set_extra_eof(false);
+    std::string executable;
+    {
+        std::string folder;
+        module_folder(folder, &executable);
+    }
+    keep_images_after_cancel_ = !cfg_discard_image_on_cancel(executable);
+
+    int64_t v = 0;
+    if (cfg_integer("mem", "max_img", v)) memory_size_ = uint32_t(v);
+    if (cfg_integer("upgrade", "max-packet", v) && v > 0) max_upgrade_packet_ = int16_t(v);
+    if (cfg_integer("mem", "wait", v)) wait_mem_seconds_ = uint32_t(v);
+    if (cfg_integer("image", "line-align", v)) bmp_line_align_ = v < 1 ? 1 : int32_t(v);
+    schema_dump_file_ = cfg_schema_dump_path();
+    low_pc_ = cfg_low_power_pc();
+    isx86_Advan_ = cfg_cpu_advanced();
+
+    if (make_folder(temp_folder_)) {
+        if (temp_folder_.back() != '/') temp_folder_ += '/';
+        renew_failed_image_folder(temp_folder_ + "failedimgs/");
+    } else {
+        driver_log(log_level::warning, "Create temporary image folder failed, the path is %s",
+                   temp_folder_.c_str());
+        temp_folder_.clear();
+    }
+
+    fill_identity_gamma(gamma_table_);
+
+    if (io) {
+        io->add_ref();
+        io_ = io;
+        status_ = uint32_t(io->last_error());
+        online_ = status_ == 0;
+    }
+    driver_log(log_level::info, "%s(%s) constructed", name_.c_str(),
+               hex_pointer_string(reinterpret_cast<uintptr_t>(this)).c_str());
+}
+
+lumo_scanner::~lumo_scanner() {
+    shutdown_threads();
+    // A close whose wait for the threads ran out kept the device; the threads are gone now.
+    release_io();
+    if (pipeline_) imgproc_free(pipeline_);
+    pipeline_ = nullptr;
+    distortion_result_.clear();
+    driver_log(log_level::info, "%s(%s) destroyed.",
+               (scanner_text(603, "设备“") + name_ + scanner_text(35078, "”已经关闭。")).c_str(),
+               hex_pointer_string(reinterpret_cast<uintptr_t>(this)).c_str());
+    raw_queue_.quit();
+    final_images_.clear();
+}
+
+void lumo_scanner::shutdown_threads() {
+    if (shut_down_) return;
+    shut_down_ = true;
+    close(true);
+    run_ = false;
+    usb_event_.trigger();
+    if (usb_thread_.joinable()) usb_thread_.join();
+    image_event_.trigger();
+    if (image_thread_.joinable()) image_thread_.join();
+}
+
+void lumo_scanner::load_dump_settings() {
+    dump_flags_ = uint32_t(decimal_prefix(read_debug_cfg("dump", "dumpusb")));
+    dump_folder_.clear();
+    if (dump_flags_ == 0) return;
+    dump_folder_ = read_debug_cfg("dump", "usb_path");
+    if (dump_folder_.empty()) dump_folder_ = temp_folder_;
+    if (!dump_folder_.empty()) {
+        while (dump_folder_.size() > 1 && (dump_folder_.back() == '/' || dump_folder_.back() == '\\'))
+            dump_folder_.pop_back();
+        dump_callback_ = [](lumo_scanner* scanner, imgproc* pipeline, const char* stage) {
+            scanner->dump_stage_images(pipeline, stage);
+        };
+    }
+}
+
+uint32_t lumo_scanner::open_device() {
+    uint32_t ret = lumo_scanner::initialize();
+    if (ret != 0) {
+        status_ = ret;
+    } else {
+        ret = initialize();
+    }
+    opened_ = true;
+    if (serial_number_.empty()) serial_number_ = get_serial_number();
+    if (firmware_version_.empty()) firmware_version_ = get_firmware_version();
+    return ret;
+}
+
+uint32_t lumo_scanner::set_io(usb_io* io) {
+    online_ = false;
+    if (!io) return SCANNER_ERR_INVALID_PARAMETER;
+    {
+        std::lock_guard<std::mutex> lock(io_lock_);
+        io->add_ref();
+        usb_io* old = io_;
+        io_ = io;
+        usb_id_ = (uint32_t(io->get_vid()) << 16) | io->get_pid();
+        status_ = uint32_t(io->last_error());
+        online_ = status_ == 0;
+        if (old) old->release();
+    }
+    on_device_reconnected();
+    return 0;
+}
+
+void lumo_scanner::close_io(bool offline) {
+    if (!io_) return;
+    if (offline)
+        io_->close_offline();
+    else
+        io_->close();
+}
+
+void lumo_scanner::release_io() {
+    std::lock_guard<std::mutex> lock(io_lock_);
+    if (io_) io_->release();
+    io_ = nullptr;
+}
+
+uint32_t lumo_scanner::close(bool force) {
+    const uint32_t refused = before_close(force);
+    online_ = false;
+    if (refused != 0) return refused;
+
+    run_ = false;
+    usb_event_.trigger();
+    image_event_.trigger();
+
+    if (!scan_guard_exists()) {
+        std::lock_guard<std::mutex> lock(io_lock_);
+        close_io(false);
+        if (io_) io_->release();
+        io_ = nullptr;
+    } else {
+        driver_log(log_level::warning, "Close scanner: USB thread or Image thread is still running.");
+        // The USB thread may be inside a transfer: the device is closed between two exchanges
+        // (the family holds io_lock_ for each), so the next transfer fails and the loop ends.
+        user_cancelled_ = true;
+        {
+            std::lock_guard<std::mutex> lock(io_lock_);
+            close_io(false);
+        }
+        if (!wait_until([this] { return !scan_guard_exists(); }, 5, idle_wait_limit_ms)) {
+            // The device stays referenced until the threads are joined (destructor), so a
+            // thread that is still running never touches a freed device.
+            driver_log(log_level::error,
+                       "Close scanner: the scan did not end within %u ms, the device is kept "
+                       "until the threads are joined.",
+                       idle_wait_limit_ms);
+            status_ = SCANNER_ERR_NOT_OPEN;
+            return SCANNER_ERR_TIMEOUT;
+        }
+        release_io();
+    }
+    status_ = SCANNER_ERR_NOT_OPEN;
+    return 0;
+}
+
+uint16_t lumo_scanner::get_pid() {
+    std::lock_guard<std::mutex> lock(io_lock_);
+    return io_ ? io_->get_pid() : uint16_t(usb_id_ & 0xFFFF);
+}
+
+uint32_t lumo_scanner::run_state() {
+    uint32_t state = 0;
+    if (is_usb_thread_running()) state |= 1;
+    if (!is_image_thread_idle()) state |= 2;
+    return state;
+}
+
+void lumo_scanner::set_device_name(const std::string& text) {
+    const std::string model = get_device_model();
+    device_name_ = (!model.empty() && model != not_supported_text()) ? model : text;
+}
+
+void lumo_scanner::set_event_callback(event_callback callback, bool async_transfer) {
+    if (callback)
+        event_callback_ = std::move(callback);
+    else
+        event_callback_ = [](lumo_scanner*, int, void*, uint32_t*, void*) { return 0; };
+    async_transfer_ = async_transfer;
+}
+
+uint32_t lumo_scanner::image_count() const {
+    const uint32_t n = usb_packet_count_;
+    return is_t74_model(model_code_) ? n >> 1 : n;
+}
+
+bool lumo_scanner::is_auto_scan() const {
+    return wait_scan_ && scan_count_ == -1 && !test_one_paper_;
+}
+
+void lumo_scanner::set_option_store(std::unique_ptr<scanner_options> store) {
+    if (store) options_ = std::move(store);
+}
+
+// Base answers of the virtual operations.
+
+void lumo_scanner::on_device_reconnected() {
+    std::lock_guard<std::mutex> lock(io_lock_);
+    driver_log(log_level::info, "%04x:%04x reconnected.", usb_id_ >> 16, usb_id_ & 0xFFFF);
+}
+
+uint32_t lumo_scanner::before_close(bool) { return 0; }
+
+uint32_t lumo_scanner::on_source_changed(int& source) {
+    const uint32_t page = source == 2 ? 0 : source == 3 ? 6 : 1;
+    image_prc_param_ = settings_word::set(image_prc_param_, settings_word::page, page);
+    return 0;
+}
+
+uint32_t lumo_scanner::on_page_changed(int&) { return 0; }
+uint32_t lumo_scanner::on_lens_dirty_check_changed(bool&) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner::on_period_changed(int&) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner::on_out_boundary_changed(bool&) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+void lumo_scanner::on_restore_defaults() {}
+bool lumo_scanner::auto_crop_for_paper(int) { return false; }
+uint32_t lumo_scanner::get_dynamic_correction_data() { return 0; }
+uint32_t lumo_scanner::get_static_correction_data() { return 0; }
+cv::Mat lumo_scanner::get_correction_image(int, int, int) { return cv::Mat(); }
+uint32_t lumo_scanner::set_family_option(const char*, void*, unsigned*) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
+uint32_t lumo_scanner::get_family_option(const char*, void*, unsigned*) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
+uint32_t lumo_scanner::usb_read_loop() { return 0; }
+
+uint32_t lumo_scanner::release_device() {
+    online_ = false;
+    std::lock_guard<std::mutex> lock(io_lock_);
+    close_io(true);
+    serial_number_.clear();
+    firmware_version_.clear();
+    return 0;
+}
+
+bool lumo_scanner::is_async_io() { return false; }
+bool lumo_scanner::wait_ready_before_start() { return false; }
+uint32_t lumo_scanner::reset() { return status_; }
+uint32_t lumo_scanner::device_io_control(unsigned, void*, unsigned*) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
+uint32_t lumo_scanner::discard_previous_scan() { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+int lumo_scanner::get_roller_life() { return 150000; }
+uint32_t lumo_scanner::start_monitor_as_service() { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+
+uint32_t lumo_scanner::control_option(const char* name, int, void*, void*) {
+    if (name && (std::strcmp(name, "login") == 0 || std::strcmp(name, "logout") == 0))
+        return SCANNER_ERR_CONFIGURATION_CHANGED;
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
+
+std::string lumo_scanner::get_firmware_version() { return not_supported_text(); }
+std::string lumo_scanner::get_serial_number() { return not_supported_text(); }
+std::string lumo_scanner::get_ip_address() { return not_supported_text(); }
+std::string lumo_scanner::get_device_model() { return not_supported_text(); }
+std::string lumo_scanner::get_device_type() { return not_supported_text(); }
+std::string lumo_scanner::get_motor_version() { return not_supported_text(); }
+std::string lumo_scanner::get_born_date() { return not_supported_text(); }
+std::string lumo_scanner::get_batch_number() { return not_supported_text(); }
+uint32_t lumo_scanner::get_button_count(int&) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner::set_device_model(const std::string&) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
+
+uint32_t lumo_scanner::start_one_paper_test() {
+    test_one_paper_ = true;
+    return start();
+}
+
+uint32_t lumo_scanner::set_auto_color(bool on) {
+    auto_color_ = on ? 1 : 0;
+    return 0;
+}
+
+uint32_t lumo_scanner::wake_device() { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner::send_command_62(void*, unsigned*) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner::get_scan_mode(int&) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner::upgrade_from_zip(const char*) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner::set_boot_time_file(const char*) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner::get_initial_boot_time(std::string&) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
+uint32_t lumo_scanner::get_cpu_model(std::string&) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner::get_memory_size(std::string&) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner::get_disk_size(std::string&) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner::recovery() { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner::backup() { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner::set_device_language(int) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner::get_device_language(int&) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner::get_device_value_6(void*, unsigned*) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
+uint32_t lumo_scanner::upload_file(const char*, const char*) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
+uint32_t lumo_scanner::get_device_status(void*, unsigned*) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
+uint32_t lumo_scanner::get_device_value_701a(void*, unsigned*) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
+uint32_t lumo_scanner::set_device_value_7019(void*, unsigned*) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
+uint32_t lumo_scanner::get_camera_params(void*, unsigned*) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
+uint32_t lumo_scanner::set_filter_color_mode(int) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner::send_device_table(void*, unsigned*) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
+uint32_t lumo_scanner::get_reference_color(void*, unsigned*) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
+uint32_t lumo_scanner::set_device_value_124(void*, unsigned*) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
+uint32_t lumo_scanner::get_device_value_126(void*, unsigned*) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
+std::string lumo_scanner::get_device_text_123() { return std::string(); }
+std::string lumo_scanner::get_internal_edition() { return std::string(); }
+void lumo_scanner::after_image() {}

@@ -1,0 +1,335 @@
+// Scans through the scanner core with a fake family feeding encoded images on the USB thread
+// and the pass-through pipeline on the image thread.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QarnScannerQd.h"
+#include "api/util/clock.h"
+#include "support/fake_family.h"
+
+namespace {
+
+constexpr int kWidth = 40;
+constexpr int kHeight = 30;
+
+std::vector<fake_packet> numbered_pages(int count, int width = kWidth, int height = kHeight) {
+    std::vector<fake_packet> pages;
+    for (int i = 0; i < count; ++i) pages.push_back({grey_png(width, height, uint8_t(10 + i)), 0});
+    return pages;
+}
+
+// Reads the next queued image whole; false at the end marker (its status in `end`).
+bool read_next(fake_family& s, std::vector<uint8_t>& bytes, uint32_t& end) {
+    scanner_image_record record{};
+    s.get_image_info(&record, sizeof record);
+    unsigned size = 0;
+    uint32_t r = s.read_image_data(nullptr, &size);
+    if (r != SCANNER_ERR_INSUFFICIENT_MEMORY) {
+        end = r;
+        return false;
+    }
+    EXPECT_EQ(size, record.bytes);
+    bytes.assign(size, 0);
+    unsigned got = size;
+    EXPECT_EQ(s.read_image_data(bytes.data(), &got), 0u);
+    EXPECT_EQ(got, size);
+    unsigned extra = 16;  // the extra end-of-file read of each image
+    uint8_t spare[16];
+    EXPECT_EQ(s.read_image_data(spare, &extra), 0u);
+    EXPECT_EQ(extra, 0u);
+    return true;
+}
+
+struct recorded_event {
+    int code;
+    std::string text;
+    uint32_t value;
+    scanner_image_record image;
+    uint8_t first_byte;
+};
+
+class event_log {
+public:
+    lumo_scanner::event_callback callback(int answer_for_images = 0) {
+        return [this, answer_for_images](lumo_scanner*, int code, void* data, uint32_t* value,
+                                         void*) {
+            recorded_event e{code, "", value ? *value : 0, {}, 0};
+            if ((code == 7 || code == 8 || code == 12) && data) e.text = static_cast<char*>(data);
+            if (code == SCANNER_EVENT_IMAGE) {
+                std::memcpy(&e.image, data, sizeof e.image);
+                e.first_byte = e.image.data[0];
+            }
+            std::lock_guard<std::mutex> lock(mutex_);
+            events_.push_back(e);
+            cv_.notify_all();
+            return code == SCANNER_EVENT_IMAGE ? answer_for_images : 0;
+        };
+    }
+    std::vector<recorded_event> events() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return events_;
+    }
+    int count(int code) {
+        int n = 0;
+        for (const auto& e : events())
+            if (e.code == code) ++n;
+        return n;
+    }
+
+    // Waits (real time, bounded) until an event with the code arrived.
+    bool wait_for(int code, int limit_ms = 20000) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::milliseconds(limit_ms), [&] {
+            for (const auto& e : events_)
+                if (e.code == code) return true;
+            return false;
+        });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<recorded_event> events_;
+};
+
+class ScannerThreads : public ::testing::Test {
+protected:
+    void SetUp() override { write_debug_cfg(""); }
+};
+
+TEST_F(ScannerThreads, QueuedImagesAreReadInOrderAndTheEndMarkerOnce) {
+    fake_family s;
+    ASSERT_EQ(s.open_device(), 0u);
+    s.packets = numbered_pages(4);
+    EXPECT_EQ(s.start(), 0u);  // the first image's status
+
+    std::vector<uint8_t> bytes;
+    uint32_t end = 0;
+    int images = 0;
+    while (read_next(s, bytes, end)) {
+        ASSERT_EQ(bytes.size(), size_t(kWidth * kHeight));
+        EXPECT_EQ(bytes[0], 10 + images);
+        EXPECT_EQ(bytes.back(), 10 + images);
+        ++images;
+    }
+    EXPECT_EQ(images, 4);
+    EXPECT_EQ(end, SCANNER_ERR_NO_DATA);  // the end marker of a scan that ended well
+    unsigned length = 8;
+    uint8_t spare[8];
+    EXPECT_EQ(s.read_image_data(spare, &length), SCANNER_ERR_NO_DATA);
+    EXPECT_EQ(length, 0u);
+    EXPECT_EQ(s.get_status(), 0u);
+    EXPECT_EQ(s.run_state(), 0u);
+}
+
+TEST_F(ScannerThreads, StartAnswersTheStatusOfTheFirstImage) {
+    fake_family s;
+    ASSERT_EQ(s.open_device(), 0u);
+    s.set_double_feed(2);  // hand the double-fed image out, then stop
+    s.packets = numbered_pages(1);
+    s.packets[0].result = 1;
+    EXPECT_EQ(s.start(), uint32_t(SCANNER_ERR_DEVICE_DOUBLE_FEEDING));
+    // The short parameter part reports the double feed too.
+    uint32_t part[6] = {};
+    EXPECT_EQ(s.get_image_info(part, sizeof part), uint32_t(SCANNER_ERR_DEVICE_DOUBLE_FEEDING));
+    EXPECT_EQ(part[3], uint32_t(kWidth));
+    EXPECT_EQ(part[4], uint32_t(kHeight));
+    // A second start while that image is queued does not reach the device.
+    EXPECT_EQ(s.start(), uint32_t(SCANNER_ERR_DEVICE_DOUBLE_FEEDING));
+    EXPECT_EQ(s.starts(), 1);
+}
+
+TEST_F(ScannerThreads, AScanWithoutPaperEndsStartWithNoPaper) {
+    fake_family s;
+    ASSERT_EQ(s.open_device(), 0u);
+    s.loop_result = SCANNER_ERR_DEVICE_NO_PAPER;
+    EXPECT_EQ(s.start(), uint32_t(SCANNER_ERR_DEVICE_NO_PAPER));
+    unsigned length = 8;
+    uint8_t spare[8];
+    EXPECT_EQ(s.read_image_data(spare, &length), SCANNER_ERR_NO_DATA);  // reported once only
+}
+
+TEST_F(ScannerThreads, EventsCarryImagesAndTextsInOrder) {
+    fake_family s;
+    event_log log;
+    s.set_event_callback(log.callback(), true);
+    ASSERT_EQ(s.open_device(), 0u);
+    s.packets = numbered_pages(3);
+    EXPECT_EQ(s.start(), 0u);
+    ASSERT_TRUE(log.wait_for(SCANNER_EVENT_SCAN_FINISHED));
+
+    const auto events = log.events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.front().code, SCANNER_EVENT_WORKING);
+    EXPECT_EQ(events.front().text, "正在扫描……");
+    EXPECT_EQ(events.back().code, SCANNER_EVENT_SCAN_FINISHED);
+    EXPECT_EQ(events.back().value, 0u);
+    EXPECT_EQ(events.back().text, "扫描完成");
+    EXPECT_EQ(log.count(SCANNER_EVENT_WORKING), 1);
+    EXPECT_EQ(log.count(SCANNER_EVENT_SCAN_FINISHED), 1);
+    EXPECT_EQ(log.count(SCANNER_EVENT_USB_PACKET), 3);
+
+    int images = 0;
+    for (const auto& e : events) {
+        if (e.code == SCANNER_EVENT_USB_PACKET) {
+            EXPECT_GT(e.value, 0u);
+        }
+        if (e.code != SCANNER_EVENT_IMAGE) continue;
+        EXPECT_EQ(e.value, uint32_t(images + 1));  // the count of final images so far
+        EXPECT_EQ(e.image.format, 0u);
+        EXPECT_EQ(e.image.last_frame, 1u);
+        EXPECT_EQ(e.image.pixels_per_line, uint32_t(kWidth));
+        EXPECT_EQ(e.image.lines, uint32_t(kHeight));
+        EXPECT_EQ(e.image.depth, 8u);
+        EXPECT_EQ(e.image.bytes, uint32_t(kWidth * kHeight));
+        EXPECT_EQ(e.image.flags, 200u << 4);
+        EXPECT_EQ(e.first_byte, 10 + images);
+        ++images;
+    }
+    EXPECT_EQ(images, 3);
+}
+
+TEST_F(ScannerThreads, AnImageTheCallbackHoldsBackIsQueued) {
+    fake_family s;
+    event_log log;
+    s.set_event_callback(log.callback(-1), true);
+    ASSERT_EQ(s.open_device(), 0u);
+    s.packets = numbered_pages(2);
+    EXPECT_EQ(s.start(), 0u);
+    ASSERT_TRUE(log.wait_for(SCANNER_EVENT_SCAN_FINISHED));
+    EXPECT_EQ(log.count(SCANNER_EVENT_IMAGE), 2);
+    std::vector<uint8_t> bytes;
+    uint32_t end = 0;
+    ASSERT_TRUE(read_next(s, bytes, end));
+    EXPECT_EQ(bytes[0], 10);
+    ASSERT_TRUE(read_next(s, bytes, end));
+    EXPECT_EQ(bytes[0], 11);
+}
+
+TEST_F(ScannerThreads, StopWaitsForIdleThreadsAndTheScanEndsCancelled) {
+    fake_family s;
+    event_log log;
+    s.set_event_callback(log.callback(), true);
+    ASSERT_EQ(s.open_device(), 0u);
+    s.packets = numbered_pages(5);
+    s.hold_after_first = true;  // the device keeps feeding until told to stop
+    EXPECT_EQ(s.start(), 0u);
+    EXPECT_EQ(s.stop(), 0u);
+    EXPECT_EQ(s.run_state(), 0u);
+    EXPECT_EQ(s.stops(), 1);
+    EXPECT_EQ(s.fed(), 1);
+
+    const auto events = log.events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().code, SCANNER_EVENT_SCAN_FINISHED);
+    EXPECT_EQ(events.back().value, uint32_t(SCANNER_ERR_USER_CANCELED));
+    EXPECT_EQ(events.back().text, "扫描已取消");
+    EXPECT_EQ(log.count(SCANNER_EVENT_SCAN_FINISHED), 1);
+    EXPECT_EQ(s.get_status(), uint32_t(SCANNER_ERR_USER_CANCELED));
+}
+
+TEST_F(ScannerThreads, StoppedScanLeavesItsStatusInTheQueue) {
+    fake_family s;
+    ASSERT_EQ(s.open_device(), 0u);
+    s.packets = numbered_pages(5);
+    s.hold_after_first = true;
+    EXPECT_EQ(s.start(), 0u);
+    EXPECT_EQ(s.stop(), 0u);
+    std::vector<uint8_t> bytes;
+    uint32_t end = 0;
+    ASSERT_TRUE(read_next(s, bytes, end));
+    EXPECT_FALSE(read_next(s, bytes, end));
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_USER_CANCELED));
+}
+
+TEST_F(ScannerThreads, AThreadThatDoesNotStartInTimeFailsTheOpen) {
+    auto clock = std::make_shared<qarn::manual_clock>();
+    auto previous = qarn::set_clock(clock);
+    std::mutex gate_mutex;
+    std::condition_variable gate_cv;
+    bool open_gate = false;
+    {
+        fake_family s;
+        s.set_thread_entry_hook([&](const char* thread) {
+            if (std::strcmp(thread, "USB") != 0) return;
+            std::unique_lock<std::mutex> lock(gate_mutex);
+            gate_cv.wait(lock, [&] { return open_gate; });
+        });
+        EXPECT_EQ(s.open_device(), 286u);
+        EXPECT_EQ(s.status_word(), 286u);
+        EXPECT_STREQ(lumo_scanner_err_description(286), "Failed to start USB thread");
+        EXPECT_GE(clock->now_ms(), 2000u);  // the default start time-out passed
+        {
+            std::lock_guard<std::mutex> lock(gate_mutex);
+            open_gate = true;
+        }
+        gate_cv.notify_all();
+        qarn::set_clock(previous);
+    }
+}
+
+TEST_F(ScannerThreads, ReadingBlocksTheUsbThreadUnderTheMemoryLimitUntilImagesAreRead) {
+    write_debug_cfg("[mem]\nmax_img=1\n");
+    fake_family s;
+    ASSERT_EQ(s.memory_limit_mb(), 1u);
+    log_lines log;
+    ASSERT_EQ(s.open_device(), 0u);
+    // Each page decodes to 700 000 bytes: two queued pages pass the 1 MB limit.
+    constexpr int pages = 6;
+    s.packets = numbered_pages(pages, 1000, 700);
+    s.pace_by_images = true;
+    EXPECT_EQ(s.start(), 0u);
+
+    ASSERT_TRUE(log.wait_for("Memory Usage is Too big", 20000));
+    // The USB thread waits with pages still unsent while nothing has been read.
+    EXPECT_LT(s.fed(), pages);
+
+    std::vector<uint8_t> bytes;
+    uint32_t end = 0;
+    std::vector<int> seen;
+    while (read_next(s, bytes, end)) {
+        ASSERT_EQ(bytes.size(), size_t(1000 * 700));
+        seen.push_back(bytes[0] - 10);
+    }
+    ASSERT_EQ(seen.size(), size_t(pages));  // none lost, none twice
+    for (int i = 0; i < pages; ++i) EXPECT_EQ(seen[size_t(i)], i);
+    EXPECT_EQ(end, SCANNER_ERR_NO_DATA);
+    EXPECT_FALSE(log.contains("maybe leading exception"));
+}
+
+TEST_F(ScannerThreads, CloseDuringATransferWaitsForTheScanToEnd) {
+    fake_family s;
+    event_log log;
+    s.set_event_callback(log.callback(), true);
+    ASSERT_EQ(s.open_device(), 0u);
+    s.packets = numbered_pages(40);
+    s.transfer_under_lock = true;
+    EXPECT_EQ(s.start(), 0u);
+    EXPECT_EQ(s.close(true), 0u);
+    EXPECT_LT(s.fed(), 40);  // the loop ended early
+    EXPECT_EQ(s.reset(), uint32_t(SCANNER_ERR_NOT_OPEN));
+    EXPECT_EQ(s.get_status(), uint32_t(SCANNER_ERR_DEVICE_NOT_FOUND));
+    EXPECT_EQ(log.count(SCANNER_EVENT_SCAN_FINISHED), 1);
+}
+
+TEST_F(ScannerThreads, AFamilyCodeOfFiveRaisesThePacketEventForOddPacketsOnly) {
+    fake_family s(5, PID_T74_A);
+    event_log log;
+    s.set_event_callback(log.callback(), true);
+    ASSERT_EQ(s.open_device(), 0u);
+    s.packets = numbered_pages(5);
+    EXPECT_EQ(s.start(), 0u);
+    ASSERT_TRUE(log.wait_for(SCANNER_EVENT_SCAN_FINISHED));
+    EXPECT_EQ(log.count(SCANNER_EVENT_USB_PACKET), 3);
+    EXPECT_EQ(s.image_count(), 2u);  // five packets of a t74 model count as two images
+}
+
+}  // namespace
