@@ -1,6 +1,7 @@
 // The USB layer over the simulator: bulk-IN throughput in 512 KiB reads through usb_io, and the
 // time from a device's socket appearing to the transport's arrival event.
 #include <benchmark/benchmark.h>
+#include <ftw.h>
 #include <stdlib.h>
 #include <unistd.h>
 #include <usbsim/echo_device.h>
@@ -70,6 +71,10 @@ struct rig {
         delete ctx;
         server.stop();
         unsetenv("QARN_USBSIM_DIR");
+        nftw(
+            dir.c_str(),
+            [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
+            FTW_DEPTH | FTW_PHYS);
     }
 };
 
