@@ -452,7 +452,7 @@ uint32_t lumo_scanner::save_final_image(final_image_info& info, const uint8_t* d
     }
 
     const uint32_t mode = settings_word::get(image_prc_param_, settings_word::mode);
-    if (((mode == color_mode_bw && !multiout_) || mono_by_rule) && info.bits_per_sample == 8) {
+    if (((mode == settings_word::color_mode_bw && !multiout_) || mono_by_rule) && info.bits_per_sample == 8) {
         info.bytes = uint32_t(image.size());
         if (to_mono(info, image) != 0) return SCANNER_ERR_INSUFFICIENT_MEMORY;
     }
@@ -525,14 +525,14 @@ uint32_t lumo_scanner::get_image_info(void* out, int size) {
         if (!full && (info.status & 0xF) == 1) result = SCANNER_ERR_DEVICE_DOUBLE_FEEDING;
     } else {
         const uint32_t mode = settings_word::get(image_prc_param_, settings_word::mode);
-        const uint32_t channels = mode > color_mode_gray ? 3 : 1;
+        const uint32_t channels = mode > settings_word::color_mode_gray ? 3 : 1;
         paper_size_table table = paper_size_table_create(int32_t(model_code_));
         auto it = table.sizes.find(paper_size_code_);
         const paper_size_table::size_mm mm =
             it != table.sizes.end() ? it->second : paper_size_table::size_mm{297, 420};
         part.format = channels == 3 ? 1 : 0;
         part.last_frame = 1;
-        part.depth = mode != color_mode_bw ? 8 : 1;
+        part.depth = mode != settings_word::color_mode_bw ? 8 : 1;
         part.pixels_per_line = uint32_t(mm.width / 25.4 * resolution_ + 0.5);
         part.lines = uint32_t(mm.height / 25.4 * resolution_ + 0.5);
         part.bytes_per_line = channels * part.pixels_per_line;

@@ -50,7 +50,7 @@ uint32_t lumo_scanner::fill_image_process_params(image_process_params& p) {
     p.en_sizecheck = size_check_;
     p.is_duplex = page == 0 ? 0 : page <= 5 ? 1 : (is_t74_model(model_code_) ? 2 : 0);
     p.en_fold = page == 5;
-    p.pixtype = mode == color_mode_bw ? 0 : mode == color_mode_gray ? 1 : 2;
+    p.pixtype = mode == sw::color_mode_bw ? 0 : mode == sw::color_mode_gray ? 1 : 2;
     p.automaticcolor = auto_color_;
     p.always_one = 1;
     p.gamma = float(gamma_);
@@ -117,8 +117,8 @@ uint32_t lumo_scanner::fill_image_process_params(image_process_params& p) {
         p.crop_width = int32_t(double(float(area_fallback_width_mm_) * dpi) / 25.4);
         p.crop_x = p.crop_y = 0;
     }
-    if (p.en_fold || p.fillbackground || p.autodescrew || paper == paper_match_original ||
-        paper == paper_max_size || paper == paper_max_size_crop)
+    if (p.en_fold || p.fillbackground || p.autodescrew || paper == sw::paper_match_original ||
+        paper == sw::paper_max_size || paper == sw::paper_max_size_crop)
         p.is_dark_sample = 0;
     fill_hole_ranges(p);
     p.filter = no_filter;
@@ -128,39 +128,39 @@ uint32_t lumo_scanner::fill_image_process_params(image_process_params& p) {
     }
 
     const uint32_t filter_setting = sw::get(word, sw::filter);
-    if (paper == paper_max_size) {
+    if (paper == sw::paper_max_size) {
         if (dynamic_correction_requested_) p.filter = map_filter(filter_setting);
     } else if (multiout_) {
         p.automaticcolor = 0;
         p.pixtype = p.multi_output_type == 3 ? 1 : 2;
         p.removeMorr = p.errorExtention = p.textureRemove = 0;
         p.multi_output_red = p.hsvcorrect = p.fadeback = p.is_detachnoise = 0;
-    } else if (mode == color_mode_color) {
+    } else if (mode == sw::color_mode_color) {
         p.errorExtention = 0;
         p.is_detachnoise = 0;
-    } else if (mode == color_mode_gray) {
+    } else if (mode == sw::color_mode_gray) {
         p.filter = map_filter(filter_setting);
         if (p.filter != no_filter) p.pixtype = 2;
         p.errorExtention = 0;
         p.is_colorcast = p.multi_output_red = p.hsvcorrect = p.fadeback = p.is_detachnoise = 0;
-    } else if (mode == color_mode_bw) {
+    } else if (mode == sw::color_mode_bw) {
         p.filter = map_filter(filter_setting);
         if (p.filter != no_filter) p.pixtype = 2;
         p.multi_output_red = p.hsvcorrect = p.fadeback = 0;
         p.reserved120 = p.removeMorr = p.textureRemove = 0;
         p.is_colorcast = 0;
-    } else if (mode == color_mode_auto) {
+    } else if (mode == sw::color_mode_auto) {
         p.pixtype = 2;
         p.is_colorcast = 0;
         p.textureRemove = p.removeMorr = p.errorExtention = 0;
         p.multi_output_red = p.hsvcorrect = p.fadeback = p.is_detachnoise = 0;
     }
 
-    if (dpi >= 500 || paper == paper_max_size || paper == paper_max_size_crop ||
-        paper == paper_trifold_test)
+    if (dpi >= 500 || paper == sw::paper_max_size || paper == sw::paper_max_size_crop ||
+        paper == sw::paper_trifold_test)
         p.removeMorr = p.textureRemove = 0;
-    if (paper == paper_match_original || paper == paper_max_size ||
-        paper == paper_max_size_crop || paper == paper_trifold_test)
+    if (paper == sw::paper_match_original || paper == sw::paper_max_size ||
+        paper == sw::paper_max_size_crop || paper == sw::paper_trifold_test)
         p.crop_enable = 0;
 
     if (auto_contrast_) {
@@ -275,10 +275,10 @@ void lumo_scanner::fill_pipeline_settings(pipeline_settings& s) {
     const bool filter_set = sw::get(word, sw::filter) != 0;
 
     const int32_t general =
-        (filter_set && max_size_rule_) || mode == color_mode_color || mode == color_mode_auto ? 3 : 1;
+        (filter_set && max_size_rule_) || mode == sw::color_mode_color || mode == sw::color_mode_auto ? 3 : 1;
     int32_t channels;
-    if (paper == paper_max_size && max_size_rule_)
-        channels = mode > color_mode_gray ? 3 : 1;
+    if (paper == sw::paper_max_size && max_size_rule_)
+        channels = mode > sw::color_mode_gray ? 3 : 1;
     else if (multiout_type == 3)
         channels = multiout_ ? 1 : general;
     else if (multiout_)
@@ -289,10 +289,10 @@ void lumo_scanner::fill_pipeline_settings(pipeline_settings& s) {
     s.resolution = int32_t(image_params_.resolution_dst);
     s.eight = 8;
     s.channels = channels;
-    s.color_mode = int32_t(mode == color_mode_auto ? color_mode_color : mode);
+    s.color_mode = int32_t(mode == sw::color_mode_auto ? sw::color_mode_color : mode);
     s.paper = int32_t(paper);
     s.page = int32_t(sw::get(word, sw::page));
-    s.black_white = mode == color_mode_bw;
+    s.black_white = mode == sw::color_mode_bw;
     s.original_image = original_image_;
     s.multiout = multiout_;
     s.threshold = threshold_;
@@ -306,7 +306,7 @@ void lumo_scanner::fill_pipeline_settings(pipeline_settings& s) {
     s.source_not_adf = source_text_ != "ADF";
     s.auto_contrast = auto_contrast_;
     s.auto_threshold = auto_threshold_;
-    s.remove_line = mode == color_mode_bw ? remove_line_ : 0;
+    s.remove_line = mode == sw::color_mode_bw ? remove_line_ : 0;
     s.bkg_fill_color = bkg_fill_color_mode_;
     s.bkg_fill_red = bkg_fill_red_;
     s.bkg_fill_green = bkg_fill_green_;

@@ -206,7 +206,6 @@ constexpr uint64_t set(uint64_t word, field f, uint32_t value) {
     const uint64_t mask = ((uint64_t(1) << f.count) - 1) << f.first;
     return (word & ~mask) | ((uint64_t(value) << f.first) & mask);
 }
-}  // namespace settings_word
 
 // Colour modes of the settings word.
 enum : uint32_t { color_mode_bw = 0, color_mode_gray = 1, color_mode_color = 2, color_mode_auto = 3 };
@@ -217,3 +216,5 @@ enum : uint32_t {
     paper_max_size_crop = 21,
     paper_trifold_test = 22
 };
+}  // namespace settings_word
+

@@ -105,7 +105,10 @@ std::string lumo_scanner::serial_to_production_date() {
         return std::string();
     }
     const int d = jan1.tm_wday == 0 ? 7 : jan1.tm_wday;  // Monday 1 ... Sunday 7
-    const int day = week == 1 ? (d == 1 ? 1 : 9 - d) : 7 * week - 5 - d;
+    // Week 1 starts on the first Monday of the year (1 January when that is a Monday); every
+    // later week starts seven days after the one before.
+    const int first_monday = d == 1 ? 1 : 9 - d;
+    const int day = first_monday + 7 * (week - 1);
     std::tm date{};
     date.tm_year = year - 1900;
     date.tm_mday = day;

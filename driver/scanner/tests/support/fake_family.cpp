@@ -101,7 +101,7 @@ fake_family::fake_family(uint32_t family_code, uint32_t model)
     online_ = true;
     status_ = 0;
     // Grey pages by default, so the pixels come out as they went in.
-    image_prc_param_ = settings_word::set(0, settings_word::mode, color_mode_gray);
+    image_prc_param_ = settings_word::set(0, settings_word::mode, settings_word::color_mode_gray);
 }
 
 fake_family::~fake_family() { shutdown_threads(); }
