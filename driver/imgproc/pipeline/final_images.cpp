@@ -1,0 +1,144 @@
+// Working images into final images (continuous, red-green-blue for colour), packing of grey
+// images into 1-bit rows, and the debug dumps of the working images.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include "QarnScannerQd.h"
+#include "api/util/driver_log.h"
+#include "imgproc/pipeline/imgproc.h"
+#include "imgproc/steps/bw_binarize.h"
+
+uint32_t imgproc::finish() {
+    std::vector<cv::Mat> taken;
+    taken.swap(images_);
+    for (const cv::Mat& image : taken) {
+        if (image.empty()) continue;
+        cv::Mat copy = image.clone();
+        if (copy.channels() == 3) cv::cvtColor(copy, copy, cv::COLOR_BGR2RGB);
+        images_.push_back(std::move(copy));
+    }
+    return imgproc_status::ok;
+}
+
+uint32_t imgproc::get_final_image(imgproc_final_image& info, const uint8_t** data,
+                                  int index) const {
+    if (index < 0 || size_t(index) >= images_.size()) return SCANNER_ERR_NO_DATA;
+    const cv::Mat& image = images_[size_t(index)];
+    const uint64_t channels = uint64_t(image.channels());
+    const uint64_t total = channels * uint64_t(image.rows) * uint64_t(image.cols);
+    const uint64_t line = image.rows ? total / uint64_t(image.rows) : channels * image.cols;
+    constexpr uint64_t all_bits = std::numeric_limits<uint32_t>::max();
+    info = imgproc_final_image{};
+    info.width = uint32_t(image.cols);
+    info.height = uint32_t(image.rows);
+    info.bits = 8;
+    info.channels = uint32_t(channels);
+    info.bytes_per_line = uint32_t(std::min(line, all_bits));
+    info.total_bytes = uint32_t(std::min(total, all_bits));
+    info.status = raw_result_;
+    // The device's information text of the sheet, NUL-terminated; valid until the next load.
+    info.extra =
+        trailer_text_.empty() ? 0 : uint64_t(reinterpret_cast<uintptr_t>(trailer_text_.c_str()));
+    if (data) *data = image.data;
+    return imgproc_status::ok;
+}
+
+std::vector<uint8_t> imgproc::gray_to_mono(const uint8_t* rows, uint32_t width, uint32_t height,
+                                           uint32_t line_bytes, int32_t threshold,
+                                           bool error_diffusion, bool invert) const {
+    return pack_gray_to_mono(settings_, rows, width, height, line_bytes, threshold, error_diffusion,
+                             invert);
+}
+
+std::vector<uint8_t> pack_gray_to_mono(const pipeline_settings& settings, const uint8_t* rows,
+                                       uint32_t width, uint32_t height, uint32_t line_bytes,
+                                       int32_t threshold, bool error_diffusion, bool invert) {
+    std::vector<uint8_t> packed;
+    if (!rows || width == 0 || height == 0 || line_bytes < width ||
+        width > uint32_t(std::numeric_limits<int>::max()) ||
+        height > uint32_t(std::numeric_limits<int>::max())) {
+        driver_log(log_level::critical,
+                   "Convert gray(%u * %u) to mono failed in CImageApplyBWBinaray!", unsigned(width),
+                   unsigned(height));
+        return packed;
+    }
+    std::vector<cv::Mat> list(1);
+    try {
+        list[0].create(int(height), int(width), CV_8UC1);
+        for (uint32_t y = 0; y < height; ++y)
+            std::memcpy(list[0].ptr(int(y)), rows + uint64_t(y) * line_bytes, width);
+    } catch (const std::exception&) {
+        list[0].release();
+    }
+    if (!settings.multiout && !list[0].empty()) {
+        const int32_t kind = settings.auto_threshold ? CImageApplyBWBinaray::otsu
+                             : error_diffusion       ? CImageApplyBWBinaray::error_diffusion
+                                                     : CImageApplyBWBinaray::local_mean;
+        CImageApplyBWBinaray binarize(kind, settings.auto_threshold ? 40 : threshold, 51, 41);
+        binarize.apply_sides(list, false);
+    }
+    if (list[0].empty()) {
+        driver_log(log_level::critical,
+                   "Convert gray(%u * %u) to mono failed in CImageApplyBWBinaray!", unsigned(width),
+                   unsigned(height));
+        return packed;
+    }
+    const uint64_t line = (uint64_t(width) + 7) / 8;
+    const uint64_t bytes = line * height;
+    try {
+        packed.assign(size_t(bytes), 0);
+    } catch (const std::bad_alloc&) {
+        driver_log(log_level::critical,
+                   "Convert gray(%u * %u) to mono failed in allocate memory(%u)!", unsigned(width),
+                   unsigned(height), unsigned(bytes));
+        return {};
+    }
+    const cv::Mat& bw = list[0];
+    for (uint32_t y = 0; y < height; ++y) {
+        const uint8_t* src = bw.ptr<uint8_t>(int(y));
+        uint8_t* dst = packed.data() + uint64_t(y) * line;
+        for (uint32_t x = 0; x < width; ++x) {
+            const bool white = src[x] == 255;
+            if (white != invert) dst[x / 8] |= uint8_t(0x80u >> (x % 8));
+        }
+    }
+    return packed;
+}
+
+void imgproc::dump_images(const std::string& path) const {
+    if (images_.empty()) {
+        driver_log(log_level::info, "No image output in image_process!");
+        return;
+    }
+    // Dump files are a debugging aid: a failed write is not reported.
+    auto write = [](const std::string& file, const cv::Mat& image) {
+        if (image.empty()) return;
+        try {
+            cv::imwrite(file, image);
+        } catch (const cv::Exception&) {
+        }
+    };
+    write(path, images_[0]);
+    const size_t slash = path.find_last_of("/\\");
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
+    for (size_t k = 1; k < images_.size(); ++k)
+        write(folder + stem + "(" + std::to_string(k) + ")" + extension, images_[k]);
+}
+
+void imgproc::dump_step(const char* tag, int position) const {
+    if (dump_folder_.empty() || images_.empty()) return;
+    const uint32_t bits = dump_flags_ >> 2;
+    if (dump_flags_ < 0xFFFFFFFCu && !((bits >> (uint32_t(position) % 32)) & 1u)) return;
+    char name[64];
+    std::snprintf(name, sizeof name, "%03d_imgp%d_", int(image_number_), int(uint8_t(position)));
+    dump_images(dump_folder_ + "/" + name + tag + ".jpg");
+}

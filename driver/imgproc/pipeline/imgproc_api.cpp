@@ -1,0 +1,122 @@
+// The pipeline as the scanner core calls it: plain functions over the pipeline object.
+#include "QarnScannerQd.h"
+#include "api/util/driver_log.h"
+#include "imgproc/pipeline/imgproc.h"
+#include "imgproc/pipeline/imgproc_extra_api.h"
+#include "imgproc/pipeline_api.h"
+
+imgproc* create_imgproc(uint32_t model_code, bool advanced_cpu) {
+    try {
+        return make_imgproc(product_type_of_model(model_code), advanced_cpu).release();
+    } catch (const std::exception& e) {
+        driver_log(log_level::error, "Create image process object failed: %s", e.what());
+        return nullptr;
+    }
+}
+
+void imgproc_free(imgproc* pipeline) { delete pipeline; }
+
+void imgproc_reset(imgproc* pipeline) {
+    if (pipeline) pipeline->reset();
+}
+
+void imgproc_set_dump_info(imgproc* pipeline, uint32_t dump_flags, const std::string& folder,
+                           uint32_t image_number) {
+    if (!pipeline) return;
+    pipeline->set_dump_info(dump_flags, folder, image_number);
+}
+
+void imgproc_set_option_map(imgproc* pipeline, const pipeline_option_map& options) {
+    if (!pipeline) return;
+    pipeline->set_correction_map(options);
+}
+
+void imgproc_set_params(imgproc* pipeline, const image_process_params& params,
+                        const pipeline_settings& settings, int32_t binary_threshold) {
+    if (!pipeline) return;
+    pipeline->set_params(params, settings, binary_threshold);
+}
+
+void imgproc_set_callback(imgproc* pipeline, imgproc_callback callback) {
+    if (!pipeline) return;
+    pipeline->set_callback(std::move(callback));
+}
+
+void imgproc_set_gamma_table(imgproc* pipeline, const uint8_t* table, uint32_t count) {
+    if (!pipeline) return;
+    pipeline->set_gamma_table(table, count);
+}
+
+uint32_t imgproc_load_buffer(imgproc* pipeline, tiny_buffer& packet) {
+    if (!pipeline) return SCANNER_ERR_IMAGE_PROC_FATAL;
+    return pipeline->load_buffer(packet);
+}
+
+uint32_t imgproc_set_images(imgproc* pipeline, const std::vector<cv::Mat>& images,
+                            const image_process_params& params, const packet_header& header) {
+    if (!pipeline) return 0;
+    return pipeline->set_images(images, params, &header);
+}
+
+uint32_t imgproc_decode(imgproc* pipeline) {
+    if (!pipeline) return SCANNER_ERR_IMAGE_PROC_FATAL;
+    return pipeline->decode();
+}
+
+void imgproc_skip_top_lines(imgproc* pipeline, uint32_t count) {
+    if (!pipeline) return;
+    pipeline->skip_top_lines(int64_t(count));
+}
+
+uint32_t imgproc_process(imgproc* pipeline, void* distortion, uint32_t distortion_size, int flag) {
+    if (!pipeline) return SCANNER_ERR_IMAGE_PROC_FATAL;
+    uint32_t size = distortion_size;
+    return pipeline->run_image_steps(distortion, &size, uint8_t(flag));
+}
+
+void imgproc_finish(imgproc* pipeline) {
+    if (pipeline) pipeline->finish();
+}
+
+uint32_t imgproc_get_final_image(imgproc* pipeline, imgproc_final_image& image,
+                                 const uint8_t** data, int index) {
+    if (!pipeline) return SCANNER_ERR_NO_DATA;
+    return pipeline->get_final_image(image, data, index);
+}
+
+void imgproc_dump_images(imgproc* pipeline, const std::string& path) {
+    if (!pipeline) return;
+    pipeline->dump_images(path);
+}
+
+std::vector<uint8_t> imgproc_gray_to_mono(imgproc* pipeline, const uint8_t* rows, uint32_t width,
+                                          uint32_t height, uint32_t bytes_per_line,
+                                          int32_t threshold, bool error_diffusion, bool reverse) {
+    // Without a pipeline the settings of a plain black-and-white scan apply.
+    static const pipeline_settings defaults{};
+    return pack_gray_to_mono(pipeline ? pipeline->settings() : defaults, rows, width, height,
+                             bytes_per_line, threshold, error_diffusion, reverse);
+}
+
+uint32_t imgproc_init_text_direction(imgproc* pipeline) {
+    if (!pipeline) return SCANNER_ERR_IMAGE_PROC_FATAL;
+    pipeline->init_text_direction();
+    return 0;
+}
+
+uint32_t imgproc_destroy_ocr(imgproc* pipeline) {
+    if (!pipeline) return 0;
+    pipeline->destroy_ocr();
+    return 0;
+}
+
+uint32_t imgproc_line_rgb_detect(imgproc* pipeline, int32_t, int32_t) {
+    if (!pipeline) return SCANNER_ERR_NO_DATA;
+    return pipeline->line_rgb_detect();
+}
+
+uint32_t imgproc_set_tone_limits(imgproc* pipeline, float gamma, uint32_t max_brightness) {
+    if (!pipeline) return SCANNER_ERR_IMAGE_PROC_FATAL;
+    pipeline->set_tone_limits(gamma, max_brightness);
+    return 0;
+}

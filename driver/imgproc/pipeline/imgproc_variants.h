@@ -1,0 +1,39 @@
+// The family variants of the pipeline: they differ in their step order and, for the ZYNQ
+// family, in the correction and frame handling.
+#pragma once
+
+#include "imgproc/pipeline/imgproc.h"
+
+// Command-block family (T61, T72).
+struct imgproc_dsp : imgproc {
+    using imgproc::imgproc;
+    void init_step_order() override;
+};
+
+// Register-protocol family (T63, T74, T94).
+struct imgproc_t74 : imgproc {
+    using imgproc::imgproc;
+    void init_step_order() override;
+};
+
+// ZYNQ family (T86, T88, T96).
+struct imgproc_t86 : imgproc {
+    imgproc_t86(product_type type, bool advanced_cpu);
+    void init_step_order() override;
+    // Correction loading, frame cutting and distortion correction of this family are not part
+    // of this build yet; they let the walk go on.
+    uint32_t load_correction(void* distortion, uint32_t* size, int position) override;
+    uint32_t stretch_height(void* distortion, uint32_t* size, int position) override;
+
+    int32_t selected_dpi_class() const { return selected_dpi_class_; }
+    int32_t selected_color() const { return selected_color_; }
+
+private:
+    int32_t selected_dpi_class_ = -1;
+    int32_t selected_color_ = -1;
+    uint32_t packet_width_ = 0;
+    uint32_t packet_lines_ = 0;
+    uint32_t packet_color_type_ = 0;
+    uint32_t packet_link_flag_ = 0;
+    product_type zynq_product_;
+};
