@@ -458,7 +458,8 @@ uint32_t scanner_option_set::set_feed_strength(void* data, unsigned* length) {
     if (settings_.auto_strength) return 0;
     const std::string asked = buffer_text(data, length);
     std::string text = asked;
-    const int code = option_values::feed_strength(text);
+    bool known = false;
+    const int code = option_values::feed_strength(text, &known);
     uint32_t status = 0;
     const int old = settings_.feed_mode;
     if (code != settings_.feed_mode) {
@@ -467,6 +468,8 @@ uint32_t scanner_option_set::set_feed_strength(void* data, unsigned* length) {
     }
     driver_log(log_level::info, "Set feedmode from %s to '%s, result is: %s",
                option_values::feed_strength_text(old).c_str(), asked.c_str(), status_name(status));
+    // An unknown text applied the fallback strength: the buffer says which.
+    if (status == 0 && !known) return write_back(text, data, length, SCANNER_ERR_NOT_EXACT);
     return status;
 }
 
