@@ -22,7 +22,7 @@ constexpr int kHeight = 30;
 
 std::vector<fake_packet> numbered_pages(int count, int width = kWidth, int height = kHeight) {
     std::vector<fake_packet> pages;
-    for (int i = 0; i < count; ++i) pages.push_back({grey_png(width, height, uint8_t(10 + i)), 0});
+    for (int i = 0; i < count; ++i) pages.push_back({grey_pgm(width, height, uint8_t(10 + i)), 0});
     return pages;
 }
 
@@ -330,6 +330,49 @@ TEST_F(ScannerThreads, AFamilyCodeOfFiveRaisesThePacketEventForOddPacketsOnly) {
     ASSERT_TRUE(log.wait_for(SCANNER_EVENT_SCAN_FINISHED));
     EXPECT_EQ(log.count(SCANNER_EVENT_USB_PACKET), 3);
     EXPECT_EQ(s.image_count(), 2u);  // five packets of a t74 model count as two images
+}
+
+TEST_F(ScannerThreads, WaitsForAHungScanEndWithATimeOut) {
+    fake_family s;
+    ASSERT_EQ(s.open_device(), 0u);
+    s.packets = numbered_pages(1);
+    s.hang = true;
+    auto clock = std::make_shared<qarn::manual_clock>();
+    auto previous = qarn::set_clock(clock);
+    // No image and no end within the limit: the start reports a time-out.
+    EXPECT_EQ(s.start(), uint32_t(SCANNER_ERR_TIMEOUT));
+    EXPECT_EQ(s.stop(), uint32_t(SCANNER_ERR_TIMEOUT));
+    EXPECT_EQ(s.close(true), uint32_t(SCANNER_ERR_TIMEOUT));
+    EXPECT_GE(clock->now_ms(), 3u * lumo_scanner::idle_wait_limit_ms);
+    qarn::set_clock(previous);
+    s.release();  // the scan ends; the destructor joins the threads
+}
+
+TEST_F(ScannerThreads, AHandedOutDoubleFeedEndsTheScanWell) {
+    fake_family s;
+    ASSERT_EQ(s.open_device(), 0u);
+    s.set_double_feed(3);
+    s.packets = numbered_pages(1);
+    s.loop_result = SCANNER_ERR_DEVICE_DOUBLE_FEEDING;
+    EXPECT_EQ(s.start(), 0u);
+    std::vector<uint8_t> bytes;
+    uint32_t end = 0;
+    EXPECT_TRUE(read_next(s, bytes, end));
+    EXPECT_FALSE(read_next(s, bytes, end));
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_NO_DATA));
+}
+
+TEST_F(ScannerThreads, TheImageCountCheckCanBeMadeToFail) {
+    write_debug_cfg("[test]\npackets-err=1\n");
+    fake_family s;
+    ASSERT_EQ(s.open_device(), 0u);
+    s.packets = numbered_pages(2);
+    EXPECT_EQ(s.start(), 0u);
+    std::vector<uint8_t> bytes;
+    uint32_t end = 0;
+    while (read_next(s, bytes, end)) {
+    }
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_CHECK_IMAGE_COUNT));
 }
 
 }  // namespace

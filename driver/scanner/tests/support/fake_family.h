@@ -17,8 +17,8 @@ const std::string& test_data_folder();
 // Replaces debug.cfg with `text` (read by scanners constructed afterwards).
 void write_debug_cfg(const std::string& text);
 
-// A grey PNG of the given size whose every pixel is `value`.
-std::vector<uint8_t> grey_png(int width, int height, uint8_t value);
+// A grey image file (PGM) of the given size whose every pixel is `value`.
+std::vector<uint8_t> grey_pgm(int width, int height, uint8_t value);
 
 class log_lines {
 public:
@@ -51,6 +51,8 @@ public:
     bool transfer_under_lock = false;  // each packet is read holding the USB lock for a while
     uint32_t start_result = 0;
     bool pace_by_images = false;  // each page waits until the previous one became an image
+    bool hang = false;  // the loop hangs before its first page, deaf to stop, until release()
+    void release();
 
     int starts() const { return starts_; }
     int fed() const { return fed_; }
@@ -145,6 +147,7 @@ private:
     std::condition_variable cv_;
     bool stop_requested_ = false;
     int processed_ = 0;
+    bool released_ = false;
     std::atomic<int> starts_{0};
     std::atomic<int> fed_{0};
     std::atomic<int> stops_{0};
