@@ -51,6 +51,9 @@ public:
     bool transfer_under_lock = false;  // each packet is read holding the USB lock for a while
     uint32_t start_result = 0;
     bool pace_by_images = false;  // each page waits until the previous one became an image
+    std::vector<bool> paper_answers;  // answers of the paper sensor, then no paper
+    int paper_polls() const { return paper_polls_; }
+    void set_wait_scan(bool on) { wait_scan_ = on; }
     bool hang = false;  // the loop hangs before its first page, deaf to stop, until release()
     void release();
 
@@ -116,7 +119,8 @@ public:
     uint32_t clear_roller_count() override { return 0; }
     uint32_t clear_scan_count() override { return 0; }
     uint32_t get_paper_on(bool& on) override {
-        on = false;
+        const size_t n = size_t(paper_polls_++);
+        on = n < paper_answers.size() && paper_answers[n];
         return 0;
     }
     uint32_t get_is_sleep(bool& sleeping) override {
@@ -151,4 +155,5 @@ private:
     std::atomic<int> starts_{0};
     std::atomic<int> fed_{0};
     std::atomic<int> stops_{0};
+    std::atomic<int> paper_polls_{0};
 };
