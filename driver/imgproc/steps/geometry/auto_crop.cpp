@@ -1,0 +1,290 @@
+#include "imgproc/steps/geometry/auto_crop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/imgproc.hpp>
+
+#include "imgproc/steps/contour_helpers.h"
+
+namespace {
+
+// Width of the reduced copy the outline is searched on.
+constexpr float search_width = 1224.0f;
+
+bool is_paper_colour_request(const cv::Scalar& colour) {
+    return colour[0] == -1 && colour[1] == 0 && colour[2] == 0 && colour[3] == 0;
+}
+
+// The fixed area below the feeder's start: centred across, 70 output rows from the top.
+void cut_fixed_area(const cv::Mat& source, cv::Mat& destination, int fixed_width,
+                    int fixed_height, double scale_x, double scale_y) {
+    // Nothing sensible to cut without a size or a scale: keep the whole scan.
+    if (fixed_width < 1 || fixed_height < 1 || !(scale_x > 0) || !(scale_y > 0)) {
+        destination = source.clone();
+        return;
+    }
+    cv::Rect area(int((source.cols - fixed_width / scale_x) * 0.5), int(70 / scale_y),
+                  int(fixed_width / scale_x), int(fixed_height / scale_y));
+    area &= cv::Rect(0, 0, source.cols, source.rows);
+    if (area.empty()) {
+        destination = source.clone();
+        return;
+    }
+    cv::resize(source(area), destination, cv::Size(fixed_width, fixed_height), 0, 0,
+               cv::INTER_LINEAR);
+}
+
+// A colour given in B, G, R for the image's channel count.
+cv::Scalar colour_for(const cv::Mat& image, const cv::Scalar& bgr) {
+    if (image.channels() == 3) return bgr;
+    const double grey = 0.587 * bgr[1] + 0.299 * bgr[2] + 0.114 * bgr[0];
+    return cv::Scalar::all(grey);
+}
+
+// The dominant paper colour inside the outline's box, measured on the reduced copy.
+cv::Scalar paper_colour(const cv::Mat& small, const point_list& outline, double scale_x,
+                        double scale_y, float s) {
+    const cv::Rect box = cv::boundingRect(outline);
+    const double fx = scale_x / s;
+    const double fy = scale_y / s;
+    cv::Rect r(int(box.x / fx), int(box.y / fy), int(box.width / fx), int(box.height / fy));
+    r &= cv::Rect(0, 0, small.cols, small.rows);
+    if (r.empty()) r = cv::Rect(0, 0, small.cols, small.rows);
+    cv::Mat sample;
+    cv::resize(small(r), sample, cv::Size(200, 200), 0, 0, cv::INTER_LINEAR);
+    return histogram_scalar(sample, cv::Mat(), 10);
+}
+
+std::vector<cv::Point2f> corners(const cv::RotatedRect& rect) {
+    std::vector<cv::Point2f> points(4);
+    rect.points(points.data());
+    return points;
+}
+
+cv::Mat affine_between(const std::vector<cv::Point2f>& from, const std::vector<cv::Point2f>& to) {
+    return cv::getAffineTransform(from.data(), to.data());
+}
+
+}  // namespace
+
+void auto_crop_core(const cv::Mat& source, cv::Mat& destination, bool crop, bool deskew,
+                    bool fill, int fixed_width, int fixed_height, bool convex,
+                    const cv::Scalar& fill_colour, double threshold, int noise, int indent,
+                    bool fixed_area, double scale_x, double scale_y, int quarter_turns) {
+    if (source.empty()) return;
+    const bool nothing_to_do = !crop && !deskew && !fill;
+    if (nothing_to_do && fixed_width == 0 && fixed_height == 0) {
+        destination = source;
+        return;
+    }
+    if (fixed_area) {
+        cut_fixed_area(source, destination, fixed_width, fixed_height, scale_x, scale_y);
+        return;
+    }
+    if (nothing_to_do && (fixed_width < 1 || fixed_height < 1)) {
+        destination = source.clone();
+        return;
+    }
+    // Callers pass positive factors; anything else would divide by zero below.
+    if (!(scale_x > 0) || !(scale_y > 0)) {
+        destination = source.clone();
+        return;
+    }
+
+    const float s = search_width / float(source.cols);
+    cv::Mat small;
+    cv::resize(source, small, cv::Size(), s, s, cv::INTER_NEAREST);
+    cv::Mat mask;
+    to_binary_mask(small, mask, threshold);
+    if (noise > 0) {
+        const cv::Mat element = cv::getStructuringElement(
+            cv::MORPH_RECT, cv::Size(std::max(1, int(noise * s)), 3));
+        cv::morphologyEx(mask, mask, cv::MORPH_OPEN, element, cv::Point(-1, -1), 1,
+                         cv::BORDER_CONSTANT, cv::Scalar(0));
+    }
+
+    contour_list contours;
+    contour_hierarchy hierarchy;
+    find_contours(mask, contours, hierarchy, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    for (point_list& contour : contours)
+        for (cv::Point& p : contour)
+            p = cv::Point(int(std::lround(p.x / s)), int(std::lround(p.y / s)));
+    contour_list output_contours = contours;
+    for (point_list& contour : output_contours)
+        for (cv::Point& p : contour) p = cv::Point(int(p.x * scale_x), int(p.y * scale_y));
+    point_list outline = outer_contour_points(output_contours, hierarchy);
+
+    if (outline.empty()) {
+        if (crop)
+            cv::resize(source, destination, cv::Size(), scale_x, scale_y, cv::INTER_LINEAR);
+        else
+            cut_fixed_area(source, destination, fixed_width, fixed_height, scale_x, scale_y);
+        return;
+    }
+
+    contour_list& fill_contours = contours;
+    if (fill && convex) {
+        point_list hull;
+        convex_hull_points(outline, hull, false);
+        outline = hull;
+        for (cv::Point& p : hull) p = cv::Point(int(p.x / scale_x), int(p.y / scale_y));
+        fill_contours = contour_list{hull};
+    }
+
+    cv::Scalar colour(0, 0, 0, 0);
+    if (fill) {
+        if (is_paper_colour_request(fill_colour))
+            colour = paper_colour(small, outline, scale_x, scale_y, s);
+        else
+            colour = colour_for(source, fill_colour);
+    }
+
+    cv::RotatedRect page;
+    if (deskew) {
+        page = min_area_rect(outline);
+    } else {
+        const cv::Rect b = cv::boundingRect(outline);
+        page = cv::RotatedRect(cv::Point2f(float(b.x + b.width / 2), float(b.y + b.height / 2)),
+                               cv::Size2f(float(b.width), float(b.height)), 0);
+    }
+
+    int width = fixed_width;
+    int height = fixed_height;
+    if (crop) {
+        width = int(std::lround(page.size.width));
+        height = int(std::lround(page.size.height));
+        if (indent < 0) {
+            width += 2 * indent;
+            height += 2 * indent;
+        }
+    } else if (width < 1 || height < 1) {
+        // Fill or deskew without a fixed size: the page keeps its own size.
+        width = int(std::lround(page.size.width));
+        height = int(std::lround(page.size.height));
+    }
+    if (quarter_turns == 1 || quarter_turns == 3) std::swap(width, height);
+    // A page smaller than the margins it loses still gives one pixel, never a failed warp.
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+
+    std::vector<cv::Point2f> from = corners(page);
+    for (cv::Point2f& p : from) p = cv::Point2f(float(p.x / scale_x), float(p.y / scale_y));
+    const cv::Point2f centre(float(width / 2), float(height / 2));
+    const float angle = float(quarter_turns * 90);
+    cv::Mat m = affine_between(from, corners(cv::RotatedRect(centre, page.size, angle)));
+    cv::warpAffine(source, destination, m, cv::Size(width, height), cv::INTER_LINEAR,
+                   cv::BORDER_CONSTANT, colour);
+
+    if (!fill) return;
+    if (indent > 0) {
+        const cv::Size2f inner(page.size.width - 2.0f * indent, page.size.height - 2.0f * indent);
+        m = affine_between(from, corners(cv::RotatedRect(centre, inner, angle)));
+    }
+    const double* a = m.ptr<double>(0);
+    const double* b = m.ptr<double>(1);
+    contour_list mapped = fill_contours;
+    for (point_list& contour : mapped)
+        for (cv::Point& p : contour)
+            p = cv::Point(int(a[0] * p.x + a[1] * p.y + a[2]), int(b[0] * p.x + b[1] * p.y + b[2]));
+    mapped.push_back({{0, 0}, {width - 1, 0}, {width - 1, height - 1}, {0, height - 1}});
+    fill_polys(destination, mapped, colour);
+}
+
+CImageApplyAutoCrop::CImageApplyAutoCrop(bool crop, bool deskew, bool fill,
+                                         const cv::Size& fixed_size, bool convex,
+                                         const cv::Scalar& fill_colour, double threshold,
+                                         int32_t noise, int32_t indent, bool fixed_area,
+                                         double scale_x, double scale_y, int32_t quarter_turns)
+    : crop_(crop),
+      deskew_(deskew),
+      fill_(fill),
+      convex_(convex),
+      fill_colour_(fill_colour),
+      threshold_(threshold),
+      noise_(noise),
+      indent_(indent),
+      fixed_area_(fixed_area),
+      fixed_size_(fixed_size),
+      scale_x_(scale_x),
+      scale_y_(scale_y),
+      quarter_turns_(quarter_turns) {}
+
+void CImageApplyAutoCrop::apply(cv::Mat& image, int) {
+    cv::Mat result;
+    auto_crop_core(image, result, crop_, deskew_, fill_, fixed_size_.width, fixed_size_.height,
+                   convex_, fill_colour_, threshold_, noise_, indent_, fixed_area_, scale_x_,
+                   scale_y_, quarter_turns_);
+    image = result;
+}
+
+CImageApplyAutoCropL::CImageApplyAutoCropL(bool crop, bool fill, bool auto_colour,
+                                           double threshold, int32_t indent)
+    : crop_(crop), fill_(fill), auto_colour_(auto_colour), threshold_(threshold), indent_(indent) {}
+
+void CImageApplyAutoCropL::apply(cv::Mat& image, int) {
+    if (image.empty() || (!crop_ && !fill_)) return;
+    cv::Mat small;
+    cv::resize(image, small, cv::Size(), 0.5, 0.25, cv::INTER_LINEAR);
+    const cv::Scalar colour = fill_ && auto_colour_ ? histogram_scalar(small, cv::Mat(), 20)
+                                                    : cv::Scalar(255, 255, 255, 255);
+    to_binary_mask(small, small, threshold_);
+    contour_list contours;
+    contour_hierarchy hierarchy;
+    find_contours(small, contours, hierarchy, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    point_list all;
+    for (point_list& contour : contours)
+        for (cv::Point& p : contour) {
+            p = cv::Point(p.x * 2, p.y * 4);
+            all.push_back(p);
+        }
+    const cv::Rect box = all.empty() ? cv::Rect() : cv::boundingRect(all);
+
+    cv::Mat work = image;
+    if (fill_) {
+        if (indent_ > 0 && !contours.empty()) {
+            const cv::Point2f from[3] = {cv::Point2f(float(box.x), float(box.y + box.height)),
+                                         cv::Point2f(float(box.x), float(box.y)),
+                                         cv::Point2f(float(box.x + box.width), float(box.y))};
+            const cv::Point2f to[3] = {
+                cv::Point2f(float(box.x + indent_), float(box.y + box.height - indent_)),
+                cv::Point2f(float(box.x + indent_), float(box.y + indent_)),
+                cv::Point2f(float(box.x + box.width - indent_), float(box.y + indent_))};
+            // A box of one row or column has no affine map; its outline stays as found.
+            if (box.width > 0 && box.height > 0) {
+                const cv::Mat m = cv::getAffineTransform(from, to);
+                const double* a = m.ptr<double>(0);
+                const double* b = m.ptr<double>(1);
+                for (point_list& contour : contours)
+                    for (cv::Point& p : contour)
+                        p = cv::Point(int(a[0] * p.x + a[1] * p.y + a[2]),
+                                      int(b[0] * p.x + b[1] * p.y + b[2]));
+            }
+        }
+        if (crop_)
+            contours.push_back({{box.x, box.y},
+                                {box.x + box.width, box.y},
+                                {box.x + box.width, box.y + box.height},
+                                {box.x, box.y + box.height}});
+        else
+            contours.push_back({{0, 0},
+                                {image.cols - 1, 0},
+                                {image.cols - 1, image.rows - 1},
+                                {0, image.rows - 1}});
+        fill_polys(work, contours, colour_for(image, colour));
+    }
+    if (crop_) work = image(box & cv::Rect(0, 0, image.cols, image.rows));
+    image = work;
+}
+
+CImageApplyCustomCrop::CImageApplyCustomCrop(const cv::Rect& rect) : rect_(rect) {}
+
+void CImageApplyCustomCrop::apply(cv::Mat& image, int) {
+    if (image.empty()) return;
+    const cv::Rect area = rect_ & cv::Rect(0, 0, image.cols, image.rows);
+    if (area.empty()) {
+        image.release();
+        return;
+    }
+    image = image(area).clone();
+}
