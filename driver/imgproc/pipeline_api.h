@@ -80,3 +80,31 @@ uint32_t imgproc_dynamic_correct_a(imgproc* pipeline, const std::string& folder,
                                    std::vector<std::string>& archives);
 // The entries of an in-memory zip archive.
 std::vector<std::vector<uint8_t>> read_zip_entries(const uint8_t* data, uint64_t size);
+
+// The per-object calls above as one table: the scanner reaches its pipeline through it, so a
+// test can run the scanner over a pipeline of its own.
+struct pipeline_calls {
+    imgproc* (*create)(uint32_t model_code, bool advanced_cpu);
+    void (*free)(imgproc*);
+    void (*reset)(imgproc*);
+    void (*set_dump_info)(imgproc*, uint32_t, const std::string&, uint32_t);
+    void (*set_option_map)(imgproc*, const pipeline_option_map&);
+    void (*set_params)(imgproc*, const image_process_params&, const pipeline_settings&, int32_t);
+    void (*set_callback)(imgproc*, imgproc_callback);
+    void (*set_gamma_table)(imgproc*, const uint8_t*, uint32_t);
+    uint32_t (*load_buffer)(imgproc*, tiny_buffer&);
+    uint32_t (*set_images)(imgproc*, const std::vector<cv::Mat>&, const image_process_params&,
+                           const packet_header&);
+    uint32_t (*decode)(imgproc*);
+    void (*skip_top_lines)(imgproc*, uint32_t);
+    uint32_t (*process)(imgproc*, void*, uint32_t, int);
+    void (*finish)(imgproc*);
+    uint32_t (*get_final_image)(imgproc*, imgproc_final_image&, const uint8_t**, int);
+    void (*dump_images)(imgproc*, const std::string&);
+    std::vector<uint8_t> (*gray_to_mono)(imgproc*, const uint8_t*, uint32_t, uint32_t, uint32_t,
+                                         int32_t, bool, bool);
+    uint32_t (*dynamic_correct_a)(imgproc*, const std::string&, std::vector<std::string>&,
+                                  std::vector<std::string>&);
+};
+// The table of the pipeline linked into the driver.
+const pipeline_calls& linked_pipeline_calls();

@@ -181,7 +181,7 @@ bool lumo_scanner::handle_packet(std::shared_ptr<tiny_buffer> packet, int32_t in
         return true;
     }
     if (!pipeline_) {
-        pipeline_ = create_imgproc(model_code_, isx86_Advan_);
+        pipeline_ = pipeline_calls_->create(model_code_, isx86_Advan_);
         if (!pipeline_) {
             driver_log(log_level::error,
                        "[thread_handle_image_process]: Get Image Process is NULL, pid is %d.",
@@ -278,14 +278,14 @@ bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int
     pipeline_settings settings;
     fill_pipeline_settings(settings);
     ++dump_index_;
-    imgproc_set_dump_info(pipeline_, dump_flags_, dump_folder_, dump_index_);
-    imgproc_set_option_map(pipeline_, pipeline_options_);
-    imgproc_set_params(pipeline_, image_params_, settings, threshold_);
-    imgproc_set_callback(pipeline_, image_process_callback_);
+    pipeline_calls_->set_dump_info(pipeline_, dump_flags_, dump_folder_, dump_index_);
+    pipeline_calls_->set_option_map(pipeline_, pipeline_options_);
+    pipeline_calls_->set_params(pipeline_, image_params_, settings, threshold_);
+    pipeline_calls_->set_callback(pipeline_, image_process_callback_);
     std::vector<uint8_t> gamma;
     uint32_t gamma_count = 0;
     build_gamma_for_pipeline(gamma, gamma_count);
-    imgproc_set_gamma_table(pipeline_, gamma.empty() ? nullptr : gamma.data(), gamma_count);
+    pipeline_calls_->set_gamma_table(pipeline_, gamma.empty() ? nullptr : gamma.data(), gamma_count);
 
     const packet_header& header = *packet->image_header();
     if (packet->image_type() == packet_header::type_pixel_rows) {
@@ -300,13 +300,13 @@ bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int
         }
         const int rows = int(packet->size() / (uint64_t(channels) * width));
         std::vector<cv::Mat> images{cv::Mat(rows, int(width), CV_8UC(channels), data)};
-        imgproc_set_images(pipeline_, images, image_params_, header);
+        pipeline_calls_->set_images(pipeline_, images, image_params_, header);
     } else {
-        uint32_t r = imgproc_load_buffer(pipeline_, *packet);
+        uint32_t r = pipeline_calls_->load_buffer(pipeline_, *packet);
         if (!pipeline_ok(r)) {
             driver_log(log_level::error, "Image process load_buffer failed, stop scanning.");
         } else {
-            r = imgproc_decode(pipeline_);
+            r = pipeline_calls_->decode(pipeline_);
             if (!pipeline_ok(r))
                 driver_log(log_level::error, "Image process decode failed, stop scanning.");
         }
@@ -319,7 +319,7 @@ bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int
     if (dump_flags_ & 1) dump_callback_(this, pipeline_, "decode");
 
     const uint32_t result =
-        imgproc_process(pipeline_, distortion_result_.empty() ? nullptr : distortion_result_.data(),
+        pipeline_calls_->process(pipeline_, distortion_result_.empty() ? nullptr : distortion_result_.data(),
                         uint32_t(distortion_result_.size()), 0);
     if (image_process_callback_) {
         if (low_pc_) image_process_callback_("low_pc", result);
@@ -364,13 +364,13 @@ bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int
         image_process_error_ = SCANNER_ERR_IMAGE_CORRECTION_FINISHED;
     }
 
-    imgproc_finish(pipeline_);
+    pipeline_calls_->finish(pipeline_);
     if (dump_flags_ & 2) dump_callback_(this, pipeline_, "final");
 
     for (int n = 0;; ++n) {
         imgproc_final_image image;
         const uint8_t* data = nullptr;
-        if (imgproc_get_final_image(pipeline_, image, &data, n) != 0) break;
+        if (pipeline_calls_->get_final_image(pipeline_, image, &data, n) != 0) break;
         driver_log(log_level::info, "Final picture %d (%d * %d * %d) with %u bytes!", n,
                    int(image.width), int(image.height), int(image.bits * image.channels),
                    unsigned(image.total_bytes));
@@ -398,7 +398,7 @@ bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int
 
 uint32_t lumo_scanner::to_mono(final_image_info& info, std::vector<uint8_t>& bytes) {
     std::vector<uint8_t> mono =
-        imgproc_gray_to_mono(pipeline_, bytes.data(), info.width, info.lines, info.bytes_per_line,
+        pipeline_calls_->gray_to_mono(pipeline_, bytes.data(), info.width, info.lines, info.bytes_per_line,
                              threshold_, image_params_.errorExtention != 0, reverse_bw_ != 0);
     if (mono.empty() || info.lines == 0) return SCANNER_ERR_INSUFFICIENT_MEMORY;
     info.bits_per_sample = 1;
@@ -618,5 +618,5 @@ void lumo_scanner::dump_failed_image(tiny_buffer& packet, uint32_t index, const 
 void lumo_scanner::dump_stage_images(imgproc* pipeline, const char* stage) {
     char name[96];
     std::snprintf(name, sizeof name, "%03d_%s.jpg", int(dump_index_), stage);
-    imgproc_dump_images(pipeline, dump_folder_ + "/" + name);
+    pipeline_calls_->dump_images(pipeline, dump_folder_ + "/" + name);
 }

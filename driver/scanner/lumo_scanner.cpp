@@ -122,7 +122,7 @@ lumo_scanner::~lumo_scanner() {
     shutdown_threads();
     // A close whose wait for the threads ran out kept the device; the threads are gone now.
     release_io();
-    if (pipeline_) imgproc_free(pipeline_);
+    if (pipeline_) pipeline_calls_->free(pipeline_);
     pipeline_ = nullptr;
     distortion_result_.clear();
     driver_log(log_level::info, "%s(%s) destroyed.",

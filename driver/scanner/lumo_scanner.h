@@ -230,6 +230,9 @@ protected:
     // no thread runs a family operation while the family part is being destroyed.
     void shutdown_threads();
 
+    // The pipeline the scanner creates (before open_device; the linked one by default).
+    void set_pipeline_calls(const pipeline_calls& calls) { pipeline_calls_ = &calls; }
+
     // Test seam: runs on each worker thread before its first wait ("USB" or "Image").
     std::function<void(const char* thread)> thread_entry_hook_;
 
@@ -279,6 +282,7 @@ protected:
     dump_callback dump_callback_;
     imgproc_callback image_process_callback_;
     imgproc* pipeline_ = nullptr;
+    const pipeline_calls* pipeline_calls_ = &linked_pipeline_calls();
     std::vector<uint8_t> distortion_result_;  // empty: no measurement armed
     uint32_t family_code_;
     std::atomic<bool> run_{true};

@@ -71,7 +71,7 @@ uint32_t lumo_scanner::initialize() {
                    int(timeout));
         return status_thread_start_failed;
     }
-    if (!pipeline_) pipeline_ = create_imgproc(model_code_, isx86_Advan_);
+    if (!pipeline_) pipeline_ = pipeline_calls_->create(model_code_, isx86_Advan_);
     return 0;
 }
 
@@ -197,7 +197,7 @@ void lumo_scanner::image_thread_main() {
         image_thread_busy_ = true;
         thread_handle_image_process();
         release_scan_guard();
-        if (pipeline_) imgproc_reset(pipeline_);
+        if (pipeline_) pipeline_calls_->reset(pipeline_);
         image_thread_busy_ = false;
     }
 }

@@ -147,7 +147,7 @@ uint32_t lumo_scanner::run_dynamic_correction() {
     create_directories(correction_folder_);
 
     std::vector<std::string> files, archives;
-    if (imgproc_dynamic_correct_a(pipeline_, correction_folder_, files, archives) != 0) {
+    if (pipeline_calls_->dynamic_correct_a(pipeline_, correction_folder_, files, archives) != 0) {
         driver_log(log_level::error, "image_process, dynamic corrct image failed.");
         dynamic_correction_requested_ = false;
         original_image_ = 0;

@@ -12,6 +12,7 @@
 #include "api/util/config_files.h"
 #include "api/util/driver_log.h"
 #include "api/util/tiny_buffer.h"
+#include "scanner/passthrough_pipeline.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ bool log_lines::wait_for(const std::string& text, int limit_ms) {
 
 fake_family::fake_family(uint32_t family_code, uint32_t model)
     : lumo_scanner(family_code, "fake scanner", nullptr, model) {
+    set_pipeline_calls(passthrough_pipeline::calls());
     online_ = true;
     status_ = 0;
     // Grey pages by default, so the pixels come out as they went in.
@@ -181,4 +183,4 @@ uint32_t fake_family::usb_read_loop() {
 
 // OpenCV's image decoders initialise the GDAL library on first use, whose own two global
 // mutexes are taken in both orders there; that is GDAL's affair, not the scanner's.
-extern "C" const char* __tsan_default_suppressions() { return "deadlock:libgdal.so\n"; }
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() { return "deadlock:libgdal.so\n"; }
