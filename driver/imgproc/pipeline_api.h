@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
-
-#include <opencv2/core.hpp>
 
 #include "api/util/image_records.h"
 
@@ -61,8 +60,7 @@ uint32_t imgproc_decode(imgproc* pipeline);
 void imgproc_skip_top_lines(imgproc* pipeline, uint32_t count);
 // 0 and 283 success, 285 a blank page was discarded, anything else fatal. `distortion`, when
 // given, receives the measurement of a test-chart sheet.
-uint32_t imgproc_process(imgproc* pipeline, void* distortion, uint32_t distortion_size,
-                         int flag);
+uint32_t imgproc_process(imgproc* pipeline, void* distortion, uint32_t distortion_size, int flag);
 void imgproc_finish(imgproc* pipeline);
 // 0 and the record of final image `index`; non-zero when there is none. `data` stays valid
 // until the next call that changes the pipeline's images.

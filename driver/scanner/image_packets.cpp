@@ -6,7 +6,6 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
-
 #include <opencv2/imgcodecs.hpp>
 
 #include "api/status/status_codes.h"
@@ -20,10 +19,12 @@
 
 namespace {
 
-constexpr uint32_t status_no_paper_yet = 283;   // the pipeline's "go on" result
+constexpr uint32_t status_no_paper_yet = 283;  // the pipeline's "go on" result
 constexpr uint32_t status_blank_discarded = 285;
 
-bool pipeline_ok(uint32_t r) { return r == 0 || r == status_no_paper_yet || r == status_blank_discarded; }
+bool pipeline_ok(uint32_t r) {
+    return r == 0 || r == status_no_paper_yet || r == status_blank_discarded;
+}
 
 // Writes every byte of the buffer, in the pieces it gives out.
 bool write_buffer(tiny_buffer& buffer, const std::string& path) {
@@ -114,15 +115,15 @@ uint32_t lumo_scanner::on_usb_packet(const std::shared_ptr<tiny_buffer>& packet)
             uint32_t steps = 0;
             do {
                 if (steps == 0)
-                    driver_log(log_level::warning, "Memory Usage is Too big:%f ,Please wait -_- ...",
-                               first);
+                    driver_log(log_level::warning,
+                               "Memory Usage is Too big:%f ,Please wait -_- ...", first);
                 clock.sleep_ms(500);
                 ++steps;
                 now = memory_estimate_mb();
             } while (now >= first && now >= memory_size_ && !user_cancelled_ && steps < limit);
             if (now >= memory_size_ && !user_cancelled_)
-                driver_log(log_level::warning, "Warning: memory usage(%.2fMB) maybe leading exception!",
-                           now);
+                driver_log(log_level::warning,
+                           "Warning: memory usage(%.2fMB) maybe leading exception!", now);
         }
     }
     raw_queue_.put(packet->size(), int32_t(usb_packet_count_), packet);
@@ -145,7 +146,8 @@ uint32_t lumo_scanner::decode_packet(tiny_buffer& packet, FILE* target) {
                                               const uint8_t* chunk, uint64_t length, uint32_t,
                                               uint32_t channels, const pixel_sink& sink) {
         std::vector<uint8_t> bytes(chunk, chunk + length);
-        cv::Mat image = cv::imdecode(bytes, channels == 3 ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
+        cv::Mat image =
+            cv::imdecode(bytes, channels == 3 ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
         if (image.empty()) {
             const std::string path =
                 failed_folder + "decode_" + std::to_string(std::time(nullptr)) + ".jpg";
@@ -285,7 +287,8 @@ bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int
     std::vector<uint8_t> gamma;
     uint32_t gamma_count = 0;
     build_gamma_for_pipeline(gamma, gamma_count);
-    pipeline_calls_->set_gamma_table(pipeline_, gamma.empty() ? nullptr : gamma.data(), gamma_count);
+    pipeline_calls_->set_gamma_table(pipeline_, gamma.empty() ? nullptr : gamma.data(),
+                                     gamma_count);
 
     const packet_header& header = *packet->image_header();
     if (packet->image_type() == packet_header::type_pixel_rows) {
@@ -318,9 +321,9 @@ bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int
     }
     if (dump_flags_ & 1) dump_callback_(this, pipeline_, "decode");
 
-    const uint32_t result =
-        pipeline_calls_->process(pipeline_, distortion_result_.empty() ? nullptr : distortion_result_.data(),
-                        uint32_t(distortion_result_.size()), 0);
+    const uint32_t result = pipeline_calls_->process(
+        pipeline_, distortion_result_.empty() ? nullptr : distortion_result_.data(),
+        uint32_t(distortion_result_.size()), 0);
     if (image_process_callback_) {
         if (low_pc_) image_process_callback_("low_pc", result);
         if (result == status_blank_discarded) image_process_callback_("discard_blank", result);
@@ -378,13 +381,14 @@ bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int
             status_ = SCANNER_ERR_NO_DATA;
             image_process_error_ = SCANNER_ERR_NO_DATA;
             driver_log(log_level::error,
-                       "Process image %d fatal: image data is empty! stop scanning ...", int(index));
+                       "Process image %d fatal: image data is empty! stop scanning ...",
+                       int(index));
             stop_scan();
             return false;
         }
-        final_image_info info{image.width,          image.height, image.bits,
-                              image.channels,       image.bytes_per_line,
-                              packet->result(),     image.total_bytes, 0};
+        final_image_info info{
+            image.width,          image.height,     image.bits,        image.channels,
+            image.bytes_per_line, packet->result(), image.total_bytes, 0};
         uint32_t id;
         if (n == 0 && index != -1)
             id = uint32_t(index);
@@ -397,9 +401,9 @@ bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int
 }
 
 uint32_t lumo_scanner::to_mono(final_image_info& info, std::vector<uint8_t>& bytes) {
-    std::vector<uint8_t> mono =
-        pipeline_calls_->gray_to_mono(pipeline_, bytes.data(), info.width, info.lines, info.bytes_per_line,
-                             threshold_, image_params_.errorExtention != 0, reverse_bw_ != 0);
+    std::vector<uint8_t> mono = pipeline_calls_->gray_to_mono(
+        pipeline_, bytes.data(), info.width, info.lines, info.bytes_per_line, threshold_,
+        image_params_.errorExtention != 0, reverse_bw_ != 0);
     if (mono.empty() || info.lines == 0) return SCANNER_ERR_INSUFFICIENT_MEMORY;
     info.bits_per_sample = 1;
     info.channels = 1;
@@ -427,7 +431,8 @@ uint32_t lumo_scanner::save_final_image(final_image_info& info, const uint8_t* d
         return 0;
     }
     ++final_count_;
-    const uint32_t multiout_type = settings_word::get(image_prc_param_, settings_word::multiout_type);
+    const uint32_t multiout_type =
+        settings_word::get(image_prc_param_, settings_word::multiout_type);
     bool mono_by_rule = false;
     if (multiout_) {
         if (multiout_type == 0)
@@ -452,7 +457,8 @@ uint32_t lumo_scanner::save_final_image(final_image_info& info, const uint8_t* d
     }
 
     const uint32_t mode = settings_word::get(image_prc_param_, settings_word::mode);
-    if (((mode == settings_word::color_mode_bw && !multiout_) || mono_by_rule) && info.bits_per_sample == 8) {
+    if (((mode == settings_word::color_mode_bw && !multiout_) || mono_by_rule) &&
+        info.bits_per_sample == 8) {
         info.bytes = uint32_t(image.size());
         if (to_mono(info, image) != 0) return SCANNER_ERR_INSUFFICIENT_MEMORY;
     }
@@ -515,9 +521,12 @@ uint32_t lumo_scanner::get_image_info(void* out, int size) {
     const bool has_image = final_images_.front(info) && info.bytes != 0;
     const bool hidden = user_cancelled_ && !keep_images_after_cancel_;
     if (has_image && !hidden) {
-        part = {info.channels == 3 ? 1u : 0u, 1,
-                info.bytes_per_line, info.width,
-                info.lines,          std::min<uint32_t>(info.bits_per_sample, 8)};
+        part = {info.channels == 3 ? 1u : 0u,
+                1,
+                info.bytes_per_line,
+                info.width,
+                info.lines,
+                std::min<uint32_t>(info.bits_per_sample, 8)};
         last_image_id_ = int32_t(info.image_id);
         id = info.image_id;
         flags = (info.status & 0xF) | ((uint32_t(resolution_) & 0xFFF) << 4);

@@ -55,7 +55,8 @@ uint32_t lumo_scanner::fill_image_process_params(image_process_params& p) {
     p.always_one = 1;
     p.gamma = float(gamma_);
     p.is_autocontrast = 0;
-    p.is_autocrop = (p.papertype == 0 || p.papertype == 52) ? 1 : auto_crop_for_paper(p.orientation);
+    p.is_autocrop =
+        (p.papertype == 0 || p.papertype == 52) ? 1 : auto_crop_for_paper(p.orientation);
     p.is_autodiscradblank_normal = page == 2 || page_discards_blank_ || discard_blank_;
     p.discardblank_percent = int32_t(blank_sensitivity_);
     p.is_autodiscradblank_vince = page == 3;
@@ -274,8 +275,10 @@ void lumo_scanner::fill_pipeline_settings(pipeline_settings& s) {
     const uint32_t multiout_type = sw::get(word, sw::multiout_type);
     const bool filter_set = sw::get(word, sw::filter) != 0;
 
-    const int32_t general =
-        (filter_set && max_size_rule_) || mode == sw::color_mode_color || mode == sw::color_mode_auto ? 3 : 1;
+    const int32_t general = (filter_set && max_size_rule_) || mode == sw::color_mode_color ||
+                                    mode == sw::color_mode_auto
+                                ? 3
+                                : 1;
     int32_t channels;
     if (paper == sw::paper_max_size && max_size_rule_)
         channels = mode > sw::color_mode_gray ? 3 : 1;

@@ -208,7 +208,12 @@ constexpr uint64_t set(uint64_t word, field f, uint32_t value) {
 }
 
 // Colour modes of the settings word.
-enum : uint32_t { color_mode_bw = 0, color_mode_gray = 1, color_mode_color = 2, color_mode_auto = 3 };
+enum : uint32_t {
+    color_mode_bw = 0,
+    color_mode_gray = 1,
+    color_mode_color = 2,
+    color_mode_auto = 3
+};
 // Paper ids of the settings word with rules of their own.
 enum : uint32_t {
     paper_match_original = 19,
@@ -217,4 +222,3 @@ enum : uint32_t {
     paper_trifold_test = 22
 };
 }  // namespace settings_word
-

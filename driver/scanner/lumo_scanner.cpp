@@ -62,8 +62,7 @@ void renew_failed_image_folder(const std::string& folder) {
 
 }  // namespace
 
-lumo_scanner::lumo_scanner(uint32_t family_code, const char* name, usb_io* io,
-                           uint32_t model_code)
+lumo_scanner::lumo_scanner(uint32_t family_code, const char* name, usb_io* io, uint32_t model_code)
     : name_(name ? name : ""),
       multiout_type_text_(scanner_text(8204, "彩色+灰度+黑白")),
       event_callback_([](lumo_scanner*, int, void*, uint32_t*, void*) { return 0; }),
@@ -150,7 +149,8 @@ void lumo_scanner::load_dump_settings() {
     dump_folder_ = read_debug_cfg("dump", "usb_path");
     if (dump_folder_.empty()) dump_folder_ = temp_folder_;
     if (!dump_folder_.empty()) {
-        while (dump_folder_.size() > 1 && (dump_folder_.back() == '/' || dump_folder_.back() == '\\'))
+        while (dump_folder_.size() > 1 &&
+               (dump_folder_.back() == '/' || dump_folder_.back() == '\\'))
             dump_folder_.pop_back();
         dump_callback_ = [](lumo_scanner* scanner, imgproc* pipeline, const char* stage) {
             scanner->dump_stage_images(pipeline, stage);
@@ -217,7 +217,8 @@ uint32_t lumo_scanner::close(bool force) {
         if (io_) io_->release();
         io_ = nullptr;
     } else {
-        driver_log(log_level::warning, "Close scanner: USB thread or Image thread is still running.");
+        driver_log(log_level::warning,
+                   "Close scanner: USB thread or Image thread is still running.");
         // The USB thread may be inside a transfer: the device is closed between two exchanges
         // (the family holds io_lock_ for each), so the next transfer fails and the loop ends.
         user_cancelled_ = true;

@@ -246,8 +246,7 @@ protected:
     void load_dump_settings();
     bool is_image_thread_idle();
     // Polls `done` every `step_ms` on the driver's clock; false when `limit_ms` passed first.
-    static bool wait_until(const std::function<bool()>& done, uint32_t step_ms,
-                           uint32_t limit_ms);
+    static bool wait_until(const std::function<bool()>& done, uint32_t step_ms, uint32_t limit_ms);
     double memory_estimate_mb();
     void close_io(bool offline);
     void release_io();
@@ -361,8 +360,8 @@ protected:
     uint8_t reverse_bw_ = 0;
     uint8_t negative_ = 0;
     int32_t bkg_fill_red_ = 0, bkg_fill_green_ = 0, bkg_fill_blue_ = 0;
-    uint8_t io_150_value_ = 0;       // io-control 0x0C0DE150
-    bool max_size_rule_ = false;     // the family's maximum-size rule flag
+    uint8_t io_150_value_ = 0;    // io-control 0x0C0DE150
+    bool max_size_rule_ = false;  // the family's maximum-size rule flag
 
     std::atomic<uint32_t> image_process_error_{0};
     uint32_t model_code_;

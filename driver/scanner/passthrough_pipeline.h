@@ -5,11 +5,10 @@
 #pragma once
 
 #include <cstring>
-#include <string>
-#include <vector>
-
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <string>
+#include <vector>
 
 #include "api/util/driver_log.h"
 #include "api/util/tiny_buffer.h"
@@ -29,7 +28,6 @@ struct state {
     std::string dump_folder;
     uint32_t image_number = 0;
 };
-
 
 // Eight-bit grey or BGR, continuous.
 inline cv::Mat to_output(const cv::Mat& in) {
@@ -51,13 +49,11 @@ inline cv::Mat to_output(const cv::Mat& in) {
     return m.isContinuous() ? m : m.clone();
 }
 
-
 inline state* create(uint32_t model_code) {
     auto* p = new state;
     p->model = model_code;
     return p;
 }
-
 
 inline void reset(state* pipeline) {
     if (!pipeline) return;
@@ -67,7 +63,7 @@ inline void reset(state* pipeline) {
 }
 
 inline void set_dump_info(state* pipeline, uint32_t dump_flags, const std::string& folder,
-                           uint32_t image_number) {
+                          uint32_t image_number) {
     pipeline->dump_flags = dump_flags;
     pipeline->dump_folder = folder;
     pipeline->image_number = image_number;
@@ -103,7 +99,7 @@ inline uint32_t load_buffer(state* pipeline, tiny_buffer& packet) {
 }
 
 inline uint32_t set_images(state* pipeline, const std::vector<cv::Mat>& images,
-                            const image_process_params&, const packet_header&) {
+                           const image_process_params&, const packet_header&) {
     pipeline->raw.clear();
     pipeline->finals.clear();
     pipeline->images.clear();
@@ -116,7 +112,8 @@ inline uint32_t decode(state* pipeline) {
     if (pipeline->raw.empty()) return 274;
     cv::Mat image = cv::imdecode(pipeline->raw, cv::IMREAD_UNCHANGED);
     if (image.empty()) {
-        driver_log(log_level::error, "Pass-through pipeline: the packet is not an image (%u bytes).",
+        driver_log(log_level::error,
+                   "Pass-through pipeline: the packet is not an image (%u bytes).",
                    unsigned(pipeline->raw.size()));
         return 274;
     }
@@ -136,8 +133,8 @@ inline void finish(state* pipeline) {
     for (const cv::Mat& m : pipeline->images) pipeline->finals.push_back(to_output(m));
 }
 
-inline uint32_t get_final_image(state* pipeline, imgproc_final_image& image,
-                                 const uint8_t** data, int index) {
+inline uint32_t get_final_image(state* pipeline, imgproc_final_image& image, const uint8_t** data,
+                                int index) {
     if (index < 0 || size_t(index) >= pipeline->finals.size()) return 1;
     const cv::Mat& m = pipeline->finals[size_t(index)];
     image = imgproc_final_image{};
@@ -159,8 +156,8 @@ inline void dump_images(state* pipeline, const std::string& path) {
 }
 
 inline std::vector<uint8_t> gray_to_mono(state*, const uint8_t* rows, uint32_t width,
-                                          uint32_t height, uint32_t bytes_per_line,
-                                          int32_t threshold, bool, bool reverse) {
+                                         uint32_t height, uint32_t bytes_per_line,
+                                         int32_t threshold, bool, bool reverse) {
     std::vector<uint8_t> out;
     if (!rows || width == 0 || height == 0 || bytes_per_line < width) return out;
     const uint32_t channels = bytes_per_line / width >= 3 ? 3 : 1;
@@ -182,10 +179,9 @@ inline std::vector<uint8_t> gray_to_mono(state*, const uint8_t* rows, uint32_t w
 }
 
 inline uint32_t dynamic_correct_a(state*, const std::string&, std::vector<std::string>&,
-                                   std::vector<std::string>&) {
+                                  std::vector<std::string>&) {
     return 0;
 }
-
 
 // The call table over these functions.
 inline const pipeline_calls& calls() {
@@ -196,18 +192,26 @@ inline const pipeline_calls& calls() {
         [](imgproc* p, uint32_t flags, const std::string& folder, uint32_t number) {
             set_dump_info(reinterpret_cast<state*>(p), flags, folder, number);
         },
-        [](imgproc* p, const pipeline_option_map& m) { set_option_map(reinterpret_cast<state*>(p), m); },
+        [](imgproc* p, const pipeline_option_map& m) {
+            set_option_map(reinterpret_cast<state*>(p), m);
+        },
         [](imgproc* p, const image_process_params& a, const pipeline_settings& b, int32_t t) {
             set_params(reinterpret_cast<state*>(p), a, b, t);
         },
-        [](imgproc* p, imgproc_callback c) { set_callback(reinterpret_cast<state*>(p), std::move(c)); },
-        [](imgproc* p, const uint8_t* t, uint32_t n) { set_gamma_table(reinterpret_cast<state*>(p), t, n); },
+        [](imgproc* p, imgproc_callback c) {
+            set_callback(reinterpret_cast<state*>(p), std::move(c));
+        },
+        [](imgproc* p, const uint8_t* t, uint32_t n) {
+            set_gamma_table(reinterpret_cast<state*>(p), t, n);
+        },
         [](imgproc* p, tiny_buffer& b) { return load_buffer(reinterpret_cast<state*>(p), b); },
         [](imgproc* p, const std::vector<cv::Mat>& m, const image_process_params& a,
            const packet_header& h) { return set_images(reinterpret_cast<state*>(p), m, a, h); },
         [](imgproc* p) { return decode(reinterpret_cast<state*>(p)); },
         [](imgproc* p, uint32_t n) { skip_top_lines(reinterpret_cast<state*>(p), n); },
-        [](imgproc* p, void* d, uint32_t n, int f) { return process(reinterpret_cast<state*>(p), d, n, f); },
+        [](imgproc* p, void* d, uint32_t n, int f) {
+            return process(reinterpret_cast<state*>(p), d, n, f);
+        },
         [](imgproc* p) { finish(reinterpret_cast<state*>(p)); },
         [](imgproc* p, imgproc_final_image& i, const uint8_t** d, int n) {
             return get_final_image(reinterpret_cast<state*>(p), i, d, n);
@@ -215,7 +219,8 @@ inline const pipeline_calls& calls() {
         [](imgproc* p, const std::string& path) { dump_images(reinterpret_cast<state*>(p), path); },
         [](imgproc* p, const uint8_t* r, uint32_t w, uint32_t h, uint32_t l, int32_t t, bool e,
            bool rev) { return gray_to_mono(reinterpret_cast<state*>(p), r, w, h, l, t, e, rev); },
-        [](imgproc* p, const std::string& f, std::vector<std::string>& a, std::vector<std::string>& b) {
+        [](imgproc* p, const std::string& f, std::vector<std::string>& a,
+           std::vector<std::string>& b) {
             return dynamic_correct_a(reinterpret_cast<state*>(p), f, a, b);
         },
     };

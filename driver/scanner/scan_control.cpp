@@ -3,7 +3,6 @@
 // and the image-count check.
 #include <cstring>
 #include <exception>
-
 #include <opencv2/core.hpp>
 
 #include "api/status/status_codes.h"
@@ -56,7 +55,8 @@ uint32_t lumo_scanner::initialize() {
         usb_thread_started_ = true;
         if (!wait_thread_start(usb_event_, timeout)) {
             status_ = status_thread_start_failed;
-            qarn::set_custom_error_text(int(status_thread_start_failed), "Failed to start USB thread");
+            qarn::set_custom_error_text(int(status_thread_start_failed),
+                                        "Failed to start USB thread");
             driver_log(log_level::error, "Wait thread USB startup timeout in %d milliseconds!",
                        int(timeout));
             return status_thread_start_failed;
@@ -66,7 +66,8 @@ uint32_t lumo_scanner::initialize() {
     image_thread_started_ = true;
     if (!wait_thread_start(image_event_, timeout)) {
         status_ = status_thread_start_failed;
-        qarn::set_custom_error_text(int(status_thread_start_failed), "Failed to start Image thread");
+        qarn::set_custom_error_text(int(status_thread_start_failed),
+                                    "Failed to start Image thread");
         driver_log(log_level::error, "Wait thread Image startup timeout in %d milliseconds!",
                    int(timeout));
         return status_thread_start_failed;
@@ -220,8 +221,8 @@ void lumo_scanner::thread_handle_image_process() {
                 qarn::current_clock().sleep_ms(30);
                 continue;
             }
-            driver_log(log_level::info, "[thread_handle_image_process 'break thread!!!'] Total pic %d.",
-                       total);
+            driver_log(log_level::info,
+                       "[thread_handle_image_process 'break thread!!!'] Total pic %d.", total);
             break;
         }
         image_thread_busy_ = true;
@@ -252,7 +253,8 @@ void lumo_scanner::thread_handle_image_process() {
             image_thread_status_ = status;
             image_process_error_ = status;
             driver_log(log_level::error,
-                       "[thread_handle_image_process]:is opencv Fatal and stop scanner: %s", e.what());
+                       "[thread_handle_image_process]:is opencv Fatal and stop scanner: %s",
+                       e.what());
             dump_failed_image(*item.buffer, uint32_t(item.index), "opencv-excep");
             stop_scan();
             failed = true;
@@ -311,8 +313,9 @@ uint32_t lumo_scanner::check_image_count(uint32_t packets, int& roller_now) {
                "USB packets of image in this scanning turn: %d, roller count = %d(%d - %d), "
                "usb/packet = %d",
                int(packets), sheets, roller_now, at_start, int(packets_per_sheet_));
-    return packets == uint32_t(int64_t(sheets * packets_per_sheet_)) ? 0
-                                                                     : SCANNER_ERR_CHECK_IMAGE_COUNT;
+    return packets == uint32_t(int64_t(sheets * packets_per_sheet_))
+               ? 0
+               : SCANNER_ERR_CHECK_IMAGE_COUNT;
 }
 
 void lumo_scanner::on_scan_finished(void*) {
@@ -345,7 +348,8 @@ void lumo_scanner::on_scan_finished(void*) {
         driver_log(log_level::info,
                    "scanning mode: finished testing ONE paper, restore to normal scanning.");
     } else if (at_start == -1 || !have_roller) {
-        driver_log(log_level::info, "EXIT All Thread--->Total picture: [%d]  and scanner status [%s].",
+        driver_log(log_level::info,
+                   "EXIT All Thread--->Total picture: [%d]  and scanner status [%s].",
                    int(final_count_), lumo_scanner_err_name(int(status)));
     } else {
         driver_log(log_level::info,
@@ -354,8 +358,8 @@ void lumo_scanner::on_scan_finished(void*) {
                    int(final_count_), roller_now - at_start, roller_now, at_start,
                    lumo_scanner_err_name(int(status)));
     }
-    driver_log(log_level::info, "----------Main End scan status----------%s:",
-               lumo_scanner_err_name(int(status)));
+    driver_log(log_level::info,
+               "----------Main End scan status----------%s:", lumo_scanner_err_name(int(status)));
     test_one_paper_ = false;
 }
 
@@ -410,9 +414,10 @@ uint32_t lumo_scanner::start() {
     status_ = 0;
     image_process_error_ = 0;
     if (wait_scan_ && (scan_count_ != -1 || test_one_paper_))
-        driver_log(log_level::info,
-                   "AutoScan is disabled for scan-count(%d) was not -1 or test-one-paper(%s) was true.",
-                   scan_count_, test_one_paper_ ? "true" : "false");
+        driver_log(
+            log_level::info,
+            "AutoScan is disabled for scan-count(%d) was not -1 or test-one-paper(%s) was true.",
+            scan_count_, test_one_paper_ ? "true" : "false");
     load_dump_settings();
     auto_scan_restarted_ = 0;
 
@@ -516,7 +521,8 @@ bool lumo_scanner::AutoScan(lumo_scanner* s, unsigned& status) {
             clock.sleep_ms(recheck);
             ret = s->get_paper_on(paper);
             if (ret == 0 && paper) {
-                driver_log(log_level::info, "AutoScan: second checked paper on, to start scanning ...");
+                driver_log(log_level::info,
+                           "AutoScan: second checked paper on, to start scanning ...");
                 s->auto_scan_restarted_ = 1;
                 s->usb_packet_count_ = 0;
                 s->roller_count_at_start_ = roller_now;

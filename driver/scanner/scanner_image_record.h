@@ -7,15 +7,15 @@
 #pragma pack(push, 1)
 struct scanner_image_record {
     uint32_t image_id;
-    uint32_t format;           // 1: three-channel colour, else 0
-    uint32_t last_frame;       // always 1
+    uint32_t format;      // 1: three-channel colour, else 0
+    uint32_t last_frame;  // always 1
     uint32_t bytes_per_line;
     uint32_t pixels_per_line;
     uint32_t lines;
-    uint32_t depth;            // bits per sample, at most 8
-    uint32_t flags;            // bits 0-3 image status, bits 4-15 resolution in dpi
+    uint32_t depth;  // bits per sample, at most 8
+    uint32_t flags;  // bits 0-3 image status, bits 4-15 resolution in dpi
     uint32_t bytes;
-    uint8_t* data;             // valid only during the event callback
+    uint8_t* data;  // valid only during the event callback
     uint64_t extra;
 };
 #pragma pack(pop)

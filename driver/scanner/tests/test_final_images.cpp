@@ -120,7 +120,11 @@ struct format_case {
 
 TEST_F(FinalImages, FinalFormatCodes) {
     fake_family s;
-    for (const format_case c : {format_case{7, 0}, {13, 0}, {0, 0}, {5, 0}, {2, 0},
+    for (const format_case c : {format_case{7, 0},
+                                {13, 0},
+                                {0, 0},
+                                {5, 0},
+                                {2, 0},
                                 {10, SCANNER_ERR_INVALID_PARAMETER},
                                 {100, SCANNER_ERR_INVALID_PARAMETER},
                                 {101, SCANNER_ERR_INVALID_PARAMETER},

@@ -26,24 +26,24 @@ void put(bytes& b, size_t offset, T value) {
 // by field from the layout.
 bytes default_record() {
     bytes b(4340, 0);
-    put<uint8_t>(b, 0, 1);         // papertype
-    put<int32_t>(b, 12, 1);        // pixtype: grey
-    put<int32_t>(b, 20, 1);        // always 1
-    put<float>(b, 24, 200.0f);     // resolution_dst (family)
-    put<float>(b, 32, 1.0f);       // gamma
-    put<int32_t>(b, 52, 50);       // discardblank_percent
-    put<uint8_t>(b, 61, 3);        // filter: none
-    put<uint8_t>(b, 65, 1);        // is_convex
-    put<int32_t>(b, 68, 8);        // noise
-    put<int32_t>(b, 72, 5);        // indent
-    put<int32_t>(b, 76, 40);       // AutoCrop_threshold
-    put<int32_t>(b, 100, 10);      // fillhole.fillholeratio
-    put<int32_t>(b, 108, 30);      // detachnoise.detachnoise
-    put<int32_t>(b, 152, 1653);    // cropRect.width: the 210 mm fall-back
-    put<int32_t>(b, 156, 2338);    // cropRect.height: the 297 mm fall-back
-    put<int32_t>(b, 168, 50);      // dogeardistabce
-    put<int32_t>(b, 176, 10);      // fadeback_range
-    put<int32_t>(b, 232, 20);      // refuse_inflow_level
+    put<uint8_t>(b, 0, 1);       // papertype
+    put<int32_t>(b, 12, 1);      // pixtype: grey
+    put<int32_t>(b, 20, 1);      // always 1
+    put<float>(b, 24, 200.0f);   // resolution_dst (family)
+    put<float>(b, 32, 1.0f);     // gamma
+    put<int32_t>(b, 52, 50);     // discardblank_percent
+    put<uint8_t>(b, 61, 3);      // filter: none
+    put<uint8_t>(b, 65, 1);      // is_convex
+    put<int32_t>(b, 68, 8);      // noise
+    put<int32_t>(b, 72, 5);      // indent
+    put<int32_t>(b, 76, 40);     // AutoCrop_threshold
+    put<int32_t>(b, 100, 10);    // fillhole.fillholeratio
+    put<int32_t>(b, 108, 30);    // detachnoise.detachnoise
+    put<int32_t>(b, 152, 1653);  // cropRect.width: the 210 mm fall-back
+    put<int32_t>(b, 156, 2338);  // cropRect.height: the 297 mm fall-back
+    put<int32_t>(b, 168, 50);    // dogeardistabce
+    put<int32_t>(b, 176, 10);    // fadeback_range
+    put<int32_t>(b, 232, 20);    // refuse_inflow_level
     return b;
 }
 
@@ -152,18 +152,17 @@ const record_case kCases[] = {
          s.set_settings_word(sw::set(w, sw::dark_sample, 1));
      },
      [](bytes& b) {
-         put<uint8_t>(b, 8, 1);  // is_duplex
-         put<uint8_t>(b, 9, 1);  // en_fold
+         put<uint8_t>(b, 8, 1);   // is_duplex
+         put<uint8_t>(b, 9, 1);   // en_fold
          put<uint8_t>(b, 58, 1);  // autodescrew
      }},
     {"ColourModeKeepsItsBits", 200.0f,
      [](fake_family& s) {
          uint64_t w = sw::set(0, sw::mode, sw::color_mode_color);
          w = sw::set(w, sw::page, 1);
-         for (auto f : {sw::rid_multiout_red, sw::rid_answer_sheet_red, sw::erase_bkg,
-                        sw::exchange, sw::rotate_bkg_180, sw::check_dog_ear, sw::anti_permeate,
-                        sw::rid_morr, sw::rid_grid, sw::erase_black_frame, sw::anti_skew,
-                        sw::dark_sample})
+         for (auto f : {sw::rid_multiout_red, sw::rid_answer_sheet_red, sw::erase_bkg, sw::exchange,
+                        sw::rotate_bkg_180, sw::check_dog_ear, sw::anti_permeate, sw::rid_morr,
+                        sw::rid_grid, sw::erase_black_frame, sw::anti_skew, sw::dark_sample})
              w = sw::set(w, f, 1);
          w = sw::set(w, sw::bkg_fill_mode, 1);
          w = sw::set(w, sw::permeate_level, 3);
@@ -172,22 +171,22 @@ const record_case kCases[] = {
          s.set_settings_word(w);
      },
      [](bytes& b) {
-         put<int32_t>(b, 12, 2);   // pixtype colour
-         put<uint8_t>(b, 8, 1);    // duplex
-         put<uint8_t>(b, 57, 1);   // is_switchfrontback
-         put<uint8_t>(b, 58, 1);   // autodescrew
-         put<uint8_t>(b, 59, 1);   // multi_output_red
-         put<uint8_t>(b, 60, 1);   // hsvcorrect
-         put<uint8_t>(b, 62, 2);   // sharpen
-         put<uint8_t>(b, 64, 1);   // fillbackground
-         put<uint8_t>(b, 65, 0);   // concave
-         put<uint8_t>(b, 82, 1);   // is_backrotate180
-         put<uint8_t>(b, 83, 1);   // is_dogeardetection
-         put<int32_t>(b, 116, 1);  // refuseInflow
-         put<int32_t>(b, 124, 1);  // removeMorr
-         put<int32_t>(b, 132, 1);  // textureRemove
-         put<int32_t>(b, 160, 2);  // multi_output_type
-         put<uint8_t>(b, 172, 1);  // fadeback
+         put<int32_t>(b, 12, 2);    // pixtype colour
+         put<uint8_t>(b, 8, 1);     // duplex
+         put<uint8_t>(b, 57, 1);    // is_switchfrontback
+         put<uint8_t>(b, 58, 1);    // autodescrew
+         put<uint8_t>(b, 59, 1);    // multi_output_red
+         put<uint8_t>(b, 60, 1);    // hsvcorrect
+         put<uint8_t>(b, 62, 2);    // sharpen
+         put<uint8_t>(b, 64, 1);    // fillbackground
+         put<uint8_t>(b, 65, 0);    // concave
+         put<uint8_t>(b, 82, 1);    // is_backrotate180
+         put<uint8_t>(b, 83, 1);    // is_dogeardetection
+         put<int32_t>(b, 116, 1);   // refuseInflow
+         put<int32_t>(b, 124, 1);   // removeMorr
+         put<int32_t>(b, 132, 1);   // textureRemove
+         put<int32_t>(b, 160, 2);   // multi_output_type
+         put<uint8_t>(b, 172, 1);   // fadeback
          put<int32_t>(b, 232, 50);  // refuse_inflow_level
          // is_dark_sample stays 0: fillbackground and autodescrew clear it.
      }},
@@ -202,11 +201,11 @@ const record_case kCases[] = {
          s.set_settings_word(w);
      },
      [](bytes& b) {
-         put<int32_t>(b, 12, 0);    // pixtype black-and-white
-         put<uint8_t>(b, 104, 1);   // detachnoise.is_detachnoise
-         put<int32_t>(b, 128, 1);   // errorExtention
-         put<int32_t>(b, 136, 1);   // is_split
-         put<uint8_t>(b, 112, 1);   // is_autotext; rotate-180 cleared
+         put<int32_t>(b, 12, 0);   // pixtype black-and-white
+         put<uint8_t>(b, 104, 1);  // detachnoise.is_detachnoise
+         put<int32_t>(b, 128, 1);  // errorExtention
+         put<int32_t>(b, 136, 1);  // is_split
+         put<uint8_t>(b, 112, 1);  // is_autotext; rotate-180 cleared
      }},
     {"LandscapePaperAndBlankPages", 200.0f,
      [](fake_family& s) {

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -59,19 +59,20 @@ struct recorded_event {
 class event_log {
 public:
     lumo_scanner::event_callback callback(int answer_for_images = 0) {
-        return [this, answer_for_images](lumo_scanner*, int code, void* data, uint32_t* value,
-                                         void*) {
-            recorded_event e{code, "", value ? *value : 0, {}, 0};
-            if ((code == 7 || code == 8 || code == 12) && data) e.text = static_cast<char*>(data);
-            if (code == SCANNER_EVENT_IMAGE) {
-                std::memcpy(&e.image, data, sizeof e.image);
-                e.first_byte = e.image.data[0];
-            }
-            std::lock_guard<std::mutex> lock(mutex_);
-            events_.push_back(e);
-            cv_.notify_all();
-            return code == SCANNER_EVENT_IMAGE ? answer_for_images : 0;
-        };
+        return
+            [this, answer_for_images](lumo_scanner*, int code, void* data, uint32_t* value, void*) {
+                recorded_event e{code, "", value ? *value : 0, {}, 0};
+                if ((code == 7 || code == 8 || code == 12) && data)
+                    e.text = static_cast<char*>(data);
+                if (code == SCANNER_EVENT_IMAGE) {
+                    std::memcpy(&e.image, data, sizeof e.image);
+                    e.first_byte = e.image.data[0];
+                }
+                std::lock_guard<std::mutex> lock(mutex_);
+                events_.push_back(e);
+                cv_.notify_all();
+                return code == SCANNER_EVENT_IMAGE ? answer_for_images : 0;
+            };
     }
     std::vector<recorded_event> events() {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -40,9 +40,8 @@ const std::string& data_folder_root() {
 // driver's log lines on standard error.
 const bool folders_ready = [] {
     if (getenv("QARN_TEST_LOG"))
-        set_driver_log_sink([](log_level, const std::string& line) {
-            std::fprintf(stderr, "%s\n", line.c_str());
-        });
+        set_driver_log_sink(
+            [](log_level, const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     return !data_folder_root().empty();
 }();
 
@@ -183,4 +182,6 @@ uint32_t fake_family::usb_read_loop() {
 
 // OpenCV's image decoders initialise the GDAL library on first use, whose own two global
 // mutexes are taken in both orders there; that is GDAL's affair, not the scanner's.
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() { return "deadlock:libgdal.so\n"; }
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+    return "deadlock:libgdal.so\n";
+}

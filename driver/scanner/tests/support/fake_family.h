@@ -46,11 +46,11 @@ public:
 
     // Script of the next scan.
     std::vector<fake_packet> packets;
-    uint32_t loop_result = 0;      // the loop's result when every packet went out
-    bool hold_after_first = false;  // after the first packet, wait for stop
+    uint32_t loop_result = 0;          // the loop's result when every packet went out
+    bool hold_after_first = false;     // after the first packet, wait for stop
     bool transfer_under_lock = false;  // each packet is read holding the USB lock for a while
     uint32_t start_result = 0;
-    bool pace_by_images = false;  // each page waits until the previous one became an image
+    bool pace_by_images = false;      // each page waits until the previous one became an image
     std::vector<bool> paper_answers;  // answers of the paper sensor, then no paper
     int paper_polls() const { return paper_polls_; }
     void set_wait_scan(bool on) { wait_scan_ = on; }
