@@ -322,9 +322,9 @@ uint32_t scanner_option_set::set_discard_blank(void* data, unsigned* /*length*/)
         if (page && page->contains("range") && (*page)["range"].is_array()) {
             (*page)["range"].push_back(text_to_stored(fold, true));
             const int code = static_cast<int>(settings_.field(settings_bits::page));
-            set_cur("page", text_to_stored(
-                                option_values::page_text(code, host_.option_traits().single_is_front),
-                                true));
+            set_cur("page", text_to_stored(option_values::page_text(
+                                               code, host_.option_traits().single_is_front),
+                                           true));
         }
     }
     return SCANNER_ERR_RELOAD_OPT_PARAM;
@@ -406,9 +406,10 @@ uint32_t scanner_option_set::set_image_quality(void* data, unsigned* length) {
     const std::string asked = buffer_text(data, length);
     std::string text = asked;
     const bool accepted = check_string_range("image-quality", text);
-    driver_log(log_level::info, "Change quality from %s to %s, result is: %s",
-               option_values::image_quality_text(settings_.bit(settings_bits::image_quality)).c_str(),
-               asked.c_str(), status_name(accepted ? 0 : SCANNER_ERR_NOT_EXACT));
+    driver_log(
+        log_level::info, "Change quality from %s to %s, result is: %s",
+        option_values::image_quality_text(settings_.bit(settings_bits::image_quality)).c_str(),
+        asked.c_str(), status_name(accepted ? 0 : SCANNER_ERR_NOT_EXACT));
     std::string converted = text;
     const int code = option_values::image_quality(converted);
     settings_.set_bit(settings_bits::image_quality, (code & 1) != 0);
@@ -436,8 +437,8 @@ uint32_t scanner_option_set::set_scan_mode(void* data, unsigned* length) {
     const bool accepted = check_string_range("scan-mode", text);
     if (text != option_values::current_text("连续扫描")) {
         const json* count = find("scan-count");
-        settings_.scan_count = count && (*count)["cur"].is_number() ? (*count)["cur"].get<int32_t>()
-                                                                    : 1;
+        settings_.scan_count =
+            count && (*count)["cur"].is_number() ? (*count)["cur"].get<int32_t>() : 1;
     } else {
         settings_.scan_count = -1;
     }

@@ -91,7 +91,9 @@ public:
     virtual std::string get_motor_version() { return std::string(); }
     virtual std::string get_born_date() { return std::string(); }
     virtual std::string get_batch_number() { return std::string(); }
-    virtual uint32_t get_device_log(std::string& /*text*/) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+    virtual uint32_t get_device_log(std::string& /*text*/) {
+        return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+    }
     virtual uint32_t get_cpu_model(std::string& /*text*/) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
     virtual uint32_t get_initial_boot_time(std::string& /*text*/) {
         return SCANNER_ERR_DEVICE_NOT_SUPPORT;

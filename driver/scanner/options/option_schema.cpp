@@ -56,8 +56,7 @@ bool has_schema_shape(const json& doc, const std::vector<std::string>& names, st
             if (!o.contains(f)) return false;
             const json& v = o[f];
             if ((type == "string" && !v.is_string()) || (type == "bool" && !v.is_boolean()) ||
-                (type == "int" && !v.is_number_integer()) ||
-                (type == "float" && !v.is_number()))
+                (type == "int" && !v.is_number_integer()) || (type == "float" && !v.is_number()))
                 return false;
         }
         if (type == "string" && !o.contains("size")) return false;
@@ -167,7 +166,8 @@ void scanner_option_set::adjust_options_to_device() {
     const bool t74_main = pid == PID_T74_A || pid == PID_T74_B;
 
     for (const char* maxsize : {"最大扫描尺寸", "最大扫描尺寸自动裁切", "三联试卷"})
-        if (list_holds("paper", option_values::current_text(maxsize))) maxsize_paper_offered_ = true;
+        if (list_holds("paper", option_values::current_text(maxsize)))
+            maxsize_paper_offered_ = true;
 
     remove_range_value("double-feed", fw.double_check ? "上传图像并停止扫描" : "上传图像并校验");
     if ((pid == PID_T86_A || pid == PID_T86_C || pid == PID_T86_D) && fw.image_quality_any_dpi) {
@@ -194,10 +194,11 @@ void scanner_option_set::adjust_options_to_device() {
     remove_option("is-rid-grid");
     if (!fw.sleep && pid == PID_T81_A) remove_option("time-to-sleep");
     if (pid == PID_T86_A || pid == PID_T86_C) {
-        for (const char* paper : {"A3", "A4横向", "8开", "16开", "16开横向", "B4", "B5横向", "Letter",
-                                  "Letter横向", "Double Letter", "LEGAL", "三联试卷"})
+        for (const char* paper : {"A3", "A4横向", "8开", "16开", "16开横向", "B4", "B5横向",
+                                  "Letter", "Letter横向", "Double Letter", "LEGAL", "三联试卷"})
             remove_range_value("paper", paper);
-        for (const char* name : {"is-wait-scan", "wait-scan-exit", "is-check-dog-ear", "dog-ear-size"})
+        for (const char* name :
+             {"is-wait-scan", "wait-scan-exit", "is-check-dog-ear", "dog-ear-size"})
             remove_option(name);
     }
     if (!fw.dirty_check) remove_option("is-lens-dirty");
@@ -225,7 +226,8 @@ void scanner_option_set::text_field_to_id(json& option, const char* field) {
     const LumoUInt id = lang_get_string_id(text.c_str(), true);
     if (id == LANG_NO_STRING_ID) {
         if (!text.empty())
-            driver_log(log_level::warning, "When load language resource, lost item %s", text.c_str());
+            driver_log(log_level::warning, "When load language resource, lost item %s",
+                       text.c_str());
         return;
     }
     *it = id;

@@ -19,8 +19,7 @@ constexpr unsigned rid_multiout_red = 0, rid_answer_sheet_red = 1, erase_bkg = 2
                    err_extension = 12, rid_grid = 13, erase_black_frame = 22, anti_skew = 23,
                    image_quality = 49;
 constexpr settings_field bkg_fill_mode{14, 2}, permeate_level{16, 3}, multi_out{19, 3},
-    filter{24, 3}, color_mode{27, 3}, page{30, 3}, paper{33, 8}, sharpen{41, 4},
-    direction{45, 4};
+    filter{24, 3}, color_mode{27, 3}, page{30, 3}, paper{33, 8}, sharpen{41, 4}, direction{45, 4};
 }  // namespace settings_bits
 
 struct option_settings {

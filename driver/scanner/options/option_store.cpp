@@ -62,9 +62,7 @@ bool copy_text_out(const std::string& text, void* buffer, unsigned* length) {
     return true;
 }
 
-scanner_option_set::scanner_option_set(option_host& host) : host_(host) {
-    init_setting_handlers();
-}
+scanner_option_set::scanner_option_set(option_host& host) : host_(host) { init_setting_handlers(); }
 
 json* scanner_option_set::find(const std::string& name) {
     auto it = doc_.find(name);
@@ -299,6 +297,10 @@ uint32_t scanner_option_set::restore_option_default(const std::string& name) {
         return dispatch_default(name, *option);
     } catch (const std::bad_alloc&) {
         return SCANNER_ERR_INSUFFICIENT_MEMORY;
+    } catch (const json::exception& e) {
+        driver_log(log_level::error, "Restoring '%s' failed on the option store: %s", name.c_str(),
+                   e.what());
+        return SCANNER_ERR_DATA_DAMAGED;
     }
 }
 

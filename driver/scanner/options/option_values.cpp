@@ -22,9 +22,12 @@ struct table_info {
     int fallback_code;
 };
 
-const table_info k_color_mode{"mode", {{0, "黑白"}, {1, "256级灰度"}, {2, "24位彩色"}, {3, "颜色自动识别"}}, 2};
+const table_info k_color_mode{
+    "mode", {{0, "黑白"}, {1, "256级灰度"}, {2, "24位彩色"}, {3, "颜色自动识别"}}, 2};
 const table_info k_multiout{
-    "multiout-type", {{0, "彩色+灰度+黑白"}, {1, "彩色+灰度"}, {2, "彩色+黑白"}, {3, "灰度+黑白"}}, 0};
+    "multiout-type",
+    {{0, "彩色+灰度+黑白"}, {1, "彩色+灰度"}, {2, "彩色+黑白"}, {3, "灰度+黑白"}},
+    0};
 const table_info k_filter{"filter",
                           {{0, "不除色"},
                            {1, "除红色"},
@@ -138,7 +141,7 @@ std::string to_text(const table_info& t, int code, int outside_code) {
     return std::string();
 }
 
-const int k_sleep_seconds[][2] = {{0, 0},    {1, 300},  {2, 600},   {4, 1800},
+const int k_sleep_seconds[][2] = {{0, 0},    {1, 300},  {2, 600},  {4, 1800},
                                   {5, 3600}, {6, 7200}, {7, 14400}};
 
 }  // namespace

@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "scanner/options/option_host.h"
 #include "scanner/options/option_settings.h"
@@ -19,9 +18,11 @@
 // driver's numbered options and positions in the option order).
 struct option_ref {
     const char* name = nullptr;
-    option_ref(const char* n) : name(n) {}                                     // NOLINT
-    option_ref(const std::string& n) : name(n.c_str()) {}                      // NOLINT
-    static option_ref number(uint32_t n) { return option_ref(reinterpret_cast<const char*>(uintptr_t(n))); }
+    option_ref(const char* n) : name(n) {}                 // NOLINT
+    option_ref(const std::string& n) : name(n.c_str()) {}  // NOLINT
+    static option_ref number(uint32_t n) {
+        return option_ref(reinterpret_cast<const char*>(uintptr_t(n)));
+    }
     bool is_number() const { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
     uint32_t value() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(name)); }
 };

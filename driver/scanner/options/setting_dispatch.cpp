@@ -22,9 +22,7 @@ bool is_stored_status(uint32_t s) {
 }
 
 // Names whose handlers read no value from the buffer.
-bool takes_no_value(const std::string& name) {
-    return name == "restore" || name == "help";
-}
+bool takes_no_value(const std::string& name) { return name == "restore" || name == "help"; }
 
 // The index of `text` among `canonical` (both sides in the current language), or -1.
 int canonical_index(const std::string& text, std::initializer_list<const char*> canonical) {
@@ -167,7 +165,8 @@ void scanner_option_set::init_setting_handlers() {
         };
     };
     auto ranged = [this](const char* name, int32_t& member) {
-        return [this, name, &member](void* d, unsigned* l) { return int_range(name, member, d, l); };
+        return
+            [this, name, &member](void* d, unsigned* l) { return int_range(name, member, d, l); };
     };
     auto pointer = [this](uint32_t (option_host::*op)(bool&)) {
         return [this, op](void* d, unsigned* l) { return family_pointer(op, d, l); };
@@ -218,7 +217,9 @@ void scanner_option_set::init_setting_handlers() {
     h["anti-noise-level"] = ranged("anti-noise-level", s.anti_noise_level);
     h["margin"] = ranged("margin", s.margin);
     h["dog-ear-size"] = ranged("dog-ear-size", s.dog_ear_size);
-    h["gamma"] = [this](void* d, unsigned* l) { return float_range("gamma", settings_.gamma, d, l); };
+    h["gamma"] = [this](void* d, unsigned* l) {
+        return float_range("gamma", settings_.gamma, d, l);
+    };
     h["search-hole-range"] = [this](void* d, unsigned* l) {
         double v = 0;
         const uint32_t status = float_range("search-hole-range", v, d, l);
@@ -227,16 +228,16 @@ void scanner_option_set::init_setting_handlers() {
         return status;
     };
     h["bkg-fill-mode"] = [this](void* d, unsigned* l) {
-        return text_code("bkg-fill-mode", settings_bits::bkg_fill_mode, option_values::bkg_fill_mode,
-                         d, l);
+        return text_code("bkg-fill-mode", settings_bits::bkg_fill_mode,
+                         option_values::bkg_fill_mode, d, l);
     };
     h["permeate-level"] = [this](void* d, unsigned* l) {
         return text_code("permeate-level", settings_bits::permeate_level,
                          option_values::permeate_level, d, l);
     };
     h["sharpen"] = [this](void* d, unsigned* l) {
-        const std::string old = option_values::sharpen_text(
-            static_cast<int>(settings_.field(settings_bits::sharpen)));
+        const std::string old =
+            option_values::sharpen_text(static_cast<int>(settings_.field(settings_bits::sharpen)));
         driver_log(log_level::info, "Change sharpen from %s to %s", old.c_str(),
                    buffer_text(d, l).c_str());
         return text_code("sharpen", settings_bits::sharpen, option_values::sharpen, d, l);

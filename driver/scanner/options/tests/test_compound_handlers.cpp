@@ -1,7 +1,6 @@
 // Handlers that keep several options consistent: paper and resolution, moire removal, page and
 // source, colour mode, double feed, scan count, sleep, restore and help.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,7 +34,8 @@ TEST(PaperAndResolution, SixHundredDpiExcludesTheLargestPaper) {
     auto o = load(host, 103);
     ASSERT_EQ(set_int(*o, "resolution", 600), uint32_t(SCANNER_ERR_RELOAD_OPT_PARAM));
     std::string out;
-    EXPECT_EQ(set_text(*o, "paper", "最大扫描尺寸", &out), uint32_t(SCANNER_ERR_DEVICE_NOT_SUPPORT));
+    EXPECT_EQ(set_text(*o, "paper", "最大扫描尺寸", &out),
+              uint32_t(SCANNER_ERR_DEVICE_NOT_SUPPORT));
     EXPECT_EQ(out, "匹配原始尺寸");
     EXPECT_EQ(cur_of(*o, "paper"), "匹配原始尺寸");
     EXPECT_EQ(o->settings().field(settings_bits::paper), 19u);
@@ -83,7 +83,8 @@ TEST(PaperAndResolution, LargestPapersFollowTheResolution) {
     set_int(*o, "resolution", 300);
     const auto before = list_of(*o, "paper");
     set_int(*o, "resolution", 600);
-    for (const char* p : {"最大扫描尺寸", "最大扫描尺寸自动裁切", "三联试卷"}) EXPECT_FALSE(holds(*o, "paper", p)) << p;
+    for (const char* p : {"最大扫描尺寸", "最大扫描尺寸自动裁切", "三联试卷"})
+        EXPECT_FALSE(holds(*o, "paper", p)) << p;
     set_int(*o, "resolution", 300);
     const auto after = list_of(*o, "paper");
     ASSERT_EQ(after.size(), before.size());
@@ -215,7 +216,8 @@ TEST(ColourMode, FamilyAnswersDecideTheMode) {
     auto o = load(host, 109);
     EXPECT_EQ(set_text(*o, "mode", "颜色自动识别"), uint32_t(SCANNER_ERR_RELOAD_OPT_PARAM));
     EXPECT_TRUE(o->settings().auto_color);
-    for (uint32_t refusal : {uint32_t(SCANNER_ERR_DEVICE_NOT_SUPPORT), uint32_t(SCANNER_ERR_NOT_EXACT)}) {
+    for (uint32_t refusal :
+         {uint32_t(SCANNER_ERR_DEVICE_NOT_SUPPORT), uint32_t(SCANNER_ERR_NOT_EXACT)}) {
         host.color_status = refusal;
         std::string out;
         EXPECT_EQ(set_text(*o, "mode", "黑白", &out), uint32_t(SCANNER_ERR_RELOAD_OPT_PARAM));
@@ -239,7 +241,8 @@ TEST(DoubleFeed, RefusalReportsTheHandlingInForce) {
     host.traits.double_img = false;
     set_text(*o, "double-feed", "丢弃图像并停止扫描");
     std::string out;
-    EXPECT_EQ(set_text(*o, "double-feed", "上传图像并校验", &out), uint32_t(SCANNER_ERR_DEVICE_NOT_SUPPORT));
+    EXPECT_EQ(set_text(*o, "double-feed", "上传图像并校验", &out),
+              uint32_t(SCANNER_ERR_DEVICE_NOT_SUPPORT));
     EXPECT_EQ(out, "丢弃图像并停止扫描");
     EXPECT_EQ(cur_of(*o, "double-feed"), "丢弃图像并停止扫描");
     EXPECT_EQ(o->settings().double_feed, 0);
@@ -251,7 +254,8 @@ TEST(WriteBack, ShortBuffersLearnTheSizeNeeded) {
     auto o = load(host, 109);
     value_buffer b = value_buffer::text("x", 1);
     b.length = 2;
-    EXPECT_EQ(o->setting_dispatch("sharpen", b.data(), &b.length), uint32_t(SCANNER_ERR_INSUFFICIENT_MEMORY));
+    EXPECT_EQ(o->setting_dispatch("sharpen", b.data(), &b.length),
+              uint32_t(SCANNER_ERR_INSUFFICIENT_MEMORY));
     EXPECT_EQ(b.length, 4u);  // "无" and its terminator
     EXPECT_EQ(cur_of(*o, "sharpen"), "无");
 }
@@ -300,7 +304,8 @@ TEST(Restore, AppliesEveryDefaultAgain) {
     set_text(*o, "paper", "A4");
     o->settings().custom_gamma_table[40] = 99;
     unsigned len = 0;
-    EXPECT_EQ(o->setting_dispatch("restore", nullptr, &len), uint32_t(SCANNER_ERR_CONFIGURATION_CHANGED));
+    EXPECT_EQ(o->setting_dispatch("restore", nullptr, &len),
+              uint32_t(SCANNER_ERR_CONFIGURATION_CHANGED));
     EXPECT_TRUE(o->settings_ready());
     EXPECT_EQ(o->settings().brightness, 142);
     EXPECT_EQ(cur_of(*o, "mode"), "24位彩色");
@@ -332,9 +337,10 @@ TEST(Help, OpensAnExistingDocumentOnly) {
 TEST(Help, TheDesktopOpenerGetsThePathAsOneArgumentWithoutAShell) {
     temp_dir dir;
     const std::string record = dir.path() + "/args.txt";
-    const std::string opener = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record + ".tmp'\n/bin/mv '" +
-                               record + ".tmp' '" + record + "'\n";
-    const std::string script = dir.write("bin/xdg-open", std::vector<uint8_t>(opener.begin(), opener.end()));
+    const std::string opener = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record +
+                               ".tmp'\n/bin/mv '" + record + ".tmp' '" + record + "'\n";
+    const std::string script =
+        dir.write("bin/xdg-open", std::vector<uint8_t>(opener.begin(), opener.end()));
     chmod(script.c_str(), 0755);
     const char* old_path = std::getenv("PATH");
     const std::string saved = old_path ? old_path : "";

@@ -25,7 +25,8 @@ std::vector<std::pair<uint32_t, std::string>> english_texts() {
     std::set<uint32_t> seen;
     auto add = [&](const std::string& text) {
         const LumoUInt id = lang_get_string_id(text.c_str(), true);
-        if (id != LANG_NO_STRING_ID && seen.insert(id).second) out.emplace_back(id, k_prefix + text);
+        if (id != LANG_NO_STRING_ID && seen.insert(id).second)
+            out.emplace_back(id, k_prefix + text);
     };
     for (uint16_t schema : {102, 103, 104, 106, 107, 109, 110}) {
         const json doc = json::parse(shipped_schema(schema));
@@ -37,15 +38,26 @@ std::vector<std::pair<uint32_t, std::string>> english_texts() {
         }
     }
     for (const auto& table : option_value_table_names())
-        for (const auto& e : option_value_texts(table)) add(std::string(lang_load_string(e.id, nullptr, true)));
-    for (const char* extra : {"正面", "背面", "ADF正面", "ADF双面", "ADF背面", "丢弃图像并停止扫描"}) add(extra);
+        for (const auto& e : option_value_texts(table))
+            add(std::string(lang_load_string(e.id, nullptr, true)));
+    for (const char* extra :
+         {"正面", "背面", "ADF正面", "ADF双面", "ADF背面", "丢弃图像并停止扫描"})
+        add(extra);
     return out;
 }
 
 // What the handlers made of one value: the settings word and the members beside it.
 std::vector<int64_t> snapshot(const option_settings& s) {
-    return {int64_t(s.image_prc_param), s.fold_type, s.wait_scan_exit_seconds, s.bkg_fill_color_mode,
-            s.remove_line, s.double_feed, s.sleep_minutes, s.feed_mode, s.scan_count, s.auto_color};
+    return {int64_t(s.image_prc_param),
+            s.fold_type,
+            s.wait_scan_exit_seconds,
+            s.bkg_fill_color_mode,
+            s.remove_line,
+            s.double_feed,
+            s.sleep_minutes,
+            s.feed_mode,
+            s.scan_count,
+            s.auto_color};
 }
 
 class OptionLanguage : public ::testing::Test {
@@ -76,7 +88,8 @@ protected:
 };
 
 std::string english(const std::string& chinese) {
-    return lang_get_string_id(chinese.c_str(), true) == LANG_NO_STRING_ID ? chinese : k_prefix + chinese;
+    return lang_get_string_id(chinese.c_str(), true) == LANG_NO_STRING_ID ? chinese
+                                                                          : k_prefix + chinese;
 }
 
 }  // namespace
@@ -92,7 +105,8 @@ TEST_F(OptionLanguage, EveryTextTurnsIntoTheNewLanguageAndBack) {
         const json raw = json::parse(shipped_schema(schema));
         std::map<std::string, std::vector<std::string>> chinese_lists;
         for (const auto& name : options.option_names())
-            if (options.document()[name].value("type", "") == "string") chinese_lists[name] = list_of(options, name.c_str());
+            if (options.document()[name].value("type", "") == "string")
+                chinese_lists[name] = list_of(options, name.c_str());
 
         switch_to(20127, options);
         for (size_t i = 1; i < options.option_names().size(); ++i) {
@@ -114,7 +128,8 @@ TEST_F(OptionLanguage, EveryTextTurnsIntoTheNewLanguageAndBack) {
         switch_to(936, options);
         for (size_t i = 1; i < options.option_names().size(); ++i) {
             const std::string& name = options.option_names()[i];
-            EXPECT_EQ(options.get_field_text(name, "title"), raw[name]["title"].get<std::string>()) << name;
+            EXPECT_EQ(options.get_field_text(name, "title"), raw[name]["title"].get<std::string>())
+                << name;
             auto it = chinese_lists.find(name);
             if (it != chinese_lists.end()) {
                 EXPECT_EQ(list_of(options, name.c_str()), it->second) << name;
@@ -158,9 +173,10 @@ TEST_F(OptionLanguage, EveryListValueRoundTripsThroughItsCode) {
         switch_to(936, other);
         for (const auto& st : steps) {
             // What the other language stored reads back as the built-in text.
-            const std::string back = st.stored.is_string()
-                                         ? st.stored.get<std::string>()
-                                         : std::string(lang_load_string(st.stored.get<uint32_t>(), nullptr, false));
+            const std::string back =
+                st.stored.is_string()
+                    ? st.stored.get<std::string>()
+                    : std::string(lang_load_string(st.stored.get<uint32_t>(), nullptr, false));
             EXPECT_EQ(back, st.value) << st.name;
         }
     }
@@ -194,9 +210,11 @@ TEST_F(OptionLanguage, LanguageOption) {
     std::string out;
     EXPECT_EQ(set_text(options, "language", built_in, &out), 0u);
     EXPECT_EQ(lang_get_cur_code_page(), 936u);
-    EXPECT_EQ(set_text(options, "language", "Klingon", &out), uint32_t(SCANNER_ERR_INVALID_PARAMETER));
+    EXPECT_EQ(set_text(options, "language", "Klingon", &out),
+              uint32_t(SCANNER_ERR_INVALID_PARAMETER));
     EXPECT_EQ(out, built_in);
-    EXPECT_EQ(set_text(options, "language", "English"), uint32_t(SCANNER_ERR_CONFIGURATION_CHANGED));
+    EXPECT_EQ(set_text(options, "language", "English"),
+              uint32_t(SCANNER_ERR_CONFIGURATION_CHANGED));
     EXPECT_EQ(lang_get_cur_code_page(), 20127u);
     EXPECT_EQ(options.get_field_text("mode", "title"), k_prefix + "颜色模式");
 }

@@ -31,7 +31,8 @@ const char* k_small = R"({"global":{},
 
 TEST_F(OptionStore, HandsOutOneOptionAsJson) {
     unsigned length = 0;
-    EXPECT_EQ(options.get_option("brightness", nullptr, &length), uint32_t(SCANNER_ERR_INSUFFICIENT_MEMORY));
+    EXPECT_EQ(options.get_option("brightness", nullptr, &length),
+              uint32_t(SCANNER_ERR_INSUFFICIENT_MEMORY));
     const std::string text = "\"brightness\":" + options.document()["brightness"].dump();
     EXPECT_EQ(length, text.size() + 8);
 
@@ -59,11 +60,13 @@ TEST_F(OptionStore, HandsOutOneOptionAsJson) {
 
 TEST_F(OptionStore, NamesNumbersAndErrors) {
     unsigned length = 0;
-    EXPECT_EQ(options.get_option("brightness", nullptr, nullptr), uint32_t(SCANNER_ERR_INVALID_PARAMETER));
+    EXPECT_EQ(options.get_option("brightness", nullptr, nullptr),
+              uint32_t(SCANNER_ERR_INVALID_PARAMETER));
     EXPECT_EQ(options.get_option(nullptr, nullptr, &length), 0u);
     EXPECT_EQ(length, options.document().size());
     log_lines log;
-    EXPECT_EQ(options.get_option("no-such-option", nullptr, &length), uint32_t(SCANNER_ERR_OUT_OF_RANGE));
+    EXPECT_EQ(options.get_option("no-such-option", nullptr, &length),
+              uint32_t(SCANNER_ERR_OUT_OF_RANGE));
     EXPECT_TRUE(log.contains("Option(no-such-option) is not found!!!"));
     const uint32_t past_end = static_cast<uint32_t>(options.option_names().size());
     EXPECT_EQ(options.resolve_option_name(option_ref::number(past_end)), "");
@@ -72,7 +75,8 @@ TEST_F(OptionStore, NamesNumbersAndErrors) {
     EXPECT_EQ(options.setting_dispatch(option_ref::number(past_end), nullptr, &length),
               uint32_t(SCANNER_ERR_OUT_OF_RANGE));
     int position = -1;
-    EXPECT_EQ(options.resolve_option_name(option_ref::number(0x8883), &position), "background-fill-red");
+    EXPECT_EQ(options.resolve_option_name(option_ref::number(0x8883), &position),
+              "background-fill-red");
     EXPECT_EQ(position, 0x8883);
     EXPECT_EQ(options.resolve_option_name(option_ref::number(0x9902)), "roll-cnt");
     EXPECT_EQ(options.resolve_option_name(option_ref::number(1)), "restore");

@@ -3,10 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
-
-#include <nlohmann/json.hpp>
 
 #include "support/option_test_support.h"
 
@@ -184,10 +183,16 @@ std::vector<expected_option> expected_schema(const std::vector<catalogue_row>& r
     return out;
 }
 
-const std::map<std::string, double> k_steps = {
-    {"tl-x", 21},   {"br-x", 21},   {"tl-y", 29.7},  {"br-y", 29.7},
-    {"gamma", 0.499}, {"search-hole-range-l", 0.05}, {"search-hole-range-r", 0.05},
-    {"search-hole-range-t", 0.05}, {"search-hole-range-b", 0.05}, {"feed-strength-value", 0.08}};
+const std::map<std::string, double> k_steps = {{"tl-x", 21},
+                                               {"br-x", 21},
+                                               {"tl-y", 29.7},
+                                               {"br-y", 29.7},
+                                               {"gamma", 0.499},
+                                               {"search-hole-range-l", 0.05},
+                                               {"search-hole-range-r", 0.05},
+                                               {"search-hole-range-t", 0.05},
+                                               {"search-hole-range-b", 0.05},
+                                               {"feed-strength-value", 0.08}};
 
 void check_option(int id, const expected_option& e, const ordered& o) {
     SCOPED_TRACE("schema " + std::to_string(id) + " option " + e.name);
@@ -212,10 +217,13 @@ void check_option(int id, const expected_option& e, const ordered& o) {
             EXPECT_FALSE(o.contains(absent)) << absent;
         return;
     }
-    EXPECT_TRUE(o.contains("desc") && o["desc"].is_string() && !o["desc"].get<std::string>().empty());
+    EXPECT_TRUE(o.contains("desc") && o["desc"].is_string() &&
+                !o["desc"].get<std::string>().empty());
     EXPECT_EQ(o["default"], e.value);
     EXPECT_EQ(o["cur"], e.value);
-    if (e.type == "float") EXPECT_TRUE(o["default"].is_number_float());
+    if (e.type == "float") {
+        EXPECT_TRUE(o["default"].is_number_float());
+    }
     if (e.type == "string")
         EXPECT_EQ(o.value("size", -1), e.size);
     else

@@ -46,7 +46,8 @@ TEST(SchemaLoading, EveryShippedSchemaLoadsWithItsDefaultsApplied) {
             for (const char* gone : {"threshold", "auto-threshold"})
                 if (raw.contains(gone)) --expected;
         if (f.pid == PID_T86_C)
-            for (const char* gone : {"is-wait-scan", "wait-scan-exit", "is-check-dog-ear", "dog-ear-size"})
+            for (const char* gone :
+                 {"is-wait-scan", "wait-scan-exit", "is-check-dog-ear", "dog-ear-size"})
                 if (raw.contains(gone)) --expected;
         EXPECT_EQ(options.document().size(), expected);
         ASSERT_EQ(options.option_names().size(), expected);
@@ -79,9 +80,10 @@ TEST(SchemaLoading, OrderOfNamesIsTheDocumentOrder) {
     fake_option_host host;
     host.traits = all_features();
     scanner_option_set options(host);
-    ASSERT_EQ(options.init_settings(R"({"global":{},"zeta":{"type":"bool","cur":false,"default":false},)"
-                                    R"("alpha":{"type":"int","cur":1,"default":1}})"),
-              0u);
+    ASSERT_EQ(
+        options.init_settings(R"({"global":{},"zeta":{"type":"bool","cur":false,"default":false},)"
+                              R"("alpha":{"type":"int","cur":1,"default":1}})"),
+        0u);
     EXPECT_EQ(options.option_names(), (std::vector<std::string>{"global", "zeta", "alpha"}));
     int position = -1;
     EXPECT_EQ(options.resolve_option_name(option_ref::number(1), &position), "zeta");
@@ -93,11 +95,11 @@ TEST(SchemaLoading, DeviceAdjustmentsFollowTheFirmware) {
     host.pid = PID_T74_A;
     scanner_option_set options(host);  // no firmware feature at all
     ASSERT_EQ(options.init_settings(shipped_schema(103)), 0u);
-    for (const char* gone : {"is-rid-morr", "is-wait-scan", "wait-scan-exit", "is-auto-strength",
-                             "feed-strength-value", "feed-strength", "is-fill-color",
-                             "color-correction", "permeate-level", "is-lens-dirty",
-                             "maxsize-collect-height", "blank-edge-width", "threshold",
-                             "auto-threshold", "is-rid-grid"})
+    for (const char* gone :
+         {"is-rid-morr", "is-wait-scan", "wait-scan-exit", "is-auto-strength",
+          "feed-strength-value", "feed-strength", "is-fill-color", "color-correction",
+          "permeate-level", "is-lens-dirty", "maxsize-collect-height", "blank-edge-width",
+          "threshold", "auto-threshold", "is-rid-grid"})
         EXPECT_FALSE(has(options, gone)) << gone;
     EXPECT_TRUE(has(options, "is-size-check"));  // removed only on the t81 main product
     EXPECT_EQ(list_of(options, "source"), (std::vector<std::string>{"ADF双面", "ADF正面"}));
@@ -162,8 +164,9 @@ TEST(SchemaLoading, DeviceFeedModeSetsFeedStrengthOfADeviceFirstOption) {
     host.traits = all_features();
     host.feed_mode = 2;
     scanner_option_set options(host);
-    ASSERT_EQ(options.init_settings(R"({"global":{},"feed-strength":{"type":"string","cur":"弱",)"
-                                    R"("default":"一般","size":16,"range":["弱","一般","强"],"dev-first":true}})"),
+    ASSERT_EQ(options.init_settings(
+                  R"({"global":{},"feed-strength":{"type":"string","cur":"弱",)"
+                  R"("default":"一般","size":16,"range":["弱","一般","强"],"dev-first":true}})"),
               0u);
     EXPECT_EQ(cur_of(options, "feed-strength"), "强");
     EXPECT_EQ(options.settings().feed_mode, -1);  // a device-first default is not applied
@@ -258,7 +261,7 @@ TEST(OverrideFile, DamagedFilesAreRejectedAndTheBuiltInSchemaStays) {
     auto header_off = good;
     header_off[1] = 1;
     damaged.push_back(header_off);
-    damaged.push_back(hsc_image("{\"global\":{}, \"x\":"));          // JSON cut short
+    damaged.push_back(hsc_image("{\"global\":{}, \"x\":"));               // JSON cut short
     damaged.push_back(hsc_image("{\"global\":{}, \"x\":{\"type\":7}}"));  // wrong shape
     for (size_t i = 0; i < damaged.size(); ++i) {
         SCOPED_TRACE(i);

@@ -16,8 +16,8 @@ struct loaded_case {
     uint32_t pid;
 };
 
-const loaded_case k_cases[] = {{103, PID_T74_B}, {106, PID_T86_D}, {102, PID_T72_B},
-                               {107, PID_T81_B}};
+const loaded_case k_cases[] = {
+    {103, PID_T74_B}, {106, PID_T86_D}, {102, PID_T72_B}, {107, PID_T81_B}};
 
 // Statuses of an accepted value other than 0.
 const std::map<std::string, uint32_t> k_accept_status = {
@@ -39,11 +39,23 @@ uint32_t accept_status(const std::string& name) {
 }
 
 // Numbers the handlers take unchecked.
-const std::set<std::string> k_unchecked = {
-    "maxsize-collect-height", "blank-edge-width", "background-fill-red", "background-fill-green",
-    "background-fill-blue", "period", "threshold", "tl-x", "br-x", "tl-y", "br-y",
-    "search-hole-range-l", "search-hole-range-r", "search-hole-range-t", "search-hole-range-b",
-    "feed-strength-value", "scan-count"};
+const std::set<std::string> k_unchecked = {"maxsize-collect-height",
+                                           "blank-edge-width",
+                                           "background-fill-red",
+                                           "background-fill-green",
+                                           "background-fill-blue",
+                                           "period",
+                                           "threshold",
+                                           "tl-x",
+                                           "br-x",
+                                           "tl-y",
+                                           "br-y",
+                                           "search-hole-range-l",
+                                           "search-hole-range-r",
+                                           "search-hole-range-t",
+                                           "search-hole-range-b",
+                                           "feed-strength-value",
+                                           "scan-count"};
 
 // A text outside the list: status and the value then in force ("" = the text as given).
 struct outside_text {
@@ -74,10 +86,12 @@ const std::map<std::string, outside_text> k_outside_texts = {
 
 // Bits of the settings word that follow one bool option.
 const std::map<std::string, unsigned> k_bits = {
-    {"is-rid-multiout-red", 0}, {"is-rid-answer-sheet-red", 1}, {"is-erase-bkg", 2},
-    {"is-noise-optimize", 3},   {"is-exchange", 4},             {"is-split", 5},
-    {"is-dark-sample", 7},      {"is-rotate-bkg-180", 8},       {"is-check-dog-ear", 9},
-    {"is-anti-permeate", 10},   {"is-rid-morr", 11},            {"is-err-extension", 12},
+    {"is-rid-multiout-red", 0},   {"is-rid-answer-sheet-red", 1},
+    {"is-erase-bkg", 2},          {"is-noise-optimize", 3},
+    {"is-exchange", 4},           {"is-split", 5},
+    {"is-dark-sample", 7},        {"is-rotate-bkg-180", 8},
+    {"is-check-dog-ear", 9},      {"is-anti-permeate", 10},
+    {"is-rid-morr", 11},          {"is-err-extension", 12},
     {"is-erase-black-frame", 22}, {"is-anti-skew", 23}};
 
 class SettingEveryOption : public ::testing::TestWithParam<loaded_case> {
@@ -234,11 +248,13 @@ TEST_F(Dispatch, RefusalsKeepTheOldValue) {
     // Waiting for paper needs the firmware.
     host.traits.wait_paper = false;
     bool out = true;
-    EXPECT_EQ(set_bool(options, "is-wait-scan", true, &out), uint32_t(SCANNER_ERR_DEVICE_NOT_SUPPORT));
+    EXPECT_EQ(set_bool(options, "is-wait-scan", true, &out),
+              uint32_t(SCANNER_ERR_DEVICE_NOT_SUPPORT));
     EXPECT_FALSE(out);
     EXPECT_EQ(options.document()["is-wait-scan"]["cur"], false);
     host.traits.color_corr = false;
-    EXPECT_EQ(set_bool(options, "color-correction", true, &out), uint32_t(SCANNER_ERR_DEVICE_NOT_SUPPORT));
+    EXPECT_EQ(set_bool(options, "color-correction", true, &out),
+              uint32_t(SCANNER_ERR_DEVICE_NOT_SUPPORT));
     EXPECT_FALSE(options.settings().color_correction);
     EXPECT_EQ(options.document()["color-correction"]["cur"], false);
 }
@@ -252,13 +268,15 @@ TEST_F(Dispatch, UnknownNamesGoToTheFamily) {
     EXPECT_FALSE(options.document().contains("no-such-setting"));
     // A value option without a value buffer is refused before its handler runs.
     unsigned len = 4;
-    EXPECT_EQ(options.setting_dispatch("brightness", nullptr, &len), uint32_t(SCANNER_ERR_INVALID_PARAMETER));
+    EXPECT_EQ(options.setting_dispatch("brightness", nullptr, &len),
+              uint32_t(SCANNER_ERR_INVALID_PARAMETER));
 }
 
 TEST_F(Dispatch, DeviceFirstIsClearedByAnExplicitValue) {
-    ASSERT_EQ(options.init_settings(R"({"global":{},"brightness":{"type":"int","cur":50,"default":90,)"
-                                    R"("range":{"min":1,"max":255},"dev-first":true}})"),
-              0u);
+    ASSERT_EQ(
+        options.init_settings(R"({"global":{},"brightness":{"type":"int","cur":50,"default":90,)"
+                              R"("range":{"min":1,"max":255},"dev-first":true}})"),
+        0u);
     EXPECT_EQ(options.document()["brightness"]["cur"], 50);  // the device's value stands
     set_int(options, "brightness", 60);
     EXPECT_EQ(options.document()["brightness"]["dev-first"], false);
@@ -275,7 +293,8 @@ TEST_F(Dispatch, InformationNames) {
     // A buffer too small for the answer: the size needed comes back.
     char small[4] = {};
     len = sizeof small;
-    EXPECT_EQ(options.setting_dispatch("dev-sn", small, &len), uint32_t(SCANNER_ERR_INSUFFICIENT_MEMORY));
+    EXPECT_EQ(options.setting_dispatch("dev-sn", small, &len),
+              uint32_t(SCANNER_ERR_INSUFFICIENT_MEMORY));
     EXPECT_EQ(len, 8u);
     EXPECT_EQ(small[0], 0);
     len = 8;
@@ -283,7 +302,8 @@ TEST_F(Dispatch, InformationNames) {
     EXPECT_EQ(options.setting_dispatch("dev-vid", text, &len), uint32_t(SCANNER_ERR_NOT_OPEN));
     int32_t count = 0;
     len = 0;
-    EXPECT_EQ(options.setting_dispatch("roll-cnt", &count, &len), uint32_t(SCANNER_ERR_DEVICE_NOT_SUPPORT));
+    EXPECT_EQ(options.setting_dispatch("roll-cnt", &count, &len),
+              uint32_t(SCANNER_ERR_DEVICE_NOT_SUPPORT));
     EXPECT_EQ(len, 4u);
     host.paper_on = 5;
     int32_t on = 0x7F7F7F7F;

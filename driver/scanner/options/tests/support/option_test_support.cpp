@@ -127,8 +127,8 @@ std::string base64(const std::string& in) {
     std::string out;
     size_t i = 0;
     for (; i + 3 <= in.size(); i += 3) {
-        const uint32_t v = uint32_t(uint8_t(in[i])) << 16 | uint32_t(uint8_t(in[i + 1])) << 8 |
-                           uint8_t(in[i + 2]);
+        const uint32_t v =
+            uint32_t(uint8_t(in[i])) << 16 | uint32_t(uint8_t(in[i + 1])) << 8 | uint8_t(in[i + 2]);
         for (int s = 18; s >= 0; s -= 6) out += k[(v >> s) & 63];
     }
     if (i + 1 == in.size()) {
@@ -160,7 +160,8 @@ std::vector<uint8_t> hsc_image(const std::string& text, uint32_t check_b) {
         check ^= uint32_t(uint8_t(payload[i])) | uint32_t(uint8_t(payload[i + 1])) << 8 |
                  uint32_t(uint8_t(payload[i + 2])) << 16 | uint32_t(uint8_t(payload[i + 3])) << 24;
     uint32_t tail = 0;
-    for (size_t k = 0; i + k < payload.size(); ++k) tail |= uint32_t(uint8_t(payload[i + k])) << (8 * k);
+    for (size_t k = 0; i + k < payload.size(); ++k)
+        tail |= uint32_t(uint8_t(payload[i + k])) << (8 * k);
     if (i < payload.size()) check ^= tail;
     std::vector<uint8_t> out(14, 0);
     out[0] = 1;
@@ -186,6 +187,7 @@ std::string temp_dir::write(const std::string& relative, const std::vector<uint8
     const size_t cut = full.find_last_of('/');
     std::system(("mkdir -p '" + full.substr(0, cut) + "'").c_str());
     std::ofstream out(full, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     return full;
 }
