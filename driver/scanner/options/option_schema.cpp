@@ -4,10 +4,13 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
 
 #include "QarnYuYanBao.h"
 #include "api/status/status_codes.h"
 #include "api/util/config_files.h"
+#include "api/util/config_resources.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
 #include "scanner/model_codes.h"
@@ -329,4 +332,39 @@ void scanner_option_set::apply_defaults(bool apply) {
         if (apply && !dev_first) dispatch_default(name, *find(name));
     }
     qarn::set_custom_error_text(0x9999, "");
+}
+
+uint16_t family_schema_resource(option_family family, uint32_t product_id) {
+    switch (family) {
+        case option_family::t72:
+            return 102;
+        case option_family::t74:
+            return product_id == PID_T74_A ? 103 : 109;
+        case option_family::t81:
+            return product_id == PID_T81_A ? 104 : 107;
+        case option_family::t86:
+            return product_id == PID_T86_C ? 110 : 106;
+    }
+    return 0;
+}
+
+namespace {
+
+// Each family's resource text, read once per process.
+const std::string& cached_resource(uint16_t id) {
+    static std::mutex mutex;
+    static std::map<uint16_t, std::string> texts;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = texts.find(id);
+    if (it == texts.end()) it = texts.emplace(id, load_config_resource(id)).first;
+    return it->second;
+}
+
+}  // namespace
+
+uint32_t load_family_schema(scanner_option_set& options, option_family family,
+                            uint32_t product_id) {
+    const uint32_t hsc_pid = family == option_family::t72 ? uint32_t(PID_T72_B) : product_id;
+    if (options.apply_hsc_file(hsc_pid) == 0) return 0;
+    return options.init_settings(cached_resource(family_schema_resource(family, product_id)));
 }

@@ -62,6 +62,53 @@ bool copy_text_out(const std::string& text, void* buffer, unsigned* length) {
     return true;
 }
 
+bool option_default_value(const json& option, void* out, size_t size) {
+    if (!out || !option.is_object()) return false;
+    const std::string type = option.value("type", std::string());
+    auto def = option.find("default");
+    if (def == option.end()) return false;
+    if (type == "bool" && def->is_boolean() && size >= 1) {
+        *static_cast<uint8_t*>(out) = def->get<bool>() ? 1 : 0;
+        return true;
+    }
+    if (type == "int" && def->is_number() && size >= 4) {
+        const int32_t v = def->get<int32_t>();
+        std::memcpy(out, &v, sizeof v);
+        return true;
+    }
+    if (type == "float" && def->is_number() && size >= 4) {
+        const int32_t v = static_cast<int32_t>(def->get<double>() * 65536);
+        std::memcpy(out, &v, sizeof v);
+        return true;
+    }
+    if (type == "string") {
+        const std::string text = def->is_string()   ? def->get<std::string>()
+                                 : def->is_number() ? load_text(def->get<uint32_t>())
+                                                    : "";
+        if (text.size() + 1 > size) return false;
+        std::memcpy(out, text.c_str(), text.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+size_t pick_supported_value(const supported_value* entries, size_t count, int32_t& value,
+                            bool& exact, uint16_t& code) {
+    exact = false;
+    if (!entries || count == 0) return 0;
+    size_t index = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (entries[i].value == value) {
+            index = i;
+            exact = true;
+            break;
+        }
+    }
+    value = entries[index].value;
+    code = entries[index].code;
+    return index;
+}
+
 scanner_option_set::scanner_option_set(option_host& host) : host_(host) { init_setting_handlers(); }
 
 json* scanner_option_set::find(const std::string& name) {

@@ -154,6 +154,29 @@ private:
     std::string driver_folder_;
 };
 
+// The device families and the schema each loads.
+enum class option_family { t72, t74, t81, t86 };
+// The family's override file first (the t72 family's is always named by PID_T72_B), else the
+// family's built-in schema for the product (each resource text read once per process). 0, or
+// 274 when not even the built-in schema loads: the open then fails.
+uint32_t load_family_schema(scanner_option_set& options, option_family family, uint32_t product_id);
+// The resource id of the built-in schema of a family's product.
+uint16_t family_schema_resource(option_family family, uint32_t product_id);
+
+// An option's default in the io-control form: bool 1 byte, int 32 bits, float 16.16 fixed
+// point, string its current-language text with the terminator. False (nothing written) for
+// other types, and when `size` bytes cannot hold it.
+bool option_default_value(const nlohmann::json& option, void* out, size_t size);
+
+// A family's table of supported values: the index of the first entry equal to `value`, or 0
+// when none is; `value` and `code` receive that entry's, `exact` whether it matched.
+struct supported_value {
+    int32_t value;
+    uint16_t code;
+};
+size_t pick_supported_value(const supported_value* entries, size_t count, int32_t& value,
+                            bool& exact, uint16_t& code);
+
 // Copies `text` with its terminator into the caller's buffer of *length bytes. False (and
 // *length = the size needed) when the buffer is missing or too small; then nothing is copied.
 bool copy_text_out(const std::string& text, void* buffer, unsigned* length);

@@ -2,6 +2,8 @@
 // removals and text sizes.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "support/option_test_support.h"
 
 using nlohmann::json;
@@ -178,4 +180,39 @@ TEST_F(OptionStore, JsonValuesByName) {
     EXPECT_EQ(v, "锐化");
     EXPECT_FALSE(options.get("grp-1", v));
     EXPECT_FALSE(options.get("nothing", v));
+}
+
+TEST_F(OptionStore, DefaultsInTheControlForm) {
+    uint8_t out[64] = {};
+    EXPECT_TRUE(option_default_value(options.document()["gamma"], out, sizeof out));
+    int32_t fixed = 0;
+    std::memcpy(&fixed, out, 4);
+    EXPECT_EQ(fixed, 65536);
+    EXPECT_TRUE(option_default_value(options.document()["search-hole-range-l"], out, sizeof out));
+    std::memcpy(&fixed, out, 4);
+    EXPECT_EQ(fixed, 6553);  // 0.1 x 65536, truncated
+    EXPECT_TRUE(option_default_value(options.document()["brightness"], out, sizeof out));
+    std::memcpy(&fixed, out, 4);
+    EXPECT_EQ(fixed, 142);
+    EXPECT_TRUE(option_default_value(options.document()["is-anti-skew"], out, sizeof out));
+    EXPECT_EQ(out[0], 1);
+    EXPECT_TRUE(option_default_value(options.document()["mode"], out, sizeof out));
+    EXPECT_STREQ(reinterpret_cast<char*>(out), "24位彩色");
+    EXPECT_FALSE(option_default_value(options.document()["mode"], out, 4));
+    EXPECT_FALSE(option_default_value(options.document()["grp-1"], out, sizeof out));
+}
+
+TEST(SupportedValues, PickTheEntryOrTheFirst) {
+    const supported_value table[] = {{200, 1}, {300, 2}, {600, 3}};
+    int32_t v = 300;
+    bool exact = false;
+    uint16_t code = 0;
+    EXPECT_EQ(pick_supported_value(table, 3, v, exact, code), 1u);
+    EXPECT_TRUE(exact);
+    EXPECT_EQ(code, 2);
+    v = 400;
+    EXPECT_EQ(pick_supported_value(table, 3, v, exact, code), 0u);
+    EXPECT_FALSE(exact);
+    EXPECT_EQ(v, 200);
+    EXPECT_EQ(code, 1);
 }

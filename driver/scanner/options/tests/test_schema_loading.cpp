@@ -273,3 +273,30 @@ TEST(OverrideFile, DamagedFilesAreRejectedAndTheBuiltInSchemaStays) {
     // Another product's file is not looked at; a missing file is damage too.
     EXPECT_EQ(options.apply_hsc_file(PID_T74_A), uint32_t(SCANNER_ERR_DATA_DAMAGED));
 }
+
+TEST(FamilySchemas, OverrideFirstThenTheBuiltInSchema) {
+    EXPECT_EQ(family_schema_resource(option_family::t72, PID_T72_A), 102);
+    EXPECT_EQ(family_schema_resource(option_family::t74, PID_T74_A), 103);
+    EXPECT_EQ(family_schema_resource(option_family::t74, PID_T74_C), 109);
+    EXPECT_EQ(family_schema_resource(option_family::t81, PID_T81_A), 104);
+    EXPECT_EQ(family_schema_resource(option_family::t81, PID_T81_B), 107);
+    EXPECT_EQ(family_schema_resource(option_family::t86, PID_T86_C), 110);
+    EXPECT_EQ(family_schema_resource(option_family::t86, PID_T86_D), 106);
+
+    temp_dir dir;
+    fake_option_host host;
+    host.pid = PID_T72_A;
+    host.traits = all_features();
+    scanner_option_set options(host);
+    options.set_driver_folder(dir.path());
+    ASSERT_EQ(load_family_schema(options, option_family::t72, PID_T72_A), 0u);
+    EXPECT_EQ(options.settings().brightness, 142);
+    EXPECT_TRUE(options.document().contains("remove-line"));  // schema 102
+
+    // The t72 family's override file is named by PID_T72_B whatever the product.
+    nlohmann::ordered_json changed = nlohmann::ordered_json::parse(shipped_schema(102));
+    changed["brightness"]["default"] = 99;
+    dir.write("settings/7210.hsc", hsc_image(changed.dump()));
+    ASSERT_EQ(load_family_schema(options, option_family::t72, PID_T72_A), 0u);
+    EXPECT_EQ(options.settings().brightness, 99);
+}
