@@ -3,36 +3,23 @@
 #include "imgproc/pipeline/imgproc.h"
 
 #define IMGPROC_UNBUILT_STEPS(X) \
-    X(stretch_height)            \
-    X(split_original)            \
-    X(fill_hole)                 \
-    X(change_front_back)         \
-    X(output_single)             \
-    X(auto_crop_long)            \
-    X(split_image)               \
     X(fade_background)           \
     X(multi_out)                 \
     X(multi_out_red)             \
     X(auto_color)                \
-    X(auto_crop)                 \
     X(remove_dispersion)         \
-    X(resolution_change)         \
-    X(custom_crop)               \
     X(filter_channel)            \
     X(custom_gamma)              \
     X(brightness_contrast_gamma) \
     X(anti_inflow)               \
     X(color_correction)          \
-    X(rotate)                    \
     X(remove_texture)            \
     X(remove_moire)              \
     X(sharpen)                   \
     X(remove_noise)              \
     X(binarize)                  \
-    X(discard_blank)             \
     X(remove_answer_sheet_red)   \
     X(fold)                      \
-    X(resize_quality)            \
     X(size_detection)            \
     X(lens_dirty_detection)      \
     X(get_distortion_value)      \
