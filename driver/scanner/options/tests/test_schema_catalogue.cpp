@@ -4,7 +4,6 @@
 
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <sstream>
 
 #include "support/option_test_support.h"
@@ -61,9 +60,13 @@ std::vector<std::string> split_outside_quotes(const std::string& text, const std
 
 std::vector<std::string> quoted_texts(const std::string& s) {
     std::vector<std::string> out;
-    static const std::regex q("\"([^\"]*)\"");
-    for (auto it = std::sregex_iterator(s.begin(), s.end(), q); it != std::sregex_iterator(); ++it)
-        out.push_back((*it)[1]);
+    size_t at = 0;
+    while ((at = s.find('"', at)) != std::string::npos) {
+        const size_t end = s.find('"', at + 1);
+        if (end == std::string::npos) break;
+        out.push_back(s.substr(at + 1, end - at - 1));
+        at = end + 1;
+    }
     return out;
 }
 
