@@ -1,6 +1,7 @@
 // usbsim: plays simulated USB devices over sockets in a folder.
 //
 //   usbsim [--dir DIR] [--script FILE] [--control SOCKET] [--no-stdin] [MODEL[:NAME][,k=v...]]...
+//   usbsim --family MODEL [--sheets N] ...   (one device of MODEL named after it, N sheets loaded)
 //
 // Devices come from the command line and from the script (one command per line, the language
 // of usbsim/command_shell.h). Commands are then read from stdin (its end quits, unless
@@ -30,6 +31,12 @@ void usage() {
     std::fprintf(stderr,
                  "usage: usbsim [--dir DIR] [--script FILE] [--control SOCKET] [--no-stdin] "
                  "[MODEL[:NAME][,key=value...]]...\n"
+                 "       usbsim --family MODEL [--sheets N] [other options]: one scanner of MODEL,\n"
+                 "       named MODEL, with N sheets in its feeder (t72 settings: sheets, dpi,\n"
+                 "       width, height, colour, quality, seed, variety, hold, vid, pid, serial,\n"
+                 "       firmware, and no-paper|jam|double-feed|cover-open|staple|skew|silent|\n"
+                 "       unplug=SHEET; t72 commands: condition KIND SHEET, clear-conditions,\n"
+                 "       load N, release, status)\n"
                  "DIR defaults to $QARN_USBSIM_DIR. Models:");
     for (const auto& m : usbsim::models()) std::fprintf(stderr, " %s", m.model);
     std::fprintf(stderr, "\n");
@@ -104,6 +111,7 @@ int main(int argc, char** argv) {
     std::string script, control;
     bool use_stdin = true;
     std::vector<std::string> specs;
+    std::string family, sheets;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
@@ -117,6 +125,10 @@ int main(int argc, char** argv) {
             if (!value(script)) return usage(), 2;
         } else if (a == "--control") {
             if (!value(control)) return usage(), 2;
+        } else if (a == "--family") {
+            if (!value(family)) return usage(), 2;
+        } else if (a == "--sheets") {
+            if (!value(sheets)) return usage(), 2;
         } else if (a == "--no-stdin") {
             use_stdin = false;
         } else if (a == "--help" || a == "-h") {
@@ -129,6 +141,9 @@ int main(int argc, char** argv) {
             specs.push_back(a);
         }
     }
+    if (!sheets.empty() && family.empty()) return usage(), 2;
+    if (!family.empty())
+        specs.insert(specs.begin(), family + ":" + family + (sheets.empty() ? "" : ",sheets=" + sheets));
     if (dir.empty()) {
         std::fprintf(stderr, "usbsim: no folder: set QARN_USBSIM_DIR or give --dir\n");
         return 2;

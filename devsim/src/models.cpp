@@ -2,6 +2,7 @@
 #include "usbsim/models.h"
 
 #include "usbsim/echo_device.h"
+#include "usbsim/t72_device.h"
 
 namespace usbsim {
 
@@ -13,11 +14,18 @@ std::shared_ptr<device> make_echo(const std::string& name, const settings& s, st
     return std::make_shared<echo_device>(name, o);
 }
 
+std::shared_ptr<device> make_t72(const std::string& name, const settings& s, std::string& error) {
+    t72_options o;
+    if (!parse_t72_options(s, o, error)) return nullptr;
+    return std::make_shared<t72_device>(name, o);
+}
+
 }  // namespace
 
 const std::vector<model_entry>& models() {
     static const std::vector<model_entry> table = {
         {"echo", "loopback test device: bulk-out comes back on bulk-in", make_echo},
+        {"t72", "t72 sheet feeder: command blocks, generated duplex sheets", make_t72},
     };
     return table;
 }
