@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "QarnScannerQd.h"
+#include "api/util/clock.h"
 #include "support/fake_family.h"
 
 namespace {
@@ -155,6 +157,44 @@ TEST_F(FinalImages, BaseAnswersOfTheScannerObject) {
     source = 2;
     s.on_source_changed(source);
     EXPECT_EQ(sw::get(s.settings_word(), sw::page), 0u);
+}
+
+TEST_F(FinalImages, MultiOutputOfThreeMakesEveryThirdImageOneBit) {
+    fake_family s;
+    s.set_multiout(true);
+    s.set_settings_word(sw::set(sw::set(0, sw::mode, sw::color_mode_color), sw::multiout_type, 0));
+    const std::vector<uint8_t> rows(16, 200);  // 16 x 1 grey
+    for (uint32_t n = 1; n <= 6; ++n) {
+        final_image_info info{16, 1, 8, 1, 16, 0, 16, 0};
+        ASSERT_EQ(s.save_final_image(info, rows.data(), n), 0u);
+    }
+    for (uint32_t n = 1; n <= 6; ++n) {
+        uint32_t part[6] = {};
+        s.get_image_info(part, sizeof part);
+        EXPECT_EQ(part[5], n % 3 == 0 ? 1u : 8u) << n;
+        read_front(s);
+        unsigned none = 0;
+        uint8_t spare[1];
+        s.read_image_data(spare, &none);  // the extra end-of-file read
+    }
+}
+
+TEST_F(FinalImages, AfterAStopWithoutKeepingImagesInfoDescribesTheSettings) {
+    write_debug_cfg("[cancel]\ndiscard_img=1\n");
+    auto clock = std::make_shared<qarn::manual_clock>();
+    auto previous = qarn::set_clock(clock);
+    {
+        fake_family s;
+        const std::vector<uint8_t> rows(4, 9);
+        final_image_info info{2, 2, 8, 1, 2, 0, 4, 0};
+        ASSERT_EQ(s.save_final_image(info, rows.data(), 1), 0u);
+        EXPECT_EQ(s.stop(), 0u);
+        uint32_t part[6] = {};
+        EXPECT_EQ(s.get_image_info(part, sizeof part), 0u);
+        EXPECT_EQ(part[3], 1654u);            // the A4 page at 200 dpi, not the queued 2 x 2 image
+        EXPECT_EQ(read_front(s).size(), 4u);  // the image itself stays queued
+    }
+    qarn::set_clock(previous);
 }
 
 TEST_F(FinalImages, LineAlignBelowOneIsOne) {
