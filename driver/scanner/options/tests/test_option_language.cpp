@@ -261,3 +261,18 @@ TEST(OptionValues, ConvertersAndTables) {
     EXPECT_TRUE(option_values::is_landscape_paper(16));
     EXPECT_FALSE(option_values::is_landscape_paper(17));
 }
+
+TEST_F(OptionLanguage, LoadingInAnotherLanguage) {
+    fake_option_host host;
+    host.traits = all_features();
+    scanner_option_set options(host);
+    ASSERT_EQ(lang_set_code_page(20127), 0);
+    reload_option_value_texts();
+    ASSERT_EQ(options.init_settings(shipped_schema(109)), 0u);
+    EXPECT_EQ(cur_of(options, "mode"), k_prefix + "24位彩色");
+    EXPECT_EQ(options.settings().field(settings_bits::color_mode), 2u);
+    EXPECT_EQ(options.settings().field(settings_bits::paper), 19u);
+    // The longest translated paper needs 32 bytes: the schema's 48 stay (sizes never shrink).
+    EXPECT_EQ(options.document()["paper"]["size"], 48);
+    EXPECT_EQ(options.document()["mode"]["size"], 32);
+}
