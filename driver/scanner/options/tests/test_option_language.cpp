@@ -272,7 +272,7 @@ TEST_F(OptionLanguage, LoadingInAnotherLanguage) {
     EXPECT_EQ(cur_of(options, "mode"), k_prefix + "24位彩色");
     EXPECT_EQ(options.settings().field(settings_bits::color_mode), 2u);
     EXPECT_EQ(options.settings().field(settings_bits::paper), 19u);
-    // The longest translated paper needs 32 bytes: the schema's 48 stay (sizes never shrink).
+    // The longest translated paper has 33 bytes and needs 48, what the schema gives already.
     EXPECT_EQ(options.document()["paper"]["size"], 48);
     EXPECT_EQ(options.document()["mode"]["size"], 32);
 }
