@@ -1,7 +1,6 @@
 #include "devsim_pages/page_generator.h"
 
 #include <algorithm>
-
 #include <opencv2/imgproc.hpp>
 
 namespace devsim_pages {
@@ -23,8 +22,8 @@ void draw_text(cv::Mat& page, const sheet_options& options, int top, cv::RNG& rn
     const cv::Scalar ink = sample(options, options.ink);
     const int left = options.margin;
     const int right = options.page.width - options.margin;
-    const int longest = options.line_length > 0 ? std::min(options.line_length, right - left)
-                                                : right - left;
+    const int longest =
+        options.line_length > 0 ? std::min(options.line_length, right - left) : right - left;
     for (int line = 0; line < options.text_lines; ++line) {
         const int y = top + line * options.line_spacing;
         if (y + options.line_height > options.page.height - options.margin) break;
@@ -83,8 +82,8 @@ sheet make_sheet(const sheet_options& options) {
     cv::warpAffine(page, result.image, m, options.canvas, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
                    sample(options, options.background));
     // cv::RotatedRect turns clockwise on screen, the tilt counter-clockwise.
-    result.layout.page = cv::RotatedRect(canvas_centre, cv::Size2f(options.page),
-                                         float(-options.tilt_degrees));
+    result.layout.page =
+        cv::RotatedRect(canvas_centre, cv::Size2f(options.page), float(-options.tilt_degrees));
 
     if (options.noise_sigma > 0) {
         cv::RNG rng(options.seed ^ 0x9E3779B9u);

@@ -19,7 +19,6 @@
     X(remove_noise)              \
     X(binarize)                  \
     X(remove_answer_sheet_red)   \
-    X(fold)                      \
     X(size_detection)            \
     X(lens_dirty_detection)      \
     X(get_distortion_value)      \

@@ -4,9 +4,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include <opencv2/core.hpp>
+#include <vector>
 
 namespace devsim_pages {
 
@@ -17,31 +16,31 @@ struct punch_hole {
 };
 
 struct sheet_options {
-    cv::Size page{1000, 1400};     // the paper, in pixels
-    cv::Size canvas{1300, 1700};   // the whole scan, in pixels
-    cv::Point2d offset{0, 0};      // the page centre's distance from the canvas centre
-    double tilt_degrees = 0;       // counter-clockwise on screen, about the page centre
-    bool colour = true;            // three channels B, G, R, else one grey channel
+    cv::Size page{1000, 1400};    // the paper, in pixels
+    cv::Size canvas{1300, 1700};  // the whole scan, in pixels
+    cv::Point2d offset{0, 0};     // the page centre's distance from the canvas centre
+    double tilt_degrees = 0;      // counter-clockwise on screen, about the page centre
+    bool colour = true;           // three channels B, G, R, else one grey channel
     cv::Scalar paper{232, 236, 240, 0};
     cv::Scalar background{28, 30, 32, 0};
     cv::Scalar ink{20, 20, 20, 0};
-    int text_lines = 30;           // lines of text-like blocks; 0 for a blank page
+    int text_lines = 30;  // lines of text-like blocks; 0 for a blank page
     int line_height = 12;
     int line_spacing = 30;
-    int line_length = 0;           // longest line in pixels; 0: the text width of the page
-    int margin = 100;              // text margin inside the page
-    bool corner_marks = true;      // two square marks near the top corners of the page
+    int line_length = 0;       // longest line in pixels; 0: the text width of the page
+    int margin = 100;          // text margin inside the page
+    bool corner_marks = true;  // two square marks near the top corners of the page
     int mark_size = 30;
     std::vector<punch_hole> holes;
-    double noise_sigma = 0;        // Gaussian noise over the whole scan
+    double noise_sigma = 0;  // Gaussian noise over the whole scan
     uint32_t seed = 1;
 };
 
 // Where the page and its marks landed on the canvas.
 struct sheet_layout {
-    cv::RotatedRect page;                 // on the canvas, angle as given (degrees)
+    cv::RotatedRect page;                   // on the canvas, angle as given (degrees)
     std::vector<cv::Point2d> mark_centres;  // page coordinates (left mark first)
-    std::vector<cv::Rect> text_blocks;    // page coordinates
+    std::vector<cv::Rect> text_blocks;      // page coordinates
 };
 
 struct sheet {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <opencv2/imgproc.hpp>
 
 #include "imgproc/steps/contour_helpers.h"
@@ -17,8 +16,8 @@ bool is_paper_colour_request(const cv::Scalar& colour) {
 }
 
 // The fixed area below the feeder's start: centred across, 70 output rows from the top.
-void cut_fixed_area(const cv::Mat& source, cv::Mat& destination, int fixed_width,
-                    int fixed_height, double scale_x, double scale_y) {
+void cut_fixed_area(const cv::Mat& source, cv::Mat& destination, int fixed_width, int fixed_height,
+                    double scale_x, double scale_y) {
     // Nothing sensible to cut without a size or a scale: keep the whole scan.
     if (fixed_width < 1 || fixed_height < 1 || !(scale_x > 0) || !(scale_y > 0)) {
         destination = source.clone();
@@ -68,10 +67,10 @@ cv::Mat affine_between(const std::vector<cv::Point2f>& from, const std::vector<c
 
 }  // namespace
 
-void auto_crop_core(const cv::Mat& source, cv::Mat& destination, bool crop, bool deskew,
-                    bool fill, int fixed_width, int fixed_height, bool convex,
-                    const cv::Scalar& fill_colour, double threshold, int noise, int indent,
-                    bool fixed_area, double scale_x, double scale_y, int quarter_turns) {
+void auto_crop_core(const cv::Mat& source, cv::Mat& destination, bool crop, bool deskew, bool fill,
+                    int fixed_width, int fixed_height, bool convex, const cv::Scalar& fill_colour,
+                    double threshold, int noise, int indent, bool fixed_area, double scale_x,
+                    double scale_y, int quarter_turns) {
     if (source.empty()) return;
     const bool nothing_to_do = !crop && !deskew && !fill;
     if (nothing_to_do && fixed_width == 0 && fixed_height == 0) {
@@ -98,8 +97,8 @@ void auto_crop_core(const cv::Mat& source, cv::Mat& destination, bool crop, bool
     cv::Mat mask;
     to_binary_mask(small, mask, threshold);
     if (noise > 0) {
-        const cv::Mat element = cv::getStructuringElement(
-            cv::MORPH_RECT, cv::Size(std::max(1, int(noise * s)), 3));
+        const cv::Mat element =
+            cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(1, int(noise * s)), 3));
         cv::morphologyEx(mask, mask, cv::MORPH_OPEN, element, cv::Point(-1, -1), 1,
                          cv::BORDER_CONSTANT, cv::Scalar(0));
     }
@@ -218,8 +217,8 @@ void CImageApplyAutoCrop::apply(cv::Mat& image, int) {
     image = result;
 }
 
-CImageApplyAutoCropL::CImageApplyAutoCropL(bool crop, bool fill, bool auto_colour,
-                                           double threshold, int32_t indent)
+CImageApplyAutoCropL::CImageApplyAutoCropL(bool crop, bool fill, bool auto_colour, double threshold,
+                                           int32_t indent)
     : crop_(crop), fill_(fill), auto_colour_(auto_colour), threshold_(threshold), indent_(indent) {}
 
 void CImageApplyAutoCropL::apply(cv::Mat& image, int) {

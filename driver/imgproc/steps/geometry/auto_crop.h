@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-
 #include <opencv2/core.hpp>
 
 #include "imgproc/steps/image_apply.h"
@@ -12,17 +11,17 @@
 // `deskew`, cuts it out at its own size (`crop`) or at the fixed size, fills what lies outside
 // the outline with the fill colour (`fill`) and turns the output by `quarter_turns`.
 // A fill colour of (-1, 0, 0, 0) takes the paper's own colour. `source` is not changed.
-void auto_crop_core(const cv::Mat& source, cv::Mat& destination, bool crop, bool deskew,
-                    bool fill, int fixed_width, int fixed_height, bool convex,
-                    const cv::Scalar& fill_colour, double threshold, int noise, int indent,
-                    bool fixed_area, double scale_x, double scale_y, int quarter_turns);
+void auto_crop_core(const cv::Mat& source, cv::Mat& destination, bool crop, bool deskew, bool fill,
+                    int fixed_width, int fixed_height, bool convex, const cv::Scalar& fill_colour,
+                    double threshold, int noise, int indent, bool fixed_area, double scale_x,
+                    double scale_y, int quarter_turns);
 
 class CImageApplyAutoCrop : public CImageApply {
 public:
-    CImageApplyAutoCrop(bool crop, bool deskew, bool fill, const cv::Size& fixed_size,
-                        bool convex, const cv::Scalar& fill_colour, double threshold,
-                        int32_t noise, int32_t indent, bool fixed_area, double scale_x = 1.0,
-                        double scale_y = 1.0, int32_t quarter_turns = 0);
+    CImageApplyAutoCrop(bool crop, bool deskew, bool fill, const cv::Size& fixed_size, bool convex,
+                        const cv::Scalar& fill_colour, double threshold, int32_t noise,
+                        int32_t indent, bool fixed_area, double scale_x = 1.0, double scale_y = 1.0,
+                        int32_t quarter_turns = 0);
     void apply(cv::Mat& image, int side) override;
 
 private:
@@ -45,8 +44,7 @@ private:
 // (with the paper's own colour when `auto_colour`, else white).
 class CImageApplyAutoCropL : public CImageApply {
 public:
-    CImageApplyAutoCropL(bool crop, bool fill, bool auto_colour, double threshold,
-                         int32_t indent);
+    CImageApplyAutoCropL(bool crop, bool fill, bool auto_colour, double threshold, int32_t indent);
     void apply(cv::Mat& image, int side) override;
 
 private:

@@ -1,15 +1,13 @@
 #include "imgproc/steps/geometry/discard_blank.h"
 
 #include <cmath>
-#include <vector>
-
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "imgproc/steps/contour_helpers.h"
 
-CImageApplyDiscardBlank::CImageApplyDiscardBlank(double threshold, int32_t margin,
-                                                 double deviation, double mean_threshold,
-                                                 int32_t blur_size)
+CImageApplyDiscardBlank::CImageApplyDiscardBlank(double threshold, int32_t margin, double deviation,
+                                                 double mean_threshold, int32_t blur_size)
     : threshold_(threshold),
       margin_(margin),
       deviation_(deviation),
@@ -45,8 +43,7 @@ bool CImageApplyDiscardBlank::is_blank_image(const cv::Mat& image, double thresh
     if (blur_size > 0) cv::blur(small, small, cv::Size(blur_size, blur_size));
 
     const cv::Scalar modes = histogram_scalar(small, cv::Mat(), 20);
-    if (small.channels() == 3 && 3 * mean_threshold > modes[0] + modes[1] + modes[2])
-        return false;
+    if (small.channels() == 3 && 3 * mean_threshold > modes[0] + modes[1] + modes[2]) return false;
     if (small.channels() == 1 && mean_threshold > modes[0]) return false;
 
     cv::Mat grey;
@@ -60,7 +57,8 @@ bool CImageApplyDiscardBlank::is_blank_image(const cv::Mat& image, double thresh
     contour_hierarchy hierarchy;
     find_contours(paper, contours, hierarchy, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     point_list points;
-    for (const point_list& contour : contours) points.insert(points.end(), contour.begin(), contour.end());
+    for (const point_list& contour : contours)
+        points.insert(points.end(), contour.begin(), contour.end());
     cv::RotatedRect rect = min_area_rect(points);
     rect.size.width -= float(2 * margin * f);
     rect.size.height -= float(2 * margin * f);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-
 #include <opencv2/core.hpp>
 
 #include "imgproc/steps/image_apply.h"
@@ -17,8 +16,8 @@ public:
 
     // `threshold` separates paper from background; `margin` is in pixels of the given image;
     // `deviation` is exclusive; the dominant level must reach `mean_threshold` per channel.
-    static bool is_blank_image(const cv::Mat& image, double threshold, int margin,
-                               double deviation, double mean_threshold, int blur_size);
+    static bool is_blank_image(const cv::Mat& image, double threshold, int margin, double deviation,
+                               double mean_threshold, int blur_size);
     // The factor the test reduces an image by (a power of one half).
     static double test_scale(const cv::Size& size);
 

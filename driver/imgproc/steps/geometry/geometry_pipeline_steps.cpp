@@ -1,17 +1,17 @@
 // The pipeline's geometry steps: splitting raw side-by-side images, front/back swap,
-// single-side output, cropping, hole removal, resolution change, rotation and image splitting,
-// and the discarding of blank pages. Each step reads its switches from the parameter record
-// and the settings block and changes the working images of the sheet.
+// single-side output, cropping, hole removal, resolution change, rotation, image splitting and
+// folding, and the discarding of blank pages. Each step reads its switches from the parameter
+// record and the settings block and changes the working images of the sheet.
 #include <array>
 #include <cmath>
-#include <utility>
-
 #include <opencv2/imgproc.hpp>
+#include <utility>
 
 #include "QarnScannerQd.h"
 #include "api/util/driver_log.h"
 #include "imgproc/pipeline/imgproc.h"
 #include "imgproc/steps/geometry/auto_crop.h"
+#include "imgproc/steps/geometry/concatenation.h"
 #include "imgproc/steps/geometry/discard_blank.h"
 #include "imgproc/steps/geometry/hole_fill.h"
 #include "imgproc/steps/geometry/rotation_resize.h"
@@ -91,8 +91,8 @@ void split_by_header(const cv::Mat& image, uint32_t format, std::vector<cv::Mat>
 }  // namespace
 
 // The usual pattern of a step: run the step's list form, report an emptied list, dump.
-static uint32_t run_listed(imgproc& pipeline, CImageApply& step, const char* name,
-                           const char* tag, int position, bool log_start = true) {
+static uint32_t run_listed(imgproc& pipeline, CImageApply& step, const char* name, const char* tag,
+                           int position, bool log_start = true) {
     if (log_start) driver_log(log_level::info, "Start algorithm -- %s.", name);
     step.apply_sides(pipeline.images(), pipeline.params().is_duplex != 0);
     if (pipeline.images().empty()) {
@@ -110,8 +110,7 @@ uint32_t imgproc::stretch_height(void*, uint32_t*, int) {
     // A factor that is not positive would make no image at all.
     if (!(factor > 0)) return imgproc_status::ok;
     for (cv::Mat& image : images_)
-        if (!image.empty())
-            cv::resize(image, image, cv::Size(), 1.0, factor, cv::INTER_LINEAR);
+        if (!image.empty()) cv::resize(image, image, cv::Size(), 1.0, factor, cv::INTER_LINEAR);
     return imgproc_status::ok;
 }
 
@@ -126,8 +125,8 @@ uint32_t imgproc::split_original(void*, uint32_t*, int position) {
                 if (test_mode_ && !images_.empty() && images_[0].rows > 500 &&
                     images_.size() >= 2) {
                     images_[0] = images_[0].rowRange(0, images_[0].rows - 400);
-                    images_[1] = images_[1].rowRange(std::min(400, images_[1].rows),
-                                                     images_[1].rows);
+                    images_[1] =
+                        images_[1].rowRange(std::min(400, images_[1].rows), images_[1].rows);
                 }
             } else {
                 const int half = image.cols / 2;
@@ -173,20 +172,19 @@ uint32_t imgproc::auto_crop(void*, uint32_t*, int position) {
     if (images_.empty()) return SCANNER_ERR_NO_DATA;
     if (params_.papertype == papertype_max_size) return imgproc_status::ok;
     driver_log(log_level::info, "Start algorithm -- Auto crop.");
-    const paper_pixels paper = paper_size_in_pixels(paper_table_, params_.papertype,
-                                                    params_.resolution_native,
-                                                    params_.orientation != 0);
+    const paper_pixels paper = paper_size_in_pixels(
+        paper_table_, params_.papertype, params_.resolution_native, params_.orientation != 0);
     cv::Scalar fill(255, 255, 255, 0);
     if (settings_.bkg_fill_color == 1)
         fill = cv::Scalar(-1, 0, 0, 0);
     else if (settings_.bkg_fill_color == 2)
-        fill = cv::Scalar(settings_.bkg_fill_blue, settings_.bkg_fill_green,
-                          settings_.bkg_fill_red, 0);
+        fill = cv::Scalar(settings_.bkg_fill_blue, settings_.bkg_fill_green, settings_.bkg_fill_red,
+                          0);
     CImageApplyAutoCrop step(params_.is_autocrop != 0, params_.autodescrew != 0,
                              params_.fillbackground != 0, cv::Size(paper.width, paper.height),
                              params_.is_convex != 0, fill, double(params_.AutoCrop_threshold),
-                             params_.noise, params_.indent, params_.is_dark_sample != 0, 1.0,
-                             1.0, 0);
+                             params_.noise, params_.indent, params_.is_dark_sample != 0, 1.0, 1.0,
+                             0);
     return run_listed(*this, step, "Auto crop", "auto_crop", position, false);
 }
 
@@ -199,12 +197,10 @@ uint32_t imgproc::custom_crop(void*, uint32_t*, int position) {
 
 uint32_t imgproc::fill_hole(void*, uint32_t*, int position) {
     if (settings_.paper == paper_code_max_size_autocrop) return imgproc_status::ok;
-    const std::array<float, 4> edges = {params_.fillhole_top / 100.0f,
-                                        params_.fillhole_bottom / 100.0f,
-                                        params_.fillhole_left / 100.0f,
-                                        params_.fillhole_right / 100.0f};
-    if (edges[0] <= 0 && edges[1] <= 0 && edges[2] <= 0 && edges[3] <= 0)
-        return imgproc_status::ok;
+    const std::array<float, 4> edges = {
+        params_.fillhole_top / 100.0f, params_.fillhole_bottom / 100.0f,
+        params_.fillhole_left / 100.0f, params_.fillhole_right / 100.0f};
+    if (edges[0] <= 0 && edges[1] <= 0 && edges[2] <= 0 && edges[3] <= 0) return imgproc_status::ok;
     driver_log(log_level::info, "Start algorithm -- Remove holes.");
     CImageApplyOutHole step(edges, 3);
     const bool one_by_one =
@@ -251,8 +247,7 @@ uint32_t imgproc::resize_quality(void*, uint32_t*, int position) {
     driver_log(log_level::info, "Start algorithm -- Resize quality.");
     const double factor = native / target;
     for (cv::Mat& image : images_)
-        if (!image.empty())
-            cv::resize(image, image, cv::Size(), factor, factor, cv::INTER_LINEAR);
+        if (!image.empty()) cv::resize(image, image, cv::Size(), factor, factor, cv::INTER_LINEAR);
     if (images_.empty()) return SCANNER_ERR_NO_DATA;
     dump_step("quality", position);
     driver_log(log_level::info, "Finish algorithm -- Resize quality.");
@@ -275,6 +270,12 @@ uint32_t imgproc::rotate(void*, uint32_t*, int position) {
     dump_step("orentation", position);
     driver_log(log_level::info, "Finish algorithm -- Rotate image.");
     return imgproc_status::ok;
+}
+
+uint32_t imgproc::fold(void*, uint32_t*, int position) {
+    if (!params_.en_fold || params_.papertype == papertype_max_size) return imgproc_status::ok;
+    CImageApplyConcatenation step(params_.fold_concatmode, cv::Scalar(255, 255, 255, 0));
+    return run_listed(*this, step, "Fold", "fold", position);
 }
 
 uint32_t imgproc::split_image(void*, uint32_t*, int position) {
@@ -300,8 +301,8 @@ uint32_t imgproc::split_image(void*, uint32_t*, int position) {
     }
 
     int kind = CImageApplyRotation::none;
-    if (is_one_of(product_, {P::T74, P::T94, P::T91, P::T92, P::T81, P::T82, P::T86, P::T87,
-                             P::T88, P::T96}))
+    if (is_one_of(product_,
+                  {P::T74, P::T94, P::T91, P::T92, P::T81, P::T82, P::T86, P::T87, P::T88, P::T96}))
         kind = CImageApplyRotation::quarter_clockwise;
     else if (product_ == P::T61)
         kind = CImageApplyRotation::quarter_counter;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <opencv2/imgproc.hpp>
 
 #include "imgproc/steps/contour_helpers.h"
@@ -77,10 +76,10 @@ cv::RotatedRect CImageApplyOutHole::central_region(const cv::RotatedRect& page) 
     const double dy = (top_ - bottom_) * page.size.height / 2.0;
     const cv::Point2f centre(float(page.center.x + dx * std::cos(a) - dy * std::sin(a)),
                              float(page.center.y + dx * std::sin(a) + dy * std::cos(a)));
-    return cv::RotatedRect(centre,
-                           cv::Size2f((1 - left_ - right_) * page.size.width,
-                                      (1 - top_ - bottom_) * page.size.height),
-                           page.angle);
+    return cv::RotatedRect(
+        centre,
+        cv::Size2f((1 - left_ - right_) * page.size.width, (1 - top_ - bottom_) * page.size.height),
+        page.angle);
 }
 
 void CImageApplyOutHole::pair_regions(const cv::RotatedRect& front, const cv::RotatedRect& back,

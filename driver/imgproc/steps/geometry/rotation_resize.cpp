@@ -1,7 +1,6 @@
 #include "imgproc/steps/geometry/rotation_resize.h"
 
 #include <cstdlib>
-
 #include <opencv2/imgproc.hpp>
 
 namespace {
@@ -71,8 +70,7 @@ std::vector<cv::Mat> split_in_halves(const cv::Mat& image) {
     return {image.colRange(0, w), image.colRange(w, 2 * w)};
 }
 
-std::vector<cv::Mat> split_images(bool split, const std::vector<cv::Mat>& images,
-                                  bool two_sided) {
+std::vector<cv::Mat> split_images(bool split, const std::vector<cv::Mat>& images, bool two_sided) {
     std::vector<cv::Mat> out;
     for (size_t i = 0; i < images.size(); ++i) {
         const cv::Mat& image = images[i];

@@ -3,9 +3,8 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
-
 #include <opencv2/core.hpp>
+#include <vector>
 
 #include "imgproc/steps/image_apply.h"
 
@@ -43,8 +42,7 @@ private:
 // right), as views; an odd last row or column belongs to neither. None for an empty image.
 std::vector<cv::Mat> split_in_halves(const cv::Mat& image);
 // Copies of the images (only the first unless `two_sided`), each cut in halves when `split`.
-std::vector<cv::Mat> split_images(bool split, const std::vector<cv::Mat>& images,
-                                  bool two_sided);
+std::vector<cv::Mat> split_images(bool split, const std::vector<cv::Mat>& images, bool two_sided);
 
 struct image_part {
     int32_t status;  // 0 a part of a cut image, 1 the whole image

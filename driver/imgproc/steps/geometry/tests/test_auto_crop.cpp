@@ -1,6 +1,6 @@
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <opencv2/imgproc.hpp>
 
 #include "devsim_pages/page_generator.h"
@@ -49,8 +49,9 @@ TEST(AutoCrop, FillWithThePapersOwnColourLeavesNoBackgroundAtTheBorder) {
     // paper blends into the background, lies inside the traced outline.
     cv::Mat grey = grey_of(out);
     double low = 0;
-    for (const cv::Rect& edge : {cv::Rect(0, 0, out.cols, 2), cv::Rect(0, out.rows - 2, out.cols, 2),
-                                 cv::Rect(0, 0, 2, out.rows), cv::Rect(out.cols - 2, 0, 2, out.rows)}) {
+    for (const cv::Rect& edge :
+         {cv::Rect(0, 0, out.cols, 2), cv::Rect(0, out.rows - 2, out.cols, 2),
+          cv::Rect(0, 0, 2, out.rows), cv::Rect(out.cols - 2, 0, 2, out.rows)}) {
         cv::minMaxLoc(grey(edge), &low);
         EXPECT_GT(low, 150) << edge;
     }
@@ -120,8 +121,8 @@ TEST(AutoCrop, PositiveIndentPullsTheFillIntoThePage) {
 TEST(AutoCrop, NothingToDoSharesOrCopiesTheSource) {
     const cv::Mat source(300, 200, CV_8UC3, cv::Scalar(10, 20, 30));
     cv::Mat out;
-    auto_crop_core(source, out, false, false, false, 0, 0, false, cv::Scalar(), 40, 0, 0, false,
-                   1, 1, 0);
+    auto_crop_core(source, out, false, false, false, 0, 0, false, cv::Scalar(), 40, 0, 0, false, 1,
+                   1, 0);
     EXPECT_EQ(out.data, source.data);
     auto_crop_core(source, out, false, false, false, 0, 500, false, cv::Scalar(), 40, 0, 0, false,
                    1, 1, 0);
@@ -136,21 +137,21 @@ TEST(AutoCrop, NothingToDoSharesOrCopiesTheSource) {
 TEST(AutoCrop, AllBlackSourceIsScaledWhole) {
     const cv::Mat source(400, 600, CV_8UC1, cv::Scalar(0));
     cv::Mat out;
-    auto_crop_core(source, out, true, true, false, 0, 0, false, cv::Scalar(), 40, 0, 0, false,
-                   0.5, 0.5, 0);
+    auto_crop_core(source, out, true, true, false, 0, 0, false, cv::Scalar(), 40, 0, 0, false, 0.5,
+                   0.5, 0);
     EXPECT_EQ(out.size(), cv::Size(300, 200));
 }
 
 TEST(AutoCrop, FixedSizeWithoutCropCentresThePage) {
     const cv::Mat scan = pages::make_sheet(pages::text_page(3.0)).image;
     cv::Mat out;
-    auto_crop_core(scan, out, false, true, false, 1100, 1500, false, cv::Scalar(), 40, 0, 0,
-                   false, 1, 1, 0);
+    auto_crop_core(scan, out, false, true, false, 1100, 1500, false, cv::Scalar(), 40, 0, 0, false,
+                   1, 1, 0);
     EXPECT_EQ(out.size(), cv::Size(1100, 1500));
     EXPECT_LT(std::abs(mark_angle(square_marks(out, 30))), 0.2);
     // Fill or deskew without a fixed size keeps the page at its own size instead of failing.
-    auto_crop_core(scan, out, false, true, true, 0, 0, false, cv::Scalar(255, 255, 255), 40, 0,
-                   0, false, 1, 1, 0);
+    auto_crop_core(scan, out, false, true, true, 0, 0, false, cv::Scalar(255, 255, 255), 40, 0, 0,
+                   false, 1, 1, 0);
     EXPECT_NEAR(out.cols, 1000, 4);
 }
 
@@ -158,8 +159,8 @@ TEST(AutoCrop, FixedAreaCutsBelowTheFeedStartAndScales) {
     cv::Mat source(1000, 800, CV_8UC1);
     for (int y = 0; y < source.rows; ++y) source.row(y).setTo(y % 256);
     cv::Mat out;
-    auto_crop_core(source, out, true, true, true, 400, 300, false, cv::Scalar(), 40, 0, 0, true,
-                   1, 1, 0);
+    auto_crop_core(source, out, true, true, true, 400, 300, false, cv::Scalar(), 40, 0, 0, true, 1,
+                   1, 0);
     ASSERT_EQ(out.size(), cv::Size(400, 300));
     EXPECT_EQ(out.at<uint8_t>(0, 0), 70);
 }

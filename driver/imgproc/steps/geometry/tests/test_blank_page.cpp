@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+
 #include <opencv2/imgproc.hpp>
 
 #include "devsim_pages/page_generator.h"
@@ -49,8 +50,8 @@ TEST(BlankPage, TestScaleHalvesUntilTheImageFits) {
         double scale;
     };
     const row rows[] = {
-        {{1000, 1000}, 0.5}, {{2480, 3508}, 0.125}, {{400, 3000}, 1.0}, {{500, 500}, 1.0},
-        {{501, 400}, 1.0},   {{600, 1200}, 0.5},
+        {{1000, 1000}, 0.5}, {{2480, 3508}, 0.125}, {{400, 3000}, 1.0},
+        {{500, 500}, 1.0},   {{501, 400}, 1.0},     {{600, 1200}, 0.5},
     };
     for (const row& r : rows)
         EXPECT_EQ(CImageApplyDiscardBlank::test_scale(r.size), r.scale) << r.size;

@@ -1,10 +1,10 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <memory>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-#include <opencv2/imgproc.hpp>
 
 #include "QarnScannerQd.h"
 #include "api/util/driver_log.h"
@@ -114,11 +114,8 @@ TEST_F(pipeline_fixture, BlankPagesAreDiscardedWithTheirStatus) {
         size_t kept;
     };
     const row rows[] = {
-        {false, blank, text, 283, 0},
-        {false, text, blank, 0, 1},
-        {true, blank, blank, 285, 0},
-        {true, blank, text, 0, 1},
-        {true, text, text, 0, 2},
+        {false, blank, text, 283, 0}, {false, text, blank, 0, 1}, {true, blank, blank, 285, 0},
+        {true, blank, text, 0, 1},    {true, text, text, 0, 2},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << "duplex " << r.duplex << " status " << r.status);
@@ -186,7 +183,8 @@ TEST_F(pipeline_fixture, HolesAreFilledInTheRun) {
                                  pages::make_sheet(back_options).image)}),
               0u);
     ASSERT_EQ(p->images().size(), 2u);
-    const cv::Point2d at(front_options.holes[1].centre.x + 150, front_options.holes[1].centre.y + 150);
+    const cv::Point2d at(front_options.holes[1].centre.x + 150,
+                         front_options.holes[1].centre.y + 150);
     EXPECT_GT(mean_grey(p->images()[0], cv::Rect(int(at.x) - 8, int(at.y) - 8, 16, 16)), 225);
     EXPECT_TRUE(logged("Finish algorithm -- Remove holes."));
 }
@@ -389,4 +387,25 @@ TEST_F(pipeline_fixture, LongPageCropRunsOnlyForTheMaximumPaperCode) {
     EXPECT_NEAR(p->images()[0].cols, 1000, 4);
     p->set_images({}, params, nullptr);
     EXPECT_EQ(p->auto_crop_long(nullptr, nullptr, 0), uint32_t(SCANNER_ERR_NO_DATA));
+}
+
+TEST_F(pipeline_fixture, FoldJoinsTheSidesInTheRun) {
+    params.is_duplex = 1;
+    params.en_fold = 1;
+    params.papertype = paper_a4;
+    params.fold_concatmode = 0;
+    params.is_autocrop = 1;
+    auto p = make();
+    const cv::Mat front = pages::make_sheet(pages::text_page(0)).image;
+    ASSERT_EQ(run(*p, {raw_sheet(front, front)}), 0u);
+    ASSERT_EQ(p->images().size(), 1u);
+    EXPECT_NEAR(p->images()[0].cols, 2000, 8);
+    EXPECT_NEAR(p->images()[0].rows, 1400, 4);
+    EXPECT_TRUE(logged("Finish algorithm -- Fold."));
+
+    // One side only: nothing left to join, the run ends with no data.
+    params.is_duplex = 0;
+    auto single = make();
+    EXPECT_EQ(run(*single, {raw_sheet(front, front)}), uint32_t(SCANNER_ERR_NO_DATA));
+    EXPECT_TRUE(logged("Finish algorithm -- Fold, empty."));
 }

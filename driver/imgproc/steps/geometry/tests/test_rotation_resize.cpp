@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+
 #include <opencv2/imgproc.hpp>
 
+#include "imgproc/steps/geometry/concatenation.h"
 #include "imgproc/steps/geometry/rotation_resize.h"
 
 namespace {
@@ -54,8 +56,8 @@ TEST(Rotation, QuarterTurnsFollowTheKindAndTheBackSideRule) {
         {7, 0, 0, turn::none},      {7, 1, 1, turn::half},
     };
     for (const row& r : rows) {
-        SCOPED_TRACE(testing::Message() << "kind " << r.kind << " flag " << r.back_flag
-                                        << " side " << r.side);
+        SCOPED_TRACE(testing::Message()
+                     << "kind " << r.kind << " flag " << r.back_flag << " side " << r.side);
         const cv::Mat source = numbered();
         cv::Mat image = source.clone();
         CImageApplyRotation(r.kind, r.back_flag, 200).apply(image, r.side);
@@ -120,8 +122,8 @@ TEST(Split, HalvesAlongTheLongerSide) {
         ASSERT_EQ(halves.size(), 2u);
         EXPECT_EQ(halves[0].size(), r.half);
         EXPECT_EQ(halves[1].size(), r.half);
-        const cv::Point second_origin = r.left_right ? cv::Point(r.half.width, 0)
-                                                     : cv::Point(0, r.half.height);
+        const cv::Point second_origin =
+            r.left_right ? cv::Point(r.half.width, 0) : cv::Point(0, r.half.height);
         EXPECT_EQ(halves[1].at<uint16_t>(0, 0), image.at<uint16_t>(second_origin));
     }
     EXPECT_TRUE(split_in_halves(cv::Mat()).empty());
@@ -155,4 +157,46 @@ TEST(CenterCut, CutsAtTheDarkGapAcrossTheMiddle) {
     ASSERT_EQ(whole.size(), 1u);
     EXPECT_EQ(whole[0].status, 1);
     EXPECT_EQ(whole[0].image.rows, 800);
+}
+
+TEST(Concatenation, JoinsFrontAndBackByDirection) {
+    struct row {
+        int direction;
+        cv::Size front, back;
+        cv::Size joined;
+        cv::Point back_origin;
+    };
+    const row rows[] = {
+        {0, {200, 100}, {150, 100}, {400, 100}, {200, 0}},
+        {1, {200, 100}, {150, 100}, {200, 200}, {0, 100}},
+        {2, {200, 100}, {200, 100}, {200, 200}, {0, 100}},
+        {2, {100, 200}, {100, 200}, {200, 200}, {100, 0}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.direction);
+        std::vector<cv::Mat> images = {cv::Mat(r.front, CV_8UC3, cv::Scalar(10, 10, 10)),
+                                       cv::Mat(r.back, CV_8UC3, cv::Scalar(90, 90, 90))};
+        CImageApplyConcatenation(r.direction, cv::Scalar(255, 255, 255)).apply_sides(images, false);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(images[0].size(), r.joined);
+        EXPECT_EQ(images[0].at<cv::Vec3b>(r.back_origin), cv::Vec3b(90, 90, 90));
+        EXPECT_EQ(images[0].at<cv::Vec3b>(0, 0), cv::Vec3b(10, 10, 10));
+    }
+    // Columns beyond the narrower back hold the background.
+    std::vector<cv::Mat> images = {cv::Mat(100, 200, CV_8UC1, cv::Scalar(1)),
+                                   cv::Mat(100, 150, CV_8UC1, cv::Scalar(2))};
+    CImageApplyConcatenation(0, cv::Scalar(255)).apply_sides(images, false);
+    EXPECT_EQ(cv::countNonZero(images[0].colRange(350, 400) != 255), 0);
+}
+
+TEST(Concatenation, LoneImageIsDroppedAndMixedSidesAreJoined) {
+    std::vector<cv::Mat> lone = {cv::Mat(10, 10, CV_8UC1, cv::Scalar(1))};
+    CImageApplyConcatenation(0, cv::Scalar()).apply_sides(lone, true);
+    EXPECT_TRUE(lone.empty());
+    // A grey back (colour recognition) still lands in the colour front's image.
+    std::vector<cv::Mat> mixed = {cv::Mat(10, 10, CV_8UC3, cv::Scalar(1, 1, 1)),
+                                  cv::Mat(10, 10, CV_8UC1, cv::Scalar(77))};
+    CImageApplyConcatenation(0, cv::Scalar()).apply_sides(mixed, true);
+    ASSERT_EQ(mixed.size(), 1u);
+    EXPECT_EQ(mixed[0].at<cv::Vec3b>(5, 15), cv::Vec3b(77, 77, 77));
 }
