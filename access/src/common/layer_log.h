@@ -1,0 +1,16 @@
+// The access layer's log handle (one per process) and its own module path and folder.
+#pragma once
+
+#include <string>
+
+#include "QarnCommonLog.h"
+
+namespace qarnsane {
+
+LumoLogHandle layer_log();
+const std::string& module_path();
+const std::string& module_folder();
+
+}  // namespace qarnsane
+
+#define QS_LOG(level, ...) level(::qarnsane::layer_log(), __VA_ARGS__)

@@ -1,0 +1,47 @@
+#include "invoker/safe_queue.h"
+
+#include <chrono>
+#include <thread>
+
+#include "QarnBase.h"
+#include "common/layer_log.h"
+
+namespace qarnsane {
+
+memory_limit read_memory_limit(const char* path) {
+    memory_limit m;
+    if (!path) return m;
+    LumoInt max_img = 0, wait = 0;
+    LumoBase_GetProfileInt(path, "mem", "max_img", 0, &max_img);
+    LumoBase_GetProfileInt(path, "mem", "wait", 0, &wait);
+    if (max_img > 0) m.max_img_mib = uint64_t(max_img);
+    if (wait > 0) m.wait_ms = uint32_t(wait) * 1000u;
+    return m;
+}
+
+bool queue_image(safe_img_queue& queue, scanned_img* image, int status, const memory_limit& limit,
+                 const std::atomic<bool>& stop) {
+    if (!image) return false;
+    if (image->bytes() == 0) {
+        image->release();
+        return false;
+    }
+    uint64_t total;
+    size_t first_count, count;
+    queue.state(total, first_count);
+    const uint32_t iterations = limit.wait_ms / 5;
+    image->set_status(status);
+    uint32_t slept = 0;
+    while (total / (1024 * 1024) > limit.max_img_mib) {
+        if (stop || slept >= iterations) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        queue.state(total, count);
+        if (++slept == 1)
+            QS_LOG(InfoLog, "Memory usage upto limit! wait up to %u ms ...", limit.wait_ms);
+        if (count < first_count) break;
+    }
+    queue.push(image->bytes(), image);
+    return true;
+}
+
+}  // namespace qarnsane

@@ -1,0 +1,251 @@
+#include "invoker/scanned_img.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "common/layer_log.h"
+
+namespace qarnsane {
+
+namespace {
+
+constexpr int err_invalid_parameter = 256;
+constexpr int err_no_data = 266;
+constexpr unsigned int io_convert_image = 0x0C0DE125;
+constexpr unsigned int io_free_converted = 0x0C0DE126;
+
+void put16(unsigned char* p, uint16_t v) { std::memcpy(p, &v, 2); }
+void put32(unsigned char* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
+}  // namespace
+
+scanned_img::scanned_img(uint64_t device_handle, const SANE_Parameters& params, const void* rows,
+                         uint64_t data_bytes, int dpi, const char* file_path, const void* format,
+                         io_control_fn io_control)
+    : params_(params), dpi_(dpi), handle_(device_handle), path_(file_path ? file_path : ""),
+      io_control_(io_control) {
+    if (format) std::memcpy(format_, format, sizeof(format_));
+    const int source_line = params.bytes_per_line;
+    const uint64_t ch = params.format == SANE_FRAME_RGB ? 3 : 1;
+    const bool sane_geometry = params.pixels_per_line > 0 && params.lines > 0 &&
+                               params.depth > 0 && params.depth <= 16 && source_line > 0;
+    const uint64_t line = sane_geometry
+                              ? (ch * uint64_t(params.depth) * uint64_t(params.pixels_per_line) + 31) / 32 * 4
+                              : 0;
+    params_.bytes_per_line = int(line > 0x7FFFFFFF ? 0 : line);
+    // The driver's rows must all be there.
+    const uint64_t source_bytes = sane_geometry ? uint64_t(source_line) * uint64_t(params.lines) : 0;
+    if (!sane_geometry || !rows || !params_.bytes_per_line ||
+        (data_bytes && source_bytes > data_bytes)) {
+        QS_LOG(ErrorLog,
+               "scanned_img: image of %d x %d lines, %d bytes per line, depth %d with %llu "
+               "bytes of data refused.",
+               params.pixels_per_line, params.lines, source_line, params.depth,
+               (unsigned long long)data_bytes);
+        return;
+    }
+    palette_bytes_ = params.depth == 1 ? 8 : (params.depth == 8 && ch == 1 ? 1024 : 0);
+    std::vector<unsigned char> header;
+    if (format_is_bmp()) {
+        header.assign(54 + size_t(palette_bytes_), 0);
+        uint64_t image_bytes = line * uint64_t(params.lines);
+        unsigned char* h = header.data();
+        put16(h, 0x4D42);
+        put32(h + 2, uint32_t(image_bytes + 54 + palette_bytes_));
+        put32(h + 10, uint32_t(54 + palette_bytes_));
+        put32(h + 14, 40);
+        put32(h + 18, uint32_t(params.pixels_per_line));
+        put32(h + 22, uint32_t(params.lines));
+        put16(h + 26, 1);
+        put16(h + 28, uint16_t(params.depth * ch));
+        put32(h + 34, uint32_t(image_bytes));
+        uint32_t ppm = uint32_t(float(dpi) * 39.37f + 0.5f);
+        put32(h + 38, ppm);
+        put32(h + 42, ppm);
+        put32(h + 46, uint32_t(palette_bytes_ / 4));
+        unsigned char* pal = h + 54;
+        if (palette_bytes_ == 8) {
+            std::memset(pal + 4, 255, 3);
+        } else if (palette_bytes_ == 1024) {
+            for (int i = 0; i < 256; ++i) std::memset(pal + 4 * i, i, 3);
+        }
+        header_size_ = unsigned(header.size());
+    }
+    const uint64_t size = line * uint64_t(params.lines) + header_size_;
+    data_.reset(new image_data_holder);
+    bool ok = data_->allocate(path_, size, false) != nullptr;
+    if (ok && !header.empty()) {
+        uint64_t len = header.size();
+        ok = data_->write(header.data(), &len, 0);
+    }
+    // Each row is copied with the shorter of the driver's and the padded line; the rest of a
+    // padded row stays zero.
+    const uint64_t copy = uint64_t(source_line) < line ? uint64_t(source_line) : line;
+    const unsigned char* src = static_cast<const unsigned char*>(rows);
+    for (int n = 0; ok && n < params.lines; ++n) {
+        uint64_t len = copy;
+        ok = data_->write(src + uint64_t(n) * uint64_t(source_line), &len,
+                          size - line * uint64_t(n + 1));
+    }
+    if (!ok) {
+        QS_LOG(ErrorLog, "scanned_img: storing %llu bytes of image data failed.",
+               (unsigned long long)size);
+        data_.reset();
+        header_size_ = 0;
+    }
+}
+
+scanned_img::~scanned_img() = default;
+
+int scanned_img::depth() {
+    return params_.format == SANE_FRAME_RGB ? params_.depth * 3 : params_.depth;
+}
+
+unsigned int scanned_img::bytes() {
+    return data_ ? unsigned(data_->size() > 0xFFFFFFFFull ? 0xFFFFFFFFull : data_->size()) : 0;
+}
+
+unsigned char* scanned_img::data(unsigned long long offset, unsigned int* length) {
+    if (!data_ || offset >= data_->size()) return nullptr;
+    uint32_t len = length ? *length : 0;
+    unsigned char* p = data_->map_window(offset, &len);
+    if (length) *length = p ? len : 0;
+    return p;
+}
+
+int scanned_img::read(void* buffer, unsigned long long* length, unsigned long long offset) {
+    if (!length) return err_invalid_parameter;
+    if (!data_) return err_no_data;
+    if (!buffer && *length) return err_invalid_parameter;
+    uint64_t len = *length;
+    int ret = data_->read(buffer, &len, offset);
+    *length = len;
+    return ret;
+}
+
+const char* scanned_img::file() {
+    return data_ && !data_->in_memory() ? data_->file_path().c_str() : "";
+}
+
+void scanned_img::keep_file(bool keep) {
+    if (data_) data_->set_delete_on_release(!keep);
+}
+
+void scanned_img::copy_header(SANE_Parameters* header) {
+    if (header) *header = params_;
+}
+
+unsigned int scanned_img::bmp_file_size() {
+    return format_is_bmp() ? unsigned(54 + palette_bytes_) : 0;
+}
+
+int scanned_img::save_2_file(const char* path) {
+    if (!path) return EINVAL;
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return errno ? errno : EIO;
+    int err = 0;
+    uint64_t size = data_ ? data_->size() : 0;
+    for (uint64_t at = 0; at < size && !err;) {
+        uint32_t len = 0;
+        unsigned char* p = data_->map_window(at, &len);
+        if (!p || !len) {
+            err = EIO;
+            break;
+        }
+        uint64_t n = len < size - at ? len : size - at;
+        if (std::fwrite(p, 1, size_t(n), f) != size_t(n)) err = errno ? errno : EIO;
+        at += n;
+    }
+    if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
+    if (err) QS_LOG(ErrorLog, "scanned_img::save_2_file: writing %s failed: %s", path,
+                    std::strerror(err));
+    return err;
+}
+
+void scanned_img::begin_transfer(int mechanism) {
+    if (!format_is_bmp() || !data_ || prepared_) return;
+    if (mechanism == transfer_memory) {
+        const uint64_t line = uint64_t(params_.bytes_per_line), off = bmp_file_size();
+        std::vector<unsigned char> a(line), b(line);
+        for (int i = 0; i < params_.lines / 2; ++i) {
+            uint64_t top = off + uint64_t(i) * line, bottom = off + uint64_t(params_.lines - 1 - i) * line;
+            uint64_t la = line, lb = line;
+            if (data_->read(a.data(), &la, top) || data_->read(b.data(), &lb, bottom)) break;
+            data_->write(b.data(), &la, top);
+            data_->write(a.data(), &lb, bottom);
+        }
+    }
+    prepare_transfer(mechanism);
+}
+
+bool scanned_img::convert_to_group4() {
+    if (!io_control_) return false;
+    image_data_holder temp;
+    std::string temp_path = (path_.empty() ? std::string() : path_ + ".tmp");
+    if (!temp.allocate(temp_path, data_->size(), true)) return false;
+    std::vector<unsigned char> chunk(1 << 20);
+    for (uint64_t at = 0; at < data_->size();) {
+        uint64_t n = data_->size() - at < chunk.size() ? data_->size() - at : chunk.size();
+        if (data_->read(chunk.data(), &n, at) || !temp.write(chunk.data(), &n, at)) return false;
+        at += n;
+    }
+    temp.release_window();
+    std::string source = temp.file_path();
+    unsigned char record[80] = {};
+    put32(record + 0, 2);
+    put32(record + 24, 1);
+    const char* src_ptr = source.c_str();
+    std::memcpy(record + 28, &src_ptr, 8);
+    put32(record + 36, uint32_t(source.size()));
+    put32(record + 40, 2);
+    put32(record + 52, 5);
+    unsigned int len = sizeof(record);
+    if (io_control_(handle_, io_convert_image, record, &len) != 0) return false;
+    unsigned char* out = nullptr;
+    uint32_t out_len = 0;
+    std::memcpy(&out, record + 40 + 28, 8);
+    std::memcpy(&out_len, record + 40 + 36, 4);
+    bool ok = false;
+    if (out && out_len) {
+        std::unique_ptr<image_data_holder> fresh(new image_data_holder);
+        uint64_t n = out_len;
+        ok = fresh->allocate(path_, out_len, false) && fresh->write(out, &n, 0);
+        if (ok) {
+            data_ = std::move(fresh);
+            params_.format = SANE_FRAME_GRAY;
+            params_.depth = 1;
+            params_.bytes_per_line = (params_.pixels_per_line + 7) / 8;
+            format_[0] = 0;
+        }
+    }
+    unsigned int free_len = out_len;
+    io_control_(handle_, io_free_converted, out, &free_len);
+    return ok;
+}
+
+void scanned_img::swap_red_blue() {
+    const uint64_t line = uint64_t(params_.bytes_per_line), off = header_size_;
+    const uint64_t row_pixels = uint64_t(params_.pixels_per_line);
+    std::vector<unsigned char> row(line);
+    for (int y = 0; y < params_.lines; ++y) {
+        uint64_t at = off + uint64_t(y) * line, n = line;
+        if (data_->read(row.data(), &n, at)) break;
+        for (uint64_t x = 0; x < row_pixels && x * 3 + 2 < line; ++x)
+            std::swap(row[x * 3], row[x * 3 + 2]);
+        data_->write(row.data(), &n, at);
+    }
+}
+
+void scanned_img::prepare_transfer(int mechanism) {
+    if (format_is_bmp() && format_[3] == 5 && mechanism == transfer_memory) {
+        convert_to_group4();
+    } else if (channels() == 3 && mechanism != transfer_memory) {
+        swap_red_blue();
+    }
+    if (data_) data_->release_window();
+    prepared_ = true;
+}
+
+}  // namespace qarnsane

@@ -1,0 +1,96 @@
+// One finished image of a scan, copied out of the driver's image event at once: a complete
+// BMP (header, palette, bottom-up padded rows) in memory or in a mapped temporary file.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "QarnSaneXY.h"
+#include "invoker/image_data_holder.h"
+
+namespace qarnsane {
+
+// Reference counting of the layer's interfaces: 1 after construction.
+class refer {
+public:
+    virtual long add_ref() { return ++count_; }
+    virtual long release() {
+        long n = --count_;
+        if (n == 0) delete this;
+        return n;
+    }
+    virtual ~refer() = default;
+
+protected:
+    refer() = default;
+
+private:
+    std::atomic<long> count_{1};
+};
+
+// Hands image conversions to the driver (the middleware's io-control); null in tests that
+// need none.
+using io_control_fn = int (*)(uint64_t sane_handle, unsigned int code, void* data,
+                              unsigned int* length);
+
+class scanned_img : public IScanImg, public virtual refer {
+public:
+    enum { transfer_native = 0, transfer_file = 1, transfer_memory = 2 };
+
+    // `rows` holds `lines` rows of params.bytes_per_line bytes; `data_bytes` is how many bytes
+    // the driver gave (0: not known). `format` is the scanner's 24-byte final-format record or
+    // null (BMP).
+    scanned_img(uint64_t device_handle, const SANE_Parameters& params, const void* rows,
+                uint64_t data_bytes, int dpi, const char* file_path, const void* format,
+                io_control_fn io_control = nullptr);
+
+    long add_ref() override { return refer::add_ref(); }
+    long release() override { return refer::release(); }
+    int width() override { return params_.pixels_per_line; }
+    int line_bytes() override { return params_.bytes_per_line; }
+    int height() override { return params_.lines; }
+    int depth() override;
+    int channels() override { return params_.format == SANE_FRAME_RGB ? 3 : 1; }
+    int dpi() override { return dpi_; }
+    SANE_Frame type() override { return params_.format; }
+    unsigned int bytes() override;
+    unsigned int header_size() override { return header_size_; }
+    unsigned char* data(unsigned long long offset, unsigned int* length) override;
+    int read(void* buffer, unsigned long long* length, unsigned long long offset) override;
+    const char* file() override;
+    void keep_file(bool keep) override;
+    void copy_header(SANE_Parameters* header) override;
+    int transfer_mechanism() override { return status_; }
+    unsigned int bmp_file_size() override;
+    int save_2_file(const char* path) override;
+
+    void begin_transfer(int mechanism);
+    void set_status(int status) { status_ = status & 0x0F; }
+    uint64_t total_bytes() const { return data_ ? data_->size() : 0; }
+    image_data_holder* holder() { return data_.get(); }
+
+protected:
+    ~scanned_img() override;
+
+private:
+    bool format_is_bmp() const { return format_[0] == 2; }
+    void prepare_transfer(int mechanism);
+    bool convert_to_group4();
+    void swap_red_blue();
+
+    SANE_Parameters params_;
+    std::unique_ptr<image_data_holder> data_;
+    int dpi_;
+    uint64_t handle_;
+    std::string path_;
+    unsigned int header_size_ = 0;
+    uint32_t format_[6] = {2, 0, 0, 0, 0, 0};
+    uint64_t palette_bytes_ = 0;
+    int status_ = 0;
+    bool prepared_ = false;
+    io_control_fn io_control_;
+};
+
+}  // namespace qarnsane

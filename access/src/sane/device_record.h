@@ -1,0 +1,58 @@
+// One opened device of the middleware: its option records and descriptors, the current value
+// of every option as text, and the option dependency state.
+#pragma once
+
+#include <sane/sane.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sane/dependency.h"
+#include "sane/emulated_options.h"
+
+namespace qarnsane {
+
+struct option_record {
+    int sane_number = 0;
+    int fixed_id = 0;
+    int rights = 1;
+    std::string name;
+    SANE_Option_Descriptor* descriptor = nullptr;  // owned
+};
+
+struct current_value {
+    std::string name, type, value;
+};
+
+struct device_record {
+    uint64_t driver_handle = 0;
+    std::string name;
+    std::unique_ptr<emulated_options> emulated;
+    std::vector<option_record> options;
+    std::vector<current_value> values;
+    std::vector<dependency_record> dependencies;
+    std::vector<std::string> masters;
+    std::map<int, int> fixed_ids;
+    bool cancelled = false;  // stopped since the last start: reads answer cancelled
+
+    ~device_record();
+    void free_options();
+
+    // Option key: below 0x8800 a SANE number, to 0xFFFF a fixed id, above a name pointer.
+    option_record* find_option(uint64_t key);
+    option_record* find_by_name(const std::string& name);
+    option_record* find_by_number(int number);
+    current_value* find_value(const std::string& name);
+    bool is_master(const std::string& name) const;
+    void add_master(const std::string& name, bool sorted);
+};
+
+inline bool key_is_name(uint64_t key) { return key > 0xFFFF; }
+inline const char* key_name(uint64_t key) {
+    return reinterpret_cast<const char*>(static_cast<uintptr_t>(key));
+}
+
+}  // namespace qarnsane

@@ -1,0 +1,221 @@
+#include "sane/emulated_options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/layer_log.h"
+#include "common/texts.h"
+#include "json/json_doc.h"
+#include "sane/driver_calls.h"
+#include "sane/option_descriptor.h"
+
+namespace qarnsane {
+
+namespace {
+
+struct paper_row {
+    const char* text;
+    uint32_t width, height;
+};
+
+const paper_row paper_table[] = {
+    {"A3", 297, 420},     {"8开", 297, 420},    {"A4横向", 297, 210}, {"B4", 257, 364},
+    {"B5横向", 250, 176}, {"A4", 210, 297},     {"16开", 210, 285},   {"A5横向", 210, 148},
+    {"B5", 176, 250},     {"B6横向", 176, 125}, {"A5", 148, 210},     {"A6横向", 148, 105},
+    {"B6", 125, 176},     {"A6", 105, 148},
+};
+
+const char* const single_sided = "单面";
+const char* const double_sided = "双面";
+const char* const original_size = "匹配原始尺寸";
+
+}  // namespace
+
+emulated_options::emulated_options(int option_count) : first_number_(option_count) {}
+
+emulated_options::~emulated_options() { clear(); }
+
+void emulated_options::clear() {
+    for (entry& e : entries_) free_descriptor(e.descriptor);
+    entries_.clear();
+}
+
+void emulated_options::replace_base(const SANE_Option_Descriptor* from,
+                                    const SANE_Option_Descriptor* to) {
+    for (entry& e : entries_)
+        if (e.base == from) e.base = to;
+}
+
+const emulated_options::entry* emulated_options::find(int n) const {
+    for (const entry& e : entries_)
+        if (e.sane_number == n) return &e;
+    return nullptr;
+}
+
+void emulated_options::add(kind what, int base_number, const SANE_Option_Descriptor* base) {
+    static const struct {
+        const char *name, *title, *desc;
+        SANE_Value_Type type;
+        SANE_Unit unit;
+        const char* def;
+    } rows[] = {
+        {"duplex", "Duplex", "set page to be simplex or duplex", SANE_TYPE_BOOL, SANE_UNIT_NONE,
+         "true"},
+        {"page-width", "Page Width", "set page width", SANE_TYPE_INT, SANE_UNIT_MM, "210"},
+        {"page-height", "Page Height", "set page height", SANE_TYPE_INT, SANE_UNIT_MM, "297"},
+    };
+    const auto& r = rows[what];
+    SANE_Option_Descriptor* d = new_descriptor();
+    d->name = copy_text(r.name);
+    d->title = copy_text(r.title);
+    d->desc = copy_text(r.desc);
+    d->type = r.type;
+    d->unit = r.unit;
+    d->size = 4;
+    d->cap = SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT | SANE_CAP_AUTOMATIC;
+    d->constraint_type = SANE_CONSTRAINT_NONE;
+    entries_.push_back(
+        {d, first_number_ + int(entries_.size()), base, base_number, r.def, what});
+}
+
+void emulated_options::add_derived(int n, const SANE_Option_Descriptor* d) {
+    if (!d || !d->name) return;
+    auto exists = [this](kind k) {
+        for (const entry& e : entries_)
+            if (e.what == k) return true;
+        return false;
+    };
+    if (std::strcmp(d->name, "page") == 0 && !exists(duplex)) {
+        add(duplex, n, d);
+    } else if (std::strcmp(d->name, "paper") == 0 && !exists(page_width)) {
+        add(page_width, n, d);
+        add(page_height, n, d);
+    }
+}
+
+SANE_Option_Descriptor* emulated_options::find_descriptor(int n) const {
+    const entry* e = find(n);
+    return e ? e->descriptor : nullptr;
+}
+
+int emulated_options::number_of(const char* name) const {
+    for (const entry& e : entries_)
+        if (name && std::strcmp(e.descriptor->name, name) == 0) return e.sane_number;
+    return -1;
+}
+
+bool emulated_options::has(int n, const SANE_Option_Descriptor** base) const {
+    const entry* e = find(n);
+    if (e && base) *base = e->base;
+    return e != nullptr;
+}
+
+std::string emulated_options::read_base_text(uint64_t handle, int base_number) const {
+    unsigned int len = 0;
+    const char* key = option_key_arg(uint64_t(base_number));
+    int ret = driver().get_parameter(handle, key, nullptr, &len, nullptr);
+    if (ret != drv_insufficient_memory) return std::string();
+    std::vector<char> buf(size_t(len) + 8, 0);
+    unsigned int size = len + 8;
+    if (driver().get_parameter(handle, key, buf.data(), &size, nullptr) != drv_ok)
+        return std::string();
+    buf.back() = 0;
+    // The text is the option's name in quotes, a colon and its JSON object.
+    const char* p = buf.data();
+    const char* brace = std::strchr(p, '{');
+    gb::json_doc json(brace ? brace : p);
+    std::string cur;
+    json.get_value_text("cur", cur, true);
+    return cur;
+}
+
+void emulated_options::paper_size(const std::string& text, uint32_t& width, uint32_t& height) {
+    for (const paper_row& r : paper_table) {
+        if (text == r.text) {
+            width = r.width, height = r.height;
+            return;
+        }
+    }
+    width = 2338, height = 3307;
+}
+
+std::string emulated_options::match_paper(uint32_t width, uint32_t height) {
+    const paper_row* best = nullptr;
+    uint32_t best_distance = 41600;
+    for (const paper_row& r : paper_table) {
+        uint32_t dw = width - r.width, dh = height - r.height;
+        uint32_t distance = dw * dw + dh * dh;
+        if (distance < best_distance) best = &r, best_distance = distance;
+    }
+    return best ? best->text : original_size;
+}
+
+int emulated_options::get_value(uint64_t handle, int n, void* value) {
+    const entry* e = find(n);
+    if (!e || !value) return drv_invalid_parameter;
+    std::string text = read_base_text(handle, e->base_number);
+    int32_t v = 0;
+    if (e->what == duplex) {
+        v = text == from_default(single_sided) ? 0 : 1;
+    } else {
+        paper_size(to_default(text), width_, height_);
+        v = int32_t(e->what == page_width ? width_ : height_);
+    }
+    std::memcpy(value, &v, 4);
+    return drv_ok;
+}
+
+int emulated_options::set_value(uint64_t handle, int n, void* value) {
+    const entry* e = find(n);
+    if (!e || !value) return drv_invalid_parameter;
+    int32_t v;
+    std::memcpy(&v, value, 4);
+    std::string text;
+    if (e->what == duplex) {
+        text = from_default(v == 1 ? double_sided : single_sided);
+    } else {
+        (e->what == page_width ? width_ : height_) = uint32_t(v);
+        text = from_default(match_paper(width_, height_));
+        QS_LOG(DebugLog, "match paper(%u * %u) to '%s'", width_, height_, text.c_str());
+    }
+    size_t size = e->base && e->base->size > 0 ? size_t(e->base->size) : text.size() + 1;
+    if (size < text.size() + 1) size = text.size() + 1;
+    std::vector<char> buf(size + 4, 0);
+    std::memcpy(buf.data(), text.c_str(), text.size());
+    unsigned int len = unsigned(size);
+    int ret = driver().set_parameter(handle, option_key_arg(uint64_t(e->base_number)),
+                                     buf.data(), &len);
+    if (ret == drv_not_exact) get_value(handle, n, value);
+    return ret;
+}
+
+void* emulated_options::default_value(int n) const {
+    const entry* e = find(n);
+    if (!e) return nullptr;
+    switch (e->descriptor->type) {
+        case SANE_TYPE_BOOL: {
+            int32_t* v = static_cast<int32_t*>(std::calloc(1, 4));
+            if (v) *v = e->default_text == "true" ? 1 : 0;
+            return v;
+        }
+        case SANE_TYPE_INT: {
+            int32_t* v = static_cast<int32_t*>(std::calloc(1, 4));
+            if (v) *v = std::atoi(e->default_text.c_str());
+            return v;
+        }
+        case SANE_TYPE_FIXED: {
+            int32_t* v = static_cast<int32_t*>(std::calloc(1, 4));
+            if (v) *v = int32_t(std::atof(e->default_text.c_str()) * 65536);
+            return v;
+        }
+        case SANE_TYPE_STRING: {
+            char* t = static_cast<char*>(std::calloc(size_t(e->descriptor->size) + 4 +
+                                                         e->default_text.size(), 1));
+            if (t) std::memcpy(t, e->default_text.c_str(), e->default_text.size());
+            return t;
+        }
+        default: return nullptr;
+    }
+}
+
+}  // namespace qarnsane

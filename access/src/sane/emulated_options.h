@@ -1,0 +1,59 @@
+// Standard options the driver's schemas lack, offered to plain SANE callers: a duplex switch
+// derived from "page", and the page width and height derived from "paper".
+#pragma once
+
+#include <sane/sane.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qarnsane {
+
+class emulated_options {
+public:
+    explicit emulated_options(int option_count);
+    ~emulated_options();
+    emulated_options(const emulated_options&) = delete;
+    emulated_options& operator=(const emulated_options&) = delete;
+
+    void add_derived(int sane_number, const SANE_Option_Descriptor* descriptor);
+    SANE_Option_Descriptor* find_descriptor(int sane_number) const;
+    // SANE number of an emulated option name, -1 when none.
+    int number_of(const char* name) const;
+    bool has(int sane_number, const SANE_Option_Descriptor** base = nullptr) const;
+    int get_value(uint64_t driver_handle, int sane_number, void* value);
+    int set_value(uint64_t driver_handle, int sane_number, void* value);
+    // A new buffer (C heap) with the default value, or null.
+    void* default_value(int sane_number) const;
+    void clear();
+    // A base descriptor's contents moved into another object.
+    void replace_base(const SANE_Option_Descriptor* from, const SANE_Option_Descriptor* to);
+    void set_first_number(int option_count) { first_number_ = option_count; }
+    size_t size() const { return entries_.size(); }
+
+    // The paper that a width and height in millimetres match (a text of the default
+    // language), and the size of a paper text; for tests.
+    static std::string match_paper(uint32_t width, uint32_t height);
+    static void paper_size(const std::string& text, uint32_t& width, uint32_t& height);
+
+private:
+    enum kind { duplex, page_width, page_height };
+    struct entry {
+        SANE_Option_Descriptor* descriptor;
+        int sane_number;
+        const SANE_Option_Descriptor* base;
+        int base_number;
+        std::string default_text;
+        kind what;
+    };
+    const entry* find(int sane_number) const;
+    void add(kind what, int base_number, const SANE_Option_Descriptor* base);
+    std::string read_base_text(uint64_t handle, int base_number) const;
+
+    std::vector<entry> entries_;
+    int first_number_;
+    uint32_t width_ = 0, height_ = 0;
+};
+
+}  // namespace qarnsane

@@ -1,0 +1,109 @@
+// The one process-wide object behind the SANE-style exports: it initialises the driver,
+// forwards driver events, keeps one record per opened device with its option records,
+// descriptors, current values and dependency state, and reads and writes option values.
+//
+// Several threads may call it: one lock guards every entry point. It is never held while the
+// driver runs a call that waits on the scan (start, stop, image information and data), nor
+// while a driver event is dispatched.
+#pragma once
+
+#include <sane/sane.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sane/device_record.h"
+#include "sane/driver_calls.h"
+
+namespace gb {
+class json_doc;
+}
+
+namespace qarnsane {
+
+// The SANE handle of a driver handle, and back (the same formula).
+inline uint64_t encode_handle(uint64_t d) { return d ^ (d >> 32); }
+inline uint64_t decode_handle(uint64_t h) { return h ^ (h >> 32); }
+
+// Status maps between SANE values and driver codes.
+int sane_to_driver_status(int status);
+int driver_to_sane_status(int code);
+
+// The event callback registered by init_ex, and its user parameter.
+using sane_event_fn = int (*)(void* sane_handle, unsigned int code, void* data,
+                              unsigned int* length, void* param);
+void set_event_callback(sane_event_fn callback, uint64_t param);
+bool has_event_callback();
+
+class lumo_sane_middleware {
+public:
+    // Created on the first call; the parameter block goes to the driver's initialisation.
+    static lumo_sane_middleware* instance(const void* init_block = nullptr);
+    static lumo_sane_middleware* existing();
+    static void destroy();
+
+    int open_device(const char* name, uint64_t* handle);
+    int close_device(uint64_t handle);
+    const SANE_Option_Descriptor* get_option_descriptor(uint64_t handle, int64_t key,
+                                                        char** buffer = nullptr,
+                                                        unsigned int* size = nullptr);
+    int control_option(uint64_t handle, int64_t key, int action, void* value, SANE_Int* info);
+    void* get_value(uint64_t handle, int64_t key, int* type);
+    bool read_value(uint64_t handle, int64_t key, void* destination, int* type);
+    void* get_default_value(uint64_t handle, int64_t key, unsigned int* size, bool log);
+    int io_control(uint64_t handle, unsigned int code, void* data, unsigned int* length);
+    int start(uint64_t handle, uintptr_t flag);
+    void stop(uint64_t handle);
+    int get_parameters(uint64_t handle, SANE_Parameters* params);
+    int read(uint64_t handle, SANE_Byte* data, unsigned int* length);
+    void reload_options(uint64_t driver_handle);
+    bool set_option_active(uint64_t driver_handle, int64_t key, bool active, int* size);
+    int enumerate(const SANE_Device*** list, bool local_only);
+    // The driver handle behind a SANE handle, 0 when no device has it.
+    uint64_t driver_handle_of(uint64_t sane_handle);
+
+    // For tests: the device record of a SANE handle.
+    device_record* device_for_tests(uint64_t handle);
+
+private:
+    lumo_sane_middleware(const void* init_block);
+    ~lumo_sane_middleware();
+
+    device_record* find_device(uint64_t sane_handle);
+    device_record* find_by_driver(uint64_t driver_handle);
+    int open(const char* name, uint64_t* handle);
+    int option_count(uint64_t driver_handle);
+    // Fetches an option's text: name and JSON; false when the driver gave none.
+    bool fetch_option(uint64_t driver_handle, int64_t key, std::string& name, std::string& json,
+                      unsigned int* number, char** buffer, unsigned int* size);
+    const SANE_Option_Descriptor* describe(device_record& dev, int64_t key, char** buffer,
+                                           unsigned int* size);
+    bool update_current_value(device_record& dev, const std::string& name,
+                              const gb::json_doc& json);
+    bool get_current_value(device_record& dev, int64_t key, bool allocate, void* destination,
+                           int* type);
+    void* option_default_value(device_record& dev, int64_t key, unsigned int* size, bool log,
+                               bool* automatic);
+    int set_value(device_record& dev, int64_t key, int action, void* value, SANE_Int* info);
+    void evaluate_all(device_record& dev);
+    int on_value_changed(device_record& dev, const std::string& name, const std::string& value);
+    void refresh_values(device_record& dev);
+    void send_state_record(device_record& dev, const dependency_record& record);
+    void reload_device(device_record& dev);
+    static int forward_event(void* handle, unsigned int code, void* data, unsigned int* length,
+                             void* param);
+    static void on_language_changed(unsigned int code_page, void* param);
+
+    std::recursive_mutex lock_;
+    std::vector<std::unique_ptr<device_record>> devices_;
+    SANE_Option_Descriptor* count_descriptor_ = nullptr;
+    void* device_list_ = nullptr;  // the array handed out by enumerate
+};
+
+// Text of a value for logs and dialogs.
+std::string option_value_to_text(int type, const void* value);
+
+}  // namespace qarnsane

@@ -1,0 +1,35 @@
+// SANE option descriptors built from the driver's option schema objects, and the fixed option
+// ids that name options independently of their place in a device's schema.
+#pragma once
+
+#include <sane/sane.h>
+
+#include <map>
+#include <string>
+
+namespace gb {
+class json_doc;
+}
+
+namespace qarnsane {
+
+struct device_record;
+
+// A descriptor whose texts and constraint are separate heap blocks owned by it.
+SANE_Option_Descriptor* new_descriptor();
+void free_descriptor_contents(SANE_Option_Descriptor* d);
+void free_descriptor(SANE_Option_Descriptor* d);
+// Frees the contents of `target` and moves those of `source` into it; `source` is freed.
+void move_descriptor(SANE_Option_Descriptor* target, SANE_Option_Descriptor* source);
+char* copy_text(const std::string& text);
+
+// The descriptor of one option, or null for a missing or unknown "type". With a device, the
+// option's dependencies are registered there.
+SANE_Option_Descriptor* build_option_descriptor(device_record* device, const std::string& name,
+                                                const gb::json_doc& json);
+
+// The fixed id of an option name (0 when the name has none); with a map, enters id -> number.
+int option_fixed_id_by_name(const std::string& name, int sane_number,
+                            std::map<int, int>* fixed_ids, int* fixed_id);
+
+}  // namespace qarnsane

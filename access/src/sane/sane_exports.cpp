@@ -1,0 +1,198 @@
+// The SANE-style exports: thin entries that check the initialised flag, find the device behind
+// the handle and hand the call to the middleware.
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+#include "QarnSaneXY.h"
+#include "common/layer_log.h"
+#include "sane/middleware.h"
+
+using namespace qarnsane;
+
+namespace {
+
+std::atomic<bool> initialised{false};
+
+uint64_t handle_value(SANE_Handle h) { return uint64_t(reinterpret_cast<uintptr_t>(h)); }
+
+// The plain calls take option numbers only: 0 .. 0xFFFF.
+bool plain_option_valid(SANE_Int option) { return option >= 0 && option <= 0xFFFF; }
+
+int64_t name_key(const char* name) { return int64_t(reinterpret_cast<uintptr_t>(name)); }
+
+SANE_Status finish_init(SANE_Int* version_code) {
+    if (version_code) *version_code = QARNSANE_VERSION_CODE;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return SANE_STATUS_GOOD;
+}
+
+SANE_Status as_status(int code) { return static_cast<SANE_Status>(code); }
+
+void exit_layer() {
+    set_event_callback(nullptr, 0);
+    lumo_sane_middleware::destroy();
+    initialised = false;
+}
+
+// Unloading the library ends the layer as exit does.
+struct layer_unload {
+    ~layer_unload() {
+        if (initialised) exit_layer();
+    }
+} unload_guard;
+
+}  // namespace
+
+QARN_SANE_API SANE_Status sane_qarnsane_init(SANE_Int* version_code, SANE_Auth_Callback) {
+    std::fputs("inner_sane_init\n", stderr);
+    if (initialised) return SANE_STATUS_DEVICE_BUSY;
+    initialised = true;
+    lumo_sane_middleware::instance(nullptr);
+    return finish_init(version_code);
+}
+
+QARN_SANE_API SANE_Status sane_qarnsane_init_ex(SANE_Int* version_code,
+                                                qarnsane_event_callback callback,
+                                                const void* param_block) {
+    std::fputs("inner_sane_init_ex\n", stderr);
+    if (initialised) return SANE_STATUS_DEVICE_BUSY;
+    uint64_t param = 0;
+    if (param_block) std::memcpy(&param, static_cast<const char*>(param_block) + 4, 8);
+    set_event_callback(reinterpret_cast<sane_event_fn>(callback), param);
+    initialised = true;
+    lumo_sane_middleware::instance(param_block);
+    return finish_init(version_code);
+}
+
+QARN_SANE_API void sane_qarnsane_exit(void) {
+    std::fputs("inner_sane_exit\n", stderr);
+    exit_layer();
+}
+
+QARN_SANE_API SANE_Status sane_qarnsane_get_devices(const SANE_Device*** device_list,
+                                                    SANE_Bool local_only) {
+    if (!initialised) return as_status(drv_not_init);
+    if (!device_list) return SANE_STATUS_INVAL;
+    return as_status(lumo_sane_middleware::instance()->enumerate(device_list, local_only != 0));
+}
+
+QARN_SANE_API SANE_Status sane_qarnsane_open(SANE_String_Const name, SANE_Handle* handle) {
+    if (!initialised) return as_status(drv_not_init);
+    if (!handle) return SANE_STATUS_INVAL;
+    uint64_t h = 0;
+    int ret = lumo_sane_middleware::instance()->open_device(name, &h);
+    *handle = reinterpret_cast<SANE_Handle>(uintptr_t(h));
+    return as_status(ret);
+}
+
+QARN_SANE_API void sane_qarnsane_close(SANE_Handle handle) {
+    if (!initialised) return;
+    lumo_sane_middleware::instance()->close_device(handle_value(handle));
+}
+
+QARN_SANE_API const SANE_Option_Descriptor* sane_qarnsane_get_option_descriptor(
+    SANE_Handle handle, SANE_Int option) {
+    if (!initialised || !plain_option_valid(option)) return nullptr;
+    return lumo_sane_middleware::instance()->get_option_descriptor(handle_value(handle), option);
+}
+
+QARN_SANE_API const SANE_Option_Descriptor* sane_qarnsane_get_option_descriptor_ex(
+    SANE_Handle handle, const char* name) {
+    if (!initialised || !name) return nullptr;
+    return lumo_sane_middleware::instance()->get_option_descriptor(handle_value(handle),
+                                                                   name_key(name));
+}
+
+QARN_SANE_API SANE_Status sane_qarnsane_control_option(SANE_Handle handle, SANE_Int option,
+                                                       SANE_Action action, void* value,
+                                                       SANE_Int* info) {
+    if (!initialised) return as_status(drv_not_init);
+    if (!plain_option_valid(option)) {
+        QS_LOG(CriticalLog, "set_option error, option id = %d.", option);
+        return SANE_STATUS_INVAL;
+    }
+    return as_status(lumo_sane_middleware::instance()->control_option(
+        handle_value(handle), option, action, value, info));
+}
+
+QARN_SANE_API SANE_Status sane_qarnsane_control_option_ex(SANE_Handle handle, const char* name,
+                                                          SANE_Action action, void* value,
+                                                          SANE_Int* info) {
+    if (!initialised) return as_status(drv_not_init);
+    if (!name) return SANE_STATUS_INVAL;
+    return as_status(lumo_sane_middleware::instance()->control_option(
+        handle_value(handle), name_key(name), action, value, info));
+}
+
+QARN_SANE_API SANE_Status sane_qarnsane_get_parameters(SANE_Handle handle,
+                                                       SANE_Parameters* params) {
+    if (!initialised) return as_status(drv_not_init);
+    if (!params) return SANE_STATUS_INVAL;
+    return as_status(lumo_sane_middleware::instance()->get_parameters(handle_value(handle), params));
+}
+
+QARN_SANE_API SANE_Status sane_qarnsane_start(SANE_Handle handle) {
+    if (!initialised) return as_status(drv_not_init);
+    return as_status(lumo_sane_middleware::instance()->start(handle_value(handle), 0));
+}
+
+QARN_SANE_API SANE_Status sane_qarnsane_read(SANE_Handle handle, SANE_Byte* data,
+                                             SANE_Int max_length, SANE_Int* length) {
+    SANE_Int local = 0;
+    if (!length) length = &local;
+    *length = 0;
+    if (!initialised) return as_status(drv_not_init);
+    if (max_length < 0 || (!data && max_length > 0)) return SANE_STATUS_INVAL;
+    unsigned int len = unsigned(max_length);
+    int ret = lumo_sane_middleware::instance()->read(handle_value(handle), data, &len);
+    *length = len > unsigned(max_length) ? max_length : SANE_Int(len);
+    return as_status(ret);
+}
+
+QARN_SANE_API void sane_qarnsane_cancel(SANE_Handle handle) {
+    if (!initialised) return;
+    lumo_sane_middleware::instance()->stop(handle_value(handle));
+}
+
+QARN_SANE_API SANE_Status sane_qarnsane_set_io_mode(SANE_Handle, SANE_Bool non_blocking) {
+    if (!initialised) return as_status(drv_not_init);
+    return non_blocking ? SANE_STATUS_UNSUPPORTED : SANE_STATUS_GOOD;
+}
+
+QARN_SANE_API SANE_Status sane_qarnsane_get_select_fd(SANE_Handle, SANE_Int*) {
+    return SANE_STATUS_UNSUPPORTED;
+}
+
+QARN_SANE_API SANE_String_Const sane_qarnsane_strstatus(SANE_Status status) {
+    return driver().err_description(sane_to_driver_status(status));
+}
+
+QARN_SANE_API SANE_String_Const sane_qarnsane_err_desc(SANE_Status status) {
+    return sane_qarnsane_strstatus(status);
+}
+
+QARN_SANE_API SANE_Status sane_qarnsane_io_control(SANE_Handle handle, unsigned int code,
+                                                   void* data, unsigned int* length) {
+    if (!initialised) return as_status(drv_not_init);
+    return as_status(
+        lumo_sane_middleware::instance()->io_control(handle_value(handle), code, data, length));
+}
+
+QARN_SANE_API SANE_Status sane_qarnsane_read_ext_info(SANE_Handle, void*, unsigned int*) {
+    if (!initialised) return as_status(drv_not_init);
+    return SANE_STATUS_UNSUPPORTED;
+}
+
+QARN_SANE_API SANE_Status sane_ex_get_driver_version(SANE_Int* major, SANE_Int* minor,
+                                                     SANE_Int* build, SANE_Int* revision) {
+    if (!initialised) return as_status(drv_not_init);
+    uint64_t v = driver().get_version();
+    if (major) *major = SANE_Int((v >> 48) & 0xFFFF);
+    if (minor) *minor = SANE_Int((v >> 32) & 0xFFFF);
+    if (build) *build = SANE_Int((v >> 16) & 0xFFFF);
+    if (revision) *revision = SANE_Int(v & 0xFFFF);
+    return SANE_STATUS_GOOD;
+}

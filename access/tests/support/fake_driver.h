@@ -1,0 +1,62 @@
+// A driver stand-in for the middleware tests: it serves an option schema (by default the t72
+// family's), keeps option values, records the calls the layer makes and plays short scans.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "sane/driver_calls.h"
+
+namespace fake {
+
+struct set_call {
+    std::string key;
+    std::vector<unsigned char> data;
+    unsigned int length;
+};
+
+struct state_record {
+    std::string option;
+    uint32_t active;
+    std::vector<std::string> masters;
+};
+
+struct driver_state {
+    nlohmann::ordered_json schema;           // options in SANE order (global removed)
+    std::vector<std::string> order;          // option names by SANE number - 1
+    std::map<std::string, int> set_results;  // result of set_parameter by option name
+    std::map<std::string, std::string> parameters;  // device-information parameters
+    std::vector<set_call> sets;
+    std::vector<state_record> states;
+    std::vector<unsigned int> controls;
+    int open_result = 0;
+    int status = 0;
+    int opened = 0;
+    bool started = false;
+    // Pages of the next scan: each a vector of bytes with its parameters.
+    struct page {
+        int format, bytes_per_line, pixels_per_line, lines, depth;
+        std::vector<unsigned char> data;
+    };
+    std::vector<page> pages;
+    size_t page_at = 0, byte_at = 0;
+    int event_code_seen = 0;
+    qarnsane::driver_event_fn callback = nullptr;
+};
+
+// The state behind the fake calls (one per process, reset by install()).
+driver_state& state();
+// Loads the schema (a path, or the t72 schema of the source tree) and puts the fake in place
+// of the driver.
+void install(const std::string& schema_path = std::string());
+void uninstall();
+// The driver handle the fake hands out: upper 32 bits non-zero.
+constexpr uint64_t device_handle = 0x1234567800000ABCull;
+std::string t72_schema_path();
+
+}  // namespace fake

@@ -1,0 +1,374 @@
+// The SANE exports over a fake driver that serves the t72 schema: option descriptors, values,
+// dependencies between options, the extended actions and the refusals of bad calls.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "QarnSaneXY.h"
+#include "sane/middleware.h"
+#include "support/fake_driver.h"
+
+namespace {
+
+class SaneOptions : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        fake::install();
+        SANE_Int version = 0;
+        ASSERT_EQ(sane_qarnsane_init(&version, nullptr), SANE_STATUS_GOOD);
+        EXPECT_EQ(version, 0x0100661C);
+    }
+    static void TearDownTestSuite() {
+        sane_qarnsane_exit();
+        fake::uninstall();
+    }
+    void SetUp() override {
+        fake::install();
+        ASSERT_EQ(sane_qarnsane_open("FAKE-T72", &h), SANE_STATUS_GOOD);
+    }
+    void TearDown() override { sane_qarnsane_close(h); }
+
+    SANE_Int number(const char* name) {
+        for (SANE_Int n = 1; n < 200; ++n) {
+            const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor(h, n);
+            if (d && std::strcmp(d->name, name) == 0) return n;
+        }
+        return 0;
+    }
+    bool inactive(const char* name) {
+        const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor_ex(h, name);
+        EXPECT_NE(d, nullptr) << name;
+        return d && (d->cap & SANE_CAP_INACTIVE);
+    }
+    SANE_Status set_text(const char* name, const char* text, SANE_Int* info = nullptr) {
+        const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor_ex(h, name);
+        std::vector<char> buf(size_t(d->size) + 1, 0);
+        std::strncpy(buf.data(), text, buf.size() - 1);
+        return sane_qarnsane_control_option_ex(h, name, SANE_ACTION_SET_VALUE, buf.data(), info);
+    }
+    SANE_Status set_word(const char* name, SANE_Word v, SANE_Int* info = nullptr) {
+        return sane_qarnsane_control_option_ex(h, name, SANE_ACTION_SET_VALUE, &v, info);
+    }
+
+    SANE_Handle h = nullptr;
+};
+
+TEST_F(SaneOptions, HandleIsTheDriverHandleFoldedWithItsUpperHalf) {
+    uint64_t v = uint64_t(reinterpret_cast<uintptr_t>(h));
+    EXPECT_EQ(v, fake::device_handle ^ (fake::device_handle >> 32));
+    // The driver handle itself is no SANE handle.
+    SANE_Handle raw = reinterpret_cast<SANE_Handle>(uintptr_t(fake::device_handle));
+    EXPECT_EQ(sane_qarnsane_get_option_descriptor(raw, 1), nullptr);
+}
+
+TEST_F(SaneOptions, OptionCountAndTheSharedCountDescriptor) {
+    SANE_Int count = 0;
+    ASSERT_EQ(sane_qarnsane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr), 0);
+    EXPECT_EQ(count, SANE_Int(fake::state().order.size() + 1));  // the options and option 0
+    const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor(h, 0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->name, "option-count");
+    EXPECT_EQ(d->type, SANE_TYPE_INT);
+    EXPECT_EQ(d->cap, SANE_CAP_SOFT_DETECT);
+}
+
+TEST_F(SaneOptions, ReadsEveryOptionValueOfItsType) {
+    SANE_Int count = 0;
+    sane_qarnsane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr);
+    for (SANE_Int n = 1; n < count; ++n) {
+        const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor(h, n);
+        ASSERT_NE(d, nullptr) << n;
+        std::vector<char> buf(size_t(d->size) + 8, '\x7f');
+        SANE_Status s = sane_qarnsane_control_option(h, n, SANE_ACTION_GET_VALUE, buf.data(), nullptr);
+        if (d->type == SANE_TYPE_BUTTON || d->type == SANE_TYPE_GROUP) {
+            EXPECT_EQ(s, SANE_STATUS_UNSUPPORTED) << d->name;
+            continue;
+        }
+        ASSERT_EQ(s, SANE_STATUS_GOOD) << d->name;
+        if (d->type == SANE_TYPE_STRING)
+            EXPECT_LT(strnlen(buf.data(), size_t(d->size)), size_t(d->size)) << d->name;
+    }
+    SANE_Int dpi = 0;
+    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "resolution", SANE_ACTION_GET_VALUE, &dpi, nullptr), 0);
+    EXPECT_EQ(dpi, 200);
+    SANE_Word gamma = 0;
+    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "gamma", SANE_ACTION_GET_VALUE, &gamma, nullptr), 0);
+    EXPECT_EQ(gamma, 65536);
+}
+
+TEST_F(SaneOptions, SetsSendTheDriverItsOwnForms) {
+    SANE_Word two = 2;  // only 1 counts as true
+    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "is-multiout", SANE_ACTION_SET_VALUE, &two, nullptr), 0);
+    ASSERT_FALSE(fake::state().sets.empty());
+    EXPECT_EQ(fake::state().sets.back().length, 1u);
+    EXPECT_EQ(fake::state().sets.back().data[0], 0);
+    EXPECT_EQ(two, 0);
+
+    SANE_Word fixed = SANE_FIX(1.5);
+    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "gamma", SANE_ACTION_SET_VALUE, &fixed, nullptr), 0);
+    double sent;
+    std::memcpy(&sent, fake::state().sets.back().data.data(), 8);
+    EXPECT_DOUBLE_EQ(sent, 1.5);
+}
+
+TEST_F(SaneOptions, InexactFixedPointSetWritesBackTheAppliedValue) {
+    fake::state().set_results["gamma"] = 261;
+    SANE_Word fixed = SANE_FIX(1.23), info = 0;
+    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "gamma", SANE_ACTION_SET_VALUE, &fixed, &info), 0);
+    EXPECT_EQ(fixed, SANE_Word(std::lround(1.2 * 65536)));
+    EXPECT_TRUE(info & SANE_INFO_INEXACT);
+}
+
+TEST_F(SaneOptions, DriverResultsBecomeInfoFlags) {
+    struct row {
+        int driver_result;
+        SANE_Int info;
+        SANE_Status status;
+    } rows[] = {{0, 0, SANE_STATUS_GOOD},        {262, SANE_INFO_RELOAD_OPTIONS, SANE_STATUS_GOOD},
+                {277, SANE_INFO_RELOAD_PARAMS, SANE_STATUS_GOOD},
+                {278, SANE_INFO_RELOAD_OPTIONS | SANE_INFO_RELOAD_PARAMS, SANE_STATUS_GOOD},
+                {259, 0, SANE_STATUS_ACCESS_DENIED}, {0xDE02, 0, SANE_STATUS_DEVICE_BUSY},
+                {0xDE0B, 0, SANE_Status(0xDE0B)}};
+    const SANE_Option_Descriptor* before = sane_qarnsane_get_option_descriptor_ex(h, "negative");
+    for (const row& r : rows) {
+        fake::state().set_results["resolution"] = r.driver_result;
+        SANE_Int info = -1;
+        EXPECT_EQ(set_word("resolution", 300, &info), r.status) << r.driver_result;
+        EXPECT_EQ(info, r.info) << r.driver_result;
+    }
+    // Reloads keep the descriptor objects that callers hold.
+    EXPECT_EQ(sane_qarnsane_get_option_descriptor_ex(h, "negative"), before);
+    EXPECT_STREQ(before->name, "negative");
+}
+
+// Setting an option that others depend on changes their state, also down a chain, raises
+// SANE_INFO_RELOAD_OPTIONS and tells the driver once per changed option.
+TEST_F(SaneOptions, DependencyChainsFollowASet) {
+    struct step {
+        const char* option;
+        const char* text;    // for string options
+        SANE_Word word;      // otherwise
+        SANE_Int info;
+        std::vector<std::pair<const char*, bool>> inactive_after;
+        std::vector<const char*> state_records;
+    } steps[] = {
+        // background-fill-color -> background-fill-red
+        {"background-fill-color", "自定义颜色", 0, SANE_INFO_RELOAD_OPTIONS,
+         {{"background-fill-red", false}, {"background-fill-blue", false}},
+         {"background-fill-red", "background-fill-green", "background-fill-blue"}},
+        // is-erase-black-frame -> background-fill-color -> background-fill-red (A -> B -> C)
+        {"is-erase-black-frame", nullptr, 0, SANE_INFO_RELOAD_OPTIONS,
+         {{"background-fill-color", true}, {"bkg-fill-mode", true}, {"background-fill-red", true}},
+         {"bkg-fill-mode", "background-fill-color", "background-fill-red",
+          "background-fill-green", "background-fill-blue"}},
+        // is-multiout -> mode -> auto-threshold; multiout-type comes on
+        {"is-multiout", nullptr, 1, SANE_INFO_RELOAD_OPTIONS,
+         {{"multiout-type", false}, {"mode", true}, {"filter", true}},
+         {}},
+        // a value that changes nobody's state
+        {"resolution", nullptr, 300, 0, {{"is-rid-morr", true}}, {}},
+        // resolution below 500 again: "resolution<500" compares numbers (1200 > 500 > 200)
+        {"is-multiout", nullptr, 0, SANE_INFO_RELOAD_OPTIONS, {{"is-rid-morr", false}}, {}},
+        {"resolution", nullptr, 1200, SANE_INFO_RELOAD_OPTIONS, {{"is-rid-morr", true}},
+         {"is-rid-morr", "is-rid-grid"}},
+    };
+    EXPECT_FALSE(inactive("is-erase-black-frame"));
+    EXPECT_TRUE(inactive("background-fill-red"));
+    for (const step& s : steps) {
+        fake::state().states.clear();
+        SANE_Int info = -1;
+        SANE_Status st = s.text ? set_text(s.option, s.text, &info) : set_word(s.option, s.word, &info);
+        ASSERT_EQ(st, SANE_STATUS_GOOD) << s.option;
+        EXPECT_EQ(info, s.info) << s.option;
+        for (auto& e : s.inactive_after) EXPECT_EQ(inactive(e.first), e.second) << s.option << " -> " << e.first;
+        if (!s.state_records.empty()) {
+            std::vector<std::string> got;
+            for (auto& r : fake::state().states) got.push_back(r.option);
+            EXPECT_EQ(got, std::vector<std::string>(s.state_records.begin(), s.state_records.end()))
+                << s.option;
+        }
+    }
+}
+
+TEST_F(SaneOptions, StateRecordNamesTheMastersAndTheNewState) {
+    ASSERT_EQ(set_text("background-fill-color", "自定义颜色"), SANE_STATUS_GOOD);
+    ASSERT_FALSE(fake::state().states.empty());
+    const fake::state_record& r = fake::state().states.front();
+    EXPECT_EQ(r.option, "background-fill-red");
+    EXPECT_EQ(r.active, 1u);
+    EXPECT_EQ(r.masters, std::vector<std::string>{"background-fill-color"});
+}
+
+TEST_F(SaneOptions, ExpressionDependenciesFollowTheirMasters) {
+    EXPECT_FALSE(inactive("brightness"));
+    SANE_Int info = 0;
+    ASSERT_EQ(set_word("is-custom-gamma", 1, &info), SANE_STATUS_GOOD);
+    EXPECT_EQ(info, SANE_INFO_RELOAD_OPTIONS);
+    EXPECT_TRUE(inactive("brightness"));
+    EXPECT_TRUE(inactive("gamma"));
+    EXPECT_TRUE(inactive("contrast"));
+}
+
+TEST_F(SaneOptions, ExtendedActions) {
+    SANE_Int id = 0;
+    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "resolution", QARNSANE_ACTION_GET_FIXED_ID, &id, nullptr), 0);
+    EXPECT_EQ(id, 0x8818);
+    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "help", QARNSANE_ACTION_GET_FIXED_ID, &id, nullptr),
+              SANE_STATUS_UNSUPPORTED);
+    unsigned char rights = 9;
+    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "restore", QARNSANE_ACTION_GET_RIGHTS, &rights, nullptr), 0);
+    EXPECT_EQ(rights, 0);
+    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "mode", QARNSANE_ACTION_GET_RIGHTS, &rights, nullptr), 0);
+    EXPECT_EQ(rights, 1);
+    char text[64] = {};
+    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "mode", QARNSANE_ACTION_GET_DEFAULT, text, nullptr), 0);
+    EXPECT_STREQ(text, "24位彩色");
+    // A fixed id reaches the option through the plain call.
+    SANE_Int dpi = 0;
+    EXPECT_EQ(sane_qarnsane_control_option(h, 0x8818, SANE_ACTION_GET_VALUE, &dpi, nullptr), 0);
+    EXPECT_EQ(dpi, 200);
+}
+
+TEST_F(SaneOptions, SetAutomaticTakesTheDefault) {
+    ASSERT_EQ(set_word("resolution", 600), SANE_STATUS_GOOD);
+    SANE_Int v = 0;
+    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "resolution", SANE_ACTION_SET_AUTO, &v, nullptr), 0);
+    EXPECT_EQ(v, 200);
+    fake::state().schema["negative"]["auto"] = false;
+    sane_qarnsane_close(h);
+    ASSERT_EQ(sane_qarnsane_open("FAKE-T72", &h), SANE_STATUS_GOOD);
+    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "negative", SANE_ACTION_SET_AUTO, &v, nullptr),
+              SANE_STATUS_UNSUPPORTED);
+}
+
+TEST_F(SaneOptions, EmulatedDuplexAndPageSize) {
+    SANE_Int count = 0;
+    sane_qarnsane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr);
+    // Numbered after the driver's options, in the order their base options come.
+    const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor(h, count + 2);
+    ASSERT_NE(d, nullptr);
+    EXPECT_STREQ(d->name, "duplex");
+    EXPECT_STREQ(sane_qarnsane_get_option_descriptor(h, count)->name, "page-width");
+    EXPECT_STREQ(sane_qarnsane_get_option_descriptor(h, count + 1)->name, "page-height");
+    SANE_Word duplex = -1;
+    ASSERT_EQ(sane_qarnsane_control_option(h, count + 2, SANE_ACTION_GET_VALUE, &duplex, nullptr), 0);
+    EXPECT_EQ(duplex, 1);
+    duplex = 0;
+    SANE_Int info = 0;
+    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "duplex", SANE_ACTION_SET_VALUE, &duplex, &info), 0);
+    EXPECT_EQ(info, SANE_INFO_RELOAD_OPTIONS);
+    EXPECT_EQ(fake::state().schema["page"]["cur"], "单面");
+    EXPECT_TRUE(inactive("is-exchange"));  // "page!=单面"
+    ASSERT_EQ(set_text("paper", "A4"), SANE_STATUS_GOOD);
+    SANE_Word w = 0, hgt = 0;
+    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "page-width", SANE_ACTION_GET_VALUE, &w, nullptr), 0);
+    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "page-height", SANE_ACTION_GET_VALUE, &hgt, nullptr), 0);
+    EXPECT_EQ(w, 210);
+    EXPECT_EQ(hgt, 297);
+    hgt = 148;
+    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "page-height", SANE_ACTION_SET_VALUE, &hgt, nullptr), 0);
+    EXPECT_EQ(fake::state().schema["paper"]["cur"], "A5横向");
+}
+
+TEST_F(SaneOptions, DeviceInformationIdsReadTheirParameters) {
+    std::vector<unsigned char> gamma(1312, 0);
+    ASSERT_EQ(sane_qarnsane_control_option(h, 0x885A, SANE_ACTION_GET_VALUE, gamma.data(), nullptr), 0);
+    EXPECT_EQ(gamma[0], 0x33);
+    EXPECT_EQ(gamma[1311], 0x33);  // the whole 1312-byte record
+    char sn[255];
+    std::memset(sn, 'x', sizeof(sn));
+    ASSERT_EQ(sane_qarnsane_control_option(h, 0x8856, SANE_ACTION_GET_VALUE, sn, nullptr), 0);
+    EXPECT_EQ(strnlen(sn, sizeof(sn)), sizeof(sn) - 1);  // ends inside the caller's 255 bytes
+    unsigned int len = 1312;
+    ASSERT_EQ(sane_qarnsane_io_control(h, 0x0C0DE120, gamma.data(), &len), 0);
+    EXPECT_EQ(len, 1312u);
+}
+
+TEST_F(SaneOptions, BadCallsAnswerStatusCodes) {
+    SANE_Int v = 0;
+    SANE_Handle unknown = reinterpret_cast<SANE_Handle>(uintptr_t(0x77));
+    EXPECT_EQ(sane_qarnsane_control_option(unknown, 1, SANE_ACTION_GET_VALUE, &v, nullptr), SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_control_option(nullptr, 1, SANE_ACTION_GET_VALUE, &v, nullptr), SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_get_option_descriptor(unknown, 1), nullptr);
+    for (SANE_Int bad : {-1, -0x7FFFFFFF, 0x10000, 0x7FFFFFFF}) {
+        EXPECT_EQ(sane_qarnsane_control_option(h, bad, SANE_ACTION_GET_VALUE, &v, nullptr), SANE_STATUS_INVAL) << bad;
+        EXPECT_EQ(sane_qarnsane_get_option_descriptor(h, bad), nullptr) << bad;
+    }
+    EXPECT_EQ(sane_qarnsane_control_option(h, 5, SANE_ACTION_GET_VALUE, nullptr, nullptr), SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "resolution", SANE_ACTION_SET_VALUE, nullptr, nullptr),
+              SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "resolution", SANE_Action(55), &v, nullptr), SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_control_option_ex(h, nullptr, SANE_ACTION_GET_VALUE, &v, nullptr), SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "no-such-option", SANE_ACTION_SET_VALUE, &v, nullptr),
+              SANE_STATUS_UNSUPPORTED);
+    EXPECT_EQ(sane_qarnsane_get_parameters(h, nullptr), SANE_STATUS_INVAL);
+    SANE_Parameters p;
+    EXPECT_EQ(sane_qarnsane_get_parameters(unknown, &p), SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_start(unknown), SANE_STATUS_INVAL);
+    SANE_Byte buf[16];
+    SANE_Int got = 5;
+    EXPECT_EQ(sane_qarnsane_read(unknown, buf, 16, &got), SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_read(h, buf, -1, &got), SANE_STATUS_INVAL);
+    EXPECT_EQ(got, 0);
+    EXPECT_EQ(sane_qarnsane_read(h, nullptr, 16, &got), SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_get_devices(nullptr, SANE_FALSE), SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_open("FAKE-T72", nullptr), SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_set_io_mode(h, SANE_TRUE), SANE_STATUS_UNSUPPORTED);
+    EXPECT_EQ(sane_qarnsane_get_select_fd(h, &v), SANE_STATUS_UNSUPPORTED);
+    sane_qarnsane_close(unknown);
+    sane_qarnsane_cancel(unknown);
+    // A device the driver reports gone answers 0xDE00.
+    fake::state().status = 0xDE00;
+    EXPECT_EQ(sane_qarnsane_control_option(h, 1, SANE_ACTION_GET_VALUE, &v, nullptr), SANE_Status(0xDE00));
+}
+
+TEST_F(SaneOptions, ReadsUntilEndOfFrameAndCancelledAfterCancel) {
+    fake::driver_state::page page{0, 4, 4, 3, 8, std::vector<unsigned char>(12, 7)};
+    fake::state().pages = {page, page};
+    ASSERT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);
+    SANE_Parameters p;
+    ASSERT_EQ(sane_qarnsane_get_parameters(h, &p), SANE_STATUS_GOOD);
+    EXPECT_EQ(p.lines, 3);
+    SANE_Byte buf[5];
+    SANE_Int got = 0, total = 0;
+    SANE_Status s;
+    while ((s = sane_qarnsane_read(h, buf, 5, &got)) == SANE_STATUS_GOOD) total += got;
+    EXPECT_EQ(s, SANE_STATUS_EOF);
+    EXPECT_EQ(total + got, 12);
+    sane_qarnsane_cancel(h);
+    EXPECT_EQ(sane_qarnsane_read(h, buf, 5, &got), SANE_STATUS_CANCELLED);
+    EXPECT_EQ(got, 0);
+}
+
+TEST_F(SaneOptions, DeviceListHoldsTheDriversDevices) {
+    const SANE_Device** list = nullptr;
+    ASSERT_EQ(sane_qarnsane_get_devices(&list, SANE_FALSE), SANE_STATUS_GOOD);
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list[0], nullptr);
+    EXPECT_STREQ(list[0]->name, "FAKE-T72");
+    EXPECT_STREQ(list[0]->model, "T72");
+    EXPECT_EQ(list[1], nullptr);
+}
+
+TEST_F(SaneOptions, OpenRefusalsReachTheCaller) {
+    fake::state().open_result = 275;
+    SANE_Handle other = nullptr;
+    EXPECT_EQ(sane_qarnsane_open("FAKE-T72", &other), SANE_Status(275));
+    fake::state().open_result = 259;
+    EXPECT_EQ(sane_qarnsane_open("FAKE-T72", &other), SANE_STATUS_ACCESS_DENIED);
+}
+
+TEST(SaneStatus, MapsBothWays) {
+    EXPECT_EQ(qarnsane::driver_to_sane_status(266), SANE_STATUS_EOF);
+    EXPECT_EQ(qarnsane::driver_to_sane_status(262), SANE_STATUS_GOOD);
+    EXPECT_EQ(qarnsane::driver_to_sane_status(270), SANE_STATUS_IO_ERROR);
+    EXPECT_EQ(qarnsane::driver_to_sane_status(257), 257);
+    EXPECT_EQ(qarnsane::driver_to_sane_status(0xDE0A), SANE_STATUS_JAMMED);
+    EXPECT_EQ(qarnsane::sane_to_driver_status(SANE_STATUS_CANCELLED), 2);
+    EXPECT_EQ(qarnsane::sane_to_driver_status(SANE_STATUS_NO_DOCS), 0xDE07);
+    EXPECT_EQ(qarnsane::sane_to_driver_status(0x10A), 0x10A);
+}
+
+}  // namespace
