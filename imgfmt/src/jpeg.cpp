@@ -31,11 +31,14 @@ void JpegErrorExit(j_common_ptr cinfo) {
     std::longjmp(reinterpret_cast<error_context*>(cinfo->err)->recovery, 1);
 }
 
-// Warnings keep the library's handling, except data that ends before the image does: the
+// Warnings keep the library's handling, except data that ends before the last row does: the
 // library would pad the missing rows with gray and report success for a truncated page.
 void JpegEmitMessage(j_common_ptr cinfo, int level) {
     auto* context = reinterpret_cast<error_context*>(cinfo->err);
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegErrorExit(cinfo);
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF && cinfo->is_decompressor) {
+        auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        if (d->output_scanline < d->output_height || d->output_height == 0) JpegErrorExit(cinfo);
+    }
     context->default_emit(cinfo, level);
 }
 
