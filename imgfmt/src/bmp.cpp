@@ -412,19 +412,22 @@ LumoUInt write_bmp(LumoImage image, const LumoImageInfo& ii, const LumoBmpSaveIn
     LumoBase_GetImageData(image, &data);
     const bool swap = ii.type == LUMO_IMAGE_RGB || ii.type == LUMO_IMAGE_RGBA;
     const unsigned pixelBytes = ii.type == LUMO_IMAGE_RGB ? 3 : 4;
+    const size_t packed = size_t((uint64_t(ii.width) * bits + 7) / 8);
     for (uint64_t k = 0; k < ii.height; ++k) {
         // The file is bottom-up: a top-left image goes out from its last memory row.
         uint64_t memRow = ii.origin == LUMO_ORIGIN_BOTTOM_LEFT ? k : ii.height - 1 - k;
-        const unsigned char* src = data + memRow * ii.widthStep;
+        std::memcpy(row.data(), data + memRow * ii.widthStep, ii.widthStep);
         if (swap) {
-            std::memcpy(row.data(), src, ii.widthStep);
             for (uint64_t x = 0; x < ii.width; ++x) {
                 unsigned char* px = row.data() + x * pixelBytes;
                 std::swap(px[0], px[2]);
             }
-            src = row.data();
         }
-        std::fwrite(src, 1, ii.widthStep, f);
+        // Row padding (and the bits beyond the last pixel) is written as zeros, never as
+        // whatever the image memory held there.
+        std::memset(row.data() + packed, 0, ii.widthStep - packed);
+        if (bits == 1 && ii.width % 8) row[packed - 1] &= uint8_t(0xFF00 >> (ii.width % 8));
+        std::fwrite(row.data(), 1, ii.widthStep, f);
     }
     LumoUInt rc = out.commit();
     if (rc) log_error("LumoImgFmt_SaveBmpImage: write fail, %s errno=%d", path, errno);
