@@ -114,6 +114,11 @@ LumoUInt decode_jpeg(FILE* file, const unsigned char* data, unsigned long size,
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
+    // The decoded image is handed out as it is when it already has the asked type and origin.
+    if (type == LUMO_IMAGE_RGB && origin_or_default(origin) == LUMO_ORIGIN_TOP_LEFT) {
+        *image = temp;
+        return LUMO_OK;
+    }
     rc = LumoBase_CloneImage(temp, type, origin_or_default(origin), image);
     LumoBase_DestroyImage(temp);
     return rc;
