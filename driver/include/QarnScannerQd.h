@@ -79,6 +79,169 @@ enum {
     SCANNER_ERR_CHECK_IMAGE_COUNT = 0xDE27
 };
 
+#include <stddef.h>
+#include <stdint.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
+/* An opened scanner: the address of the driver's scanner object, valid from lumo_scanner_open
+ * until lumo_scanner_close returns. */
+typedef void* scanner_handle;
+
+/* The one event callback of a process: (scanner or null, event code, data, pointer to a length
+ * or status value, parameter). The data is valid only during the call. Events come on driver
+ * threads, so the callback must be safe to run on several threads at once. */
+typedef int (*scanner_event_callback)(scanner_handle handle, unsigned int code, void* data,
+                                      unsigned int* length, void* param);
+
+/* Event codes. */
+enum {
+    LUMO_EVENT_ASYNC_QUERY = 1,     /* answer 0: finished images come as event 10 */
+    LUMO_EVENT_DEVICE_ARRIVED = 4,  /* data: scanner_pnp_record */
+    LUMO_EVENT_DEVICE_LEFT = 5,     /* data: scanner_pnp_record */
+    LUMO_EVENT_STATUS_TEXT = 6,
+    LUMO_EVENT_ERROR_TEXT = 7,
+    LUMO_EVENT_WORKING = 8,
+    LUMO_EVENT_USB_PACKET = 9,
+    LUMO_EVENT_IMAGE = 10,  /* data: scanner_image_record; answer -1 keeps it queued */
+    LUMO_EVENT_SCAN_FINISHED = 12,
+    LUMO_EVENT_DEVICE_YIELDED = 14, /* data: one byte, the device's online flag */
+    LUMO_EVENT_KEY = 16,
+    LUMO_EVENT_SERVICE_QUERY = 17   /* answer 1: service mode */
+};
+
+#pragma pack(push, 1)
+/* One finished image (event 10, and lumo_scanner_get_img_info with a size of 52). */
+struct scanner_image_record {
+    uint32_t image_id;
+    uint32_t format;     /* 1: three-channel colour, else 0 */
+    uint32_t last_frame; /* always 1 */
+    uint32_t bytes_per_line;
+    uint32_t pixels_per_line;
+    uint32_t lines;
+    uint32_t depth; /* bits per sample, at most 8 */
+    uint32_t flags; /* bits 0-3 image status, bits 4-15 resolution in dpi */
+    uint32_t bytes;
+    uint8_t* data; /* valid only during the event callback */
+    uint64_t extra;
+};
+
+/* One listed device (lumo_scanner_enum). */
+struct scanner_enum_record {
+    uint16_t vendor_id;
+    uint16_t product_id;
+    char name[256];
+    char maker[256];
+    char model[256];
+    char type[256];
+};
+
+/* Events 4 and 5. */
+struct scanner_pnp_record {
+    const char* name;
+    const char* vendor_id; /* "%x" */
+    const char* product_id; /* "%x" */
+    const char* model;
+    int32_t reconnected; /* 1: an open scanner was re-attached and its device reopened */
+};
+
+/* Optional second argument of lumo_scanner_initialize; only the code page is read. */
+struct scanner_init_record {
+    uint32_t tag; /* 0x4E5754 << 8 | version */
+    uint32_t reserved1;
+    uint32_t reserved2;
+    int32_t code_page; /* 0: none */
+};
+
+/* lumo_control_option "save-img": the image and the destination file. */
+struct scanner_save_image_request {
+    struct scanner_image_record* image;
+    const char* path;
+};
+
+/* lumo_control_option "img-alg": the image file and the algorithm name ("integrity"). */
+struct scanner_image_algorithm_request {
+    const char* path;
+    const char* algorithm;
+};
+
+/* Parameter "login": user and password, each NUL-terminated within 32 bytes. */
+struct scanner_login_record {
+    char user[32];
+    char password[32];
+};
+
+/* The nine calendar fields of lumo_get_current_time. */
+struct scanner_calendar_time {
+    int32_t seconds;
+    int32_t minutes;
+    int32_t hours;
+    int32_t day;
+    int32_t month;       /* 0-11 */
+    int32_t year;        /* years since 1900 */
+    int32_t week_day;
+    int32_t year_day;
+    int32_t daylight;
+};
+#pragma pack(pop)
+
+#ifdef __cplusplus
+static_assert(sizeof(scanner_image_record) == 52, "the image record is 52 bytes");
+static_assert(offsetof(scanner_image_record, data) == 36, "image data pointer at 36");
+static_assert(sizeof(scanner_enum_record) == 1028, "the device record is 1028 bytes");
+static_assert(sizeof(scanner_pnp_record) == 36, "the hot-plug record is 36 bytes");
+static_assert(sizeof(scanner_init_record) == 16, "the init record is 16 bytes");
+static_assert(sizeof(scanner_login_record) == 64, "the login record is 64 bytes");
+static_assert(sizeof(scanner_calendar_time) == 36, "the calendar record is 36 bytes");
+#endif
+
+/* The driver's io-control codes that the driver answers itself. */
+#define LUMO_IOCTL_DEVICE_CHANGE 0x0C0DE16Bu
+#define LUMO_IOCTL_NOTHING 0x0C0DE112u
+#define LUMO_IOCTL_DEVICE_LOG 0x0C0DE127u
+
+/* Initialisation: the callback (may be null) and an init record (may be null); 0. */
+QARN_SCANNER_API int lumo_scanner_initialize(scanner_event_callback callback,
+                                             const struct scanner_init_record* init);
+QARN_SCANNER_API void lumo_scanner_uninitialize(void);
+/* 4.61.20100.26140 as four 16-bit parts, most significant first. */
+QARN_SCANNER_API uint64_t lumo_scanner_get_version(void);
+QARN_SCANNER_API void lumo_scanner_set_sane_info(const char* name, const char* version);
+/* Lists the attached devices: 0, or 258 with the needed count when *count is too small. */
+QARN_SCANNER_API int lumo_scanner_enum(struct scanner_enum_record* records, unsigned int* count,
+                                       bool flag);
+/* Opens a listed device by name; the arguments after the name are not read. */
+QARN_SCANNER_API int lumo_scanner_open(scanner_handle* handle, const char* name, bool flag,
+                                       void* arg1, void* arg2, void* arg3, void* arg4);
+QARN_SCANNER_API int lumo_scanner_close(scanner_handle handle, bool force);
+/* Names are texts or option ids below 0x10000 carried in the pointer itself. */
+QARN_SCANNER_API int lumo_scanner_get_parameter(scanner_handle handle, const char* name,
+                                                void* data, unsigned int* length,
+                                                unsigned int* option_index);
+QARN_SCANNER_API int lumo_scanner_set_parameter(scanner_handle handle, const char* name,
+                                                void* data, unsigned int* length);
+QARN_SCANNER_API int lumo_scanner_start(scanner_handle handle, void* arg, int count);
+QARN_SCANNER_API int lumo_scanner_stop(scanner_handle handle);
+/* size: 24 for the six parameters alone, 52 for a whole scanner_image_record. */
+QARN_SCANNER_API int lumo_scanner_get_img_info(scanner_handle handle, void* record,
+                                               unsigned int size);
+QARN_SCANNER_API int lumo_scanner_read_img_data(scanner_handle handle, void* buffer,
+                                                unsigned int* length);
+QARN_SCANNER_API int lumo_scanner_get_status(scanner_handle handle, int flag);
+QARN_SCANNER_API int lumo_scanner_reset(scanner_handle handle);
+QARN_SCANNER_API int lumo_scanner_control(scanner_handle handle, unsigned int code, void* data,
+                                          unsigned int* length);
+/* Named control actions ("save-img", "img-alg", and the scanner's own). */
+QARN_SCANNER_API int lumo_control_option(scanner_handle handle, const char* name, int action,
+                                         void* data, unsigned int* flags, unsigned int param);
+/* Local time as "YYYY-MM-DD hh:mm:ss" (at least 20 bytes) and as calendar fields; either
+ * pointer may be null. */
+QARN_SCANNER_API void lumo_get_current_time(char* text, struct scanner_calendar_time* record);
+/* The same with a wide text of at least 40 characters. */
+QARN_SCANNER_API void lumo_get_current_time_w(wchar_t* text,
+                                              struct scanner_calendar_time* record);
+
 /* The symbolic name of a status ("SCANNER_ERR_...", "SANE_STATUS_..."), or "Unknown error: 0x%X"
  * for a code without one. */
 QARN_SCANNER_API const char* lumo_scanner_err_name(int code);

@@ -324,9 +324,7 @@ uint32_t lumo_scanner::release_device() {
 bool lumo_scanner::is_async_io() { return false; }
 bool lumo_scanner::wait_ready_before_start() { return false; }
 uint32_t lumo_scanner::reset() { return status_; }
-uint32_t lumo_scanner::device_io_control(unsigned, void*, unsigned*) {
-    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
-}
+// device_io_control: the dispatcher in io_control.cpp.
 uint32_t lumo_scanner::discard_previous_scan() { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
 int lumo_scanner::get_roller_life() { return 150000; }
 uint32_t lumo_scanner::start_monitor_as_service() { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }

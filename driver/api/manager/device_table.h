@@ -1,0 +1,70 @@
+// The scanners of the product line: USB ids, the names the device list shows, the model texts
+// and the device family with its internal product code. One table for the driver's scanner
+// manager and for the USB simulator, which plays these devices; header only, no dependencies,
+// so that the simulator can include it without the driver.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qarn {
+namespace devices {
+
+// The vendor id of every scanner of the product line.
+constexpr uint16_t vendor_id = 0x3f99;
+
+enum class family : uint8_t { t72, t74, t81, t86 };
+
+struct supported_device {
+    uint16_t vendor_id;
+    uint16_t product_id;
+    const char* name;   // shown in the device list
+    const char* model;  // reported as the model, and the device name source of the scanner
+    family kind;
+    uint32_t code;  // internal product code handed to the family object
+};
+
+// The rows the manager creates family objects for, in lookup order.
+constexpr supported_device device_table[] = {
+    {vendor_id, 0x7400, "Tervana Scanner T7400", "T7400", family::t74, 0x7400},
+    {vendor_id, 0x7401, "Tervana Scanner T7401", "T7401", family::t74, 0x7400},
+    {vendor_id, 0x7410, "Tervana Scanner T7410", "T7410", family::t74, 0x7410},
+    {vendor_id, 0x8610, "Tervana Scanner T8610", "T8610", family::t86, 0x8610},
+    {vendor_id, 0x8611, "Tervana Scanner T8611", "T8611", family::t86, 0x8610},
+    {vendor_id, 0x8620, "Tervana Scanner T8620", "T8620", family::t86, 0x8620},
+};
+constexpr size_t device_table_size = sizeof(device_table) / sizeof(device_table[0]);
+
+// Product ids chosen by family for a row without its own family: the family and the code of
+// each list. With the table above every row has its family and the lists are not consulted.
+struct product_id_list {
+    family kind;
+    uint32_t code;
+    uint16_t ids[10];
+    size_t count;
+};
+
+constexpr product_id_list product_id_lists[] = {
+    {family::t72, 0x7200, {0x7200, 0x7201, 0x7202, 0x7203}, 4},
+    {family::t74,
+     0x7420,
+     {0x7420, 0x7421, 0x7422, 0x7423, 0x7424, 0x7425, 0x7426, 0x7427, 0x7428, 0x7429},
+     10},
+    {family::t81, 0x8100, {0x8100, 0x8101, 0x8102}, 3},
+    {family::t81, 0x8110, {0x8110, 0x8111, 0x8112}, 3},
+};
+
+// Devices a service process may hold and give up on request: the ZYNQ rows and the range of
+// product ids 0x8600..0x86FF of our vendor.
+constexpr bool supports_yield(uint16_t vid, uint16_t pid) {
+    return vid == vendor_id && pid >= 0x8600 && pid <= 0x86FF;
+}
+
+// Products that need a second after power-up before they answer.
+constexpr uint16_t slow_starting_products[] = {0x7410, 0x8620, 0x7200, 0x7201, 0x8100, 0x8110};
+
+// The product whose scanner writes its device log itself.
+constexpr uint16_t self_logging_product = 0x8620;
+
+}  // namespace devices
+}  // namespace qarn

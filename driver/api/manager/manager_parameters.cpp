@@ -1,0 +1,366 @@
+// Parameters and control codes the manager answers itself (driver version, the maker's contact
+// texts, image count, roller life, the log files behind the maintenance login, three control
+// codes), and how everything else is handed to the opened scanner.
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "QarnCommonLog.h"
+#include "api/manager/lumo_scanner_mgr.h"
+#include "api/manager/scanner_calls.h"
+#include "api/usb/usb_manager.h"
+#include "api/util/config_files.h"
+#include "api/util/driver_log.h"
+#include "api/util/driver_utils.h"
+#include "api/util/text_services.h"
+#include "scanner/lumo_scanner.h"
+
+namespace {
+
+std::atomic<uint64_t> g_version{(uint64_t(1) << 48) | 1};
+
+const char* const k_log_app = "TervanaScan";
+const char* const k_log_module = "driver";
+
+// The factory maintenance login, used when first.cfg names none.
+const char* const k_default_user = "user";
+const char* const k_default_password = "plovexan";
+
+constexpr unsigned k_log_folder_size = 260;
+
+// The maker's contact texts (UTF-8, default language).
+struct contact_text {
+    const char* name;
+    const char* text;
+    bool translated;
+};
+const contact_text k_contacts[] = {
+    {"company", "Tervana 影像科技有限公司", false},
+    {"copyright", "版权所有 © Tervana", false},
+    {"co-url", "https://www.tervana.example", true},
+    {"co-tel", "+86 000 0000 0000", false},
+    {"co-addr", "Tervana 示例路 1 号", false},
+    {"co-gps", "https://maps.tervana.example/office", false},
+};
+
+// Device-information names the scanner's setting dispatch answers.
+const char* const k_device_info_names[] = {
+    "dev-vid",    "dev-pid",           "dev-name",         "dev-model",    "dev-sn",
+    "fmw-ver",    "ip-addr",           "roll-cnt",         "total-cnt",    "motor-ver",
+    "cpu-model",  "cpu-size",          "disk-size",        "dev-status",   "paper-on",
+    "initial-boot-time", "json-device-type", "button-count", "upload-file", "original-image",
+    "born-date",  "batch-number",
+};
+
+bool is_option_id(const char* name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
+
+bool is_one_of(const char* name, std::initializer_list<const char*> names) {
+    for (const char* n : names)
+        if (std::strcmp(name, n) == 0) return true;
+    return false;
+}
+
+const contact_text* find_contact(const char* name) {
+    for (const auto& c : k_contacts)
+        if (std::strcmp(name, c.name) == 0) return &c;
+    return nullptr;
+}
+
+bool is_device_info_name(const char* name) {
+    for (const char* n : k_device_info_names)
+        if (std::strcmp(name, n) == 0) return true;
+    return false;
+}
+
+// Copies a text with its terminator when the buffer holds it: 0 with the text's length; else
+// 258 with the size needed; 256 for a missing buffer that would have been big enough.
+int copy_text(const std::string& text, void* data, unsigned* length) {
+    const uint64_t needed = uint64_t(text.size()) + 1;
+    if (*length < needed) {
+        *length = unsigned(needed);
+        return SCANNER_ERR_INSUFFICIENT_MEMORY;
+    }
+    if (!data) return SCANNER_ERR_INVALID_PARAMETER;
+    std::memcpy(data, text.c_str(), needed);
+    *length = unsigned(text.size());
+    return 0;
+}
+
+int write_u32(uint32_t value, void* data, unsigned* length) {
+    if (*length < sizeof(uint32_t)) {
+        *length = sizeof(uint32_t);
+        return SCANNER_ERR_INSUFFICIENT_MEMORY;
+    }
+    if (!data) return SCANNER_ERR_INVALID_PARAMETER;
+    std::memcpy(data, &value, sizeof value);
+    *length = sizeof(uint32_t);
+    return 0;
+}
+
+// A text of at most `limit` bytes from a caller's buffer (up to its terminator).
+std::string bounded_text(const void* data, size_t limit) {
+    const char* p = static_cast<const char*>(data);
+    return std::string(p, strnlen(p, limit));
+}
+
+bool copy_file(const std::string& from, const std::string& to) {
+    FILE* in = std::fopen(from.c_str(), "rb");
+    if (!in) return false;
+    FILE* out = std::fopen(to.c_str(), "wb");
+    bool ok = out != nullptr;
+    char block[65536];
+    while (ok) {
+        const size_t n = std::fread(block, 1, sizeof block, in);
+        if (n == 0) break;
+        ok = std::fwrite(block, 1, n, out) == n;
+    }
+    ok = ok && !std::ferror(in);
+    std::fclose(in);
+    if (out && std::fclose(out) != 0) ok = false;
+    return ok;
+}
+
+// The record a read of an unknown name hands to the scanner's control action.
+struct control_read_record {
+    void* data;
+    uint32_t size;
+    uint32_t length;
+};
+
+int result_from_flags(unsigned flags) {
+    if (flags & 3) return SCANNER_ERR_RELOAD_OPT_PARAM;
+    if (flags & 4) return SCANNER_ERR_RELOAD_IMAGE_PARAM;
+    return 0;
+}
+
+}  // namespace
+
+void set_driver_version(uint16_t a, uint16_t b, uint16_t c, uint16_t d) {
+    g_version = (uint64_t(a) << 48) | (uint64_t(b) << 32) | (uint64_t(c) << 16) | d;
+}
+
+std::string driver_version_text() {
+    const uint64_t v = g_version;
+    char text[32];
+    std::snprintf(text, sizeof text, "%d.%d.%d.%d", int(v >> 48), int((v >> 32) & 0xFFFF),
+                  int((v >> 16) & 0xFFFF), int(v & 0xFFFF));
+    return text;
+}
+
+maintenance_credentials read_maintenance_credentials(const std::string& first_cfg_path) {
+    maintenance_credentials c;
+    c.user = read_settings_value(first_cfg_path, "maintenance", "user");
+    c.password = read_settings_value(first_cfg_path, "maintenance", "password");
+    if (c.user.empty()) c.user = k_default_user;
+    if (c.password.empty()) c.password = k_default_password;
+    return c;
+}
+
+bool texts_equal_constant_time(const std::string& a, const std::string& b) {
+    const size_t n = std::max(a.size(), b.size());
+    unsigned char diff = a.size() == b.size() ? 0 : 1;
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char x = i < a.size() ? static_cast<unsigned char>(a[i]) : 0;
+        const unsigned char y = i < b.size() ? static_cast<unsigned char>(b[i]) : 0;
+        diff |= static_cast<unsigned char>(x ^ y);
+    }
+    return diff == 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Login
+
+bool lumo_scanner_mgr::maintenance_login(scanner_handle handle) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = logins_.find(handle);
+    return it != logins_.end() && it->second;
+}
+
+void lumo_scanner_mgr::set_login(scanner_handle handle, const scanner_login_record* record) {
+    const std::string user = bounded_text(record->user, sizeof record->user);
+    const std::string password = bounded_text(record->password, sizeof record->password);
+    const maintenance_credentials expected =
+        read_maintenance_credentials(driver_folder() + "first.cfg");
+    // Both comparisons always run, so the time taken says nothing about which one failed.
+    const bool user_ok = texts_equal_constant_time(user, expected.user);
+    const bool password_ok = texts_equal_constant_time(password, expected.password);
+    std::lock_guard<std::mutex> lock(mutex_);
+    logins_[handle] = user_ok & password_ok;
+}
+
+void lumo_scanner_mgr::clear_login(scanner_handle handle) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    logins_.erase(handle);
+}
+
+int lumo_scanner_mgr::login_with_scanner(scanner_handle handle, const char* name, void* data) {
+    unsigned flags = 0x20;
+    const int ret = control_option(handle, name, 1, data, &flags, 1000);
+    if (ret != 0) return ret;
+    return flags == 0 ? 0 : result_from_flags(flags);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reading
+
+int lumo_scanner_mgr::get_parameter(scanner_handle handle, const char* name, void* data,
+                                    unsigned* length, unsigned* option_index) {
+    if (!length) return SCANNER_ERR_INVALID_PARAMETER;
+    lumo_scanner* scanner = scanner_of(handle);
+    if (is_option_id(name)) {
+        if (!scanner) return SCANNER_ERR_INVALID_PARAMETER;
+        unsigned n = *length;
+        const int ret = int(scanner_get_option(*scanner, name, data, &n, option_index));
+        *length = n;
+        return ret;
+    }
+    if (std::strcmp(name, "drv-ver") == 0) return copy_text(driver_version_text(), data, length);
+    if (const contact_text* c = find_contact(name)) {
+        const std::string text = c->translated ? from_default_language(c->text) : c->text;
+        return copy_text(text, data, length);
+    }
+    if (is_one_of(name, {"login", "logout", "trans-img-fmt", "free-buf"}))
+        return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+    if (std::strcmp(name, "drv-log") == 0) {
+        if (!data) return SCANNER_ERR_INVALID_PARAMETER;
+        if (!maintenance_login(handle)) return SCANNER_ERR_ACCESS_DENIED;
+        const std::string to = bounded_text(data, *length ? *length : 4096);
+        return ExportLogFile(nullptr, k_log_app, k_log_module, to.c_str())
+                   ? 0
+                   : SCANNER_ERR_WRITE_FILE_FAILED;
+    }
+
+    // Everything below needs the scanner.
+    if (!scanner) return SCANNER_ERR_INVALID_PARAMETER;
+    if (std::strcmp(name, "usb-imgs") == 0) return write_u32(scanner->image_count(), data, length);
+    if (std::strcmp(name, "roller-life") == 0)
+        return write_u32(uint32_t(scanner->get_roller_life()), data, length);
+    if (is_device_info_name(name))
+        return int(scanner_setting_dispatch(*scanner, name, data, length));
+    if (std::strcmp(name, "devs-log") == 0) {
+        if (!data) return SCANNER_ERR_INVALID_PARAMETER;
+        if (!maintenance_login(handle)) return SCANNER_ERR_ACCESS_DENIED;
+        return read_device_log(scanner, handle, data, length);
+    }
+    if (std::strcmp(name, "custom-gamma") == 0)
+        return int(scanner->device_io_control(0x0C0DE120, data, length));
+    return read_unknown_name(scanner, name, data, length, option_index);
+}
+
+int lumo_scanner_mgr::read_unknown_name(lumo_scanner* scanner, const char* name, void* data,
+                                        unsigned* length, unsigned* option_index) {
+    unsigned n = *length;
+    int ret = int(scanner_get_option(*scanner, name, data, &n, option_index));
+    if (ret != SCANNER_ERR_OUT_OF_RANGE) {
+        *length = n;
+        return ret;
+    }
+    control_read_record record{data, *length, *length};
+    unsigned flags = 0;
+    ret = control_option(scanner, name, 0, &record, &flags, 1000);
+    *length = record.length;
+    if (ret != 0) return ret;
+    return result_from_flags(flags);
+}
+
+int lumo_scanner_mgr::read_device_log(lumo_scanner* scanner, scanner_handle handle, void* data,
+                                      unsigned* length) {
+    const std::string destination = bounded_text(data, *length ? *length : 4096);
+    if (scanner->get_pid() == qarn::devices::self_logging_product) {
+        std::string path = destination;
+        const int ret = int(scanner->get_device_log(path));
+        if (ret == 0 && path.size() < *length) std::memcpy(data, path.c_str(), path.size() + 1);
+        return ret;
+    }
+    char temporary[300] = {};
+    unsigned mode = 0;
+    const int ret = control(handle, 0x0C0DE127, temporary, &mode);
+    if (ret != 0) return ret;
+    const std::string from = bounded_text(temporary, sizeof temporary);
+    const bool copied = copy_file(from, destination);
+    std::remove(from.c_str());
+    return copied ? 0 : SCANNER_ERR_WRITE_FILE_FAILED;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Writing
+
+int lumo_scanner_mgr::set_parameter(scanner_handle handle, const char* name, void* data,
+                                    unsigned* length) {
+    lumo_scanner* scanner = scanner_of(handle);
+    if (is_option_id(name)) {
+        if (!scanner) return SCANNER_ERR_INVALID_PARAMETER;
+        return int(scanner_setting_dispatch(*scanner, name, data, length));
+    }
+    if (find_contact(name) || std::strcmp(name, "drv-ver") == 0)
+        return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+    if (std::strcmp(name, "login") == 0) {
+        if (!data) return SCANNER_ERR_INVALID_PARAMETER;
+        if (length && *length < sizeof(scanner_login_record)) {
+            *length = sizeof(scanner_login_record);
+            return SCANNER_ERR_INSUFFICIENT_MEMORY;
+        }
+        if (handle && !scanner) return SCANNER_ERR_INVALID_PARAMETER;
+        set_login(scanner, static_cast<const scanner_login_record*>(data));
+        return scanner ? login_with_scanner(scanner, name, data) : 0;
+    }
+    if (std::strcmp(name, "logout") == 0) {
+        if (handle && !scanner) return SCANNER_ERR_INVALID_PARAMETER;
+        clear_login(scanner);
+        return scanner ? login_with_scanner(scanner, name, data) : 0;
+    }
+    if (std::strcmp(name, "drv-log") == 0) {
+        if (!maintenance_login(handle)) return SCANNER_ERR_ACCESS_DENIED;
+        DeleteLogFile(nullptr, k_log_app, k_log_module);
+        return 0;
+    }
+    if (std::strcmp(name, "devs-log") == 0) {
+        if (!maintenance_login(handle)) return SCANNER_ERR_ACCESS_DENIED;
+        return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+    }
+
+    // Everything below needs the scanner.
+    if (!scanner) return SCANNER_ERR_INVALID_PARAMETER;
+    if (std::strcmp(name, "roll-cnt") == 0) {
+        if (!maintenance_login(handle)) return SCANNER_ERR_ACCESS_DENIED;
+        return int(scanner->device_io_control(0x0C0DE11A, data, length));
+    }
+    if (std::strcmp(name, "custom-gamma") == 0)
+        return int(scanner->device_io_control(0x0C0DE121, data, length));
+    if (std::strcmp(name, "trans-img-fmt") == 0)
+        return int(scanner->device_io_control(0x0C0DE125, data, length));
+    if (std::strcmp(name, "free-buf") == 0) {
+        void* buffer = data ? *static_cast<void**>(data) : nullptr;
+        const int ret = int(scanner->device_io_control(0x0C0DE126, buffer, length));
+        if (data) *static_cast<void**>(data) = nullptr;
+        return ret;
+    }
+    return int(scanner_setting_dispatch(*scanner, name, data, length));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Control codes
+
+int lumo_scanner_mgr::control(scanner_handle handle, unsigned code, void* data, unsigned* length) {
+    if (code == LUMO_IOCTL_DEVICE_CHANGE) {
+        if (!length || !data) return SCANNER_ERR_INVALID_PARAMETER;
+        qarn::usb::usb_manager::instance()->on_device_change(*length,
+                                                            static_cast<const char*>(data));
+        return 0;
+    }
+    if (code == LUMO_IOCTL_NOTHING) return 0;
+    if (code == LUMO_IOCTL_DEVICE_LOG && length && *length == 1) {
+        // The driver's log folder; by contract the data holds 260 bytes.
+        if (!data) return SCANNER_ERR_INVALID_PARAMETER;
+        char folder[k_log_folder_size] = {};
+        if (!GetLogFileDir(nullptr, k_log_app, folder, sizeof folder)) folder[0] = '\0';
+        std::memcpy(data, folder, std::strlen(folder) + 1);
+        return 0;
+    }
+    lumo_scanner* scanner = scanner_of(handle);
+    if (!scanner) return SCANNER_ERR_INVALID_PARAMETER;
+    return int(scanner->device_io_control(code, data, length));
+}
