@@ -1,0 +1,195 @@
+// The command-block exchanges and the shared device-information operations.
+#include "families/command_block.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "api/usb/usb_io.h"
+#include "api/util/driver_log.h"
+
+command_block_scanner::command_block_scanner(uint32_t family_code, const char* name, usb_io* io,
+                                             uint32_t model_code)
+    : lumo_scanner(family_code, name, io, model_code) {}
+
+uint32_t command_block_scanner::write_block(usbcb& block) {
+    if (!io_) return SCANNER_ERR_NOT_OPEN;
+    int length = int(sizeof block);
+    return uint32_t(io_->write_bulk(&block, &length));
+}
+
+uint32_t command_block_scanner::read_block(usbcb& block) {
+    if (!io_) return SCANNER_ERR_NOT_OPEN;
+    int length = int(sizeof block);
+    const uint32_t r = uint32_t(io_->read_bulk(&block, &length));
+    if (r == 0 && length != int(sizeof block)) return SCANNER_ERR_IO;
+    return r;
+}
+
+uint32_t command_block_scanner::write_bytes(const void* data, uint32_t length) {
+    if (!io_) return SCANNER_ERR_NOT_OPEN;
+    if (length > uint32_t(INT32_MAX)) return SCANNER_ERR_INVALID_PARAMETER;
+    int n = int(length);
+    return uint32_t(io_->write_bulk(const_cast<void*>(data), &n));
+}
+
+uint32_t command_block_scanner::read_bytes(void* data, uint32_t length, uint32_t* got) {
+    if (got) *got = 0;
+    if (!io_) return SCANNER_ERR_NOT_OPEN;
+    auto* p = static_cast<uint8_t*>(data);
+    uint32_t done = 0;
+    while (done < length) {
+        int piece = int(std::min(length - done, usbcb_read_piece));
+        const uint32_t r = uint32_t(io_->read_bulk(p + done, &piece));
+        if (r != 0) return r;
+        if (piece <= 0) return SCANNER_ERR_IO;
+        done += uint32_t(piece);
+        if (got) *got = done;
+    }
+    return 0;
+}
+
+uint32_t command_block_scanner::read_text(uint32_t length, std::string& text, bool cut) {
+    text.clear();
+    if (length > usbcb_max_text_bytes) {
+        driver_log(log_level::error, "Device text of %u bytes refused (limit %u).",
+                   unsigned(length), unsigned(usbcb_max_text_bytes));
+        return usbcb_length_refused;
+    }
+    if (!io_) return SCANNER_ERR_NOT_OPEN;
+    std::vector<char> buffer(size_t(length) + 1, 0);
+    uint32_t got = 0;
+    // A text may come shorter than asked: what arrived is the text.
+    while (got < length) {
+        int piece = int(std::min(length - got, usbcb_read_piece));
+        const int asked = piece;
+        const uint32_t r = uint32_t(io_->read_bulk(buffer.data() + got, &piece));
+        if (r != 0) return r;
+        if (piece <= 0) break;
+        got += uint32_t(piece);
+        if (piece < asked) break;
+    }
+    text.assign(buffer.data(), got);
+    if (cut) text = std::string(text.c_str());
+    return 0;
+}
+
+void command_block_scanner::set_timeout(uint32_t ms) {
+    if (io_) io_->set_timeout(ms);
+}
+
+uint32_t command_block_scanner::exchange(usbcb& block, bool reply, bool record) {
+    std::lock_guard<std::mutex> lock(io_lock_);
+    uint32_t r = write_block(block);
+    if (r == 0 && reply) r = read_block(block);
+    if (r != 0 && record) status_ = r;
+    return r;
+}
+
+uint32_t command_block_scanner::read_counter(uint32_t command, int& out) {
+    usbcb block{command, 0, 0};
+    const uint32_t r = exchange(block, true, false);
+    if (r == 0) out = int(block.u32_Data);
+    return r;
+}
+
+std::string command_block_scanner::get_device_type() {
+    // A schema without a text device_type raises the JSON library's type error.
+    return schema_global_.at("device_type").get<std::string>();
+}
+
+std::string command_block_scanner::get_born_date() { return serial_to_production_date(); }
+
+std::string command_block_scanner::get_batch_number() { return "P1"; }
+
+uint32_t command_block_scanner::send_device_text(const void* data, unsigned* length) {
+    const uint32_t size = length ? *length : 0;
+    if (size && !data) return SCANNER_ERR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(io_lock_);
+    usbcb block{usbcb_command::SEND_DEVICE_TEXT, 0, 14};
+    uint32_t r = write_block(block);
+    if (r == 0) r = write_bytes(data, size);
+    return r;
+}
+
+uint32_t command_block_scanner::start_one_paper_test() {
+    test_one_paper_ = true;
+    return start();
+}
+
+uint32_t command_block_scanner::clear_roller_count() {
+    usbcb block{usbcb_command::CLEAR_ROLLER_COUNT, 0, 4};
+    return exchange(block, false, true);
+}
+
+uint32_t command_block_scanner::get_scan_count(int& count) {
+    return read_counter(usbcb_command::GET_SCAN_COUNT, count);
+}
+
+uint32_t command_block_scanner::get_roller_count(int& count) {
+    return read_counter(usbcb_command::GET_ROLLER_COUNT, count);
+}
+
+uint32_t command_block_scanner::board_file_read(const std::string& path,
+                                                std::vector<uint8_t>& content) {
+    content.clear();
+    if (path.size() > usbcb_max_text_bytes) return SCANNER_ERR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(io_lock_);
+    usbcb block{usbcb_command::SET_FILE_PATH, 0, uint32_t(path.size())};
+    uint32_t r = write_block(block);
+    if (r == 0) r = write_bytes(path.data(), uint32_t(path.size()));
+    if (r != 0) return r;
+    block = {usbcb_command::GET_FILE_LENGTH, 0, uint32_t(path.size())};
+    r = write_block(block);
+    if (r == 0) r = read_block(block);
+    if (r != 0) return r;
+    const uint32_t size = block.u32_Length;
+    if (size > usbcb_max_file_bytes) {
+        driver_log(log_level::error, "Board file '%s' of %u bytes refused (limit %u).",
+                   path.c_str(), unsigned(size), unsigned(usbcb_max_file_bytes));
+        return usbcb_length_refused;
+    }
+    block.u32_Command = usbcb_command::GET_FILE;
+    r = write_block(block);
+    if (r != 0) return r;
+    content.resize(size);
+    r = read_bytes(content.data(), size);
+    if (r != 0) content.clear();
+    return r;
+}
+
+uint32_t command_block_scanner::board_file_write(const std::string& path,
+                                                 const std::vector<uint8_t>& content) {
+    if (path.size() > usbcb_max_text_bytes || content.size() > 0xFFFFFFFFull)
+        return SCANNER_ERR_INVALID_PARAMETER;
+    std::lock_guard<std::mutex> lock(io_lock_);
+    usbcb block{usbcb_command::SET_FILE_PATH, 0, uint32_t(path.size())};
+    uint32_t r = write_block(block);
+    if (r == 0) r = write_bytes(path.data(), uint32_t(path.size()));
+    if (r != 0) return r;
+    block = {usbcb_command::PUT_FILE, 0, uint32_t(content.size())};
+    r = write_block(block);
+    if (r != 0) return r;
+    return write_bytes(content.data(), uint32_t(content.size()));
+}
+
+uint32_t command_block_scanner::read_sysinfo(std::string& json) {
+    json.clear();
+    std::lock_guard<std::mutex> lock(io_lock_);
+    usbcb block{usbcb_command::GET_SYSINFO_LENGTH, 0, 0};
+    uint32_t r = write_block(block);
+    if (r == 0) r = read_block(block);
+    if (r != 0) return r;
+    const uint32_t size = block.u32_Length;
+    if (size > usbcb_max_sysinfo_bytes) {
+        driver_log(log_level::error, "System information of %u bytes refused (limit %u).",
+                   unsigned(size), unsigned(usbcb_max_sysinfo_bytes));
+        return usbcb_length_refused;
+    }
+    block = {usbcb_command::GET_SYSINFO, 0, 0};
+    r = write_block(block);
+    if (r != 0) return r;
+    std::vector<char> buffer(size);
+    r = read_bytes(buffer.data(), size);
+    if (r == 0) json.assign(buffer.data(), buffer.size());
+    return r;
+}

@@ -1,0 +1,237 @@
+#include "t72_sim.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <ftw.h>
+#include <mutex>
+#include <thread>
+
+#include "api/usb/usb_manager.h"
+#include "api/util/driver_log.h"
+#include "scanner/model_codes.h"
+
+using namespace qarn::usb;
+
+namespace {
+
+std::string make_folder(const char* stem) {
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const char* made = mkdtemp(name.data());
+    return made ? made : "";
+}
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
+    return ::remove(path);
+}
+
+void remove_tree(const std::string& path) {
+    if (!path.empty()) nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+}
+
+// Every folder the driver reads or writes for this program lives under one temporary folder,
+// removed at exit. QARN_TEST_LOG=1 shows the driver's log lines on standard error.
+struct program_folders {
+    std::string root;
+    program_folders() {
+        root = make_folder("t72-tests");
+        setenv("LOCALAPPDATA", root.c_str(), 1);
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+        setenv("HOME", root.c_str(), 1);
+        if (getenv("QARN_TEST_LOG"))
+            set_driver_log_sink([](log_level, const std::string& line) {
+                std::fprintf(stderr, "%s\n", line.c_str());
+            });
+    }
+    ~program_folders() {
+        usb_manager::destroy_instance();
+        remove_tree(root);
+    }
+};
+program_folders& folders() {
+    static program_folders f;
+    return f;
+}
+const bool folders_ready = !folders().root.empty();
+
+// Arrivals reported by the USB layer, by serial number.
+class arrivals {
+public:
+    static arrivals& instance() {
+        static arrivals a;
+        return a;
+    }
+    void watch() {
+        std::call_once(registered_, [this] {
+            usb_manager::instance()->register_hotplug(&arrivals::callback, this);
+        });
+    }
+    libusb_device* wait_for(const std::string& serial) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        libusb_device* found = nullptr;
+        cv_.wait_for(lock, std::chrono::seconds(10), [&] {
+            for (auto it = devices_.begin(); it != devices_.end(); ++it) {
+                if (it->first == serial) {
+                    found = it->second;
+                    devices_.erase(it);
+                    return true;
+                }
+            }
+            return false;
+        });
+        return found;
+    }
+
+private:
+    static void callback(int event, libusb_device* device, int, int, int, int, bool*, void* user) {
+        if (event != USB_EVENT_DEVICE_ARRIVED) return;
+        auto* self = static_cast<arrivals*>(user);
+        const std::string serial = usb_manager::device_identity(device).serial;
+        std::lock_guard<std::mutex> lock(self->mutex_);
+        self->devices_.emplace_back(serial, libusb_ref_device(device));
+        self->cv_.notify_all();
+    }
+    std::once_flag registered_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::vector<std::pair<std::string, libusb_device*>> devices_;
+};
+
+}  // namespace
+
+uint64_t skipping_clock::now_ms() {
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()) +
+           skipped_;
+}
+
+void skipping_clock::sleep_ms(uint64_t ms) {
+    if (ms >= 100)
+        skipped_ += ms;
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool skipping_clock::wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                              uint64_t ms, const std::function<bool()>& done) {
+    return cv.wait_for(lock, std::chrono::milliseconds(ms), done);
+}
+
+namespace {
+uint64_t real_us() {
+    using namespace std::chrono;
+    return uint64_t(duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
+}
+}  // namespace
+
+uint64_t racing_clock::now_ms() { return real_us(); }  // a real microsecond is a millisecond
+
+void racing_clock::sleep_ms(uint64_t ms) {
+    std::this_thread::sleep_for(std::chrono::microseconds(ms));
+}
+
+bool racing_clock::wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                            uint64_t ms, const std::function<bool()>& done) {
+    return cv.wait_for(lock, std::chrono::microseconds(ms), done);
+}
+
+t72_bench::t72_bench(const usbsim::t72_options& options, const std::string& name)
+    : options_(options) {
+    (void)folders_ready;
+    static int counter = 0;
+    ++counter;
+    options_.serial = "T72T" + std::to_string(getpid() % 10000) + "-" + std::to_string(counter);
+    dir_ = folders().root + "/usb";
+    ::mkdir(dir_.c_str(), 0700);
+    setenv("QARN_USBSIM_DIR", dir_.c_str(), 1);
+    server_ = std::make_unique<usbsim::server>(dir_);
+    device_ = std::make_shared<usbsim::t72_device>(name + std::to_string(counter), options_);
+    arrivals::instance().watch();
+    if (server_->plug(device_) != 0) return;
+    libusb_device* d = arrivals::instance().wait_for(options_.serial);
+    if (!d) return;
+    usb_io* io = nullptr;
+    if (usb_manager::instance()->open(d, &io) == 0) io_ = io;
+    libusb_unref_device(d);
+}
+
+t72_bench::~t72_bench() {
+    if (io_) io_->release();
+    server_.reset();
+}
+
+void t72_bench::unplug() { server_->unplug(device_->name()); }
+
+std::unique_ptr<t72_under_test> t72_bench::open_scanner(bool simplex, int paper) {
+    if (!io_) return nullptr;
+    auto s = std::make_unique<t72_under_test>("t72 scanner", io_, PID_T72_A);
+    if (s->open_device() != 0) return nullptr;
+    s->set_colour_mode(settings_word::color_mode_color);
+    s->set_page(simplex ? 0 : 1);
+    s->on_paper_changed(paper);
+    int dpi = options_.dpi;
+    s->on_resolution_changed(dpi);
+    s->set_resolution(dpi);
+    return s;
+}
+
+cv::Mat finished_image::mat() const {
+    const int type = record.format == 1 ? CV_8UC3 : CV_8UC1;
+    cv::Mat view(int(record.lines), int(record.pixels_per_line), type,
+                 const_cast<uint8_t*>(bytes.data()), record.bytes_per_line);
+    return view.clone();
+}
+
+std::vector<finished_image> read_all_images(lumo_scanner& s, uint32_t& end) {
+    std::vector<finished_image> images;
+    for (;;) {
+        finished_image image;
+        s.get_image_info(&image.record, sizeof image.record);
+        unsigned size = 0;
+        const uint32_t r = s.read_image_data(nullptr, &size);
+        if (r != SCANNER_ERR_INSUFFICIENT_MEMORY) {
+            end = r;
+            return images;
+        }
+        image.bytes.assign(size, 0);
+        unsigned got = size;
+        if (s.read_image_data(image.bytes.data(), &got) != 0 || got != size) {
+            end = 0xFFFFFFFFu;
+            return images;
+        }
+        uint8_t spare[16];
+        unsigned extra = sizeof spare;
+        s.read_image_data(spare, &extra);
+        images.push_back(std::move(image));
+    }
+}
+
+double mean_difference(const cv::Mat& a, const cv::Mat& b) {
+    if (a.size() != b.size() || a.type() != b.type()) return -1;
+    return cv::norm(a, b, cv::NORM_L1) / double(a.total() * size_t(a.channels()));
+}
+
+double registered_difference(const cv::Mat& got, const cv::Mat& expected) {
+    if (got.size() != expected.size() || got.type() != expected.type() || got.cols < 8 ||
+        got.rows < 8)
+        return -1;
+    const cv::Rect inside(2, 2, got.cols - 4, got.rows - 4);
+    double best = -1;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            const double d = mean_difference(got(inside + cv::Point(dx, dy)), expected(inside));
+            if (best < 0 || d < best) best = d;
+        }
+    }
+    return best;
+}

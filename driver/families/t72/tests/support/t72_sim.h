@@ -1,0 +1,111 @@
+// The t72 family's test bench: a simulated t72 served from the test's own process, opened
+// through the driver's USB layer, test clocks, and reading a scanner's finished images.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <opencv2/core.hpp>
+
+#include "api/usb/usb_io.h"
+#include "api/util/clock.h"
+#include "families/t72/lumo_scanner_t72.h"
+#include "usbsim/server.h"
+#include "usbsim/t72_device.h"
+
+// The real clock, except that sleeps of 100 ms and more pass at once (the device needs no
+// settling time), so the recovery waits of a scan cost nothing.
+class skipping_clock : public qarn::driver_clock {
+public:
+    uint64_t now_ms() override;
+    void sleep_ms(uint64_t ms) override;
+    bool wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint64_t ms,
+                  const std::function<bool()>& done) override;
+
+private:
+    std::atomic<uint64_t> skipped_{0};
+};
+
+// A clock on which a second passes in a real millisecond, for every thread alike.
+class racing_clock : public qarn::driver_clock {
+public:
+    uint64_t now_ms() override;
+    void sleep_ms(uint64_t ms) override;
+    bool wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint64_t ms,
+                  const std::function<bool()>& done) override;
+};
+
+// Installs a clock for the lifetime of the object.
+class clock_scope {
+public:
+    explicit clock_scope(std::shared_ptr<qarn::driver_clock> c) : previous_(qarn::set_clock(c)) {}
+    ~clock_scope() { qarn::set_clock(previous_); }
+
+private:
+    std::shared_ptr<qarn::driver_clock> previous_;
+};
+
+// A t72 scanner object exposing the settings the tests change.
+class t72_under_test : public lumo_scanner_t72 {
+public:
+    using lumo_scanner_t72::lumo_scanner_t72;
+    void set_double_feed(uint32_t v) { double_feed_ = v; }
+    void set_page(uint32_t page) {
+        image_prc_param_ = settings_word::set(image_prc_param_, settings_word::page, page);
+    }
+    void set_colour_mode(uint32_t mode) {
+        image_prc_param_ = settings_word::set(image_prc_param_, settings_word::mode, mode);
+    }
+    void set_multiout(bool on, uint32_t type) {
+        multiout_ = on;
+        image_prc_param_ = settings_word::set(image_prc_param_, settings_word::multiout_type, type);
+    }
+    void set_filter(uint32_t f) {
+        image_prc_param_ = settings_word::set(image_prc_param_, settings_word::filter, f);
+    }
+    void set_no_paper_check_off(bool on) { no_paper_check_off_ = on; }
+    void set_resolution(int dpi) { resolution_ = dpi; }
+    uint16_t paper_size_code() const { return paper_size_code_; }
+    uint32_t status_word() const { return status_; }
+    bool cancelled() const { return user_cancelled_; }
+    const image_process_params& record() const { return image_params_; }
+};
+
+// One simulated t72 plugged into a private folder and opened by the USB layer.
+class t72_bench {
+public:
+    explicit t72_bench(const usbsim::t72_options& options, const std::string& name = "t72");
+    ~t72_bench();
+
+    usbsim::t72_device& device() { return *device_; }
+    const usbsim::t72_options& options() const { return options_; }
+    // The opened device (one reference, handed to the scanner that takes it); null on failure.
+    qarn::usb::usb_io* io() { return io_; }
+    // A scanner on the device, opened, in colour, duplex unless `simplex`, at the device's
+    // resolution, for paper `paper` (a "paper" option code: 1 A4, 3 A6).
+    std::unique_ptr<t72_under_test> open_scanner(bool simplex = false, int paper = 3);
+    void unplug();
+
+private:
+    usbsim::t72_options options_;
+    std::string dir_;
+    std::unique_ptr<usbsim::server> server_;
+    std::shared_ptr<usbsim::t72_device> device_;
+    qarn::usb::usb_io* io_ = nullptr;
+};
+
+struct finished_image {
+    scanner_image_record record{};
+    std::vector<uint8_t> bytes;
+    cv::Mat mat() const;  // the image as B, G, R rows (or grey)
+};
+
+// Reads every finished image until the end marker; `end` receives the end status.
+std::vector<finished_image> read_all_images(lumo_scanner& s, uint32_t& end);
+// Mean absolute difference per sample between two images of one size; -1 for other sizes.
+double mean_difference(const cv::Mat& a, const cv::Mat& b);
+// The smallest mean difference of the images' insides when one is moved by up to a pixel
+// either way (the pipeline may place an image a line off); -1 for other sizes.
+double registered_difference(const cv::Mat& got, const cv::Mat& expected);

@@ -1,0 +1,263 @@
+// Scans through a t72 scanner object against the simulated t72: sheets read over USB, decoded
+// and finished by the pipeline, read back in order; device conditions, stop, unplug and a
+// device with nothing to report end the scan with their status.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include <opencv2/imgproc.hpp>
+
+#include "api/status/status_codes.h"
+
+#include "QarnScannerQd.h"
+#include "support/t72_sim.h"
+
+namespace {
+
+usbsim::t72_options small_sheets(int sheets) {
+    usbsim::t72_options o;
+    o.sheets = sheets;
+    // A6 at the device's native 200 dpi, asked for by the scanner too: the pipeline keeps the
+    // size.
+    o.dpi = 200;
+    o.width = 826;
+    o.height = 1165;
+    o.quality = 92;
+    return o;
+}
+
+// Checks that image i is side (i % 2) of sheet (i / 2 + 1), or the front of sheet i + 1 in
+// simplex, within JPEG tolerance.
+void expect_sheet_sides(const t72_bench& bench, const std::vector<finished_image>& images,
+                        bool simplex) {
+    for (size_t i = 0; i < images.size(); ++i) {
+        const int sheet = simplex ? int(i) + 1 : int(i / 2) + 1;
+        const int side = simplex ? 0 : int(i % 2);
+        const cv::Mat expected = usbsim::t72_side_image(bench.options(), sheet, side);
+        cv::Mat got = images[i].mat();
+        ASSERT_EQ(got.cols, expected.cols) << "image " << i;
+        ASSERT_EQ(got.rows, expected.rows) << "image " << i;
+        if (got.channels() == 3) cv::cvtColor(got, got, cv::COLOR_RGB2BGR);
+        EXPECT_LT(registered_difference(got, expected), 3.0) << "image " << i;
+        // Not the other side or another sheet.
+        const cv::Mat other = usbsim::t72_side_image(bench.options(), sheet, 1 - side);
+        EXPECT_GT(registered_difference(got, other), 6.0) << "image " << i;
+        const cv::Mat next = usbsim::t72_side_image(bench.options(), sheet + 1, side);
+        EXPECT_GT(registered_difference(got, next), 6.0) << "image " << i;
+    }
+}
+
+class T72Scan : public ::testing::Test {
+protected:
+    clock_scope clock_{std::make_shared<skipping_clock>()};
+};
+
+TEST_F(T72Scan, DuplexSheetsComeFrontThenBackInOrderWithTheEndStatus) {
+    t72_bench bench(small_sheets(3));
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->start(), 0u);
+    uint32_t end = 0;
+    const auto images = read_all_images(*s, end);
+    ASSERT_EQ(images.size(), 6u);
+    expect_sheet_sides(bench, images, false);
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_NO_DATA));  // a clean end: no more data
+    EXPECT_EQ(bench.device().pops(), 3);
+    EXPECT_EQ(s->run_state(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// Collects the events of an asynchronous scan: images (event 10) and the end (event 12).
+class event_sink {
+public:
+    lumo_scanner::event_callback callback() {
+        return [this](lumo_scanner*, int code, void* data, uint32_t* value, void*) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (code == SCANNER_EVENT_IMAGE) {
+                const auto* r = static_cast<const scanner_image_record*>(data);
+                images_.push_back(r->flags & 0xF);
+            } else if (code == SCANNER_EVENT_SCAN_FINISHED) {
+                finished_.push_back({static_cast<const char*>(data), value ? *value : 0});
+            }
+            return 0;
+        };
+    }
+    std::vector<uint32_t> images() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return images_;
+    }
+    std::vector<std::pair<std::string, uint32_t>> finished() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return finished_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<uint32_t> images_;  // the status bits of each image
+    std::vector<std::pair<std::string, uint32_t>> finished_;
+};
+
+// Waits (real time) until the scanner's threads are idle.
+bool wait_idle(lumo_scanner& s) {
+    for (int i = 0; i < 2000; ++i) {
+        if (s.run_state() == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+}  // namespace
+
+TEST_F(T72Scan, SimplexKeepsTheFrontOfEverySheet) {
+    t72_bench bench(small_sheets(3));
+    auto s = bench.open_scanner(true);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->start(), 0u);
+    uint32_t end = 0;
+    const auto images = read_all_images(*s, end);
+    ASSERT_EQ(images.size(), 3u);
+    expect_sheet_sides(bench, images, true);
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_NO_DATA));
+}
+
+TEST_F(T72Scan, TheEndOfAScanComesWithItsStatusAndText) {
+    const struct {
+        const char* what;
+        int sheet;
+        usbsim::t72_condition kind;
+        uint32_t status;
+        size_t images;
+    } cases[] = {
+        {"clean", 0, usbsim::t72_condition::jam, 0, 6},
+        {"jam", 2, usbsim::t72_condition::jam, SCANNER_ERR_DEVICE_PAPER_JAMMED, 2},
+        {"cover", 3, usbsim::t72_condition::cover_open, SCANNER_ERR_DEVICE_COVER_OPENNED, 4},
+        {"staple", 2, usbsim::t72_condition::staple, SCANNER_ERR_DEVICE_STAPLE_ON, 2},
+        {"skew", 2, usbsim::t72_condition::skew, SCANNER_ERR_DEVICE_PAPER_SKEW, 2},
+        {"no paper", 2, usbsim::t72_condition::no_paper, SCANNER_ERR_DEVICE_NO_PAPER, 2},
+        {"jam first", 1, usbsim::t72_condition::jam, SCANNER_ERR_DEVICE_PAPER_JAMMED, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        usbsim::t72_options o = small_sheets(3);
+        if (c.sheet) o.conditions[c.sheet] = c.kind;
+        t72_bench bench(o);
+        auto s = bench.open_scanner();
+        ASSERT_TRUE(s);
+        event_sink events;
+        s->set_event_callback(events.callback(), true);
+        s->start();
+        ASSERT_TRUE(wait_idle(*s));
+        EXPECT_EQ(events.images().size(), c.images);
+        const auto finished = events.finished();
+        ASSERT_EQ(finished.size(), 1u);
+        EXPECT_EQ(finished[0].second, c.status);
+        const char* text = qarn::end_of_scan_text(int(c.status), false);
+        EXPECT_EQ(finished[0].first, text ? text : "");
+        EXPECT_FALSE(finished[0].first.empty());
+    }
+}
+
+TEST_F(T72Scan, AJamEndsTheReadScanWithTheJamAfterTheImagesBeforeIt) {
+    usbsim::t72_options o = small_sheets(3);
+    o.conditions[2] = usbsim::t72_condition::jam;
+    t72_bench bench(o);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->start(), 0u);
+    uint32_t end = 0;
+    const auto images = read_all_images(*s, end);
+    ASSERT_EQ(images.size(), 2u);
+    expect_sheet_sides(bench, images, false);
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_DEVICE_PAPER_JAMMED));
+}
+
+TEST_F(T72Scan, ADoubleFeedFollowsTheDoubleFeedChoice) {
+    const struct {
+        const char* what;
+        int sheet;
+        uint32_t choice;  // double_feed_: bit 0 stop without the image, bit 1 hand it out
+        size_t images;
+        uint32_t image_status;
+        uint32_t end;
+    } cases[] = {
+        // Before the first image: the double-fed sheet is fetched, then the scan ends.
+        {"first, stop", 1, 0, 2, 0, SCANNER_ERR_DEVICE_DOUBLE_FEEDING},
+        {"first, hand out and stop", 1, 2, 2, 1, 0},
+        {"first, no image", 1, 1, 2, 0, 0},
+        // Later: the scan ends at once; handed-out choices end it as a normal scan.
+        {"later, stop", 2, 0, 2, 0, SCANNER_ERR_DEVICE_DOUBLE_FEEDING},
+        {"later, hand out", 2, 2, 2, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        usbsim::t72_options o = small_sheets(3);
+        o.conditions[c.sheet] = usbsim::t72_condition::double_feed;
+        t72_bench bench(o);
+        auto s = bench.open_scanner();
+        ASSERT_TRUE(s);
+        s->set_double_feed(c.choice);
+        event_sink events;
+        s->set_event_callback(events.callback(), true);
+        s->start();
+        ASSERT_TRUE(wait_idle(*s));
+        const auto images = events.images();
+        ASSERT_EQ(images.size(), c.images);
+        for (uint32_t st : images) EXPECT_EQ(st, c.image_status);
+        const auto finished = events.finished();
+        ASSERT_EQ(finished.size(), 1u);
+        EXPECT_EQ(finished[0].second, c.end);
+    }
+}
+
+TEST_F(T72Scan, StopInTheMiddleEndsCancelledWithTheUsbThreadIdle) {
+    usbsim::t72_options o = small_sheets(5);
+    o.hold = 2;  // the second sheet waits: the stop comes while the scan runs
+    t72_bench bench(o);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->start(), 0u);
+    EXPECT_EQ(s->stop(), 0u);
+    EXPECT_FALSE(s->is_usb_thread_running());
+    EXPECT_EQ(s->run_state(), 0u);
+    EXPECT_EQ(bench.device().stops(), 1);
+    uint32_t end = 0;
+    const auto images = read_all_images(*s, end);
+    EXPECT_EQ(images.size(), 2u);
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_USER_CANCELED));
+    EXPECT_EQ(bench.device().sheets_fed(), 1);
+}
+
+TEST_F(T72Scan, AnUnplugMidSheetEndsWithTheLostDevice) {
+    usbsim::t72_options o = small_sheets(3);
+    o.conditions[2] = usbsim::t72_condition::unplug;
+    t72_bench bench(o);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->start(), 0u);
+    uint32_t end = 0;
+    const auto images = read_all_images(*s, end);
+    EXPECT_EQ(images.size(), 2u);
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_DEVICE_NOT_FOUND));
+    EXPECT_TRUE(wait_idle(*s));
+    EXPECT_EQ(bench.device().pops(), 1);
+}
+
+TEST_F(T72Scan, ADeviceWithNothingToReportTimesOutOnTheDriversClock) {
+    usbsim::t72_options o = small_sheets(3);
+    o.conditions[1] = usbsim::t72_condition::silent;
+    t72_bench bench(o);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    clock_scope clock(std::make_shared<racing_clock>());  // a real millisecond is a second
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(s->start(), uint32_t(SCANNER_ERR_TIMEOUT));
+    uint32_t end = 0;
+    EXPECT_TRUE(read_all_images(*s, end).empty());
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_NO_DATA));  // the start reported the end already
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+}
