@@ -209,3 +209,43 @@ TEST(CustomCrop, KeepsOnlyTheOverlapAndCopiesIt) {
         }
     }
 }
+
+TEST(AutoCrop, ConvexFillAndNoiseOpeningKeepThePageUpright) {
+    pages::sheet_options options = pages::text_page(3.0);
+    options.holes = pages::left_edge_holes(options.page, 0, 25);  // bites out of the edge
+    options.noise_sigma = 2.0;
+    const cv::Mat scan = pages::make_sheet(options).image;
+    cv::Mat out;
+    auto_crop_core(scan, out, true, true, true, 0, 0, true, cv::Scalar(0, 0, 255, 0), 40, 20, 0,
+                   false, 1, 1, 0);
+    EXPECT_NEAR(out.cols, 1000, 4);
+    EXPECT_NEAR(out.rows, 1400, 4);
+    EXPECT_LT(std::abs(mark_angle(square_marks(out, 30))), 0.2);
+    // Inside the convex hull the bites at the left edge are not filled.
+    const int y = int(options.holes[1].centre.y);
+    EXPECT_LT(mean_grey(out, cv::Rect(2, y - 5, 6, 10)), 80);
+    EXPECT_EQ(out.at<cv::Vec3b>(0, 0), cv::Vec3b(0, 0, 255));
+}
+
+TEST(AutoCrop, ScaledOutputFollowsTheFactors) {
+    const cv::Mat scan = pages::make_sheet(pages::text_page(0)).image;
+    cv::Mat out;
+    auto_crop_core(scan, out, true, true, true, 0, 0, false, cv::Scalar(255, 255, 255, 0), 40, 0, 0,
+                   false, 0.5, 0.5, 0);
+    EXPECT_NEAR(out.cols, 500, 3);
+    EXPECT_NEAR(out.rows, 700, 3);
+}
+
+TEST(AutoCropLong, IndentPullsTheFillInsideTheBox) {
+    pages::sheet_options options = pages::text_page(0);
+    options.text_lines = 0;
+    options.corner_marks = false;
+    options.paper = cv::Scalar(120, 120, 120);
+    const cv::Mat scan = pages::make_sheet(options).image;
+    cv::Mat out = scan.clone();
+    CImageApplyAutoCropL(true, true, false, 40, 6).apply(out, 0);
+    ASSERT_FALSE(out.empty());
+    const int mid = out.rows / 2;
+    EXPECT_EQ(out.at<cv::Vec3b>(mid, 2), cv::Vec3b(255, 255, 255));
+    EXPECT_EQ(out.at<cv::Vec3b>(mid, out.cols / 2), cv::Vec3b(120, 120, 120));
+}
