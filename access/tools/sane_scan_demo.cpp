@@ -3,10 +3,12 @@
 //
 //   qarn-scan [--device NAME] [--resolution DPI] [--mode TEXT] [--duplex 0|1]
 //             [--output FOLDER] [--list]
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "QarnSaneXY.h"
@@ -125,7 +127,13 @@ int main(int argc, char** argv) {
     int rc = 1;
     const SANE_Device** devices = nullptr;
     SANE_Handle h = nullptr;
-    SANE_Status s = sane_qarnsane_get_devices(&devices, SANE_FALSE);
+    // Devices arrive through the driver's hot-plug thread shortly after initialisation.
+    SANE_Status s = SANE_STATUS_GOOD;
+    for (int tries = 0; tries < 50; ++tries) {
+        s = sane_qarnsane_get_devices(&devices, SANE_FALSE);
+        if (s != SANE_STATUS_GOOD || (devices && devices[0])) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     if (s != SANE_STATUS_GOOD || !devices) {
         std::fprintf(stderr, "qarn-scan: listing devices failed: %s\n",
                      sane_qarnsane_strstatus(s));
