@@ -144,6 +144,7 @@ int start(uint64_t h, uintptr_t, int) {
     return 0;
 }
 int stop(uint64_t h) {
+    if (state().on_stop) state().on_stop();
     state().started = false;
     return 0;
 }

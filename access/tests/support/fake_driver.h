@@ -47,6 +47,7 @@ struct driver_state {
     size_t page_at = 0, byte_at = 0;
     int event_code_seen = 0;
     qarnsane::driver_event_fn callback = nullptr;
+    std::function<void()> on_stop;  // runs inside the driver's stop
 };
 
 // The state behind the fake calls (one per process, reset by install()).
