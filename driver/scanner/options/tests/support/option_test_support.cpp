@@ -163,12 +163,12 @@ std::vector<uint8_t> hsc_image(const std::string& text, uint32_t check_b) {
     for (size_t k = 0; i + k < payload.size(); ++k)
         tail |= uint32_t(uint8_t(payload[i + k])) << (8 * k);
     if (i < payload.size()) check ^= tail;
-    std::vector<uint8_t> out(14, 0);
+    std::vector<uint8_t> out(14 + payload.size(), 0);
     out[0] = 1;
     put_le32(out, 2, static_cast<uint32_t>(payload.size() + 14));
     put_le32(out, 6, check ^ check_b);
     put_le32(out, 10, check_b);
-    out.insert(out.end(), payload.begin(), payload.end());
+    std::copy(payload.begin(), payload.end(), out.begin() + 14);
     return out;
 }
 
