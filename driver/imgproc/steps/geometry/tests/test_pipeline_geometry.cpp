@@ -409,3 +409,54 @@ TEST_F(pipeline_fixture, FoldJoinsTheSidesInTheRun) {
     EXPECT_EQ(run(*single, {raw_sheet(front, front)}), uint32_t(SCANNER_ERR_NO_DATA));
     EXPECT_TRUE(logged("Finish algorithm -- Fold, empty."));
 }
+
+TEST_F(pipeline_fixture, StretchHeightFollowsTheDistortionFactor) {
+    struct row {
+        uint8_t on;
+        float factor;
+        int rows;
+    };
+    const row rows[] = {{0, 1.5f, 100}, {1, 1.5f, 150}, {1, 0.5f, 50}, {1, 0.0f, 100}};
+    for (const row& r : rows) {
+        settings.zero = r.on;
+        settings.one = r.factor;
+        auto p = make();
+        p->set_images({numbered(80, 100)}, params, nullptr);
+        EXPECT_EQ(p->stretch_height(nullptr, nullptr, 0), 0u);
+        EXPECT_EQ(p->images()[0].size(), cv::Size(80, r.rows));
+    }
+}
+
+TEST_F(pipeline_fixture, SplitImageTurnsEvenDuplexSheetsOfTheRegisterFamily) {
+    params.papertype = paper_a4;
+    params.is_split = 1;
+    params.is_duplex = 1;
+    const cv::Mat image = numbered(300, 100);
+    for (uint32_t number : {2u, 3u}) {
+        SCOPED_TRACE(number);
+        auto p = make(product_type::T74);
+        p->set_dump_info(0, "", number);
+        p->set_images({image, image}, params, nullptr);
+        EXPECT_EQ(p->split_image(nullptr, nullptr, 0), 0u);
+        ASSERT_EQ(p->images().size(), 4u);
+        // Every piece gets the family's quarter turn; even sheets are turned by half first.
+        cv::Mat expected;
+        cv::rotate(image.colRange(0, 150), expected,
+                   number % 2 ? cv::ROTATE_90_CLOCKWISE : cv::ROTATE_90_COUNTERCLOCKWISE);
+        EXPECT_TRUE(same(p->images()[0], expected));
+    }
+}
+
+TEST_F(pipeline_fixture, SplitOriginalTrimsTestModeSheetsOnT87) {
+    params.is_duplex = 1;
+    auto p = make(product_type::T87);
+    packet_header header{};
+    header.format = 8;
+    p->set_images({numbered(400, 1200)}, params, &header);
+    uint32_t size = 0;
+    // The walk keeps the test-mode byte for the steps.
+    p->run_image_steps(nullptr, &size, 1);
+    ASSERT_EQ(p->images().size(), 2u);
+    EXPECT_EQ(p->images()[0].rows, 800);
+    EXPECT_EQ(p->images()[1].rows, 800);
+}
