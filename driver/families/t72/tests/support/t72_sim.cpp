@@ -11,6 +11,7 @@
 #include <ftw.h>
 #include <mutex>
 #include <thread>
+#include <atomic>
 
 #include "api/usb/usb_manager.h"
 #include "api/util/driver_log.h"
@@ -145,20 +146,33 @@ bool racing_clock::wait_for(std::condition_variable& cv, std::unique_lock<std::m
     return cv.wait_for(lock, std::chrono::microseconds(ms), done);
 }
 
+std::string t72_bench::next_serial() {
+    static std::atomic<int> counter{0};
+    return "T72T" + std::to_string(getpid() % 10000) + "-" + std::to_string(++counter);
+}
+
 t72_bench::t72_bench(const usbsim::t72_options& options, const std::string& name)
     : options_(options) {
+    options_.serial = next_serial();
+    device_ = std::make_shared<usbsim::t72_device>(name + options_.serial, options_);
+    any_ = device_;
+    plug_and_open(options_.serial);
+}
+
+t72_bench::t72_bench(std::shared_ptr<usbsim::device> device, const std::string& serial)
+    : any_(std::move(device)) {
+    plug_and_open(serial);
+}
+
+void t72_bench::plug_and_open(const std::string& serial) {
     (void)folders_ready;
-    static int counter = 0;
-    ++counter;
-    options_.serial = "T72T" + std::to_string(getpid() % 10000) + "-" + std::to_string(counter);
     dir_ = folders().root + "/usb";
     ::mkdir(dir_.c_str(), 0700);
     setenv("QARN_USBSIM_DIR", dir_.c_str(), 1);
     server_ = std::make_unique<usbsim::server>(dir_);
-    device_ = std::make_shared<usbsim::t72_device>(name + std::to_string(counter), options_);
     arrivals::instance().watch();
-    if (server_->plug(device_) != 0) return;
-    libusb_device* d = arrivals::instance().wait_for(options_.serial);
+    if (server_->plug(any_) != 0) return;
+    libusb_device* d = arrivals::instance().wait_for(serial);
     if (!d) return;
     usb_io* io = nullptr;
     if (usb_manager::instance()->open(d, &io) == 0) io_ = io;
@@ -170,7 +184,69 @@ t72_bench::~t72_bench() {
     server_.reset();
 }
 
-void t72_bench::unplug() { server_->unplug(device_->name()); }
+void t72_bench::unplug() { server_->unplug(any_->name()); }
+
+block_device::block_device(const std::string& name, const std::string& serial)
+    : usbsim::device(name), identity_serial_(serial) {
+    set_identity(0x3f99, 0x7200, "Qarn", "scripted t72", serial);
+    usbsim::configuration_config c;
+    usbsim::interface_config itf;
+    itf.endpoints.push_back({0x81, usbsim::transfer_type::bulk, 512, 0});
+    itf.endpoints.push_back({0x02, usbsim::transfer_type::bulk, 512, 0});
+    c.interfaces.push_back(itf);
+    set_configurations({c});
+}
+
+void block_device::reply(uint32_t command, uint32_t data, uint32_t length) {
+    const uint32_t b[3] = {command, data, length};
+    push_bulk_in_locked(0x81, reinterpret_cast<const uint8_t*>(b), sizeof b);
+}
+
+void block_device::push(const std::vector<uint8_t>& bytes) {
+    push_bulk_in_locked(0x81, bytes.data(), bytes.size());
+}
+
+std::vector<uint32_t> block_device::commands() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return commands_;
+}
+
+std::vector<size_t> block_device::read_sizes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return read_sizes_;
+}
+
+std::vector<std::vector<uint8_t>> block_device::payloads() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return payloads_;
+}
+
+usbsim::transfer_result block_device::on_bulk_out(usbsim::transfer_context&, uint8_t,
+                                                  const uint8_t* data, size_t length) {
+    if (expect_payload || length != 12) {
+        if (expect_payload) --expect_payload;
+        payloads_.emplace_back(data, data + length);
+        return {usbsim::success, length};
+    }
+    uint32_t b[3];
+    std::memcpy(b, data, sizeof b);
+    commands_.push_back(b[0]);
+    // Firmware and serial texts answer at once, as every device does when opened.
+    if ((b[0] == 7 || b[0] == 29) && b[1] <= 64) {
+        std::vector<uint8_t> text(b[1], 0);
+        const std::string s = b[0] == 7 ? "T72D0101" : identity_serial_;
+        std::memcpy(text.data(), s.data(), std::min(s.size(), text.size()));
+        push(text);
+    }
+    if (on_block) on_block(*this, b[0], b[1], b[2]);
+    return {usbsim::success, length};
+}
+
+usbsim::transfer_result block_device::on_bulk_in(usbsim::transfer_context& ctx, uint8_t endpoint,
+                                                 size_t length, usbsim::bytes& out) {
+    read_sizes_.push_back(length);
+    return usbsim::device::on_bulk_in(ctx, endpoint, length, out);
+}
 
 std::unique_ptr<t72_under_test> t72_bench::open_scanner(bool simplex, int paper) {
     if (!io_) return nullptr;

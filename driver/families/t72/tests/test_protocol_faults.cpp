@@ -1,0 +1,226 @@
+// The command-block exchanges against scripted devices: images that cannot be read, lengths
+// the device announces beyond their limits, device texts, board files and the system
+// information.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "QarnScannerQd.h"
+#include "api/usb/usb_status.h"
+#include "support/t72_sim.h"
+
+namespace {
+
+class T72Protocol : public ::testing::Test {
+protected:
+    clock_scope clock_{std::make_shared<skipping_clock>()};
+};
+
+size_t count_of(const std::vector<uint32_t>& v, uint32_t x) {
+    return size_t(std::count(v.begin(), v.end(), x));
+}
+
+bool wait_idle(lumo_scanner& s) {
+    for (int i = 0; i < 2000; ++i) {
+        if (s.run_state() == 0) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return false;
+}
+
+// A t72 whose pipe breaks while it sends the image of one sheet.
+class breaking_t72 : public usbsim::t72_device {
+public:
+    breaking_t72(const std::string& name, const usbsim::t72_options& o, int broken_image)
+        : t72_device(name, o), broken_image_(broken_image) {}
+
+protected:
+    usbsim::transfer_result on_bulk_out(usbsim::transfer_context& ctx, uint8_t endpoint,
+                                        const uint8_t* data, size_t length) override {
+        if (length == 12 && data[0] == 2 && ++images_asked_ == broken_image_) armed_ = true;
+        return t72_device::on_bulk_out(ctx, endpoint, data, length);
+    }
+    usbsim::transfer_result on_bulk_in(usbsim::transfer_context& ctx, uint8_t endpoint,
+                                       size_t length, usbsim::bytes& out) override {
+        if (armed_) {
+            armed_ = false;
+            return {usbsim::error_io, 0};
+        }
+        return t72_device::on_bulk_in(ctx, endpoint, length, out);
+    }
+
+private:
+    int broken_image_;
+    int images_asked_ = 0;
+    bool armed_ = false;
+};
+
+TEST_F(T72Protocol, AnImageThatCannotBeReadEndsTheScanWithTheFailureAndIsNotPopped) {
+    usbsim::t72_options o;
+    o.sheets = 3;
+    o.width = 160;
+    o.height = 220;
+    o.serial = t72_bench::next_serial();
+    auto device = std::make_shared<breaking_t72>("broken" + o.serial, o, 2);
+    t72_bench bench(device, o.serial);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->start(), 0u);
+    uint32_t end = 0;
+    EXPECT_EQ(read_all_images(*s, end).size(), 2u);
+    EXPECT_EQ(end, uint32_t(qarn::usb::usb_error_to_status(qarn::usb::LIBUSB_ERROR_IO)));
+    EXPECT_NE(end, 0u);
+    EXPECT_EQ(device->pops(), 1);  // the unread image stays on the device
+}
+
+TEST_F(T72Protocol, LengthsBeyondTheirLimitsAreRefusedBeforeAnythingIsRead) {
+    const struct {
+        const char* what;
+        uint32_t state;
+        uint32_t length;
+    } cases[] = {
+        {"image", 71, 0xFFFFFFF0u},
+        {"empty image", 71, 0},
+        {"final text", 202, 0x7FFFFFFFu},
+        {"progress text", 198, 0x10000000u},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string serial = t72_bench::next_serial();
+        auto device = std::make_shared<block_device>("liar" + serial, serial);
+        device->on_block = [&](block_device& d, uint32_t command, uint32_t, uint32_t) {
+            if (command == 1) d.reply(1, c.state, c.length);
+            if (command == 13) d.reply(13, 1, 0);
+            if (command == 30 || command == 12) d.reply(command, 0, 0);
+        };
+        t72_bench bench(device, serial);
+        auto s = bench.open_scanner();
+        ASSERT_TRUE(s);
+        s->start();
+        ASSERT_TRUE(wait_idle(*s));
+        uint32_t end = 0;
+        read_all_images(*s, end);
+        EXPECT_EQ(s->get_status(), uint32_t(SCANNER_ERR_DATA_DAMAGED));
+        const auto commands = device->commands();
+        EXPECT_EQ(count_of(commands, 2), 0u);  // no image asked for
+        EXPECT_EQ(count_of(commands, 3), 0u);  // nothing popped
+        const auto reads = device->read_sizes();
+        EXPECT_TRUE(std::all_of(reads.begin(), reads.end(), [](size_t n) { return n <= 12; }));
+    }
+}
+
+TEST_F(T72Protocol, DeviceTextsGoToTheEventCallback) {
+    const std::string serial = t72_bench::next_serial();
+    auto device = std::make_shared<block_device>("texts" + serial, serial);
+    int polls = 0;
+    device->on_block = [&](block_device& d, uint32_t command, uint32_t, uint32_t) {
+        if (command == 13) d.reply(13, 1, 0);
+        if (command == 30 || command == 12) d.reply(command, 0, 0);
+        if (command != 1) return;
+        ++polls;
+        if (polls == 1) {
+            d.reply(1, 198, 8);  // a progress text: the scan goes on
+            d.push({'w', 'a', 'r', 'm', 'i', 'n', 'g', ' '});
+        } else if (polls == 2) {
+            d.reply(1, 202, 4);  // a final text: the scan ends
+            d.push({'d', 'o', 'n', 'e'});
+        } else {
+            d.reply(1, 0, 0);
+        }
+    };
+    t72_bench bench(device, serial);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    std::mutex m;
+    std::vector<std::pair<std::string, uint32_t>> texts;
+    uint32_t finished = 0xFFFFFFFFu;
+    s->set_event_callback(
+        [&](lumo_scanner*, int code, void* data, uint32_t* value, void*) {
+            std::lock_guard<std::mutex> lock(m);
+            if (code == SCANNER_EVENT_STATUS_TEXT)
+                texts.push_back({static_cast<const char*>(data), *value});
+            if (code == SCANNER_EVENT_SCAN_FINISHED) finished = *value;
+            return 0;
+        },
+        true);
+    s->start();
+    ASSERT_TRUE(wait_idle(*s));
+    std::lock_guard<std::mutex> lock(m);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].first, "warming ");
+    EXPECT_EQ(texts[0].second, 0xDE16u);
+    EXPECT_EQ(texts[1].first, "done");
+    EXPECT_EQ(texts[1].second, uint32_t(SCANNER_ERR_DEVICE_AUTO_FAIL_OVER));
+    EXPECT_EQ(finished, uint32_t(SCANNER_ERR_DEVICE_AUTO_FAIL_OVER));
+}
+
+TEST_F(T72Protocol, ABoardFileIsReadInPiecesOfHalfAMebibyte) {
+    const std::string serial = t72_bench::next_serial();
+    auto device = std::make_shared<block_device>("files" + serial, serial);
+    std::vector<uint8_t> file(1300000);
+    for (size_t i = 0; i < file.size(); ++i) file[i] = uint8_t(i * 31 + 7);
+    uint32_t announced = uint32_t(file.size());
+    device->on_block = [&](block_device& d, uint32_t command, uint32_t, uint32_t length) {
+        if (command == 0x301) d.expect_payload = 1;  // the path follows
+        if (command == 0x300) d.reply(0x300, 0, announced);
+        if (command == 0x302 && length == file.size()) d.push(file);
+    };
+    t72_bench bench(device, serial);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    std::vector<uint8_t> content;
+    EXPECT_EQ(s->board_file_read("/etc/board.json", content), 0u);
+    EXPECT_EQ(content, file);
+    const auto payloads = device->payloads();
+    ASSERT_FALSE(payloads.empty());
+    EXPECT_EQ(std::string(payloads.back().begin(), payloads.back().end()), "/etc/board.json");
+    auto reads = device->read_sizes();
+    ASSERT_GE(reads.size(), 4u);
+    reads.erase(reads.begin(), reads.end() - 3);
+    EXPECT_EQ(reads, (std::vector<size_t>{524288, 524288, 251424}));
+
+    // A size beyond the limit is refused: the file is not asked for.
+    announced = 0xFFFFFFFFu;
+    const size_t asked = count_of(device->commands(), 0x302);
+    EXPECT_EQ(s->board_file_read("/etc/board.json", content), uint32_t(SCANNER_ERR_DATA_DAMAGED));
+    EXPECT_TRUE(content.empty());
+    EXPECT_EQ(count_of(device->commands(), 0x302), asked);
+}
+
+TEST_F(T72Protocol, TheSystemInformationIsItsAnnouncedLength) {
+    const std::string serial = t72_bench::next_serial();
+    auto device = std::make_shared<block_device>("sysinfo" + serial, serial);
+    const std::string json = R"({"CPU":1,"MemTotal":2048,"DiskTotal":8192})";
+    device->on_block = [&](block_device& d, uint32_t command, uint32_t, uint32_t) {
+        if (command == 512) d.reply(512, 0, uint32_t(json.size()));
+        if (command == 513) d.push(std::vector<uint8_t>(json.begin(), json.end()));
+    };
+    t72_bench bench(device, serial);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    std::string text;
+    EXPECT_EQ(s->read_sysinfo(text), 0u);
+    EXPECT_EQ(text, json);
+}
+
+TEST_F(T72Protocol, ADeviceTextIsAHeaderOf14ThenTheTextsBytes) {
+    const std::string serial = t72_bench::next_serial();
+    auto device = std::make_shared<block_device>("text" + serial, serial);
+    device->on_block = [&](block_device& d, uint32_t command, uint32_t, uint32_t length) {
+        if (command == 28 && length == 14) d.expect_payload = 1;
+    };
+    t72_bench bench(device, serial);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    const char text[] = "QARN-0001";
+    unsigned length = sizeof text - 1;
+    EXPECT_EQ(s->send_device_text(text, &length), 0u);
+    const auto payloads = device->payloads();
+    ASSERT_FALSE(payloads.empty());
+    EXPECT_EQ(std::string(payloads.back().begin(), payloads.back().end()), "QARN-0001");
+}
+
+}  // namespace
