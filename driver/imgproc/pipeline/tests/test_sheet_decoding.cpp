@@ -21,7 +21,7 @@ struct pipeline_deleter {
 using pipeline_ptr = std::unique_ptr<imgproc, pipeline_deleter>;
 
 pipeline_ptr make(uint32_t model, const image_process_params& params = colour_duplex_params(),
-                  const pipeline_settings& settings = colour_settings()) {
+                  const pipeline_settings& settings = original_colour_settings()) {
     pipeline_ptr p(create_imgproc(model, true));
     imgproc_set_params(p.get(), params, settings, 128);
     return p;
@@ -115,7 +115,7 @@ class BlankSides : public ::testing::TestWithParam<blank_case> {};
 TEST_P(BlankSides, ABlankSideIsDroppedOnlyWithBlankDiscarding) {
     const blank_case& c = GetParam();
     log_capture log;
-    pipeline_settings settings = colour_settings();
+    pipeline_settings settings = original_colour_settings();
     settings.discard_blank = c.discard;
     auto p = make(PID_T72_A, colour_duplex_params(), settings);
     const sheet::bytes front = sheet::jpeg(sheet::page(64, 48, 1));

@@ -130,7 +130,8 @@ TEST(StepOrders, ModelsGetTheVariantOfTheirFamily) {
     }
 }
 
-// A pipeline whose steps at orders 4, 13 and 40 record their calls and answer set statuses.
+// A pipeline whose every step records its call and answers a set status; the walk's rules are
+// seen apart from what the steps do.
 template <class base>
 struct recording : base {
     explicit recording(product_type t) : base(t, true) { this->init_step_order(); }
@@ -140,25 +141,14 @@ struct recording : base {
 
     uint32_t record(const char* name, int position) {
         calls.emplace_back(name, position);
+        if (empty_in_auto_crop && calls.back().first == "auto_crop") this->images_.clear();
         auto it = answers.find(name);
         return it == answers.end() ? 0 : it->second;
     }
-    uint32_t color_cast_correction(void*, uint32_t*, int position) override {
-        return record("color_cast_correction", position);
-    }
-    uint32_t auto_crop(void*, uint32_t*, int position) override {
-        if (empty_in_auto_crop) this->images_.clear();
-        return record("auto_crop", position);
-    }
-    uint32_t multi_out(void*, uint32_t*, int position) override {
-        return record("multi_out", position);
-    }
-    uint32_t load_correction(void*, uint32_t*, int position) override {
-        return record("load_correction", position);
-    }
-    uint32_t center_cut(void*, uint32_t*, int position) override {
-        return record("center_cut", position);
-    }
+#define RECORDING_STEP(name) \
+    uint32_t name(void*, uint32_t*, int position) override { return record(#name, position); }
+    IMGPROC_STEP_OPERATIONS(RECORDING_STEP)
+#undef RECORDING_STEP
 };
 
 void give_colour_sheet(imgproc& p, pipeline_settings settings = colour_settings()) {
@@ -181,13 +171,12 @@ TEST(StepWalk, StepsRunInOrderWithTheirPositions) {
     recording<imgproc> p(product_type::T81);
     give_colour_sheet(p);
     EXPECT_EQ(p.run_image_steps(nullptr, nullptr, 0), 0u);
-    const std::vector<std::pair<std::string, int>> expected = {
-        {"color_cast_correction", 0}, {"auto_crop", 9}, {"multi_out", 34}};
-    EXPECT_EQ(p.calls, expected);
+    ASSERT_EQ(p.calls.size(), 35u);
+    EXPECT_EQ(p.calls[0], std::make_pair(std::string("color_cast_correction"), 0));
+    EXPECT_EQ(p.calls[9], std::make_pair(std::string("auto_crop"), 9));
+    EXPECT_EQ(p.calls[34], std::make_pair(std::string("multi_out"), 34));
     EXPECT_TRUE(log.contains("Start algorithm this time -----"));
     EXPECT_TRUE(log.contains("Finish algorithm this time -----"));
-    // Steps not built yet say so and let the walk go on.
-    EXPECT_TRUE(log.contains(log_level::debug, "Step binarize is not available"));
 }
 
 TEST(StepWalk, AStepStatusEndsTheWalkUnchanged) {
@@ -198,7 +187,7 @@ TEST(StepWalk, AStepStatusEndsTheWalkUnchanged) {
         p.answers["auto_crop"] = status;
         p.empty_in_auto_crop = status == SCANNER_ERR_NO_DATA;
         EXPECT_EQ(p.run_image_steps(nullptr, nullptr, 0), status);
-        ASSERT_EQ(p.calls.size(), 2u);
+        ASSERT_EQ(p.calls.size(), 10u);
         EXPECT_EQ(p.calls.back().first, "auto_crop");
     }
 }
@@ -224,13 +213,13 @@ TEST(StepWalk, ZynqStopsAfterTheCorrectionWhenAsked) {
     give_colour_sheet(p, s);
     p.answers["load_correction"] = SCANNER_ERR_DEVICE_NOT_SUPPORT;
     EXPECT_EQ(p.run_image_steps(nullptr, nullptr, 0), 0u);
-    ASSERT_FALSE(p.calls.empty());
+    ASSERT_EQ(p.calls.size(), 2u);  // the lens check, then the correction
     EXPECT_EQ(p.calls.back(), std::make_pair(std::string("load_correction"), 1));
 
     recording<imgproc_t86> going_on(product_type::T86);
     give_colour_sheet(going_on);
     EXPECT_EQ(going_on.run_image_steps(nullptr, nullptr, 0), 0u);
-    EXPECT_EQ(going_on.calls.size(), 5u);  // load_correction, center_cut, 4, 13, 40
+    EXPECT_EQ(going_on.calls.size(), 38u);
 }
 
 TEST(StepWalk, AGammaTableOfLengthZeroKeepsTheEarlierOne) {

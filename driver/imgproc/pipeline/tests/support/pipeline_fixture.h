@@ -55,3 +55,10 @@ inline pipeline_settings colour_settings() {
     s.color_mode = 2;
     return s;
 }
+
+// Original-image mode: the step walk runs no step, so a sheet shows what the spine alone does.
+inline pipeline_settings original_colour_settings() {
+    pipeline_settings s = colour_settings();
+    s.original_image = 1;
+    return s;
+}
