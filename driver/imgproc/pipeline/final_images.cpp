@@ -18,8 +18,12 @@ uint32_t imgproc::finish() {
     taken.swap(images_);
     for (const cv::Mat& image : taken) {
         if (image.empty()) continue;
-        cv::Mat copy = image.clone();
-        if (copy.channels() == 3) cv::cvtColor(copy, copy, cv::COLOR_BGR2RGB);
+        // The swap to red-green-blue writes a new continuous image: it is the deep copy.
+        cv::Mat copy;
+        if (image.channels() == 3)
+            cv::cvtColor(image, copy, cv::COLOR_BGR2RGB);
+        else
+            copy = image.clone();
         images_.push_back(std::move(copy));
     }
     return imgproc_status::ok;
