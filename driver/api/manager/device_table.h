@@ -32,6 +32,7 @@ constexpr supported_device device_table[] = {
     {vendor_id, 0x8610, "Tervana Scanner T8610", "T8610", family::t86, 0x8610},
     {vendor_id, 0x8611, "Tervana Scanner T8611", "T8611", family::t86, 0x8610},
     {vendor_id, 0x8620, "Tervana Scanner T8620", "T8620", family::t86, 0x8620},
+    {vendor_id, 0x7200, "Tervana Scanner T7200", "T7200", family::t72, 0x7200},
 };
 constexpr size_t device_table_size = sizeof(device_table) / sizeof(device_table[0]);
 

@@ -1,0 +1,368 @@
+// The parameters and control codes the manager answers itself, the maintenance login, the
+// named control actions without a scanner, and the small exports.
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <opencv2/imgcodecs.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QarnScannerQd.h"
+#include "api/manager/lumo_scanner_mgr.h"
+#include "support/test_family.h"
+
+namespace {
+
+const char* const kName = "Tervana Scanner T7400";
+
+scanner_login_record login_record(const char* user, const char* password) {
+    scanner_login_record r{};
+    std::snprintf(r.user, sizeof r.user, "%s", user);
+    std::snprintf(r.password, sizeof r.password, "%s", password);
+    return r;
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class Parameters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test_root();
+        sim_ = std::make_unique<simulator>();
+        set_scanner_factory(&test_family::make);
+        event_recorder::get().reset();
+        test_family::made().clear();
+        sim_->plug("a", 0x7400, "SN-A");
+        ASSERT_EQ(lumo_scanner_initialize(&event_recorder::callback, nullptr), 0);
+        ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED));
+        ASSERT_EQ(lumo_scanner_open(&h_, kName, false, nullptr, nullptr, nullptr, nullptr), 0);
+        scanner_ = test_family::made().back();
+        folder_ = make_private_dir("params");
+    }
+    void TearDown() override {
+        lumo_scanner_close(h_, true);
+        lumo_scanner_uninitialize();
+        sim_.reset();
+        set_scanner_factory(nullptr);
+        remove_tree(folder_);
+    }
+    int login(scanner_handle h, const char* user, const char* password) {
+        scanner_login_record r = login_record(user, password);
+        unsigned length = sizeof r;
+        return lumo_scanner_set_parameter(h, "login", &r, &length);
+    }
+
+    std::unique_ptr<simulator> sim_;
+    scanner_handle h_ = nullptr;
+    test_family* scanner_ = nullptr;
+    std::string folder_;
+};
+
+TEST(Version, IsFixedWithOrWithoutInitialisation) {
+    EXPECT_EQ(lumo_scanner_get_version(), 0x0004003D4E84661Cull);
+    EXPECT_EQ(lumo_scanner_reset(nullptr), SCANNER_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(lumo_scanner_close(nullptr, true), SCANNER_ERR_INVALID_PARAMETER);
+}
+
+TEST_F(Parameters, DriverVersionText) {
+    char text[32];
+    unsigned length = 16;
+    EXPECT_EQ(lumo_scanner_get_parameter(nullptr, "drv-ver", text, &length, nullptr),
+              SCANNER_ERR_INSUFFICIENT_MEMORY);
+    EXPECT_EQ(length, 17u);
+    ASSERT_EQ(lumo_scanner_get_parameter(nullptr, "drv-ver", text, &length, nullptr), 0);
+    EXPECT_STREQ(text, "4.61.20100.26140");
+    EXPECT_EQ(length, 16u);
+    length = 17;
+    EXPECT_EQ(lumo_scanner_get_parameter(nullptr, "drv-ver", nullptr, &length, nullptr),
+              SCANNER_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(lumo_scanner_get_parameter(nullptr, "drv-ver", text, nullptr, nullptr),
+              SCANNER_ERR_INVALID_PARAMETER);
+    length = sizeof text;
+    EXPECT_EQ(lumo_scanner_set_parameter(nullptr, "drv-ver", text, &length),
+              SCANNER_ERR_DEVICE_NOT_SUPPORT);
+}
+
+TEST_F(Parameters, ContactTextsAreReadOnly) {
+    for (const char* name : {"company", "copyright", "co-url", "co-tel", "co-addr", "co-gps"}) {
+        SCOPED_TRACE(name);
+        char text[256];
+        unsigned length = 1;
+        EXPECT_EQ(lumo_scanner_get_parameter(nullptr, name, text, &length, nullptr),
+                  SCANNER_ERR_INSUFFICIENT_MEMORY);
+        const unsigned needed = length;
+        EXPECT_GT(needed, 1u);
+        EXPECT_EQ(lumo_scanner_get_parameter(nullptr, name, nullptr, &length, nullptr),
+                  SCANNER_ERR_INVALID_PARAMETER);
+        ASSERT_EQ(lumo_scanner_get_parameter(nullptr, name, text, &length, nullptr), 0);
+        EXPECT_EQ(std::strlen(text) + 1, needed);
+        length = sizeof text;
+        EXPECT_EQ(lumo_scanner_set_parameter(nullptr, name, text, &length),
+                  SCANNER_ERR_DEVICE_NOT_SUPPORT);
+    }
+}
+
+TEST_F(Parameters, RollerLifeAndImageCountNeedTheScannerAndRoom) {
+    uint32_t value = 0;
+    unsigned length = 3;
+    EXPECT_EQ(lumo_scanner_get_parameter(h_, "roller-life", &value, &length, nullptr),
+              SCANNER_ERR_INSUFFICIENT_MEMORY);
+    EXPECT_EQ(length, 4u);
+    ASSERT_EQ(lumo_scanner_get_parameter(h_, "roller-life", &value, &length, nullptr), 0);
+    EXPECT_EQ(value, 150000u);
+    EXPECT_EQ(lumo_scanner_get_parameter(h_, "roller-life", nullptr, &length, nullptr),
+              SCANNER_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(lumo_scanner_get_parameter(nullptr, "roller-life", &value, &length, nullptr),
+              SCANNER_ERR_INVALID_PARAMETER);
+
+    length = 2;
+    EXPECT_EQ(lumo_scanner_get_parameter(h_, "usb-imgs", &value, &length, nullptr),
+              SCANNER_ERR_INSUFFICIENT_MEMORY);
+    EXPECT_EQ(length, 4u);
+    value = 99;
+    ASSERT_EQ(lumo_scanner_get_parameter(h_, "usb-imgs", &value, &length, nullptr), 0);
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(lumo_scanner_get_parameter(h_, "usb-imgs", nullptr, &length, nullptr),
+              SCANNER_ERR_INVALID_PARAMETER);
+
+    // A handle the manager never gave out is refused, not followed.
+    int unrelated = 0;
+    EXPECT_EQ(lumo_scanner_get_parameter(&unrelated, "usb-imgs", &value, &length, nullptr),
+              SCANNER_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(lumo_scanner_start(&unrelated, nullptr, 0), SCANNER_ERR_INVALID_PARAMETER);
+}
+
+TEST_F(Parameters, WriteOnlyNamesAndUnknownNames) {
+    char text[8];
+    unsigned length = sizeof text;
+    for (const char* name : {"login", "logout", "trans-img-fmt", "free-buf"})
+        EXPECT_EQ(lumo_scanner_get_parameter(nullptr, name, text, &length, nullptr),
+                  SCANNER_ERR_DEVICE_NOT_SUPPORT);
+    // Neither an option nor a control action of the base scanner.
+    EXPECT_EQ(lumo_scanner_get_parameter(h_, "no-such-name", text, &length, nullptr),
+              SCANNER_ERR_DEVICE_NOT_SUPPORT);
+}
+
+TEST_F(Parameters, LogsNeedTheMaintenanceLoginOfTheSameHandle) {
+    const std::string destination = folder_ + "/driver.log";
+    std::vector<char> path(destination.begin(), destination.end());
+    path.push_back('\0');
+    unsigned length = unsigned(path.size());
+    EXPECT_EQ(lumo_scanner_get_parameter(nullptr, "drv-log", path.data(), &length, nullptr),
+              SCANNER_ERR_ACCESS_DENIED);
+    EXPECT_EQ(lumo_scanner_get_parameter(nullptr, "drv-log", nullptr, &length, nullptr),
+              SCANNER_ERR_INVALID_PARAMETER);
+
+    // A wrong password is refused, and so is a right password with a wrong user.
+    EXPECT_EQ(login(nullptr, "user", "plovexam"), 0);
+    EXPECT_EQ(lumo_scanner_get_parameter(nullptr, "drv-log", path.data(), &length, nullptr),
+              SCANNER_ERR_ACCESS_DENIED);
+    EXPECT_EQ(login(nullptr, "admin", "plovexan"), 0);
+    EXPECT_EQ(lumo_scanner_set_parameter(nullptr, "drv-log", nullptr, nullptr),
+              SCANNER_ERR_ACCESS_DENIED);
+
+    ASSERT_EQ(login(nullptr, "user", "plovexan"), 0);
+    EXPECT_EQ(lumo_scanner_get_parameter(nullptr, "drv-log", path.data(), &length, nullptr), 0);
+    EXPECT_NE(file_text(destination).find("Module device"), std::string::npos);
+
+    // The login holds for calls without a scanner only.
+    unsigned zero = 4;
+    EXPECT_EQ(lumo_scanner_set_parameter(h_, "roll-cnt", nullptr, &zero),
+              SCANNER_ERR_ACCESS_DENIED);
+    EXPECT_EQ(login(h_, "user", "plovexan"), SCANNER_ERR_RELOAD_OPT_PARAM);
+    EXPECT_EQ(scanner_->roller_count, 123);
+    EXPECT_EQ(lumo_scanner_set_parameter(h_, "roll-cnt", nullptr, &zero), 0);
+    EXPECT_EQ(scanner_->roller_count, 0);
+
+    // Logging out ends it.
+    EXPECT_EQ(lumo_scanner_set_parameter(nullptr, "logout", nullptr, nullptr), 0);
+    EXPECT_EQ(lumo_scanner_get_parameter(nullptr, "drv-log", path.data(), &length, nullptr),
+              SCANNER_ERR_ACCESS_DENIED);
+    EXPECT_EQ(lumo_scanner_set_parameter(h_, "logout", nullptr, nullptr),
+              SCANNER_ERR_RELOAD_OPT_PARAM);
+    EXPECT_EQ(lumo_scanner_set_parameter(h_, "roll-cnt", nullptr, &zero),
+              SCANNER_ERR_ACCESS_DENIED);
+
+    // A login record that is too short is refused before it is read.
+    scanner_login_record r = login_record("user", "plovexan");
+    unsigned short_length = 10;
+    EXPECT_EQ(lumo_scanner_set_parameter(nullptr, "login", &r, &short_length),
+              SCANNER_ERR_INSUFFICIENT_MEMORY);
+    EXPECT_EQ(short_length, sizeof r);
+    EXPECT_EQ(lumo_scanner_set_parameter(nullptr, "login", nullptr, nullptr),
+              SCANNER_ERR_INVALID_PARAMETER);
+}
+
+TEST_F(Parameters, DeviceLogIsCopiedToTheDestination) {
+    const std::string temporary = folder_ + "/device-tmp.log";
+    std::ofstream(temporary) << "device log lines\n";
+    scanner_->device_log_path = temporary;
+    const std::string destination = folder_ + "/device.log";
+    std::vector<char> path(destination.begin(), destination.end());
+    path.push_back('\0');
+    unsigned length = unsigned(path.size());
+    EXPECT_EQ(lumo_scanner_get_parameter(h_, "devs-log", path.data(), &length, nullptr),
+              SCANNER_ERR_ACCESS_DENIED);
+    ASSERT_EQ(login(h_, "user", "plovexan"), SCANNER_ERR_RELOAD_OPT_PARAM);
+    ASSERT_EQ(lumo_scanner_get_parameter(h_, "devs-log", path.data(), &length, nullptr), 0);
+    EXPECT_EQ(file_text(destination), "device log lines\n");
+    EXPECT_FALSE(std::ifstream(temporary).good());  // the temporary file is gone
+    EXPECT_EQ(lumo_scanner_get_parameter(h_, "devs-log", nullptr, &length, nullptr),
+              SCANNER_ERR_INVALID_PARAMETER);
+}
+
+TEST_F(Parameters, ControlCodesTheManagerAnswers) {
+    EXPECT_EQ(lumo_scanner_control(nullptr, 0x0C0DE112, nullptr, nullptr), 0);
+    char folder[260] = "x";
+    unsigned length = 1;
+    ASSERT_EQ(lumo_scanner_control(nullptr, 0x0C0DE127, folder, &length), 0);
+    ASSERT_GT(std::strlen(folder), 1u);
+    EXPECT_EQ(folder[std::strlen(folder) - 1], '/');
+    EXPECT_EQ(lumo_scanner_control(nullptr, 0x0C0DE127, nullptr, &length),
+              SCANNER_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(lumo_scanner_control(nullptr, 0x0C0DE16B, folder, nullptr),
+              SCANNER_ERR_INVALID_PARAMETER);
+    // Codes of the scanner need the scanner.
+    uint32_t value = 0;
+    length = 4;
+    EXPECT_EQ(lumo_scanner_control(nullptr, 0x0C0DE12E, &value, &length),
+              SCANNER_ERR_INVALID_PARAMETER);
+    ASSERT_EQ(lumo_scanner_control(h_, 0x0C0DE12E, &value, &length), 0);
+    EXPECT_EQ(value, 123u);
+    // The device log through the scanner (length 0): not supported by this one.
+    length = 0;
+    EXPECT_EQ(lumo_scanner_control(h_, 0x0C0DE127, folder, &length),
+              SCANNER_ERR_DEVICE_NOT_SUPPORT);
+}
+
+TEST_F(Parameters, CustomGammaGoesBothWays) {
+    std::vector<uint8_t> table(1312, 9);
+    unsigned length = unsigned(table.size());
+    ASSERT_EQ(lumo_scanner_set_parameter(h_, "custom-gamma", table.data(), &length), 0);
+    std::vector<uint8_t> back(1312);
+    length = 100;
+    EXPECT_EQ(lumo_scanner_get_parameter(h_, "custom-gamma", back.data(), &length, nullptr),
+              SCANNER_ERR_INSUFFICIENT_MEMORY);
+    EXPECT_EQ(length, 1312u);
+    ASSERT_EQ(lumo_scanner_get_parameter(h_, "custom-gamma", back.data(), &length, nullptr), 0);
+    EXPECT_EQ(back, table);
+}
+
+TEST_F(Parameters, SaveImageWritesTheFileAndChecksTheRecord) {
+    uint8_t pixels[2 * 2 * 3] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    scanner_image_record record{};
+    record.format = 1;
+    record.lines = 2;
+    record.pixels_per_line = 2;
+    record.bytes_per_line = 6;
+    record.depth = 8;
+    record.bytes = sizeof pixels;
+    record.data = pixels;
+    const std::string path = folder_ + "/saved.png";
+    scanner_save_image_request request{&record, path.c_str()};
+    EXPECT_EQ(lumo_control_option(nullptr, "save-img", 0, &request, nullptr, 0),
+              SCANNER_ERR_DEVICE_NOT_SUPPORT);
+    EXPECT_FALSE(std::ifstream(path).good());
+    ASSERT_EQ(lumo_control_option(nullptr, "save-img", 1, &request, nullptr, 0), 0);
+    EXPECT_EQ(pixels[0], 3);  // red and blue exchanged in the caller's rows
+    EXPECT_EQ(pixels[2], 1);
+    const cv::Mat saved = cv::imread(path, cv::IMREAD_COLOR);
+    ASSERT_EQ(saved.rows, 2);
+    EXPECT_EQ(saved.at<cv::Vec3b>(0, 0)[0], 3);
+
+    record.bytes = 11;  // less than lines x pixels x channels
+    EXPECT_EQ(lumo_control_option(nullptr, "save-img", 1, &request, nullptr, 0),
+              SCANNER_ERR_INVALID_PARAMETER);
+    record.bytes = sizeof pixels;
+    record.lines = 0xFFFFFFFFu;
+    EXPECT_EQ(lumo_control_option(nullptr, "save-img", 1, &request, nullptr, 0),
+              SCANNER_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(lumo_control_option(nullptr, "save-img", 1, nullptr, nullptr, 0),
+              SCANNER_ERR_INVALID_PARAMETER);
+}
+
+int integrity_calls = 0;
+bool right_half_passes(const cv::Mat& image, int threshold) {
+    ++integrity_calls;
+    EXPECT_EQ(threshold, 200);
+    EXPECT_EQ(image.channels(), 3);
+    return integrity_calls == 2;
+}
+bool nothing_passes(const cv::Mat&, int) { return false; }
+
+TEST_F(Parameters, ImageAlgorithmTriesBothHalves) {
+    const std::string path = folder_ + "/page.png";
+    cv::imwrite(path, cv::Mat(8, 10, CV_8UC3, cv::Scalar(255, 255, 255)));
+    scanner_image_algorithm_request request{path.c_str(), "integrity"};
+    EXPECT_EQ(lumo_control_option(nullptr, "img-alg", 0, &request, nullptr, 0),
+              SCANNER_ERR_DEVICE_NOT_SUPPORT);  // no test available
+    set_image_integrity_test(&right_half_passes);
+    EXPECT_EQ(lumo_control_option(nullptr, "img-alg", 0, &request, nullptr, 0), 0);
+    EXPECT_EQ(integrity_calls, 2);
+    set_image_integrity_test(&nothing_passes);
+    EXPECT_EQ(lumo_control_option(nullptr, "img-alg", 0, &request, nullptr, 0),
+              SCANNER_ERR_DATA_DAMAGED);
+    scanner_image_algorithm_request other{path.c_str(), "other"};
+    EXPECT_EQ(lumo_control_option(nullptr, "img-alg", 0, &other, nullptr, 0),
+              SCANNER_ERR_DEVICE_NOT_SUPPORT);
+    EXPECT_EQ(lumo_control_option(nullptr, "img-alg", 0, nullptr, nullptr, 0),
+              SCANNER_ERR_INVALID_PARAMETER);
+    set_image_integrity_test(nullptr);
+}
+
+TEST_F(Parameters, ControlActionsOfTheScanner) {
+    unsigned flags = 0;
+    EXPECT_EQ(lumo_control_option(nullptr, "login", 1, nullptr, &flags, 0),
+              SCANNER_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(lumo_control_option(h_, "login", 1, nullptr, &flags, 0), 0);
+    EXPECT_EQ(flags, 2u);
+    EXPECT_EQ(lumo_control_option(h_, "login", 1, nullptr, nullptr, 0), 0);
+    EXPECT_EQ(lumo_control_option(h_, "other", 1, nullptr, &flags, 0),
+              SCANNER_ERR_DEVICE_NOT_SUPPORT);
+}
+
+TEST(Credentials, ComeFromTheSettingWithTheFactoryDefault) {
+    const std::string folder = make_private_dir("cfg");
+    const std::string path = folder + "/first.cfg";
+    maintenance_credentials c = read_maintenance_credentials(path);
+    EXPECT_EQ(c.user, "user");
+    EXPECT_EQ(c.password, "plovexan");
+    std::ofstream(path) << "[maintenance]\nuser=tech\npassword=s3cret-pass\n";
+    c = read_maintenance_credentials(path);
+    EXPECT_EQ(c.user, "tech");
+    EXPECT_EQ(c.password, "s3cret-pass");
+    remove_tree(folder);
+
+    EXPECT_TRUE(texts_equal_constant_time("plovexan", "plovexan"));
+    EXPECT_FALSE(texts_equal_constant_time("plovexan", "plovexam"));
+    EXPECT_FALSE(texts_equal_constant_time("plovexan", "plovexan2"));
+    EXPECT_FALSE(texts_equal_constant_time("", "x"));
+}
+
+TEST(CurrentTime, TextAndRecordAgree) {
+    lumo_get_current_time(nullptr, nullptr);
+    char text[20];
+    scanner_calendar_time t{};
+    lumo_get_current_time(text, &t);
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "%04d-%02d-%02d %02d:%02d:%02d", t.year + 1900,
+                  t.month + 1, t.day, t.hours, t.minutes, t.seconds);
+    EXPECT_STREQ(text, expected);
+    EXPECT_EQ(std::strlen(text), 19u);
+    wchar_t wide[40];
+    lumo_get_current_time_w(wide, nullptr);
+    EXPECT_EQ(std::wcslen(wide), 19u);
+}
+
+}  // namespace
