@@ -34,18 +34,18 @@
 
 typedef LumoUInt LumoImgFmtType;
 enum {
-    LUMO_IMGFMT_JPEG = 1,  /* ".jpg", ".jpeg" */
-    LUMO_IMGFMT_BMP = 2,   /* ".bmp", ".dib" */
-    LUMO_IMGFMT_PNG = 3,   /* ".png" */
-    LUMO_IMGFMT_TIFF = 4,  /* ".tif", ".tiff"; several pages */
-    LUMO_IMGFMT_PDF = 5,   /* ".pdf"; several pages */
-    LUMO_IMGFMT_OFD = 6,   /* ".ofd"; several pages */
-    LUMO_IMGFMT_GIF = 7,   /* ".gif"; several frames */
-    LUMO_IMGFMT_PNM = 8,   /* ".pbm", ".pgm", ".ppm" */
-    LUMO_IMGFMT_TGA = 9,   /* ".tga" */
-    LUMO_IMGFMT_PCX = 10,  /* ".pcx" */
-    LUMO_IMGFMT_RAS = 11,  /* ".ras" (Sun raster) */
-    LUMO_IMGFMT_JP2 = 12   /* ".jp2" (JPEG 2000) */
+    LUMO_IMGFMT_JPEG = 1, /* ".jpg", ".jpeg" */
+    LUMO_IMGFMT_BMP = 2,  /* ".bmp", ".dib" */
+    LUMO_IMGFMT_PNG = 3,  /* ".png" */
+    LUMO_IMGFMT_TIFF = 4, /* ".tif", ".tiff"; several pages */
+    LUMO_IMGFMT_PDF = 5,  /* ".pdf"; several pages */
+    LUMO_IMGFMT_OFD = 6,  /* ".ofd"; several pages */
+    LUMO_IMGFMT_GIF = 7,  /* ".gif"; several frames */
+    LUMO_IMGFMT_PNM = 8,  /* ".pbm", ".pgm", ".ppm" */
+    LUMO_IMGFMT_TGA = 9,  /* ".tga" */
+    LUMO_IMGFMT_PCX = 10, /* ".pcx" */
+    LUMO_IMGFMT_RAS = 11, /* ".ras" (Sun raster) */
+    LUMO_IMGFMT_JP2 = 12  /* ".jp2" (JPEG 2000) */
 };
 
 typedef struct LumoImgFmtLoadInfo {
@@ -146,9 +146,8 @@ LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadJpegImage(const char* path, LumoJpegLoadI
                                                  LumoUInt imgType, LumoUInt origin,
                                                  LumoImage* image);
 LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadJpegImageFromBuffer(LumoBuffer buffer,
-                                                           LumoJpegLoadInfo* info,
-                                                           LumoUInt imgType, LumoUInt origin,
-                                                           LumoImage* image);
+                                                           LumoJpegLoadInfo* info, LumoUInt imgType,
+                                                           LumoUInt origin, LumoImage* image);
 /* Binary and gray images become one-component JPEGs, the others three-component ones. Defaults:
  * quality 80, dots per inch, the image's DPI. */
 LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveJpegImage(LumoImage image, const LumoJpegSaveInfo* info,
@@ -163,10 +162,9 @@ LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveJpegImageToBuffer(LumoImage image,
 LUMOIMGFMT_API LumoUInt LumoImgFmt_CreateJpgDecoder(LumoJpgDecoder* decoder);
 LUMOIMGFMT_API LumoUInt LumoImgFmt_DestroyJpgDecoder(LumoJpgDecoder decoder);
 /* Width, height, subsampling and colour space as TurboJPEG defines them. */
-LUMOIMGFMT_API LumoUInt LumoImgFmt_JpgDecoderHead(LumoJpgDecoder decoder,
-                                                  const unsigned char* data, LumoUInt size,
-                                                  int* width, int* height, int* subsampling,
-                                                  int* colorSpace);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_JpgDecoderHead(LumoJpgDecoder decoder, const unsigned char* data,
+                                                  LumoUInt size, int* width, int* height,
+                                                  int* subsampling, int* colorSpace);
 /* Decodes into dst with TurboJPEG's pitch (0: packed rows), pixel format (0 RGB, 6 gray) and
  * flags. */
 LUMOIMGFMT_API LumoUInt LumoImgFmt_JpgDecode(LumoJpgDecoder decoder, const unsigned char* data,
@@ -250,9 +248,8 @@ LUMOIMGFMT_API LumoUInt LumoImgFmt_CheckTiffFile(const char* path, LumoUInt* isT
 LUMOIMGFMT_API LumoUInt LumoImgFmt_OpenTiffReader(const char* path, LumoTiffReader* reader);
 LUMOIMGFMT_API LumoUInt LumoImgFmt_GetTiffPageCount(LumoTiffReader reader, LumoUInt* count);
 LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadImageFromTiffReader(LumoTiffReader reader, LumoUInt page,
-                                                           LumoTiffLoadInfo* info,
-                                                           LumoUInt imgType, LumoUInt origin,
-                                                           LumoImage* image);
+                                                           LumoTiffLoadInfo* info, LumoUInt imgType,
+                                                           LumoUInt origin, LumoImage* image);
 LUMOIMGFMT_API LumoUInt LumoImgFmt_CloseTiffReader(LumoTiffReader reader);
 LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadTiffImage(const char* path, LumoTiffLoadInfo* info,
                                                  LumoUInt imgType, LumoUInt origin,

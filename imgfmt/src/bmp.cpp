@@ -1,10 +1,9 @@
 // BMP files, decoded and written by the library itself.
-#include "bmp_codec.h"
-
 #include <cerrno>
 #include <cstring>
 #include <new>
 
+#include "bmp_codec.h"
 #include "common.h"
 #include "file_io.h"
 #include "format.h"
@@ -113,9 +112,7 @@ decode_result decode_uncompressed(const unsigned char* data, size_t size, decode
 class rle_cursor {
 public:
     explicit rle_cursor(decoded_bitmap* bm) : bm_(bm) {}
-    uint64_t pixels_left() const {
-        return (uint64_t(bm_->height) - row_) * bm_->width - col_;
-    }
+    uint64_t pixels_left() const { return (uint64_t(bm_->height) - row_) * bm_->width - col_; }
     void put(uint32_t index) {
         if (col_ == bm_->width) {
             col_ = 0;
@@ -181,8 +178,8 @@ decode_result decode_rle(const unsigned char* data, size_t size, decoded_bitmap*
             uint64_t left = cursor.pixels_left();
             if (left == 0) return kDataError;
             for (uint32_t k = 0; k < count; ++k) {
-                uint32_t index =
-                    rle4 ? (k % 2 ? data[pos + k / 2] & 15 : data[pos + k / 2] >> 4) : data[pos + k];
+                uint32_t index = rle4 ? (k % 2 ? data[pos + k / 2] & 15 : data[pos + k / 2] >> 4)
+                                      : data[pos + k];
                 if (index >= colours) return kDataError;
                 if (k < left) cursor.put(index);
             }
@@ -239,8 +236,8 @@ decode_result analyse_headers(const unsigned char* data, size_t size, decoded_bi
         if (u16(data + 26) != 1) return kDataError;
         bm->width = uint32_t(width);
         bm->topDown = height < 0;
-        bm->height = height == INT32_MIN ? uint32_t(INT32_MAX)
-                                         : uint32_t(height < 0 ? -height : height);
+        bm->height =
+            height == INT32_MIN ? uint32_t(INT32_MAX) : uint32_t(height < 0 ? -height : height);
         bm->bitCount = u16(data + 28);
         if (bm->bitCount == 0) bm->bitCount = 8;
         bm->compression = u32(data + 30);
@@ -324,8 +321,9 @@ LumoUInt load(const char* path, LumoBmpLoadInfo* info, LumoUInt imgType, LumoUIn
 
     decoded_bitmap bm;
     if (analyse_headers(bytes.data(), bytes.size(), &bm) != kOk) return LUMO_ERR_FORMAT_LIBRARY;
-    if (info) *info = LumoBmpLoadInfo{bm.width,       bm.height,        bm.bitCount,
-                                      bm.compression, bm.xPelsPerMeter, bm.yPelsPerMeter};
+    if (info)
+        *info = LumoBmpLoadInfo{bm.width,       bm.height,        bm.bitCount,
+                                bm.compression, bm.xPelsPerMeter, bm.yPelsPerMeter};
     if (!image) return LUMO_OK;
     if (decode_pixels(bytes.data(), bytes.size(), &bm) != kOk) return LUMO_ERR_FORMAT_LIBRARY;
 
@@ -359,11 +357,15 @@ void put32(unsigned char* p, uint32_t v) {
 
 LumoUInt bits_of_type(LumoUInt type) {
     switch (type) {
-        case LUMO_IMAGE_BINARY: return 1;
-        case LUMO_IMAGE_GRAY: return 8;
+        case LUMO_IMAGE_BINARY:
+            return 1;
+        case LUMO_IMAGE_GRAY:
+            return 8;
         case LUMO_IMAGE_BGR:
-        case LUMO_IMAGE_RGB: return 24;
-        default: return 32;
+        case LUMO_IMAGE_RGB:
+            return 24;
+        default:
+            return 32;
     }
 }
 

@@ -28,7 +28,7 @@ struct decoded_bitmap {
     uint32_t yPelsPerMeter = 0;
     bool topDown = false;
     bool opaque = true;
-    std::vector<uint32_t> palette;  // bytes red, green, blue, alpha
+    std::vector<uint32_t> palette;    // bytes red, green, blue, alpha
     std::vector<unsigned char> rgba;  // top-down rows of width x 4 bytes, after decode_pixels
     // Private to the decoder.
     uint64_t pixelOffset = 0;

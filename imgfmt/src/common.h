@@ -8,10 +8,10 @@
 
 namespace qarn::imgfmt {
 
-// Sizes from file headers are untrusted. A page may have at most this many pixels (a 1200-DPI
-// A3 page has about 280 million) and sides of at most kMaxSide; larger ones are refused before
-// anything is allocated.
-constexpr uint64_t kMaxPixels = uint64_t(1) << 29;
+// Sizes from file headers are untrusted. A page may have at most this many pixels (an A4 page at
+// 1200 DPI has about 140 million, an A3 page at 600 DPI 70 million) and sides of at most
+// kMaxSide; larger ones are refused before anything is allocated.
+constexpr uint64_t kMaxPixels = uint64_t(1) << 28;
 constexpr uint64_t kMaxSide = uint64_t(1) << 18;
 inline bool size_acceptable(uint64_t width, uint64_t height) {
     return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&

@@ -4,8 +4,8 @@
 #include "generic.h"
 #include "jpeg_codec.h"
 #include "png_codec.h"
-#include "registry.h"
 #include "pnm_codec.h"
+#include "registry.h"
 #include "tiff_codec.h"
 
 using namespace qarn::imgfmt;
@@ -36,8 +36,8 @@ LumoUInt LumoImgFmt_GetImagePageCount(LumoImageReader reader, LumoUInt* count) {
     return generic::page_count(reader, count);
 }
 LumoUInt LumoImgFmt_LoadImageFromReader(LumoImageReader reader, LumoUInt page,
-                                        LumoImgFmtLoadInfo* info, LumoUInt imgType,
-                                        LumoUInt origin, LumoImage* image) {
+                                        LumoImgFmtLoadInfo* info, LumoUInt imgType, LumoUInt origin,
+                                        LumoImage* image) {
     return generic::load_page(reader, page, info, imgType, origin, image);
 }
 LumoUInt LumoImgFmt_CloseImageReader(LumoImageReader reader) {
@@ -80,8 +80,7 @@ LumoUInt LumoImgFmt_LoadJpegImageFromBuffer(LumoBuffer buffer, LumoJpegLoadInfo*
                                             LumoUInt imgType, LumoUInt origin, LumoImage* image) {
     return jpeg::load_buffer(buffer, info, imgType, origin, image);
 }
-LumoUInt LumoImgFmt_SaveJpegImage(LumoImage image, const LumoJpegSaveInfo* info,
-                                  const char* path) {
+LumoUInt LumoImgFmt_SaveJpegImage(LumoImage image, const LumoJpegSaveInfo* info, const char* path) {
     return jpeg::save(image, info, path);
 }
 LumoUInt LumoImgFmt_SaveJpegImageToBuffer(LumoImage image, const LumoJpegSaveInfo* info,
@@ -94,14 +93,13 @@ LumoUInt LumoImgFmt_CreateJpgDecoder(LumoJpgDecoder* decoder) {
 LumoUInt LumoImgFmt_DestroyJpgDecoder(LumoJpgDecoder decoder) {
     return jpeg::destroy_decoder(decoder);
 }
-LumoUInt LumoImgFmt_JpgDecoderHead(LumoJpgDecoder decoder, const unsigned char* data,
-                                   LumoUInt size, int* width, int* height, int* subsampling,
-                                   int* colorSpace) {
+LumoUInt LumoImgFmt_JpgDecoderHead(LumoJpgDecoder decoder, const unsigned char* data, LumoUInt size,
+                                   int* width, int* height, int* subsampling, int* colorSpace) {
     return jpeg::decoder_head(decoder, data, size, width, height, subsampling, colorSpace);
 }
 LumoUInt LumoImgFmt_JpgDecode(LumoJpgDecoder decoder, const unsigned char* data, LumoUInt size,
-                              unsigned char* dst, int width, int pitch, int height,
-                              int pixelFormat, int flags) {
+                              unsigned char* dst, int width, int pitch, int height, int pixelFormat,
+                              int flags) {
     return jpeg::decode(decoder, data, size, dst, width, pitch, height, pixelFormat, flags);
 }
 
@@ -160,7 +158,6 @@ LumoUInt LumoImgFmt_SaveImageToTiffWriter(LumoTiffWriter writer, LumoImage image
     return tiff::add_page(writer, image, info);
 }
 LumoUInt LumoImgFmt_CloseTiffWriter(LumoTiffWriter writer) { return tiff::close(writer); }
-LumoUInt LumoImgFmt_SaveTiffImage(LumoImage image, const LumoTiffSaveInfo* info,
-                                  const char* path) {
+LumoUInt LumoImgFmt_SaveTiffImage(LumoImage image, const LumoTiffSaveInfo* info, const char* path) {
     return tiff::save(image, info, path);
 }

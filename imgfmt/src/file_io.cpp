@@ -74,8 +74,8 @@ bool replacing_file::create(const std::string& target) {
     if (fd_ < 0) return false;
     temp_ = pattern.data();
     struct stat st;
-    mode_t mode = ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777)
-                                                    : (0666 & ~creation_mask());
+    mode_t mode =
+        ::stat(target_.c_str(), &st) == 0 ? (st.st_mode & 07777) : (0666 & ~creation_mask());
     ::fchmod(fd_, mode);
     return true;
 }
@@ -107,8 +107,10 @@ LumoUInt replacing_file::commit() {
 }
 
 void replacing_file::discard() {
-    if (stream_) std::fclose(stream_);
-    else if (fd_ >= 0) ::close(fd_);
+    if (stream_)
+        std::fclose(stream_);
+    else if (fd_ >= 0)
+        ::close(fd_);
     stream_ = nullptr;
     fd_ = -1;
     if (!temp_.empty()) ::unlink(temp_.c_str());

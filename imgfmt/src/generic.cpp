@@ -16,7 +16,7 @@ struct LumoImageWriterRecord {
     std::string path;
     const qarn::imgfmt::image_format* format = nullptr;
     std::unique_ptr<qarn::imgfmt::page_writer> pages;  // multi-page formats only
-    LumoUInt used = 0;  // a single-image writer that holds its image
+    LumoUInt used = 0;                                 // a single-image writer that holds its image
 };
 
 namespace qarn::imgfmt::generic {

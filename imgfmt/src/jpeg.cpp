@@ -1,20 +1,21 @@
 // JPEG files and buffers through libjpeg-turbo's libjpeg interface. The library reports fatal
 // errors by a jump back to the call's recovery point, so the code between the recovery point and
 // the end of each call holds no objects with destructors.
-#include "jpeg_codec.h"
-
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include <jpeglib.h>
+// clang-format off
+#include <jpeglib.h>  // needs <cstdio> first
 #include <jerror.h>
+// clang-format on
 
 #include "common.h"
 #include "file_io.h"
 #include "format.h"
+#include "jpeg_codec.h"
 
 namespace qarn::imgfmt::jpeg {
 namespace {
@@ -57,8 +58,7 @@ LumoUInt dpi_of(unsigned unit, unsigned density) {
 
 // The load shared by files and buffers: exactly one of file and data is given.
 LumoUInt decode_jpeg(FILE* file, const unsigned char* data, unsigned long size,
-                     LumoJpegLoadInfo* info, LumoUInt imgType, LumoUInt origin,
-                     LumoImage* image) {
+                     LumoJpegLoadInfo* info, LumoUInt imgType, LumoUInt origin, LumoImage* image) {
     jpeg_decompress_struct cinfo;
     error_context errors;
     LumoImage volatile temp = nullptr;
@@ -90,8 +90,8 @@ LumoUInt decode_jpeg(FILE* file, const unsigned char* data, unsigned long size,
         return LUMO_OK;
     }
     if (!size_acceptable(cinfo.image_width, cinfo.image_height)) longjmp(errors.recovery, 1);
-    const LumoUInt natural = cinfo.out_color_space == JCS_GRAYSCALE ? LUMO_IMAGE_GRAY
-                                                                    : LUMO_IMAGE_RGB;
+    const LumoUInt natural =
+        cinfo.out_color_space == JCS_GRAYSCALE ? LUMO_IMAGE_GRAY : LUMO_IMAGE_RGB;
     const LumoUInt type = imgType ? imgType : natural;
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
@@ -196,8 +196,8 @@ LumoUInt load(const char* path, LumoJpegLoadInfo* info, LumoUInt imgType, LumoUI
     return decode_jpeg(file.get(), nullptr, 0, info, imgType, origin, image);
 }
 
-LumoUInt load_buffer(LumoBuffer buffer, LumoJpegLoadInfo* info, LumoUInt imgType,
-                     LumoUInt origin, LumoImage* image) {
+LumoUInt load_buffer(LumoBuffer buffer, LumoJpegLoadInfo* info, LumoUInt imgType, LumoUInt origin,
+                     LumoImage* image) {
     if (!buffer || !load_args_valid(imgType, origin, image)) return LUMO_ERR_INVALID_ARG;
     void* data = nullptr;
     LumoUInt64 size = 0;

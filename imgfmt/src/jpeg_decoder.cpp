@@ -18,8 +18,8 @@ LumoUInt destroy_decoder(LumoJpgDecoder decoder) {
     return LUMO_OK;
 }
 
-LumoUInt decoder_head(LumoJpgDecoder decoder, const unsigned char* data, LumoUInt size,
-                      int* width, int* height, int* subsampling, int* colorSpace) {
+LumoUInt decoder_head(LumoJpgDecoder decoder, const unsigned char* data, LumoUInt size, int* width,
+                      int* height, int* subsampling, int* colorSpace) {
     if (!decoder) return LUMO_ERR_INVALID_ARG;
     if (tjDecompressHeader3(decoder, data, size, width, height, subsampling, colorSpace) != 0)
         return LUMO_ERR_FORMAT_LIBRARY;

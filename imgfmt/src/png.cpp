@@ -1,26 +1,28 @@
 // PNG files through libpng. libpng reports errors by a jump back to the call, so the code after
 // each recovery point keeps its allocations in plain pointers that the recovery frees.
-#include "png_codec.h"
+#include <png.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
-#include <png.h>
-
 #include "common.h"
 #include "file_io.h"
 #include "format.h"
+#include "png_codec.h"
 
 namespace qarn::imgfmt::png {
 namespace {
 
 LumoUInt natural_type(int colorType, int bitDepth) {
     switch (colorType) {
-        case PNG_COLOR_TYPE_GRAY: return bitDepth == 1 ? LUMO_IMAGE_BINARY : LUMO_IMAGE_GRAY;
+        case PNG_COLOR_TYPE_GRAY:
+            return bitDepth == 1 ? LUMO_IMAGE_BINARY : LUMO_IMAGE_GRAY;
         case PNG_COLOR_TYPE_GRAY_ALPHA:
-        case PNG_COLOR_TYPE_RGB_ALPHA: return LUMO_IMAGE_RGBA;
-        default: return LUMO_IMAGE_RGB;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            return LUMO_IMAGE_RGBA;
+        default:
+            return LUMO_IMAGE_RGB;
     }
 }
 
@@ -147,7 +149,8 @@ LumoUInt load(const char* path, LumoPngLoadInfo* info, LumoUInt imgType, LumoUIn
     rc = LumoBase_CreateImage(width, height, LUMO_IMAGE_RGBA, LUMO_ORIGIN_TOP_LEFT, &created);
     if (rc != LUMO_OK) png_error(png, "image creation failed");
     rgba = created;
-    if (unit == PNG_RESOLUTION_METER) LumoBase_SetImageDpi(rgba, ppm_to_dpi(xRes), ppm_to_dpi(yRes));
+    if (unit == PNG_RESOLUTION_METER)
+        LumoBase_SetImageDpi(rgba, ppm_to_dpi(xRes), ppm_to_dpi(yRes));
     rc = fill_rgba(rgba, rows, outType, outDepth, rowBytes, width, height);
     if (rc == LUMO_OK)
         rc = LumoBase_CloneImage(rgba, imgType ? imgType : natural_type(outType, outDepth),
@@ -176,9 +179,12 @@ LumoUInt png_ready_type(LumoUInt type) {
 
 int png_colour_type(LumoUInt type) {
     switch (type) {
-        case LUMO_IMAGE_RGB: return PNG_COLOR_TYPE_RGB;
-        case LUMO_IMAGE_RGBA: return PNG_COLOR_TYPE_RGB_ALPHA;
-        default: return PNG_COLOR_TYPE_GRAY;
+        case LUMO_IMAGE_RGB:
+            return PNG_COLOR_TYPE_RGB;
+        case LUMO_IMAGE_RGBA:
+            return PNG_COLOR_TYPE_RGB_ALPHA;
+        default:
+            return PNG_COLOR_TYPE_GRAY;
     }
 }
 
@@ -242,8 +248,8 @@ LumoUInt save(LumoImage image, const LumoPngSaveInfo* info, const char* path) {
     scoped_image copy;
     {
         whole_image whole(image);
-        if (LumoUInt rc = LumoBase_CloneImage(image, png_ready_type(src.type),
-                                              LUMO_ORIGIN_TOP_LEFT, copy.out()))
+        if (LumoUInt rc = LumoBase_CloneImage(image, png_ready_type(src.type), LUMO_ORIGIN_TOP_LEFT,
+                                              copy.out()))
             return rc;
     }
     if (LumoUInt rc = encode_png(copy.get(), info, f)) return rc;

@@ -1,7 +1,5 @@
 // PNM files. PBM's 1 is black while a binary image's bit 1 is white, so bitmaps are inverted on
 // the way in and out.
-#include "pnm_codec.h"
-
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -13,6 +11,7 @@
 #include "common.h"
 #include "file_io.h"
 #include "format.h"
+#include "pnm_codec.h"
 
 namespace qarn::imgfmt::pnm {
 namespace {
@@ -77,8 +76,9 @@ uint64_t bytes_left(FILE* f) {
 LumoUInt read_raw(FILE* f, LumoUInt subType, LumoImage image, const LumoImageInfo& ii) {
     unsigned char* pixels = nullptr;
     LumoBase_GetImageData(image, &pixels);
-    size_t rowBytes = subType == 2 ? (size_t(ii.width) + 7) / 8
-                                   : subType == 4 ? ii.width : size_t(ii.width) * 3;
+    size_t rowBytes = subType == 2   ? (size_t(ii.width) + 7) / 8
+                      : subType == 4 ? ii.width
+                                     : size_t(ii.width) * 3;
     for (LumoUInt y = 0; y < ii.height; ++y)
         if (std::fread(pixels + size_t(y) * ii.widthStep, 1, rowBytes, f) != rowBytes)
             return LUMO_ERR_NOT_THIS_FORMAT;
@@ -101,8 +101,10 @@ LumoUInt read_plain(FILE* f, LumoUInt subType, LumoUInt maxval, LumoImage image,
         unsigned char* row = pixels + y * ii.widthStep;
         if (subType == 1) {
             unsigned char bit = uint8_t(0x80 >> (x % 8));
-            if (value) row[x / 8] &= uint8_t(~bit);
-            else row[x / 8] |= bit;
+            if (value)
+                row[x / 8] &= uint8_t(~bit);
+            else
+                row[x / 8] |= bit;
         } else {
             row[x] = uint8_t(value);
         }
@@ -212,10 +214,14 @@ LumoUInt type_from_file_name(const char* path, LumoUInt* subType) {
     if (!path || !subType) return LUMO_ERR_INVALID_ARG;
     const char* ext = extension_of(path);
     if (!ext) return LUMO_ERR_INVALID_ARG;
-    if (strcasecmp(ext, ".pbm") == 0) *subType = 2;
-    else if (strcasecmp(ext, ".pgm") == 0) *subType = 4;
-    else if (strcasecmp(ext, ".ppm") == 0) *subType = 6;
-    else return LUMO_ERR_FAIL;
+    if (strcasecmp(ext, ".pbm") == 0)
+        *subType = 2;
+    else if (strcasecmp(ext, ".pgm") == 0)
+        *subType = 4;
+    else if (strcasecmp(ext, ".ppm") == 0)
+        *subType = 6;
+    else
+        return LUMO_ERR_FAIL;
     return LUMO_OK;
 }
 
@@ -258,8 +264,9 @@ LumoUInt write_pnm(LumoImage image, const char* path, LumoUInt subType) {
     LumoBase_GetImageData(image, &pixels);
     std::fprintf(f, "%s\n%u\n%u\n", kMagic[subType], ii.width, ii.height);
     if (subType >= 3) std::fputs("255\n", f);
-    const size_t rawBytes = subType == 2 ? (size_t(ii.width) + 7) / 8
-                                         : subType == 4 ? ii.width : size_t(ii.width) * 3;
+    const size_t rawBytes = subType == 2   ? (size_t(ii.width) + 7) / 8
+                            : subType == 4 ? ii.width
+                                           : size_t(ii.width) * 3;
     std::vector<unsigned char> inverted(subType == 2 ? rawBytes : 0);
     std::string text;
     for (LumoUInt k = 0; k < ii.height; ++k) {

@@ -14,21 +14,21 @@ struct extension_entry {
 
 // In the order of the type table: the first match wins.
 constexpr extension_entry kExtensions[] = {
-    {".jpg", LUMO_IMGFMT_JPEG}, {".jpeg", LUMO_IMGFMT_JPEG}, {".bmp", LUMO_IMGFMT_BMP},
-    {".dib", LUMO_IMGFMT_BMP},  {".png", LUMO_IMGFMT_PNG},   {".tif", LUMO_IMGFMT_TIFF},
-    {".tiff", LUMO_IMGFMT_TIFF}, {".pdf", LUMO_IMGFMT_PDF},  {".ofd", LUMO_IMGFMT_OFD},
-    {".gif", LUMO_IMGFMT_GIF},  {".pbm", LUMO_IMGFMT_PNM},   {".pgm", LUMO_IMGFMT_PNM},
-    {".ppm", LUMO_IMGFMT_PNM},  {".tga", LUMO_IMGFMT_TGA},   {".pcx", LUMO_IMGFMT_PCX},
-    {".ras", LUMO_IMGFMT_RAS},  {".jp2", LUMO_IMGFMT_JP2},
+    {".jpg", LUMO_IMGFMT_JPEG},  {".jpeg", LUMO_IMGFMT_JPEG}, {".bmp", LUMO_IMGFMT_BMP},
+    {".dib", LUMO_IMGFMT_BMP},   {".png", LUMO_IMGFMT_PNG},   {".tif", LUMO_IMGFMT_TIFF},
+    {".tiff", LUMO_IMGFMT_TIFF}, {".pdf", LUMO_IMGFMT_PDF},   {".ofd", LUMO_IMGFMT_OFD},
+    {".gif", LUMO_IMGFMT_GIF},   {".pbm", LUMO_IMGFMT_PNM},   {".pgm", LUMO_IMGFMT_PNM},
+    {".ppm", LUMO_IMGFMT_PNM},   {".tga", LUMO_IMGFMT_TGA},   {".pcx", LUMO_IMGFMT_PCX},
+    {".ras", LUMO_IMGFMT_RAS},   {".jp2", LUMO_IMGFMT_JP2},
 };
 
 struct format_table {
     const image_format* byProbe[kLastType];
     const image_format* byType[kLastType + 1];
     format_table()
-        : byProbe{&jpeg_format(), &bmp_format(), &png_format(), &tiff_format(), &pdf_format(),
-                  &ofd_format(),  &gif_format(), &pnm_format(), &tga_format(),  &pcx_format(),
-                  &ras_format(),  &jp2_format()},
+        : byProbe{&jpeg_format(), &bmp_format(), &png_format(), &tiff_format(),
+                  &pdf_format(),  &ofd_format(), &gif_format(), &pnm_format(),
+                  &tga_format(),  &pcx_format(), &ras_format(), &jp2_format()},
           byType{} {
         for (const image_format* f : byProbe) byType[f->type()] = f;
     }

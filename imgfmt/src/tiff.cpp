@@ -1,7 +1,6 @@
 // TIFF files through libtiff. A written file goes under a temporary name beside its path and
 // replaces the file there only when it is complete.
-#include "tiff_codec.h"
-
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,17 +10,16 @@
 #include <string>
 #include <vector>
 
-#include <tiffio.h>
-
 #include "common.h"
 #include "file_io.h"
 #include "format.h"
+#include "tiff_codec.h"
 
 // One open TIFF file, for reading or for writing.
 struct LumoTiffFileRecord {
     TIFF* tif = nullptr;
     std::unique_ptr<qarn::imgfmt::replacing_file> output;  // writers only
-    unsigned errors = 0;  // errors libtiff reported on this file
+    unsigned errors = 0;                                   // errors libtiff reported on this file
 };
 
 namespace qarn::imgfmt::tiff {
@@ -83,8 +81,10 @@ LumoUInt finish(LumoTiffFileRecord* record, bool keep) {
                   ::fsync(TIFFFileno(record->tif)) == 0;
         TIFFClose(record->tif);
         record->output->descriptor_closed();
-        if (ok) rc = record->output->commit();
-        else rc = LUMO_ERR_FILE_ACCESS;
+        if (ok)
+            rc = record->output->commit();
+        else
+            rc = LUMO_ERR_FILE_ACCESS;
         record->output.reset();
     } else {
         TIFFClose(record->tif);
@@ -124,8 +124,8 @@ LumoUInt close(LumoTiffFileRecord* file) {
     return finish(file, true);
 }
 
-LumoUInt load_page(LumoTiffReader reader, LumoUInt page, LumoTiffLoadInfo* info,
-                   LumoUInt imgType, LumoUInt origin, LumoImage* image) {
+LumoUInt load_page(LumoTiffReader reader, LumoUInt page, LumoTiffLoadInfo* info, LumoUInt imgType,
+                   LumoUInt origin, LumoImage* image) {
     if (!reader || !load_args_valid(imgType, origin, image)) return LUMO_ERR_INVALID_ARG;
     TIFF* tif = reader->tif;
     if (page > 65535 || !TIFFSetDirectory(tif, tdir_t(page))) return LUMO_ERR_FORMAT_LIBRARY;
@@ -161,10 +161,9 @@ LumoUInt load_page(LumoTiffReader reader, LumoUInt page, LumoTiffLoadInfo* info,
     if (LumoUInt rc = LumoBase_CreateImageWithData(pixels.data(), &wrapInfo, wrapper.out()))
         return rc;
     set_resolution(wrapper.get(), li);
-    return LumoBase_CloneImage(wrapper.get(),
-                               imgType ? imgType : natural_type(li.bitsPerSample,
-                                                                li.samplesPerPixel),
-                               origin_or_default(origin), image);
+    return LumoBase_CloneImage(
+        wrapper.get(), imgType ? imgType : natural_type(li.bitsPerSample, li.samplesPerPixel),
+        origin_or_default(origin), image);
 }
 
 LumoUInt load(const char* path, LumoTiffLoadInfo* info, LumoUInt imgType, LumoUInt origin,
@@ -267,8 +266,8 @@ void to_generic(const LumoTiffLoadInfo& li, LumoImgFmtLoadInfo* info) {
         x = dpcm_to_dpi(li.xResolution);
         y = dpcm_to_dpi(li.yResolution);
     }
-    *info = LumoImgFmtLoadInfo{li.width, li.height,
-                               LumoUInt(li.bitsPerSample) * li.samplesPerPixel, x, y};
+    *info = LumoImgFmtLoadInfo{li.width, li.height, LumoUInt(li.bitsPerSample) * li.samplesPerPixel,
+                               x, y};
 }
 
 LumoTiffSaveInfo from_generic(LumoImage image, const LumoImgFmtSaveInfo& info) {
@@ -283,8 +282,8 @@ public:
     explicit tiff_page_reader(LumoTiffReader reader) : reader_(reader) {}
     ~tiff_page_reader() override { tiff::close(reader_); }
     LumoUInt page_count(LumoUInt* count) override { return tiff::page_count(reader_, count); }
-    LumoUInt load_page(LumoUInt page, LumoImgFmtLoadInfo* info, LumoUInt imgType,
-                       LumoUInt origin, LumoImage* image) override {
+    LumoUInt load_page(LumoUInt page, LumoImgFmtLoadInfo* info, LumoUInt imgType, LumoUInt origin,
+                       LumoImage* image) override {
         LumoTiffLoadInfo li{};
         LumoUInt rc = tiff::load_page(reader_, page, info ? &li : nullptr, imgType, origin, image);
         if (rc == LUMO_OK && info) to_generic(li, info);

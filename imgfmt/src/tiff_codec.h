@@ -8,8 +8,8 @@ namespace qarn::imgfmt::tiff {
 LumoUInt check(const char* path, LumoUInt* isTiff);
 LumoUInt open_reader(const char* path, LumoTiffReader* reader);
 LumoUInt page_count(LumoTiffReader reader, LumoUInt* count);
-LumoUInt load_page(LumoTiffReader reader, LumoUInt page, LumoTiffLoadInfo* info,
-                   LumoUInt imgType, LumoUInt origin, LumoImage* image);
+LumoUInt load_page(LumoTiffReader reader, LumoUInt page, LumoTiffLoadInfo* info, LumoUInt imgType,
+                   LumoUInt origin, LumoImage* image);
 LumoUInt close(LumoTiffFileRecord* file);
 LumoUInt load(const char* path, LumoTiffLoadInfo* info, LumoUInt imgType, LumoUInt origin,
               LumoImage* image);

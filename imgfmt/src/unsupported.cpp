@@ -46,10 +46,10 @@ private:
 
 }  // namespace
 
-#define QARN_UNSUPPORTED_FORMAT(name, code, multi, unreadable)            \
-    const image_format& name() {                                          \
-        static const unsupported_format format(code, multi, unreadable);  \
-        return format;                                                    \
+#define QARN_UNSUPPORTED_FORMAT(name, code, multi, unreadable)           \
+    const image_format& name() {                                         \
+        static const unsupported_format format(code, multi, unreadable); \
+        return format;                                                   \
     }
 QARN_UNSUPPORTED_FORMAT(pdf_format, LUMO_IMGFMT_PDF, true, LUMO_ERR_NOT_THIS_FORMAT)
 QARN_UNSUPPORTED_FORMAT(ofd_format, LUMO_IMGFMT_OFD, true, LUMO_ERR_NOT_THIS_FORMAT)

@@ -174,17 +174,19 @@ TEST(BmpDecoder, HeaderChecks) {
     std::vector<unsigned char> good = bitmap(2, 2, 24, 0, {}, std::vector<unsigned char>(16));
     auto with = [&](size_t at, uint32_t v, bool wide = true) {
         std::vector<unsigned char> f = good;
-        if (wide) put32(f, at, v);
-        else put16(f, at, v);
+        if (wide)
+            put32(f, at, v);
+        else
+            put16(f, at, v);
         return f;
     };
-    EXPECT_EQ(load(dir, with(18, 0)).rc, 0x2001u);           // width 0
-    EXPECT_EQ(load(dir, with(22, 0)).rc, 0x2001u);           // height 0
-    EXPECT_EQ(load(dir, with(26, 2, false)).rc, 0x2001u);    // two planes
-    EXPECT_EQ(load(dir, with(30, 1)).rc, 0x2001u);           // RLE8 with 24 bits
-    EXPECT_EQ(load(dir, with(14, 20)).rc, 0x2001u);          // header too short
-    EXPECT_EQ(load(dir, with(10, 1000)).rc, 0x2001u);        // pixels beyond the end
-    EXPECT_EQ(load(dir, with(22, 0x80000000u)).rc, 0x2001u); // the smallest height
+    EXPECT_EQ(load(dir, with(18, 0)).rc, 0x2001u);            // width 0
+    EXPECT_EQ(load(dir, with(22, 0)).rc, 0x2001u);            // height 0
+    EXPECT_EQ(load(dir, with(26, 2, false)).rc, 0x2001u);     // two planes
+    EXPECT_EQ(load(dir, with(30, 1)).rc, 0x2001u);            // RLE8 with 24 bits
+    EXPECT_EQ(load(dir, with(14, 20)).rc, 0x2001u);           // header too short
+    EXPECT_EQ(load(dir, with(10, 1000)).rc, 0x2001u);         // pixels beyond the end
+    EXPECT_EQ(load(dir, with(22, 0x80000000u)).rc, 0x2001u);  // the smallest height
     std::vector<unsigned char> notBmp = good;
     notBmp[0] = 'X';
     EXPECT_EQ(load(dir, notBmp).rc, 11u);
@@ -201,8 +203,10 @@ TEST(BmpWriter, FileLayoutByImageType) {
         LumoUInt type;
         uint32_t offset;
         uint16_t bits;
-    } cases[] = {{LUMO_IMAGE_BINARY, 62, 1}, {LUMO_IMAGE_GRAY, 1078, 8},
-                 {LUMO_IMAGE_RGB, 54, 24},   {LUMO_IMAGE_RGBA, 54, 32}};
+    } cases[] = {{LUMO_IMAGE_BINARY, 62, 1},
+                 {LUMO_IMAGE_GRAY, 1078, 8},
+                 {LUMO_IMAGE_RGB, 54, 24},
+                 {LUMO_IMAGE_RGBA, 54, 32}};
     for (auto& c : cases) {
         ImagePtr top = make_pattern(13, 7, c.type, LUMO_ORIGIN_TOP_LEFT, 300);
         ImagePtr bottom = make_pattern(13, 7, c.type, LUMO_ORIGIN_BOTTOM_LEFT, 300);

@@ -97,8 +97,8 @@ std::vector<Seed> make_seeds(const TempDir& dir) {
 std::vector<std::vector<unsigned char>> forged_sizes(const Seed& seed) {
     std::vector<std::vector<unsigned char>> out;
     const std::vector<unsigned char>& b = seed.bytes;
-    const uint32_t sizes[][2] = {{0x7FFFFFFF, 0x7FFFFFFF}, {40000, 40000}, {1, 0x7FFFFFF0},
-                                 {0xFFFFFFFF, 2}};
+    const uint32_t sizes[][2] = {
+        {0x7FFFFFFF, 0x7FFFFFFF}, {40000, 40000}, {1, 0x7FFFFFF0}, {0xFFFFFFFF, 2}};
     for (const auto& s : sizes) {
         std::vector<unsigned char> f = b;
         switch (seed.format) {
@@ -197,8 +197,7 @@ TEST(CorruptFiles, CutFilesAreRefusedByEveryDecoder) {
 TEST(CorruptFiles, ForgedSizesAreRefusedWithoutAHugeAllocation) {
     TempDir dir;
     for (const Seed& seed : make_seeds(dir)) {
-        if (seed.name == "bmprle8" || seed.name == "pgmplain" || seed.name == "pbmplain")
-            continue;
+        if (seed.name == "bmprle8" || seed.name == "pgmplain" || seed.name == "pbmplain") continue;
         int k = 0;
         for (const auto& forged : forged_sizes(seed)) {
             std::string path = dir.file(seed.name + "-forged" + std::to_string(k++));
@@ -258,23 +257,22 @@ TEST(CorruptFiles, JpegDecoderObjectRefusesCorruptData) {
     ASSERT_EQ(LumoImgFmt_CreateJpgDecoder(&decoder), 0u);
     ASSERT_NE(decoder, nullptr);
     int w = 0, h = 0, sub = 0, cs = 0;
-    ASSERT_EQ(LumoImgFmt_JpgDecoderHead(decoder, jpeg.data(), LumoUInt(jpeg.size()), &w, &h, &sub,
-                                        &cs),
-              0u);
+    ASSERT_EQ(
+        LumoImgFmt_JpgDecoderHead(decoder, jpeg.data(), LumoUInt(jpeg.size()), &w, &h, &sub, &cs),
+        0u);
     EXPECT_EQ(w, 32);
     EXPECT_EQ(h, 24);
     std::vector<unsigned char> rgb(size_t(w) * h * 3);
-    EXPECT_EQ(LumoImgFmt_JpgDecode(decoder, jpeg.data(), LumoUInt(jpeg.size()), rgb.data(), w, 0,
-                                   h, 0, 0),
+    EXPECT_EQ(LumoImgFmt_JpgDecode(decoder, jpeg.data(), LumoUInt(jpeg.size()), rgb.data(), w, 0, h,
+                                   0, 0),
               0u);
     std::vector<unsigned char> notJpeg(200, 0x41);
-    EXPECT_EQ(LumoImgFmt_JpgDecoderHead(decoder, notJpeg.data(), 200, &w, &h, &sub, &cs),
-              0x2001u);
+    EXPECT_EQ(LumoImgFmt_JpgDecoderHead(decoder, notJpeg.data(), 200, &w, &h, &sub, &cs), 0x2001u);
     EXPECT_EQ(LumoImgFmt_JpgDecode(decoder, notJpeg.data(), 200, rgb.data(), 32, 0, 24, 0, 0),
               0x2001u);
     // Cut data: TurboJPEG may warn and fill the missing rows; it must stay inside the buffer.
-    LumoImgFmt_JpgDecode(decoder, jpeg.data(), LumoUInt(jpeg.size() / 3), rgb.data(), 32, 0, 24,
-                         0, 0);
+    LumoImgFmt_JpgDecode(decoder, jpeg.data(), LumoUInt(jpeg.size() / 3), rgb.data(), 32, 0, 24, 0,
+                         0);
     EXPECT_EQ(LumoImgFmt_DestroyJpgDecoder(decoder), 0u);
     EXPECT_EQ(LumoImgFmt_JpgDecode(nullptr, jpeg.data(), 10, rgb.data(), 32, 0, 24, 0, 0), 3u);
     EXPECT_EQ(LumoImgFmt_DestroyJpgDecoder(nullptr), 3u);

@@ -17,7 +17,7 @@ struct FormatCase {
     const char* extension;
     LumoUInt format;
     LumoUInt imageType;
-    int tolerance;     // largest byte difference after the round trip
+    int tolerance;  // largest byte difference after the round trip
     bool keepsDpi;
     const char* tool;  // checker program, its arguments built below
 };
@@ -66,10 +66,8 @@ void expect_tool_accepts(const FormatCase& c, const std::string& path) {
     } else {
         RunResult r = run_program(tool, {path});
         EXPECT_EQ(r.status, 0) << case_name(c);
-        EXPECT_NE(r.output.find("Image Width: 37 Image Length: 23"), std::string::npos)
-            << r.output;
-        EXPECT_NE(r.output.find("Resolution: 200, 200 pixels/inch"), std::string::npos)
-            << r.output;
+        EXPECT_NE(r.output.find("Image Width: 37 Image Length: 23"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("Resolution: 200, 200 pixels/inch"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("Compression Scheme: LZW"), std::string::npos) << r.output;
     }
 }
@@ -82,9 +80,9 @@ TEST(GenericTypes, TypeFromFileNameFollowsTheExtensionTable) {
         LumoUInt rc;
         LumoUInt type;
     } cases[] = {
-        {"/x/a.JPEG", 0, 1},  {"/x/a.b.Tif", 0, 4}, {"/x/v1.2/scan.PPM", 0, 8},
-        {"c:\\x\\p.dib", 0, 2}, {"a.jp2", 0, 12},   {"a.ras", 0, 11},
-        {"noext", 3, 99},     {"a.webp", 1, 99},
+        {"/x/a.JPEG", 0, 1},    {"/x/a.b.Tif", 0, 4}, {"/x/v1.2/scan.PPM", 0, 8},
+        {"c:\\x\\p.dib", 0, 2}, {"a.jp2", 0, 12},     {"a.ras", 0, 11},
+        {"noext", 3, 99},       {"a.webp", 1, 99},
     };
     for (const auto& c : cases) {
         LumoUInt type = 99;

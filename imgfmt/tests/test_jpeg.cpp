@@ -30,8 +30,11 @@ TEST(JpegFiles, NaturalTypesAndConversions) {
         const std::string* path;
         LumoUInt imgType;
         LumoUInt expected;
-    } cases[] = {{&g, 0, LUMO_IMAGE_GRAY}, {&g, 4, LUMO_IMAGE_RGB}, {&c, 0, LUMO_IMAGE_RGB},
-                 {&c, 1, LUMO_IMAGE_BINARY}, {&c, 5, LUMO_IMAGE_BGRA}};
+    } cases[] = {{&g, 0, LUMO_IMAGE_GRAY},
+                 {&g, 4, LUMO_IMAGE_RGB},
+                 {&c, 0, LUMO_IMAGE_RGB},
+                 {&c, 1, LUMO_IMAGE_BINARY},
+                 {&c, 5, LUMO_IMAGE_BGRA}};
     for (auto& k : cases) {
         LumoImage image = nullptr;
         LumoJpegLoadInfo info{};

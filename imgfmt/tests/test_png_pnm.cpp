@@ -61,9 +61,13 @@ TEST(PngFiles, LayoutsLoadAsTheirNaturalTypes) {
         {1, PNG_COLOR_TYPE_GRAY, {0x80, 0x40}, {}, {}, LUMO_IMAGE_BINARY, {255, 255, 255, 0}},
         {1, PNG_COLOR_TYPE_PALETTE, {0x40, 0x80}, two, {}, LUMO_IMAGE_RGB, {255, 0, 0, 0}},
         {8, PNG_COLOR_TYPE_PALETTE, {1, 0, 0, 1}, two, {}, LUMO_IMAGE_RGB, {0, 0, 255, 0}},
-        {8, PNG_COLOR_TYPE_PALETTE, {1, 0, 0, 1}, two, {255, 10}, LUMO_IMAGE_RGBA,
-         {0, 0, 255, 10}},
-        {16, PNG_COLOR_TYPE_GRAY, {0x80, 0x00, 0, 0, 0, 0, 0, 0}, {}, {}, LUMO_IMAGE_GRAY,
+        {8, PNG_COLOR_TYPE_PALETTE, {1, 0, 0, 1}, two, {255, 10}, LUMO_IMAGE_RGBA, {0, 0, 255, 10}},
+        {16,
+         PNG_COLOR_TYPE_GRAY,
+         {0x80, 0x00, 0, 0, 0, 0, 0, 0},
+         {},
+         {},
+         LUMO_IMAGE_GRAY,
          {128, 128, 128, 0}},
     };
     for (auto& c : cases) {
@@ -131,14 +135,10 @@ TEST(PnmFiles, HeadersAndSamples) {
         std::string text;
         LumoUInt rc;
     } cases[] = {
-        {"P7\n1 1\n255\n", 11},
-        {"P5\n1 1\n65535\n\x01\x02", 11},
-        {"P5 # comment\n2 1 255\nab", 0},
-        {"P2\n2 1\n255\n12 300\n", 11},
-        {"P2\n2 1\n255\n12 #x\n", 11},
-        {"P3\n1 1\n255\n1 2 3", 0},
-        {"P6\n0 1\n255\n", 11},
-        {"P4\n8 2\n\xff", 11},
+        {"P7\n1 1\n255\n", 11},           {"P5\n1 1\n65535\n\x01\x02", 11},
+        {"P5 # comment\n2 1 255\nab", 0}, {"P2\n2 1\n255\n12 300\n", 11},
+        {"P2\n2 1\n255\n12 #x\n", 11},    {"P3\n1 1\n255\n1 2 3", 0},
+        {"P6\n0 1\n255\n", 11},           {"P4\n8 2\n\xff", 11},
         {"P1\n3 1\n1 x 0\n", 11},
     };
     for (auto& c : cases) {

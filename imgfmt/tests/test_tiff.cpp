@@ -31,8 +31,8 @@ TEST(TiffPages, ThreePagesWrittenPageByPageReadBackWithTheirSizesAndDpi) {
     LumoImageWriter writer = nullptr;
     ASSERT_EQ(LumoImgFmt_OpenImageWriter(path.c_str(), 0, &writer), 0u);
     for (int i = 0; i < 3; ++i) {
-        pictures.push_back(make_pattern(widths[i], heights[i], types[i], LUMO_ORIGIN_TOP_LEFT,
-                                        dpis[i]));
+        pictures.push_back(
+            make_pattern(widths[i], heights[i], types[i], LUMO_ORIGIN_TOP_LEFT, dpis[i]));
         ASSERT_EQ(LumoImgFmt_SaveImageToWriter(writer, pictures.back().get(), nullptr), 0u);
     }
     ASSERT_EQ(LumoImgFmt_CloseImageWriter(writer), 0u);

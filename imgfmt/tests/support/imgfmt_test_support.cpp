@@ -100,8 +100,10 @@ static void remove_tree(const std::string& path) {
             if (name == "." || name == "..") continue;
             std::string child = path + "/" + name;
             struct stat st;
-            if (::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) remove_tree(child);
-            else ::unlink(child.c_str());
+            if (::lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                remove_tree(child);
+            else
+                ::unlink(child.c_str());
         }
         ::closedir(dir);
     }
