@@ -93,8 +93,9 @@ uint32_t command_block_scanner::read_counter(uint32_t command, int& out) {
 }
 
 std::string command_block_scanner::get_device_type() {
-    // A schema without a text device_type raises the JSON library's type error.
-    return schema_global_.at("device_type").get<std::string>();
+    // A schema without a text device_type raises the JSON library's type error (302).
+    auto it = schema_global_.find("device_type");
+    return (it != schema_global_.end() ? *it : nlohmann::json()).get<std::string>();
 }
 
 std::string command_block_scanner::get_born_date() { return serial_to_production_date(); }

@@ -572,7 +572,8 @@ std::string lumo_scanner_t72::get_serial_number() { return read_info_text(cmd::G
 std::string lumo_scanner_t72::get_ip_address() { return std::string(); }
 
 uint32_t lumo_scanner_t72::get_button_count(int& count) {
-    const nlohmann::json& v = schema_global_.at("button_count");
+    auto it = schema_global_.find("button_count");
+    const nlohmann::json v = it != schema_global_.end() ? *it : nlohmann::json();
     if (v.is_boolean())
         count = v.get<bool>() ? 1 : 0;
     else if (v.is_number_float())

@@ -140,6 +140,10 @@ TEST_F(T72Exchanges, DeviceTextsCountersAndSleep) {
     EXPECT_EQ(s->get_firmware_version(), "T72D0203");
     EXPECT_EQ(s->get_serial_number(), bench.options().serial.substr(0, 12));
     EXPECT_EQ(s->get_batch_number(), "P1");
+    EXPECT_EQ(s->get_device_type(), "t72");  // from the family's built-in schema
+    int buttons = -1;
+    EXPECT_EQ(s->get_button_count(buttons), 0u);
+    EXPECT_EQ(buttons, 0);
     EXPECT_EQ(s->get_ip_address(), "");
     int count = -1;
     EXPECT_EQ(s->get_scan_count(count), 0u);
