@@ -270,6 +270,11 @@ TEST_F(SaneOptions, EmulatedDuplexAndPageSize) {
     hgt = 148;
     ASSERT_EQ(sane_qarnsane_control_option_ex(h, "page-height", SANE_ACTION_SET_VALUE, &hgt, nullptr), 0);
     EXPECT_EQ(fake::state().schema["paper"]["cur"], "A5横向");
+    // A reload keeps the emulated descriptors too.
+    fake::state().set_results["resolution"] = 262;
+    ASSERT_EQ(set_word("resolution", 300), SANE_STATUS_GOOD);
+    EXPECT_EQ(sane_qarnsane_get_option_descriptor(h, count + 2), d);
+    EXPECT_STREQ(d->name, "duplex");
 }
 
 TEST_F(SaneOptions, DeviceInformationIdsReadTheirParameters) {

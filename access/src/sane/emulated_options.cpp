@@ -40,10 +40,10 @@ void emulated_options::clear() {
     entries_.clear();
 }
 
-void emulated_options::replace_base(const SANE_Option_Descriptor* from,
-                                    const SANE_Option_Descriptor* to) {
+emulated_options::entry* emulated_options::find(kind what) {
     for (entry& e : entries_)
-        if (e.base == from) e.base = to;
+        if (e.what == what) return &e;
+    return nullptr;
 }
 
 const emulated_options::entry* emulated_options::find(int n) const {
@@ -74,22 +74,30 @@ void emulated_options::add(kind what, int base_number, const SANE_Option_Descrip
     d->size = 4;
     d->cap = SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT | SANE_CAP_AUTOMATIC;
     d->constraint_type = SANE_CONSTRAINT_NONE;
-    entries_.push_back(
-        {d, first_number_ + int(entries_.size()), base, base_number, r.def, what});
+    entries_.push_back({d, first_number_ + int(entries_.size()), base->name, base_number,
+                        base->size, r.def, what});
 }
 
 void emulated_options::add_derived(int n, const SANE_Option_Descriptor* d) {
     if (!d || !d->name) return;
-    auto exists = [this](kind k) {
-        for (const entry& e : entries_)
-            if (e.what == k) return true;
-        return false;
+    // Entries stay across reloads (callers hold their descriptors); a base that comes back
+    // updates its number and size.
+    auto refresh = [&](kind k) {
+        entry* e = find(k);
+        if (!e) return false;
+        e->base_number = n;
+        e->base_size = d->size;
+        return true;
     };
-    if (std::strcmp(d->name, "page") == 0 && !exists(duplex)) {
-        add(duplex, n, d);
-    } else if (std::strcmp(d->name, "paper") == 0 && !exists(page_width)) {
-        add(page_width, n, d);
-        add(page_height, n, d);
+    if (std::strcmp(d->name, "page") == 0) {
+        if (!refresh(duplex)) add(duplex, n, d);
+    } else if (std::strcmp(d->name, "paper") == 0) {
+        bool known = refresh(page_width);
+        refresh(page_height);
+        if (!known) {
+            add(page_width, n, d);
+            add(page_height, n, d);
+        }
     }
 }
 
@@ -104,9 +112,9 @@ int emulated_options::number_of(const char* name) const {
     return -1;
 }
 
-bool emulated_options::has(int n, const SANE_Option_Descriptor** base) const {
+bool emulated_options::has(int n, std::string* base_name) const {
     const entry* e = find(n);
-    if (e && base) *base = e->base;
+    if (e && base_name) *base_name = e->base_name;
     return e != nullptr;
 }
 
@@ -178,7 +186,7 @@ int emulated_options::set_value(uint64_t handle, int n, void* value) {
         text = from_default(match_paper(width_, height_));
         QS_LOG(DebugLog, "match paper(%u * %u) to '%s'", width_, height_, text.c_str());
     }
-    size_t size = e->base && e->base->size > 0 ? size_t(e->base->size) : text.size() + 1;
+    size_t size = e->base_size > 0 ? size_t(e->base_size) : text.size() + 1;
     if (size < text.size() + 1) size = text.size() + 1;
     std::vector<char> buf(size + 4, 0);
     std::memcpy(buf.data(), text.c_str(), text.size());

@@ -21,15 +21,17 @@ public:
     SANE_Option_Descriptor* find_descriptor(int sane_number) const;
     // SANE number of an emulated option name, -1 when none.
     int number_of(const char* name) const;
-    bool has(int sane_number, const SANE_Option_Descriptor** base = nullptr) const;
+    // Whether the number is an emulated option, and the name of its driver option.
+    bool has(int sane_number, std::string* base_name = nullptr) const;
     int get_value(uint64_t driver_handle, int sane_number, void* value);
     int set_value(uint64_t driver_handle, int sane_number, void* value);
     // A new buffer (C heap) with the default value, or null.
     void* default_value(int sane_number) const;
     void clear();
-    // A base descriptor's contents moved into another object.
-    void replace_base(const SANE_Option_Descriptor* from, const SANE_Option_Descriptor* to);
-    void set_first_number(int option_count) { first_number_ = option_count; }
+    void set_first_number(int option_count) {
+        first_number_ = option_count;
+        for (size_t k = 0; k < entries_.size(); ++k) entries_[k].sane_number = option_count + int(k);
+    }
     size_t size() const { return entries_.size(); }
 
     // The paper that a width and height in millimetres match (a text of the default
@@ -42,13 +44,15 @@ private:
     struct entry {
         SANE_Option_Descriptor* descriptor;
         int sane_number;
-        const SANE_Option_Descriptor* base;
+        std::string base_name;
         int base_number;
+        int base_size;
         std::string default_text;
         kind what;
     };
     const entry* find(int sane_number) const;
     void add(kind what, int base_number, const SANE_Option_Descriptor* base);
+    entry* find(kind what);
     std::string read_base_text(uint64_t handle, int base_number) const;
 
     std::vector<entry> entries_;

@@ -403,10 +403,8 @@ void lumo_sane_middleware::reload_device(device_record& dev) {
     int count = option_count(dev.driver_handle);
     QS_LOG(DebugLog,
            "Finish lumo_scanner_get_parameter in lumo_sane_middleware::reload_options.");
-    if (dev.emulated) {
-        dev.emulated->clear();
-        dev.emulated->set_first_number(count);
-    }
+    // Emulated options keep their entries (and descriptor objects) across the reload.
+    if (dev.emulated) dev.emulated->set_first_number(count);
     char* buffer = nullptr;
     unsigned int size = 0;
     for (int n = 1; n < count; ++n) {
@@ -418,7 +416,6 @@ void lumo_sane_middleware::reload_device(device_record& dev) {
             if (it->name != fresh.name) continue;
             // Clients hold the old descriptor object: it keeps its address with new contents.
             SANE_Option_Descriptor* keep = it->descriptor;
-            if (dev.emulated) dev.emulated->replace_base(fresh.descriptor, keep);
             move_descriptor(keep, fresh.descriptor);
             fresh.descriptor = keep;
             aside.erase(it);

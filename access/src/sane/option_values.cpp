@@ -325,9 +325,9 @@ int lumo_sane_middleware::set_value(device_record& dev, int64_t key, int action,
         ret = dev.emulated->set_value(dev.driver_handle, emulated_number, value);
         applied_text = option_value_to_text(type, value);
         // The driver option behind the emulated one changed: its dependants follow it.
-        const SANE_Option_Descriptor* base = nullptr;
-        dev.emulated->has(emulated_number, &base);
-        option_record* base_rec = base && base->name ? dev.find_by_name(base->name) : nullptr;
+        std::string base_name;
+        dev.emulated->has(emulated_number, &base_name);
+        option_record* base_rec = base_name.empty() ? nullptr : dev.find_by_name(base_name);
         if ((ret == drv_ok || ret == drv_not_exact) && base_rec) {
             std::string base_name, text;
             if (fetch_option(dev.driver_handle, base_rec->sane_number, base_name, text, nullptr,
