@@ -8,6 +8,7 @@
 #include <string>
 
 #include "imgfmt_test_support.h"
+#include "registry.h"
 
 using namespace fmttest;
 
@@ -250,4 +251,15 @@ TEST(GenericCalls, JpegAndBmpThroughTheGenericSaveCarryQualityAndResolution) {
     EXPECT_EQ(LumoImgFmt_LoadImage(bmp.c_str(), 0, &info, 0, 0, nullptr), 0u);
     EXPECT_EQ(info.xDpi, 200u);
     EXPECT_EQ(info.bpp, 24u);
+}
+
+TEST(GenericDetection, ProbesRunInTheFixedOrder) {
+    size_t count = 0;
+    const qarn::imgfmt::image_format* const* formats = qarn::imgfmt::probe_order(&count);
+    const LumoUInt expected[] = {LUMO_IMGFMT_JPEG, LUMO_IMGFMT_BMP, LUMO_IMGFMT_PNG,
+                                 LUMO_IMGFMT_TIFF, LUMO_IMGFMT_PDF, LUMO_IMGFMT_OFD,
+                                 LUMO_IMGFMT_GIF,  LUMO_IMGFMT_PNM, LUMO_IMGFMT_TGA,
+                                 LUMO_IMGFMT_PCX,  LUMO_IMGFMT_RAS, LUMO_IMGFMT_JP2};
+    ASSERT_EQ(count, 12u);
+    for (size_t i = 0; i < count; ++i) EXPECT_EQ(formats[i]->type(), expected[i]) << i;
 }
