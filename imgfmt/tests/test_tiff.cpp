@@ -81,6 +81,7 @@ TEST(TiffCompression, EachImageTypeGetsACompressionItCanHold) {
         {LUMO_IMAGE_GRAY, 1, "Compression Scheme: None", "min-is-black", 0},
         {LUMO_IMAGE_RGB, 7, "Compression Scheme: JPEG", "YCbCr", 16},
         {LUMO_IMAGE_RGBA, 5, "Compression Scheme: LZW", "RGB color", 0},
+        {LUMO_IMAGE_RGBA, 7, "Compression Scheme: JPEG", "RGB color", 16},
     };
     TempDir dir;
     for (const auto& c : cases) {
