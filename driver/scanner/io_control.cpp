@@ -2,6 +2,8 @@
 // image format services and a few settings by code 0x0C0DE1xx. Every code that writes into the
 // caller's buffer checks the caller's length first (258 with the size needed) and answers a
 // missing buffer with 256.
+#include "scanner/io_control.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -11,7 +13,6 @@
 #include "api/util/debug_settings.h"
 #include "api/util/driver_utils.h"
 #include "api/util/option_texts.h"
-#include "scanner/io_control.h"
 #include "scanner/lumo_scanner.h"
 #include "scanner/model_codes.h"
 #include "scanner/options/scanner_option_set.h"
@@ -130,10 +131,14 @@ uint32_t lumo_scanner::device_io_control(unsigned code, void* data, unsigned* le
             }
             const std::string& ext = final_format_ext_;
             int32_t format = 2;
-            if (ext == ".jpg") format = 13;
-            else if (ext == ".png") format = 7;
-            else if (ext == ".gif") format = 100;
-            else if (ext == ".tiff") format = 0;
+            if (ext == ".jpg")
+                format = 13;
+            else if (ext == ".png")
+                format = 7;
+            else if (ext == ".gif")
+                format = 100;
+            else if (ext == ".tiff")
+                format = 0;
             return write_i32(format, data, length);
         }
         case 0x0C0DE116:
@@ -183,7 +188,8 @@ uint32_t lumo_scanner::device_io_control(unsigned code, void* data, unsigned* le
         case 0x0C0DE120: {
             const uint32_t ret = check_out(data, length, k_gamma_bytes);
             if (ret != 0) return ret;
-            std::memcpy(data, gamma_table_.data(), std::min<size_t>(gamma_table_.size(), k_gamma_bytes));
+            std::memcpy(data, gamma_table_.data(),
+                        std::min<size_t>(gamma_table_.size(), k_gamma_bytes));
             *length = k_gamma_bytes;
             return 0;
         }
@@ -379,12 +385,14 @@ uint32_t lumo_scanner::device_io_control(unsigned code, void* data, unsigned* le
         }
         case 0x0C0DE147:
             if (!byte_in(b)) return SCANNER_ERR_INVALID_PARAMETER;
-            image_prc_param_ = settings_word::set(image_prc_param_, settings_word::image_quality, b & 1);
+            image_prc_param_ =
+                settings_word::set(image_prc_param_, settings_word::image_quality, b & 1);
             quality_first_ = b & 1;
             return 0;
         case 0x0C0DE148:
             if (!byte_in(b)) return SCANNER_ERR_INVALID_PARAMETER;
-            image_prc_param_ = settings_word::set(image_prc_param_, settings_word::anti_skew, b != 0);
+            image_prc_param_ =
+                settings_word::set(image_prc_param_, settings_word::anti_skew, b != 0);
             return 0;
         case 0x0C0DE149:
             if (!byte_in(b)) return SCANNER_ERR_INVALID_PARAMETER;
@@ -534,7 +542,8 @@ uint32_t lumo_scanner::device_io_control(unsigned code, void* data, unsigned* le
         }
         case 0x0C0DE16A:
             if (!i32_in(v)) return SCANNER_ERR_INVALID_PARAMETER;
-            image_prc_param_ = settings_word::set(image_prc_param_, settings_word::rid_hole, v == 1);
+            image_prc_param_ =
+                settings_word::set(image_prc_param_, settings_word::rid_hole, v == 1);
             return 0;
         default:
             return SCANNER_ERR_DEVICE_NOT_SUPPORT;

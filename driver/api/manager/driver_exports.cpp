@@ -44,11 +44,21 @@ public:
         if (log)
             set_driver_log_sink([log](log_level level, const std::string& line) {
                 switch (level) {
-                    case log_level::debug: DebugLog(log, "%s", line.c_str()); break;
-                    case log_level::info: InfoLog(log, "%s", line.c_str()); break;
-                    case log_level::warning: WarnLog(log, "%s", line.c_str()); break;
-                    case log_level::error: ErrorLog(log, "%s", line.c_str()); break;
-                    case log_level::critical: CriticalLog(log, "%s", line.c_str()); break;
+                    case log_level::debug:
+                        DebugLog(log, "%s", line.c_str());
+                        break;
+                    case log_level::info:
+                        InfoLog(log, "%s", line.c_str());
+                        break;
+                    case log_level::warning:
+                        WarnLog(log, "%s", line.c_str());
+                        break;
+                    case log_level::error:
+                        ErrorLog(log, "%s", line.c_str());
+                        break;
+                    case log_level::critical:
+                        CriticalLog(log, "%s", line.c_str());
+                        break;
                 }
             });
         set_language_text_source([](uint32_t id) {
@@ -155,8 +165,7 @@ int run_image_algorithm(void* data) {
         if (test(image(cv::Rect(half, 0, image.cols - half, image.rows)), 200)) return 0;
         return SCANNER_ERR_DATA_DAMAGED;
     } catch (const std::exception& e) {
-        driver_log(log_level::error, "image algorithm on '%s' failed: %s", request->path,
-                   e.what());
+        driver_log(log_level::error, "image algorithm on '%s' failed: %s", request->path, e.what());
         return SCANNER_ERR_DATA_DAMAGED;
     }
 }
@@ -185,7 +194,7 @@ void current_local_time(std::tm& out) {
 
 void fill_calendar(const std::tm& t, scanner_calendar_time* record) {
     if (!record) return;
-    *record = {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon,
+    *record = {t.tm_sec,  t.tm_min,  t.tm_hour, t.tm_mday, t.tm_mon,
                t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
 }
 
@@ -203,8 +212,8 @@ int lumo_scanner_mgr::control_option(scanner_handle handle, const char* name, in
     if (std::strcmp(name, "img-alg") == 0) return run_image_algorithm(data);
     lumo_scanner* scanner = scanner_of(handle);
     if (!scanner) return SCANNER_ERR_INVALID_PARAMETER;
-    const int ret = int(scanner->control_option(name, action, data,
-                                                reinterpret_cast<void*>(uintptr_t(param))));
+    const int ret =
+        int(scanner->control_option(name, action, data, reinterpret_cast<void*>(uintptr_t(param))));
     if (ret == SCANNER_ERR_RELOAD_IMAGE_PARAM) {
         if (flags) *flags = 4;
         return 0;
@@ -233,9 +242,8 @@ QARN_SCANNER_API int lumo_scanner_initialize(scanner_event_callback callback,
         version = g_sane_version;
     }
     driver_log(log_level::info, "Module device: [%u.%u.%u.%u] - %s", k_version[0], k_version[1],
-               k_version[2], k_version[3], module_path_of(reinterpret_cast<const void*>(
-                                                              &lumo_scanner_initialize))
-                                                  .c_str());
+               k_version[2], k_version[3],
+               module_path_of(reinterpret_cast<const void*>(&lumo_scanner_initialize)).c_str());
     driver_log(log_level::info, "Module  sane : [%s] - %s", version.c_str(), name.c_str());
     driver_log(log_level::info, "Module  exe  : %s/%s", folder.c_str(), executable.c_str());
     set_driver_version(k_version[0], k_version[1], k_version[2], k_version[3]);
@@ -267,8 +275,8 @@ QARN_SCANNER_API int lumo_scanner_enum(scanner_enum_record* records, unsigned in
     return manager()->lumo_scanner_enum(records, count);
 }
 
-QARN_SCANNER_API int lumo_scanner_open(scanner_handle* handle, const char* name, bool, void*,
-                                       void*, void*, void*) {
+QARN_SCANNER_API int lumo_scanner_open(scanner_handle* handle, const char* name, bool, void*, void*,
+                                       void*, void*) {
     if (handle) *handle = nullptr;
     const std::string shown = name ? name : "";
     try {
@@ -288,14 +296,13 @@ QARN_SCANNER_API int lumo_scanner_close(scanner_handle handle, bool force) {
     return manager()->close(handle, force);
 }
 
-QARN_SCANNER_API int lumo_scanner_get_parameter(scanner_handle handle, const char* name,
-                                                void* data, unsigned int* length,
-                                                unsigned int* option_index) {
+QARN_SCANNER_API int lumo_scanner_get_parameter(scanner_handle handle, const char* name, void* data,
+                                                unsigned int* length, unsigned int* option_index) {
     return manager()->get_parameter(handle, name, data, length, option_index);
 }
 
-QARN_SCANNER_API int lumo_scanner_set_parameter(scanner_handle handle, const char* name,
-                                                void* data, unsigned int* length) {
+QARN_SCANNER_API int lumo_scanner_set_parameter(scanner_handle handle, const char* name, void* data,
+                                                unsigned int* length) {
     return manager()->set_parameter(handle, name, data, length);
 }
 
@@ -357,6 +364,6 @@ QARN_SCANNER_API void lumo_get_current_time_w(wchar_t* text, scanner_calendar_ti
     current_local_time(t);
     fill_calendar(t, record);
     if (text)
-        std::swprintf(text, 40, L"%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900,
-                      t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+        std::swprintf(text, 40, L"%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
+                      t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
 }

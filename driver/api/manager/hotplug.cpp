@@ -5,19 +5,19 @@
 #include <cstring>
 
 #include "api/manager/lumo_scanner_mgr.h"
+#include "api/manager/scanner_calls.h"
 #include "api/usb/usb_io.h"
 #include "api/usb/usb_manager.h"
 #include "api/util/clock.h"
 #include "api/util/driver_log.h"
-#include "api/manager/scanner_calls.h"
 #include "scanner/lumo_scanner.h"
 
 using qarn::usb::libusb_device;
 using qarn::usb::usb_io;
 namespace devices = qarn::devices;
 
-void lumo_scanner_mgr::on_usb_hotplug(int event, libusb_device* device, int vid, int pid, int,
-                                      int, bool*, void* user) {
+void lumo_scanner_mgr::on_usb_hotplug(int event, libusb_device* device, int vid, int pid, int, int,
+                                      bool*, void* user) {
     static_cast<lumo_scanner_mgr*>(user)->on_lumoscanner_pnp(event, device, vid, pid);
 }
 

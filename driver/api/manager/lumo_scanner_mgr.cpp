@@ -71,8 +71,7 @@ lumo_scanner_mgr* lumo_scanner_mgr::instance(scanner_event_callback callback, bo
     // Devices already attached arrive as hot-plug events, possibly on this thread: the manager
     // must be in place first.
     usb_manager::instance()->register_hotplug(&lumo_scanner_mgr::on_usb_hotplug, m);
-    driver_log(log_level::debug, "async image transferring is %s",
-               async ? "enabled" : "disabled");
+    driver_log(log_level::debug, "async image transferring is %s", async ? "enabled" : "disabled");
     return m;
 }
 
@@ -253,7 +252,8 @@ int lumo_scanner_mgr::open(scanner_handle* handle, const char* name) {
             }
             if (started != 0 || yielded) {
                 delete scanner;
-                driver_log(log_level::info, "startup device '%s' as service failed or notify yield.",
+                driver_log(log_level::info,
+                           "startup device '%s' as service failed or notify yield.",
                            wanted.c_str());
                 io->release();
                 return started != 0 ? SCANNER_ERR_DEVICE_NOT_SUPPORT
@@ -320,8 +320,7 @@ int lumo_scanner_mgr::open_io(libusb_device* device, usb_io** io, const std::str
         if (r != SCANNER_ERR_OPENED_BY_OTHER_PROCESS) break;
     }
     driver_log(log_level::info, "Reopen device (%d) '%s' result: %s.",
-               r == SCANNER_ERR_OPENED_BY_OTHER_PROCESS ? -1 : left, name.c_str(),
-               message.c_str());
+               r == SCANNER_ERR_OPENED_BY_OTHER_PROCESS ? -1 : left, name.c_str(), message.c_str());
     return r;
 }
 
@@ -340,8 +339,7 @@ int lumo_scanner_mgr::close(scanner_handle handle, bool force) {
         logins_.erase(handle);
     }
     if (!scanner) {
-        driver_log(log_level::debug, "Close: scanner %p is not found! no free work to do.",
-                   handle);
+        driver_log(log_level::debug, "Close: scanner %p is not found! no free work to do.", handle);
         return 0;
     }
     scanner->close(force);
@@ -374,7 +372,17 @@ int lumo_scanner_mgr::stop(scanner_handle handle) {
     lumo_scanner* s = scanner_of(handle);
     if (!s) return SCANNER_ERR_INVALID_PARAMETER;
     const int ret = int(s->stop());
-    while (s->run_state() != 0) current_clock().sleep_ms(3);
+    // The scanner's own stop waits with a limit; a thread that never gets idle is reported
+    // rather than waited for here without end.
+    const uint64_t started = current_clock().now_ms();
+    while (s->run_state() != 0) {
+        if (current_clock().now_ms() - started > lumo_scanner::idle_wait_limit_ms) {
+            driver_log(log_level::error, "Stop: scanner %p is still busy, state %u.", handle,
+                       s->run_state());
+            break;
+        }
+        current_clock().sleep_ms(3);
+    }
     return ret;
 }
 

@@ -128,8 +128,7 @@ private:
     static qarn::usb::usb_device_identity usb_manager_identity(qarn::usb::libusb_device* device);
     void start_yield_monitor(const std::string& arbitration_name);
     void raise_pnp_event(scanner_handle handle, int code, const std::string& name, uint16_t vid,
-                         uint16_t pid, const std::string& model, int reconnected,
-                         unsigned length);
+                         uint16_t pid, const std::string& model, int reconnected, unsigned length);
     void erase_entry(device_entry* entry);
     void link_scanner(device_entry& entry, lumo_scanner* scanner);
 
@@ -140,8 +139,7 @@ private:
     int login_with_scanner(scanner_handle handle, const char* name, void* data);
     int read_unknown_name(lumo_scanner* scanner, const char* name, void* data, unsigned* length,
                           unsigned* option_index);
-    int read_device_log(lumo_scanner* scanner, scanner_handle handle, void* data,
-                        unsigned* length);
+    int read_device_log(lumo_scanner* scanner, scanner_handle handle, void* data, unsigned* length);
 
     std::vector<std::unique_ptr<device_entry>> list_;
     std::mutex mutex_;

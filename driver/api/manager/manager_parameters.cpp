@@ -48,11 +48,11 @@ const contact_text k_contacts[] = {
 
 // Device-information names the scanner's setting dispatch answers.
 const char* const k_device_info_names[] = {
-    "dev-vid",    "dev-pid",           "dev-name",         "dev-model",    "dev-sn",
-    "fmw-ver",    "ip-addr",           "roll-cnt",         "total-cnt",    "motor-ver",
-    "cpu-model",  "cpu-size",          "disk-size",        "dev-status",   "paper-on",
+    "dev-vid",           "dev-pid",          "dev-name",     "dev-model",   "dev-sn",
+    "fmw-ver",           "ip-addr",          "roll-cnt",     "total-cnt",   "motor-ver",
+    "cpu-model",         "cpu-size",         "disk-size",    "dev-status",  "paper-on",
     "initial-boot-time", "json-device-type", "button-count", "upload-file", "original-image",
-    "born-date",  "batch-number",
+    "born-date",         "batch-number",
 };
 
 bool is_option_id(const char* name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
@@ -348,7 +348,7 @@ int lumo_scanner_mgr::control(scanner_handle handle, unsigned code, void* data, 
     if (code == LUMO_IOCTL_DEVICE_CHANGE) {
         if (!length || !data) return SCANNER_ERR_INVALID_PARAMETER;
         qarn::usb::usb_manager::instance()->on_device_change(*length,
-                                                            static_cast<const char*>(data));
+                                                             static_cast<const char*>(data));
         return 0;
     }
     if (code == LUMO_IOCTL_NOTHING) return 0;

@@ -8,8 +8,8 @@ scanner_option_set* option_set_of(lumo_scanner& scanner) {
     return dynamic_cast<scanner_option_set*>(&scanner.options());
 }
 
-uint32_t scanner_get_option(lumo_scanner& scanner, const char* name, void* data,
-                            unsigned* length, unsigned* option_index) {
+uint32_t scanner_get_option(lumo_scanner& scanner, const char* name, void* data, unsigned* length,
+                            unsigned* option_index) {
     scanner_option_set* set = option_set_of(scanner);
     if (!set) return SCANNER_ERR_OUT_OF_RANGE;
     int position = -1;

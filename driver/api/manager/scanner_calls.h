@@ -11,8 +11,8 @@ class scanner_option_set;
 // The scanner's option set, or null when it has none.
 scanner_option_set* option_set_of(lumo_scanner& scanner);
 // 268 (SCANNER_ERR_OUT_OF_RANGE) when the scanner has no option of that name.
-uint32_t scanner_get_option(lumo_scanner& scanner, const char* name, void* data,
-                            unsigned* length, unsigned* option_index);
+uint32_t scanner_get_option(lumo_scanner& scanner, const char* name, void* data, unsigned* length,
+                            unsigned* option_index);
 // Names without a handler go to the family.
 uint32_t scanner_setting_dispatch(lumo_scanner& scanner, const char* name, void* data,
                                   unsigned* length);

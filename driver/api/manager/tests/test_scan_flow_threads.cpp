@@ -224,8 +224,7 @@ TEST_F(ScanFlow, AReturningDeviceGoesBackToTheScannerWithItsSerialNumber) {
 
     scanner_handle ha = nullptr, hb = nullptr;
     ASSERT_EQ(lumo_scanner_open(&ha, kNameA, false, nullptr, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(lumo_scanner_open(&hb, second.c_str(), false, nullptr, nullptr, nullptr, nullptr),
-              0);
+    ASSERT_EQ(lumo_scanner_open(&hb, second.c_str(), false, nullptr, nullptr, nullptr, nullptr), 0);
     sim_->unplug("a");
     sim_->unplug("b");
     ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_LEFT, 2));
