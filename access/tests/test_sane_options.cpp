@@ -42,13 +42,14 @@ protected:
         EXPECT_NE(d, nullptr) << name;
         return d && (d->cap & SANE_CAP_INACTIVE);
     }
-    SANE_Status set_text(const char* name, const char* text, SANE_Int* info = nullptr) {
+    // Results are ints: driver codes beyond the SANE values are no SANE_Status enumerators.
+    int set_text(const char* name, const char* text, SANE_Int* info = nullptr) {
         const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor_ex(h, name);
         std::vector<char> buf(size_t(d->size) + 1, 0);
         std::strncpy(buf.data(), text, buf.size() - 1);
         return sane_qarnsane_control_option_ex(h, name, SANE_ACTION_SET_VALUE, buf.data(), info);
     }
-    SANE_Status set_word(const char* name, SANE_Word v, SANE_Int* info = nullptr) {
+    int set_word(const char* name, SANE_Word v, SANE_Int* info = nullptr) {
         return sane_qarnsane_control_option_ex(h, name, SANE_ACTION_SET_VALUE, &v, info);
     }
 
@@ -81,7 +82,7 @@ TEST_F(SaneOptions, ReadsEveryOptionValueOfItsType) {
         const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor(h, n);
         ASSERT_NE(d, nullptr) << n;
         std::vector<char> buf(size_t(d->size) + 8, '\x7f');
-        SANE_Status s = sane_qarnsane_control_option(h, n, SANE_ACTION_GET_VALUE, buf.data(), nullptr);
+        int s = sane_qarnsane_control_option(h, n, SANE_ACTION_GET_VALUE, buf.data(), nullptr);
         if (d->type == SANE_TYPE_BUTTON || d->type == SANE_TYPE_GROUP) {
             EXPECT_EQ(s, SANE_STATUS_UNSUPPORTED) << d->name;
             continue;
@@ -125,12 +126,12 @@ TEST_F(SaneOptions, DriverResultsBecomeInfoFlags) {
     struct row {
         int driver_result;
         SANE_Int info;
-        SANE_Status status;
+        int status;
     } rows[] = {{0, 0, SANE_STATUS_GOOD},        {262, SANE_INFO_RELOAD_OPTIONS, SANE_STATUS_GOOD},
                 {277, SANE_INFO_RELOAD_PARAMS, SANE_STATUS_GOOD},
                 {278, SANE_INFO_RELOAD_OPTIONS | SANE_INFO_RELOAD_PARAMS, SANE_STATUS_GOOD},
                 {259, 0, SANE_STATUS_ACCESS_DENIED}, {0xDE02, 0, SANE_STATUS_DEVICE_BUSY},
-                {0xDE0B, 0, SANE_Status(0xDE0B)}};
+                {0xDE0B, 0, 0xDE0B}};
     const SANE_Option_Descriptor* before = sane_qarnsane_get_option_descriptor_ex(h, "negative");
     for (const row& r : rows) {
         fake::state().set_results["resolution"] = r.driver_result;
@@ -179,7 +180,7 @@ TEST_F(SaneOptions, DependencyChainsFollowASet) {
     for (const step& s : steps) {
         fake::state().states.clear();
         SANE_Int info = -1;
-        SANE_Status st = s.text ? set_text(s.option, s.text, &info) : set_word(s.option, s.word, &info);
+        int st = s.text ? set_text(s.option, s.text, &info) : set_word(s.option, s.word, &info);
         ASSERT_EQ(st, SANE_STATUS_GOOD) << s.option;
         EXPECT_EQ(info, s.info) << s.option;
         for (auto& e : s.inactive_after) EXPECT_EQ(inactive(e.first), e.second) << s.option << " -> " << e.first;
@@ -326,7 +327,7 @@ TEST_F(SaneOptions, BadCallsAnswerStatusCodes) {
     sane_qarnsane_cancel(unknown);
     // A device the driver reports gone answers 0xDE00.
     fake::state().status = 0xDE00;
-    EXPECT_EQ(sane_qarnsane_control_option(h, 1, SANE_ACTION_GET_VALUE, &v, nullptr), SANE_Status(0xDE00));
+    EXPECT_EQ(int(sane_qarnsane_control_option(h, 1, SANE_ACTION_GET_VALUE, &v, nullptr)), 0xDE00);
 }
 
 TEST_F(SaneOptions, ReadsUntilEndOfFrameAndCancelledAfterCancel) {
@@ -338,7 +339,7 @@ TEST_F(SaneOptions, ReadsUntilEndOfFrameAndCancelledAfterCancel) {
     EXPECT_EQ(p.lines, 3);
     SANE_Byte buf[5];
     SANE_Int got = 0, total = 0;
-    SANE_Status s;
+    int s;
     while ((s = sane_qarnsane_read(h, buf, 5, &got)) == SANE_STATUS_GOOD) total += got;
     EXPECT_EQ(s, SANE_STATUS_EOF);
     EXPECT_EQ(total + got, 12);
@@ -360,7 +361,7 @@ TEST_F(SaneOptions, DeviceListHoldsTheDriversDevices) {
 TEST_F(SaneOptions, OpenRefusalsReachTheCaller) {
     fake::state().open_result = 275;
     SANE_Handle other = nullptr;
-    EXPECT_EQ(sane_qarnsane_open("FAKE-T72", &other), SANE_Status(275));
+    EXPECT_EQ(int(sane_qarnsane_open("FAKE-T72", &other)), 275);
     fake::state().open_result = 259;
     EXPECT_EQ(sane_qarnsane_open("FAKE-T72", &other), SANE_STATUS_ACCESS_DENIED);
 }

@@ -82,10 +82,10 @@ bool set_option(SANE_Handle h, const char* name, void* value) {
     else
         std::memcpy(buf.data(), value, 4);
     SANE_Int info = 0;
-    SANE_Status s = sane_qarnsane_control_option(h, n, SANE_ACTION_SET_VALUE, buf.data(), &info);
+    int s = sane_qarnsane_control_option(h, n, SANE_ACTION_SET_VALUE, buf.data(), &info);
     if (s != SANE_STATUS_GOOD) {
         std::fprintf(stderr, "qarn-scan: setting '%s' failed: %s\n", name,
-                     sane_qarnsane_strstatus(s));
+                     sane_qarnsane_strstatus(SANE_Status(s)));
         return false;
     }
     return true;
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
     const SANE_Device** devices = nullptr;
     SANE_Handle h = nullptr;
     // Devices arrive through the driver's hot-plug thread shortly after initialisation.
-    SANE_Status s = SANE_STATUS_GOOD;
+    int s = SANE_STATUS_GOOD;  // driver codes beyond the SANE values come back too
     for (int tries = 0; tries < 50; ++tries) {
         s = sane_qarnsane_get_devices(&devices, SANE_FALSE);
         if (s != SANE_STATUS_GOOD || (devices && devices[0])) break;
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
     }
     if (s != SANE_STATUS_GOOD || !devices) {
         std::fprintf(stderr, "qarn-scan: listing devices failed: %s\n",
-                     sane_qarnsane_strstatus(s));
+                     sane_qarnsane_strstatus(SANE_Status(s)));
         sane_qarnsane_exit();
         return 1;
     }
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     s = sane_qarnsane_open(name.c_str(), &h);
     if (s != SANE_STATUS_GOOD) {
         std::fprintf(stderr, "qarn-scan: opening '%s' failed: %s\n", name.c_str(),
-                     sane_qarnsane_strstatus(s));
+                     sane_qarnsane_strstatus(SANE_Status(s)));
         sane_qarnsane_exit();
         return 1;
     }
@@ -177,7 +177,7 @@ int main(int argc, char** argv) {
             if (s == SANE_STATUS_EOF) data.insert(data.end(), chunk.begin(), chunk.begin() + got);
             if (s != SANE_STATUS_EOF) {
                 std::fprintf(stderr, "qarn-scan: reading page %d failed: %s\n", pages + 1,
-                             sane_qarnsane_strstatus(s));
+                             sane_qarnsane_strstatus(SANE_Status(s)));
                 break;
             }
             char file[64];
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
         rc = pages > 0 ? 0 : 1;
     } else if (ok) {
         std::fprintf(stderr, "qarn-scan: starting the scan failed: %s\n",
-                     sane_qarnsane_strstatus(s));
+                     sane_qarnsane_strstatus(SANE_Status(s)));
     }
     sane_qarnsane_cancel(h);
     sane_qarnsane_close(h);

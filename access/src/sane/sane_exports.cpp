@@ -29,7 +29,13 @@ SANE_Status finish_init(SANE_Int* version_code) {
     return SANE_STATUS_GOOD;
 }
 
-SANE_Status as_status(int code) { return static_cast<SANE_Status>(code); }
+// Results carry driver codes beyond the SANE values, as SANE callers of this layer expect.
+SANE_Status as_status(int code) {
+    SANE_Status s;
+    static_assert(sizeof(s) == sizeof(code), "SANE_Status is an int");
+    std::memcpy(&s, &code, sizeof s);
+    return s;
+}
 
 void exit_layer() {
     set_event_callback(nullptr, 0);
@@ -167,11 +173,16 @@ QARN_SANE_API SANE_Status sane_qarnsane_get_select_fd(SANE_Handle, SANE_Int*) {
 }
 
 QARN_SANE_API SANE_String_Const sane_qarnsane_strstatus(SANE_Status status) {
-    return driver().err_description(sane_to_driver_status(status));
+    // Callers pass driver codes too, which are no SANE_Status enumerators: read the bits.
+    int code;
+    std::memcpy(&code, &status, sizeof code);
+    return driver().err_description(sane_to_driver_status(code));
 }
 
 QARN_SANE_API SANE_String_Const sane_qarnsane_err_desc(SANE_Status status) {
-    return sane_qarnsane_strstatus(status);
+    int code;
+    std::memcpy(&code, &status, sizeof code);
+    return driver().err_description(sane_to_driver_status(code));
 }
 
 QARN_SANE_API SANE_Status sane_qarnsane_io_control(SANE_Handle handle, unsigned int code,

@@ -138,14 +138,14 @@ TEST(SaneScan, ScansEveryPageOfTheSimulatedFeeder) {
         page pg{p, {}};
         std::vector<unsigned char> chunk(256 * 1024);
         SANE_Int got = 0;
-        SANE_Status s;
+        int s;
         while ((s = sane_qarnsane_read(h, chunk.data(), SANE_Int(chunk.size()), &got)) ==
                SANE_STATUS_GOOD) {
             pg.data.insert(pg.data.end(), chunk.begin(), chunk.begin() + got);
             if (got == 0) break;
         }
         if (s == SANE_STATUS_EOF) pg.data.insert(pg.data.end(), chunk.begin(), chunk.begin() + got);
-        ASSERT_TRUE(s == SANE_STATUS_EOF || s == SANE_STATUS_GOOD) << sane_qarnsane_strstatus(s);
+        ASSERT_TRUE(s == SANE_STATUS_EOF || s == SANE_STATUS_GOOD) << sane_qarnsane_strstatus(SANE_Status(s));
         pages.push_back(std::move(pg));
     }
     sane_qarnsane_cancel(h);
@@ -173,10 +173,11 @@ TEST(SaneScan, ScansEveryPageOfTheSimulatedFeeder) {
 
 TEST(SaneScan, CallsBeforeInitAnswerNotInitialised) {
     SANE_Int v;
-    EXPECT_EQ(sane_qarnsane_control_option(nullptr, 0, SANE_ACTION_GET_VALUE, &v, nullptr),
-              SANE_Status(287));
-    EXPECT_EQ(sane_qarnsane_start(nullptr), SANE_Status(287));
-    EXPECT_EQ(sane_qarnsane_read_ext_info(nullptr, nullptr, nullptr), SANE_Status(287));
+    // Driver codes beyond the SANE values are taken as ints.
+    EXPECT_EQ(int(sane_qarnsane_control_option(nullptr, 0, SANE_ACTION_GET_VALUE, &v, nullptr)),
+              287);
+    EXPECT_EQ(int(sane_qarnsane_start(nullptr)), 287);
+    EXPECT_EQ(int(sane_qarnsane_read_ext_info(nullptr, nullptr, nullptr)), 287);
     EXPECT_EQ(sane_qarnsane_get_select_fd(nullptr, &v), SANE_STATUS_UNSUPPORTED);
     EXPECT_NE(sane_qarnsane_strstatus(SANE_STATUS_GOOD), nullptr);
     sane_qarnsane_exit();  // safe without init
