@@ -150,6 +150,8 @@ public:
     const image_process_params& params() const { return params_; }
     const packet_header& header() const { return header_; }
     const std::vector<uint8_t>& gamma_table() const { return gamma_table_; }
+    float zynq_gamma() const { return zynq_gamma_; }
+    uint32_t zynq_max_brightness() const { return zynq_max_brightness_; }
 
 protected:
     // The shared pattern's helpers for steps.

@@ -1,4 +1,6 @@
 // The pipeline as the scanner core calls it: plain functions over the pipeline object.
+#include <cstring>
+
 #include "QarnScannerQd.h"
 #include "api/util/driver_log.h"
 #include "imgproc/pipeline/imgproc.h"
@@ -115,8 +117,11 @@ uint32_t imgproc_line_rgb_detect(imgproc* pipeline, int32_t, int32_t) {
     return pipeline->line_rgb_detect();
 }
 
-uint32_t imgproc_set_tone_limits(imgproc* pipeline, float gamma, uint32_t max_brightness) {
+uint32_t imgproc_set_tone_limits(imgproc* pipeline, uint64_t value) {
     if (!pipeline) return SCANNER_ERR_IMAGE_PROC_FATAL;
-    pipeline->set_tone_limits(gamma, max_brightness);
+    const uint32_t gamma_bits = uint32_t(value & 0xFFFFFFFFu);
+    float gamma = 0;
+    std::memcpy(&gamma, &gamma_bits, sizeof gamma);
+    pipeline->set_tone_limits(gamma, uint32_t(value >> 32));
     return 0;
 }

@@ -10,5 +10,6 @@ uint32_t imgproc_init_text_direction(imgproc* pipeline);
 uint32_t imgproc_destroy_ocr(imgproc* pipeline);
 // Line-and-RGB test mode: the sheet is only counted; 0, or 266 without images.
 uint32_t imgproc_line_rgb_detect(imgproc* pipeline, int32_t, int32_t);
-// The ZYNQ family's gamma and maximum brightness; 0.
-uint32_t imgproc_set_tone_limits(imgproc* pipeline, float gamma, uint32_t max_brightness);
+// The ZYNQ family's gamma (the float's bits in the low 32 bits) and maximum brightness (the high
+// 32 bits); 0.
+uint32_t imgproc_set_tone_limits(imgproc* pipeline, uint64_t value);

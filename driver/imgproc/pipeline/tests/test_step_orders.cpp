@@ -1,6 +1,7 @@
 // Which steps run in which order for each pipeline variant, and the rules of the step walk.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
 #include <opencv2/core.hpp>
 #include <set>
@@ -230,6 +231,16 @@ TEST(StepWalk, AGammaTableOfLengthZeroKeepsTheEarlierOne) {
     imgproc_set_gamma_table(p.get(), table.data(), 0);
     imgproc_set_gamma_table(p.get(), nullptr, 768);
     EXPECT_EQ(p->gamma_table(), table);
+}
+
+TEST(StepWalk, ToneLimitsArriveAsOneWord) {
+    auto p = make_imgproc(product_type::T96, true);
+    const float gamma = 1.7f;
+    uint32_t bits = 0;
+    std::memcpy(&bits, &gamma, sizeof bits);
+    EXPECT_EQ(imgproc_set_tone_limits(p.get(), uint64_t(235) << 32 | bits), 0u);
+    EXPECT_FLOAT_EQ(p->zynq_gamma(), 1.7f);
+    EXPECT_EQ(p->zynq_max_brightness(), 235u);
 }
 
 // An engine that finds every page upside down.
