@@ -140,6 +140,10 @@ TEST_F(ScanFlow, QueuedImagesFromInitialisationToUninitialisation) {
     EXPECT_EQ(index_of(codes, LUMO_EVENT_IMAGE), codes.size());
 
     lumo_scanner_uninitialize();
+    // The driver's threads are joined; the simulator's threads of the closed connections end
+    // on their own a moment later.
+    for (int i = 0; i < 500 && thread_count() != threads_before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(thread_count(), threads_before);
 }
 

@@ -269,3 +269,9 @@ std::vector<unsigned> event_recorder::codes() {
     for (auto& e : events_) c.push_back(e.code);
     return c;
 }
+
+// OpenCV's image decoders initialise the GDAL library on first use, whose own two global
+// mutexes are taken in both orders there; that is GDAL's affair, not the driver's.
+extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
+    return "deadlock:libgdal.so\n";
+}
