@@ -264,4 +264,21 @@ TEST_F(ScanFlow, AClosedDeviceThatLeavesIsForgottenAndUnknownDevicesAreIgnored) 
     EXPECT_EQ(h, nullptr);
 }
 
+TEST_F(ScanFlow, ServiceModeWatchesYieldingDevicesAndEndsItsMonitors) {
+    event_recorder::get().reset(/*async_answer=*/1, /*image_answer=*/0, /*service_answer=*/1);
+    sim_->plug("b", 0x8610, "SN-B");  // a device that can be yielded to another process
+    const int threads_before = thread_count();
+    ASSERT_EQ(lumo_scanner_initialize(&event_recorder::callback, nullptr), 0);
+    ASSERT_EQ(wait_listed(1).size(), 1u);
+    // The base scanner cannot serve as a service: the open is refused and nothing stays open.
+    scanner_handle h = nullptr;
+    EXPECT_EQ(lumo_scanner_open(&h, kNameB, false, nullptr, nullptr, nullptr, nullptr),
+              SCANNER_ERR_DEVICE_NOT_SUPPORT);
+    EXPECT_EQ(h, nullptr);
+    lumo_scanner_uninitialize();
+    for (int i = 0; i < 500 && thread_count() != threads_before; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(thread_count(), threads_before);  // the device's yield monitor ended too
+}
+
 }  // namespace

@@ -214,11 +214,12 @@ event_recorder& event_recorder::get() {
     return r;
 }
 
-void event_recorder::reset(int async_answer, int image_answer) {
+void event_recorder::reset(int async_answer, int image_answer, int service_answer) {
     std::lock_guard<std::mutex> lock(mutex_);
     events_.clear();
     async_answer_ = async_answer;
     image_answer_ = image_answer;
+    service_answer_ = service_answer;
 }
 
 int event_recorder::callback(scanner_handle handle, unsigned code, void* data, unsigned* length,
@@ -246,6 +247,7 @@ int event_recorder::callback(scanner_handle handle, unsigned code, void* data, u
     r.cv_.notify_all();
     if (code == LUMO_EVENT_ASYNC_QUERY) return r.async_answer_;
     if (code == LUMO_EVENT_IMAGE) return r.image_answer_;
+    if (code == LUMO_EVENT_SERVICE_QUERY) return r.service_answer_;
     return 0;
 }
 

@@ -173,7 +173,7 @@ public:
     static event_recorder& get();
     static int callback(scanner_handle handle, unsigned code, void* data, unsigned* length,
                         void* param);
-    void reset(int async_answer = 1, int image_answer = 0);
+    void reset(int async_answer = 1, int image_answer = 0, int service_answer = 0);
     // Waits (real time, up to `ms`) until an event of `code` was recorded `count` times.
     bool wait_for(unsigned code, size_t count = 1, int ms = 10000);
     std::vector<recorded_event> events();
@@ -185,6 +185,7 @@ private:
     std::vector<recorded_event> events_;
     int async_answer_ = 1;
     int image_answer_ = 0;
+    int service_answer_ = 0;
 };
 
 // Threads of this process.
