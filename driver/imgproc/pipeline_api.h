@@ -76,6 +76,9 @@ std::vector<uint8_t> imgproc_gray_to_mono(imgproc* pipeline, const uint8_t* rows
 uint32_t imgproc_dynamic_correct_a(imgproc* pipeline, const std::string& folder,
                                    std::vector<std::string>& files,
                                    std::vector<std::string>& archives);
+// Automatic text direction: the detection is made ready (0), or released.
+uint32_t imgproc_init_text_direction(imgproc* pipeline);
+uint32_t imgproc_destroy_ocr(imgproc* pipeline);
 // The entries of an in-memory zip archive.
 std::vector<std::vector<uint8_t>> read_zip_entries(const uint8_t* data, uint64_t size);
 
@@ -103,6 +106,9 @@ struct pipeline_calls {
                                          int32_t, bool, bool);
     uint32_t (*dynamic_correct_a)(imgproc*, const std::string&, std::vector<std::string>&,
                                   std::vector<std::string>&);
+    // Automatic text direction: the detection is made ready, or released.
+    uint32_t (*init_text_direction)(imgproc*);
+    uint32_t (*destroy_ocr)(imgproc*);
 };
 // The table of the pipeline linked into the driver.
 const pipeline_calls& linked_pipeline_calls();

@@ -65,3 +65,5 @@ uint32_t imgproc_dynamic_correct_a(imgproc* pipeline, const std::string& folder,
     return pp::dynamic_correct_a(pipeline, folder, files, archives);
 }
 std::vector<std::vector<uint8_t>> read_zip_entries(const uint8_t*, uint64_t) { return {}; }
+uint32_t imgproc_init_text_direction(imgproc*) { return 0; }
+uint32_t imgproc_destroy_ocr(imgproc*) { return 0; }

@@ -188,8 +188,9 @@ uint32_t lumo_scanner::device_io_control(unsigned code, void* data, unsigned* le
         case 0x0C0DE120: {
             const uint32_t ret = check_out(data, length, k_gamma_bytes);
             if (ret != 0) return ret;
-            std::memcpy(data, gamma_table_.data(),
-                        std::min<size_t>(gamma_table_.size(), k_gamma_bytes));
+            const option_settings* live = live_option_settings();
+            const std::vector<uint8_t>& table = live ? live->custom_gamma_table : gamma_table_;
+            std::memcpy(data, table.data(), std::min<size_t>(table.size(), k_gamma_bytes));
             *length = k_gamma_bytes;
             return 0;
         }
@@ -201,6 +202,8 @@ uint32_t lumo_scanner::device_io_control(unsigned code, void* data, unsigned* le
             }
             gamma_table_.assign(static_cast<const uint8_t*>(data),
                                 static_cast<const uint8_t*>(data) + k_gamma_bytes);
+            if (option_settings* live = live_option_settings())
+                live->custom_gamma_table = gamma_table_;
             return 0;
         case 0x0C0DE122:
             return 0;
@@ -366,6 +369,7 @@ uint32_t lumo_scanner::device_io_control(unsigned code, void* data, unsigned* le
         case 0x0C0DE143:
             if (!i32_in(v)) return SCANNER_ERR_INVALID_PARAMETER;
             scan_count_ = v;
+            if (option_settings* live = live_option_settings()) live->scan_count = v;
             return 0;
         case 0x0C0DE144: {
             if (!byte_in(b)) return SCANNER_ERR_INVALID_PARAMETER;
@@ -388,16 +392,22 @@ uint32_t lumo_scanner::device_io_control(unsigned code, void* data, unsigned* le
             image_prc_param_ =
                 settings_word::set(image_prc_param_, settings_word::image_quality, b & 1);
             quality_first_ = b & 1;
+            if (option_settings* live = live_option_settings())
+                live->set_bit(settings_bits::image_quality, (b & 1) != 0);
             return 0;
         case 0x0C0DE148:
             if (!byte_in(b)) return SCANNER_ERR_INVALID_PARAMETER;
             image_prc_param_ =
                 settings_word::set(image_prc_param_, settings_word::anti_skew, b != 0);
+            if (option_settings* live = live_option_settings())
+                live->set_bit(settings_bits::anti_skew, b != 0);
             return 0;
         case 0x0C0DE149:
             if (!byte_in(b)) return SCANNER_ERR_INVALID_PARAMETER;
             image_prc_param_ =
                 settings_word::set(image_prc_param_, settings_word::erase_black_frame, b != 0);
+            if (option_settings* live = live_option_settings())
+                live->set_bit(settings_bits::erase_black_frame, b != 0);
             return 0;
         case 0x0C0DE14A:
             return get_dynamic_correction_data();
@@ -520,7 +530,8 @@ uint32_t lumo_scanner::device_io_control(unsigned code, void* data, unsigned* le
         case 0x0C0DE167: {
             if (!length) return SCANNER_ERR_INVALID_PARAMETER;
             const uint32_t ret = check_out(data, length, 1);
-            if (ret == 0) *static_cast<uint8_t*>(data) = wait_scan_;
+            const option_settings* live = live_option_settings();
+            if (ret == 0) *static_cast<uint8_t*>(data) = live ? live->wait_scan : wait_scan_;
             return ret;
         }
         case 0x0C0DE168: {
@@ -533,17 +544,24 @@ uint32_t lumo_scanner::device_io_control(unsigned code, void* data, unsigned* le
                 wait_scan_ = 0;
                 *static_cast<uint8_t*>(data) = 0;
             }
+            if (option_settings* live = live_option_settings()) live->wait_scan = wait_scan_ != 0;
             return r;
         }
         case 0x0C0DE169: {
-            const bool on = settings_word::get(image_prc_param_, settings_word::rid_hole) ||
-                            rid_hole_l_ || rid_hole_r_ || rid_hole_t_ || rid_hole_b_;
+            const option_settings* live = live_option_settings();
+            const bool on =
+                live ? live->bit(settings_bits::rid_hole) || live->rid_hole_l ||
+                           live->rid_hole_r || live->rid_hole_t || live->rid_hole_b
+                     : settings_word::get(image_prc_param_, settings_word::rid_hole) ||
+                           rid_hole_l_ || rid_hole_r_ || rid_hole_t_ || rid_hole_b_;
             return write_i32(on ? 1 : 0, data, length);
         }
         case 0x0C0DE16A:
             if (!i32_in(v)) return SCANNER_ERR_INVALID_PARAMETER;
             image_prc_param_ =
                 settings_word::set(image_prc_param_, settings_word::rid_hole, v == 1);
+            if (option_settings* live = live_option_settings())
+                live->set_bit(settings_bits::rid_hole, v == 1);
             return 0;
         default:
             return SCANNER_ERR_DEVICE_NOT_SUPPORT;

@@ -17,6 +17,8 @@
 #include "api/util/driver_utils.h"
 #include "api/util/text_services.h"
 #include "scanner/model_codes.h"
+#include "scanner/options/scanner_option_set.h"
+#include "scanner/scanner_option_host.h"
 #include "scanner/scanner_texts.h"
 
 namespace {
@@ -159,7 +161,7 @@ void lumo_scanner::load_dump_settings() {
 }
 
 uint32_t lumo_scanner::open_device() {
-    uint32_t ret = lumo_scanner::initialize();
+    uint32_t ret = start_threads();
     if (ret != 0) {
         status_ = ret;
     } else {
@@ -278,6 +280,108 @@ bool lumo_scanner::is_auto_scan() const {
 
 void lumo_scanner::set_option_store(std::unique_ptr<scanner_options> store) {
     if (store) options_ = std::move(store);
+}
+
+scanner_option_set* lumo_scanner::option_set() {
+    return dynamic_cast<scanner_option_set*>(options_.get());
+}
+
+uint32_t lumo_scanner::load_options(option_family family) {
+    return load_options([this, family](scanner_option_set& set) {
+        return load_family_schema(set, family, model_code_);
+    });
+}
+
+uint32_t lumo_scanner::load_options(const std::function<uint32_t(scanner_option_set&)>& load) {
+    if (!option_host_) option_host_.reset(new scanner_option_host(*this));
+    std::unique_ptr<scanner_option_set> set(new scanner_option_set(*option_host_));
+    set->set_schema_dump_file(schema_dump_file_);
+    const uint32_t ret = load(*set);
+    if (ret != 0) {
+        driver_log(log_level::error, "%s: the option schema could not be loaded (%s).",
+                   name_.c_str(), lumo_scanner_err_name(int(ret)));
+        return ret;
+    }
+    options_ = std::move(set);
+    return 0;
+}
+
+void lumo_scanner::apply_option_settings() {
+    scanner_option_set* set = option_set();
+    if (!set || !set->settings_ready()) return;
+    const option_settings& s = set->settings();
+    image_prc_param_ = s.image_prc_param;
+    bkg_color_range_ = uint32_t(s.bkg_color_range);
+    noise_size_ = uint32_t(s.noise_size);
+    blank_sensitivity_ = uint32_t(s.blank_sensitivity);
+    resolution_ = s.resolution;
+    search_range_all_ = s.search_range_all;
+    brightness_ = s.brightness;
+    contrast_ = s.contrast;
+    gamma_ = s.gamma;
+    text_threshold_ = uint32_t(s.text_threshold);
+    anti_noise_level_ = s.anti_noise_level;
+    margin_ = uint32_t(s.margin);
+    dog_ear_size_ = uint32_t(s.dog_ear_size);
+    scan_count_ = s.scan_count;
+    auto_color_ = s.auto_color;
+    fill_color_ = s.fill_color;
+    multiout_ = s.multiout;
+    threshold_ = s.threshold;
+    sleep_minutes_ = s.sleep_minutes;
+    wait_scan_ = s.wait_scan;
+    rid_hole_l_ = s.rid_hole_l;
+    rid_hole_r_ = s.rid_hole_r;
+    rid_hole_t_ = s.rid_hole_t;
+    rid_hole_b_ = s.rid_hole_b;
+    search_range_l_ = s.search_range_l;
+    search_range_r_ = s.search_range_r;
+    search_range_t_ = s.search_range_t;
+    search_range_b_ = s.search_range_b;
+    fold_type_ = uint8_t(s.fold_type);
+    color_correction_ = s.color_correction;
+    wait_scan_exit_seconds_ = uint32_t(s.wait_scan_exit_seconds);
+    auto_strength_ = s.auto_strength;
+    page_discards_blank_ = s.page_discards_blank;
+    discard_blank_ = s.discard_blank;
+    maxsize_collect_height_ = uint32_t(s.maxsize_collect_height);
+    blank_edge_width_ = s.blank_edge_width;
+    shadow_correction_ = s.shadow_correction;
+    auto_contrast_ = s.auto_contrast;
+    auto_threshold_ = s.auto_threshold;
+    remove_line_ = s.remove_line;
+    bkg_fill_color_mode_ = s.bkg_fill_color_mode;
+    custom_gamma_ = s.custom_gamma;
+    custom_area_ = s.custom_area;
+    area_tl_x_ = s.area_tl_x;
+    area_tl_y_ = s.area_tl_y;
+    area_br_x_ = s.area_br_x;
+    area_br_y_ = s.area_br_y;
+    photo_mode_ = s.photo_mode;
+    reverse_bw_ = s.reverse_bw;
+    negative_ = s.negative;
+    bkg_fill_red_ = s.bkg_fill_red;
+    bkg_fill_green_ = s.bkg_fill_green;
+    bkg_fill_blue_ = s.bkg_fill_blue;
+    size_check_ = s.size_check;
+    if (!s.source_text.empty()) source_text_ = s.source_text;
+    if (!s.multiout_type_text.empty()) multiout_type_text_ = s.multiout_type_text;
+    double_feed_ = uint32_t(s.double_feed);
+    if (s.custom_gamma_table.size() == gamma_table_.size()) gamma_table_ = s.custom_gamma_table;
+}
+
+option_settings* lumo_scanner::live_option_settings() {
+    scanner_option_set* set = option_set();
+    return set ? &set->settings() : nullptr;
+}
+
+void lumo_scanner::set_text_direction_detection(bool on) {
+    if (on) {
+        if (!pipeline_) pipeline_ = pipeline_calls_->create(model_code_, isx86_Advan_);
+        if (pipeline_) pipeline_calls_->init_text_direction(pipeline_);
+    } else if (pipeline_) {
+        pipeline_calls_->destroy_ocr(pipeline_);
+    }
 }
 
 // Base answers of the virtual operations.

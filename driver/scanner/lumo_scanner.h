@@ -21,6 +21,7 @@
 #include "api/util/platform_event.h"
 #include "imgproc/pipeline_api.h"
 #include "scanner/image_params.h"
+#include "scanner/options/option_host.h"
 #include "scanner/scan_guard.h"
 #include "scanner/scanner_image_record.h"
 #include "scanner/scanner_options.h"
@@ -32,6 +33,10 @@ class usb_io;
 }  // namespace qarn
 
 class tiny_buffer;
+class scanner_option_host;
+class scanner_option_set;
+struct option_settings;
+enum class option_family;
 
 // Event codes the scanner raises through its event callback.
 enum : int {
@@ -110,9 +115,15 @@ public:
     std::string help_manual_path();
     uint32_t run_dynamic_correction();
 
-    // Option values by name (the schema-backed store replaces the in-memory one).
+    // Option values by name: the schema-backed option set once a family loaded its schema,
+    // the in-memory store before.
     void set_option_store(std::unique_ptr<scanner_options> store);
     scanner_options& options() { return *options_; }
+    // The schema-backed option set, or null while the in-memory store serves.
+    scanner_option_set* option_set();
+    // Automatic text direction: the pipeline (made when there is none) gets its text-direction
+    // detection ready, or releases it.
+    void set_text_direction_detection(bool on);
 
     // Virtual operations, in the order of the family table.
     virtual bool image_process(const std::shared_ptr<tiny_buffer>& packet, int32_t index);
@@ -226,6 +237,22 @@ public:
     virtual void after_image();
 
 protected:
+    friend class scanner_option_host;
+
+    // The family's option schema: a new option set over this scanner, filled by `load` (the
+    // family's schema for the product by default), replaces the store when it loaded. 0, or
+    // the loader's failure (274 for a damaged schema), which fails the open.
+    uint32_t load_options(option_family family);
+    uint32_t load_options(const std::function<uint32_t(scanner_option_set&)>& load);
+    // A scan starts with the option set's values: its settings word and setting members are
+    // copied into the scanner's, which the family and the worker threads read.
+    void apply_option_settings();
+    // The option set's setting values (null without one): io-control writes there too, so
+    // that the next scan's copy keeps them.
+    option_settings* live_option_settings();
+    // The threads and the pipeline; the base initialisation (idempotent).
+    uint32_t start_threads();
+
     // Closes the scanner and joins both threads. A family's destructor calls it first, so that
     // no thread runs a family operation while the family part is being destroyed.
     void shutdown_threads();
@@ -302,6 +329,10 @@ protected:
     std::atomic<uint32_t> end_status_{0};
     std::atomic<bool> async_transfer_{false};
     std::atomic<bool> test_one_paper_{false};
+    // Firmware features and product facts the option set consults; families fill them before
+    // they load their schema.
+    option_device_traits device_traits_;
+    std::unique_ptr<scanner_option_host> option_host_;  // outlives the option set below
     std::unique_ptr<scanner_options> options_;
     std::atomic<uint64_t> image_prc_param_{0};
     std::atomic<bool> blank_discarded_{false};

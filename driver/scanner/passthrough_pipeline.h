@@ -223,6 +223,8 @@ inline const pipeline_calls& calls() {
            std::vector<std::string>& b) {
             return dynamic_correct_a(reinterpret_cast<state*>(p), f, a, b);
         },
+        [](imgproc*) { return uint32_t(0); },
+        [](imgproc*) { return uint32_t(0); },
     };
     return table;
 }

@@ -12,6 +12,7 @@ const pipeline_calls& linked_pipeline_calls() {
         imgproc_process,         imgproc_finish,
         imgproc_get_final_image, imgproc_dump_images,
         imgproc_gray_to_mono,    imgproc_dynamic_correct_a,
+        imgproc_init_text_direction, imgproc_destroy_ocr,
     };
     return calls;
 }

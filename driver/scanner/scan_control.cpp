@@ -11,6 +11,8 @@
 #include "api/util/driver_log.h"
 #include "api/util/tiny_buffer.h"
 #include "scanner/lumo_scanner.h"
+#include "scanner/model_codes.h"
+#include "scanner/options/scanner_option_set.h"
 #include "scanner/scanner_texts.h"
 
 namespace {
@@ -48,6 +50,22 @@ bool lumo_scanner::wait_thread_start(platform_event& event, uint32_t timeout_ms)
 }
 
 uint32_t lumo_scanner::initialize() {
+    // A family without an initialisation of its own: the threads, then the schema of the
+    // family its product belongs to.
+    const uint32_t ret = start_threads();
+    if (ret != 0) return ret;
+    if (option_set()) return 0;
+    option_family family = option_family::t72;
+    if (is_t74_model(model_code_) || model_code_ == PID_T74_C)
+        family = option_family::t74;
+    else if (model_code_ == PID_T81_A || model_code_ == PID_T81_B)
+        family = option_family::t81;
+    else if (is_t86_model(model_code_))
+        family = option_family::t86;
+    return load_options(family);
+}
+
+uint32_t lumo_scanner::start_threads() {
     if (usb_thread_started_ || image_thread_started_) return 0;
     const uint32_t timeout = cfg_thread_start_timeout_ms();
     if (!is_async_io()) {
@@ -413,6 +431,7 @@ uint32_t lumo_scanner::start() {
     blank_discarded_ = false;
     status_ = 0;
     image_process_error_ = 0;
+    apply_option_settings();
     if (wait_scan_ && (scan_count_ != -1 || test_one_paper_))
         driver_log(
             log_level::info,
