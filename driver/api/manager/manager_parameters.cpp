@@ -3,6 +3,7 @@
 // codes), and how everything else is handed to the opened scanner.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -104,6 +105,18 @@ int write_u32(uint32_t value, void* data, unsigned* length) {
 std::string bounded_text(const void* data, size_t limit) {
     const char* p = static_cast<const char*>(data);
     return std::string(p, strnlen(p, limit));
+}
+
+// A destination path from the caller: terminated within its buffer (the length, when not 0,
+// or the platform's path limit). False for a text that runs on, which is never cut short into
+// the name of another file.
+bool path_text(const void* data, unsigned length, std::string& out) {
+    const size_t limit = length ? std::min<size_t>(length, 4096) : 4096;
+    const char* p = static_cast<const char*>(data);
+    const size_t n = strnlen(p, limit);
+    if (n == limit || n == 0) return false;
+    out.assign(p, n);
+    return true;
 }
 
 bool copy_file(const std::string& from, const std::string& to) {
@@ -227,7 +240,8 @@ int lumo_scanner_mgr::get_parameter(scanner_handle handle, const char* name, voi
     if (std::strcmp(name, "drv-log") == 0) {
         if (!data) return SCANNER_ERR_INVALID_PARAMETER;
         if (!maintenance_login(handle)) return SCANNER_ERR_ACCESS_DENIED;
-        const std::string to = bounded_text(data, *length ? *length : 4096);
+        std::string to;
+        if (!path_text(data, *length, to)) return SCANNER_ERR_INVALID_PARAMETER;
         return ExportLogFile(nullptr, k_log_app, k_log_module, to.c_str())
                    ? 0
                    : SCANNER_ERR_WRITE_FILE_FAILED;
@@ -268,7 +282,8 @@ int lumo_scanner_mgr::read_unknown_name(lumo_scanner* scanner, const char* name,
 
 int lumo_scanner_mgr::read_device_log(lumo_scanner* scanner, scanner_handle handle, void* data,
                                       unsigned* length) {
-    const std::string destination = bounded_text(data, *length ? *length : 4096);
+    std::string destination;
+    if (!path_text(data, *length, destination)) return SCANNER_ERR_INVALID_PARAMETER;
     if (scanner->get_pid() == qarn::devices::self_logging_product) {
         std::string path = destination;
         const int ret = int(scanner->get_device_log(path));

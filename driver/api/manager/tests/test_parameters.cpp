@@ -173,6 +173,9 @@ TEST_F(Parameters, LogsNeedTheMaintenanceLoginOfTheSameHandle) {
               SCANNER_ERR_ACCESS_DENIED);
 
     ASSERT_EQ(login(nullptr, "user", "plovexan"), 0);
+    unsigned cut = 5;  // the path does not end within the caller's length
+    EXPECT_EQ(lumo_scanner_get_parameter(nullptr, "drv-log", path.data(), &cut, nullptr),
+              SCANNER_ERR_INVALID_PARAMETER);
     EXPECT_EQ(lumo_scanner_get_parameter(nullptr, "drv-log", path.data(), &length, nullptr), 0);
     EXPECT_NE(file_text(destination).find("Module device"), std::string::npos);
 
