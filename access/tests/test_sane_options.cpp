@@ -342,7 +342,14 @@ TEST_F(SaneOptions, ReadsUntilEndOfFrameAndCancelledAfterCancel) {
     int s;
     while ((s = sane_qarnsane_read(h, buf, 5, &got)) == SANE_STATUS_GOOD) total += got;
     EXPECT_EQ(s, SANE_STATUS_EOF);
-    EXPECT_EQ(total + got, 12);
+    EXPECT_EQ(got, 0);  // the end of the image comes without data
+    EXPECT_EQ(total, 12);
+    // The second page, then the end of the batch.
+    ASSERT_EQ(sane_qarnsane_get_parameters(h, &p), SANE_STATUS_GOOD);
+    total = 0;
+    while ((s = sane_qarnsane_read(h, buf, 5, &got)) == SANE_STATUS_GOOD) total += got;
+    EXPECT_EQ(total, 12);
+    EXPECT_EQ(sane_qarnsane_get_parameters(h, &p), SANE_STATUS_NO_DOCS);
     sane_qarnsane_cancel(h);
     EXPECT_EQ(sane_qarnsane_read(h, buf, 5, &got), SANE_STATUS_CANCELLED);
     EXPECT_EQ(got, 0);

@@ -175,6 +175,7 @@ int main(int argc, char** argv) {
                    SANE_STATUS_GOOD)
                 data.insert(data.end(), chunk.begin(), chunk.begin() + got);
             if (s == SANE_STATUS_EOF) data.insert(data.end(), chunk.begin(), chunk.begin() + got);
+            if (s == SANE_STATUS_EOF && data.empty()) break;  // no page after all
             if (s != SANE_STATUS_EOF) {
                 std::fprintf(stderr, "qarn-scan: reading page %d failed: %s\n", pages + 1,
                              sane_qarnsane_strstatus(SANE_Status(s)));

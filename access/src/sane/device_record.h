@@ -37,6 +37,8 @@ struct device_record {
     std::vector<std::string> masters;
     std::map<int, int> fixed_ids;
     bool cancelled = false;  // stopped since the last start: reads answer cancelled
+    // The driver's last read ended an image with data: the next read answers the end.
+    bool eof_pending = false;
 
     ~device_record();
     void free_options();

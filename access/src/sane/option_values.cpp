@@ -622,7 +622,24 @@ int lumo_sane_middleware::get_parameters(uint64_t handle, SANE_Parameters* param
     uint64_t d = driver_handle_of(handle);
     if (!d) return SANE_STATUS_INVAL;
     static_assert(sizeof(SANE_Parameters) == 24, "six 32-bit fields");
-    return driver_to_sane_status(driver().get_img_info(d, params, sizeof(SANE_Parameters)));
+    // The whole image record says whether an image is there: the driver answers the current
+    // settings when none is left.
+    unsigned char record[52] = {};
+    int ret = driver().get_img_info(d, record, sizeof(record));
+    if (ret != drv_ok) return driver_to_sane_status(ret);
+    uint32_t bytes = 0;
+    std::memcpy(&bytes, record + 32, 4);
+    std::memcpy(params, record + 4, sizeof(SANE_Parameters));
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    device_record* dev = find_device(handle);
+    if (!dev) return SANE_STATUS_INVAL;
+    if (bytes == 0) {
+        int status = driver().get_status(d);
+        return status > 0 && status != drv_no_data ? driver_to_sane_status(status)
+                                                   : SANE_STATUS_NO_DOCS;
+    }
+    dev->eof_pending = false;
+    return SANE_STATUS_GOOD;
 }
 
 int lumo_sane_middleware::read(uint64_t handle, SANE_Byte* data, unsigned int* length) {
@@ -635,9 +652,26 @@ int lumo_sane_middleware::read(uint64_t handle, SANE_Byte* data, unsigned int* l
             *length = 0;
             return SANE_STATUS_CANCELLED;
         }
+        // The end of an image comes as its own read, without data.
+        if (dev->eof_pending) {
+            dev->eof_pending = false;
+            *length = 0;
+            return SANE_STATUS_EOF;
+        }
         d = dev->driver_handle;
     }
-    return driver_to_sane_status(driver().read_img_data(d, data, length));
+    const unsigned int wanted = *length;
+    int ret = driver().read_img_data(d, data, length);
+    if (*length > wanted) *length = wanted;
+    // The driver ends an image with 266, with or without its last bytes, or (without its
+    // end-of-file flag) with a read that hands out nothing.
+    if (ret == drv_no_data && *length > 0) {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        if (device_record* dev = find_device(handle)) dev->eof_pending = true;
+        return SANE_STATUS_GOOD;
+    }
+    if (ret == drv_ok && *length == 0 && wanted > 0) return SANE_STATUS_EOF;
+    return driver_to_sane_status(ret);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -151,10 +151,16 @@ int stop(uint64_t h) {
 int img_info(uint64_t h, void* params, unsigned int size) {
     driver_state& s = state();
     if (h != device_handle) return 256;
-    if (!s.started || s.page_at >= s.pages.size()) return qarnsane::drv_no_data;
-    auto& p = s.pages[s.page_at];
-    int32_t v[6] = {p.format, 1, p.bytes_per_line, p.pixels_per_line, p.lines, p.depth};
-    std::memcpy(params, v, 24);
+    unsigned char record[52] = {};
+    if (s.started && s.page_at < s.pages.size()) {
+        auto& p = s.pages[s.page_at];
+        int32_t v[6] = {p.format, 1, p.bytes_per_line, p.pixels_per_line, p.lines, p.depth};
+        std::memcpy(record + 4, v, 24);
+        uint32_t bytes = uint32_t(p.data.size());
+        std::memcpy(record + 32, &bytes, 4);
+    }
+    if (size == 52) std::memcpy(params, record, 52);
+    else std::memcpy(params, record + 4, 24);
     return 0;
 }
 int read_data(uint64_t h, void* buf, unsigned int* len) {
