@@ -18,6 +18,7 @@
 #include "api/usb/usb_manager.h"
 #include "families/t72/lumo_scanner_t72.h"
 #include "scanner/model_codes.h"
+#include "scanner/scanner_options.h"
 #include "usbsim/server.h"
 #include "usbsim/t72_device.h"
 
@@ -34,13 +35,13 @@ int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
 class scanner_300dpi : public lumo_scanner_t72 {
 public:
     using lumo_scanner_t72::lumo_scanner_t72;
+    // The options of the scan, set as a user sets them: A4 duplex colour at 300 dpi.
     void prepare() {
-        resolution_ = 300;
-        image_prc_param_ = settings_word::set(image_prc_param_, settings_word::mode,
-                                              settings_word::color_mode_color);
-        image_prc_param_ = settings_word::set(image_prc_param_, settings_word::page, 1);
-        int paper = 1;  // A4
-        on_paper_changed(paper);
+        scanner_options& o = options();
+        o.set("paper", "A4");
+        o.set("page", "双面");
+        o.set("mode", "24位彩色");
+        o.set("resolution", 300);
     }
 };
 

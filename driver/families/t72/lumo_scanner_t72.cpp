@@ -13,6 +13,7 @@
 #include "api/util/driver_utils.h"
 #include "api/util/tiny_buffer.h"
 #include "scanner/model_codes.h"
+#include "scanner/options/scanner_option_set.h"
 #include "scanner/scanner_texts.h"
 
 namespace cmd = usbcb_command;
@@ -236,15 +237,21 @@ uint32_t lumo_scanner_t72::initialize() {
     writedown_device_configuration(true, &word);
     log_device_configuration(&word);
     params_dsp_ = 0;
-    // The family's built-in schema; the device type and the button count are read from its
-    // global object.
-    static const std::string schema_text = load_config_resource(102);
-    try {
-        nlohmann::json doc = nlohmann::json::parse(schema_text);
-        auto it = doc.find("global");
-        if (it != doc.end() && it->is_object()) schema_global_ = *it;
-    } catch (const nlohmann::json::exception& e) {
-        driver_log(log_level::warning, "The t72 schema could not be read: %s", e.what());
+    // The family's schema: its settings override file, else the built-in schema (the core's
+    // loader, which the base initialisation ran already when the open came through it).
+    if (!option_set()) load_options(option_family::t72);
+    if (scanner_option_set* set = option_set()) {
+        auto it = set->document().find("global");
+        if (it != set->document().end() && it->is_object()) schema_global_ = *it;
+    } else {
+        static const std::string schema_text = load_config_resource(102);
+        try {
+            nlohmann::json doc = nlohmann::json::parse(schema_text);
+            auto it = doc.find("global");
+            if (it != doc.end() && it->is_object()) schema_global_ = *it;
+        } catch (const nlohmann::json::exception& e) {
+            driver_log(log_level::warning, "The t72 schema could not be read: %s", e.what());
+        }
     }
     return 0;
 }

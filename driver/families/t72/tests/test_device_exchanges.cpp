@@ -22,7 +22,7 @@ usbsim::t72_options few_sheets() {
 
 class T72Exchanges : public ::testing::Test {
 protected:
-    clock_scope clock_{std::make_shared<skipping_clock>()};
+    clock_mode clock_{test_clock::skipping};
 };
 
 TEST_F(T72Exchanges, PaperTableGivesDeviceAndSizeCodes) {

@@ -16,7 +16,7 @@ namespace {
 
 class T72Protocol : public ::testing::Test {
 protected:
-    clock_scope clock_{std::make_shared<skipping_clock>()};
+    clock_mode clock_{test_clock::skipping};
 };
 
 size_t count_of(const std::vector<uint32_t>& v, uint32_t x) {

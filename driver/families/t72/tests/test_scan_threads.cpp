@@ -51,7 +51,7 @@ void expect_sheet_sides(const t72_bench& bench, const std::vector<finished_image
 
 class T72Scan : public ::testing::Test {
 protected:
-    clock_scope clock_{std::make_shared<skipping_clock>()};
+    clock_mode clock_{test_clock::skipping};
 };
 
 TEST_F(T72Scan, DuplexSheetsComeFrontThenBackInOrderWithTheEndStatus) {
@@ -253,7 +253,7 @@ TEST_F(T72Scan, ADeviceWithNothingToReportTimesOutOnTheDriversClock) {
     t72_bench bench(o);
     auto s = bench.open_scanner();
     ASSERT_TRUE(s);
-    clock_scope clock(std::make_shared<racing_clock>());  // a real millisecond is a second
+    clock_mode racing(test_clock::racing);  // a real millisecond is a second
     const auto begin = std::chrono::steady_clock::now();
     EXPECT_EQ(s->start(), uint32_t(SCANNER_ERR_TIMEOUT));
     uint32_t end = 0;

@@ -63,7 +63,7 @@ program_folders& folders() {
     static program_folders f;
     return f;
 }
-const bool folders_ready = !folders().root.empty();
+const bool folders_ready = !folders().root.empty() && (test_clock::instance(), true);
 
 // Arrivals reported by the USB layer, by serial number.
 class arrivals {
@@ -110,24 +110,6 @@ private:
 
 }  // namespace
 
-uint64_t skipping_clock::now_ms() {
-    using namespace std::chrono;
-    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count()) +
-           skipped_;
-}
-
-void skipping_clock::sleep_ms(uint64_t ms) {
-    if (ms >= 100)
-        skipped_ += ms;
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
-
-bool skipping_clock::wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                              uint64_t ms, const std::function<bool()>& done) {
-    return cv.wait_for(lock, std::chrono::milliseconds(ms), done);
-}
-
 namespace {
 uint64_t real_us() {
     using namespace std::chrono;
@@ -135,15 +117,60 @@ uint64_t real_us() {
 }
 }  // namespace
 
-uint64_t racing_clock::now_ms() { return real_us(); }  // a real microsecond is a millisecond
-
-void racing_clock::sleep_ms(uint64_t ms) {
-    std::this_thread::sleep_for(std::chrono::microseconds(ms));
+test_clock& test_clock::instance() {
+    static std::shared_ptr<test_clock> clock = [] {
+        auto c = std::make_shared<test_clock>();
+        c->base_real_us_ = real_us();
+        qarn::set_clock(c);
+        return c;
+    }();
+    return *clock;
 }
 
-bool racing_clock::wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
-                            uint64_t ms, const std::function<bool()>& done) {
-    return cv.wait_for(lock, std::chrono::microseconds(ms), done);
+uint64_t test_clock::now_locked(uint64_t now_us) {
+    const uint64_t elapsed_us = now_us - base_real_us_;
+    return base_virtual_ms_ + (mode_ == racing ? elapsed_us : elapsed_us / 1000);
+}
+
+void test_clock::set_mode(mode m) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    const uint64_t now_us = real_us();
+    base_virtual_ms_ = now_locked(now_us);
+    base_real_us_ = now_us;
+    mode_ = m;
+}
+
+test_clock::mode test_clock::current_mode() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return mode_;
+}
+
+uint64_t test_clock::now_ms() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return now_locked(real_us());
+}
+
+void test_clock::sleep_ms(uint64_t ms) {
+    mode m;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        m = mode_;
+        if (m == skipping && ms >= 100) {
+            base_virtual_ms_ += ms;
+            return;
+        }
+    }
+    if (m == racing)
+        std::this_thread::sleep_for(std::chrono::microseconds(ms));
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool test_clock::wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
+                          uint64_t ms, const std::function<bool()>& done) {
+    const bool fast = current_mode() == racing;
+    return fast ? cv.wait_for(lock, std::chrono::microseconds(ms), done)
+                : cv.wait_for(lock, std::chrono::milliseconds(ms), done);
 }
 
 std::string t72_bench::next_serial() {
@@ -252,9 +279,21 @@ std::unique_ptr<t72_under_test> t72_bench::open_scanner(bool simplex, int paper)
     if (!io_) return nullptr;
     auto s = std::make_unique<t72_under_test>("t72 scanner", io_, PID_T72_A);
     if (s->open_device() != 0) return nullptr;
+    // The options a user sets, through the scanner's option store.
+    static const char* const papers[] = {"A3", "A4", "A5", "A6"};
+    scanner_options& o = s->options();
+    o.set("mode", "24位彩色");
+    o.set("page", simplex ? "单面" : "双面");
+    o.set("paper", paper >= 0 && paper <= 3 ? papers[paper] : "A4");
+    o.set("resolution", options_.dpi);
+    // The sheet as scanned: no deskew, no black-frame fill, neutral brightness.
+    o.set("is-anti-skew", false);
+    o.set("is-erase-black-frame", false);
+    o.set("brightness", 128);
     s->set_colour_mode(settings_word::color_mode_color);
     s->set_page(simplex ? 0 : 1);
-    s->on_paper_changed(paper);
+    int code = paper;
+    s->on_paper_changed(code);
     int dpi = options_.dpi;
     s->on_resolution_changed(dpi);
     s->set_resolution(dpi);
@@ -310,4 +349,15 @@ double registered_difference(const cv::Mat& got, const cv::Mat& expected) {
         }
     }
     return best;
+}
+
+// Under ThreadSanitizer: the image libraries the simulator and the pipeline call are not
+// instrumented. OpenCV's worker pool (TBB) and the one-time codec registration inside GDAL
+// (whose two internal mutexes it takes in both orders) are reported from inside those
+// libraries only; they are suppressed for these programs.
+extern "C" __attribute__((visibility("default"), used)) const char* __tsan_default_suppressions() {
+    return "race:libtbb.so\n"
+           "deadlock:libgdal.so\n"
+           "deadlock:CPLAcquireMutex\n"
+           "deadlock:CPLCreateOrAcquireMutexEx\n";
 }

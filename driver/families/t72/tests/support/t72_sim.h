@@ -13,65 +13,80 @@
 #include "api/usb/usb_io.h"
 #include "api/util/clock.h"
 #include "families/t72/lumo_scanner_t72.h"
+#include "scanner/options/option_settings.h"
 #include "usbsim/server.h"
 #include "usbsim/t72_device.h"
 
-// The real clock, except that sleeps of 100 ms and more pass at once (the device needs no
-// settling time), so the recovery waits of a scan cost nothing.
-class skipping_clock : public qarn::driver_clock {
+// The driver's clock for the whole test program, installed once (threads of the USB layer
+// outlive single tests and keep using it). Skipping: the real clock, except that sleeps of
+// 100 ms and more pass at once (the simulated device needs no settling time). Racing: a
+// second passes in a real millisecond, for every thread alike. Time runs on without a jump
+// when the mode changes.
+class test_clock : public qarn::driver_clock {
 public:
+    enum mode { skipping, racing };
+    static test_clock& instance();
+    void set_mode(mode m);
+    mode current_mode();
+
     uint64_t now_ms() override;
     void sleep_ms(uint64_t ms) override;
     bool wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint64_t ms,
                   const std::function<bool()>& done) override;
 
 private:
-    std::atomic<uint64_t> skipped_{0};
+    uint64_t now_locked(uint64_t real_us);
+    std::mutex mutex_;
+    mode mode_ = skipping;
+    uint64_t base_virtual_ms_ = 0;
+    uint64_t base_real_us_ = 0;
 };
 
-// A clock on which a second passes in a real millisecond, for every thread alike.
-class racing_clock : public qarn::driver_clock {
+// Puts the program's clock in a mode for the lifetime of the object.
+class clock_mode {
 public:
-    uint64_t now_ms() override;
-    void sleep_ms(uint64_t ms) override;
-    bool wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint64_t ms,
-                  const std::function<bool()>& done) override;
-};
-
-// Installs a clock for the lifetime of the object.
-class clock_scope {
-public:
-    explicit clock_scope(std::shared_ptr<qarn::driver_clock> c) : previous_(qarn::set_clock(c)) {}
-    ~clock_scope() { qarn::set_clock(previous_); }
+    explicit clock_mode(test_clock::mode m) : previous_(test_clock::instance().current_mode()) {
+        test_clock::instance().set_mode(m);
+    }
+    ~clock_mode() { test_clock::instance().set_mode(previous_); }
 
 private:
-    std::shared_ptr<qarn::driver_clock> previous_;
+    test_clock::mode previous_;
 };
 
 // A t72 scanner object exposing the settings the tests change.
 class t72_under_test : public lumo_scanner_t72 {
 public:
     using lumo_scanner_t72::lumo_scanner_t72;
-    void set_double_feed(uint32_t v) { double_feed_ = v; }
-    void set_page(uint32_t page) {
-        image_prc_param_ = settings_word::set(image_prc_param_, settings_word::page, page);
+    // Setting values go where a scan takes them from: the option set's values (copied into the
+    // scanner at every start) when the schema is loaded, and the scanner's own.
+    void set_double_feed(uint32_t v) {
+        double_feed_ = v;
+        if (option_settings* live = live_option_settings()) live->double_feed = int(v);
     }
-    void set_colour_mode(uint32_t mode) {
-        image_prc_param_ = settings_word::set(image_prc_param_, settings_word::mode, mode);
+    void set_word_field(settings_word::field f, uint32_t v) {
+        image_prc_param_ = settings_word::set(image_prc_param_, f, v);
+        if (option_settings* live = live_option_settings())
+            live->image_prc_param = settings_word::set(live->image_prc_param, f, v);
     }
+    void set_page(uint32_t page) { set_word_field(settings_word::page, page); }
+    void set_colour_mode(uint32_t mode) { set_word_field(settings_word::mode, mode); }
+    void set_filter(uint32_t f) { set_word_field(settings_word::filter, f); }
     void set_multiout(bool on, uint32_t type) {
         multiout_ = on;
-        image_prc_param_ = settings_word::set(image_prc_param_, settings_word::multiout_type, type);
+        if (option_settings* live = live_option_settings()) live->multiout = on;
+        set_word_field(settings_word::multiout_type, type);
     }
-    void set_filter(uint32_t f) {
-        image_prc_param_ = settings_word::set(image_prc_param_, settings_word::filter, f);
+    void set_resolution(int dpi) {
+        resolution_ = dpi;
+        if (option_settings* live = live_option_settings()) live->resolution = dpi;
     }
     void set_no_paper_check_off(bool on) { no_paper_check_off_ = on; }
-    void set_resolution(int dpi) { resolution_ = dpi; }
     uint16_t paper_size_code() const { return paper_size_code_; }
     uint32_t status_word() const { return status_; }
     bool cancelled() const { return user_cancelled_; }
     const image_process_params& record() const { return image_params_; }
+    bool schema_loaded() { return option_set() != nullptr; }
 };
 
 // A command-block device whose answers a test scripts: every block received goes to
