@@ -32,8 +32,14 @@ function(qarn_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/tests
                                            BUILD_RPATH "$ORIGIN/../../lib")
   add_test(NAME ${name} COMMAND ${name})
+  # Each test program gets a temp folder of its own (short, for socket paths), so programs that
+  # run in parallel never share device lock files, sockets or temp names.
+  string(MD5 tmp_hash "${CMAKE_BINARY_DIR}/${name}")
+  string(SUBSTRING ${tmp_hash} 0 12 tmp_hash)
+  set(tmp_dir /tmp/qarn-test-${tmp_hash})
+  file(MAKE_DIRECTORY ${tmp_dir})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS "${Q_LABELS}"
-    ENVIRONMENT "QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BINARY_DIR=${CMAKE_BINARY_DIR};${QARN_TEST_HOME_ENV};${Q_ENV}")
+    ENVIRONMENT "QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BINARY_DIR=${CMAKE_BINARY_DIR};TMPDIR=${tmp_dir};XDG_RUNTIME_DIR=${tmp_dir};${QARN_TEST_HOME_ENV};${Q_ENV}")
 endfunction()
 
 # qarn_glob_tests(<prefix> <dir> [LIBS ...])
