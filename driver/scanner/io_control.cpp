@@ -549,11 +549,10 @@ uint32_t lumo_scanner::device_io_control(unsigned code, void* data, unsigned* le
         }
         case 0x0C0DE169: {
             const option_settings* live = live_option_settings();
-            const bool on =
-                live ? live->bit(settings_bits::rid_hole) || live->rid_hole_l ||
-                           live->rid_hole_r || live->rid_hole_t || live->rid_hole_b
-                     : settings_word::get(image_prc_param_, settings_word::rid_hole) ||
-                           rid_hole_l_ || rid_hole_r_ || rid_hole_t_ || rid_hole_b_;
+            const bool on = live ? live->bit(settings_bits::rid_hole) || live->rid_hole_l ||
+                                       live->rid_hole_r || live->rid_hole_t || live->rid_hole_b
+                                 : settings_word::get(image_prc_param_, settings_word::rid_hole) ||
+                                       rid_hole_l_ || rid_hole_r_ || rid_hole_t_ || rid_hole_b_;
             return write_i32(on ? 1 : 0, data, length);
         }
         case 0x0C0DE16A:

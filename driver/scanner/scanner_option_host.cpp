@@ -65,8 +65,8 @@ uint32_t scanner_option_host::set_feed_strength_value(double value) {
 uint32_t scanner_option_host::on_wait_scan_changed(bool on) {
     // The family may shorten the time-out of the wait; the option set keeps what it took.
     scanner_option_set* set = scanner_.option_set();
-    int timeout = set ? set->settings().wait_scan_exit_seconds
-                      : int(scanner_.wait_scan_exit_seconds_);
+    int timeout =
+        set ? set->settings().wait_scan_exit_seconds : int(scanner_.wait_scan_exit_seconds_);
     const uint32_t status = scanner_.on_wait_scan_changed(on, timeout);
     if (set) set->settings().wait_scan_exit_seconds = timeout;
     return status;
