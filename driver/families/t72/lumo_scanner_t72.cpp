@@ -239,7 +239,11 @@ uint32_t lumo_scanner_t72::initialize() {
     params_dsp_ = 0;
     // The family's schema: its settings override file, else the built-in schema (the core's
     // loader, which the base initialisation ran already when the open came through it).
-    if (!option_set()) load_options(option_family::t72);
+    if (!option_set()) {
+        // A schema that does not load fails the open.
+        const uint32_t loaded = load_options(option_family::t72);
+        if (loaded != 0) return loaded;
+    }
     if (scanner_option_set* set = option_set()) {
         auto it = set->document().find("global");
         if (it != set->document().end() && it->is_object()) schema_global_ = *it;
