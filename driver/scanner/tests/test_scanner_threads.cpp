@@ -1,5 +1,5 @@
 // Scans through the scanner core with a fake family feeding encoded images on the USB thread
-// and the pass-through pipeline on the image thread.
+// and the driver's image pipeline on the image thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -20,9 +20,12 @@ namespace {
 constexpr int kWidth = 40;
 constexpr int kHeight = 30;
 
+// Pages of one grey level each (10, 11, ...). Each packet is one raw sheet of the device:
+// its two sides side by side (the pipeline splits them and keeps one for a one-sided scan).
 std::vector<fake_packet> numbered_pages(int count, int width = kWidth, int height = kHeight) {
     std::vector<fake_packet> pages;
-    for (int i = 0; i < count; ++i) pages.push_back({grey_pgm(width, height, uint8_t(10 + i)), 0});
+    for (int i = 0; i < count; ++i)
+        pages.push_back({grey_pgm(2 * width, height, uint8_t(10 + i)), 0});
     return pages;
 }
 
@@ -107,7 +110,7 @@ protected:
 };
 
 TEST_F(ScannerThreads, QueuedImagesAreReadInOrderAndTheEndMarkerOnce) {
-    fake_family s;
+    page_scanner s;
     ASSERT_EQ(s.open_device(), 0u);
     s.packets = numbered_pages(4);
     EXPECT_EQ(s.start(), 0u);  // the first image's status
@@ -132,7 +135,7 @@ TEST_F(ScannerThreads, QueuedImagesAreReadInOrderAndTheEndMarkerOnce) {
 }
 
 TEST_F(ScannerThreads, StartAnswersTheStatusOfTheFirstImage) {
-    fake_family s;
+    page_scanner s;
     ASSERT_EQ(s.open_device(), 0u);
     s.set_double_feed(2);  // hand the double-fed image out, then stop
     s.packets = numbered_pages(1);
@@ -148,8 +151,26 @@ TEST_F(ScannerThreads, StartAnswersTheStatusOfTheFirstImage) {
     EXPECT_EQ(s.starts(), 1);
 }
 
+TEST_F(ScannerThreads, APageScannedAtAPaperSizeComesOutAtThatSize) {
+    fake_family s;  // the initial settings: A4 paper at 200 dpi, no automatic crop
+    ASSERT_EQ(s.open_device(), 0u);
+    s.packets = {{grey_pgm(2 * kWidth, kHeight, 200), 0}};  // a light page: its outline is found
+    EXPECT_EQ(s.start(), 0u);
+    std::vector<uint8_t> bytes;
+    uint32_t end = 0;
+    uint32_t part[6] = {};
+    s.get_image_info(part, sizeof part);
+    ASSERT_TRUE(read_next(s, bytes, end));
+    EXPECT_EQ(part[3], 1653u);  // 210 x 297 mm at 200 dpi, in whole pixels
+    EXPECT_EQ(part[4], 2338u);
+    ASSERT_EQ(bytes.size(), size_t(part[3]) * part[4]);
+    EXPECT_EQ(bytes[size_t(part[4] / 2) * part[3] + part[3] / 2], 200);  // the page itself
+    EXPECT_FALSE(read_next(s, bytes, end));
+    EXPECT_EQ(end, SCANNER_ERR_NO_DATA);
+}
+
 TEST_F(ScannerThreads, AScanWithoutPaperEndsStartWithNoPaper) {
-    fake_family s;
+    page_scanner s;
     ASSERT_EQ(s.open_device(), 0u);
     s.loop_result = SCANNER_ERR_DEVICE_NO_PAPER;
     EXPECT_EQ(s.start(), uint32_t(SCANNER_ERR_DEVICE_NO_PAPER));
@@ -159,7 +180,7 @@ TEST_F(ScannerThreads, AScanWithoutPaperEndsStartWithNoPaper) {
 }
 
 TEST_F(ScannerThreads, EventsCarryImagesAndTextsInOrder) {
-    fake_family s;
+    page_scanner s;
     event_log log;
     s.set_event_callback(log.callback(), true);
     ASSERT_EQ(s.open_device(), 0u);
@@ -199,7 +220,7 @@ TEST_F(ScannerThreads, EventsCarryImagesAndTextsInOrder) {
 }
 
 TEST_F(ScannerThreads, AnImageTheCallbackHoldsBackIsQueued) {
-    fake_family s;
+    page_scanner s;
     event_log log;
     s.set_event_callback(log.callback(-1), true);
     ASSERT_EQ(s.open_device(), 0u);
@@ -216,7 +237,7 @@ TEST_F(ScannerThreads, AnImageTheCallbackHoldsBackIsQueued) {
 }
 
 TEST_F(ScannerThreads, StopWaitsForIdleThreadsAndTheScanEndsCancelled) {
-    fake_family s;
+    page_scanner s;
     event_log log;
     s.set_event_callback(log.callback(), true);
     ASSERT_EQ(s.open_device(), 0u);
@@ -238,7 +259,7 @@ TEST_F(ScannerThreads, StopWaitsForIdleThreadsAndTheScanEndsCancelled) {
 }
 
 TEST_F(ScannerThreads, StoppedScanLeavesItsStatusInTheQueue) {
-    fake_family s;
+    page_scanner s;
     ASSERT_EQ(s.open_device(), 0u);
     s.packets = numbered_pages(5);
     s.hold_after_first = true;
@@ -258,7 +279,7 @@ TEST_F(ScannerThreads, AThreadThatDoesNotStartInTimeFailsTheOpen) {
     std::condition_variable gate_cv;
     bool open_gate = false;
     {
-        fake_family s;
+        page_scanner s;
         s.set_thread_entry_hook([&](const char* thread) {
             if (std::strcmp(thread, "USB") != 0) return;
             std::unique_lock<std::mutex> lock(gate_mutex);
@@ -279,7 +300,7 @@ TEST_F(ScannerThreads, AThreadThatDoesNotStartInTimeFailsTheOpen) {
 
 TEST_F(ScannerThreads, ReadingBlocksTheUsbThreadUnderTheMemoryLimitUntilImagesAreRead) {
     write_debug_cfg("[mem]\nmax_img=1\n");
-    fake_family s;
+    page_scanner s;
     ASSERT_EQ(s.memory_limit_mb(), 1u);
     log_lines log;
     ASSERT_EQ(s.open_device(), 0u);
@@ -307,7 +328,7 @@ TEST_F(ScannerThreads, ReadingBlocksTheUsbThreadUnderTheMemoryLimitUntilImagesAr
 }
 
 TEST_F(ScannerThreads, CloseDuringATransferWaitsForTheScanToEnd) {
-    fake_family s;
+    page_scanner s;
     event_log log;
     s.set_event_callback(log.callback(), true);
     ASSERT_EQ(s.open_device(), 0u);
@@ -334,7 +355,7 @@ TEST_F(ScannerThreads, AFamilyCodeOfFiveRaisesThePacketEventForOddPacketsOnly) {
 }
 
 TEST_F(ScannerThreads, WaitsForAHungScanEndWithATimeOut) {
-    fake_family s;
+    page_scanner s;
     ASSERT_EQ(s.open_device(), 0u);
     s.packets = numbered_pages(1);
     s.hang = true;
@@ -350,7 +371,7 @@ TEST_F(ScannerThreads, WaitsForAHungScanEndWithATimeOut) {
 }
 
 TEST_F(ScannerThreads, AHandedOutDoubleFeedEndsTheScanWell) {
-    fake_family s;
+    page_scanner s;
     ASSERT_EQ(s.open_device(), 0u);
     s.set_double_feed(3);
     s.packets = numbered_pages(1);
@@ -365,7 +386,7 @@ TEST_F(ScannerThreads, AHandedOutDoubleFeedEndsTheScanWell) {
 
 TEST_F(ScannerThreads, TheImageCountCheckCanBeMadeToFail) {
     write_debug_cfg("[test]\npackets-err=1\n");
-    fake_family s;
+    page_scanner s;
     ASSERT_EQ(s.open_device(), 0u);
     s.packets = numbered_pages(2);
     EXPECT_EQ(s.start(), 0u);

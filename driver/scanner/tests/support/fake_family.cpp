@@ -12,7 +12,7 @@
 #include "api/util/config_files.h"
 #include "api/util/driver_log.h"
 #include "api/util/tiny_buffer.h"
-#include "scanner/passthrough_pipeline.h"
+#include "scanner/image_params.h"
 
 namespace {
 
@@ -97,7 +97,6 @@ bool log_lines::wait_for(const std::string& text, int limit_ms) {
 
 fake_family::fake_family(uint32_t family_code, uint32_t model)
     : lumo_scanner(family_code, "fake scanner", nullptr, model) {
-    set_pipeline_calls(passthrough_pipeline::calls());
     online_ = true;
     status_ = 0;
     // Grey pages by default, so the pixels come out as they went in.
@@ -106,9 +105,25 @@ fake_family::fake_family(uint32_t family_code, uint32_t model)
 
 fake_family::~fake_family() { shutdown_threads(); }
 
+void fake_family::set_original_size() {
+    image_prc_param_ = settings_word::set(image_prc_param_, settings_word::paper,
+                                          settings_word::paper_match_original);
+    paper_size_code_ = 0;  // the size code the families give this paper
+}
+
 uint32_t fake_family::start_scan() {
     ++starts_;
     if (start_result) return start_result;
+    // Like a device family: the parameter record of this scan, from the current settings (the
+    // fake device scans at the output resolution).
+    image_process_params record;
+    std::memset(&record, 0, sizeof record);
+    record.contrast = float(contrast_);
+    record.brightness = float(brightness_);
+    record.scannum = uint16_t(scan_count_ & 0xFFFF);
+    record.resolution_dst = float(resolution_);
+    record.resolution_native = float(resolution_);
+    fill_image_process_params(record);
     {
         std::lock_guard<std::mutex> lock(mutex_);
         stop_requested_ = false;

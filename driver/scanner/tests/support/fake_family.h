@@ -68,6 +68,9 @@ public:
 
     // Setting values the tests change.
     void set_paper_size_code(uint16_t code) { paper_size_code_ = code; }
+    // The "match original size" paper: the pipeline cuts each page to its own outline instead
+    // of to a paper size.
+    void set_original_size();
     void set_double_feed(uint32_t v) { double_feed_ = v; }
     void set_negative(bool on) { negative_ = on; }
     void set_line_align(int32_t v) { bmp_line_align_ = v; }
@@ -156,4 +159,14 @@ private:
     std::atomic<int> fed_{0};
     std::atomic<int> stops_{0};
     std::atomic<int> paper_polls_{0};
+};
+
+// A fake device scanning at the pages' own size, so the pipeline cuts each page to its own
+// outline and its pixels come out as they went in.
+class page_scanner : public fake_family {
+public:
+    explicit page_scanner(uint32_t family_code = 0, uint32_t model = PID_T81_A)
+        : fake_family(family_code, model) {
+        set_original_size();
+    }
 };
