@@ -8,7 +8,7 @@
 #include "QarnScannerQd.h"
 #include "QarnYuYanBao.h"
 #include "api/status/status_codes.h"
-#include "support/language_pack_folder.h"
+#include "test_support/language_pack_folder.h"
 
 namespace qarn {
 namespace {

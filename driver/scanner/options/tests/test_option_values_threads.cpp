@@ -9,7 +9,7 @@
 #include "api/util/option_texts.h"
 #include "api/util/text_services.h"
 #include "scanner/options/option_values.h"
-#include "support/language_pack_folder.h"
+#include "test_support/language_pack_folder.h"
 
 TEST(OptionValueThreads, ConversionsDuringLanguageReloads) {
     lang_initialize(0);

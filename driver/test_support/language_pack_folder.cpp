@@ -64,7 +64,7 @@ std::vector<uint8_t> pack_image(uint32_t code_page, const std::string& name,
 
 language_pack_folder::language_pack_folder() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/qarn-options-XXXXXX";
+    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/qarn-langpacks-XXXXXX";
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
     setenv("QARN_LANG_DIR", path_.c_str(), 1);
