@@ -125,6 +125,29 @@ TEST_F(T72Scan, SimplexKeepsTheFrontOfEverySheet) {
     EXPECT_EQ(end, uint32_t(SCANNER_ERR_NO_DATA));
 }
 
+TEST_F(T72Scan, TheResolutionSetByNameSizesTheFinishedImages) {
+    // The device scans A6 at its native 200 dpi; the pipeline brings the page to the
+    // resolution asked for through the option store.
+    for (const int dpi : {200, 300, 150}) {
+        SCOPED_TRACE(dpi);
+        t72_bench bench(small_sheets(1));
+        auto s = bench.open_scanner(true);
+        ASSERT_TRUE(s);
+        EXPECT_NE(s->options().set("resolution", dpi), uint32_t(SCANNER_ERR_OUT_OF_RANGE));
+        nlohmann::json applied;
+        ASSERT_TRUE(s->options().get("resolution", applied));
+        EXPECT_EQ(applied, dpi);
+        EXPECT_EQ(s->start(), 0u);
+        uint32_t end = 0;
+        const auto images = read_all_images(*s, end);
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_EQ(s->record().resolution_dst, float(dpi));
+        EXPECT_EQ(s->record().resolution_native, 200.0f);
+        EXPECT_NEAR(double(images[0].record.pixels_per_line), 826.0 * dpi / 200, 2.0);
+        EXPECT_NEAR(double(images[0].record.lines), 1165.0 * dpi / 200, 2.0);
+    }
+}
+
 TEST_F(T72Scan, TheEndOfAScanComesWithItsStatusAndText) {
     const struct {
         const char* what;
