@@ -110,7 +110,7 @@ protected:
 };
 
 TEST_F(ScannerThreads, QueuedImagesAreReadInOrderAndTheEndMarkerOnce) {
-    page_scanner s;
+    fake_family s(original_size);
     ASSERT_EQ(s.open_device(), 0u);
     s.packets = numbered_pages(4);
     EXPECT_EQ(s.start(), 0u);  // the first image's status
@@ -135,7 +135,7 @@ TEST_F(ScannerThreads, QueuedImagesAreReadInOrderAndTheEndMarkerOnce) {
 }
 
 TEST_F(ScannerThreads, StartAnswersTheStatusOfTheFirstImage) {
-    page_scanner s;
+    fake_family s(original_size);
     ASSERT_EQ(s.open_device(), 0u);
     s.set_double_feed(2);  // hand the double-fed image out, then stop
     s.packets = numbered_pages(1);
@@ -170,7 +170,7 @@ TEST_F(ScannerThreads, APageScannedAtAPaperSizeComesOutAtThatSize) {
 }
 
 TEST_F(ScannerThreads, AScanWithoutPaperEndsStartWithNoPaper) {
-    page_scanner s;
+    fake_family s(original_size);
     ASSERT_EQ(s.open_device(), 0u);
     s.loop_result = SCANNER_ERR_DEVICE_NO_PAPER;
     EXPECT_EQ(s.start(), uint32_t(SCANNER_ERR_DEVICE_NO_PAPER));
@@ -180,7 +180,7 @@ TEST_F(ScannerThreads, AScanWithoutPaperEndsStartWithNoPaper) {
 }
 
 TEST_F(ScannerThreads, EventsCarryImagesAndTextsInOrder) {
-    page_scanner s;
+    fake_family s(original_size);
     event_log log;
     s.set_event_callback(log.callback(), true);
     ASSERT_EQ(s.open_device(), 0u);
@@ -220,7 +220,7 @@ TEST_F(ScannerThreads, EventsCarryImagesAndTextsInOrder) {
 }
 
 TEST_F(ScannerThreads, AnImageTheCallbackHoldsBackIsQueued) {
-    page_scanner s;
+    fake_family s(original_size);
     event_log log;
     s.set_event_callback(log.callback(-1), true);
     ASSERT_EQ(s.open_device(), 0u);
@@ -237,7 +237,7 @@ TEST_F(ScannerThreads, AnImageTheCallbackHoldsBackIsQueued) {
 }
 
 TEST_F(ScannerThreads, StopWaitsForIdleThreadsAndTheScanEndsCancelled) {
-    page_scanner s;
+    fake_family s(original_size);
     event_log log;
     s.set_event_callback(log.callback(), true);
     ASSERT_EQ(s.open_device(), 0u);
@@ -259,7 +259,7 @@ TEST_F(ScannerThreads, StopWaitsForIdleThreadsAndTheScanEndsCancelled) {
 }
 
 TEST_F(ScannerThreads, StoppedScanLeavesItsStatusInTheQueue) {
-    page_scanner s;
+    fake_family s(original_size);
     ASSERT_EQ(s.open_device(), 0u);
     s.packets = numbered_pages(5);
     s.hold_after_first = true;
@@ -279,7 +279,7 @@ TEST_F(ScannerThreads, AThreadThatDoesNotStartInTimeFailsTheOpen) {
     std::condition_variable gate_cv;
     bool open_gate = false;
     {
-        page_scanner s;
+        fake_family s(original_size);
         s.set_thread_entry_hook([&](const char* thread) {
             if (std::strcmp(thread, "USB") != 0) return;
             std::unique_lock<std::mutex> lock(gate_mutex);
@@ -300,7 +300,7 @@ TEST_F(ScannerThreads, AThreadThatDoesNotStartInTimeFailsTheOpen) {
 
 TEST_F(ScannerThreads, ReadingBlocksTheUsbThreadUnderTheMemoryLimitUntilImagesAreRead) {
     write_debug_cfg("[mem]\nmax_img=1\n");
-    page_scanner s;
+    fake_family s(original_size);
     ASSERT_EQ(s.memory_limit_mb(), 1u);
     log_lines log;
     ASSERT_EQ(s.open_device(), 0u);
@@ -328,7 +328,7 @@ TEST_F(ScannerThreads, ReadingBlocksTheUsbThreadUnderTheMemoryLimitUntilImagesAr
 }
 
 TEST_F(ScannerThreads, CloseDuringATransferWaitsForTheScanToEnd) {
-    page_scanner s;
+    fake_family s(original_size);
     event_log log;
     s.set_event_callback(log.callback(), true);
     ASSERT_EQ(s.open_device(), 0u);
@@ -355,7 +355,7 @@ TEST_F(ScannerThreads, AFamilyCodeOfFiveRaisesThePacketEventForOddPacketsOnly) {
 }
 
 TEST_F(ScannerThreads, WaitsForAHungScanEndWithATimeOut) {
-    page_scanner s;
+    fake_family s(original_size);
     ASSERT_EQ(s.open_device(), 0u);
     s.packets = numbered_pages(1);
     s.hang = true;
@@ -371,7 +371,7 @@ TEST_F(ScannerThreads, WaitsForAHungScanEndWithATimeOut) {
 }
 
 TEST_F(ScannerThreads, AHandedOutDoubleFeedEndsTheScanWell) {
-    page_scanner s;
+    fake_family s(original_size);
     ASSERT_EQ(s.open_device(), 0u);
     s.set_double_feed(3);
     s.packets = numbered_pages(1);
@@ -386,7 +386,7 @@ TEST_F(ScannerThreads, AHandedOutDoubleFeedEndsTheScanWell) {
 
 TEST_F(ScannerThreads, TheImageCountCheckCanBeMadeToFail) {
     write_debug_cfg("[test]\npackets-err=1\n");
-    page_scanner s;
+    fake_family s(original_size);
     ASSERT_EQ(s.open_device(), 0u);
     s.packets = numbered_pages(2);
     EXPECT_EQ(s.start(), 0u);

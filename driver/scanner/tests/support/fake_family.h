@@ -39,9 +39,20 @@ struct fake_packet {
     uint32_t result = 0;
 };
 
+// Selects a fake device scanning at the pages' own size, so the pipeline cuts each page to its
+// own outline and its pixels come out as they went in. It is a constructor of fake_family, not a
+// subclass: a scan may still be ending on the scanner's threads when a test's scanner goes out of
+// scope, and only the most derived class may be the one whose destructor stops those threads.
+struct original_size_t {};
+inline constexpr original_size_t original_size{};
+
 class fake_family : public lumo_scanner {
 public:
     explicit fake_family(uint32_t family_code = 0, uint32_t model = PID_T81_A);
+    explicit fake_family(original_size_t, uint32_t family_code = 0, uint32_t model = PID_T81_A)
+        : fake_family(family_code, model) {
+        set_original_size();
+    }
     ~fake_family() override;
 
     // Script of the next scan.
@@ -161,12 +172,3 @@ private:
     std::atomic<int> paper_polls_{0};
 };
 
-// A fake device scanning at the pages' own size, so the pipeline cuts each page to its own
-// outline and its pixels come out as they went in.
-class page_scanner : public fake_family {
-public:
-    explicit page_scanner(uint32_t family_code = 0, uint32_t model = PID_T81_A)
-        : fake_family(family_code, model) {
-        set_original_size();
-    }
-};
