@@ -574,6 +574,42 @@ transfer_result device::standard_control(const setup_packet& s, bytes& in_data) 
     return {error_pipe, 0};
 }
 
+// Applies an injected fault to one request. True when the request ends here (its outcome is
+// in `o`); otherwise `limit` may have shrunk and the request goes on. A stall of the control
+// pipe lasts one request; a data pipe stays halted until it is cleared.
+bool device::apply_fault(const fault& f, uint8_t endpoint, transfer_context& ctx,
+                         std::unique_lock<std::mutex>& lock, size_t& limit, outcome& o) {
+    switch (f.kind) {
+        case fault_kind::delay:
+            if (ctx.sleep_ms(f.delay_ms)) return false;
+            o.result = {ctx.abort_status(), 0};
+            o.drop = !plugged_;
+            return true;
+        case fault_kind::timeout:
+            ctx.wait([] { return false; });
+            o.result = {ctx.abort_status(), 0};
+            o.drop = !plugged_;
+            return true;
+        case fault_kind::error:
+            o.result = {f.error, 0};
+            return true;
+        case fault_kind::stall:
+            if (endpoint != 0) halted_.insert(endpoint);
+            o.result = {error_pipe, 0};
+            return true;
+        case fault_kind::unplug:
+            lock.unlock();
+            unplug();
+            o.drop = true;
+            return true;
+        case fault_kind::short_transfer:
+        case fault_kind::partial_transfer:
+            limit = std::min(limit, f.length);
+            return false;
+    }
+    return false;
+}
+
 device::outcome device::run_control(const setup_packet& s, const bytes& out_data,
                                     unsigned timeout_ms, const transfer_context::state& st) {
     outcome o;
@@ -586,37 +622,7 @@ device::outcome device::run_control(const setup_packet& s, const bytes& out_data
     fault f;
     bool faulty = take_fault(0, f);
     size_t limit = s.length;
-    if (faulty) {
-        switch (f.kind) {
-            case fault_kind::delay:
-                if (!ctx.sleep_ms(f.delay_ms)) {
-                    o.result = {ctx.abort_status(), 0};
-                    o.drop = !plugged_;
-                    return o;
-                }
-                break;
-            case fault_kind::timeout:
-                ctx.wait([] { return false; });
-                o.result = {ctx.abort_status(), 0};
-                o.drop = !plugged_;
-                return o;
-            case fault_kind::error:
-                o.result = {f.error, 0};
-                return o;
-            case fault_kind::stall:  // a control pipe stall lasts one request
-                o.result = {error_pipe, 0};
-                return o;
-            case fault_kind::unplug:
-                lock.unlock();
-                unplug();
-                o.drop = true;
-                return o;
-            case fault_kind::short_transfer:
-            case fault_kind::partial_transfer:
-                limit = std::min(limit, f.length);
-                break;
-        }
-    }
+    if (faulty && apply_fault(f, 0, ctx, lock, limit, o)) return o;
     bytes in;
     transfer_result r;
     if ((s.request_type & 0x60) == 0) {
@@ -666,38 +672,7 @@ device::outcome device::run_transfer(uint8_t endpoint, size_t length, const byte
     fault f;
     bool faulty = take_fault(endpoint, f);
     size_t limit = length;
-    if (faulty) {
-        switch (f.kind) {
-            case fault_kind::delay:
-                if (!ctx.sleep_ms(f.delay_ms)) {
-                    o.result = {ctx.abort_status(), 0};
-                    o.drop = !plugged_;
-                    return o;
-                }
-                break;
-            case fault_kind::timeout:
-                ctx.wait([] { return false; });
-                o.result = {ctx.abort_status(), 0};
-                o.drop = !plugged_;
-                return o;
-            case fault_kind::error:
-                o.result = {f.error, 0};
-                return o;
-            case fault_kind::stall:
-                halted_.insert(endpoint);
-                o.result = {error_pipe, 0};
-                return o;
-            case fault_kind::unplug:
-                lock.unlock();
-                unplug();
-                o.drop = true;
-                return o;
-            case fault_kind::short_transfer:
-            case fault_kind::partial_transfer:
-                limit = std::min(limit, f.length);
-                break;
-        }
-    }
+    if (faulty && apply_fault(f, endpoint, ctx, lock, limit, o)) return o;
     transfer_result r;
     if (in) {
         bytes data;

@@ -247,6 +247,8 @@ private:
     bool descriptor_hidden(uint8_t type, uint8_t index) const;
     // The first armed fault for this endpoint, consumed; false when none.
     bool take_fault(int endpoint, fault& out);
+    bool apply_fault(const fault& f, uint8_t endpoint, transfer_context& ctx,
+                     std::unique_lock<std::mutex>& lock, size_t& limit, outcome& o);
 
     std::string name_;
     device_descriptor descriptor_;
