@@ -14,8 +14,8 @@
 
 #include "api/util/tiny_buffer.h"
 #include "imgproc/pipeline_api.h"
+#include "qarn_products/product_ids.h"
 #include "scanner/image_params.h"
-#include "scanner/model_codes.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "api/util/config_resources.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
-#include "scanner/model_codes.h"
+#include "qarn_products/product_ids.h"
 #include "scanner/options/option_values.h"
 #include "scanner/options/scanner_option_set.h"
 
