@@ -18,7 +18,7 @@
 #include "api/usb/usb_manager.h"
 #include "families/t72/lumo_scanner_t72.h"
 #include "qarn_products/product_ids.h"
-#include "scanner/scanner_options.h"
+#include "scanner/options/scanner_options.h"
 #include "usbsim/server.h"
 #include "usbsim/t72_device.h"
 

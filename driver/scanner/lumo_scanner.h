@@ -22,9 +22,9 @@
 #include "imgproc/image_params.h"
 #include "imgproc/pipeline_api.h"
 #include "scanner/options/option_host.h"
+#include "scanner/options/scanner_options.h"
 #include "scanner/scan_guard.h"
 #include "scanner/scanner_image_record.h"
-#include "scanner/scanner_options.h"
 
 namespace qarn {
 namespace usb {

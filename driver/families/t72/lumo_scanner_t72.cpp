@@ -8,12 +8,12 @@
 
 #include "api/usb/usb_io.h"
 #include "api/util/clock.h"
-#include "api/util/config_resources.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
 #include "api/util/tiny_buffer.h"
 #include "qarn_products/product_ids.h"
 #include "scanner/options/scanner_option_set.h"
+#include "scanner/options/schema_resources.h"
 #include "scanner/scanner_texts.h"
 
 namespace cmd = usbcb_command;
