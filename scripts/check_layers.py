@@ -49,7 +49,6 @@ LAYERS = {
     "driver/families": ["driver/scanner"],
     "driver/families/t72": ["driver/families"],
     "driver/api/manager": ["driver/families/t72"],
-    # The simulator plays the driver's products; it knows only their constants.
     # The simulator: its device framework, the device families it plays (which know only the
     # driver's product constants), the model table over them, and the program.
     "devsim/pages": [],
@@ -111,27 +110,26 @@ def closure():
 
 
 def search_paths(entry):
-    """(quote dirs, angle dirs) of one compile command, as absolute paths."""
+    """(quote dirs, angle dirs) of one compile command, as absolute paths, in the compiler's
+    order: -iquote folders serve quoted includes only, then -I, then -isystem."""
     args = entry.get("arguments") or shlex.split(entry["command"])
-    base = entry["directory"]
-    quote, angle = [], []
+    found = {"-iquote": [], "-I": [], "-isystem": []}
     i = 0
     while i < len(args):
         arg = args[i]
-        for flag, lists in (("-iquote", (quote,)), ("-isystem", (angle,)), ("-I", (angle,))):
+        for flag in ("-iquote", "-isystem", "-I"):
             if arg == flag and i + 1 < len(args):
-                path = args[i + 1]
                 i += 1
+                path = args[i]
             elif arg.startswith(flag) and len(arg) > len(flag):
                 path = arg[len(flag):]
             else:
                 continue
-            for target in lists:
-                target.append(os.path.normpath(os.path.join(base, path)))
+            found[flag].append(os.path.normpath(os.path.join(entry["directory"], path)))
             break
         i += 1
-    # -I folders serve quoted includes too, after the -iquote ones.
-    return tuple(quote + angle), tuple(angle)
+    angle = found["-I"] + found["-isystem"]
+    return tuple(found["-iquote"] + angle), tuple(angle)
 
 
 class Scanner:
@@ -216,10 +214,10 @@ def main():
     # Files no compile command reaches are read with the include paths of a compile command in
     # their folder or the nearest folder above, so that no include of the tree goes unread.
     reached = {p for p, _ in scanner.seen}
-    skip = {".git", "node_modules"}
     for folder, dirs, files in os.walk(root):
-        dirs[:] = [d for d in dirs if d not in skip and not d.startswith(".")
-                   and os.path.join(folder, d) != build and not d.startswith("build")]
+        # Hidden folders and the build trees (build*/ at the top) hold no sources of the tree.
+        dirs[:] = [d for d in dirs if not d.startswith(".") and os.path.join(folder, d) != build
+                   and not (folder == root and d.startswith("build"))]
         for name in files:
             path = os.path.join(folder, name)
             if not name.endswith(SOURCE_SUFFIXES) or path in reached:
