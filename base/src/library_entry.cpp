@@ -1,18 +1,11 @@
 // Library entry of the base library: opens its log handle when it is loaded into a process and
-// closes it when it is unloaded. The log service is bound weakly so that the base library also
-// loads (and logs nothing) where the log service is absent.
+// closes it when it is unloaded.
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
 
+#include "QarnCommonLog.h"
 #include "library_log.h"
-
-extern "C" {
-void* EnableLog(const char* root, const char* application, const char* module)
-    __attribute__((weak));
-int DisableLog(void* handle) __attribute__((weak));
-int ErrorLog(void* handle, const char* format, ...) __attribute__((weak));
-}
 
 namespace qarn::base {
 namespace {
@@ -21,15 +14,15 @@ namespace {
 // closed before the log service's own statics (made during the open) go away.
 class BaseLog {
 public:
-    BaseLog() : handle_(EnableLog ? EnableLog(nullptr, "TervanaScan", "app") : nullptr) {}
+    BaseLog() : handle_(EnableLog(nullptr, "TervanaScan", "app")) {}
     ~BaseLog() {
-        if (DisableLog && handle_) DisableLog(handle_);
+        if (handle_) DisableLog(handle_);
         handle_ = nullptr;
     }
-    void* handle() const { return handle_; }
+    LumoLogHandle handle() const { return handle_; }
 
 private:
-    void* handle_;
+    LumoLogHandle handle_;
 };
 
 BaseLog g_log;
@@ -52,7 +45,7 @@ void log_error(const char* format, ...) {
     va_start(args, format);
     vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    if (ErrorLog && g_log.handle()) ErrorLog(g_log.handle(), "%s", line);
+    if (g_log.handle()) ErrorLog(g_log.handle(), "%s", line);
     std::lock_guard<std::mutex> hold(watcher_mutex());
     if (watcher()) watcher()(line);
 }

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "api/util/tiny_buffer.h"
+#include "imgproc/image_params.h"
 #include "imgproc/pipeline_api.h"
-#include "scanner/image_params.h"
-#include "scanner/model_codes.h"
+#include "qarn_products/product_ids.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // native 200 dpi), the t72 family reads them over USB and the pipeline finishes them at 300 dpi;
 // the caller reads every finished image. Reports sheets per minute and the peak resident memory.
 #include <benchmark/benchmark.h>
+#include <ftw.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -10,15 +11,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
-#include <ftw.h>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "api/usb/usb_manager.h"
 #include "families/t72/lumo_scanner_t72.h"
-#include "scanner/model_codes.h"
-#include "scanner/scanner_options.h"
+#include "qarn_products/product_ids.h"
+#include "scanner/options/scanner_options.h"
 #include "usbsim/server.h"
 #include "usbsim/t72_device.h"
 
@@ -28,9 +28,7 @@ using namespace qarn::usb;
 
 constexpr int sheets = 50;
 
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
-    return ::remove(path);
-}
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 class scanner_300dpi : public lumo_scanner_t72 {
 public:
@@ -112,8 +110,8 @@ void BM_T72Scan50DuplexA4Colour(benchmark::State& state) {
                     s.read_image_data(spare, &extra);
                     ++images;
                 }
-                seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin)
-                               .count();
+                seconds +=
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
             }
             if (images != size_t(2 * sheets) * state.iterations())
                 state.SkipWithError("not every side came out finished");

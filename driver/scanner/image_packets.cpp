@@ -13,8 +13,8 @@
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
 #include "api/util/tiny_buffer.h"
+#include "qarn_products/product_ids.h"
 #include "scanner/lumo_scanner.h"
-#include "scanner/model_codes.h"
 #include "scanner/scanner_texts.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "api/util/driver_log.h"
+#include "qarn_products/product_ids.h"
 #include "scanner/lumo_scanner.h"
-#include "scanner/model_codes.h"
 
 namespace sw = settings_word;
 

@@ -13,8 +13,8 @@
 #include "api/util/debug_settings.h"
 #include "api/util/driver_utils.h"
 #include "api/util/option_texts.h"
+#include "qarn_products/product_ids.h"
 #include "scanner/lumo_scanner.h"
-#include "scanner/model_codes.h"
 #include "scanner/options/scanner_option_set.h"
 #include "scanner/scanner_texts.h"
 

@@ -16,7 +16,7 @@
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
 #include "api/util/text_services.h"
-#include "scanner/model_codes.h"
+#include "qarn_products/product_ids.h"
 #include "scanner/options/scanner_option_set.h"
 #include "scanner/scanner_option_host.h"
 #include "scanner/scanner_texts.h"

@@ -19,12 +19,12 @@
 #include "api/util/final_image_list.h"
 #include "api/util/image_records.h"
 #include "api/util/platform_event.h"
+#include "imgproc/image_params.h"
 #include "imgproc/pipeline_api.h"
-#include "scanner/image_params.h"
 #include "scanner/options/option_host.h"
+#include "scanner/options/scanner_options.h"
 #include "scanner/scan_guard.h"
 #include "scanner/scanner_image_record.h"
-#include "scanner/scanner_options.h"
 
 namespace qarn {
 namespace usb {

@@ -12,8 +12,8 @@
 
 #include "api/util/driver_log.h"
 #include "api/util/tiny_buffer.h"
+#include "imgproc/image_params.h"
 #include "imgproc/pipeline_api.h"
-#include "scanner/image_params.h"
 
 namespace passthrough_pipeline {
 

@@ -10,8 +10,8 @@
 #include "api/util/debug_settings.h"
 #include "api/util/driver_log.h"
 #include "api/util/tiny_buffer.h"
+#include "qarn_products/product_ids.h"
 #include "scanner/lumo_scanner.h"
-#include "scanner/model_codes.h"
 #include "scanner/options/scanner_option_set.h"
 #include "scanner/scanner_texts.h"
 

@@ -13,8 +13,8 @@
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
 #include "api/util/text_services.h"
+#include "qarn_products/product_ids.h"
 #include "scanner/lumo_scanner.h"
-#include "scanner/model_codes.h"
 #include "scanner/scanner_texts.h"
 
 std::string scanner_text(uint32_t string_id, const char* built_in) {

@@ -30,7 +30,7 @@ namespace {
 std::mutex g_instance_mutex;
 std::atomic<lumo_scanner_mgr*> g_manager{nullptr};
 std::atomic<scanner_event_callback> g_callback{nullptr};
-std::atomic<scanner_factory> g_factory{nullptr};
+std::atomic<scanner_factory> g_factory{&make_family_scanner};
 
 // The maker's company name as the device list shows it (UTF-8, default language).
 const char* const k_maker_name = "Tervana 影像科技有限公司";

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "QarnScannerQd.h"
-#include "api/manager/device_table.h"
 #include "api/usb/device_arbitration.h"
 #include "api/usb/usb_transport.h"
+#include "qarn_products/product_ids.h"
 
 class lumo_scanner;
 
@@ -28,11 +28,15 @@ class usb_io;
 }  // namespace qarn
 
 // Makes the family object of a device (family, device name, internal product code, usb_io); null
-// when the family is not available. The device families register theirs; tests put a double in.
+// when the family is not available. The manager starts with make_family_scanner; tests put a
+// double in.
 using scanner_factory = lumo_scanner* (*)(qarn::devices::family kind, const char* name,
                                           uint32_t code, qarn::usb::usb_io* io);
 // Returns the previous factory.
 scanner_factory set_scanner_factory(scanner_factory factory);
+// The device families' factory: one family class per family of the device table.
+lumo_scanner* make_family_scanner(qarn::devices::family kind, const char* name, uint32_t code,
+                                  qarn::usb::usb_io* io);
 
 // Checks the integrity of an image (three channels) with a threshold; true when it passes. The
 // image-processing steps provide it; without one "img-alg" answers 0xDE01.

@@ -8,12 +8,12 @@
 
 #include "api/usb/usb_io.h"
 #include "api/util/clock.h"
-#include "api/util/config_resources.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
 #include "api/util/tiny_buffer.h"
-#include "scanner/model_codes.h"
+#include "qarn_products/product_ids.h"
 #include "scanner/options/scanner_option_set.h"
+#include "scanner/options/schema_resources.h"
 #include "scanner/scanner_texts.h"
 
 namespace cmd = usbcb_command;
@@ -36,10 +36,10 @@ const char* name_of(uint32_t status) { return lumo_scanner_err_name(int(status))
 }  // namespace
 
 const t72_paper_row t72_paper_table[23] = {
-    {0, 11, 0},   {7, 129, 0},  {1, 1, 1},    {10, 1, 2},   {8, 130, 0},  {15, 130, 0},
-    {2, 5, 2},    {11, 5, 2},   {3, 13, 2},   {12, 13, 2},  {4, 6, 0},    {5, 2, 0},
-    {13, 2, 1},   {6, 7, 2},    {14, 7, 2},   {9, 3, 14},   {16, 3, 1},   {17, 9, 2},
-    {18, 4, 0},   {19, 0, 0},   {21, 52, 16}, {20, 54, 16}, {22, 131, 16},
+    {0, 11, 0}, {7, 129, 0}, {1, 1, 1},    {10, 1, 2},   {8, 130, 0},   {15, 130, 0},
+    {2, 5, 2},  {11, 5, 2},  {3, 13, 2},   {12, 13, 2},  {4, 6, 0},     {5, 2, 0},
+    {13, 2, 1}, {6, 7, 2},   {14, 7, 2},   {9, 3, 14},   {16, 3, 1},    {17, 9, 2},
+    {18, 4, 0}, {19, 0, 0},  {21, 52, 16}, {20, 54, 16}, {22, 131, 16},
 };
 
 uint32_t t72_status_of_state(uint32_t state) {
@@ -386,8 +386,9 @@ uint32_t lumo_scanner_t72::read_one_image(uint32_t size, uint32_t packet_status)
             uint64_t piece = std::min<uint64_t>(size - offset, usbcb_read_piece);
             uint8_t* target = buffer->data(offset, &piece);
             if (!target || piece == 0) {
-                driver_log(log_level::critical, "memory(0x%08x + %u) fatal when read USB image %d !!!",
-                           unsigned(offset), unsigned(piece), int(usb_packet_count_.load()));
+                driver_log(log_level::critical,
+                           "memory(0x%08x + %u) fatal when read USB image %d !!!", unsigned(offset),
+                           unsigned(piece), int(usb_packet_count_.load()));
                 r = SCANNER_ERR_INSUFFICIENT_MEMORY;
                 break;
             }
@@ -678,4 +679,6 @@ uint32_t lumo_scanner_t72::set_distortion_value(void*, unsigned*) {
 uint32_t lumo_scanner_t72::get_distortion_value(void*, unsigned*) {
     return SCANNER_ERR_DEVICE_NOT_SUPPORT;
 }
-uint32_t lumo_scanner_t72::set_auto_flat(void*, unsigned*) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner_t72::set_auto_flat(void*, unsigned*) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}

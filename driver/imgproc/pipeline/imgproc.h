@@ -14,10 +14,10 @@
 #include "api/util/driver_utils.h"
 #include "api/util/image_records.h"
 #include "imgproc/decode/raw_decoders.h"
+#include "imgproc/image_params.h"
 #include "imgproc/pipeline/product_types.h"
 #include "imgproc/pipeline/text_direction_ocr.h"
 #include "imgproc/pipeline_api.h"
-#include "scanner/image_params.h"
 
 // The step operations, in the order of the pipeline's operation table.
 #define IMGPROC_STEP_OPERATIONS(X) \

@@ -1,6 +1,6 @@
 #include "imgproc/pipeline/product_types.h"
 
-#include "scanner/model_codes.h"
+#include "qarn_products/product_ids.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "QarnYuYanBao.h"
 #include "api/util/driver_log.h"
-#include "scanner/model_codes.h"
+#include "qarn_products/product_ids.h"
 #include "scanner/options/option_values.h"
 #include "scanner/options/scanner_option_set.h"
 

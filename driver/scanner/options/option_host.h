@@ -34,7 +34,7 @@ class option_host {
 public:
     virtual ~option_host() = default;
 
-    // The product id of the opened device (PID_* of scanner/model_codes.h).
+    // The product id of the opened device (PID_* of qarn_products/product_ids.h).
     virtual uint32_t option_product_id() = 0;
     virtual option_device_traits option_traits() = 0;
 

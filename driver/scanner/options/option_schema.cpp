@@ -10,12 +10,12 @@
 #include "QarnYuYanBao.h"
 #include "api/status/status_codes.h"
 #include "api/util/config_files.h"
-#include "api/util/config_resources.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
-#include "scanner/model_codes.h"
+#include "qarn_products/product_ids.h"
 #include "scanner/options/option_values.h"
 #include "scanner/options/scanner_option_set.h"
+#include "scanner/options/schema_resources.h"
 
 using nlohmann::json;
 

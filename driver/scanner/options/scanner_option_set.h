@@ -12,7 +12,7 @@
 
 #include "scanner/options/option_host.h"
 #include "scanner/options/option_settings.h"
-#include "scanner/scanner_options.h"
+#include "scanner/options/scanner_options.h"
 
 // An option named by its text or by a number below 0x10000 passed in the pointer's place (the
 // driver's numbered options and positions in the option order).

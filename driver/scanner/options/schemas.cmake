@@ -1,8 +1,8 @@
 # Generates the option schemas' embedded texts from the JSON sources at build time, so that an
-# edited schema_*.json reaches the library without a manual step. Included by
-# driver/CMakeLists.txt after the QarnScannerQd library is defined:
+# edited schema_*.json reaches the library without a manual step; the texts live only in the
+# build tree (schema_resources.cpp includes them). Included by driver/CMakeLists.txt after the
+# QarnScannerQd library is defined:
 #     include(${CMAKE_CURRENT_SOURCE_DIR}/scanner/options/schemas.cmake)
-# The generated folder comes first on the include path, ahead of the checked-in copies.
 file(GLOB qarn_option_schemas CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/schemas/*.json)
 set(qarn_option_schema_texts)
 foreach(schema IN LISTS qarn_option_schemas)
@@ -18,4 +18,4 @@ foreach(schema IN LISTS qarn_option_schemas)
 endforeach()
 add_custom_target(QarnScannerQd_schemas DEPENDS ${qarn_option_schema_texts})
 add_dependencies(QarnScannerQd_objs QarnScannerQd_schemas)
-target_include_directories(QarnScannerQd_objs BEFORE PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)
+target_include_directories(QarnScannerQd_objs PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/generated)

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "scanner/image_params.h"
+#include "imgproc/image_params.h"
 #include "support/fake_family.h"
 
 namespace {

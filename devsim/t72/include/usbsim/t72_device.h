@@ -8,12 +8,12 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <opencv2/core.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <opencv2/core.hpp>
-
+#include "qarn_products/product_ids.h"
 #include "usbsim/device.h"
 #include "usbsim/text.h"
 
@@ -36,19 +36,19 @@ bool parse_t72_condition(const std::string& text, t72_condition& out);
 const char* t72_condition_name(t72_condition c);
 
 struct t72_options {
-    uint16_t vendor_id = 0x3f99;  // the product line's vendor id
-    uint16_t product_id = 0x7200;
+    uint16_t vendor_id = qarn::devices::vendor_id;
+    uint16_t product_id = PID_T72_A;
     std::string serial = "T72S20260001";  // 12 characters
     std::string firmware = "T72D0101";    // 8 characters
     int sheets = 3;                       // sheets in the feeder
     int dpi = 300;
-    int width = 0;   // the scanned side in pixels; 0: A4 at `dpi`
+    int width = 0;  // the scanned side in pixels; 0: A4 at `dpi`
     int height = 0;
     bool colour = true;
-    int quality = 90;   // JPEG quality
-    uint32_t seed = 1;  // sheet k side s is made from seed + 2(k - 1) + s
-    int variety = 0;    // > 0: only this many different sheets, repeated
-    int hold = 0;       // > 0: sheets from this one on wait until "release"
+    int quality = 90;                         // JPEG quality
+    uint32_t seed = 1;                        // sheet k side s is made from seed + 2(k - 1) + s
+    int variety = 0;                          // > 0: only this many different sheets, repeated
+    int hold = 0;                             // > 0: sheets from this one on wait until "release"
     std::map<int, t72_condition> conditions;  // by sheet number (1-based)
 };
 
@@ -108,9 +108,9 @@ private:
 
     t72_options options_;
     phase phase_ = phase::idle;
-    int next_sheet_ = 1;          // the next sheet of the stack (1-based, never reused)
-    int loaded_ = 0;              // sheets left in the feeder
-    uint32_t to_scan_ = 0;        // sheets the current scan may still feed
+    int next_sheet_ = 1;    // the next sheet of the stack (1-based, never reused)
+    int loaded_ = 0;        // sheets left in the feeder
+    uint32_t to_scan_ = 0;  // sheets the current scan may still feed
     bool stop_requested_ = false;
     bool silent_ = false;
     bool held_ = false;

@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "api/util/config_files.h"
-#include "api/util/config_resources.h"
 #include "api/util/debug_settings.h"
+#include "api/util/resource_table.h"
 #include "support/util_test_support.h"
 
 namespace {
@@ -353,13 +353,14 @@ TEST(Base64, AlphabetChoice) {
     EXPECT_FALSE(base64_set_alphabet(t, repeated.c_str()));
 }
 
-TEST(SchemaResources, UnknownIdsGiveEmptyText) {
-    EXPECT_TRUE(load_config_resource(0).empty());
-    EXPECT_TRUE(load_config_resource(65535).empty());
-    for (uint16_t id : config_resource_ids()) {
-        const std::string text = load_config_resource(id);
-        EXPECT_FALSE(text.empty()) << id;
-    }
+TEST(ResourceTable, TextsByIdKeepEveryByte) {
+    static constexpr char with_zero[] = "a\0b";
+    const text_resource table[] = {resource(7, "seven"), resource(9, with_zero)};
+    EXPECT_EQ(resource_text(table, 2, 7), "seven");
+    EXPECT_EQ(resource_text(table, 2, 9), std::string("a\0b", 3));
+    EXPECT_TRUE(resource_text(table, 2, 8).empty());
+    EXPECT_TRUE(resource_text(table, 2, 0).empty());
+    EXPECT_EQ(resource_ids(table, 2), (std::vector<uint16_t>{7, 9}));
 }
 
 }  // namespace

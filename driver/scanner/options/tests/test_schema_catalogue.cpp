@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "scanner/options/schema_resources.h"
 #include "support/option_test_support.h"
 
 using ordered = nlohmann::ordered_json;
@@ -262,6 +263,15 @@ TEST(OptionCatalogue, EmbeddedSchemasAreTheJsonSources) {
             source_file("driver/scanner/options/schemas/schema_" + std::to_string(id) + ".json");
         ASSERT_FALSE(source.empty()) << id;
         EXPECT_EQ(shipped_schema(static_cast<uint16_t>(id)), source) << id;
+    }
+}
+
+TEST(SchemaResources, UnknownIdsGiveEmptyText) {
+    EXPECT_TRUE(load_config_resource(0).empty());
+    EXPECT_TRUE(load_config_resource(65535).empty());
+    for (uint16_t id : config_resource_ids()) {
+        const std::string text = load_config_resource(id);
+        EXPECT_FALSE(text.empty()) << id;
     }
 }
 

@@ -12,7 +12,7 @@
 #include "api/util/config_files.h"
 #include "api/util/driver_log.h"
 #include "api/util/tiny_buffer.h"
-#include "scanner/image_params.h"
+#include "imgproc/image_params.h"
 
 namespace {
 

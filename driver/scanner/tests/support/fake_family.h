@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "qarn_products/product_ids.h"
 #include "scanner/lumo_scanner.h"
-#include "scanner/model_codes.h"
 
 // The local data folder of this test program (a fresh temporary folder set up before main).
 const std::string& test_data_folder();
@@ -171,4 +171,3 @@ private:
     std::atomic<int> stops_{0};
     std::atomic<int> paper_polls_{0};
 };
-

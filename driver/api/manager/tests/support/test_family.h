@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "QarnScannerQd.h"
-#include "api/manager/device_table.h"
+#include "qarn_products/product_ids.h"
 #include "scanner/lumo_scanner.h"
 
 namespace usbsim {

@@ -3,8 +3,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "devsim_pages/page_generator.h"
-#include "geometry_test_util.h"
 #include "imgproc/steps/geometry/hole_fill.h"
+#include "test_support/geometry_test_util.h"
 
 using namespace geometry_test;
 namespace pages = devsim_pages;

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "api/util/config_resources.h"
+#include "scanner/options/schema_resources.h"
 
 option_device_traits all_features() {
     option_device_traits t;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "api/util/driver_log.h"
-#include "scanner/model_codes.h"
+#include "qarn_products/product_ids.h"
 #include "scanner/options/option_host.h"
 #include "scanner/options/scanner_option_set.h"
 

@@ -1,4 +1,5 @@
-// The two records every image-processing decision of a scan is made from. The image-process
+// The two records every image-processing decision of a scan is made from: the scanner core fills
+// them from its options and hands them to the pipeline (pipeline_api.h). The image-process
 // parameter record is also sent to t74 devices before a scan, so its layout is fixed to the
 // byte: 4340 bytes, little-endian, every byte not named here zero.
 #pragma once

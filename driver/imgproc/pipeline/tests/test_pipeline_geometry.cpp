@@ -9,8 +9,8 @@
 #include "QarnScannerQd.h"
 #include "api/util/driver_log.h"
 #include "devsim_pages/page_generator.h"
-#include "geometry_test_util.h"
 #include "imgproc/pipeline/imgproc.h"
+#include "test_support/geometry_test_util.h"
 
 using namespace geometry_test;
 namespace pages = devsim_pages;

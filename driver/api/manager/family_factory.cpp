@@ -1,10 +1,6 @@
-// The scanner manager makes the family object of an opened device through this factory; it is
-// installed when the driver library loads.
-#include "api/manager/device_table.h"
+// The family object of an opened device, by the family its device-table row names.
 #include "api/manager/lumo_scanner_mgr.h"
 #include "families/t72/lumo_scanner_t72.h"
-
-namespace {
 
 lumo_scanner* make_family_scanner(qarn::devices::family kind, const char* name, uint32_t code,
                                   qarn::usb::usb_io* io) {
@@ -15,10 +11,3 @@ lumo_scanner* make_family_scanner(qarn::devices::family kind, const char* name, 
             return nullptr;
     }
 }
-
-const bool factory_installed = [] {
-    set_scanner_factory(&make_family_scanner);
-    return true;
-}();
-
-}  // namespace

@@ -1,11 +1,34 @@
-// The scanners of the product line: USB ids, the names the device list shows, the model texts
-// and the device family with its internal product code. One table for the driver's scanner
-// manager and for the USB simulator, which plays these devices; header only, no dependencies,
-// so that the simulator can include it without the driver.
+// The scanners of the product line: the vendor id, the model codes (the product ids that choose
+// the image pipeline, the option schema and the model rules), and the device table with the USB
+// ids, the names the device list shows, the model texts and the device family with its internal
+// product code. The one place for these numbers: the driver and the USB simulator, which plays
+// these devices, both read them. Header only, no dependencies, so that the simulator can include
+// it without the driver.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+// Model codes.
+enum : uint32_t {
+    PID_T72_A = 0x7200,
+    PID_T72_B = 0x7210,
+    PID_T74_A = 0x7400,
+    PID_T74_B = 0x7410,
+    PID_T74_C = 0x7420,
+    PID_T81_A = 0x8100,
+    PID_T81_B = 0x8110,
+    PID_T86_A = 0x8610,
+    PID_T86_B = 0x8620,
+    PID_T86_C = 0x8630,
+    PID_T86_D = 0x8640,
+    PID_EXTRA = 0x9000,
+};
+
+inline bool is_t74_model(uint32_t model) { return model == PID_T74_A || model == PID_T74_B; }
+inline bool is_t86_model(uint32_t model) {
+    return model == PID_T86_A || model == PID_T86_B || model == PID_T86_C || model == PID_T86_D;
+}
 
 namespace qarn {
 namespace devices {
