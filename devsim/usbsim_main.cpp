@@ -27,19 +27,24 @@
 
 namespace {
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: usbsim [--dir DIR] [--script FILE] [--control SOCKET] [--no-stdin] "
-                 "[MODEL[:NAME][,key=value...]]...\n"
-                 "       usbsim --family MODEL [--sheets N] [other options]: one scanner of MODEL,\n"
-                 "       named MODEL, with N sheets in its feeder (t72 settings: sheets, dpi,\n"
-                 "       width, height, colour, quality, seed, variety, hold, vid, pid, serial,\n"
-                 "       firmware, and no-paper|jam|double-feed|cover-open|staple|skew|silent|\n"
-                 "       unplug=SHEET; t72 commands: condition KIND SHEET, clear-conditions,\n"
-                 "       load N, release, status)\n"
-                 "DIR defaults to $QARN_USBSIM_DIR. Models:");
-    for (const auto& m : usbsim::models()) std::fprintf(stderr, " %s", m.model);
-    std::fprintf(stderr, "\n");
+// The usage text: on stdout when asked for with --help, else on stderr.
+void usage(FILE* out = stderr) {
+    std::fprintf(
+        out,
+        "usage: usbsim [--dir DIR] [--script FILE] [--control SOCKET] [--no-stdin] "
+        "[MODEL[:NAME][,key=value...]]...\n"
+        "       usbsim --family MODEL [--sheets N] [other options]: one scanner of MODEL,\n"
+        "       named MODEL, with N sheets in its feeder (t72 settings: sheets, dpi,\n"
+        "       paper, width, height, colour, quality, seed, variety, hold, vid, pid,\n"
+        "       serial, firmware, and no-paper|jam|double-feed|cover-open|staple|skew|\n"
+        "       silent|unplug=SHEET)\n"
+        "DIR defaults to $QARN_USBSIM_DIR. Models:");
+    for (const auto& m : usbsim::models()) std::fprintf(out, " %s", m.model);
+    std::fprintf(out,
+                 "\nCommands, one a line, on standard input (unless --no-stdin), on the control\n"
+                 "socket and in the script; each answers one line, \"ok ...\" or \"error: "
+                 "...\":\n%s\n",
+                 usbsim::command_shell::command_list().c_str());
 }
 
 // A line-oriented command source: stdin or one control connection.
@@ -132,7 +137,7 @@ int main(int argc, char** argv) {
         } else if (a == "--no-stdin") {
             use_stdin = false;
         } else if (a == "--help" || a == "-h") {
-            usage();
+            usage(stdout);
             return 0;
         } else if (!a.empty() && a[0] == '-') {
             usage();
@@ -143,7 +148,8 @@ int main(int argc, char** argv) {
     }
     if (!sheets.empty() && family.empty()) return usage(), 2;
     if (!family.empty())
-        specs.insert(specs.begin(), family + ":" + family + (sheets.empty() ? "" : ",sheets=" + sheets));
+        specs.insert(specs.begin(),
+                     family + ":" + family + (sheets.empty() ? "" : ",sheets=" + sheets));
     if (dir.empty()) {
         std::fprintf(stderr, "usbsim: no folder: set QARN_USBSIM_DIR or give --dir\n");
         return 2;

@@ -82,8 +82,28 @@ std::string command_shell::run(const std::string& line) {
     return run_words(words);
 }
 
+std::string command_shell::command_list() {
+    return "  plug MODEL NAME [key=value...]   make a device and plug it in\n"
+           "  unplug NAME                       its socket vanishes\n"
+           "  replug NAME                       its socket comes back (the same device)\n"
+           "  fault NAME KIND [ep=N] [count=N] [ms=N] [length=N] [error=N]\n"
+           "                                    KIND: delay timeout short partial error stall "
+           "unplug\n"
+           "  clear-faults NAME                 the injected faults end\n"
+           "  hide-descriptor NAME TYPE [INDEX] the device no longer answers that descriptor\n"
+           "  hide-pipe NAME EP                 transfers to that endpoint find nothing\n"
+           "  send NAME COMMAND...              a command of the device's model; t72: condition\n"
+           "                                    KIND SHEET, clear-conditions, load N, release, "
+           "status\n"
+           "  list                              the devices, plugged or not\n"
+           "  models                            the models that can be plugged\n"
+           "  help                              this list\n"
+           "  quit                              the program ends";
+}
+
 std::string command_shell::run_words(const std::vector<std::string>& w) {
     const std::string& verb = w[0];
+    if (verb == "help") return "ok commands:\n" + command_list();
     if (verb == "quit") {
         quit_ = true;
         return "ok";

@@ -2,11 +2,11 @@
 #include "usbsim/t72_device.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
-#include <sstream>
-
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <sstream>
 
 #include "devsim_pages/page_generator.h"
 
@@ -48,10 +48,14 @@ struct condition_name {
     uint32_t state;
 };
 const condition_name condition_names[] = {
-    {"no-paper", t72_condition::no_paper, 2},   {"jam", t72_condition::jam, 8},
-    {"double-feed", t72_condition::double_feed, 16}, {"cover-open", t72_condition::cover_open, 1},
-    {"staple", t72_condition::staple, 32},      {"skew", t72_condition::skew, 64},
-    {"silent", t72_condition::silent, 0},       {"unplug", t72_condition::unplug, 0},
+    {"no-paper", t72_condition::no_paper, 2},
+    {"jam", t72_condition::jam, 8},
+    {"double-feed", t72_condition::double_feed, 16},
+    {"cover-open", t72_condition::cover_open, 1},
+    {"staple", t72_condition::staple, 32},
+    {"skew", t72_condition::skew, 64},
+    {"silent", t72_condition::silent, 0},
+    {"unplug", t72_condition::unplug, 0},
 };
 
 uint32_t condition_state(t72_condition c) {
@@ -71,7 +75,42 @@ uint32_t get_u32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// Bits of the driver's settings word that the board acts on.
+constexpr uint32_t word_colour = 1u << 5;
+constexpr uint32_t word_double_feed_check = 1u << 8;
+constexpr uint32_t word_staple_check = 1u << 9;
+constexpr uint32_t word_skew_check = 1u << 10;
+
+// The bed shows around the sheet: the scan is this much wider and longer on each side.
+constexpr double bed_margin_mm = 5.0;
+
+struct paper_name {
+    const char* name;
+    double width_mm, height_mm;
+};
+const paper_name paper_names[] = {
+    {"A3", 297, 420},  {"A4", 210, 297},     {"A5", 148, 210},    {"A6", 105, 148},
+    {"B4", 250, 353},  {"B5", 176, 250},     {"B6", 125, 176},    {"8K", 270, 390},
+    {"16K", 190, 270}, {"Letter", 216, 279}, {"Legal", 216, 356},
+};
+
+int mm_to_pixels(double mm, int dpi) { return int(mm / 25.4 * dpi + 0.5); }
+
 }  // namespace
+
+bool t72_paper_size(const std::string& name, cv::Size2d& mm) {
+    for (const auto& p : paper_names) {
+        if (name.size() == std::strlen(p.name) &&
+            std::equal(name.begin(), name.end(), p.name, [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            })) {
+            mm = cv::Size2d(p.width_mm, p.height_mm);
+            return true;
+        }
+    }
+    return false;
+}
 
 bool parse_t72_condition(const std::string& text, t72_condition& out) {
     for (const auto& n : condition_names) {
@@ -122,6 +161,13 @@ bool parse_t72_options(const settings& s, t72_options& out, std::string& error) 
                 return false;
             }
             o.dpi = int(v);
+        } else if (k == "paper") {
+            cv::Size2d mm;
+            if (!t72_paper_size(kv.second, mm)) {
+                error = "unknown paper '" + kv.second + "'";
+                return false;
+            }
+            o.paper = kv.second;
         } else if (k == "width" || k == "height") {
             if (!number(20000)) return false;
             (k == "width" ? o.width : o.height) = int(v);
@@ -153,12 +199,21 @@ bool parse_t72_options(const settings& s, t72_options& out, std::string& error) 
 cv::Mat t72_side_image(const t72_options& o, int sheet, int side) {
     int sheet_key = sheet;
     if (o.variety > 0) sheet_key = (sheet - 1) % o.variety + 1;
-    const int width = o.width ? o.width : int(210.0 / 25.4 * o.dpi + 0.5);
-    const int height = o.height ? o.height : int(297.0 / 25.4 * o.dpi + 0.5);
     devsim_pages::sheet_options p = devsim_pages::text_page(0);
-    const double scale = width / double(p.canvas.width);
-    p.canvas = cv::Size(width, height);
-    p.page = cv::Size(std::max(8, int(width * 0.9)), std::max(8, int(height * 0.9)));
+    cv::Size canvas, page;
+    if (o.width) {
+        canvas = cv::Size(o.width, o.height);
+        page = cv::Size(std::max(8, int(o.width * 0.9)), std::max(8, int(o.height * 0.9)));
+    } else {
+        cv::Size2d mm(210, 297);
+        t72_paper_size(o.paper, mm);  // checked when the settings were read
+        page = cv::Size(mm_to_pixels(mm.width, o.dpi), mm_to_pixels(mm.height, o.dpi));
+        const int bed = mm_to_pixels(bed_margin_mm, o.dpi);
+        canvas = cv::Size(page.width + 2 * bed, page.height + 2 * bed);
+    }
+    const double scale = page.width / double(p.page.width);
+    p.canvas = canvas;
+    p.page = page;
     p.margin = std::max(2, int(p.margin * scale));
     p.line_height = std::max(2, int(p.line_height * scale));
     p.line_spacing = std::max(p.line_height + 1, int(p.line_spacing * scale));
@@ -354,11 +409,28 @@ const bytes& t72_device::sheet_data(int sheet) {
     auto it = cache_.find(key);
     if (it != cache_.end()) return it->second;
     if (options_.variety <= 0) cache_.clear();  // one sheet at a time
+    // The board scans in colour or grey as the settings word asks.
+    t72_options scan = options_;
+    if (config_written_) scan.colour = (config_ & word_colour) != 0;
     const bytes front =
-        t72_encode_side(t72_side_image(options_, sheet, 0), sheet, 0, options_.dpi, options_.quality);
+        t72_encode_side(t72_side_image(scan, sheet, 0), sheet, 0, scan.dpi, scan.quality);
     const bytes back =
-        t72_encode_side(t72_side_image(options_, sheet, 1), sheet, 1, options_.dpi, options_.quality);
+        t72_encode_side(t72_side_image(scan, sheet, 1), sheet, 1, scan.dpi, scan.quality);
     return cache_[key] = t72_interleave(front, back);
+}
+
+bool t72_device::detects(t72_condition c) const {
+    if (!config_written_) return true;
+    switch (c) {
+        case t72_condition::double_feed:
+            return (config_ & word_double_feed_check) != 0;
+        case t72_condition::staple:
+            return (config_ & word_staple_check) != 0;
+        case t72_condition::skew:
+            return (config_ & word_skew_check) != 0;
+        default:
+            return true;
+    }
 }
 
 void t72_device::answer_status() {
@@ -381,6 +453,11 @@ void t72_device::answer_status() {
         return reply(cmd_get_status, state_none, 0);
     }
     auto c = options_.conditions.find(sheet);
+    // A condition whose detection is switched off goes unnoticed: the sheet feeds as any other.
+    if (c != options_.conditions.end() && !detects(c->second)) {
+        options_.conditions.erase(c);
+        c = options_.conditions.end();
+    }
     if (c != options_.conditions.end()) {
         const t72_condition kind = c->second;
         options_.conditions.erase(c);
@@ -462,7 +539,10 @@ void t72_device::handle_block(uint32_t command, uint32_t data, uint32_t length) 
         case cmd_get_serial:
             return push_text(options_.serial, std::min<uint32_t>(data, 256));
         case cmd_set_config:
+            // A changed colour choice makes the sheets anew.
+            if (!config_written_ || ((config_ ^ data) & word_colour)) cache_.clear();
             config_ = data;
+            config_written_ = true;
             return;
         case cmd_get_scan_count:
             return reply(command, scan_count_, 0);

@@ -158,6 +158,44 @@ TEST(program, serves_devices_from_arguments_and_script) {
     EXPECT_TRUE(list_devices(dir.path()).empty());
 }
 
+// Every verb the shell takes, as it must appear in the help listing.
+const char* const shell_verbs[] = {"plug",         "unplug",          "replug",    "fault",
+                                   "clear-faults", "hide-descriptor", "hide-pipe", "send",
+                                   "list",         "models",          "help",      "quit"};
+
+TEST(program, help_lists_the_commands_it_reads) {
+    std::string text;
+    {
+        program p({"--help"});
+        ASSERT_TRUE(p.started());
+        for (std::string l = p.line(); !l.empty() || text.empty(); l = p.line()) {
+            if (l.empty()) break;
+            text += l + "\n";
+        }
+        EXPECT_EQ(p.wait_exit(), 0);
+    }
+    EXPECT_NE(text.find("standard input"), std::string::npos) << text;
+    EXPECT_NE(text.find("control"), std::string::npos) << text;
+    for (const char* verb : shell_verbs)
+        EXPECT_NE(text.find(std::string("  ") + verb + " "), std::string::npos) << verb;
+
+    usbsim_test::temp_dir dir;
+    program p({"--dir", dir.path()});
+    ASSERT_TRUE(p.started());
+    ASSERT_EQ(p.line(), "ready " + dir.path());
+    EXPECT_EQ(p.command("help"), "ok commands:");
+    std::string listing;
+    for (int i = 0; i < 64; ++i) {
+        // The listing's last line is the one of "quit".
+        const std::string l = p.line();
+        listing += l + "\n";
+        if (l.compare(0, 7, "  quit ") == 0) break;
+    }
+    for (const char* verb : shell_verbs)
+        EXPECT_NE(listing.find(std::string("  ") + verb), std::string::npos) << verb;
+    EXPECT_EQ(p.command("list"), "ok");  // the replies stay in step after the listing
+}
+
 TEST(program, refuses_bad_arguments) {
     usbsim_test::temp_dir dir;
     struct row {

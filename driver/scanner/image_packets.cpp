@@ -1,6 +1,9 @@
 // One page through the scanner: raw packets from the family's reading loop, the memory limit,
 // the raw queue, assembling and decoding on the image thread, the pipeline, and the finished
 // images handed to the event callback or queued for the caller to read.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include "api/util/clock.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
+#include "api/util/text_services.h"
 #include "api/util/tiny_buffer.h"
 #include "qarn_products/product_ids.h"
 #include "scanner/lumo_scanner.h"
@@ -27,9 +31,8 @@ bool pipeline_ok(uint32_t r) {
 }
 
 // Writes every byte of the buffer, in the pieces it gives out.
-bool write_buffer(tiny_buffer& buffer, const std::string& path) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+// Writes the buffer's bytes to `f`; true when every byte went out.
+bool write_bytes(tiny_buffer& buffer, FILE* f) {
     bool ok = true;
     for (uint64_t offset = 0; offset < buffer.size() && ok;) {
         uint64_t length = buffer.size() - offset;
@@ -38,8 +41,27 @@ bool write_buffer(tiny_buffer& buffer, const std::string& path) {
         ok = std::fwrite(p, 1, length, f) == length;
         offset += length;
     }
-    std::fclose(f);
     return ok;
+}
+
+bool write_buffer(tiny_buffer& buffer, const std::string& path) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = write_bytes(buffer, f);
+    ok = std::fclose(f) == 0 && ok;
+    return ok;
+}
+
+// A new private file in `folder` named `stem` + `extension`, with a counter added when the name
+// is taken: a dump never replaces another file, nor follows a link planted in the folder.
+FILE* create_dump_file(const std::string& folder, const std::string& stem, const char* extension,
+                       std::string& path) {
+    for (int n = 0; n < 100; ++n) {
+        path = folder + stem + (n ? "-" + std::to_string(n) : std::string()) + extension;
+        if (FILE* f = open_private_file(path)) return f;
+        if (errno != EEXIST) return nullptr;
+    }
+    return nullptr;
 }
 
 std::mutex image_id_lock;
@@ -51,6 +73,11 @@ int32_t next_image_id(bool none) {
     if (none) return -1;
     std::lock_guard<std::mutex> lock(image_id_lock);
     return int32_t(image_id_counter++);
+}
+
+void reset_image_ids() {
+    std::lock_guard<std::mutex> lock(image_id_lock);
+    image_id_counter = 0x80000000u;
 }
 
 uint32_t lumo_scanner::create_buffer(std::shared_ptr<tiny_buffer>& out, uint32_t size,
@@ -141,7 +168,7 @@ uint32_t lumo_scanner::on_usb_packet(const std::shared_ptr<tiny_buffer>& packet)
 // Decodes one packet's bytes through the JPEG converter; 274 when the JPEG could not be read.
 uint32_t lumo_scanner::decode_packet(tiny_buffer& packet, FILE* target) {
     bool failed = false;
-    const std::string failed_folder = temp_folder_ + "failedimgs/";
+    const std::string failed_folder = failed_image_folder();
     pixel_converter jpeg_packet_decoder = [&failed, failed_folder](
                                               const uint8_t* chunk, uint64_t length, uint32_t,
                                               uint32_t channels, const pixel_sink& sink) {
@@ -149,14 +176,25 @@ uint32_t lumo_scanner::decode_packet(tiny_buffer& packet, FILE* target) {
         cv::Mat image =
             cv::imdecode(bytes, channels == 3 ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
         if (image.empty()) {
-            const std::string path =
-                failed_folder + "decode_" + std::to_string(std::time(nullptr)) + ".jpg";
-            if (FILE* f = std::fopen(path.c_str(), "wb")) {
-                std::fwrite(chunk, 1, length, f);
-                std::fclose(f);
-            }
-            driver_log(log_level::error, "Decode failed image save to: %s\n", path.c_str());
             failed = true;
+            std::string path;
+            FILE* f = failed_folder.empty()
+                          ? nullptr
+                          : create_dump_file(failed_folder,
+                                             "decode_" + std::to_string(std::time(nullptr)), ".jpg",
+                                             path);
+            if (!f) {
+                driver_log(log_level::error, "Decode failed image could not be saved.");
+                return;
+            }
+            const bool written = std::fwrite(chunk, 1, length, f) == length;
+            if (std::fclose(f) != 0 || !written) {
+                ::unlink(path.c_str());
+                driver_log(log_level::error, "Decode failed image could not be saved to: %s",
+                           path.c_str());
+                return;
+            }
+            driver_log(log_level::error, "Decode failed image save to: %s", path.c_str());
             return;
         }
         if (!image.isContinuous()) image = image.clone();
@@ -394,7 +432,17 @@ bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int
             id = uint32_t(index);
         else
             id = uint32_t(next_image_id());
-        save_final_image(info, data, id, image.extra);
+        // A page that cannot be queued (no memory, a failed 1-bit conversion, a full disk for
+        // a mapped image) is lost: the scan ends with that failure instead of reporting success.
+        const uint32_t saved = save_final_image(info, data, id, image.extra);
+        if (saved != 0) {
+            image_process_error_ = saved;
+            driver_log(log_level::error,
+                       "Final image %d of packet %d could not be kept (%s), stop scanning ...", n,
+                       int(index), lumo_scanner_err_description(int(saved)));
+            stop_scan();
+            return false;
+        }
     }
     after_image();
     return true;
@@ -617,11 +665,36 @@ uint32_t lumo_scanner::set_final_image_format(int* code) {
     }
 }
 
+std::string lumo_scanner::failed_image_folder() const {
+    if (temp_folder_.empty()) return std::string();
+    std::string folder = temp_folder_;
+    if (folder.back() != '/') folder += '/';
+    folder += "failedimgs/";
+    if (!make_folder(folder)) {
+        driver_log(log_level::error, "Create failed image folder failed, the path is %s",
+                   folder.c_str());
+        return std::string();
+    }
+    return folder;
+}
+
 void lumo_scanner::dump_failed_image(tiny_buffer& packet, uint32_t index, const char* reason) {
-    if (temp_folder_.empty()) return;
+    const std::string folder = failed_image_folder();
+    if (folder.empty()) return;
     char name[64];
-    std::snprintf(name, sizeof name, "%04d-%s.jpg", int(index), reason);
-    write_buffer(packet, temp_folder_ + "failedimgs/" + name);
+    std::snprintf(name, sizeof name, "%04d-%s", int(index), reason);
+    std::string path;
+    FILE* f = create_dump_file(folder, name, ".jpg", path);
+    if (!f) {
+        driver_log(log_level::error, "Failed image %d could not be saved.", int(index));
+        return;
+    }
+    const bool written = write_bytes(packet, f);
+    if (std::fclose(f) != 0 || !written) {
+        ::unlink(path.c_str());
+        driver_log(log_level::error, "Failed image %d could not be saved to: %s", int(index),
+                   path.c_str());
+    }
 }
 
 void lumo_scanner::dump_stage_images(imgproc* pipeline, const char* stage) {

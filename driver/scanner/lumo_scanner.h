@@ -100,6 +100,9 @@ public:
     uint32_t save_final_image(final_image_info& info, const uint8_t* data, uint32_t image_id,
                               uint64_t extra = 0);
     void dump_failed_image(tiny_buffer& packet, uint32_t index, const char* reason);
+    // The folder of failed-image dumps inside the temp image folder, created when missing;
+    // empty when there is none.
+    std::string failed_image_folder() const;
     void dump_stage_images(imgproc* pipeline, const char* stage);
 
     // The parameter record.

@@ -251,7 +251,10 @@ void lumo_scanner::thread_handle_image_process() {
         if (!item.buffer) continue;
         if (is_end_packet(*item.buffer)) {
             uint32_t r = item.buffer->result();
-            if (r == 0) r = image_process_error_;
+            // A failed page stops the scan from this thread: the device's cancelled ending is
+            // that stop's echo, and the failure is what the scan ends with.
+            if (r == 0 || (r == SCANNER_ERR_USER_CANCELED && image_process_error_ != 0))
+                r = image_process_error_;
             end_status_ = r;
             status_ = r;
             break;

@@ -13,3 +13,5 @@ constexpr uint32_t image_parameter_part_size = 24;
 // The next value of the process-wide image id counter (starting at 0x80000000); -1 when
 // `none` is set.
 int32_t next_image_id(bool none = false);
+// Starts the counter again at 0x80000000: every new scanner manager counts from there.
+void reset_image_ids();

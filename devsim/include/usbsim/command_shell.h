@@ -10,6 +10,7 @@
 //   send <name> <model command...>       e.g. "send e1 interrupt 0102 0x83"
 //   list                                 "ok name=model:plugged|unplugged ..."
 //   models                               "ok echo ..."
+//   help                                 "ok commands:" and the list below it, indented
 //   quit
 #pragma once
 
@@ -28,6 +29,8 @@ public:
     explicit command_shell(server& s) : server_(s) {}
 
     std::string run(const std::string& line);
+    // The commands this shell reads, one indented line each (the text `help` answers).
+    static std::string command_list();
     bool quit_requested() const;
     // Runs every line of a script file (blank lines and "#" comments skipped); stops at the
     // first failing line. True on success, else `error` names the line.

@@ -67,6 +67,7 @@ lumo_scanner_mgr* lumo_scanner_mgr::instance(scanner_event_callback callback, bo
     if (callback) async = callback(nullptr, LUMO_EVENT_ASYNC_QUERY, nullptr, nullptr, nullptr) == 0;
     auto* m = new lumo_scanner_mgr(service_mode);
     m->async_transfer_ = async;
+    reset_image_ids();
     g_manager = m;
     // Devices already attached arrive as hot-plug events, possibly on this thread: the manager
     // must be in place first.

@@ -508,13 +508,17 @@ uint32_t lumo_scanner_t72::usb_read_loop() {
             continue;
         }
         // A device condition or a transfer failure. The first one of a scan, before any image
-        // was fetched, gets one recovery attempt for the sheet in flight.
-        if (held == 0 && first) {
-            const bool keep = is_double_feed_ignored(this, last);
+        // was fetched, gets one recovery attempt for the sheet in flight. A double-fed sheet
+        // is fetched whenever the double-feed choice hands it out, first or not: its packet
+        // carries the double-feed result word, so the image thread keeps or drops it by that
+        // choice and marks what it keeps.
+        const bool double_fed = last == SCANNER_ERR_DEVICE_DOUBLE_FEEDING;
+        const bool hand_out = double_fed && (double_feed_ & 2);
+        if (held == 0 && (first || hand_out)) {
             clock.sleep_ms(condition_recovery_ms);
             const uint32_t again = get_scanner_status(block);
             if (again == 0 && block.u32_Data == usbcb_state::IMAGE_READY) {
-                uint32_t r = read_one_image(block.u32_Length, keep ? 1 : 0);
+                uint32_t r = read_one_image(block.u32_Length, double_fed ? 1 : 0);
                 if (r == 0) r = pop_read_image();
                 if (r != 0) {
                     result = r;

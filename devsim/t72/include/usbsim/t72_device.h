@@ -41,10 +41,11 @@ struct t72_options {
     std::string serial = "T72S20260001";  // 12 characters
     std::string firmware = "T72D0101";    // 8 characters
     int sheets = 3;                       // sheets in the feeder
-    int dpi = 300;
-    int width = 0;  // the scanned side in pixels; 0: A4 at `dpi`
+    int dpi = 200;                        // the device's native resolution
+    std::string paper = "A4";  // the sheets' paper (t72_paper_size), lying on the darker bed
+    int width = 0;  // the scanned side in pixels, the page 90 % of it; 0: the paper and the bed
     int height = 0;
-    bool colour = true;
+    bool colour = true;                       // until the driver's settings word says otherwise
     int quality = 90;                         // JPEG quality
     uint32_t seed = 1;                        // sheet k side s is made from seed + 2(k - 1) + s
     int variety = 0;                          // > 0: only this many different sheets, repeated
@@ -52,8 +53,12 @@ struct t72_options {
     std::map<int, t72_condition> conditions;  // by sheet number (1-based)
 };
 
-// Reads the device settings: vid, pid, serial, firmware, sheets, dpi, width, height, colour,
-// quality, seed, variety, hold, and a condition name with its sheet ("jam=2").
+// The size in millimetres of a paper name (A3, A4, A5, A6, B4, B5, B6, 8K, 16K, Letter, Legal;
+// any letter case); false for an unknown name.
+bool t72_paper_size(const std::string& name, cv::Size2d& mm);
+
+// Reads the device settings: vid, pid, serial, firmware, sheets, dpi, paper, width, height,
+// colour, quality, seed, variety, hold, and a condition name with its sheet ("jam=2").
 bool parse_t72_options(const settings& s, t72_options& out, std::string& error);
 
 // The side the device scans for sheet `sheet` (1-based), `side` 0 front, 1 back.
@@ -104,6 +109,9 @@ private:
     void handle_block(uint32_t command, uint32_t data, uint32_t length);
     void answer_status();
     const bytes& sheet_data(int sheet);
+    // Whether the settings word leaves the detection of a condition on (always before the
+    // driver sent one: the board powers up with every detection on).
+    bool detects(t72_condition c) const;
     void unplug_thread_main();
 
     t72_options options_;
@@ -123,6 +131,7 @@ private:
     size_t expect_payload_ = 0;   // an OUT payload announced by the last block
     std::map<int, bytes> cache_;  // encoded sheets
     uint32_t config_ = 0;
+    bool config_written_ = false;  // the driver sent its settings word
     uint32_t start_data_ = 0;
     uint32_t scan_count_ = 0;
     uint32_t roller_count_ = 0;

@@ -2,16 +2,18 @@
 // and finished by the pipeline, read back in order; device conditions, stop, unplug and a
 // device with nothing to report end the scan with their status.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <mutex>
+#include <opencv2/imgproc.hpp>
 #include <thread>
 
-#include <opencv2/imgproc.hpp>
-
-#include "api/status/status_codes.h"
-
 #include "QarnScannerQd.h"
+#include "api/status/status_codes.h"
+#include "api/util/tiny_buffer.h"
 #include "support/t72_sim.h"
 
 namespace {
@@ -159,6 +161,7 @@ TEST_F(T72Scan, TheEndOfAScanComesWithItsStatusAndText) {
         {"clean", 0, usbsim::t72_condition::jam, 0, 6},
         {"jam", 2, usbsim::t72_condition::jam, SCANNER_ERR_DEVICE_PAPER_JAMMED, 2},
         {"cover", 3, usbsim::t72_condition::cover_open, SCANNER_ERR_DEVICE_COVER_OPENNED, 4},
+        // Staple detection is off by default: the case switches it on.
         {"staple", 2, usbsim::t72_condition::staple, SCANNER_ERR_DEVICE_STAPLE_ON, 2},
         {"skew", 2, usbsim::t72_condition::skew, SCANNER_ERR_DEVICE_PAPER_SKEW, 2},
         {"no paper", 2, usbsim::t72_condition::no_paper, SCANNER_ERR_DEVICE_NO_PAPER, 2},
@@ -171,6 +174,7 @@ TEST_F(T72Scan, TheEndOfAScanComesWithItsStatusAndText) {
         t72_bench bench(o);
         auto s = bench.open_scanner();
         ASSERT_TRUE(s);
+        if (c.kind == usbsim::t72_condition::staple) s->options().set("is-staple", true);
         event_sink events;
         s->set_event_callback(events.callback(), true);
         s->start();
@@ -199,22 +203,109 @@ TEST_F(T72Scan, AJamEndsTheReadScanWithTheJamAfterTheImagesBeforeIt) {
     EXPECT_EQ(end, uint32_t(SCANNER_ERR_DEVICE_PAPER_JAMMED));
 }
 
+// The linked pipeline, except that its 1-bit conversion runs out of memory.
+const pipeline_calls& pipeline_failing_mono() {
+    static const pipeline_calls calls = [] {
+        pipeline_calls c = linked_pipeline_calls();
+        c.gray_to_mono = [](imgproc*, const uint8_t*, uint32_t, uint32_t, uint32_t, int32_t, bool,
+                            bool) { return std::vector<uint8_t>(); };
+        return c;
+    }();
+    return calls;
+}
+
+TEST_F(T72Scan, AnImageThatCannotBeKeptEndsTheScanWithTheFailure) {
+    t72_bench bench(small_sheets(3));
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    s->set_pipeline_calls(pipeline_failing_mono());
+    s->set_colour_mode(settings_word::color_mode_bw);
+    event_sink events;
+    s->set_event_callback(events.callback(), true);
+    s->start();
+    ASSERT_TRUE(wait_idle(*s));
+    // No black-and-white page can be made: none is handed out, and the scan does not end as a
+    // good one.
+    EXPECT_TRUE(events.images().empty());
+    const auto finished = events.finished();
+    ASSERT_EQ(finished.size(), 1u);
+    EXPECT_EQ(finished[0].second, uint32_t(SCANNER_ERR_INSUFFICIENT_MEMORY));
+}
+
+TEST_F(T72Scan, FailedImagesAreDumpedIntoTheirFolderWithoutReplacingAnything) {
+    t72_bench bench(small_sheets(1));
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    const std::string folder = s->failed_image_folder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(folder.substr(folder.size() - 12), "/failedimgs/");
+    tiny_buffer packet(4, nullptr, "t", "dat", 0);
+    uint64_t length = 4;
+    std::memcpy(packet.data(0, &length), "\xFF\xD8\xFF\xD9", 4);
+    // A link planted where the dump goes is neither followed nor replaced.
+    const std::string target = folder + "target";
+    const std::string planted = folder + "0007-opencv-excep.jpg";
+    ::unlink(planted.c_str());
+    ::unlink(target.c_str());
+    ASSERT_EQ(::symlink(target.c_str(), planted.c_str()), 0);
+    s->dump_failed_image(packet, 7, "opencv-excep");
+    struct stat st {};
+    EXPECT_NE(::stat(target.c_str(), &st), 0);  // nothing written through the link
+    ASSERT_EQ(::stat((folder + "0007-opencv-excep-1.jpg").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 4);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ::unlink(planted.c_str());
+    ::unlink((folder + "0007-opencv-excep-1.jpg").c_str());
+}
+
+TEST_F(T72Scan, AConditionWhoseDetectionIsOffGoesUnnoticed) {
+    const struct {
+        const char* what;
+        const char* option;
+        usbsim::t72_condition kind;
+    } cases[] = {
+        {"staple (off by default)", nullptr, usbsim::t72_condition::staple},
+        {"double feed", "is-ultrosonic", usbsim::t72_condition::double_feed},
+        {"skew", "is-check-askew", usbsim::t72_condition::skew},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        usbsim::t72_options o = small_sheets(3);
+        o.conditions[2] = c.kind;
+        t72_bench bench(o);
+        auto s = bench.open_scanner();
+        ASSERT_TRUE(s);
+        if (c.option) s->options().set(c.option, false);
+        event_sink events;
+        s->set_event_callback(events.callback(), true);
+        s->start();
+        ASSERT_TRUE(wait_idle(*s));
+        EXPECT_EQ(events.images().size(), 6u);
+        for (uint32_t st : events.images()) EXPECT_EQ(st, 0u);
+        const auto finished = events.finished();
+        ASSERT_EQ(finished.size(), 1u);
+        EXPECT_EQ(finished[0].second, 0u);
+    }
+}
+
 TEST_F(T72Scan, ADoubleFeedFollowsTheDoubleFeedChoice) {
+    constexpr uint32_t image_status_double = 1;  // the final image's status of a double feed
     const struct {
         const char* what;
         int sheet;
-        uint32_t choice;  // double_feed_: bit 0 stop without the image, bit 1 hand it out
-        size_t images;
-        uint32_t image_status;
+        uint32_t choice;  // double_feed_: bit 0 go on after a double feed, bit 1 hand it out
+        size_t images;    // duplex: two a sheet
+        size_t double_images;
         uint32_t end;
     } cases[] = {
-        // Before the first image: the double-fed sheet is fetched, then the scan ends.
-        {"first, stop", 1, 0, 2, 0, SCANNER_ERR_DEVICE_DOUBLE_FEEDING},
-        {"first, hand out and stop", 1, 2, 2, 1, 0},
-        {"first, no image", 1, 1, 2, 0, 0},
-        // Later: the scan ends at once; handed-out choices end it as a normal scan.
-        {"later, stop", 2, 0, 2, 0, SCANNER_ERR_DEVICE_DOUBLE_FEEDING},
-        {"later, hand out", 2, 2, 2, 0, 0},
+        // The double-fed sheet's images are handed out, marked, only when the choice says so;
+        // a choice other than "discard and stop" ends the scan as a normal one.
+        {"first, discard and stop", 1, 0, 0, 0, SCANNER_ERR_DEVICE_DOUBLE_FEEDING},
+        {"first, hand out and stop", 1, 2, 2, 2, 0},
+        {"first, go on without the image", 1, 1, 0, 0, 0},
+        {"later, discard and stop", 2, 0, 2, 0, SCANNER_ERR_DEVICE_DOUBLE_FEEDING},
+        {"later, hand out and stop", 2, 2, 4, 2, 0},
+        {"later, hand out and go on", 2, 3, 4, 2, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -230,7 +321,15 @@ TEST_F(T72Scan, ADoubleFeedFollowsTheDoubleFeedChoice) {
         ASSERT_TRUE(wait_idle(*s));
         const auto images = events.images();
         ASSERT_EQ(images.size(), c.images);
-        for (uint32_t st : images) EXPECT_EQ(st, c.image_status);
+        size_t marked = 0;
+        for (size_t i = 0; i < images.size(); ++i) {
+            // The sheets before the double feed are normal images; the double-fed one is
+            // marked as such.
+            const bool of_double_sheet = i >= size_t(2 * (c.sheet - 1));
+            EXPECT_EQ(images[i], of_double_sheet ? image_status_double : 0u) << i;
+            if (images[i] == image_status_double) ++marked;
+        }
+        EXPECT_EQ(marked, c.double_images);
         const auto finished = events.finished();
         ASSERT_EQ(finished.size(), 1u);
         EXPECT_EQ(finished[0].second, c.end);

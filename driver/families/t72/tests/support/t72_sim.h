@@ -5,10 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
-
-#include <opencv2/core.hpp>
 
 #include "api/usb/usb_io.h"
 #include "api/util/clock.h"
@@ -57,6 +56,9 @@ private:
 // A t72 scanner object exposing the settings the tests change.
 class t72_under_test : public lumo_scanner_t72 {
 public:
+    using lumo_scanner::dump_failed_image;
+    using lumo_scanner::failed_image_folder;
+    using lumo_scanner::set_pipeline_calls;
     using lumo_scanner_t72::lumo_scanner_t72;
     // Setting values go where a scan takes them from: the option set's values (copied into the
     // scanner at every start) when the schema is loaded, and the scanner's own.
