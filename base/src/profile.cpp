@@ -1,4 +1,5 @@
-// The ini profile store: its own line parser and writer over whole files.
+// The ini profile store: its line format for the one ini text reader, and its writer over whole
+// files.
 //
 // A file is read into an ordered list of sections, each with its header line as read and its
 // ordered key/value pairs exactly as written; every change rewrites the whole file. The rewrite
@@ -24,20 +25,23 @@
 
 #include "library_log.h"
 #include "path_internal.h"
+#include "qarnbase_core/ini_text.h"
 
 namespace {
 
-constexpr size_t kLineBuffer = 2048;     // a longer line is read in pieces, each a line of its own
+using IniFile = qarn::base::ini::document;
+using IniSection = qarn::base::ini::section;
+using qarn::base::ini::read_result;
+
 constexpr size_t kSectionBuffer = 256;   // "[" + name + "]" + terminator
 constexpr size_t kIntValueBuffer = 256;  // integer values of up to 255 characters
 
-struct IniSection {
-    std::string name;  // the whole header line, brackets included
-    std::vector<std::pair<std::string, std::string>> pairs;
-};
-using IniFile = std::vector<IniSection>;
-
-enum class ReadResult { ok, missing, unreadable };
+// The store's file format: lines of up to 2047 bytes (a longer line is read in pieces, each a
+// line of its own), ";" comments in the first column only, section lines kept whole, keys and
+// values exactly as written.
+constexpr qarn::base::ini::dialect kStoreFormat{
+    2047, "", {";", ""}, qarn::base::ini::section_rule::whole_line, qarn::base::ini::pair_rule::raw,
+    "="};
 
 // "[name]", or false when the name is longer than the store's 253 characters.
 bool bracketed(const char* section, std::string& out) {
@@ -50,43 +54,24 @@ bool bracketed(const char* section, std::string& out) {
     return true;
 }
 
-void parse_line(char* line, IniFile& file) {
-    if (line[0] == '\0' || line[0] == '\n' || line[0] == '\r' || line[0] == ';') return;
-    line[strcspn(line, "\r\n")] = '\0';
-    if (line[0] == '[') {
-        file.push_back(IniSection{line, {}});
-        return;
-    }
-    if (file.empty()) return;  // a pair before the first section belongs to nothing
-    char* eq = strchr(line, '=');
-    if (eq == nullptr)
-        file.back().pairs.emplace_back(line, std::string());
-    else
-        file.back().pairs.emplace_back(std::string(line, size_t(eq - line)), std::string(eq + 1));
-}
-
 // IniParseFile: reads the whole file; a missing file is told apart from one that exists but
-// cannot be read, so that no change ever replaces an unreadable file.
-ReadResult read_ini(const char* path, IniFile& file) {
-    file.clear();
-    FILE* f = fopen(path, "r");
-    if (f == nullptr) return errno == ENOENT ? ReadResult::missing : ReadResult::unreadable;
-    char line[kLineBuffer];
-    while (fgets(line, sizeof line, f) != nullptr) parse_line(line, file);
-    bool failed = ferror(f) != 0;
-    fclose(f);
-    return failed ? ReadResult::unreadable : ReadResult::ok;
+// cannot be read, so that no change ever replaces an unreadable file. A pair before the first
+// section belongs to nothing and is dropped.
+read_result read_ini(const char* path, IniFile& file) {
+    read_result result = qarn::base::ini::read_file(path, kStoreFormat, file);
+    if (!file.empty() && !file.front().name) file.erase(file.begin());
+    return result;
 }
 
 std::string serialise(const IniFile& file) {
     std::string text;
     for (const IniSection& s : file) {
-        text += s.name;
+        text += *s.name;
         text += '\n';
         for (const auto& kv : s.pairs) {
-            text += kv.first;
+            text += kv.key;
             text += '=';
-            text += kv.second;
+            text += kv.value;
             text += '\n';
         }
     }
@@ -240,15 +225,11 @@ void remove_stale_temporaries(const std::string& target) {
 }
 
 IniSection* find_section(IniFile& file, const std::string& name) {
-    for (IniSection& s : file)
-        if (s.name == name) return &s;
-    return nullptr;
+    return qarn::base::ini::find_section(file, name, qarn::base::ini::match::exact);
 }
 
 std::string* find_value(IniSection& section, const char* key) {
-    for (auto& kv : section.pairs)
-        if (kv.first == key) return &kv.second;
-    return nullptr;
+    return qarn::base::ini::find_value(section, key, qarn::base::ini::match::exact);
 }
 
 bool has_line_break(const char* text) { return strpbrk(text, "\r\n") != nullptr; }
@@ -267,7 +248,7 @@ LumoUInt modify_ini(const char* path, Change change) {
     FolderLock lock(folder_of(target));
     if (lock.locked()) remove_stale_temporaries(target);
     IniFile file;
-    if (read_ini(path, file) == ReadResult::unreadable) return LUMO_ERR_FILE_ACCESS;
+    if (read_ini(path, file) == read_result::unreadable) return LUMO_ERR_FILE_ACCESS;
     change(file);
     return write_ini(path, file);
 }
@@ -281,7 +262,7 @@ LumoUInt get_value(const char* path, const char* section, const char* key, const
     struct stat st;
     if (stat(path, &st) != 0 && errno == ENOENT) return LUMO_ERR_NOT_FOUND;
     IniFile file;
-    if (read_ini(path, file) != ReadResult::ok) return LUMO_ERR_FILE_ACCESS;
+    if (read_ini(path, file) != read_result::ok) return LUMO_ERR_FILE_ACCESS;
     if (IniSection* s = find_section(file, name))
         if (const std::string* v = find_value(*s, key)) out = *v;
     return LUMO_OK;
@@ -351,7 +332,7 @@ LUMOBASE_API LumoUInt LumoBase_SetProfileString(const char* path, const char* se
         if (std::string* v = find_value(*s, key))
             *v = value;
         else
-            s->pairs.emplace_back(key, value);
+            s->pairs.push_back({key, value});
     });
 }
 
@@ -364,7 +345,7 @@ LUMOBASE_API LumoUInt LumoBase_RemoveProfileConfig(const char* path, const char*
         IniSection* s = find_section(file, name);
         if (s == nullptr) return;
         for (auto it = s->pairs.begin(); it != s->pairs.end(); ++it)
-            if (it->first == key) {
+            if (it->key == key) {
                 s->pairs.erase(it);
                 return;
             }
@@ -403,7 +384,7 @@ LUMOBASE_API LumoUInt LumoBase_SearchProfileConfig(const char* path, const char*
     std::string name;
     if (!bracketed(section, name)) return LUMO_ERR_INVALID_ARG;
     IniFile file;
-    if (read_ini(qarn::base::system_path(path).c_str(), file) != ReadResult::ok)
+    if (read_ini(qarn::base::system_path(path).c_str(), file) != read_result::ok)
         return LUMO_ERR_FAIL;
     IniSection* s = find_section(file, name);
     return s != nullptr && find_value(*s, key) != nullptr ? LUMO_OK : LUMO_ERR_FAIL;

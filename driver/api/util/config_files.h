@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "qarnbase_core/base64.h"
+
 // Sections and keys of a settings text. Keys before the first section are in section "".
 using settings_sections = std::map<std::string, std::map<std::string, std::string>>;
 settings_sections parse_settings_text(const std::string& text);
@@ -34,12 +36,9 @@ std::string process_host_folder();
 std::string process_executable_name();
 bool process_read_eof();
 
-// Base64 with a selectable alphabet.
-struct base64_table {
-    uint8_t values[128] = {};
-    char alphabet[65] = {};
-    char pad = '=';
-};
+// Base64 with a selectable alphabet: the base library's codec under the settings files' rules
+// for odd text (line breaks skipped, the first pad ends the text, other bytes count as 0).
+using base64_table = qarn::base::base64::alphabet;
 bool base64_set_alphabet(base64_table& table, const char* alphabet);
 std::string base64_decode(const base64_table& table, const char* text, size_t count);
 
