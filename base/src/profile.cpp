@@ -149,6 +149,12 @@ mode_t new_file_mode(const std::string& target) {
 // same folder. The old file stays whole on every failure.
 LumoUInt write_ini(const char* path, const IniFile& file) {
     std::string target = rewrite_target(path);
+    // The rename would replace a file that may not be written, as long as the folder may be:
+    // the file's own right decides, as it would for a write in place.
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+        qarn::base::log_error("IniWriteValue: fopen fail %s errno=%d", path, errno);
+        return LUMO_ERR_FILE_ACCESS;
+    }
     std::string folder = folder_of(target);
     std::string tmpl = folder + "/" + temp_prefix(target) + "XXXXXX";
     std::vector<char> tmpPath(tmpl.begin(), tmpl.end());
@@ -185,17 +191,20 @@ LumoUInt write_ini(const char* path, const IniFile& file) {
 
 // Holds an exclusive advisory lock on the file's folder for one read-change-write cycle, so
 // that the programs sharing a settings file do not lose each other's changes. Without the lock
-// (a folder that cannot be opened) the change still goes ahead: the folder's own rights then
-// decide whether the rewrite works.
+// (a folder that cannot be opened or locked) no change is made: it would race the others.
 class FolderLock {
 public:
     explicit FolderLock(const std::string& folder) {
         fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) return;
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
+        }
         int rc;
         while ((rc = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
         }
         locked_ = rc == 0;
+        if (!locked_) error_ = errno;
     }
     ~FolderLock() {
         if (fd_ >= 0) close(fd_);  // closing releases the lock
@@ -203,10 +212,12 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     bool locked() const { return locked_; }
+    int error() const { return error_; }
 
 private:
     int fd_ = -1;
     bool locked_ = false;
+    int error_ = 0;
 };
 
 // Removes the temporary files that writers killed in the middle of a rewrite left behind. Run
@@ -234,19 +245,29 @@ std::string* find_value(IniSection& section, const char* key) {
 
 bool has_line_break(const char* text) { return strpbrk(text, "\r\n") != nullptr; }
 
-// What the format can carry: no line breaks anywhere, and a key that reads back as itself.
+// What the format can carry: no line breaks anywhere, a key that reads back as itself, and a
+// pair line that the reader takes whole (a longer one would come back cut, its rest a key).
 bool storable(const char* section, const char* key, const char* value) {
     if (has_line_break(section) || has_line_break(key) || has_line_break(value)) return false;
+    if (strlen(key) + 1 + strlen(value) > kStoreFormat.line_bytes) return false;
     return strchr(key, '=') == nullptr && key[0] != '[' && key[0] != ';';
 }
 
 // Reads, changes and rewrites the file under the folder lock. A missing file reads as empty; a
-// file that exists but cannot be read is left alone (4).
+// file that exists but cannot be read or written, and one whose folder cannot be locked, are
+// left alone (4).
 template <typename Change>
 LumoUInt modify_ini(const char* path, Change change) {
     std::string target = rewrite_target(path);
     FolderLock lock(folder_of(target));
-    if (lock.locked()) remove_stale_temporaries(target);
+    if (!lock.locked()) {
+        // A missing folder is the failed open of the file that the store has always reported.
+        const bool missing = lock.error() == ENOENT || lock.error() == ENOTDIR;
+        qarn::base::log_error("IniWriteValue: %s fail %s errno=%d", missing ? "fopen" : "lock",
+                              path, lock.error());
+        return LUMO_ERR_FILE_ACCESS;
+    }
+    remove_stale_temporaries(target);
     IniFile file;
     if (read_ini(path, file) == read_result::unreadable) return LUMO_ERR_FILE_ACCESS;
     change(file);
