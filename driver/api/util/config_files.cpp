@@ -12,6 +12,7 @@
 #include "api/util/driver_utils.h"
 #include "qarnbase_core/base64.h"
 #include "qarnbase_core/ini_text.h"
+#include "qarnbase_core/user_folders.h"
 
 namespace {
 
@@ -64,39 +65,37 @@ std::string read_first_cfg(const std::string& folder) {
 
 namespace {
 
-// The local application data folder of the platform: $LOCALAPPDATA, else $XDG_DATA_HOME, else
-// ~/.local/share.
-std::string local_app_data() {
-    const char* env = std::getenv("LOCALAPPDATA");
-    if (env && *env) return env;
-    env = std::getenv("XDG_DATA_HOME");
-    if (env && *env) return env;
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "") + "/.local/share";
-}
-
 std::string with_slashes(std::string path) {
     for (char& c : path)
         if (c == '\\') c = '/';
     return path;
 }
 
+// The folder the product folder goes into, ending with "/". Neither a configured folder nor a
+// variable is taken when it is relative or the file-system root; without a usable one the
+// user's private temporary folder holds the data. Empty when not even that is there.
+std::string data_parent(const std::string& local_data_path) {
+    const std::string configured = with_slashes(local_data_path);
+    // No separator is added after a configured folder: it is expected to end with one.
+    if (qarn::base::usable_folder(configured.c_str())) return configured;
+    if (auto local = qarn::base::local_app_data_folder()) return *local + "/";
+    if (auto temp = qarn::base::user_temp_folder()) return *temp + "/";
+    return std::string();
+}
+
 }  // namespace
 
 std::string local_data_folder_for(const std::string& local_data_path) {
-    // No separator is added after a configured path: it is expected to end with one.
-    std::string base =
-        local_data_path.empty() ? local_app_data() + "/" : with_slashes(local_data_path);
-    return base + "TervanaScan";
+    const std::string parent = data_parent(local_data_path);
+    return parent.empty() ? std::string() : parent + "TervanaScan";
 }
 
 namespace {
 
 // When the library is loaded, the product folder under the local application data folder is
-// made (a failure is ignored); never at the root of the file system.
+// made (a failure is ignored).
 [[maybe_unused]] const bool g_product_folder_at_load = [] {
-    const std::string folder = local_data_folder_for("");
-    if (folder.rfind("/.local/share/", 0) != 0) make_folder(folder);  // not without a home
+    if (auto local = qarn::base::local_app_data_folder()) make_folder(*local + "/TervanaScan");
     return true;
 }();
 
@@ -107,11 +106,14 @@ std::string local_data_folder() {
     static std::string configured;
     std::call_once(once, [] { configured = read_first_cfg(driver_folder()); });
     const std::string folder = local_data_folder_for(configured);
-    make_folder(folder);
+    if (!folder.empty()) make_folder(folder);
     return folder;
 }
 
-std::string debug_cfg_path() { return local_data_folder() + "/config/debug.cfg"; }
+std::string debug_cfg_path() {
+    const std::string folder = local_data_folder();
+    return folder.empty() ? std::string() : folder + "/config/debug.cfg";
+}
 
 std::string read_debug_cfg(const std::string& section, const std::string& key) {
     return read_settings_value(debug_cfg_path(), section, key);
