@@ -12,7 +12,9 @@
 #include <mutex>
 #include <vector>
 
+#include "QarnBase.h"
 #include "api/util/option_texts.h"
+#include "qarnbase_core/code_pages.h"
 #include "qarnbase_core/user_folders.h"
 
 namespace {
@@ -97,22 +99,11 @@ FILE* open_private_file(const std::string& path) {
 
 namespace {
 
+// The iconv character set of a code page; 0 is the process's ANSI code page.
 std::string iconv_name(int code_page) {
-    switch (code_page) {
-        case 0:
-        case 65001:
-            return "UTF-8";
-        case 20127:
-            return "ASCII";
-        case 936:
-            return "GBK";
-        case 950:
-            return "BIG5";
-        case 54936:
-            return "GB18030";
-        default:
-            return "CP" + std::to_string(code_page);
-    }
+    LumoUInt ansi = 65001;
+    if (code_page == 0) LumoBase_GetAnsiCodePage(&ansi);
+    return qarn::base::iconv_charset(code_page == 0 ? ansi : static_cast<unsigned>(code_page));
 }
 
 }  // namespace

@@ -35,6 +35,6 @@ int create_private_file(const std::string& path);
 FILE* open_private_file(const std::string& path);
 
 // `text` converted to the code page (65001 UTF-8, 20127 ASCII, 936 GBK, ...; 0 the process's
-// ANSI code page, UTF-8 here); empty for a null text or an unknown code page.
+// ANSI code page of the base library); empty for a null text or an unknown code page.
 std::string wide_to_code_page_text(const wchar_t* text, int code_page);
 std::string utf8_from_wide(const wchar_t* text);
