@@ -65,7 +65,9 @@ protected:
     }
     // The ordinary user of as_ordinary_user owns the folder or file.
     static void give_to_ordinary_user(const std::string& path) {
-        if (geteuid() == 0) ASSERT_EQ(chown(path.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(path.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+        }
     }
     bool exists() const {
         struct stat st;

@@ -37,7 +37,9 @@ TEST(UserFolders, OnlyAbsoluteFoldersOtherThanTheRootCount) {
     for (const auto& c : cases) {
         auto folder = qarn::base::usable_folder(c.text);
         EXPECT_EQ(folder.has_value(), c.folder != nullptr) << (c.text ? c.text : "null");
-        if (folder && c.folder) EXPECT_EQ(*folder, c.folder);
+        if (folder && c.folder) {
+            EXPECT_EQ(*folder, c.folder);
+        }
     }
 }
 
