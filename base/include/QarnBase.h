@@ -10,6 +10,7 @@
 #include "qarnbase/pump.h"
 #include "qarnbase/profile.h"
 #include "qarnbase/path.h"
+#include "qarnbase/code_page.h"
 #include "qarnbase/buffer.h"
 
 #endif

@@ -120,14 +120,27 @@ bool write_all(FILE* f, const void* data, size_t size) {
     return size == 0 || fwrite(data, 1, size, f) == size;
 }
 
-// The whole content of a regular file: 1 when it cannot be opened or read, 2 when out of
-// memory.
-LumoUInt read_file(const char* path, std::vector<uint8_t>& bytes) {
+bool read_all(int fd, uint8_t* to, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = read(fd, to + done, count - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// The whole content of a regular bitmap file: 1 when it cannot be opened or read or does not
+// start with "BM" (told by its first two bytes, before the rest is read), 2 when out of memory.
+LumoUInt read_bitmap_file(const char* path, std::vector<uint8_t>& bytes) {
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return LUMO_ERR_FAIL;
     struct stat st;
+    uint8_t magic[2];
     LumoUInt rc = LUMO_OK;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(sizeof magic) ||
+        !read_all(fd, magic, sizeof magic) || magic[0] != 'B' || magic[1] != 'M') {
         rc = LUMO_ERR_FAIL;
     } else {
         try {
@@ -135,15 +148,10 @@ LumoUInt read_file(const char* path, std::vector<uint8_t>& bytes) {
         } catch (const std::bad_alloc&) {
             rc = LUMO_ERR_NO_MEMORY;
         }
-        size_t done = 0;
-        while (rc == LUMO_OK && done < bytes.size()) {
-            ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
+        if (rc == LUMO_OK) {
+            std::memcpy(bytes.data(), magic, sizeof magic);
+            if (!read_all(fd, bytes.data() + sizeof magic, bytes.size() - sizeof magic))
                 rc = LUMO_ERR_FAIL;
-                break;
-            }
-            done += size_t(n);
         }
     }
     close(fd);
@@ -245,7 +253,7 @@ LUMOBASE_API LumoUInt LumoBase_CreateImageFromFile(const char* fileName, const L
                                                    LumoImage* image) {
     if (fileName == nullptr || image == nullptr) return LUMO_ERR_INVALID_ARG;
     std::vector<uint8_t> bytes;
-    LumoUInt rc = read_file(qarn::base::system_path(fileName).c_str(), bytes);
+    LumoUInt rc = read_bitmap_file(qarn::base::system_path(fileName).c_str(), bytes);
     if (rc != LUMO_OK) return rc;
     return qarn::base::bmp_decode(bytes.data(), bytes.size(), roi, type, origin, image);
 }

@@ -1,4 +1,5 @@
-// The ini profile store: its own line parser and writer over whole files.
+// The ini profile store: its line format for the one ini text reader, and its writer over whole
+// files.
 //
 // A file is read into an ordered list of sections, each with its header line as read and its
 // ordered key/value pairs exactly as written; every change rewrites the whole file. The rewrite
@@ -24,20 +25,23 @@
 
 #include "library_log.h"
 #include "path_internal.h"
+#include "qarnbase_core/ini_text.h"
 
 namespace {
 
-constexpr size_t kLineBuffer = 2048;     // a longer line is read in pieces, each a line of its own
+using IniFile = qarn::base::ini::document;
+using IniSection = qarn::base::ini::section;
+using qarn::base::ini::read_result;
+
 constexpr size_t kSectionBuffer = 256;   // "[" + name + "]" + terminator
 constexpr size_t kIntValueBuffer = 256;  // integer values of up to 255 characters
 
-struct IniSection {
-    std::string name;  // the whole header line, brackets included
-    std::vector<std::pair<std::string, std::string>> pairs;
-};
-using IniFile = std::vector<IniSection>;
-
-enum class ReadResult { ok, missing, unreadable };
+// The store's file format: lines of up to 2047 bytes (a longer line is read in pieces, each a
+// line of its own), ";" comments in the first column only, section lines kept whole, keys and
+// values exactly as written.
+constexpr qarn::base::ini::dialect kStoreFormat{
+    2047, "", {";", ""}, qarn::base::ini::section_rule::whole_line, qarn::base::ini::pair_rule::raw,
+    "="};
 
 // "[name]", or false when the name is longer than the store's 253 characters.
 bool bracketed(const char* section, std::string& out) {
@@ -50,43 +54,24 @@ bool bracketed(const char* section, std::string& out) {
     return true;
 }
 
-void parse_line(char* line, IniFile& file) {
-    if (line[0] == '\0' || line[0] == '\n' || line[0] == '\r' || line[0] == ';') return;
-    line[strcspn(line, "\r\n")] = '\0';
-    if (line[0] == '[') {
-        file.push_back(IniSection{line, {}});
-        return;
-    }
-    if (file.empty()) return;  // a pair before the first section belongs to nothing
-    char* eq = strchr(line, '=');
-    if (eq == nullptr)
-        file.back().pairs.emplace_back(line, std::string());
-    else
-        file.back().pairs.emplace_back(std::string(line, size_t(eq - line)), std::string(eq + 1));
-}
-
 // IniParseFile: reads the whole file; a missing file is told apart from one that exists but
-// cannot be read, so that no change ever replaces an unreadable file.
-ReadResult read_ini(const char* path, IniFile& file) {
-    file.clear();
-    FILE* f = fopen(path, "r");
-    if (f == nullptr) return errno == ENOENT ? ReadResult::missing : ReadResult::unreadable;
-    char line[kLineBuffer];
-    while (fgets(line, sizeof line, f) != nullptr) parse_line(line, file);
-    bool failed = ferror(f) != 0;
-    fclose(f);
-    return failed ? ReadResult::unreadable : ReadResult::ok;
+// cannot be read, so that no change ever replaces an unreadable file. A pair before the first
+// section belongs to nothing and is dropped.
+read_result read_ini(const char* path, IniFile& file) {
+    read_result result = qarn::base::ini::read_file(path, kStoreFormat, file);
+    if (!file.empty() && !file.front().name) file.erase(file.begin());
+    return result;
 }
 
 std::string serialise(const IniFile& file) {
     std::string text;
     for (const IniSection& s : file) {
-        text += s.name;
+        text += *s.name;
         text += '\n';
         for (const auto& kv : s.pairs) {
-            text += kv.first;
+            text += kv.key;
             text += '=';
-            text += kv.second;
+            text += kv.value;
             text += '\n';
         }
     }
@@ -164,6 +149,12 @@ mode_t new_file_mode(const std::string& target) {
 // same folder. The old file stays whole on every failure.
 LumoUInt write_ini(const char* path, const IniFile& file) {
     std::string target = rewrite_target(path);
+    // The rename would replace a file that may not be written, as long as the folder may be:
+    // the file's own right decides, as it would for a write in place.
+    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && errno != ENOENT) {
+        qarn::base::log_error("IniWriteValue: fopen fail %s errno=%d", path, errno);
+        return LUMO_ERR_FILE_ACCESS;
+    }
     std::string folder = folder_of(target);
     std::string tmpl = folder + "/" + temp_prefix(target) + "XXXXXX";
     std::vector<char> tmpPath(tmpl.begin(), tmpl.end());
@@ -200,17 +191,20 @@ LumoUInt write_ini(const char* path, const IniFile& file) {
 
 // Holds an exclusive advisory lock on the file's folder for one read-change-write cycle, so
 // that the programs sharing a settings file do not lose each other's changes. Without the lock
-// (a folder that cannot be opened) the change still goes ahead: the folder's own rights then
-// decide whether the rewrite works.
+// (a folder that cannot be opened or locked) no change is made: it would race the others.
 class FolderLock {
 public:
     explicit FolderLock(const std::string& folder) {
         fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) return;
+        if (fd_ < 0) {
+            error_ = errno;
+            return;
+        }
         int rc;
         while ((rc = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
         }
         locked_ = rc == 0;
+        if (!locked_) error_ = errno;
     }
     ~FolderLock() {
         if (fd_ >= 0) close(fd_);  // closing releases the lock
@@ -218,10 +212,12 @@ public:
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;
     bool locked() const { return locked_; }
+    int error() const { return error_; }
 
 private:
     int fd_ = -1;
     bool locked_ = false;
+    int error_ = 0;
 };
 
 // Removes the temporary files that writers killed in the middle of a rewrite left behind. Run
@@ -240,34 +236,40 @@ void remove_stale_temporaries(const std::string& target) {
 }
 
 IniSection* find_section(IniFile& file, const std::string& name) {
-    for (IniSection& s : file)
-        if (s.name == name) return &s;
-    return nullptr;
+    return qarn::base::ini::find_section(file, name, qarn::base::ini::match::exact);
 }
 
 std::string* find_value(IniSection& section, const char* key) {
-    for (auto& kv : section.pairs)
-        if (kv.first == key) return &kv.second;
-    return nullptr;
+    return qarn::base::ini::find_value(section, key, qarn::base::ini::match::exact);
 }
 
 bool has_line_break(const char* text) { return strpbrk(text, "\r\n") != nullptr; }
 
-// What the format can carry: no line breaks anywhere, and a key that reads back as itself.
+// What the format can carry: no line breaks anywhere, a key that reads back as itself, and a
+// pair line that the reader takes whole (a longer one would come back cut, its rest a key).
 bool storable(const char* section, const char* key, const char* value) {
     if (has_line_break(section) || has_line_break(key) || has_line_break(value)) return false;
+    if (strlen(key) + 1 + strlen(value) > kStoreFormat.line_bytes) return false;
     return strchr(key, '=') == nullptr && key[0] != '[' && key[0] != ';';
 }
 
 // Reads, changes and rewrites the file under the folder lock. A missing file reads as empty; a
-// file that exists but cannot be read is left alone (4).
+// file that exists but cannot be read or written, and one whose folder cannot be locked, are
+// left alone (4).
 template <typename Change>
 LumoUInt modify_ini(const char* path, Change change) {
     std::string target = rewrite_target(path);
     FolderLock lock(folder_of(target));
-    if (lock.locked()) remove_stale_temporaries(target);
+    if (!lock.locked()) {
+        // A missing folder is the failed open of the file that the store has always reported.
+        const bool missing = lock.error() == ENOENT || lock.error() == ENOTDIR;
+        qarn::base::log_error("IniWriteValue: %s fail %s errno=%d", missing ? "fopen" : "lock",
+                              path, lock.error());
+        return LUMO_ERR_FILE_ACCESS;
+    }
+    remove_stale_temporaries(target);
     IniFile file;
-    if (read_ini(path, file) == ReadResult::unreadable) return LUMO_ERR_FILE_ACCESS;
+    if (read_ini(path, file) == read_result::unreadable) return LUMO_ERR_FILE_ACCESS;
     change(file);
     return write_ini(path, file);
 }
@@ -281,7 +283,7 @@ LumoUInt get_value(const char* path, const char* section, const char* key, const
     struct stat st;
     if (stat(path, &st) != 0 && errno == ENOENT) return LUMO_ERR_NOT_FOUND;
     IniFile file;
-    if (read_ini(path, file) != ReadResult::ok) return LUMO_ERR_FILE_ACCESS;
+    if (read_ini(path, file) != read_result::ok) return LUMO_ERR_FILE_ACCESS;
     if (IniSection* s = find_section(file, name))
         if (const std::string* v = find_value(*s, key)) out = *v;
     return LUMO_OK;
@@ -351,7 +353,7 @@ LUMOBASE_API LumoUInt LumoBase_SetProfileString(const char* path, const char* se
         if (std::string* v = find_value(*s, key))
             *v = value;
         else
-            s->pairs.emplace_back(key, value);
+            s->pairs.push_back({key, value});
     });
 }
 
@@ -364,7 +366,7 @@ LUMOBASE_API LumoUInt LumoBase_RemoveProfileConfig(const char* path, const char*
         IniSection* s = find_section(file, name);
         if (s == nullptr) return;
         for (auto it = s->pairs.begin(); it != s->pairs.end(); ++it)
-            if (it->first == key) {
+            if (it->key == key) {
                 s->pairs.erase(it);
                 return;
             }
@@ -403,7 +405,7 @@ LUMOBASE_API LumoUInt LumoBase_SearchProfileConfig(const char* path, const char*
     std::string name;
     if (!bracketed(section, name)) return LUMO_ERR_INVALID_ARG;
     IniFile file;
-    if (read_ini(qarn::base::system_path(path).c_str(), file) != ReadResult::ok)
+    if (read_ini(qarn::base::system_path(path).c_str(), file) != read_result::ok)
         return LUMO_ERR_FAIL;
     IniSection* s = find_section(file, name);
     return s != nullptr && find_value(*s, key) != nullptr ? LUMO_OK : LUMO_ERR_FAIL;

@@ -548,6 +548,18 @@ TEST_F(ImageExchange, OtherFilesAreRefused) {
     EXPECT_EQ(img.image, nullptr);
 }
 
+TEST_F(ImageExchange, AFileIsRefusedByItsFirstBytesBeforeItIsRead) {
+    // A terabyte of anything but a bitmap (a sparse file): refused after two bytes, never
+    // loaded whole.
+    const std::string big = path("huge.raw");
+    write(big, Bytes{'P', 'K'});
+    ASSERT_EQ(truncate(big.c_str(), off_t(1) << 40), 0);
+    ImageHolder img;
+    EXPECT_EQ(LumoBase_CreateImageFromFile(big.c_str(), nullptr, 0, 0, &img.image), LUMO_ERR_FAIL);
+    EXPECT_EQ(img.image, nullptr);
+    unlink(big.c_str());
+}
+
 TEST_F(ImageExchange, HandlesAndArguments) {
     LumoImage img = nullptr;
     int notABitmap = 0;

@@ -14,6 +14,7 @@
 
 #include "../src/library_log.h"
 #include "../src/path_internal.h"
+#include "qarnbase/code_page.h"
 #include "qarnbase/path.h"
 #include "test_thread_log_sandbox.h"
 
@@ -109,7 +110,7 @@ TEST(PathPiecesCodePage, DoubleByteTrailIsNoSeparatorForSuffixAndPrefix) {
     // 0xD5 0x5C is one character under the Simplified Chinese code page; its second byte has the
     // code of a backslash.
     const char* path = "/d/x.a\xD5\x5Cz";
-    qarn::base::mbcs::set_current_code_page(936);
+    ASSERT_EQ(LumoBase_SetAnsiCodePage(936), 0u);
     LumoUInt result = 0;
     EXPECT_EQ(call_piece(LumoBase_GetFileSuffix, path, &result), "a\xD5\x5Cz");
     EXPECT_EQ(result, 0u);
@@ -117,10 +118,26 @@ TEST(PathPiecesCodePage, DoubleByteTrailIsNoSeparatorForSuffixAndPrefix) {
     EXPECT_EQ(call_piece(LumoBase_GetFileName, path, &result), "z");  // single bytes
     EXPECT_EQ(result, 0u);
 
-    qarn::base::mbcs::set_current_code_page(65001);
+    ASSERT_EQ(LumoBase_SetAnsiCodePage(65001), 0u);
     call_piece(LumoBase_GetFileSuffix, path, &result);
     EXPECT_EQ(result, 1u);
     EXPECT_EQ(call_piece(LumoBase_GetFilePrefix, path, &result), path);
+}
+
+TEST(AnsiCodePage, IsUtf8UntilSetAndTakesOnlyConvertibleCodePages) {
+    LumoUInt codePage = 0;
+    ASSERT_EQ(LumoBase_GetAnsiCodePage(&codePage), 0u);
+    EXPECT_EQ(codePage, 65001u);
+    EXPECT_EQ(LumoBase_GetAnsiCodePage(nullptr), 3u);
+    for (LumoUInt supported : {936u, 950u, 1252u, 1258u, 20127u, 65001u}) {
+        EXPECT_EQ(LumoBase_SetAnsiCodePage(supported), 0u) << supported;
+        ASSERT_EQ(LumoBase_GetAnsiCodePage(&codePage), 0u);
+        EXPECT_EQ(codePage, supported);
+    }
+    EXPECT_EQ(LumoBase_SetAnsiCodePage(0), 3u);
+    EXPECT_EQ(LumoBase_SetAnsiCodePage(999999), 7u);
+    ASSERT_EQ(LumoBase_GetAnsiCodePage(&codePage), 0u);
+    EXPECT_EQ(codePage, 65001u);  // unchanged by the refused ones
 }
 
 // Sets the folder variables for one test and puts them back afterwards.

@@ -1,6 +1,7 @@
 // The ini profile store: the parser's and writer's quirks, missing and unreadable files, the
 // atomic rewrite under a writer killed mid-write, and writers in several processes.
 #include <dirent.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +23,25 @@
 #include "test_thread_log_sandbox.h"  // the store's error lines go to a temporary log folder
 
 namespace {
+
+constexpr uid_t kOrdinaryUser = 65534;  // nobody
+
+// Runs `body` in a child process as an ordinary user and returns its exit code: file modes bind
+// an ordinary user, while the super-user's rights ignore them. Under the super-user the child
+// becomes nobody (as setpriv would make it); 255 when it cannot.
+int as_ordinary_user(const std::function<int()>& body) {
+    pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setresgid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) ||
+             setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) != 0))
+            _exit(255);
+        _exit(body());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 254;
+    return WEXITSTATUS(status);
+}
 
 class ProfileStore : public ::testing::Test {
 protected:
@@ -41,6 +62,12 @@ protected:
         std::stringstream ss;
         ss << in.rdbuf();
         return ss.str();
+    }
+    // The ordinary user of as_ordinary_user owns the folder or file.
+    static void give_to_ordinary_user(const std::string& path) {
+        if (geteuid() == 0) {
+            ASSERT_EQ(chown(path.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+        }
     }
     bool exists() const {
         struct stat st;
@@ -223,13 +250,47 @@ TEST_F(ProfileStore, UnreadableFileIsNeverReplaced) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     rmdir(path_.c_str());
 
-    if (geteuid() != 0) {  // the super-user reads files without read rights
-        write_file("[s]\nk=old\n");
-        chmod(path_.c_str(), 0200);
-        EXPECT_EQ(LumoBase_SetProfileString(path_.c_str(), "s", "k", "new"), LUMO_ERR_FILE_ACCESS);
-        chmod(path_.c_str(), 0600);
-        EXPECT_EQ(read_file(), "[s]\nk=old\n");
-    }
+    // A file its user may not read.
+    give_to_ordinary_user(dir_);
+    write_file("[s]\nk=old\n");
+    give_to_ordinary_user(path_);
+    chmod(path_.c_str(), 0200);
+    EXPECT_EQ(as_ordinary_user(
+                  [&] { return int(LumoBase_SetProfileString(path_.c_str(), "s", "k", "new")); }),
+              int(LUMO_ERR_FILE_ACCESS));
+    chmod(path_.c_str(), 0600);
+    EXPECT_EQ(read_file(), "[s]\nk=old\n");
+}
+
+TEST_F(ProfileStore, ReadOnlyFileInAWritableFolderIsNeverReplaced) {
+    give_to_ordinary_user(dir_);
+    write_file("[s]\nk=old\n");
+    give_to_ordinary_user(path_);
+    chmod(path_.c_str(), 0444);
+    EXPECT_EQ(as_ordinary_user([&] {
+                  LumoUInt set = LumoBase_SetProfileString(path_.c_str(), "s", "k", "new");
+                  LumoUInt removed = LumoBase_RemoveProfileSection(path_.c_str(), "s");
+                  return set == LUMO_ERR_FILE_ACCESS && removed == LUMO_ERR_FILE_ACCESS ? 0 : 1;
+              }),
+              0);
+    EXPECT_EQ(read_file(), "[s]\nk=old\n");
+    struct stat st;
+    ASSERT_EQ(stat(path_.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
+}
+
+TEST_F(ProfileStore, NoChangeWithoutTheFolderLock) {
+    // A folder its user may write in but not read: the lock (taken on the open folder) cannot
+    // be had, and the change must not go ahead unserialised.
+    give_to_ordinary_user(dir_);
+    write_file("[s]\nk=old\n");
+    give_to_ordinary_user(path_);
+    chmod(dir_.c_str(), 0300);
+    EXPECT_EQ(as_ordinary_user(
+                  [&] { return int(LumoBase_SetProfileString(path_.c_str(), "s", "k", "new")); }),
+              int(LUMO_ERR_FILE_ACCESS));
+    chmod(dir_.c_str(), 0700);
+    EXPECT_EQ(read_file(), "[s]\nk=old\n");
 }
 
 TEST_F(ProfileStore, RewriteKeepsPermissionsAndLeavesNoTemporaryFile) {
@@ -283,6 +344,22 @@ TEST_F(ProfileStore, ArgumentChecks) {
     EXPECT_EQ(LumoBase_SetProfileString(p, "s\r", "k", "v"), LUMO_ERR_INVALID_ARG);
     EXPECT_EQ(LumoBase_SetProfileString(p, "s", "[k", "v"), LUMO_ERR_INVALID_ARG);
     EXPECT_EQ(read_file(), "[" + name253 + "]\nk=v\n");
+}
+
+TEST_F(ProfileStore, PairsLongerThanALineTheReaderTakesAreRefused) {
+    // A pair line of up to 2047 bytes is read whole; a longer one would come back cut, and its
+    // rest would turn into a key of its own at the next rewrite.
+    const std::string longest(2047 - 2, 'v'), tooLong(2047 - 1, 'v');
+    ASSERT_EQ(LumoBase_SetProfileString(path_.c_str(), "s", "k", longest.c_str()), LUMO_OK);
+    char buf[4096];
+    ASSERT_EQ(LumoBase_GetProfileString(path_.c_str(), "s", "k", "", buf, sizeof buf), LUMO_OK);
+    EXPECT_EQ(buf, longest);
+    EXPECT_EQ(LumoBase_SetProfileString(path_.c_str(), "s", "k", tooLong.c_str()),
+              LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_SetProfileString(path_.c_str(), "s", "kk", longest.c_str()),
+              LUMO_ERR_INVALID_ARG);
+    ASSERT_EQ(LumoBase_SetProfileString(path_.c_str(), "s", "other", "1"), LUMO_OK);
+    EXPECT_TRUE(read_file() == "[s]\nk=" + longest + "\nother=1\n");
 }
 
 TEST_F(ProfileStore, TextsThatDoNotFitAreRefused) {

@@ -1,62 +1,41 @@
 #include "log_ini.h"
 
-#include <strings.h>
-
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "qarnbase_core/ini_text.h"
 
 namespace qarnlog {
 
 namespace {
 
-// Lines are read into a buffer of this size; a longer line is read in pieces.
-constexpr size_t kLineBufferSize = 512;
+// Every byte from 1 to 32 is a blank: space, tab, the line ends and the other control bytes.
+constexpr char kBlanks[] =
+    "\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c\x0d\x0e\x0f\x10"
+    "\x11\x12\x13\x14\x15\x16\x17\x18\x19\x1a\x1b\x1c\x1d\x1e\x1f\x20";
+
+// log.ini: lines of up to 511 bytes (a longer line is read in pieces), ";" and "#" comments,
+// section names up to the last "]" with blanks cut, "=" or else ":" between key and value.
+constexpr qarn::base::ini::dialect kLogIniFormat{511,
+                                                 std::string_view(kBlanks, sizeof kBlanks - 1),
+                                                 {";", "#"},
+                                                 qarn::base::ini::section_rule::to_last_bracket,
+                                                 qarn::base::ini::pair_rule::trimmed,
+                                                 "=:"};
 
 bool IsBlank(char c) {
     unsigned char u = static_cast<unsigned char>(c);
     return u >= 1 && u <= 32;
 }
 
-char* SkipBlanks(char* p) {
-    while (IsBlank(*p)) ++p;
-    return p;
-}
-
 // Cuts blanks at the end of [begin, end) and returns the new end.
 char* CutTrailingBlanks(char* begin, char* end) {
     while (end > begin && IsBlank(end[-1])) --end;
     return end;
-}
-
-bool NameMatches(const char* begin, const char* end, const char* wanted) {
-    size_t length = static_cast<size_t>(end - begin);
-    return length == std::strlen(wanted) && strncasecmp(begin, wanted, length) == 0;
-}
-
-// True when the line is a section line; its name is then [*begin, *end).
-bool SectionName(char* line, char** begin, char** end) {
-    char* p = SkipBlanks(line);
-    if (*p != '[') return false;
-    char* close = std::strrchr(p, ']');
-    if (!close) return false;
-    char* name = SkipBlanks(p + 1);
-    if (name > close) name = close;
-    *begin = name;
-    *end = CutTrailingBlanks(name, close);
-    return true;
-}
-
-bool FindSection(std::FILE* file, const char* section) {
-    char line[kLineBufferSize];
-    while (std::fgets(line, sizeof line, file)) {
-        char* begin = nullptr;
-        char* end = nullptr;
-        if (SectionName(line, &begin, &end) && NameMatches(begin, end, section)) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -107,22 +86,19 @@ char* LogIniCopyString(char* dest, const char* src, size_t size, bool unquote) {
 int LogIniGetString(std::FILE* file, const char* section, const char* key, char* out, size_t size) {
     if (!file || !section || !key || !out || size == 0) return 0;
     std::rewind(file);
-    if (!FindSection(file, section)) return 0;
-    char line[kLineBufferSize];
-    while (std::fgets(line, sizeof line, file)) {
-        char* start = SkipBlanks(line);
-        if (*start == '[') return 0;
-        if (*start == ';' || *start == '#') continue;
-        char* separator = std::strchr(start, '=');
-        if (!separator) separator = std::strchr(start, ':');
-        if (!separator) continue;
-        if (!NameMatches(start, CutTrailingBlanks(start, separator), key)) continue;
-        bool quoted = false;
-        char* value = LogIniCleanString(SkipBlanks(separator + 1), &quoted);
-        LogIniCopyString(out, value, size, quoted);
-        return 1;
-    }
-    return 0;
+    qarn::base::ini::document ini;
+    if (!qarn::base::ini::read_stream(file, kLogIniFormat, ini)) return 0;
+    // Only the first section of the name is searched; names and keys match without regard to
+    // case.
+    const auto how = qarn::base::ini::match::ignore_ascii_case;
+    const qarn::base::ini::section* found = qarn::base::ini::find_section(ini, section, how);
+    const std::string* text = found ? qarn::base::ini::find_value(*found, key, how) : nullptr;
+    if (!text) return 0;
+    std::string value = *text;
+    bool quoted = false;
+    char* cleaned = LogIniCleanString(&value[0], &quoted);
+    LogIniCopyString(out, cleaned, size, quoted);
+    return 1;
 }
 
 namespace {

@@ -1,5 +1,6 @@
-// The log service's own small reader of log.ini: sections and keys matched without regard to
-// case, ";" and "#" comments, "=" or ":" separators, quoted values.
+// log.ini, read by the base library's ini text reader in the log service's format: sections and
+// keys matched without regard to case, ";" and "#" comments, "=" or ":" separators; the values
+// cleaned here (end-of-line comments, quotes).
 #ifndef QARNLOG_LOG_INI_H
 #define QARNLOG_LOG_INI_H
 

@@ -1,52 +1,33 @@
 #include "log_paths.h"
 
-#include <pwd.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <climits>
-#include <cstdlib>
-#include <vector>
+
+#include "qarnbase_core/user_folders.h"
 
 namespace qarnlog {
 
 namespace {
 
-std::string EnvText(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
-std::string HomeDir() {
-    std::string home = EnvText("HOME");
-    if (!home.empty()) return home;
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir) {
-        return found->pw_dir;
-    }
-    return std::string();
-}
-
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+bool OnlySeparators(const char* text) {
+    for (; *text; ++text)
+        if (!IsSeparator(*text)) return false;
+    return true;
+}
 
 }  // namespace
 
 std::string LogLocalAppDataDir() {
-    std::string dir = EnvText("LOCALAPPDATA");
-    if (!dir.empty()) return dir;
-    dir = EnvText("XDG_DATA_HOME");
-    if (!dir.empty()) return dir;
-    std::string home = HomeDir();
-    if (home.empty()) return std::string();
-    return home + "/.local/share";
+    return qarn::base::local_app_data_folder().value_or(std::string());
 }
 
 std::string LogGetRootDir(const char* root) {
-    std::string text = (root && *root) ? std::string(root) : LogLocalAppDataDir();
+    // A root of the file-system root itself counts as none given: nothing is written there.
+    std::string text = (root && !OnlySeparators(root)) ? std::string(root) : LogLocalAppDataDir();
     if (text.empty()) return text;
     std::string normalised;
     normalised.reserve(text.size() + 1);

@@ -10,16 +10,17 @@ namespace qarnlog {
 // Application name used when the caller gives none.
 constexpr const char* kDefaultAppName = "VeyroScan";
 
-// The caller's root text, or the local application-data folder when it is null or empty,
-// with "\" turned into "/", runs of separators made one and a "/" at the end. Empty when no
-// folder can be found.
+// The caller's root text, or the local application-data folder when it is null, empty or only
+// separators, with "\" turned into "/", runs of separators made one and a "/" at the end.
+// Empty when no folder can be found.
 std::string LogGetRootDir(const char* root);
 
 // Base name of the running program without its extension; empty when it cannot be read.
 std::string LogGetProcessName();
 
-// The local application-data folder: $LOCALAPPDATA, else $XDG_DATA_HOME, else
-// ~/.local/share. Empty when none can be found.
+// The local application-data folder of the base library's special-folder rules:
+// $LOCALAPPDATA, else $XDG_DATA_HOME, else ~/.local/share, each only when absolute and not the
+// file-system root. Empty when none can be found.
 std::string LogLocalAppDataDir();
 
 // True when the text is non-empty and holds only ASCII letters and digits.

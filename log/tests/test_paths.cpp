@@ -68,6 +68,23 @@ TEST(RootFolder, DefaultsToTheLocalApplicationDataFolder) {
     }
 }
 
+TEST(RootFolder, NeverTheFileSystemRootOrARelativeFolder) {
+    EnvOverride home("HOME", "/tmp/home");
+    for (const char* unusable : {"", "/", "//", "relative", "./here"}) {
+        EnvOverride local("LOCALAPPDATA", unusable);
+        EnvOverride data("XDG_DATA_HOME", unusable);
+        EXPECT_EQ(LogGetRootDir(nullptr), "/tmp/home/.local/share/") << "'" << unusable << "'";
+        // A caller's root of the file-system root counts as none given.
+        EXPECT_EQ(LogGetRootDir("/"), "/tmp/home/.local/share/") << "'" << unusable << "'";
+    }
+    EnvOverride unusableHome("HOME", "/");
+    EnvOverride local("LOCALAPPDATA", "/");
+    EnvOverride data("XDG_DATA_HOME", nullptr);
+    const std::string root = LogGetRootDir(nullptr);
+    EXPECT_NE(root, "/");
+    EXPECT_TRUE(root.empty() || root.rfind("/", 0) == 0) << root;
+}
+
 TEST(Names, FollowTheNameRule) {
     EXPECT_EQ(LogAppName(nullptr), "VeyroScan");
     EXPECT_EQ(LogAppName(""), "VeyroScan");

@@ -4,8 +4,10 @@
  * Section names are passed without brackets (at most 253 characters); keys and values are byte
  * strings compared exactly. Every change reads the whole file, changes it in memory and replaces
  * the file atomically (a temporary file in the same folder, flushed to disk, then renamed over
- * the old one), so a reader or a crash never meets a half-written file. A file that exists but
- * cannot be read is never rewritten: the change answers 4 and the file stays as it was. */
+ * the old one), so a reader or a crash never meets a half-written file. Changes to the files of
+ * one folder are serialised by a lock on the folder. A file that exists but cannot be read or
+ * may not be written, and a file in a folder that cannot be locked, are never rewritten: the
+ * change answers 4 and the file stays as it was. */
 #ifndef QARNBASE_PROFILE_H
 #define QARNBASE_PROFILE_H
 
@@ -26,8 +28,9 @@ LUMOBASE_API LumoUInt LumoBase_SetProfileInt(const char* path, const char* secti
                                              LumoInt value);
 
 /* Replaces the value of the first such key in the first such section, or appends the key (and
- * the section). Texts holding a line break, and keys holding "=" or starting with "[" or ";",
- * cannot be stored in the format and answer 3. */
+ * the section). Texts holding a line break, keys holding "=" or starting with "[" or ";", and a
+ * key and value longer than 2046 bytes together (the reader's line of 2047) cannot be stored in
+ * the format and answer 3. */
 LUMOBASE_API LumoUInt LumoBase_SetProfileString(const char* path, const char* section,
                                                 const char* key, const char* value);
 

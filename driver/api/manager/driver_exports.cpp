@@ -14,6 +14,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <string>
 
+#include "QarnBase.h"
 #include "QarnCommonLog.h"
 #include "QarnScannerQd.h"
 #include "QarnYuYanBao.h"
@@ -94,9 +95,23 @@ void on_language_changed_callback(LumoUInt, void*) {
     if (lumo_scanner_mgr* m = lumo_scanner_mgr::existing()) m->on_language_changed();
 }
 
+// The [language] code-page setting names the process's ANSI code page too: the one setting of
+// the base library that conversions to and from the ANSI code page follow. The other ways a
+// language is chosen (host, init record, default) leave it as it is.
+void apply_ansi_code_page(int code_page) {
+    const LumoUInt rc = LumoBase_SetAnsiCodePage(LumoUInt(code_page));
+    if (rc != LUMO_OK)
+        driver_log(log_level::warning,
+                   "The ANSI code page %d cannot be set (%u); it stays as it was.", code_page,
+                   unsigned(rc));
+}
+
 void choose_language(const std::string& executable, const scanner_init_record* init) {
     std::string code;
-    if (std::optional<int> cp = cfg_language_code_page()) code = std::to_string(*cp);
+    if (std::optional<int> cp = cfg_language_code_page()) {
+        code = std::to_string(*cp);
+        apply_ansi_code_page(*cp);
+    }
     if (code.empty() && strcasecmp(executable.c_str(), "qtsane") == 0) {
         code = "20127";
         driver_log(log_level::info,

@@ -35,7 +35,9 @@ std::string program_file_name() {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// False for a path that does not fit, and for none at all (no private runtime folder).
 bool fill_socket_address(const std::string& path, sockaddr_un& addr) {
+    if (path.empty()) return false;
     memset(&addr, 0, sizeof(addr));
     addr.sun_family = AF_UNIX;
     if (path.size() >= sizeof(addr.sun_path)) return false;
@@ -73,7 +75,12 @@ std::string shared_memory::mapping_name(uint64_t key) {
 }
 
 void shared_memory::create() {
-    const std::string path = runtime_folder() + "/" + mapping_name(key_) + ".lock";
+    const std::string folder = runtime_folder();
+    if (folder.empty()) {  // never a lock file at the file-system root
+        USB_LOG_CRITICAL("Create owner record failed: no private runtime folder");
+        return;
+    }
+    const std::string path = folder + "/" + mapping_name(key_) + ".lock";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         USB_LOG_CRITICAL("Create owner record '%s' failed: %d", path.c_str(), errno);
@@ -118,7 +125,8 @@ std::string shared_memory::holder() const {
 // Yield socket
 
 std::string named_pipe::pipe_path(const std::string& arbitration_name) {
-    return runtime_folder() + "/pipe" + arbitration_name;
+    const std::string folder = runtime_folder();
+    return folder.empty() ? std::string() : folder + "/pipe" + arbitration_name;
 }
 
 named_pipe::~named_pipe() {

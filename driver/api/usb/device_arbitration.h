@@ -21,7 +21,7 @@ namespace qarn {
 namespace usb {
 
 // The per-user runtime folder: $XDG_RUNTIME_DIR when it is a private folder of this user,
-// else the per-user 0700 temporary folder. No trailing separator.
+// else the per-user 0700 temporary folder. No trailing separator; empty when neither can be had.
 std::string runtime_folder();
 
 // The owner record of one device, held while the device is open.

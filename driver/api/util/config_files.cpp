@@ -2,71 +2,50 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
 #include "api/util/driver_log.h"
 #include "api/util/driver_status.h"
 #include "api/util/driver_utils.h"
+#include "qarnbase_core/base64.h"
+#include "qarnbase_core/ini_text.h"
+#include "qarnbase_core/user_folders.h"
 
 namespace {
 
-// The reader takes lines of at most 254 bytes; a longer line goes on as the next line.
-constexpr size_t k_line_bytes = 254;
-const char k_blanks[] = " \t\r\n";
+// The settings text format: lines of up to 254 bytes (a longer line continues as the next
+// line), "//" and "#" comments, section names up to the first "]", keys and values trimmed.
+constexpr qarn::base::ini::dialect k_settings_format{
+    254,
+    " \t\r\n",
+    {"//", "#"},
+    qarn::base::ini::section_rule::to_first_bracket,
+    qarn::base::ini::pair_rule::trimmed,
+    "="};
 
-std::string trim(const std::string& s) {
-    const size_t first = s.find_first_not_of(k_blanks);
-    if (first == std::string::npos) return std::string();
-    const size_t last = s.find_last_not_of(k_blanks);
-    return s.substr(first, last - first + 1);
+// Keys before the first section go to section ""; a repeated section is merged into the
+// first, and a key met twice in one section keeps its first value.
+settings_sections merged(const qarn::base::ini::document& file) {
+    settings_sections sections;
+    for (const qarn::base::ini::section& s : file)
+        for (const qarn::base::ini::pair& p : s.pairs)
+            sections[s.name.value_or(std::string())].emplace(p.key, p.value);
+    return sections;
 }
 
 }  // namespace
 
 settings_sections parse_settings_text(const std::string& text) {
-    settings_sections sections;
-    std::string current;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        end = end == std::string::npos ? text.size() : end + 1;
-        if (end - pos > k_line_bytes) end = pos + k_line_bytes;
-        const std::string raw = text.substr(pos, end - pos);
-        pos = end;
-
-        const size_t start = raw.find_first_not_of(k_blanks);
-        if (start == std::string::npos) continue;
-        const std::string line = raw.substr(start);
-        if (line.compare(0, 2, "//") == 0 || line[0] == '#') continue;
-        if (line[0] == '[') {
-            // Without "]" the name runs to the end of the line, line break included.
-            const size_t close = line.find(']');
-            current = line.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-            continue;
-        }
-        const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        const std::string key = trim(line.substr(0, eq));
-        if (key.empty()) continue;
-        // A key met twice in one section keeps its first value.
-        sections[current].emplace(key, trim(line.substr(eq + 1)));
-    }
-    return sections;
+    return merged(qarn::base::ini::parse(text, k_settings_format));
 }
 
 settings_sections read_settings_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_settings_text(text.str());
+    qarn::base::ini::document file;
+    qarn::base::ini::read_file(path.c_str(), k_settings_format, file);
+    return merged(file);
 }
 
 std::string read_settings_value(const std::string& path, const std::string& section,
@@ -86,39 +65,37 @@ std::string read_first_cfg(const std::string& folder) {
 
 namespace {
 
-// The local application data folder of the platform: $LOCALAPPDATA, else $XDG_DATA_HOME, else
-// ~/.local/share.
-std::string local_app_data() {
-    const char* env = std::getenv("LOCALAPPDATA");
-    if (env && *env) return env;
-    env = std::getenv("XDG_DATA_HOME");
-    if (env && *env) return env;
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : "") + "/.local/share";
-}
-
 std::string with_slashes(std::string path) {
     for (char& c : path)
         if (c == '\\') c = '/';
     return path;
 }
 
+// The folder the product folder goes into, ending with "/". Neither a configured folder nor a
+// variable is taken when it is relative or the file-system root; without a usable one the
+// user's private temporary folder holds the data. Empty when not even that is there.
+std::string data_parent(const std::string& local_data_path) {
+    const std::string configured = with_slashes(local_data_path);
+    // No separator is added after a configured folder: it is expected to end with one.
+    if (qarn::base::usable_folder(configured.c_str())) return configured;
+    if (auto local = qarn::base::local_app_data_folder()) return *local + "/";
+    if (auto temp = qarn::base::user_temp_folder()) return *temp + "/";
+    return std::string();
+}
+
 }  // namespace
 
 std::string local_data_folder_for(const std::string& local_data_path) {
-    // No separator is added after a configured path: it is expected to end with one.
-    std::string base =
-        local_data_path.empty() ? local_app_data() + "/" : with_slashes(local_data_path);
-    return base + "TervanaScan";
+    const std::string parent = data_parent(local_data_path);
+    return parent.empty() ? std::string() : parent + "TervanaScan";
 }
 
 namespace {
 
 // When the library is loaded, the product folder under the local application data folder is
-// made (a failure is ignored); never at the root of the file system.
+// made (a failure is ignored).
 [[maybe_unused]] const bool g_product_folder_at_load = [] {
-    const std::string folder = local_data_folder_for("");
-    if (folder.rfind("/.local/share/", 0) != 0) make_folder(folder);  // not without a home
+    if (auto local = qarn::base::local_app_data_folder()) make_folder(*local + "/TervanaScan");
     return true;
 }();
 
@@ -129,11 +106,14 @@ std::string local_data_folder() {
     static std::string configured;
     std::call_once(once, [] { configured = read_first_cfg(driver_folder()); });
     const std::string folder = local_data_folder_for(configured);
-    make_folder(folder);
+    if (!folder.empty()) make_folder(folder);
     return folder;
 }
 
-std::string debug_cfg_path() { return local_data_folder() + "/config/debug.cfg"; }
+std::string debug_cfg_path() {
+    const std::string folder = local_data_folder();
+    return folder.empty() ? std::string() : folder + "/config/debug.cfg";
+}
 
 std::string read_debug_cfg(const std::string& section, const std::string& key) {
     return read_settings_value(debug_cfg_path(), section, key);
@@ -196,80 +176,12 @@ bool process_read_eof() {
     return process().read_eof;
 }
 
-namespace {
-
-const char k_standard_alphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-void fill_table(base64_table& table, const char* alphabet) {
-    std::memset(table.values, 0, sizeof table.values);
-    std::memcpy(table.alphabet, alphabet, 64);
-    table.alphabet[64] = '\0';
-    for (int i = 0; i < 64; ++i) {
-        const unsigned char c = static_cast<unsigned char>(alphabet[i]);
-        if (c < 128) table.values[c] = static_cast<uint8_t>(i);
-    }
-}
-
-}  // namespace
-
 bool base64_set_alphabet(base64_table& table, const char* alphabet) {
-    if (!alphabet || std::strlen(alphabet) < 64) {
-        const bool already = std::memcmp(table.alphabet, k_standard_alphabet, 64) == 0;
-        if (alphabet && already) return false;
-        fill_table(table, k_standard_alphabet);
-        table.pad = '=';
-        return true;
-    }
-    const size_t length = std::strlen(alphabet);
-    for (size_t i = 0; i < 63; ++i)
-        if (std::memchr(alphabet + i + 1, alphabet[i], length - i - 1)) return false;
-    const char* used_end = alphabet + 64;
-    auto in_alphabet = [&](char c) { return std::find(alphabet, used_end, c) != used_end; };
-    char pad = '=';
-    if (in_alphabet('=')) {
-        pad = 0;
-        for (char c = '!'; c < 126; ++c) {
-            if (!in_alphabet(c) && c != alphabet[0]) {
-                pad = c;
-                break;
-            }
-        }
-        if (!pad) return false;
-    }
-    fill_table(table, alphabet);
-    table.pad = pad;
-    return true;
+    return qarn::base::base64::choose_alphabet(table, alphabet);
 }
 
 std::string base64_decode(const base64_table& table, const char* text, size_t count) {
-    std::string out;
-    if (!text) return out;
-    out.reserve(count / 4 * 3 + 3);
-    uint32_t group = 0;
-    int held = 0;
-    for (size_t i = 0; i < count; ++i) {
-        const unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c == '\r' || c == '\n') continue;
-        if (c == static_cast<unsigned char>(table.pad)) break;
-        group = (group << 6) | (c < 128 ? table.values[c] : 0);
-        if (++held == 4) {
-            out += static_cast<char>(group >> 16);
-            out += static_cast<char>(group >> 8);
-            out += static_cast<char>(group);
-            group = 0;
-            held = 0;
-        }
-    }
-    if (held == 3) {
-        out += static_cast<char>(group >> 10);
-        out += static_cast<char>(group >> 2);
-    } else if (held == 2) {
-        out += static_cast<char>(group >> 4);
-    } else if (held == 1) {
-        out += static_cast<char>(group << 2);
-    }
-    return out;
+    return qarn::base::base64::decode(text, count, table, qarn::base::base64::stream_rules);
 }
 
 uint32_t hsc_checksum(const void* bytes, size_t count) {

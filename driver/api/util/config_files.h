@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "qarnbase_core/base64.h"
+
 // Sections and keys of a settings text. Keys before the first section are in section "".
 using settings_sections = std::map<std::string, std::map<std::string, std::string>>;
 settings_sections parse_settings_text(const std::string& text);
@@ -17,13 +19,15 @@ std::string read_settings_value(const std::string& path, const std::string& sect
 
 // [constraints] local_data_path of the first.cfg in `folder` (empty when missing).
 std::string read_first_cfg(const std::string& folder);
-// The local data folder for a local_data_path value: the value (or the local application data
-// folder and "/" when empty) with "TervanaScan" appended directly.
+// The local data folder for a local_data_path value: the value with "TervanaScan" appended
+// directly. A value that is empty, relative or the file-system root counts as none: then the
+// local application data folder and "/" (the base library's rules), else the user's private
+// temporary folder and "/", take its place. Empty when none of them can be had.
 std::string local_data_folder_for(const std::string& local_data_path);
 // The local data folder of this process (first.cfg beside the driver library is read once);
 // created when missing.
 std::string local_data_folder();
-// Path of debug.cfg: <local data folder>/config/debug.cfg.
+// Path of debug.cfg: <local data folder>/config/debug.cfg (empty without a local data folder).
 std::string debug_cfg_path();
 // Reads debug.cfg afresh; empty when missing.
 std::string read_debug_cfg(const std::string& section, const std::string& key);
@@ -34,12 +38,9 @@ std::string process_host_folder();
 std::string process_executable_name();
 bool process_read_eof();
 
-// Base64 with a selectable alphabet.
-struct base64_table {
-    uint8_t values[128] = {};
-    char alphabet[65] = {};
-    char pad = '=';
-};
+// Base64 with a selectable alphabet: the base library's codec under the settings files' rules
+// for odd text (line breaks skipped, the first pad ends the text, other bytes count as 0).
+using base64_table = qarn::base::base64::alphabet;
 bool base64_set_alphabet(base64_table& table, const char* alphabet);
 std::string base64_decode(const base64_table& table, const char* text, size_t count);
 

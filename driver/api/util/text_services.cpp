@@ -12,7 +12,10 @@
 #include <mutex>
 #include <vector>
 
+#include "QarnBase.h"
 #include "api/util/option_texts.h"
+#include "qarnbase_core/code_pages.h"
+#include "qarnbase_core/user_folders.h"
 
 namespace {
 
@@ -75,43 +78,7 @@ void module_folder(std::string& folder, std::string* file_name) {
     if (file_name) *file_name = path.substr(cut + 1);
 }
 
-namespace {
-
-// A folder that only this user can enter: ours, a real folder (no link), no access for others.
-bool is_private_folder(const std::string& path) {
-    struct stat st;
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
-        return false;
-    if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0) return false;
-    return true;
-}
-
-std::string make_private_temp_folder() {
-    const char* env = std::getenv("TMPDIR");
-    std::string base = env && *env ? env : "/tmp";
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
-    const std::string folder = base + "/TervanaScan-" + std::to_string(::geteuid());
-    if (::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST) {
-        if (is_private_folder(folder)) return folder;
-    }
-    // The usual name is taken by someone else: a fresh folder for this process.
-    std::string pattern = base + "/TervanaScan-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (::mkdtemp(buf.data())) return std::string(buf.data());
-    return folder;
-}
-
-}  // namespace
-
-std::string temp_folder_name() {
-    static std::mutex mutex;
-    static std::string folder;
-    std::lock_guard<std::mutex> lock(mutex);
-    // Checked on every call: the folder may have been removed since the last one.
-    if (folder.empty() || !is_private_folder(folder)) folder = make_private_temp_folder();
-    return folder;
-}
+std::string temp_folder_name() { return qarn::base::user_temp_folder().value_or(std::string()); }
 
 int create_private_file(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -132,22 +99,11 @@ FILE* open_private_file(const std::string& path) {
 
 namespace {
 
+// The iconv character set of a code page; 0 is the process's ANSI code page.
 std::string iconv_name(int code_page) {
-    switch (code_page) {
-        case 0:
-        case 65001:
-            return "UTF-8";
-        case 20127:
-            return "ASCII";
-        case 936:
-            return "GBK";
-        case 950:
-            return "BIG5";
-        case 54936:
-            return "GB18030";
-        default:
-            return "CP" + std::to_string(code_page);
-    }
+    LumoUInt ansi = 65001;
+    if (code_page == 0) LumoBase_GetAnsiCodePage(&ansi);
+    return qarn::base::iconv_charset(code_page == 0 ? ansi : static_cast<unsigned>(code_page));
 }
 
 }  // namespace

@@ -23,9 +23,10 @@ std::string executable_path();
 // The program's folder (no trailing separator) and its file name; `file_name` may be null.
 void module_folder(std::string& folder, std::string* file_name);
 
-// The per-user private temporary folder ($TMPDIR or /tmp, then a folder of this user with
-// mode 0700), created on first use; files the driver writes for later reading (device logs)
-// go there, never under predictable names in a shared folder.
+// The user's private temporary folder of the base library (($TMPDIR or /tmp)/qarn-<euid>,
+// mode 0700, made when missing; no trailing separator); files the driver writes for later
+// reading (device logs) go there, never under predictable names in a shared folder. Empty when
+// the folder cannot be had (another user or a link holds its name).
 std::string temp_folder_name();
 // Creates a new file for writing (0600), refusing an existing file or a symbolic link.
 // Returns the descriptor, or -1 with errno set.
@@ -34,6 +35,6 @@ int create_private_file(const std::string& path);
 FILE* open_private_file(const std::string& path);
 
 // `text` converted to the code page (65001 UTF-8, 20127 ASCII, 936 GBK, ...; 0 the process's
-// ANSI code page, UTF-8 here); empty for a null text or an unknown code page.
+// ANSI code page of the base library); empty for a null text or an unknown code page.
 std::string wide_to_code_page_text(const wchar_t* text, int code_page);
 std::string utf8_from_wide(const wchar_t* text);

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "QarnBase.h"
 #include "QarnScannerQd.h"
 #include "api/manager/lumo_scanner_mgr.h"
 #include "support/test_family.h"
@@ -68,6 +69,30 @@ protected:
     test_family* scanner_ = nullptr;
     std::string folder_;
 };
+
+TEST(Language, TheCodePageSettingSetsTheProcessAnsiCodePageToo) {
+    const std::string config = test_root() + "/TervanaScan/config";
+    ASSERT_EQ(system(("mkdir -p '" + config + "'").c_str()), 0);
+    const std::string debug_cfg = config + "/debug.cfg";
+    LumoUInt code_page = 0;
+    ASSERT_EQ(LumoBase_SetAnsiCodePage(65001), 0u);
+
+    // The default choice (20127 for the language) leaves the ANSI code page alone.
+    std::ofstream(debug_cfg) << "[func]\nextra-eof=1\n";
+    ASSERT_EQ(lumo_scanner_initialize(nullptr, nullptr), 0);
+    lumo_scanner_uninitialize();
+    ASSERT_EQ(LumoBase_GetAnsiCodePage(&code_page), 0u);
+    EXPECT_EQ(code_page, 65001u);
+
+    std::ofstream(debug_cfg) << "[language]\ncode-page=936\n";
+    ASSERT_EQ(lumo_scanner_initialize(nullptr, nullptr), 0);
+    lumo_scanner_uninitialize();
+    ASSERT_EQ(LumoBase_GetAnsiCodePage(&code_page), 0u);
+    EXPECT_EQ(code_page, 936u);
+
+    ASSERT_EQ(LumoBase_SetAnsiCodePage(65001), 0u);
+    remove(debug_cfg.c_str());
+}
 
 TEST(Version, IsFixedWithOrWithoutInitialisation) {
     EXPECT_EQ(lumo_scanner_get_version(), 0x0004003D4E84661Cull);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <functional>
@@ -64,8 +67,9 @@ TEST(SettingsText, LinesLongerThan254BytesContinueAsNextLine) {
 }
 
 TEST(LocalDataFolder, FromFirstCfgValueOrEnvironment) {
-    EXPECT_EQ(local_data_folder_for("D:\\Data\\"), "D:/Data/TervanaScan");
-    EXPECT_EQ(local_data_folder_for("D:\\Data"), "D:/DataTervanaScan");
+    // No separator is added after the configured folder.
+    EXPECT_EQ(local_data_folder_for("\\srv\\Data\\"), "/srv/Data/TervanaScan");
+    EXPECT_EQ(local_data_folder_for("\\srv\\Data"), "/srv/DataTervanaScan");
     EXPECT_EQ(local_data_folder_for("/srv/scan/"), "/srv/scan/TervanaScan");
     {
         scoped_env a("LOCALAPPDATA", "/home/a/AppData/Local");
@@ -82,6 +86,44 @@ TEST(LocalDataFolder, FromFirstCfgValueOrEnvironment) {
         scoped_env h("HOME", "/home/b");
         EXPECT_EQ(local_data_folder_for(""), "/home/b/.local/share/TervanaScan");
     }
+}
+
+TEST(LocalDataFolder, NeverTheFileSystemRootOrARelativeFolder) {
+    scoped_env h("HOME", "/home/b");
+    for (const char* unusable : {"/", "//", "relative/", "D:\\Data\\", "\\"}) {
+        scoped_env a("LOCALAPPDATA", unusable);
+        scoped_env x("XDG_DATA_HOME", unusable);
+        EXPECT_EQ(local_data_folder_for(""), "/home/b/.local/share/TervanaScan") << unusable;
+        // A first.cfg value of the kind counts as none given.
+        EXPECT_EQ(local_data_folder_for(unusable), "/home/b/.local/share/TervanaScan") << unusable;
+    }
+}
+
+TEST(LocalDataFolder, WithoutAnyUsableFolderTheUsersPrivateTemporaryFolderHoldsIt) {
+    // A user without a home: no usable variable, and no entry in the user database (a user id
+    // that has none, which only the super-user can take on).
+    constexpr uid_t k_user_without_entry = 4242421;
+    if (::geteuid() != 0 || ::getpwuid(k_user_without_entry) != nullptr)
+        GTEST_SKIP() << "needs the super-user to run as a user without an entry";
+    temp_folder tmp;
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 0777), 0);
+    scoped_env t("TMPDIR", tmp.path().c_str());
+    scoped_env a("LOCALAPPDATA", "/");
+    scoped_env x("XDG_DATA_HOME", "relative");
+    scoped_env h("HOME", "/");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setresgid(k_user_without_entry, k_user_without_entry, k_user_without_entry) != 0 ||
+            ::setresuid(k_user_without_entry, k_user_without_entry, k_user_without_entry) != 0)
+            ::_exit(2);
+        const std::string expected =
+            tmp.path() + "/qarn-" + std::to_string(k_user_without_entry) + "/TervanaScan";
+        ::_exit(local_data_folder_for("") == expected ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(LocalDataFolder, FirstCfgReadsConstraintsLocalDataPath) {

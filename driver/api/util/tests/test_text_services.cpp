@@ -43,30 +43,29 @@ bool is_private_dir(const std::string& path) {
            (st.st_mode & 0777) == 0700;
 }
 
-TEST(PrivateTemp, FolderIsOursAndReplacedWhenItTurnsIntoALink) {
+TEST(PrivateTemp, FolderIsTheBaseLibrarysAndRefusedWhenItTurnsIntoALink) {
     temp_folder tmp;
     scoped_env env("TMPDIR", tmp.path().c_str());
     const std::string folder = temp_folder_name();
-    EXPECT_EQ(folder, tmp.path() + "/TervanaScan-" + std::to_string(::geteuid()));
+    EXPECT_EQ(folder, tmp.path() + "/qarn-" + std::to_string(::geteuid()));
     EXPECT_TRUE(is_private_dir(folder));
 
-    // Someone swaps the folder for a link to a folder of theirs.
+    // Someone swaps the folder for a link to a folder of theirs: no folder rather than theirs,
+    // or a folder of this process alone that the user's other processes would not find.
     temp_folder elsewhere;
     ASSERT_EQ(::rmdir(folder.c_str()), 0);
     ASSERT_EQ(::symlink(elsewhere.path().c_str(), folder.c_str()), 0);
-    const std::string again = temp_folder_name();
-    EXPECT_NE(again, folder);
-    EXPECT_TRUE(is_private_dir(again));
-    EXPECT_EQ(again.rfind(tmp.path() + "/TervanaScan-", 0), 0u);
+    EXPECT_EQ(temp_folder_name(), "");
+    ASSERT_EQ(::unlink(folder.c_str()), 0);
+    EXPECT_EQ(temp_folder_name(), folder);  // made afresh once the name is free again
 }
 
 TEST(PrivateTemp, FolderOpenToOthersIsClosed) {
     temp_folder tmp;
     scoped_env env("TMPDIR", tmp.path().c_str());
-    const std::string expected = tmp.path() + "/TervanaScan-" + std::to_string(::geteuid());
+    const std::string expected = tmp.path() + "/qarn-" + std::to_string(::geteuid());
     ASSERT_EQ(::mkdir(expected.c_str(), 0777), 0);
     ASSERT_EQ(::chmod(expected.c_str(), 0777), 0);
-    // The cached folder of another test is gone, so the name is settled again.
     EXPECT_EQ(temp_folder_name(), expected);
     EXPECT_TRUE(is_private_dir(expected));
 }

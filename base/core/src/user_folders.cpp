@@ -1,0 +1,77 @@
+#include "qarnbase_core/user_folders.h"
+
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <initializer_list>
+#include <vector>
+
+namespace qarn::base {
+
+namespace {
+
+std::optional<std::string> env_folder(const char* name) { return usable_folder(std::getenv(name)); }
+
+// The first usable variable, else the given folder under the home folder.
+std::optional<std::string> user_folder(std::initializer_list<const char*> variables,
+                                       const char* under_home) {
+    for (const char* variable : variables)
+        if (auto folder = env_folder(variable)) return folder;
+    if (auto home = home_folder()) return *home + "/" + under_home;
+    return std::nullopt;
+}
+
+// A folder only this user can enter: a real folder (no link) owned by the user, closed to
+// others when it was open.
+bool make_private_folder(const std::string& folder) {
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat info;
+    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
+        return false;
+    return (info.st_mode & 077) == 0 || chmod(folder.c_str(), 0700) == 0;
+}
+
+}  // namespace
+
+std::optional<std::string> usable_folder(const char* text) {
+    if (!text || text[0] != '/') return std::nullopt;
+    std::string folder(text);
+    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    if (folder.empty()) return std::nullopt;
+    return folder;
+}
+
+std::optional<std::string> home_folder() {
+    if (auto home = env_folder("HOME")) return home;
+    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return std::nullopt;
+    return usable_folder(found->pw_dir);
+}
+
+std::optional<std::string> roaming_app_data_folder() {
+    return user_folder({"XDG_CONFIG_HOME"}, ".config");
+}
+
+std::optional<std::string> local_app_data_folder() {
+    return user_folder({"LOCALAPPDATA", "XDG_DATA_HOME"}, ".local/share");
+}
+
+std::optional<std::string> documents_folder() {
+    return user_folder({"XDG_DOCUMENTS_DIR"}, "Documents");
+}
+
+std::optional<std::string> user_temp_folder() {
+    const std::string root = env_folder("TMPDIR").value_or("/tmp");
+    const std::string folder = root + "/qarn-" + std::to_string(geteuid());
+    if (!make_private_folder(folder)) return std::nullopt;
+    return folder;
+}
+
+}  // namespace qarn::base
