@@ -22,7 +22,8 @@ from collections import defaultdict
 # A file belongs to the longest folder that prefixes its path. Lower layers come first.
 LAYERS = {
     # Libraries, bottom up.
-    "log": [],
+    "base/core": [],  # the base library's lowest piece, linked by the log service too
+    "log": ["base/core"],
     "base": ["log"],
     "lang": ["base"],  # the public header uses the base library's types
     "imgfmt": ["base", "log"],
@@ -32,7 +33,7 @@ LAYERS = {
     "driver/products": [],
     # Inside the driver.
     "driver/api/status": ["driver/include", "lang"],
-    "driver/api/util": ["driver/api/status", "imgfmt", "log"],  # and the libraries below
+    "driver/api/util": ["driver/api/status", "imgfmt", "log", "base/core"],  # and those below
     "driver/api/usb": ["driver/api/util", "platform/usbsim"],
     "driver/imgproc": ["driver/api/util"],  # the pipeline's call table and parameter records
     "driver/imgproc/decode": ["driver/api/util"],
