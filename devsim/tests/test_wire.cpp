@@ -229,7 +229,7 @@ TEST(wire_client_side, bad_replies_are_io_errors_and_never_overrun) {
     }
 }
 
-TEST(wire_client_side, silent_device_times_out_then_counts_as_broken) {
+TEST(wire_client_side, silent_device_is_a_time_out) {
     usbsim_test::temp_dir dir;
     const std::string path = dir.path() + "/mute.usb";
     // Answers the greeting, then never anything: not even the cancel of a timed-out request.
@@ -239,8 +239,10 @@ TEST(wire_client_side, silent_device_times_out_then_counts_as_broken) {
     uint8_t b[4];
     int n = -1;
     // The client waits for its time-out, cancels, waits a grace period for the device's answer
-    // to the cancel, and then gives the connection up.
-    EXPECT_EQ(h.bulk_transfer(0x81, b, 4, &n, 20), error_io);
+    // to the cancel, and then gives the connection up: the transfer timed out, the device did
+    // not fail it.
+    EXPECT_EQ(h.bulk_transfer(0x81, b, 4, &n, 20), error_timeout);
+    EXPECT_EQ(n, 0);
 }
 
 }  // namespace

@@ -414,6 +414,12 @@ transfer_result device_handle::exchange(std::vector<uint8_t>& message, uint8_t* 
         mark_gone();
         return {error_no_device, 0};
     }
+    if (got == 2) {
+        // Not even the cancel was answered: the device has gone quiet, which is a time-out.
+        // The connection stays out of use, since a late answer may still come on it.
+        give_back(c, false);
+        return {error_timeout, 0};
+    }
     if (got != 1) {
         give_back(c, false);
         return {error_io, 0};
