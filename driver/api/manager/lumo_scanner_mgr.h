@@ -132,7 +132,8 @@ private:
     void erase_entry(device_entry* entry);
     void link_scanner(device_entry& entry, lumo_scanner* scanner);
 
-    // Parameters.
+    // Parameters; the handlers of the names the manager answers itself.
+    struct parameter_handlers;
     bool maintenance_login(scanner_handle handle);
     void set_login(scanner_handle handle, const scanner_login_record* record);
     void clear_login(scanner_handle handle);

@@ -7,12 +7,14 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "QarnCommonLog.h"
 #include "api/manager/lumo_scanner_mgr.h"
 #include "api/manager/scanner_calls.h"
 #include "api/usb/usb_manager.h"
+#include "api/util/caller_text.h"
 #include "api/util/config_files.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
@@ -58,36 +60,10 @@ const char* const k_device_info_names[] = {
 
 bool is_option_id(const char* name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
 
-bool is_one_of(const char* name, std::initializer_list<const char*> names) {
-    for (const char* n : names)
-        if (std::strcmp(name, n) == 0) return true;
-    return false;
-}
-
 const contact_text* find_contact(const char* name) {
     for (const auto& c : k_contacts)
         if (std::strcmp(name, c.name) == 0) return &c;
     return nullptr;
-}
-
-bool is_device_info_name(const char* name) {
-    for (const char* n : k_device_info_names)
-        if (std::strcmp(name, n) == 0) return true;
-    return false;
-}
-
-// Copies a text with its terminator when the buffer holds it: 0 with the text's length; else
-// 258 with the size needed; 256 for a missing buffer that would have been big enough.
-int copy_text(const std::string& text, void* data, unsigned* length) {
-    const uint64_t needed = uint64_t(text.size()) + 1;
-    if (*length < needed) {
-        *length = unsigned(needed);
-        return SCANNER_ERR_INSUFFICIENT_MEMORY;
-    }
-    if (!data) return SCANNER_ERR_INVALID_PARAMETER;
-    std::memcpy(data, text.c_str(), needed);
-    *length = unsigned(text.size());
-    return 0;
 }
 
 int write_u32(uint32_t value, void* data, unsigned* length) {
@@ -217,6 +193,160 @@ int lumo_scanner_mgr::login_with_scanner(scanner_handle handle, const char* name
 }
 
 // ---------------------------------------------------------------------------------------------
+// The names the manager answers itself: one handler per name, in a table for reading and one
+// for writing. A handler that needs the scanner is reached only with the scanner of the handle.
+
+struct lumo_scanner_mgr::parameter_handlers {
+    struct call {
+        lumo_scanner_mgr& mgr;
+        scanner_handle handle;
+        lumo_scanner* scanner;  // null for a handle without an opened scanner
+        const char* name;
+        void* data;
+        unsigned* length;
+    };
+    using handler = int (*)(const call& c);
+    struct entry {
+        bool needs_scanner;
+        handler run;
+    };
+    using table = std::map<std::string, entry>;
+
+    static const entry* find(const table& names, const char* name) {
+        auto it = names.find(name);
+        return it != names.end() ? &it->second : nullptr;
+    }
+    static const table& readers();
+    static const table& writers();
+
+    static int not_supported(const call&) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+
+    // Reading.
+
+    static int driver_version(const call& c) {
+        return int(copy_text_to_caller(driver_version_text(), c.data, c.length));
+    }
+    static int contact(const call& c) {
+        const contact_text* t = find_contact(c.name);
+        const std::string text = t->translated ? from_default_language(t->text) : t->text;
+        return int(copy_text_to_caller(text, c.data, c.length));
+    }
+    static int export_driver_log(const call& c) {
+        if (!c.data) return SCANNER_ERR_INVALID_PARAMETER;
+        if (!c.mgr.maintenance_login(c.handle)) return SCANNER_ERR_ACCESS_DENIED;
+        std::string to;
+        if (!path_text(c.data, *c.length, to)) return SCANNER_ERR_INVALID_PARAMETER;
+        return ExportLogFile(nullptr, k_log_app, k_log_module, to.c_str())
+                   ? 0
+                   : SCANNER_ERR_WRITE_FILE_FAILED;
+    }
+    static int image_count(const call& c) {
+        return write_u32(c.scanner->image_count(), c.data, c.length);
+    }
+    static int roller_life(const call& c) {
+        return write_u32(uint32_t(c.scanner->get_roller_life()), c.data, c.length);
+    }
+    // Served by the scanner's setting dispatch.
+    static int device_information(const call& c) {
+        return int(scanner_setting_dispatch(*c.scanner, c.name, c.data, c.length));
+    }
+    static int export_device_log(const call& c) {
+        if (!c.data) return SCANNER_ERR_INVALID_PARAMETER;
+        if (!c.mgr.maintenance_login(c.handle)) return SCANNER_ERR_ACCESS_DENIED;
+        return c.mgr.read_device_log(c.scanner, c.handle, c.data, c.length);
+    }
+    static int read_custom_gamma(const call& c) {
+        return int(c.scanner->device_io_control(0x0C0DE120, c.data, c.length));
+    }
+
+    // Writing.
+
+    static int login(const call& c) {
+        if (!c.data) return SCANNER_ERR_INVALID_PARAMETER;
+        if (c.length && *c.length < sizeof(scanner_login_record)) {
+            *c.length = sizeof(scanner_login_record);
+            return SCANNER_ERR_INSUFFICIENT_MEMORY;
+        }
+        if (c.handle && !c.scanner) return SCANNER_ERR_INVALID_PARAMETER;
+        c.mgr.set_login(c.scanner, static_cast<const scanner_login_record*>(c.data));
+        return c.scanner ? c.mgr.login_with_scanner(c.scanner, c.name, c.data) : 0;
+    }
+    static int logout(const call& c) {
+        if (c.handle && !c.scanner) return SCANNER_ERR_INVALID_PARAMETER;
+        c.mgr.clear_login(c.scanner);
+        return c.scanner ? c.mgr.login_with_scanner(c.scanner, c.name, c.data) : 0;
+    }
+    static int delete_driver_log(const call& c) {
+        if (!c.mgr.maintenance_login(c.handle)) return SCANNER_ERR_ACCESS_DENIED;
+        DeleteLogFile(nullptr, k_log_app, k_log_module);
+        return 0;
+    }
+    static int delete_device_log(const call& c) {
+        if (!c.mgr.maintenance_login(c.handle)) return SCANNER_ERR_ACCESS_DENIED;
+        return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+    }
+    static int clear_roller_count(const call& c) {
+        if (!c.mgr.maintenance_login(c.handle)) return SCANNER_ERR_ACCESS_DENIED;
+        return int(c.scanner->device_io_control(0x0C0DE11A, c.data, c.length));
+    }
+    static int write_custom_gamma(const call& c) {
+        return int(c.scanner->device_io_control(0x0C0DE121, c.data, c.length));
+    }
+    static int convert_image(const call& c) {
+        return int(c.scanner->device_io_control(0x0C0DE125, c.data, c.length));
+    }
+    // The data holds the pointer to the conversion buffer; it is cleared after the release.
+    static int free_buffer(const call& c) {
+        void* buffer = c.data ? *static_cast<void**>(c.data) : nullptr;
+        const int ret = int(c.scanner->device_io_control(0x0C0DE126, buffer, c.length));
+        if (c.data) *static_cast<void**>(c.data) = nullptr;
+        return ret;
+    }
+};
+
+const lumo_scanner_mgr::parameter_handlers::table& lumo_scanner_mgr::parameter_handlers::readers() {
+    using h = parameter_handlers;
+    static const table names = [] {
+        table t = {
+            {"drv-ver", {false, &h::driver_version}},
+            {"login", {false, &h::not_supported}},
+            {"logout", {false, &h::not_supported}},
+            {"trans-img-fmt", {false, &h::not_supported}},
+            {"free-buf", {false, &h::not_supported}},
+            {"drv-log", {false, &h::export_driver_log}},
+            {"usb-imgs", {true, &h::image_count}},
+            {"roller-life", {true, &h::roller_life}},
+            {"devs-log", {true, &h::export_device_log}},
+            {"custom-gamma", {true, &h::read_custom_gamma}},
+        };
+        for (const auto& c : k_contacts) t.emplace(c.name, entry{false, &h::contact});
+        for (const char* n : k_device_info_names) t.emplace(n, entry{true, &h::device_information});
+        return t;
+    }();
+    return names;
+}
+
+const lumo_scanner_mgr::parameter_handlers::table& lumo_scanner_mgr::parameter_handlers::writers() {
+    using h = parameter_handlers;
+    static const table names = [] {
+        table t = {
+            {"drv-ver", {false, &h::not_supported}},
+            {"login", {false, &h::login}},
+            {"logout", {false, &h::logout}},
+            {"drv-log", {false, &h::delete_driver_log}},
+            {"devs-log", {false, &h::delete_device_log}},
+            {"roll-cnt", {true, &h::clear_roller_count}},
+            {"custom-gamma", {true, &h::write_custom_gamma}},
+            {"trans-img-fmt", {true, &h::convert_image}},
+            {"free-buf", {true, &h::free_buffer}},
+        };
+        for (const auto& c : k_contacts) t.emplace(c.name, entry{false, &h::not_supported});
+        return t;
+    }();
+    return names;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Reading
 
 int lumo_scanner_mgr::get_parameter(scanner_handle handle, const char* name, void* data,
@@ -230,37 +360,12 @@ int lumo_scanner_mgr::get_parameter(scanner_handle handle, const char* name, voi
         *length = n;
         return ret;
     }
-    if (std::strcmp(name, "drv-ver") == 0) return copy_text(driver_version_text(), data, length);
-    if (const contact_text* c = find_contact(name)) {
-        const std::string text = c->translated ? from_default_language(c->text) : c->text;
-        return copy_text(text, data, length);
-    }
-    if (is_one_of(name, {"login", "logout", "trans-img-fmt", "free-buf"}))
-        return SCANNER_ERR_DEVICE_NOT_SUPPORT;
-    if (std::strcmp(name, "drv-log") == 0) {
-        if (!data) return SCANNER_ERR_INVALID_PARAMETER;
-        if (!maintenance_login(handle)) return SCANNER_ERR_ACCESS_DENIED;
-        std::string to;
-        if (!path_text(data, *length, to)) return SCANNER_ERR_INVALID_PARAMETER;
-        return ExportLogFile(nullptr, k_log_app, k_log_module, to.c_str())
-                   ? 0
-                   : SCANNER_ERR_WRITE_FILE_FAILED;
-    }
-
-    // Everything below needs the scanner.
+    const parameter_handlers::entry* e =
+        parameter_handlers::find(parameter_handlers::readers(), name);
+    const parameter_handlers::call c{*this, handle, scanner, name, data, length};
+    if (e && !e->needs_scanner) return e->run(c);
     if (!scanner) return SCANNER_ERR_INVALID_PARAMETER;
-    if (std::strcmp(name, "usb-imgs") == 0) return write_u32(scanner->image_count(), data, length);
-    if (std::strcmp(name, "roller-life") == 0)
-        return write_u32(uint32_t(scanner->get_roller_life()), data, length);
-    if (is_device_info_name(name))
-        return int(scanner_setting_dispatch(*scanner, name, data, length));
-    if (std::strcmp(name, "devs-log") == 0) {
-        if (!data) return SCANNER_ERR_INVALID_PARAMETER;
-        if (!maintenance_login(handle)) return SCANNER_ERR_ACCESS_DENIED;
-        return read_device_log(scanner, handle, data, length);
-    }
-    if (std::strcmp(name, "custom-gamma") == 0)
-        return int(scanner->device_io_control(0x0C0DE120, data, length));
+    if (e) return e->run(c);
     return read_unknown_name(scanner, name, data, length, option_index);
 }
 
@@ -292,7 +397,7 @@ int lumo_scanner_mgr::read_device_log(lumo_scanner* scanner, scanner_handle hand
     }
     char temporary[300] = {};
     unsigned mode = 0;
-    const int ret = control(handle, 0x0C0DE127, temporary, &mode);
+    const int ret = control(handle, LUMO_IOCTL_DEVICE_LOG, temporary, &mode);
     if (ret != 0) return ret;
     const std::string from = bounded_text(temporary, sizeof temporary);
     const bool copied = copy_file(from, destination);
@@ -310,49 +415,12 @@ int lumo_scanner_mgr::set_parameter(scanner_handle handle, const char* name, voi
         if (!scanner) return SCANNER_ERR_INVALID_PARAMETER;
         return int(scanner_setting_dispatch(*scanner, name, data, length));
     }
-    if (find_contact(name) || std::strcmp(name, "drv-ver") == 0)
-        return SCANNER_ERR_DEVICE_NOT_SUPPORT;
-    if (std::strcmp(name, "login") == 0) {
-        if (!data) return SCANNER_ERR_INVALID_PARAMETER;
-        if (length && *length < sizeof(scanner_login_record)) {
-            *length = sizeof(scanner_login_record);
-            return SCANNER_ERR_INSUFFICIENT_MEMORY;
-        }
-        if (handle && !scanner) return SCANNER_ERR_INVALID_PARAMETER;
-        set_login(scanner, static_cast<const scanner_login_record*>(data));
-        return scanner ? login_with_scanner(scanner, name, data) : 0;
-    }
-    if (std::strcmp(name, "logout") == 0) {
-        if (handle && !scanner) return SCANNER_ERR_INVALID_PARAMETER;
-        clear_login(scanner);
-        return scanner ? login_with_scanner(scanner, name, data) : 0;
-    }
-    if (std::strcmp(name, "drv-log") == 0) {
-        if (!maintenance_login(handle)) return SCANNER_ERR_ACCESS_DENIED;
-        DeleteLogFile(nullptr, k_log_app, k_log_module);
-        return 0;
-    }
-    if (std::strcmp(name, "devs-log") == 0) {
-        if (!maintenance_login(handle)) return SCANNER_ERR_ACCESS_DENIED;
-        return SCANNER_ERR_DEVICE_NOT_SUPPORT;
-    }
-
-    // Everything below needs the scanner.
+    const parameter_handlers::entry* e =
+        parameter_handlers::find(parameter_handlers::writers(), name);
+    const parameter_handlers::call c{*this, handle, scanner, name, data, length};
+    if (e && !e->needs_scanner) return e->run(c);
     if (!scanner) return SCANNER_ERR_INVALID_PARAMETER;
-    if (std::strcmp(name, "roll-cnt") == 0) {
-        if (!maintenance_login(handle)) return SCANNER_ERR_ACCESS_DENIED;
-        return int(scanner->device_io_control(0x0C0DE11A, data, length));
-    }
-    if (std::strcmp(name, "custom-gamma") == 0)
-        return int(scanner->device_io_control(0x0C0DE121, data, length));
-    if (std::strcmp(name, "trans-img-fmt") == 0)
-        return int(scanner->device_io_control(0x0C0DE125, data, length));
-    if (std::strcmp(name, "free-buf") == 0) {
-        void* buffer = data ? *static_cast<void**>(data) : nullptr;
-        const int ret = int(scanner->device_io_control(0x0C0DE126, buffer, length));
-        if (data) *static_cast<void**>(data) = nullptr;
-        return ret;
-    }
+    if (e) return e->run(c);
     return int(scanner_setting_dispatch(*scanner, name, data, length));
 }
 

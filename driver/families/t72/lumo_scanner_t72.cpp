@@ -8,7 +8,6 @@
 
 #include "api/usb/usb_io.h"
 #include "api/util/clock.h"
-#include "api/util/config_resources.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
 #include "api/util/tiny_buffer.h"
@@ -36,10 +35,10 @@ const char* name_of(uint32_t status) { return lumo_scanner_err_name(int(status))
 }  // namespace
 
 const t72_paper_row t72_paper_table[23] = {
-    {0, 11, 0},   {7, 129, 0},  {1, 1, 1},    {10, 1, 2},   {8, 130, 0},  {15, 130, 0},
-    {2, 5, 2},    {11, 5, 2},   {3, 13, 2},   {12, 13, 2},  {4, 6, 0},    {5, 2, 0},
-    {13, 2, 1},   {6, 7, 2},    {14, 7, 2},   {9, 3, 14},   {16, 3, 1},   {17, 9, 2},
-    {18, 4, 0},   {19, 0, 0},   {21, 52, 16}, {20, 54, 16}, {22, 131, 16},
+    {0, 11, 0}, {7, 129, 0}, {1, 1, 1},    {10, 1, 2},   {8, 130, 0},   {15, 130, 0},
+    {2, 5, 2},  {11, 5, 2},  {3, 13, 2},   {12, 13, 2},  {4, 6, 0},     {5, 2, 0},
+    {13, 2, 1}, {6, 7, 2},   {14, 7, 2},   {9, 3, 14},   {16, 3, 1},    {17, 9, 2},
+    {18, 4, 0}, {19, 0, 0},  {21, 52, 16}, {20, 54, 16}, {22, 131, 16},
 };
 
 uint32_t t72_status_of_state(uint32_t state) {
@@ -238,25 +237,13 @@ uint32_t lumo_scanner_t72::initialize() {
     log_device_configuration(&word);
     params_dsp_ = 0;
     // The family's schema: its settings override file, else the built-in schema (the core's
-    // loader, which the base initialisation ran already when the open came through it).
-    if (!option_set()) {
-        // A schema that does not load fails the open.
+    // loader, which the base initialisation ran already when the open came through it). A
+    // schema that does not load fails the open.
+    if (!options().setting_values()) {
         const uint32_t loaded = load_options(option_family::t72);
         if (loaded != 0) return loaded;
     }
-    if (scanner_option_set* set = option_set()) {
-        auto it = set->document().find("global");
-        if (it != set->document().end() && it->is_object()) schema_global_ = *it;
-    } else {
-        static const std::string schema_text = load_config_resource(102);
-        try {
-            nlohmann::json doc = nlohmann::json::parse(schema_text);
-            auto it = doc.find("global");
-            if (it != doc.end() && it->is_object()) schema_global_ = *it;
-        } catch (const nlohmann::json::exception& e) {
-            driver_log(log_level::warning, "The t72 schema could not be read: %s", e.what());
-        }
-    }
+    if (const nlohmann::json* global = options().global_object()) schema_global_ = *global;
     return 0;
 }
 
@@ -386,8 +373,9 @@ uint32_t lumo_scanner_t72::read_one_image(uint32_t size, uint32_t packet_status)
             uint64_t piece = std::min<uint64_t>(size - offset, usbcb_read_piece);
             uint8_t* target = buffer->data(offset, &piece);
             if (!target || piece == 0) {
-                driver_log(log_level::critical, "memory(0x%08x + %u) fatal when read USB image %d !!!",
-                           unsigned(offset), unsigned(piece), int(usb_packet_count_.load()));
+                driver_log(log_level::critical,
+                           "memory(0x%08x + %u) fatal when read USB image %d !!!", unsigned(offset),
+                           unsigned(piece), int(usb_packet_count_.load()));
                 r = SCANNER_ERR_INSUFFICIENT_MEMORY;
                 break;
             }
@@ -609,27 +597,15 @@ uint32_t lumo_scanner_t72::get_device_code(std::string& code) {
 uint32_t lumo_scanner_t72::clear_scan_count() { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
 
 uint32_t lumo_scanner_t72::get_paper_on(bool& on) {
-    std::lock_guard<std::mutex> lock(io_lock_);
     usbcb block{cmd::GET_PAPER_ON, 0, 0};
-    uint32_t r = write_block(block);
-    if (r != 0) {
-        status_ = r;
-        return r;
-    }
-    r = read_block(block);
+    const uint32_t r = exchange(block, true, true);
     if (r == 0) on = block.u32_Data != 0;
     return r;
 }
 
 uint32_t lumo_scanner_t72::get_is_sleep(bool& sleeping) {
-    std::lock_guard<std::mutex> lock(io_lock_);
     usbcb block{cmd::GET_SLEEP_STATE, 0, 0};
-    uint32_t r = write_block(block);
-    if (r != 0) {
-        status_ = r;
-        return r;
-    }
-    r = read_block(block);
+    const uint32_t r = exchange(block, true, true);
     if (r == 0) {
         if (block.u32_Data == 16)
             sleeping = true;
@@ -640,14 +616,8 @@ uint32_t lumo_scanner_t72::get_is_sleep(bool& sleeping) {
 }
 
 uint32_t lumo_scanner_t72::get_sleep_time(int& minutes) {
-    std::lock_guard<std::mutex> lock(io_lock_);
     usbcb block{cmd::GET_SLEEP_TIME, 0, 0};
-    uint32_t r = write_block(block);
-    if (r != 0) {
-        status_ = r;
-        return r;
-    }
-    r = read_block(block);
+    const uint32_t r = exchange(block, true, true);
     std::printf("usbcb.u32_Data = %d\n", int(block.u32_Data));
     if (r == 0) minutes = int(block.u32_Data);
     return r;
@@ -678,4 +648,6 @@ uint32_t lumo_scanner_t72::set_distortion_value(void*, unsigned*) {
 uint32_t lumo_scanner_t72::get_distortion_value(void*, unsigned*) {
     return SCANNER_ERR_DEVICE_NOT_SUPPORT;
 }
-uint32_t lumo_scanner_t72::set_auto_flat(void*, unsigned*) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+uint32_t lumo_scanner_t72::set_auto_flat(void*, unsigned*) {
+    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+}
