@@ -17,6 +17,7 @@
 #include "scanner/lumo_scanner.h"
 #include "scanner/model_codes.h"
 #include "scanner/options/option_settings.h"
+#include "scanner/options/option_values.h"
 #include "scanner/scanner_options.h"
 #include "scanner/scanner_texts.h"
 
@@ -331,20 +332,14 @@ struct io_control_handlers {
     }
 
     // The size of a paper named by its text: height in mm << 16 | width in mm.
-    static uint32_t paper_size(lumo_scanner& s, const io_call& c) {
+    static uint32_t paper_size(lumo_scanner&, const io_call& c) {
         if (!c.data || !c.length) return SCANNER_ERR_INVALID_PARAMETER;
         const std::string text = text_in(c.data, nullptr, 256);
-        uint32_t width = 297, height = 420;
+        int width = 297, height = 420;
         int32_t paper = 0;
-        if (option_text_to_code("paper", text, &paper)) {
-            const paper_size_table table = paper_size_table_create(int32_t(s.model_code_));
-            auto it = table.sizes.find(uint16_t(paper));
-            if (it != table.sizes.end()) {
-                width = it->second.width;
-                height = it->second.height;
-            }
-        }
-        *c.length = (height << 16) | (width & 0xFFFF);
+        if (option_text_to_code("paper", text, &paper))
+            option_values::paper_size_mm(paper, width, height);
+        *c.length = (uint32_t(height) << 16) | (uint32_t(width) & 0xFFFF);
         return 0;
     }
 

@@ -236,6 +236,8 @@ uint32_t lumo_scanner_t72::initialize() {
     writedown_device_configuration(true, &word);
     log_device_configuration(&word);
     params_dsp_ = 0;
+    // Every t72 firmware trims the blank-page edge by the configured width.
+    device_traits_.blank_edge_width = true;
     // The family's schema: its settings override file, else the built-in schema (the core's
     // loader, which the base initialisation ran already when the open came through it). A
     // schema that does not load fails the open.

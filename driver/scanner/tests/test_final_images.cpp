@@ -103,7 +103,7 @@ TEST_F(FinalImages, ReadEofReportsTheEndOfEachImage) {
 
 TEST_F(FinalImages, InfoWithoutImagesDescribesTheCurrentSettings) {
     fake_family s;
-    s.set_settings_word(sw::set(0, sw::mode, sw::color_mode_color));
+    s.set_settings_word(sw::set(sw::set(0, sw::mode, sw::color_mode_color), sw::paper, 1));
     scanner_image_record record{};
     EXPECT_EQ(s.get_image_info(&record, sizeof record), 0u);
     EXPECT_EQ(record.image_id, 0xFFFFFFFFu);
@@ -189,6 +189,7 @@ TEST_F(FinalImages, AfterAStopWithoutKeepingImagesInfoDescribesTheSettings) {
         final_image_info info{2, 2, 8, 1, 2, 0, 4, 0};
         ASSERT_EQ(s.save_final_image(info, rows.data(), 1), 0u);
         EXPECT_EQ(s.stop(), 0u);
+        s.set_settings_word(sw::set(s.settings_word(), sw::paper, 1));  // A4
         uint32_t part[6] = {};
         EXPECT_EQ(s.get_image_info(part, sizeof part), 0u);
         EXPECT_EQ(part[3], 1654u);            // the A4 page at 200 dpi, not the queued 2 x 2 image
