@@ -2,7 +2,6 @@
 #include "families/t72/lumo_scanner_t72.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -608,11 +607,12 @@ uint32_t lumo_scanner_t72::get_paper_on(bool& on) {
 uint32_t lumo_scanner_t72::get_is_sleep(bool& sleeping) {
     usbcb block{cmd::GET_SLEEP_STATE, 0, 0};
     const uint32_t r = exchange(block, true, true);
+    // The device answers 16 when awake and 256 when asleep; another answer leaves `sleeping`.
     if (r == 0) {
         if (block.u32_Data == 16)
-            sleeping = true;
-        else if (block.u32_Data == 256)
             sleeping = false;
+        else if (block.u32_Data == 256)
+            sleeping = true;
     }
     return r;
 }
@@ -620,9 +620,10 @@ uint32_t lumo_scanner_t72::get_is_sleep(bool& sleeping) {
 uint32_t lumo_scanner_t72::get_sleep_time(int& minutes) {
     usbcb block{cmd::GET_SLEEP_TIME, 0, 0};
     const uint32_t r = exchange(block, true, true);
-    std::printf("usbcb.u32_Data = %d\n", int(block.u32_Data));
-    if (r == 0) minutes = int(block.u32_Data);
-    return r;
+    if (r != 0) return r;
+    driver_log(log_level::debug, "usbcb.u32_Data = %d", int(block.u32_Data));
+    minutes = int(block.u32_Data);
+    return 0;
 }
 
 uint32_t lumo_scanner_t72::set_sleep_time(int minutes) {
