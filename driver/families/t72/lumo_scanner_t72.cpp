@@ -235,7 +235,7 @@ uint32_t lumo_scanner_t72::initialize() {
     writedown_device_configuration(true, &word);
     log_device_configuration(&word);
     params_dsp_ = 0;
-    // Every t72 firmware trims the blank-page edge by the configured width.
+    // Every t72 firmware takes the blank-page edge width.
     device_traits_.blank_edge_width = true;
     // The family's schema: its settings override file, else the built-in schema (the core's
     // loader, which the base initialisation ran already when the open came through it). A

@@ -217,9 +217,13 @@ TEST(ProductionDate, FromTheSerialNumber) {
         std::string serial;
         std::string get_serial_number() override { return serial; }
     };
-    // 2017-01-01 is a Sunday: week 1 starts on 2 January, week 26 on 26 June.
+    // 2017-01-01 is a Sunday: week 1 starts on 2 January, week 2 on 9 January, week 26 on
+    // 26 June. 2025-01-01 is a Wednesday: week 1 starts on 6 January, week 2 on 13 January.
     for (const serial_case c : {serial_case{"ABCDEFB26XXXXX", "20170626"},
                                 {"ABCDEFB01XXXXX", "20170102"},
+                                {"ABCDEFB02XXXXX", "20170109"},
+                                {"ABCDEFJ01XXXXX", "20250106"},
+                                {"ABCDEFJ02XXXXX", "20250113"},
                                 {"ABCDEFC53XXXXX", "20181231"},
                                 {"ABCDEFb26XXXXX", ""},
                                 {"ABCDEFB00XXXXX", ""},
