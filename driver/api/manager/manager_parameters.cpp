@@ -1,6 +1,7 @@
 // Parameters and control codes the manager answers itself (driver version, the maker's contact
 // texts, image count, roller life, the log files behind the maintenance login, three control
 // codes), and how everything else is handed to the opened scanner.
+#include <openssl/crypto.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "api/util/config_files.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
+#include "api/util/password_hash.h"
 #include "api/util/text_services.h"
 #include "scanner/lumo_scanner.h"
 
@@ -28,9 +30,12 @@ std::atomic<uint64_t> g_version{(uint64_t(1) << 48) | 1};
 const char* const k_log_app = "TervanaScan";
 const char* const k_log_module = "driver";
 
-// The factory maintenance login, used when first.cfg names none.
+// The factory maintenance login, used when first.cfg names none: the user, and the salted hash
+// of the factory password (the password itself is kept nowhere).
 const char* const k_default_user = "user";
-const char* const k_default_password = "plovexan";
+const char* const k_default_password_hash =
+    "pbkdf2-sha256$600000$ed8a9887c67915a022292734bc6784c5$"
+    "1b8bbdd96bd276a4895ec6f03b5f8ad14f34f7d3cb7355ffb3146f0a7a8918e2";
 
 constexpr unsigned k_log_folder_size = 260;
 
@@ -142,10 +147,30 @@ std::string driver_version_text() {
 maintenance_credentials read_maintenance_credentials(const std::string& first_cfg_path) {
     maintenance_credentials c;
     c.user = read_settings_value(first_cfg_path, "maintenance", "user");
-    c.password = read_settings_value(first_cfg_path, "maintenance", "password");
     if (c.user.empty()) c.user = k_default_user;
-    if (c.password.empty()) c.password = k_default_password;
+    std::string stored = read_settings_value(first_cfg_path, "maintenance", "password");
+    if (stored.empty()) {
+        c.password_hash = k_default_password_hash;
+    } else if (is_password_hash(stored)) {
+        c.password_hash = stored;
+    } else {
+        // A plain password of an older first.cfg is hashed as soon as it is read; only the
+        // hash is kept. The driver never writes first.cfg (it belongs to the installation), so
+        // the file keeps the plain form until it is replaced.
+        driver_log(log_level::warning,
+                   "first.cfg [maintenance] password is not stored as a salted hash.");
+        c.password_hash = password_hash_create(stored);
+        OPENSSL_cleanse(&stored[0], stored.size());
+    }
     return c;
+}
+
+bool maintenance_login_matches(const maintenance_credentials& expected, const std::string& user,
+                               const std::string& password) {
+    // Both comparisons always run, so the time taken says nothing about which one failed.
+    const bool user_ok = texts_equal_constant_time(user, expected.user);
+    const bool password_ok = password_hash_matches(expected.password_hash, password);
+    return user_ok & password_ok;
 }
 
 bool texts_equal_constant_time(const std::string& a, const std::string& b) {
@@ -170,14 +195,14 @@ bool lumo_scanner_mgr::maintenance_login(scanner_handle handle) {
 
 void lumo_scanner_mgr::set_login(scanner_handle handle, const scanner_login_record* record) {
     const std::string user = bounded_text(record->user, sizeof record->user);
-    const std::string password = bounded_text(record->password, sizeof record->password);
-    const maintenance_credentials expected =
+    std::string password = bounded_text(record->password, sizeof record->password);
+    // first.cfg is read once per process, so a plain password there is read only once.
+    static const maintenance_credentials expected =
         read_maintenance_credentials(driver_folder() + "first.cfg");
-    // Both comparisons always run, so the time taken says nothing about which one failed.
-    const bool user_ok = texts_equal_constant_time(user, expected.user);
-    const bool password_ok = texts_equal_constant_time(password, expected.password);
+    const bool ok = maintenance_login_matches(expected, user, password);
+    OPENSSL_cleanse(&password[0], password.size());
     std::lock_guard<std::mutex> lock(mutex_);
-    logins_[handle] = user_ok & password_ok;
+    logins_[handle] = ok;
 }
 
 void lumo_scanner_mgr::clear_login(scanner_handle handle) {
