@@ -31,7 +31,7 @@ const char* const k_log_app = "TervanaScan";
 const char* const k_log_module = "driver";
 
 // The factory maintenance login, used when first.cfg names none: the user, and the salted hash
-// of the factory password (the password itself is kept nowhere).
+// of the factory password (the password itself is not kept).
 const char* const k_default_user = "user";
 const char* const k_default_password_hash =
     "pbkdf2-sha256$600000$ed8a9887c67915a022292734bc6784c5$"
