@@ -79,10 +79,12 @@ void command_block_scanner::set_timeout(uint32_t ms) {
 
 uint32_t command_block_scanner::exchange(usbcb& block, bool reply, bool record) {
     std::lock_guard<std::mutex> lock(io_lock_);
-    uint32_t r = write_block(block);
-    if (r == 0 && reply) r = read_block(block);
-    if (r != 0 && record) status_ = r;
-    return r;
+    const uint32_t r = write_block(block);
+    if (r != 0) {
+        if (record) status_ = r;
+        return r;
+    }
+    return reply ? read_block(block) : 0;
 }
 
 uint32_t command_block_scanner::read_counter(uint32_t command, int& out) {

@@ -5,10 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "scanner/lumo_scanner.h"
 
@@ -105,8 +104,7 @@ constexpr uint32_t usbcb_length_refused = SCANNER_ERR_DATA_DAMAGED;
 
 class command_block_scanner : public lumo_scanner {
 public:
-    command_block_scanner(uint32_t family_code, const char* name, usb_io* io,
-                          uint32_t model_code);
+    command_block_scanner(uint32_t family_code, const char* name, usb_io* io, uint32_t model_code);
 
     // Shared device-information operations.
     std::string get_device_type() override;
@@ -137,7 +135,8 @@ protected:
     uint32_t read_text(uint32_t length, std::string& text, bool cut);
     void set_timeout(uint32_t ms);
     // Writes the block and, when `reply`, reads the answer into it, all under `io_lock_`;
-    // `record` stores a failure in `status_`.
+    // `record` stores a failed write in `status_` (a block the device did not take is the
+    // device's state; a reply that did not come is only the caller's failure).
     uint32_t exchange(usbcb& block, bool reply, bool record);
     // A 32-bit counter read with a reply block (GET_SCAN_COUNT, GET_ROLLER_COUNT).
     uint32_t read_counter(uint32_t command, int& out);

@@ -19,6 +19,7 @@
 #include "api/util/tiny_buffer.h"
 #include "qarn_products/product_ids.h"
 #include "scanner/lumo_scanner.h"
+#include "scanner/options/option_values.h"
 #include "scanner/scanner_texts.h"
 
 namespace {
@@ -583,15 +584,15 @@ uint32_t lumo_scanner::get_image_info(void* out, int size) {
     } else {
         const uint32_t mode = settings_word::get(image_prc_param_, settings_word::mode);
         const uint32_t channels = mode > settings_word::color_mode_gray ? 3 : 1;
-        paper_size_table table = paper_size_table_create(int32_t(model_code_));
-        auto it = table.sizes.find(paper_size_code_);
-        const paper_size_table::size_mm mm =
-            it != table.sizes.end() ? it->second : paper_size_table::size_mm{297, 420};
+        // By the paper option's code, as io-control 0x0C0DE123 answers it.
+        int width_mm = 297, height_mm = 420;
+        option_values::paper_size_mm(
+            int(settings_word::get(image_prc_param_, settings_word::paper)), width_mm, height_mm);
         part.format = channels == 3 ? 1 : 0;
         part.last_frame = 1;
         part.depth = mode != settings_word::color_mode_bw ? 8 : 1;
-        part.pixels_per_line = uint32_t(mm.width / 25.4 * resolution_ + 0.5);
-        part.lines = uint32_t(mm.height / 25.4 * resolution_ + 0.5);
+        part.pixels_per_line = uint32_t(width_mm / 25.4 * resolution_ + 0.5);
+        part.lines = uint32_t(height_mm / 25.4 * resolution_ + 0.5);
         part.bytes_per_line = channels * part.pixels_per_line;
         flags = (uint32_t(resolution_) & 0xFFF) << 4;
         if (has_image)

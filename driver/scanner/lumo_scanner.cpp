@@ -282,10 +282,6 @@ void lumo_scanner::set_option_store(std::unique_ptr<scanner_options> store) {
     if (store) options_ = std::move(store);
 }
 
-scanner_option_set* lumo_scanner::option_set() {
-    return dynamic_cast<scanner_option_set*>(options_.get());
-}
-
 uint32_t lumo_scanner::load_options(option_family family) {
     return load_options([this, family](scanner_option_set& set) {
         return load_family_schema(set, family, model_code_);
@@ -307,9 +303,9 @@ uint32_t lumo_scanner::load_options(const std::function<uint32_t(scanner_option_
 }
 
 void lumo_scanner::apply_option_settings() {
-    scanner_option_set* set = option_set();
-    if (!set || !set->settings_ready()) return;
-    const option_settings& s = set->settings();
+    const option_settings* values = options_->setting_values();
+    if (!values || !options_->settings_ready()) return;
+    const option_settings& s = *values;
     image_prc_param_ = s.image_prc_param;
     bkg_color_range_ = uint32_t(s.bkg_color_range);
     noise_size_ = uint32_t(s.noise_size);
@@ -370,10 +366,7 @@ void lumo_scanner::apply_option_settings() {
     if (s.custom_gamma_table.size() == gamma_table_.size()) gamma_table_ = s.custom_gamma_table;
 }
 
-option_settings* lumo_scanner::live_option_settings() {
-    scanner_option_set* set = option_set();
-    return set ? &set->settings() : nullptr;
-}
+option_settings* lumo_scanner::live_option_settings() { return options_->setting_values(); }
 
 void lumo_scanner::set_text_direction_detection(bool on) {
     if (on) {

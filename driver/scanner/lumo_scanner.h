@@ -122,8 +122,6 @@ public:
     // the in-memory store before.
     void set_option_store(std::unique_ptr<scanner_options> store);
     scanner_options& options() { return *options_; }
-    // The schema-backed option set, or null while the in-memory store serves.
-    scanner_option_set* option_set();
     // Automatic text direction: the pipeline (made when there is none) gets its text-direction
     // detection ready, or releases it.
     void set_text_direction_detection(bool on);
@@ -241,6 +239,7 @@ public:
 
 protected:
     friend class scanner_option_host;
+    friend struct io_control_handlers;
 
     // The family's option schema: a new option set over this scanner, filled by `load` (the
     // family's schema for the product by default), replaces the store when it loaded. 0, or

@@ -54,7 +54,7 @@ uint32_t lumo_scanner::initialize() {
     // family its product belongs to.
     const uint32_t ret = start_threads();
     if (ret != 0) return ret;
-    if (option_set()) return 0;
+    if (options_->setting_values()) return 0;
     option_family family = option_family::t72;
     if (is_t74_model(model_code_) || model_code_ == PID_T74_C)
         family = option_family::t74;

@@ -106,7 +106,9 @@ std::string lumo_scanner::serial_to_production_date() {
     }
     const int d = jan1.tm_wday == 0 ? 7 : jan1.tm_wday;  // Monday 1 ... Sunday 7
     // Week 1 starts on the first Monday of the year (1 January when that is a Monday); every
-    // later week starts seven days after the one before.
+    // later week starts seven days after the one before. Counting the later weeks from the
+    // Monday on or before 1 January instead would give weeks 1 and 2 one date whenever the
+    // year does not begin on a Monday.
     const int first_monday = d == 1 ? 1 : 9 - d;
     const int day = first_monday + 7 * (week - 1);
     std::tm date{};

@@ -4,7 +4,7 @@
 #include "api/usb/usb_io.h"
 #include "api/util/debug_settings.h"
 #include "scanner/lumo_scanner.h"
-#include "scanner/options/scanner_option_set.h"
+#include "scanner/options/option_settings.h"
 
 namespace {
 
@@ -64,11 +64,10 @@ uint32_t scanner_option_host::set_feed_strength_value(double value) {
 
 uint32_t scanner_option_host::on_wait_scan_changed(bool on) {
     // The family may shorten the time-out of the wait; the option set keeps what it took.
-    scanner_option_set* set = scanner_.option_set();
-    int timeout =
-        set ? set->settings().wait_scan_exit_seconds : int(scanner_.wait_scan_exit_seconds_);
+    option_settings* live = scanner_.live_option_settings();
+    int timeout = live ? live->wait_scan_exit_seconds : int(scanner_.wait_scan_exit_seconds_);
     const uint32_t status = scanner_.on_wait_scan_changed(on, timeout);
-    if (set) set->settings().wait_scan_exit_seconds = timeout;
+    if (live) live->wait_scan_exit_seconds = timeout;
     return status;
 }
 
@@ -78,10 +77,10 @@ uint32_t scanner_option_host::on_original_image_changed(bool on) {
 
 uint32_t scanner_option_host::on_double_feed_changed(bool go_on) {
     // The family sees the handling code (0 stop, 2 upload and stop, 3 upload and go on).
-    scanner_option_set* set = scanner_.option_set();
-    int setting = set ? set->settings().double_feed : (go_on ? 3 : 0);
+    option_settings* live = scanner_.live_option_settings();
+    int setting = live ? live->double_feed : (go_on ? 3 : 0);
     const uint32_t status = scanner_.on_double_feed_changed(setting);
-    if (set) set->settings().double_feed = setting;
+    if (live) live->double_feed = setting;
     return status;
 }
 

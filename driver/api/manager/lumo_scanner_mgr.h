@@ -48,11 +48,16 @@ image_integrity_test set_image_integrity_test(image_integrity_test test);
 
 // The maintenance login the driver's log exports require: first.cfg beside the driver library,
 // section [maintenance], keys "user" and "password" (defaults "user" and the factory password).
+// The password is kept as a salted hash (api/util/password_hash.h); a plain "password" value is
+// hashed when it is read.
 struct maintenance_credentials {
     std::string user;
-    std::string password;
+    std::string password_hash;
 };
 maintenance_credentials read_maintenance_credentials(const std::string& first_cfg_path);
+// The user compared in constant time, the password against the hash.
+bool maintenance_login_matches(const maintenance_credentials& expected, const std::string& user,
+                               const std::string& password);
 // Compares two texts in time that depends only on their lengths, not on where they differ.
 bool texts_equal_constant_time(const std::string& a, const std::string& b);
 
@@ -136,7 +141,8 @@ private:
     void erase_entry(device_entry* entry);
     void link_scanner(device_entry& entry, lumo_scanner* scanner);
 
-    // Parameters.
+    // Parameters; the handlers of the names the manager answers itself.
+    struct parameter_handlers;
     bool maintenance_login(scanner_handle handle);
     void set_login(scanner_handle handle, const scanner_login_record* record);
     void clear_login(scanner_handle handle);

@@ -1,21 +1,25 @@
 // Parameters and control codes the manager answers itself (driver version, the maker's contact
 // texts, image count, roller life, the log files behind the maintenance login, three control
 // codes), and how everything else is handed to the opened scanner.
+#include <openssl/crypto.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "QarnCommonLog.h"
 #include "api/manager/lumo_scanner_mgr.h"
 #include "api/manager/scanner_calls.h"
 #include "api/usb/usb_manager.h"
+#include "api/util/caller_text.h"
 #include "api/util/config_files.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
+#include "api/util/password_hash.h"
 #include "api/util/text_services.h"
 #include "scanner/lumo_scanner.h"
 
@@ -26,9 +30,12 @@ std::atomic<uint64_t> g_version{(uint64_t(1) << 48) | 1};
 const char* const k_log_app = "TervanaScan";
 const char* const k_log_module = "driver";
 
-// The factory maintenance login, used when first.cfg names none.
+// The factory maintenance login, used when first.cfg names none: the user, and the salted hash
+// of the factory password (the password itself is not kept).
 const char* const k_default_user = "user";
-const char* const k_default_password = "plovexan";
+const char* const k_default_password_hash =
+    "pbkdf2-sha256$600000$ed8a9887c67915a022292734bc6784c5$"
+    "1b8bbdd96bd276a4895ec6f03b5f8ad14f34f7d3cb7355ffb3146f0a7a8918e2";
 
 constexpr unsigned k_log_folder_size = 260;
 
@@ -58,36 +65,10 @@ const char* const k_device_info_names[] = {
 
 bool is_option_id(const char* name) { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
 
-bool is_one_of(const char* name, std::initializer_list<const char*> names) {
-    for (const char* n : names)
-        if (std::strcmp(name, n) == 0) return true;
-    return false;
-}
-
 const contact_text* find_contact(const char* name) {
     for (const auto& c : k_contacts)
         if (std::strcmp(name, c.name) == 0) return &c;
     return nullptr;
-}
-
-bool is_device_info_name(const char* name) {
-    for (const char* n : k_device_info_names)
-        if (std::strcmp(name, n) == 0) return true;
-    return false;
-}
-
-// Copies a text with its terminator when the buffer holds it: 0 with the text's length; else
-// 258 with the size needed; 256 for a missing buffer that would have been big enough.
-int copy_text(const std::string& text, void* data, unsigned* length) {
-    const uint64_t needed = uint64_t(text.size()) + 1;
-    if (*length < needed) {
-        *length = unsigned(needed);
-        return SCANNER_ERR_INSUFFICIENT_MEMORY;
-    }
-    if (!data) return SCANNER_ERR_INVALID_PARAMETER;
-    std::memcpy(data, text.c_str(), needed);
-    *length = unsigned(text.size());
-    return 0;
 }
 
 int write_u32(uint32_t value, void* data, unsigned* length) {
@@ -166,10 +147,30 @@ std::string driver_version_text() {
 maintenance_credentials read_maintenance_credentials(const std::string& first_cfg_path) {
     maintenance_credentials c;
     c.user = read_settings_value(first_cfg_path, "maintenance", "user");
-    c.password = read_settings_value(first_cfg_path, "maintenance", "password");
     if (c.user.empty()) c.user = k_default_user;
-    if (c.password.empty()) c.password = k_default_password;
+    std::string stored = read_settings_value(first_cfg_path, "maintenance", "password");
+    if (stored.empty()) {
+        c.password_hash = k_default_password_hash;
+    } else if (is_password_hash(stored)) {
+        c.password_hash = stored;
+    } else {
+        // A plain password of an older first.cfg is hashed as soon as it is read; only the
+        // hash is kept. The driver never writes first.cfg (it belongs to the installation), so
+        // the file keeps the plain form until it is replaced.
+        driver_log(log_level::warning,
+                   "first.cfg [maintenance] password is not stored as a salted hash.");
+        c.password_hash = password_hash_create(stored);
+        OPENSSL_cleanse(&stored[0], stored.size());
+    }
     return c;
+}
+
+bool maintenance_login_matches(const maintenance_credentials& expected, const std::string& user,
+                               const std::string& password) {
+    // Both comparisons always run, so the time taken says nothing about which one failed.
+    const bool user_ok = texts_equal_constant_time(user, expected.user);
+    const bool password_ok = password_hash_matches(expected.password_hash, password);
+    return user_ok & password_ok;
 }
 
 bool texts_equal_constant_time(const std::string& a, const std::string& b) {
@@ -194,14 +195,14 @@ bool lumo_scanner_mgr::maintenance_login(scanner_handle handle) {
 
 void lumo_scanner_mgr::set_login(scanner_handle handle, const scanner_login_record* record) {
     const std::string user = bounded_text(record->user, sizeof record->user);
-    const std::string password = bounded_text(record->password, sizeof record->password);
-    const maintenance_credentials expected =
+    std::string password = bounded_text(record->password, sizeof record->password);
+    // first.cfg is read once per process, so a plain password there is read only once.
+    static const maintenance_credentials expected =
         read_maintenance_credentials(driver_folder() + "first.cfg");
-    // Both comparisons always run, so the time taken says nothing about which one failed.
-    const bool user_ok = texts_equal_constant_time(user, expected.user);
-    const bool password_ok = texts_equal_constant_time(password, expected.password);
+    const bool ok = maintenance_login_matches(expected, user, password);
+    OPENSSL_cleanse(&password[0], password.size());
     std::lock_guard<std::mutex> lock(mutex_);
-    logins_[handle] = user_ok & password_ok;
+    logins_[handle] = ok;
 }
 
 void lumo_scanner_mgr::clear_login(scanner_handle handle) {
@@ -214,6 +215,160 @@ int lumo_scanner_mgr::login_with_scanner(scanner_handle handle, const char* name
     const int ret = control_option(handle, name, 1, data, &flags, 1000);
     if (ret != 0) return ret;
     return flags == 0 ? 0 : result_from_flags(flags);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The names the manager answers itself: one handler per name, in a table for reading and one
+// for writing. A handler that needs the scanner is reached only with the scanner of the handle.
+
+struct lumo_scanner_mgr::parameter_handlers {
+    struct call {
+        lumo_scanner_mgr& mgr;
+        scanner_handle handle;
+        lumo_scanner* scanner;  // null for a handle without an opened scanner
+        const char* name;
+        void* data;
+        unsigned* length;
+    };
+    using handler = int (*)(const call& c);
+    struct entry {
+        bool needs_scanner;
+        handler run;
+    };
+    using table = std::map<std::string, entry>;
+
+    static const entry* find(const table& names, const char* name) {
+        auto it = names.find(name);
+        return it != names.end() ? &it->second : nullptr;
+    }
+    static const table& readers();
+    static const table& writers();
+
+    static int not_supported(const call&) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+
+    // Reading.
+
+    static int driver_version(const call& c) {
+        return int(copy_text_to_caller(driver_version_text(), c.data, c.length));
+    }
+    static int contact(const call& c) {
+        const contact_text* t = find_contact(c.name);
+        const std::string text = t->translated ? from_default_language(t->text) : t->text;
+        return int(copy_text_to_caller(text, c.data, c.length));
+    }
+    static int export_driver_log(const call& c) {
+        if (!c.data) return SCANNER_ERR_INVALID_PARAMETER;
+        if (!c.mgr.maintenance_login(c.handle)) return SCANNER_ERR_ACCESS_DENIED;
+        std::string to;
+        if (!path_text(c.data, *c.length, to)) return SCANNER_ERR_INVALID_PARAMETER;
+        return ExportLogFile(nullptr, k_log_app, k_log_module, to.c_str())
+                   ? 0
+                   : SCANNER_ERR_WRITE_FILE_FAILED;
+    }
+    static int image_count(const call& c) {
+        return write_u32(c.scanner->image_count(), c.data, c.length);
+    }
+    static int roller_life(const call& c) {
+        return write_u32(uint32_t(c.scanner->get_roller_life()), c.data, c.length);
+    }
+    // Served by the scanner's setting dispatch.
+    static int device_information(const call& c) {
+        return int(scanner_setting_dispatch(*c.scanner, c.name, c.data, c.length));
+    }
+    static int export_device_log(const call& c) {
+        if (!c.data) return SCANNER_ERR_INVALID_PARAMETER;
+        if (!c.mgr.maintenance_login(c.handle)) return SCANNER_ERR_ACCESS_DENIED;
+        return c.mgr.read_device_log(c.scanner, c.handle, c.data, c.length);
+    }
+    static int read_custom_gamma(const call& c) {
+        return int(c.scanner->device_io_control(0x0C0DE120, c.data, c.length));
+    }
+
+    // Writing.
+
+    static int login(const call& c) {
+        if (!c.data) return SCANNER_ERR_INVALID_PARAMETER;
+        if (c.length && *c.length < sizeof(scanner_login_record)) {
+            *c.length = sizeof(scanner_login_record);
+            return SCANNER_ERR_INSUFFICIENT_MEMORY;
+        }
+        if (c.handle && !c.scanner) return SCANNER_ERR_INVALID_PARAMETER;
+        c.mgr.set_login(c.scanner, static_cast<const scanner_login_record*>(c.data));
+        return c.scanner ? c.mgr.login_with_scanner(c.scanner, c.name, c.data) : 0;
+    }
+    static int logout(const call& c) {
+        if (c.handle && !c.scanner) return SCANNER_ERR_INVALID_PARAMETER;
+        c.mgr.clear_login(c.scanner);
+        return c.scanner ? c.mgr.login_with_scanner(c.scanner, c.name, c.data) : 0;
+    }
+    static int delete_driver_log(const call& c) {
+        if (!c.mgr.maintenance_login(c.handle)) return SCANNER_ERR_ACCESS_DENIED;
+        DeleteLogFile(nullptr, k_log_app, k_log_module);
+        return 0;
+    }
+    static int delete_device_log(const call& c) {
+        if (!c.mgr.maintenance_login(c.handle)) return SCANNER_ERR_ACCESS_DENIED;
+        return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+    }
+    static int clear_roller_count(const call& c) {
+        if (!c.mgr.maintenance_login(c.handle)) return SCANNER_ERR_ACCESS_DENIED;
+        return int(c.scanner->device_io_control(0x0C0DE11A, c.data, c.length));
+    }
+    static int write_custom_gamma(const call& c) {
+        return int(c.scanner->device_io_control(0x0C0DE121, c.data, c.length));
+    }
+    static int convert_image(const call& c) {
+        return int(c.scanner->device_io_control(0x0C0DE125, c.data, c.length));
+    }
+    // The data holds the pointer to the conversion buffer; it is cleared after the release.
+    static int free_buffer(const call& c) {
+        void* buffer = c.data ? *static_cast<void**>(c.data) : nullptr;
+        const int ret = int(c.scanner->device_io_control(0x0C0DE126, buffer, c.length));
+        if (c.data) *static_cast<void**>(c.data) = nullptr;
+        return ret;
+    }
+};
+
+const lumo_scanner_mgr::parameter_handlers::table& lumo_scanner_mgr::parameter_handlers::readers() {
+    using h = parameter_handlers;
+    static const table names = [] {
+        table t = {
+            {"drv-ver", {false, &h::driver_version}},
+            {"login", {false, &h::not_supported}},
+            {"logout", {false, &h::not_supported}},
+            {"trans-img-fmt", {false, &h::not_supported}},
+            {"free-buf", {false, &h::not_supported}},
+            {"drv-log", {false, &h::export_driver_log}},
+            {"usb-imgs", {true, &h::image_count}},
+            {"roller-life", {true, &h::roller_life}},
+            {"devs-log", {true, &h::export_device_log}},
+            {"custom-gamma", {true, &h::read_custom_gamma}},
+        };
+        for (const auto& c : k_contacts) t.emplace(c.name, entry{false, &h::contact});
+        for (const char* n : k_device_info_names) t.emplace(n, entry{true, &h::device_information});
+        return t;
+    }();
+    return names;
+}
+
+const lumo_scanner_mgr::parameter_handlers::table& lumo_scanner_mgr::parameter_handlers::writers() {
+    using h = parameter_handlers;
+    static const table names = [] {
+        table t = {
+            {"drv-ver", {false, &h::not_supported}},
+            {"login", {false, &h::login}},
+            {"logout", {false, &h::logout}},
+            {"drv-log", {false, &h::delete_driver_log}},
+            {"devs-log", {false, &h::delete_device_log}},
+            {"roll-cnt", {true, &h::clear_roller_count}},
+            {"custom-gamma", {true, &h::write_custom_gamma}},
+            {"trans-img-fmt", {true, &h::convert_image}},
+            {"free-buf", {true, &h::free_buffer}},
+        };
+        for (const auto& c : k_contacts) t.emplace(c.name, entry{false, &h::not_supported});
+        return t;
+    }();
+    return names;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -230,37 +385,12 @@ int lumo_scanner_mgr::get_parameter(scanner_handle handle, const char* name, voi
         *length = n;
         return ret;
     }
-    if (std::strcmp(name, "drv-ver") == 0) return copy_text(driver_version_text(), data, length);
-    if (const contact_text* c = find_contact(name)) {
-        const std::string text = c->translated ? from_default_language(c->text) : c->text;
-        return copy_text(text, data, length);
-    }
-    if (is_one_of(name, {"login", "logout", "trans-img-fmt", "free-buf"}))
-        return SCANNER_ERR_DEVICE_NOT_SUPPORT;
-    if (std::strcmp(name, "drv-log") == 0) {
-        if (!data) return SCANNER_ERR_INVALID_PARAMETER;
-        if (!maintenance_login(handle)) return SCANNER_ERR_ACCESS_DENIED;
-        std::string to;
-        if (!path_text(data, *length, to)) return SCANNER_ERR_INVALID_PARAMETER;
-        return ExportLogFile(nullptr, k_log_app, k_log_module, to.c_str())
-                   ? 0
-                   : SCANNER_ERR_WRITE_FILE_FAILED;
-    }
-
-    // Everything below needs the scanner.
+    const parameter_handlers::entry* e =
+        parameter_handlers::find(parameter_handlers::readers(), name);
+    const parameter_handlers::call c{*this, handle, scanner, name, data, length};
+    if (e && !e->needs_scanner) return e->run(c);
     if (!scanner) return SCANNER_ERR_INVALID_PARAMETER;
-    if (std::strcmp(name, "usb-imgs") == 0) return write_u32(scanner->image_count(), data, length);
-    if (std::strcmp(name, "roller-life") == 0)
-        return write_u32(uint32_t(scanner->get_roller_life()), data, length);
-    if (is_device_info_name(name))
-        return int(scanner_setting_dispatch(*scanner, name, data, length));
-    if (std::strcmp(name, "devs-log") == 0) {
-        if (!data) return SCANNER_ERR_INVALID_PARAMETER;
-        if (!maintenance_login(handle)) return SCANNER_ERR_ACCESS_DENIED;
-        return read_device_log(scanner, handle, data, length);
-    }
-    if (std::strcmp(name, "custom-gamma") == 0)
-        return int(scanner->device_io_control(0x0C0DE120, data, length));
+    if (e) return e->run(c);
     return read_unknown_name(scanner, name, data, length, option_index);
 }
 
@@ -292,7 +422,7 @@ int lumo_scanner_mgr::read_device_log(lumo_scanner* scanner, scanner_handle hand
     }
     char temporary[300] = {};
     unsigned mode = 0;
-    const int ret = control(handle, 0x0C0DE127, temporary, &mode);
+    const int ret = control(handle, LUMO_IOCTL_DEVICE_LOG, temporary, &mode);
     if (ret != 0) return ret;
     const std::string from = bounded_text(temporary, sizeof temporary);
     const bool copied = copy_file(from, destination);
@@ -310,49 +440,12 @@ int lumo_scanner_mgr::set_parameter(scanner_handle handle, const char* name, voi
         if (!scanner) return SCANNER_ERR_INVALID_PARAMETER;
         return int(scanner_setting_dispatch(*scanner, name, data, length));
     }
-    if (find_contact(name) || std::strcmp(name, "drv-ver") == 0)
-        return SCANNER_ERR_DEVICE_NOT_SUPPORT;
-    if (std::strcmp(name, "login") == 0) {
-        if (!data) return SCANNER_ERR_INVALID_PARAMETER;
-        if (length && *length < sizeof(scanner_login_record)) {
-            *length = sizeof(scanner_login_record);
-            return SCANNER_ERR_INSUFFICIENT_MEMORY;
-        }
-        if (handle && !scanner) return SCANNER_ERR_INVALID_PARAMETER;
-        set_login(scanner, static_cast<const scanner_login_record*>(data));
-        return scanner ? login_with_scanner(scanner, name, data) : 0;
-    }
-    if (std::strcmp(name, "logout") == 0) {
-        if (handle && !scanner) return SCANNER_ERR_INVALID_PARAMETER;
-        clear_login(scanner);
-        return scanner ? login_with_scanner(scanner, name, data) : 0;
-    }
-    if (std::strcmp(name, "drv-log") == 0) {
-        if (!maintenance_login(handle)) return SCANNER_ERR_ACCESS_DENIED;
-        DeleteLogFile(nullptr, k_log_app, k_log_module);
-        return 0;
-    }
-    if (std::strcmp(name, "devs-log") == 0) {
-        if (!maintenance_login(handle)) return SCANNER_ERR_ACCESS_DENIED;
-        return SCANNER_ERR_DEVICE_NOT_SUPPORT;
-    }
-
-    // Everything below needs the scanner.
+    const parameter_handlers::entry* e =
+        parameter_handlers::find(parameter_handlers::writers(), name);
+    const parameter_handlers::call c{*this, handle, scanner, name, data, length};
+    if (e && !e->needs_scanner) return e->run(c);
     if (!scanner) return SCANNER_ERR_INVALID_PARAMETER;
-    if (std::strcmp(name, "roll-cnt") == 0) {
-        if (!maintenance_login(handle)) return SCANNER_ERR_ACCESS_DENIED;
-        return int(scanner->device_io_control(0x0C0DE11A, data, length));
-    }
-    if (std::strcmp(name, "custom-gamma") == 0)
-        return int(scanner->device_io_control(0x0C0DE121, data, length));
-    if (std::strcmp(name, "trans-img-fmt") == 0)
-        return int(scanner->device_io_control(0x0C0DE125, data, length));
-    if (std::strcmp(name, "free-buf") == 0) {
-        void* buffer = data ? *static_cast<void**>(data) : nullptr;
-        const int ret = int(scanner->device_io_control(0x0C0DE126, buffer, length));
-        if (data) *static_cast<void**>(data) = nullptr;
-        return ret;
-    }
+    if (e) return e->run(c);
     return int(scanner_setting_dispatch(*scanner, name, data, length));
 }
 

@@ -2,7 +2,6 @@
 #include "families/t72/lumo_scanner_t72.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -237,26 +236,16 @@ uint32_t lumo_scanner_t72::initialize() {
     writedown_device_configuration(true, &word);
     log_device_configuration(&word);
     params_dsp_ = 0;
+    // Every t72 firmware takes the blank-page edge width.
+    device_traits_.blank_edge_width = true;
     // The family's schema: its settings override file, else the built-in schema (the core's
-    // loader, which the base initialisation ran already when the open came through it).
-    if (!option_set()) {
-        // A schema that does not load fails the open.
+    // loader, which the base initialisation ran already when the open came through it). A
+    // schema that does not load fails the open.
+    if (!options().setting_values()) {
         const uint32_t loaded = load_options(option_family::t72);
         if (loaded != 0) return loaded;
     }
-    if (scanner_option_set* set = option_set()) {
-        auto it = set->document().find("global");
-        if (it != set->document().end() && it->is_object()) schema_global_ = *it;
-    } else {
-        static const std::string schema_text = load_config_resource(102);
-        try {
-            nlohmann::json doc = nlohmann::json::parse(schema_text);
-            auto it = doc.find("global");
-            if (it != doc.end() && it->is_object()) schema_global_ = *it;
-        } catch (const nlohmann::json::exception& e) {
-            driver_log(log_level::warning, "The t72 schema could not be read: %s", e.what());
-        }
-    }
+    if (const nlohmann::json* global = options().global_object()) schema_global_ = *global;
     return 0;
 }
 
@@ -614,48 +603,32 @@ uint32_t lumo_scanner_t72::get_device_code(std::string& code) {
 uint32_t lumo_scanner_t72::clear_scan_count() { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
 
 uint32_t lumo_scanner_t72::get_paper_on(bool& on) {
-    std::lock_guard<std::mutex> lock(io_lock_);
     usbcb block{cmd::GET_PAPER_ON, 0, 0};
-    uint32_t r = write_block(block);
-    if (r != 0) {
-        status_ = r;
-        return r;
-    }
-    r = read_block(block);
+    const uint32_t r = exchange(block, true, true);
     if (r == 0) on = block.u32_Data != 0;
     return r;
 }
 
 uint32_t lumo_scanner_t72::get_is_sleep(bool& sleeping) {
-    std::lock_guard<std::mutex> lock(io_lock_);
     usbcb block{cmd::GET_SLEEP_STATE, 0, 0};
-    uint32_t r = write_block(block);
-    if (r != 0) {
-        status_ = r;
-        return r;
-    }
-    r = read_block(block);
+    const uint32_t r = exchange(block, true, true);
+    // The device answers 16 when awake and 256 when asleep; another answer leaves `sleeping`.
     if (r == 0) {
         if (block.u32_Data == 16)
-            sleeping = true;
-        else if (block.u32_Data == 256)
             sleeping = false;
+        else if (block.u32_Data == 256)
+            sleeping = true;
     }
     return r;
 }
 
 uint32_t lumo_scanner_t72::get_sleep_time(int& minutes) {
-    std::lock_guard<std::mutex> lock(io_lock_);
     usbcb block{cmd::GET_SLEEP_TIME, 0, 0};
-    uint32_t r = write_block(block);
-    if (r != 0) {
-        status_ = r;
-        return r;
-    }
-    r = read_block(block);
-    std::printf("usbcb.u32_Data = %d\n", int(block.u32_Data));
-    if (r == 0) minutes = int(block.u32_Data);
-    return r;
+    const uint32_t r = exchange(block, true, true);
+    if (r != 0) return r;
+    driver_log(log_level::debug, "usbcb.u32_Data = %d", int(block.u32_Data));
+    minutes = int(block.u32_Data);
+    return 0;
 }
 
 uint32_t lumo_scanner_t72::set_sleep_time(int minutes) {

@@ -1,20 +1,14 @@
 // Setting handlers that keep other options consistent with the new value: paper and
 // resolution, page and source, colour mode, multi-output, feeding, sleep, language, restore
 // and help.
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "QarnYuYanBao.h"
 #include "api/util/driver_log.h"
 #include "qarn_products/product_ids.h"
 #include "scanner/options/option_values.h"
 #include "scanner/options/scanner_option_set.h"
-
-extern char** environ;
 
 using nlohmann::json;
 
@@ -44,25 +38,6 @@ void area_size_mm(int code, double& width, double& height) {
 bool is_maxsize_paper(int code) { return code >= 20 && code <= 22; }
 
 }  // namespace
-
-bool option_host::open_document(const std::string& path) { return open_with_desktop(path); }
-
-bool open_with_desktop(const std::string& path) {
-    // A relative path that starts with '-' would read as an option of the opener.
-    const std::string arg = !path.empty() && path[0] == '-' ? "./" + path : path;
-    char program[] = "xdg-open";
-    std::vector<char> target(arg.begin(), arg.end());
-    target.push_back('\0');
-    char* argv[] = {program, target.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
-    // The opener returns at once or lives on as the viewer; reap it whenever it ends.
-    std::thread([pid] {
-        int status = 0;
-        waitpid(pid, &status, 0);
-    }).detach();
-    return true;
-}
 
 bool scanner_option_set::is_resolution_paper_compatible(int dpi, int paper_code) const {
     if (dpi == 600 && host_.option_product_id() != PID_T86_B && is_maxsize_paper(paper_code)) {

@@ -109,6 +109,12 @@ public:
     virtual uint32_t get_paper_on(int& /*on*/) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
 };
 
-// Asks the desktop to open `path` (xdg-open, started without a shell); false when it could not
-// be started.
+// The program that opens documents on the desktop: [programs] open= of the first.cfg at
+// `first_cfg_path`, an absolute path; /usr/bin/xdg-open when the setting is missing. Empty (and
+// a logged error) for a setting that is not absolute: programs are never looked up on PATH.
+std::string desktop_opener_program(const std::string& first_cfg_path);
+// Starts `program` (an absolute path) with `path` as its one argument, without a shell; false
+// when the program is not absolute or could not be started.
+bool open_with_program(const std::string& program, const std::string& path);
+// Asks the desktop to open `path` with the opener of first.cfg beside the driver library.
 bool open_with_desktop(const std::string& path);

@@ -382,6 +382,18 @@ bool scanner_option_set::get(const std::string& name, json& value) {
     return true;
 }
 
+bool scanner_option_set::write_default(const std::string& name, void* out) const {
+    auto it = doc_.find(name);
+    if (it == doc_.end()) return false;
+    // The caller's buffer holds at least one value of the option's size.
+    return option_default_value(*it, out, it->value("size", size_t(4)));
+}
+
+const json* scanner_option_set::global_object() const {
+    auto it = doc_.find("global");
+    return it != doc_.end() && it->is_object() ? &*it : nullptr;
+}
+
 uint32_t scanner_option_set::set(const std::string& name, const json& value) {
     const json* option = find(name);
     const std::string type = option ? option->value("type", std::string()) : std::string();

@@ -232,10 +232,14 @@ bool double_feed_keeps_image(int code) { return (code & 2) != 0; }
 bool is_landscape_paper(int code) { return code >= 10 && code <= 16; }
 
 void paper_size_mm(int code, int& width, int& height) {
+    // 16K landscape and Letter landscape are their portrait sizes turned; Double Letter is
+    // 11 x 17 inches. The papers without a size of their own (match the original, the largest
+    // scan sizes, the three-part sheet) answer A3.
     static const int k_sizes[][3] = {{0, 297, 420},  {1, 210, 297},  {2, 148, 210},  {3, 105, 148},
                                      {4, 257, 364},  {5, 176, 250},  {6, 125, 176},  {7, 297, 420},
                                      {8, 210, 285},  {10, 297, 210}, {11, 210, 148}, {12, 148, 105},
-                                     {13, 250, 176}, {14, 176, 125}, {18, 216, 356}, {9, 216, 279}};
+                                     {13, 250, 176}, {14, 176, 125}, {15, 285, 210}, {16, 279, 216},
+                                     {17, 279, 432}, {18, 216, 356}, {9, 216, 279}};
     for (const auto& s : k_sizes) {
         if (s[0] == code) {
             width = s[1];

@@ -48,7 +48,9 @@ std::string sleep_text(int seconds);
 bool double_feed_goes_on(int code);
 bool double_feed_keeps_image(int code);
 bool is_landscape_paper(int code);
-// Paper size in mm by paper code (A3 for codes without a size).
+// Paper size in mm by paper code (the "paper" option's code, as in the settings word); A3 for
+// codes without a size. io-control's paper sizes and the image information before a scan
+// answer from it.
 void paper_size_mm(int code, int& width, int& height);
 
 // The current language's text of a built-in Simplified Chinese text (the text itself when it

@@ -14,19 +14,6 @@
 #include "scanner/options/option_settings.h"
 #include "scanner/options/scanner_options.h"
 
-// An option named by its text or by a number below 0x10000 passed in the pointer's place (the
-// driver's numbered options and positions in the option order).
-struct option_ref {
-    const char* name = nullptr;
-    option_ref(const char* n) : name(n) {}                 // NOLINT
-    option_ref(const std::string& n) : name(n.c_str()) {}  // NOLINT
-    static option_ref number(uint32_t n) {
-        return option_ref(reinterpret_cast<const char*>(uintptr_t(n)));
-    }
-    bool is_number() const { return reinterpret_cast<uintptr_t>(name) < 0x10000; }
-    uint32_t value() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(name)); }
-};
-
 class scanner_option_set : public scanner_options {
 public:
     explicit scanner_option_set(option_host& host);
@@ -47,7 +34,8 @@ public:
 
     // Access.
     std::string resolve_option_name(option_ref name, int* position = nullptr) const;
-    uint32_t get_option(option_ref name, void* buffer, unsigned* length, int* position = nullptr);
+    uint32_t get_option(option_ref name, void* buffer, unsigned* length,
+                        int* position = nullptr) override;
     std::string get_field_text(const std::string& name, const std::string& field) const;
     void get_option_range(const std::string& name, std::vector<std::string>& list,
                           std::string& default_text, bool& is_min_max) const;
@@ -56,27 +44,30 @@ public:
     bool check_string_range(const std::string& name, std::string& text) const;
     void remove_option(const std::string& name);
     void remove_range_value(const std::string& name, const std::string& text);
-    int update_option_ranges();
+    int update_option_ranges() override;
     uint32_t restore_option_default(const std::string& name);
 
     // Setting (and the information names).
-    uint32_t setting_dispatch(option_ref name, void* buffer, unsigned* length);
+    uint32_t setting_dispatch(option_ref name, void* buffer, unsigned* length) override;
 
     // scanner_options: "cur" of the option as JSON (texts in the current language), and a
     // value set through the dispatcher.
     bool get(const std::string& name, nlohmann::json& value) override;
     uint32_t set(const std::string& name, const nlohmann::json& value) override;
+    bool write_default(const std::string& name, void* out) const override;
+    option_settings* setting_values() override { return &settings_; }
+    const nlohmann::json* global_object() const override;
 
     // State for the scanner and for tests.
     const option_settings& settings() const { return settings_; }
     option_settings& settings() { return settings_; }
     const nlohmann::json& document() const { return doc_; }
-    const std::vector<std::string>& option_names() const { return option_names_; }
+    const std::vector<std::string>& option_names() const override { return option_names_; }
     const std::vector<std::string>& removed_options() const { return removed_options_; }
-    bool settings_ready() const { return settings_ready_; }
+    bool settings_ready() const override { return settings_ready_; }
     int32_t max_resolution() const { return max_resolution_; }
     bool maxsize_paper_offered() const { return maxsize_paper_offered_; }
-    bool has_handler(const std::string& name) const { return handlers_.count(name) != 0; }
+    bool has_handler(const std::string& name) const override { return handlers_.count(name) != 0; }
     std::vector<std::string> handler_names() const;
 
 private:

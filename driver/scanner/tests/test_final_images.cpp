@@ -103,7 +103,7 @@ TEST_F(FinalImages, ReadEofReportsTheEndOfEachImage) {
 
 TEST_F(FinalImages, InfoWithoutImagesDescribesTheCurrentSettings) {
     fake_family s;
-    s.set_settings_word(sw::set(0, sw::mode, sw::color_mode_color));
+    s.set_settings_word(sw::set(sw::set(0, sw::mode, sw::color_mode_color), sw::paper, 1));
     scanner_image_record record{};
     EXPECT_EQ(s.get_image_info(&record, sizeof record), 0u);
     EXPECT_EQ(record.image_id, 0xFFFFFFFFu);
@@ -189,6 +189,7 @@ TEST_F(FinalImages, AfterAStopWithoutKeepingImagesInfoDescribesTheSettings) {
         final_image_info info{2, 2, 8, 1, 2, 0, 4, 0};
         ASSERT_EQ(s.save_final_image(info, rows.data(), 1), 0u);
         EXPECT_EQ(s.stop(), 0u);
+        s.set_settings_word(sw::set(s.settings_word(), sw::paper, 1));  // A4
         uint32_t part[6] = {};
         EXPECT_EQ(s.get_image_info(part, sizeof part), 0u);
         EXPECT_EQ(part[3], 1654u);            // the A4 page at 200 dpi, not the queued 2 x 2 image
@@ -216,9 +217,13 @@ TEST(ProductionDate, FromTheSerialNumber) {
         std::string serial;
         std::string get_serial_number() override { return serial; }
     };
-    // 2017-01-01 is a Sunday: week 1 starts on 2 January, week 26 on 26 June.
+    // 2017-01-01 is a Sunday: week 1 starts on 2 January, week 2 on 9 January, week 26 on
+    // 26 June. 2025-01-01 is a Wednesday: week 1 starts on 6 January, week 2 on 13 January.
     for (const serial_case c : {serial_case{"ABCDEFB26XXXXX", "20170626"},
                                 {"ABCDEFB01XXXXX", "20170102"},
+                                {"ABCDEFB02XXXXX", "20170109"},
+                                {"ABCDEFJ01XXXXX", "20250106"},
+                                {"ABCDEFJ02XXXXX", "20250113"},
                                 {"ABCDEFC53XXXXX", "20181231"},
                                 {"ABCDEFb26XXXXX", ""},
                                 {"ABCDEFB00XXXXX", ""},

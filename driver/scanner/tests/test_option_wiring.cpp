@@ -119,11 +119,10 @@ protected:
 
 TEST_F(OptionWiring, AFamilyOpensWithTheRealSchema) {
     schema_family s;
-    EXPECT_EQ(s.option_set(), nullptr);
+    EXPECT_EQ(s.options().setting_values(), nullptr);
     ASSERT_EQ(s.open_device(), 0u);
-    scanner_option_set* set = s.option_set();
-    ASSERT_NE(set, nullptr);
-    EXPECT_TRUE(set->settings_ready());
+    ASSERT_NE(s.options().setting_values(), nullptr);
+    EXPECT_TRUE(s.options().settings_ready());
     nlohmann::json value;
     ASSERT_TRUE(s.options().get("resolution", value));
     EXPECT_EQ(value, 200);
@@ -148,7 +147,7 @@ TEST_F(OptionWiring, OptionsSetByNameAreWhatTheNextScanUses) {
 
     EXPECT_TRUE(s.scan_nothing());
     EXPECT_EQ(sw::get(s.settings_word(), sw::mode), uint32_t(sw::color_mode_gray));
-    EXPECT_EQ(s.settings_word(), s.option_set()->settings().image_prc_param);
+    EXPECT_EQ(s.settings_word(), s.options().setting_values()->image_prc_param);
     scanner_image_record record{};
     ASSERT_EQ(s.get_image_info(&record, sizeof record), 0u);
     EXPECT_EQ(record.flags, 300u << 4);
@@ -170,7 +169,7 @@ TEST_F(OptionWiring, IoControlSettingsOutliveTheCopyAtTheStart) {
     uint8_t off = 0;
     unsigned length = 1;
     // The schema turns the skew correction on; io-control turns it off.
-    ASSERT_TRUE(sw::get(s.option_set()->settings().image_prc_param, sw::anti_skew));
+    ASSERT_TRUE(sw::get(s.options().setting_values()->image_prc_param, sw::anti_skew));
     ASSERT_EQ(s.device_io_control(0x0C0DE148, &off, &length), 0u);
 
     std::vector<uint8_t> gamma(1312);
@@ -190,7 +189,7 @@ TEST_F(OptionWiring, ADamagedSchemaFailsTheOpen) {
     for (const char* text : {"", "{ not json", "[1, 2, 3]"}) {
         schema_family s([text](scanner_option_set& set) { return set.init_settings(text); });
         EXPECT_EQ(s.open_device(), uint32_t(SCANNER_ERR_DATA_DAMAGED)) << "'" << text << "'";
-        EXPECT_EQ(s.option_set(), nullptr);
+        EXPECT_EQ(s.options().setting_values(), nullptr);
     }
 }
 
@@ -242,11 +241,11 @@ TEST_F(OptionWiring, TheHostConvertsBetweenOptionSetAndFamily) {
     // The wait for paper: the family's time-out change reaches the option set.
     ASSERT_EQ(s.open_device(), 0u);
     scanner_option_host& own = host;
-    const int before = s.option_set()->settings().wait_scan_exit_seconds;
+    const int before = s.options().setting_values()->wait_scan_exit_seconds;
     EXPECT_EQ(own.on_wait_scan_changed(true), 0u);
     EXPECT_TRUE(s.wait_on);
     EXPECT_EQ(s.wait_timeout, before);
-    EXPECT_EQ(s.option_set()->settings().wait_scan_exit_seconds, 15);
+    EXPECT_EQ(s.options().setting_values()->wait_scan_exit_seconds, 15);
 }
 
 }  // namespace

@@ -100,6 +100,7 @@ TEST_F(IoControl, OutputValues) {
     length = sizeof text;
     ASSERT_EQ(call(0x0C0DE155, text, &length), 0u);
     EXPECT_STREQ(text, "SN-0001");
+    EXPECT_EQ(length, 7u);  // texts answer their length, as the exported parameters do
     scanner_->set_distortion(1.5, 2.5, 0.25);
     uint8_t record[60];
     std::memset(record, 0xAA, sizeof record);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <opencv2/imgcodecs.hpp>
 #include <sstream>
 #include <string>
@@ -16,6 +17,8 @@
 #include "QarnBase.h"
 #include "QarnScannerQd.h"
 #include "api/manager/lumo_scanner_mgr.h"
+#include "api/util/driver_log.h"
+#include "api/util/password_hash.h"
 #include "support/test_family.h"
 
 namespace {
@@ -363,14 +366,46 @@ TEST_F(Parameters, ControlActionsOfTheScanner) {
 TEST(Credentials, ComeFromTheSettingWithTheFactoryDefault) {
     const std::string folder = make_private_dir("cfg");
     const std::string path = folder + "/first.cfg";
+    std::vector<std::string> lines;
+    std::mutex lines_mutex;
+    const driver_log_sink previous = set_driver_log_sink([&](log_level, const std::string& l) {
+        std::lock_guard<std::mutex> lock(lines_mutex);
+        lines.push_back(l);
+    });
+
+    // The factory login: the password is accepted and kept only as a salted hash.
     maintenance_credentials c = read_maintenance_credentials(path);
     EXPECT_EQ(c.user, "user");
-    EXPECT_EQ(c.password, "plovexan");
+    EXPECT_TRUE(is_password_hash(c.password_hash));
+    EXPECT_EQ(c.password_hash.find("plovexan"), std::string::npos);
+    EXPECT_TRUE(maintenance_login_matches(c, "user", "plovexan"));
+    EXPECT_FALSE(maintenance_login_matches(c, "user", "plovexam"));
+    EXPECT_FALSE(maintenance_login_matches(c, "admin", "plovexan"));
+
+    // A plain password of an older first.cfg still works; what is kept is its hash.
     std::ofstream(path) << "[maintenance]\nuser=tech\npassword=s3cret-pass\n";
     c = read_maintenance_credentials(path);
     EXPECT_EQ(c.user, "tech");
-    EXPECT_EQ(c.password, "s3cret-pass");
+    EXPECT_TRUE(is_password_hash(c.password_hash));
+    EXPECT_EQ(c.password_hash.find("s3cret-pass"), std::string::npos);
+    EXPECT_TRUE(maintenance_login_matches(c, "tech", "s3cret-pass"));
+    EXPECT_FALSE(maintenance_login_matches(c, "tech", "s3cret-pas"));
+
+    // A stored hash (fewer rounds than the default, as a setting may choose).
+    const std::string hash = password_hash_create("other pass", 2000);
+    std::ofstream(path) << "[maintenance]\npassword=" << hash << "\n";
+    c = read_maintenance_credentials(path);
+    EXPECT_EQ(c.password_hash, hash);
+    EXPECT_TRUE(maintenance_login_matches(c, "user", "other pass"));
+    EXPECT_FALSE(maintenance_login_matches(c, "user", "plovexan"));
     remove_tree(folder);
+
+    set_driver_log_sink(previous);
+    std::lock_guard<std::mutex> lock(lines_mutex);
+    for (const std::string& l : lines) {
+        EXPECT_EQ(l.find("plovexan"), std::string::npos) << l;
+        EXPECT_EQ(l.find("s3cret-pass"), std::string::npos) << l;
+    }
 
     EXPECT_TRUE(texts_equal_constant_time("plovexan", "plovexan"));
     EXPECT_FALSE(texts_equal_constant_time("plovexan", "plovexam"));
@@ -378,12 +413,32 @@ TEST(Credentials, ComeFromTheSettingWithTheFactoryDefault) {
     EXPECT_FALSE(texts_equal_constant_time("", "x"));
 }
 
+TEST(PasswordHash, SaltedAndRefusingMalformedText) {
+    const std::string a = password_hash_create("secret", 2000);
+    const std::string b = password_hash_create("secret", 2000);
+    EXPECT_NE(a, b);  // a fresh salt each time
+    EXPECT_TRUE(password_hash_matches(a, "secret"));
+    EXPECT_TRUE(password_hash_matches(b, "secret"));
+    EXPECT_FALSE(password_hash_matches(a, "Secret"));
+    EXPECT_FALSE(password_hash_matches(a, ""));
+    // Malformed or out-of-bounds stored texts match nothing, not even an empty password.
+    const std::string key(64, '0');
+    for (const std::string& bad :
+         {std::string(), std::string("secret"), std::string("pbkdf2-sha256$"),
+          "pbkdf2-sha256$2000$zz$" + key, "pbkdf2-sha256$2000$00$" + key.substr(2),
+          "pbkdf2-sha256$999999999$00$" + key, "pbkdf2-sha256$10$00$" + key,
+          "pbkdf2-sha256$-5$00$" + key, "pbkdf2-sha256$2000$00" + key}) {
+        EXPECT_FALSE(password_hash_matches(bad, "")) << bad;
+        EXPECT_FALSE(password_hash_matches(bad, "secret")) << bad;
+    }
+}
+
 TEST(CurrentTime, TextAndRecordAgree) {
     lumo_get_current_time(nullptr, nullptr);
     char text[20];
     scanner_calendar_time t{};
     lumo_get_current_time(text, &t);
-    char expected[32];
+    char expected[80];  // room for any int, so the check is on the text, not the buffer
     std::snprintf(expected, sizeof expected, "%04d-%02d-%02d %02d:%02d:%02d", t.year + 1900,
                   t.month + 1, t.day, t.hours, t.minutes, t.seconds);
     EXPECT_STREQ(text, expected);

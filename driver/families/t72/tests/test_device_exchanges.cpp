@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "QarnScannerQd.h"
+#include "api/util/driver_log.h"
 #include "support/t72_sim.h"
 
 namespace {
@@ -36,9 +40,14 @@ TEST_F(T72Exchanges, PaperTableGivesDeviceAndSizeCodes) {
         uint16_t size_code;
         uint32_t device_code;
     } cases[] = {
-        {1, 0, 1, 1, 1},           {9, 0, 9, 3, 14},        {20, 0, 20, 54, 16},
-        {22, 0, 22, 131, 16},      {10, 0, 10, 1, 2},       {19, 0, 19, 0, 0},
-        {23, SCANNER_ERR_NOT_EXACT, 0, 11, 0}, {-1, SCANNER_ERR_NOT_EXACT, 0, 11, 0},
+        {1, 0, 1, 1, 1},
+        {9, 0, 9, 3, 14},
+        {20, 0, 20, 54, 16},
+        {22, 0, 22, 131, 16},
+        {10, 0, 10, 1, 2},
+        {19, 0, 19, 0, 0},
+        {23, SCANNER_ERR_NOT_EXACT, 0, 11, 0},
+        {-1, SCANNER_ERR_NOT_EXACT, 0, 11, 0},
     };
     for (const auto& c : cases) {
         int paper = c.option;
@@ -155,9 +164,9 @@ TEST_F(T72Exchanges, DeviceTextsCountersAndSleep) {
     int minutes = 0;
     EXPECT_EQ(s->get_sleep_time(minutes), 0u);
     EXPECT_EQ(minutes, 30);
-    bool state = false;
-    EXPECT_EQ(s->get_is_sleep(state), 0u);
-    EXPECT_TRUE(state);  // 16: the device is awake
+    bool sleeping = true;
+    EXPECT_EQ(s->get_is_sleep(sleeping), 0u);
+    EXPECT_FALSE(sleeping);  // the simulated t72 answers 16: awake
     EXPECT_EQ(s->set_device_code("77"), 0u);
     std::string code;
     EXPECT_EQ(s->get_device_code(code), 0u);
@@ -183,6 +192,36 @@ TEST_F(T72Exchanges, DeviceTextsCountersAndSleep) {
     EXPECT_EQ(count, 0);
     EXPECT_EQ(s->get_paper_on(paper), 0u);
     EXPECT_FALSE(paper);
+}
+
+TEST_F(T72Exchanges, TheSleepTimeGoesToTheLogAndNothingIsPrinted) {
+    t72_bench bench(few_sheets());
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->set_sleep_time(45), 0u);
+    std::mutex mutex;
+    std::vector<std::string> debug_lines;
+    const driver_log_sink previous =
+        set_driver_log_sink([&](log_level level, const std::string& line) {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (level == log_level::debug) debug_lines.push_back(line);
+        });
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int minutes = 0;
+    const uint32_t r = s->get_sleep_time(minutes);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    set_driver_log_sink(previous);
+    EXPECT_EQ(r, 0u);
+    EXPECT_EQ(minutes, 45);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "");
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_NE(
+        std::find_if(debug_lines.begin(), debug_lines.end(),
+                     [](const std::string& l) { return l.find("= 45") != std::string::npos; }),
+        debug_lines.end());
 }
 
 TEST_F(T72Exchanges, AStartWithAnEmptyFeederAnswersNoPaper) {

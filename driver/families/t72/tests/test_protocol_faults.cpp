@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <thread>
@@ -204,6 +205,28 @@ TEST_F(T72Protocol, TheSystemInformationIsItsAnnouncedLength) {
     std::string text;
     EXPECT_EQ(s->read_sysinfo(text), 0u);
     EXPECT_EQ(text, json);
+}
+
+TEST_F(T72Protocol, TheSleepStateIsAwakeFor16AndAsleepFor256) {
+    const std::string serial = t72_bench::next_serial();
+    auto device = std::make_shared<block_device>("sleep" + serial, serial);
+    std::atomic<uint32_t> answer{0};
+    device->on_block = [&](block_device& d, uint32_t command, uint32_t, uint32_t) {
+        if (command == 256) d.reply(256, answer, 0);
+    };
+    t72_bench bench(device, serial);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    const struct {
+        uint32_t answer;
+        bool before, after;
+    } cases[] = {{16, true, false}, {256, false, true}, {5, true, true}, {5, false, false}};
+    for (const auto& c : cases) {
+        answer = c.answer;
+        bool sleeping = c.before;
+        EXPECT_EQ(s->get_is_sleep(sleeping), 0u) << c.answer;
+        EXPECT_EQ(sleeping, c.after) << c.answer;
+    }
 }
 
 TEST_F(T72Protocol, ADeviceTextIsAHeaderOf14ThenTheTextsBytes) {

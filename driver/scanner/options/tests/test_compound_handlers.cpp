@@ -334,26 +334,63 @@ TEST(Help, OpensAnExistingDocumentOnly) {
     EXPECT_TRUE(log.contains("ScanSettings help document path is: " + host.help_path));
 }
 
-TEST(Help, TheDesktopOpenerGetsThePathAsOneArgumentWithoutAShell) {
-    temp_dir dir;
-    const std::string record = dir.path() + "/args.txt";
-    const std::string opener = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record +
-                               ".tmp'\n/bin/mv '" + record + ".tmp' '" + record + "'\n";
-    const std::string script =
-        dir.write("bin/xdg-open", std::vector<uint8_t>(opener.begin(), opener.end()));
-    chmod(script.c_str(), 0755);
-    const char* old_path = std::getenv("PATH");
-    const std::string saved = old_path ? old_path : "";
-    setenv("PATH", (dir.path() + "/bin").c_str(), 1);
-    const std::string odd = dir.path() + "/manual; touch injected $(id).pdf";
-    EXPECT_TRUE(open_with_desktop(odd));
-    setenv("PATH", saved.c_str(), 1);
+// Waits (bounded) for a file the opener writes; its text, or empty.
+std::string wait_for_text(const std::string& path) {
     std::string content;
     for (int i = 0; i < 500 && content.empty(); ++i) {
-        std::ifstream in(record);
+        std::ifstream in(path);
         content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
         if (content.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(content, "1\n" + odd + "\n");
+    return content;
+}
+
+void write_text(const temp_dir& dir, const std::string& name, const std::string& text) {
+    dir.write(name, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// An opener script that records its arguments in `record`.
+std::string recording_opener(temp_dir& dir, const std::string& name, const std::string& record) {
+    const std::string opener = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record +
+                               ".tmp'\n/bin/mv '" + record + ".tmp' '" + record + "'\n";
+    const std::string script = dir.write(name, std::vector<uint8_t>(opener.begin(), opener.end()));
+    chmod(script.c_str(), 0755);
+    return script;
+}
+
+TEST(Help, TheDesktopOpenerGetsThePathAsOneArgumentWithoutAShell) {
+    temp_dir dir;
+    const std::string record = dir.path() + "/args.txt";
+    const std::string script = recording_opener(dir, "bin/opener", record);
+    const std::string odd = dir.path() + "/manual; touch injected $(id).pdf";
+    EXPECT_TRUE(open_with_program(script, odd));
+    EXPECT_EQ(wait_for_text(record), "1\n" + odd + "\n");
     EXPECT_NE(access((dir.path() + "/injected").c_str(), F_OK), 0);
+}
+
+TEST(Help, TheOpenerIsAnAbsolutePathFromTheSettingNeverOnePathFinds) {
+    temp_dir dir;
+    // The default a user gets, and a setting of first.cfg.
+    const std::string cfg = dir.path() + "/first.cfg";
+    EXPECT_EQ(desktop_opener_program(cfg), "/usr/bin/xdg-open");
+    write_text(dir, "first.cfg", "[programs]\nopen=/opt/viewer/open\n");
+    EXPECT_EQ(desktop_opener_program(cfg), "/opt/viewer/open");
+    log_lines log;
+    write_text(dir, "first.cfg", "[programs]\nopen=xdg-open\n");
+    EXPECT_EQ(desktop_opener_program(cfg), "");
+    EXPECT_TRUE(
+        log.contains("The desktop opener 'xdg-open' ([programs] open) is not an "
+                     "absolute path."));
+
+    // A bare name is not looked up on PATH, even where PATH holds a program of that name.
+    const std::string record = dir.path() + "/args.txt";
+    recording_opener(dir, "bin/xdg-open", record);
+    const char* old_path = std::getenv("PATH");
+    const std::string saved = old_path ? old_path : "";
+    setenv("PATH", (dir.path() + "/bin").c_str(), 1);
+    const bool started = open_with_program("xdg-open", "/some/manual.pdf");
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_FALSE(started);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_NE(access(record.c_str(), F_OK), 0);
 }

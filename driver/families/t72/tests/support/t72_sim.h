@@ -88,7 +88,7 @@ public:
     uint32_t status_word() const { return status_; }
     bool cancelled() const { return user_cancelled_; }
     const image_process_params& record() const { return image_params_; }
-    bool schema_loaded() { return option_set() != nullptr; }
+    bool schema_loaded() { return options().setting_values() != nullptr; }
 };
 
 // A command-block device whose answers a test scripts: every block received goes to
