@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: first the normal build, then
 # the same tests under AddressSanitizer + UndefinedBehaviorSanitizer, then the tests labelled
-# "threads" under ThreadSanitizer. QARN_FAST=1 runs only the normal build.
+# "threads" under ThreadSanitizer. QARN_FAST=1 runs only the normal build, which treats warnings as
+# errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/install-deps.sh"
 
 echo "== Build and test (RelWithDebInfo)"
-"$root/scripts/build.sh" "$root/build"
+# The normal build fails on any new warning.
+"$root/scripts/build.sh" "$root/build" -DQARN_WERROR=ON
 ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
 
 [ "${QARN_FAST:-0}" = 1 ] && exit 0

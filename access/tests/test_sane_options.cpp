@@ -88,8 +88,9 @@ TEST_F(SaneOptions, ReadsEveryOptionValueOfItsType) {
             continue;
         }
         ASSERT_EQ(s, SANE_STATUS_GOOD) << d->name;
-        if (d->type == SANE_TYPE_STRING)
+        if (d->type == SANE_TYPE_STRING) {
             EXPECT_LT(strnlen(buf.data(), size_t(d->size)), size_t(d->size)) << d->name;
+        }
     }
     SANE_Int dpi = 0;
     ASSERT_EQ(sane_qarnsane_control_option_ex(h, "resolution", SANE_ACTION_GET_VALUE, &dpi, nullptr), 0);

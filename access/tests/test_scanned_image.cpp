@@ -220,7 +220,9 @@ TEST_F(TempFolder, SaveReportsWriteErrors) {
     scanned_img* img = new scanned_img(1, params(SANE_FRAME_GRAY, 4, 4, 3, 8), rows.data(),
                                        rows.size(), 200, nullptr, nullptr);
     EXPECT_NE(img->save_2_file((dir + "/missing/x.bmp").c_str()), 0);
-    if (::access("/dev/full", W_OK) == 0) EXPECT_EQ(img->save_2_file("/dev/full"), ENOSPC);
+    if (::access("/dev/full", W_OK) == 0) {
+        EXPECT_EQ(img->save_2_file("/dev/full"), ENOSPC);
+    }
     img->release();
 }
 

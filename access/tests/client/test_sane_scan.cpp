@@ -107,7 +107,7 @@ std::vector<page> scan_all(SANE_Handle h) {
     std::vector<page> pages;
     EXPECT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);
     SANE_Parameters p;
-    int status;
+    int status = SANE_STATUS_GOOD;
     while (pages.size() < 20 && (status = sane_qarnsane_get_parameters(h, &p)) == SANE_STATUS_GOOD) {
         page pg{p, {}};
         std::vector<unsigned char> chunk(256 * 1024);
@@ -180,7 +180,9 @@ TEST(SaneScan, ScansWithResolutionColourModeAndDuplex) {
     SANE_Int resolution = 0, mode = 0, duplex = 0;
     for (SANE_Int n = 0; n < count + 3; ++n) {
         const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor(h, n);
-        if (n < count) ASSERT_NE(d, nullptr) << n;
+        if (n < count) {
+            ASSERT_NE(d, nullptr) << n;
+        }
         if (!d) continue;
         ASSERT_NE(d->name, nullptr);
         if (!std::strcmp(d->name, "resolution")) resolution = n;

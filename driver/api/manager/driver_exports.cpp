@@ -368,9 +368,12 @@ QARN_SCANNER_API void lumo_get_current_time(char* text, scanner_calendar_time* r
     std::tm t{};
     current_local_time(t);
     fill_calendar(t, record);
+    // The caller's 20 characters hold "YYYY-MM-DD hh:mm:ss": each field is kept to its width.
     if (text)
-        std::snprintf(text, 20, "%04d-%02d-%02d %02d:%02d:%02d", t.tm_year + 1900, t.tm_mon + 1,
-                      t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+        std::snprintf(text, 20, "%04u-%02u-%02u %02u:%02u:%02u",
+                      unsigned(t.tm_year + 1900) % 10000u, unsigned(t.tm_mon + 1) % 100u,
+                      unsigned(t.tm_mday) % 100u, unsigned(t.tm_hour) % 100u,
+                      unsigned(t.tm_min) % 100u, unsigned(t.tm_sec) % 100u);
 }
 
 QARN_SCANNER_API void lumo_get_current_time_w(wchar_t* text, scanner_calendar_time* record) {
