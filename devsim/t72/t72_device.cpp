@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
-
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <sstream>
 
 #include "devsim_pages/page_generator.h"
 
@@ -48,10 +47,14 @@ struct condition_name {
     uint32_t state;
 };
 const condition_name condition_names[] = {
-    {"no-paper", t72_condition::no_paper, 2},   {"jam", t72_condition::jam, 8},
-    {"double-feed", t72_condition::double_feed, 16}, {"cover-open", t72_condition::cover_open, 1},
-    {"staple", t72_condition::staple, 32},      {"skew", t72_condition::skew, 64},
-    {"silent", t72_condition::silent, 0},       {"unplug", t72_condition::unplug, 0},
+    {"no-paper", t72_condition::no_paper, 2},
+    {"jam", t72_condition::jam, 8},
+    {"double-feed", t72_condition::double_feed, 16},
+    {"cover-open", t72_condition::cover_open, 1},
+    {"staple", t72_condition::staple, 32},
+    {"skew", t72_condition::skew, 64},
+    {"silent", t72_condition::silent, 0},
+    {"unplug", t72_condition::unplug, 0},
 };
 
 uint32_t condition_state(t72_condition c) {
@@ -223,13 +226,9 @@ t72_device::t72_device(std::string name, const t72_options& o)
     d.bcdUSB = 0x0200;
     set_device_descriptor(d);
     set_identity(o.vendor_id, o.product_id, "Qarn", "t72 sheet feeder", o.serial);
-    configuration_config c;
-    interface_config itf;
-    itf.interface_class = 0xFF;
-    itf.endpoints.push_back({in_ep, transfer_type::bulk, 512, 0});
-    itf.endpoints.push_back({out_ep, transfer_type::bulk, 512, 0});
-    c.interfaces.push_back(itf);
-    set_configurations({c});
+    set_configurations(
+        {one_interface_configuration(0xFF, {make_endpoint(in_ep, transfer_type::bulk),
+                                            make_endpoint(out_ep, transfer_type::bulk)})});
     loaded_ = o.sheets;
     unplug_thread_ = std::thread(&t72_device::unplug_thread_main, this);
 }
@@ -354,10 +353,10 @@ const bytes& t72_device::sheet_data(int sheet) {
     auto it = cache_.find(key);
     if (it != cache_.end()) return it->second;
     if (options_.variety <= 0) cache_.clear();  // one sheet at a time
-    const bytes front =
-        t72_encode_side(t72_side_image(options_, sheet, 0), sheet, 0, options_.dpi, options_.quality);
-    const bytes back =
-        t72_encode_side(t72_side_image(options_, sheet, 1), sheet, 1, options_.dpi, options_.quality);
+    const bytes front = t72_encode_side(t72_side_image(options_, sheet, 0), sheet, 0, options_.dpi,
+                                        options_.quality);
+    const bytes back = t72_encode_side(t72_side_image(options_, sheet, 1), sheet, 1, options_.dpi,
+                                       options_.quality);
     return cache_[key] = t72_interleave(front, back);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "api/usb/usb_backend.h"
 #include "api/usb/usb_log.h"
@@ -58,8 +59,10 @@ public:
         ::libusb_device_descriptor d;
         const int r = ::libusb_get_device_descriptor(dev, &d);
         if (r != 0) return r;
-        static_assert(sizeof(d) == sizeof(*desc), "descriptor layouts differ");
-        memcpy(desc, &d, sizeof(d));
+        static_assert(sizeof(d) == sizeof(*desc) &&
+                          std::is_trivially_copyable<libusb_device_descriptor>::value,
+                      "descriptor layouts differ");
+        memcpy(static_cast<void*>(desc), &d, sizeof(d));
         return LIBUSB_SUCCESS;
     }
 
@@ -109,7 +112,6 @@ public:
                 }
                 intf.altsetting.push_back(std::move(alt));
             }
-            intf.num_altsetting = static_cast<int>(intf.altsetting.size());
             out->interface.push_back(std::move(intf));
         }
         ::libusb_free_config_descriptor(c);
@@ -189,14 +191,7 @@ public:
     }
 
     int get_instance_text(char* buffer, int* size) override {
-        const std::string text = info().driver_key;
-        if (buffer && static_cast<int>(text.size()) < *size) {
-            memcpy(buffer, text.c_str(), text.size() + 1);
-            *size = static_cast<int>(text.size());
-            return LIBUSB_SUCCESS;
-        }
-        *size = static_cast<int>(text.size()) + 1;
-        return LIBUSB_ERROR_NO_MEM;
+        return copy_instance_text(info().driver_key, buffer, size);
     }
 
     usb_device_identity identity() override {

@@ -1,17 +1,17 @@
 #include "t72_sim.h"
 
+#include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <ftw.h>
 #include <mutex>
 #include <thread>
-#include <atomic>
 
 #include "api/usb/usb_manager.h"
 #include "api/util/driver_log.h"
@@ -30,9 +30,7 @@ std::string make_folder(const char* stem) {
     return made ? made : "";
 }
 
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
-    return ::remove(path);
-}
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 void remove_tree(const std::string& path) {
     if (!path.empty()) nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
@@ -216,12 +214,9 @@ void t72_bench::unplug() { server_->unplug(any_->name()); }
 block_device::block_device(const std::string& name, const std::string& serial)
     : usbsim::device(name), identity_serial_(serial) {
     set_identity(0x3f99, 0x7200, "Qarn", "scripted t72", serial);
-    usbsim::configuration_config c;
-    usbsim::interface_config itf;
-    itf.endpoints.push_back({0x81, usbsim::transfer_type::bulk, 512, 0});
-    itf.endpoints.push_back({0x02, usbsim::transfer_type::bulk, 512, 0});
-    c.interfaces.push_back(itf);
-    set_configurations({c});
+    set_configurations({usbsim::one_interface_configuration(
+        0xFF, {usbsim::make_endpoint(0x81, usbsim::transfer_type::bulk),
+               usbsim::make_endpoint(0x02, usbsim::transfer_type::bulk)})});
 }
 
 void block_device::reply(uint32_t command, uint32_t data, uint32_t length) {
