@@ -3,6 +3,7 @@
 // devices that leave and come back while their scanner is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -216,7 +217,9 @@ TEST_F(ScanFlow, AnUnpluggedScannerIsLostAndReattachedWhenItReturns) {
     EXPECT_EQ(lumo_scanner_close(h, true), 0);
 }
 
-TEST_F(ScanFlow, AReturningDeviceGoesBackToTheScannerWithItsSerialNumber) {
+// Two units of one model, both open, both unplugged; each comes back at the other's port. Each
+// goes back to the scanner with its serial number, never to the one that held the port.
+TEST_F(ScanFlow, ReturningUnitsGoBackByTheirSerialNumbersNotByTheirPorts) {
     sim_->plug("a", 0x7400, "SN-A");
     ASSERT_EQ(lumo_scanner_initialize(&event_recorder::callback, nullptr), 0);
     ASSERT_EQ(wait_listed(1).size(), 1u);
@@ -233,15 +236,129 @@ TEST_F(ScanFlow, AReturningDeviceGoesBackToTheScannerWithItsSerialNumber) {
     sim_->unplug("b");
     ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_LEFT, 2));
 
-    sim_->plug("b", 0x7400, "SN-B");  // the second unit comes back first
+    sim_->plug("a", 0x7400, "SN-B");  // the second unit, at the first one's port
     ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED, 3));
     recorded_event back = event_recorder::get().events().back();
     EXPECT_EQ(back.handle, hb);
+    EXPECT_EQ(back.name, second);
     EXPECT_EQ(back.reconnected, 1);
     EXPECT_EQ(lumo_scanner_get_status(hb, 0), 0);
     EXPECT_EQ(lumo_scanner_get_status(ha, 0), SCANNER_ERR_DEVICE_NOT_FOUND);
 
+    sim_->plug("b", 0x7400, "SN-A");
+    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED, 4));
+    back = event_recorder::get().events().back();
+    EXPECT_EQ(back.handle, ha);
+    EXPECT_EQ(back.name, kNameA);
+    EXPECT_EQ(back.reconnected, 1);
+    EXPECT_EQ(lumo_scanner_get_status(ha, 0), 0);
+    // Each scanner works over its own unit, and the one that moved away leaves with its unit.
+    sim_->unplug("a");
+    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_LEFT, 3));
+    EXPECT_EQ(event_recorder::get().events().back().handle, hb);
+    EXPECT_EQ(lumo_scanner_get_status(ha, 0), 0);
+
     EXPECT_EQ(lumo_scanner_close(ha, true), 0);
+    EXPECT_EQ(lumo_scanner_close(hb, true), 0);
+}
+
+// Units whose serial number cannot be read are told apart by their ports.
+TEST_F(ScanFlow, ReturningUnitsWithoutSerialNumbersGoBackByTheirPorts) {
+    sim_->plug("a", 0x7400, "");
+    ASSERT_EQ(lumo_scanner_initialize(&event_recorder::callback, nullptr), 0);
+    ASSERT_EQ(wait_listed(1).size(), 1u);
+    sim_->plug("b", 0x7400, "");
+    ASSERT_EQ(wait_listed(2).size(), 2u);
+    const std::string second = std::string(kNameA) + " - 1";
+    scanner_handle ha = nullptr, hb = nullptr;
+    ASSERT_EQ(lumo_scanner_open(&ha, kNameA, false, nullptr, nullptr, nullptr, nullptr), 0);
+    ASSERT_EQ(lumo_scanner_open(&hb, second.c_str(), false, nullptr, nullptr, nullptr, nullptr), 0);
+    sim_->unplug("a");
+    sim_->unplug("b");
+    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_LEFT, 2));
+
+    sim_->plug("b", 0x7400, "");  // the second unit comes back first
+    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED, 3));
+    recorded_event back = event_recorder::get().events().back();
+    EXPECT_EQ(back.handle, hb);
+    EXPECT_EQ(back.reconnected, 1);
+    EXPECT_EQ(lumo_scanner_get_status(ha, 0), SCANNER_ERR_DEVICE_NOT_FOUND);
+
+    // With no serial number and no port to go by, the first waiting scanner of the model
+    // takes the unit.
+    sim_->plug("c", 0x7400, "");
+    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED, 4));
+    back = event_recorder::get().events().back();
+    EXPECT_EQ(back.handle, ha);
+    EXPECT_EQ(back.reconnected, 1);
+    EXPECT_EQ(lumo_scanner_get_status(ha, 0), 0);
+
+    EXPECT_EQ(lumo_scanner_close(ha, true), 0);
+    EXPECT_EQ(lumo_scanner_close(hb, true), 0);
+}
+
+// Another unit of the model (a serial number of its own) does not take over an open scanner
+// that waits for its unit: it is listed as a new device.
+TEST_F(ScanFlow, AnotherUnitOfTheModelIsListedAndLeavesTheWaitingScannerAlone) {
+    sim_->plug("a", 0x7400, "SN-A");
+    ASSERT_EQ(lumo_scanner_initialize(&event_recorder::callback, nullptr), 0);
+    ASSERT_EQ(wait_listed(1).size(), 1u);
+    scanner_handle ha = nullptr;
+    ASSERT_EQ(lumo_scanner_open(&ha, kNameA, false, nullptr, nullptr, nullptr, nullptr), 0);
+    sim_->unplug("a");
+    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_LEFT));
+
+    for (const char* port : {"c", "a"}) {  // at another port, then at the waiting one's port
+        event_recorder::get().reset();
+        sim_->plug(port, 0x7400, "SN-C");
+        ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED)) << port;
+        const recorded_event arrived = event_recorder::get().events().back();
+        EXPECT_EQ(arrived.handle, nullptr) << port;
+        EXPECT_EQ(arrived.reconnected, 0) << port;
+        EXPECT_NE(arrived.name, kNameA) << port;
+        EXPECT_EQ(lumo_scanner_get_status(ha, 0), SCANNER_ERR_DEVICE_NOT_FOUND) << port;
+        EXPECT_EQ(wait_listed(1), std::vector<std::string>{arrived.name}) << port;
+        sim_->unplug(port);
+        ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_LEFT)) << port;
+    }
+
+    // Its own unit still comes back to it.
+    event_recorder::get().reset();
+    sim_->plug("a", 0x7400, "SN-A");
+    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED));
+    EXPECT_EQ(event_recorder::get().events().back().handle, ha);
+    EXPECT_EQ(lumo_scanner_get_status(ha, 0), 0);
+    EXPECT_EQ(lumo_scanner_close(ha, true), 0);
+}
+
+// A re-attached scanner keeps the name it was opened under; the names listed stay unique.
+TEST_F(ScanFlow, AReattachedScannerKeepsItsUniqueName) {
+    sim_->plug("a", 0x7400, "SN-A");
+    ASSERT_EQ(lumo_scanner_initialize(&event_recorder::callback, nullptr), 0);
+    ASSERT_EQ(wait_listed(1).size(), 1u);
+    sim_->plug("b", 0x7400, "SN-B");
+    ASSERT_EQ(wait_listed(2).size(), 2u);
+    const std::string second = std::string(kNameA) + " - 1";
+    scanner_handle hb = nullptr;
+    ASSERT_EQ(lumo_scanner_open(&hb, second.c_str(), false, nullptr, nullptr, nullptr, nullptr), 0);
+
+    sim_->unplug("b");
+    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_LEFT));
+    sim_->plug("b", 0x7400, "SN-B");
+    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED, 3));
+    const recorded_event back = event_recorder::get().events().back();
+    EXPECT_EQ(back.handle, hb);
+    EXPECT_EQ(back.name, second);
+    auto names = wait_listed(2);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{kNameA, second}));
+
+    // A third unit gets a name of its own too.
+    sim_->plug("c", 0x7400, "SN-C");
+    names = wait_listed(3);
+    ASSERT_EQ(names.size(), 3u);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
     EXPECT_EQ(lumo_scanner_close(hb, true), 0);
 }
 
