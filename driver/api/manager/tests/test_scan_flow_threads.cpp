@@ -78,6 +78,33 @@ protected:
         }
     }
 
+    // Plugs unit "a" of the T7400 model, starts the driver and waits until the unit is listed.
+    void start_with_one_unit(const std::string& serial) {
+        sim_->plug("a", 0x7400, serial);
+        ASSERT_EQ(lumo_scanner_initialize(&event_recorder::callback, nullptr), 0);
+        ASSERT_EQ(wait_listed(1).size(), 1u);
+    }
+    // Units "a" and "b" of the model, listed as kNameA and kNameA - 1, opened as ha and hb.
+    void open_two_units(const std::string& serial_a, const std::string& serial_b,
+                        scanner_handle& ha, scanner_handle& hb) {
+        ASSERT_NO_FATAL_FAILURE(start_with_one_unit(serial_a));
+        sim_->plug("b", 0x7400, serial_b);
+        const auto names = wait_listed(2);
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_TRUE(names[0] == second_name() || names[1] == second_name());
+        ASSERT_EQ(lumo_scanner_open(&ha, kNameA, false, nullptr, nullptr, nullptr, nullptr), 0);
+        ASSERT_EQ(lumo_scanner_open(&hb, second_name().c_str(), false, nullptr, nullptr, nullptr,
+                                    nullptr),
+                  0);
+    }
+    static std::string second_name() { return std::string(kNameA) + " - 1"; }
+    // Plugs a unit and returns the arrival event it raised (the `n`th arrival of the test).
+    recorded_event plug_and_wait(const std::string& port, const std::string& serial, size_t n) {
+        sim_->plug(port, 0x7400, serial);
+        EXPECT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED, n));
+        return event_recorder::get().events().back();
+    }
+
     std::unique_ptr<simulator> sim_;
 };
 
@@ -220,34 +247,20 @@ TEST_F(ScanFlow, AnUnpluggedScannerIsLostAndReattachedWhenItReturns) {
 // Two units of one model, both open, both unplugged; each comes back at the other's port. Each
 // goes back to the scanner with its serial number, never to the one that held the port.
 TEST_F(ScanFlow, ReturningUnitsGoBackByTheirSerialNumbersNotByTheirPorts) {
-    sim_->plug("a", 0x7400, "SN-A");
-    ASSERT_EQ(lumo_scanner_initialize(&event_recorder::callback, nullptr), 0);
-    ASSERT_EQ(wait_listed(1).size(), 1u);
-    sim_->plug("b", 0x7400, "SN-B");
-    auto names = wait_listed(2);
-    ASSERT_EQ(names.size(), 2u);
-    const std::string second = std::string(kNameA) + " - 1";
-    EXPECT_TRUE(names[0] == second || names[1] == second);
-
     scanner_handle ha = nullptr, hb = nullptr;
-    ASSERT_EQ(lumo_scanner_open(&ha, kNameA, false, nullptr, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(lumo_scanner_open(&hb, second.c_str(), false, nullptr, nullptr, nullptr, nullptr), 0);
+    ASSERT_NO_FATAL_FAILURE(open_two_units("SN-A", "SN-B", ha, hb));
     sim_->unplug("a");
     sim_->unplug("b");
     ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_LEFT, 2));
 
-    sim_->plug("a", 0x7400, "SN-B");  // the second unit, at the first one's port
-    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED, 3));
-    recorded_event back = event_recorder::get().events().back();
+    recorded_event back = plug_and_wait("a", "SN-B", 3);  // the second unit at the first's port
     EXPECT_EQ(back.handle, hb);
-    EXPECT_EQ(back.name, second);
+    EXPECT_EQ(back.name, second_name());
     EXPECT_EQ(back.reconnected, 1);
     EXPECT_EQ(lumo_scanner_get_status(hb, 0), 0);
     EXPECT_EQ(lumo_scanner_get_status(ha, 0), SCANNER_ERR_DEVICE_NOT_FOUND);
 
-    sim_->plug("b", 0x7400, "SN-A");
-    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED, 4));
-    back = event_recorder::get().events().back();
+    back = plug_and_wait("b", "SN-A", 4);
     EXPECT_EQ(back.handle, ha);
     EXPECT_EQ(back.name, kNameA);
     EXPECT_EQ(back.reconnected, 1);
@@ -262,33 +275,21 @@ TEST_F(ScanFlow, ReturningUnitsGoBackByTheirSerialNumbersNotByTheirPorts) {
     EXPECT_EQ(lumo_scanner_close(hb, true), 0);
 }
 
-// Units whose serial number cannot be read are told apart by their ports.
+// Units whose serial number cannot be read are told apart by their ports; with neither to go
+// by, the first waiting scanner of the model takes the unit.
 TEST_F(ScanFlow, ReturningUnitsWithoutSerialNumbersGoBackByTheirPorts) {
-    sim_->plug("a", 0x7400, "");
-    ASSERT_EQ(lumo_scanner_initialize(&event_recorder::callback, nullptr), 0);
-    ASSERT_EQ(wait_listed(1).size(), 1u);
-    sim_->plug("b", 0x7400, "");
-    ASSERT_EQ(wait_listed(2).size(), 2u);
-    const std::string second = std::string(kNameA) + " - 1";
     scanner_handle ha = nullptr, hb = nullptr;
-    ASSERT_EQ(lumo_scanner_open(&ha, kNameA, false, nullptr, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(lumo_scanner_open(&hb, second.c_str(), false, nullptr, nullptr, nullptr, nullptr), 0);
+    ASSERT_NO_FATAL_FAILURE(open_two_units("", "", ha, hb));
     sim_->unplug("a");
     sim_->unplug("b");
     ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_LEFT, 2));
 
-    sim_->plug("b", 0x7400, "");  // the second unit comes back first
-    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED, 3));
-    recorded_event back = event_recorder::get().events().back();
+    recorded_event back = plug_and_wait("b", "", 3);  // the second unit comes back first
     EXPECT_EQ(back.handle, hb);
     EXPECT_EQ(back.reconnected, 1);
     EXPECT_EQ(lumo_scanner_get_status(ha, 0), SCANNER_ERR_DEVICE_NOT_FOUND);
 
-    // With no serial number and no port to go by, the first waiting scanner of the model
-    // takes the unit.
-    sim_->plug("c", 0x7400, "");
-    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED, 4));
-    back = event_recorder::get().events().back();
+    back = plug_and_wait("c", "", 4);
     EXPECT_EQ(back.handle, ha);
     EXPECT_EQ(back.reconnected, 1);
     EXPECT_EQ(lumo_scanner_get_status(ha, 0), 0);
@@ -300,9 +301,7 @@ TEST_F(ScanFlow, ReturningUnitsWithoutSerialNumbersGoBackByTheirPorts) {
 // Another unit of the model (a serial number of its own) does not take over an open scanner
 // that waits for its unit: it is listed as a new device.
 TEST_F(ScanFlow, AnotherUnitOfTheModelIsListedAndLeavesTheWaitingScannerAlone) {
-    sim_->plug("a", 0x7400, "SN-A");
-    ASSERT_EQ(lumo_scanner_initialize(&event_recorder::callback, nullptr), 0);
-    ASSERT_EQ(wait_listed(1).size(), 1u);
+    ASSERT_NO_FATAL_FAILURE(start_with_one_unit("SN-A"));
     scanner_handle ha = nullptr;
     ASSERT_EQ(lumo_scanner_open(&ha, kNameA, false, nullptr, nullptr, nullptr, nullptr), 0);
     sim_->unplug("a");
@@ -310,9 +309,7 @@ TEST_F(ScanFlow, AnotherUnitOfTheModelIsListedAndLeavesTheWaitingScannerAlone) {
 
     for (const char* port : {"c", "a"}) {  // at another port, then at the waiting one's port
         event_recorder::get().reset();
-        sim_->plug(port, 0x7400, "SN-C");
-        ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED)) << port;
-        const recorded_event arrived = event_recorder::get().events().back();
+        const recorded_event arrived = plug_and_wait(port, "SN-C", 1);
         EXPECT_EQ(arrived.handle, nullptr) << port;
         EXPECT_EQ(arrived.reconnected, 0) << port;
         EXPECT_NE(arrived.name, kNameA) << port;
@@ -324,34 +321,25 @@ TEST_F(ScanFlow, AnotherUnitOfTheModelIsListedAndLeavesTheWaitingScannerAlone) {
 
     // Its own unit still comes back to it.
     event_recorder::get().reset();
-    sim_->plug("a", 0x7400, "SN-A");
-    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED));
-    EXPECT_EQ(event_recorder::get().events().back().handle, ha);
+    EXPECT_EQ(plug_and_wait("a", "SN-A", 1).handle, ha);
     EXPECT_EQ(lumo_scanner_get_status(ha, 0), 0);
     EXPECT_EQ(lumo_scanner_close(ha, true), 0);
 }
 
 // A re-attached scanner keeps the name it was opened under; the names listed stay unique.
 TEST_F(ScanFlow, AReattachedScannerKeepsItsUniqueName) {
-    sim_->plug("a", 0x7400, "SN-A");
-    ASSERT_EQ(lumo_scanner_initialize(&event_recorder::callback, nullptr), 0);
-    ASSERT_EQ(wait_listed(1).size(), 1u);
-    sim_->plug("b", 0x7400, "SN-B");
-    ASSERT_EQ(wait_listed(2).size(), 2u);
-    const std::string second = std::string(kNameA) + " - 1";
-    scanner_handle hb = nullptr;
-    ASSERT_EQ(lumo_scanner_open(&hb, second.c_str(), false, nullptr, nullptr, nullptr, nullptr), 0);
+    scanner_handle ha = nullptr, hb = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_two_units("SN-A", "SN-B", ha, hb));
+    EXPECT_EQ(lumo_scanner_close(ha, true), 0);  // listed, not open
 
     sim_->unplug("b");
     ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_LEFT));
-    sim_->plug("b", 0x7400, "SN-B");
-    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED, 3));
-    const recorded_event back = event_recorder::get().events().back();
+    const recorded_event back = plug_and_wait("b", "SN-B", 3);
     EXPECT_EQ(back.handle, hb);
-    EXPECT_EQ(back.name, second);
+    EXPECT_EQ(back.name, second_name());
     auto names = wait_listed(2);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{kNameA, second}));
+    EXPECT_EQ(names, (std::vector<std::string>{kNameA, second_name()}));
 
     // A third unit gets a name of its own too.
     sim_->plug("c", 0x7400, "SN-C");
