@@ -52,16 +52,6 @@ std::u16string utf16_from_utf8(const std::string& s) {
     return out;
 }
 
-// A string descriptor holds at most 126 characters (bLength is one byte).
-bytes string_descriptor(const std::u16string& text) {
-    size_t n = std::min<size_t>(text.size(), 126);
-    bytes b;
-    b.push_back(static_cast<uint8_t>(2 + 2 * n));
-    b.push_back(descriptor_string);
-    for (size_t i = 0; i < n; ++i) put16(b, static_cast<uint16_t>(text[i]));
-    return b;
-}
-
 struct named_error {
     const char* name;
     int code;
@@ -90,60 +80,26 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-bytes build_device_descriptor(const device_descriptor& d) {
-    bytes b;
-    b.push_back(18);
-    b.push_back(descriptor_device);
-    put16(b, d.bcdUSB);
-    b.push_back(d.bDeviceClass);
-    b.push_back(d.bDeviceSubClass);
-    b.push_back(d.bDeviceProtocol);
-    b.push_back(d.bMaxPacketSize0);
-    put16(b, d.idVendor);
-    put16(b, d.idProduct);
-    put16(b, d.bcdDevice);
-    b.push_back(d.iManufacturer);
-    b.push_back(d.iProduct);
-    b.push_back(d.iSerialNumber);
-    b.push_back(d.bNumConfigurations);
-    return b;
+endpoint_descriptor make_endpoint(uint8_t address, transfer_type type, uint16_t max_packet_size,
+                                  uint8_t interval) {
+    endpoint_descriptor e;
+    e.bEndpointAddress = address;
+    e.bmAttributes = static_cast<uint8_t>(type);
+    e.wMaxPacketSize = max_packet_size;
+    e.bInterval = interval;
+    return e;
 }
 
-bytes build_config_descriptor(const configuration_config& c) {
-    std::set<uint8_t> numbers;
-    for (const auto& i : c.interfaces) numbers.insert(i.number);
-    bytes b;
-    b.push_back(9);
-    b.push_back(descriptor_config);
-    put16(b, 0);  // total length, filled in below
-    b.push_back(static_cast<uint8_t>(numbers.size()));
-    b.push_back(c.value);
-    b.push_back(c.string_index);
-    b.push_back(c.attributes);
-    b.push_back(c.max_power);
-    for (const auto& i : c.interfaces) {
-        b.push_back(9);
-        b.push_back(descriptor_interface);
-        b.push_back(i.number);
-        b.push_back(i.alternate_setting);
-        b.push_back(static_cast<uint8_t>(i.endpoints.size()));
-        b.push_back(i.interface_class);
-        b.push_back(i.interface_subclass);
-        b.push_back(i.interface_protocol);
-        b.push_back(i.string_index);
-        for (const auto& e : i.endpoints) {
-            b.push_back(7);
-            b.push_back(descriptor_endpoint);
-            b.push_back(e.address);
-            b.push_back(static_cast<uint8_t>(e.type));
-            put16(b, e.max_packet_size);
-            b.push_back(e.interval);
-        }
-    }
-    size_t total = std::min<size_t>(b.size(), 0xFFFF);
-    b[2] = static_cast<uint8_t>(total);
-    b[3] = static_cast<uint8_t>(total >> 8);
-    return b;
+config_descriptor one_interface_configuration(uint8_t interface_class,
+                                              std::vector<endpoint_descriptor> endpoints) {
+    interface_descriptor alt;
+    alt.bInterfaceClass = interface_class;
+    alt.bNumEndpoints = static_cast<uint8_t>(endpoints.size());
+    alt.endpoint = std::move(endpoints);
+    config_descriptor c;
+    c.bNumInterfaces = 1;
+    c.interface.push_back(interface{{std::move(alt)}});
+    return c;
 }
 
 bool parse_fault_kind(const std::string& text, fault_kind& out) {
@@ -206,10 +162,7 @@ bool transfer_context::sleep_ms(unsigned ms) {
 
 // --- device ---
 
-device::device(std::string name) : name_(std::move(name)) {
-    configuration_config c;
-    configurations_.push_back(c);
-}
+device::device(std::string name) : name_(std::move(name)) { configurations_.emplace_back(); }
 
 device::~device() = default;
 
@@ -223,17 +176,23 @@ device_descriptor device::device_descriptor_copy() const {
     return descriptor_;
 }
 
-void device::add_configuration(const configuration_config& c) {
+void device::add_configuration(const config_descriptor& c) {
     std::lock_guard<std::mutex> lock(mutex_);
     configurations_.push_back(c);
     descriptor_.bNumConfigurations = static_cast<uint8_t>(configurations_.size());
 }
 
-void device::set_configurations(const std::vector<configuration_config>& c) {
+void device::set_configurations(const std::vector<config_descriptor>& c) {
     std::lock_guard<std::mutex> lock(mutex_);
     configurations_ = c;
+    raw_configurations_.clear();
     descriptor_.bNumConfigurations = static_cast<uint8_t>(configurations_.size());
-    active_config_ = configurations_.empty() ? 0 : configurations_.front().value;
+    active_config_ = configurations_.empty() ? 0 : configurations_.front().bConfigurationValue;
+}
+
+void device::set_raw_configuration(uint8_t index, bytes raw) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    raw_configurations_[index] = std::move(raw);
 }
 
 void device::set_identity(uint16_t vendor_id, uint16_t product_id, const std::string& manufacturer,
@@ -394,10 +353,11 @@ std::string device::command(const std::vector<std::string>& args) {
 }
 
 uint8_t device::first_in_endpoint(transfer_type type) const {
-    if (const configuration_config* c = active_configuration()) {
-        for (const auto& itf : c->interfaces)
-            for (const auto& e : itf.endpoints)
-                if (e.type == type && (e.address & 0x80)) return e.address;
+    if (const config_descriptor* c = active_configuration()) {
+        for (const auto& itf : c->interface)
+            for (const auto& alt : itf.altsetting)
+                for (const auto& e : alt.endpoint)
+                    if (e.type() == type && (e.bEndpointAddress & 0x80)) return e.bEndpointAddress;
     }
     return 0;
 }
@@ -426,12 +386,15 @@ device_info device::info() const {
     i.port = port_;
     i.address = address_;
     i.speed = speed_;
-    if (const configuration_config* c = active_configuration()) {
+    if (const config_descriptor* c = active_configuration()) {
         std::set<uint8_t> seen;
-        for (const auto& itf : c->interfaces) {
-            for (const auto& e : itf.endpoints) {
-                if (hidden_pipes_.count(e.address) || !seen.insert(e.address).second) continue;
-                i.pipes.push_back({e.address, e.type, e.max_packet_size, e.interval});
+        for (const auto& itf : c->interface) {
+            for (const auto& alt : itf.altsetting) {
+                for (const auto& e : alt.endpoint) {
+                    const uint8_t a = e.bEndpointAddress;
+                    if (hidden_pipes_.count(a) || !seen.insert(a).second) continue;
+                    i.pipes.push_back({a, e.type(), e.wMaxPacketSize, e.bInterval});
+                }
             }
         }
     }
@@ -467,24 +430,23 @@ void device::on_plugged() {
     bulk_in_.clear();
     interrupt_in_.clear();
     halted_.clear();
-    if (!configurations_.empty()) active_config_ = configurations_.front().value;
+    if (!configurations_.empty()) active_config_ = configurations_.front().bConfigurationValue;
 }
 
-const configuration_config* device::active_configuration() const {
+const config_descriptor* device::active_configuration() const {
     for (const auto& c : configurations_) {
-        if (c.value == active_config_) return &c;
+        if (c.bConfigurationValue == active_config_) return &c;
     }
     return nullptr;
 }
 
-const endpoint_config* device::find_endpoint(uint8_t address) const {
-    const configuration_config* c = active_configuration();
+const endpoint_descriptor* device::find_endpoint(uint8_t address) const {
+    const config_descriptor* c = active_configuration();
     if (!c) return nullptr;
-    for (const auto& itf : c->interfaces) {
-        for (const auto& e : itf.endpoints) {
-            if (e.address == address) return &e;
-        }
-    }
+    for (const auto& itf : c->interface)
+        for (const auto& alt : itf.altsetting)
+            for (const auto& e : alt.endpoint)
+                if (e.bEndpointAddress == address) return &e;
     return nullptr;
 }
 
@@ -517,19 +479,18 @@ transfer_result device::standard_control(const setup_packet& s, bytes& in_data) 
             if (type == descriptor_device && index == 0) {
                 in_data = build_device_descriptor(descriptor_);
             } else if (type == descriptor_config && index < configurations_.size()) {
-                const auto& c = configurations_[index];
-                in_data = c.raw.empty() ? build_config_descriptor(c) : c.raw;
+                auto raw = raw_configurations_.find(index);
+                in_data = raw != raw_configurations_.end()
+                              ? raw->second
+                              : build_config_descriptor(configurations_[index]);
             } else if (type == descriptor_string && index == 0) {
                 if (languages_.empty()) return {error_pipe, 0};
-                in_data.clear();
-                size_t n = std::min<size_t>(languages_.size(), 126);
-                in_data.push_back(static_cast<uint8_t>(2 + 2 * n));
-                in_data.push_back(descriptor_string);
-                for (size_t i = 0; i < n; ++i) put16(in_data, languages_[i]);
+                in_data =
+                    build_string_descriptor(std::u16string(languages_.begin(), languages_.end()));
             } else if (type == descriptor_string) {
                 auto it = strings_.find({index, s.index});
                 if (it == strings_.end()) return {error_pipe, 0};
-                in_data = string_descriptor(it->second);
+                in_data = build_string_descriptor(it->second);
             } else {
                 return {error_pipe, 0};
             }
@@ -542,9 +503,10 @@ transfer_result device::standard_control(const setup_packet& s, bytes& in_data) 
         case request_set_configuration: {
             if (s.in()) break;
             uint8_t v = static_cast<uint8_t>(s.value);
-            bool known =
-                v == 0 || std::any_of(configurations_.begin(), configurations_.end(),
-                                      [&](const configuration_config& c) { return c.value == v; });
+            bool known = v == 0 || std::any_of(configurations_.begin(), configurations_.end(),
+                                               [&](const config_descriptor& c) {
+                                                   return c.bConfigurationValue == v;
+                                               });
             if (!known) return {error_pipe, 0};
             active_config_ = v;
             return {success, 0};
@@ -657,13 +619,13 @@ device::outcome device::run_transfer(uint8_t endpoint, size_t length, const byte
         o.drop = true;
         return o;
     }
-    const endpoint_config* ep = find_endpoint(endpoint);
-    if (!ep || hidden_pipes_.count(endpoint) || ep->type == transfer_type::control ||
-        ep->type == transfer_type::isochronous) {
+    const endpoint_descriptor* ep = find_endpoint(endpoint);
+    if (!ep || hidden_pipes_.count(endpoint) || ep->type() == transfer_type::control ||
+        ep->type() == transfer_type::isochronous) {
         o.result = {error_not_found, 0};
         return o;
     }
-    const transfer_type type = ep->type;
+    const transfer_type type = ep->type();
     const bool in = (endpoint & 0x80) != 0;
     if (halted_.count(endpoint)) {
         o.result = {error_pipe, 0};

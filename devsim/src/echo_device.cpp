@@ -78,17 +78,15 @@ echo_device::echo_device(std::string name, const echo_options& o)
     d.bcdDevice = o.bcd_device;
     set_device_descriptor(d);
     set_identity(o.vendor_id, o.product_id, o.manufacturer, o.product, o.serial);
-    configuration_config c;
-    interface_config itf;
-    itf.interface_class = o.interface_class;
-    if (o.bulk_in) itf.endpoints.push_back({o.bulk_in, transfer_type::bulk, o.max_packet_size, 0});
+    std::vector<endpoint_descriptor> endpoints;
+    if (o.bulk_in)
+        endpoints.push_back(make_endpoint(o.bulk_in, transfer_type::bulk, o.max_packet_size));
     if (o.bulk_out)
-        itf.endpoints.push_back({o.bulk_out, transfer_type::bulk, o.max_packet_size, 0});
+        endpoints.push_back(make_endpoint(o.bulk_out, transfer_type::bulk, o.max_packet_size));
     if (o.interrupt_in)
-        itf.endpoints.push_back(
-            {o.interrupt_in, transfer_type::interrupt, o.interrupt_packet_size, o.interval});
-    c.interfaces.push_back(itf);
-    set_configurations({c});
+        endpoints.push_back(make_endpoint(o.interrupt_in, transfer_type::interrupt,
+                                          o.interrupt_packet_size, o.interval));
+    set_configurations({one_interface_configuration(o.interface_class, std::move(endpoints))});
 }
 
 transfer_result echo_device::on_bulk_out(transfer_context& ctx, uint8_t endpoint,

@@ -278,13 +278,9 @@ t72_device::t72_device(std::string name, const t72_options& o)
     d.bcdUSB = 0x0200;
     set_device_descriptor(d);
     set_identity(o.vendor_id, o.product_id, "Qarn", "t72 sheet feeder", o.serial);
-    configuration_config c;
-    interface_config itf;
-    itf.interface_class = 0xFF;
-    itf.endpoints.push_back({in_ep, transfer_type::bulk, 512, 0});
-    itf.endpoints.push_back({out_ep, transfer_type::bulk, 512, 0});
-    c.interfaces.push_back(itf);
-    set_configurations({c});
+    set_configurations(
+        {one_interface_configuration(0xFF, {make_endpoint(in_ep, transfer_type::bulk),
+                                            make_endpoint(out_ep, transfer_type::bulk)})});
     loaded_ = o.sheets;
     unplug_thread_ = std::thread(&t72_device::unplug_thread_main, this);
 }

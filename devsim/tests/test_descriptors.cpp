@@ -43,17 +43,17 @@ TEST_F(descriptors, configuration_lists_interface_and_three_pipes) {
     ASSERT_EQ(handle->get_config_descriptor(0, c), success);
     EXPECT_EQ(c.bNumInterfaces, 1);
     EXPECT_EQ(c.wTotalLength, 9 + 9 + 3 * 7);
-    ASSERT_EQ(c.interfaces.size(), 1u);
-    ASSERT_EQ(c.interfaces[0].altsettings.size(), 1u);
-    const interface_descriptor& alt = c.interfaces[0].altsettings[0];
+    ASSERT_EQ(c.interface.size(), 1u);
+    ASSERT_EQ(c.interface[0].altsetting.size(), 1u);
+    const interface_descriptor& alt = c.interface[0].altsetting[0];
     EXPECT_EQ(alt.bInterfaceClass, 0xFF);
-    ASSERT_EQ(alt.endpoints.size(), 3u);
-    EXPECT_EQ(alt.endpoints[0].bEndpointAddress, 0x81);
-    EXPECT_EQ(alt.endpoints[0].bmAttributes, 2);
-    EXPECT_EQ(alt.endpoints[0].wMaxPacketSize, 512);
-    EXPECT_EQ(alt.endpoints[1].bEndpointAddress, 0x02);
-    EXPECT_EQ(alt.endpoints[2].bEndpointAddress, 0x83);
-    EXPECT_EQ(alt.endpoints[2].bmAttributes, 3);
+    ASSERT_EQ(alt.endpoint.size(), 3u);
+    EXPECT_EQ(alt.endpoint[0].bEndpointAddress, 0x81);
+    EXPECT_EQ(alt.endpoint[0].bmAttributes, 2);
+    EXPECT_EQ(alt.endpoint[0].wMaxPacketSize, 512);
+    EXPECT_EQ(alt.endpoint[1].bEndpointAddress, 0x02);
+    EXPECT_EQ(alt.endpoint[2].bEndpointAddress, 0x83);
+    EXPECT_EQ(alt.endpoint[2].bmAttributes, 3);
 
     const auto& pipes = handle->info().pipes;
     ASSERT_EQ(pipes.size(), 3u);
@@ -119,30 +119,65 @@ TEST_F(descriptors, hidden_descriptors_and_pipes_are_missing) {
 
 TEST_F(descriptors, raw_configuration_is_served_as_it_stands) {
     auto d = std::make_shared<echo_device>("e1");
+    d->set_configurations(
+        {one_interface_configuration(0xFF, {make_endpoint(0x81, transfer_type::bulk)})});
     // Announces one interface but carries two interface descriptors (an alternate setting).
-    configuration_config c;
-    c.interfaces.push_back({});
-    c.interfaces[0].endpoints.push_back({0x81, transfer_type::bulk, 512, 0});
-    c.raw = {9, 2, 34,   0, 1, 1,    0, 0xC0, 50,  //
-             9, 4, 0,    0, 1, 0xFF, 0, 0,    0,   //
-             7, 5, 0x81, 2, 0, 2,    0,            //
-             9, 4, 0,    1, 0, 6,    1, 1,    0};
-    d->set_configurations({c});
+    const bytes raw = {9, 2, 34,   0, 1, 1,    0, 0xC0, 50,  //
+                       9, 4, 0,    0, 1, 0xFF, 0, 0,    0,   //
+                       7, 5, 0x81, 2, 0, 2,    0,            //
+                       9, 4, 0,    1, 0, 6,    1, 1,    0};
+    d->set_raw_configuration(0, raw);
     serve(d);
     std::vector<uint8_t> bytes;
     ASSERT_EQ(handle->get_raw_config_descriptor(0, bytes), success);
-    EXPECT_EQ(bytes, c.raw);
+    EXPECT_EQ(bytes, raw);
     config_descriptor parsed;
     ASSERT_EQ(parse_config_descriptor(bytes.data(), bytes.size(), parsed), success);
-    ASSERT_EQ(parsed.interfaces.size(), 1u);
-    ASSERT_EQ(parsed.interfaces[0].altsettings.size(), 2u);
-    EXPECT_EQ(parsed.interfaces[0].altsettings[1].bInterfaceClass, 6);
+    ASSERT_EQ(parsed.interface.size(), 1u);
+    ASSERT_EQ(parsed.interface[0].altsetting.size(), 2u);
+    EXPECT_EQ(parsed.interface[0].altsetting[1].bInterfaceClass, 6);
 }
 
-// Damaged configuration bytes never make the parser read past them.
-TEST(config_parser, damaged_bytes_are_refused_or_cut) {
+TEST(config_builder, built_bytes_read_back_as_the_record) {
+    config_descriptor c =
+        one_interface_configuration(0xFF, {make_endpoint(0x81, transfer_type::bulk),
+                                           make_endpoint(0x83, transfer_type::interrupt, 64, 4)});
+    interface_descriptor alt;
+    alt.bAlternateSetting = 1;
+    alt.bInterfaceClass = 6;
+    c.interface[0].altsetting.push_back(alt);
+    const bytes b = build_config_descriptor(c);
+    ASSERT_EQ(b.size(), 9u + 9 + 2 * 7 + 9);
+    EXPECT_EQ(b[2] | (b[3] << 8), int(b.size()));
+    EXPECT_EQ(b[4], 1);  // one interface, two alternate settings
+    config_descriptor back;
+    ASSERT_EQ(parse_config_descriptor(b.data(), b.size(), back), success);
+    ASSERT_EQ(back.interface.size(), 1u);
+    ASSERT_EQ(back.interface[0].altsetting.size(), 2u);
+    const auto& eps = back.interface[0].altsetting[0].endpoint;
+    ASSERT_EQ(eps.size(), 2u);
+    EXPECT_EQ(back.interface[0].altsetting[0].bNumEndpoints, 2);
+    EXPECT_EQ(eps[1].bEndpointAddress, 0x83);
+    EXPECT_EQ(eps[1].type(), transfer_type::interrupt);
+    EXPECT_EQ(eps[1].wMaxPacketSize, 64);
+    EXPECT_EQ(eps[1].bInterval, 4);
+    EXPECT_EQ(back.interface[0].altsetting[1].bInterfaceClass, 6);
+}
+
+// Damaged configuration bytes are refused, never read past, and never half parsed.
+TEST(config_parser, damaged_bytes_are_refused) {
     const std::vector<uint8_t> good = {9, 2,    25, 0, 1, 1, 0, 0xC0, 50, 9, 4, 0, 0,
                                        1, 0xFF, 0,  0, 0, 7, 5, 0x81, 2,  0, 2, 0};
+    auto with = [&](std::initializer_list<std::pair<size_t, uint8_t>> changes) {
+        auto v = good;
+        for (const auto& c : changes) v[c.first] = c.second;
+        return v;
+    };
+    auto plus = [&](std::vector<uint8_t> v, std::initializer_list<uint8_t> extra, int total) {
+        v.insert(v.end(), extra);
+        v[2] = static_cast<uint8_t>(total);
+        return v;
+    };
     struct damaged {
         const char* what;
         std::vector<uint8_t> data;
@@ -151,39 +186,88 @@ TEST(config_parser, damaged_bytes_are_refused_or_cut) {
     };
     std::vector<damaged> cases = {
         {"whole", good, success, 1},
+        {"bytes past the total are not read", plus(good, {0xFF}, 25), success, 1},
+        {"class-specific descriptor skipped", plus(good, {3, 0x24, 0}, 28), success, 1},
         {"too short for a header", {9, 2, 25, 0}, error_io, 0},
         {"wrong type", {9, 1, 9, 0, 0, 1, 0, 0, 0}, error_io, 0},
-        {"cut inside the endpoint", std::vector<uint8_t>(good.begin(), good.end() - 3), success, 0},
-        {"total length beyond the bytes",
-         [&] {
-             auto v = good;
-             v[2] = 200;
-             return v;
-         }(),
-         success, 1},
-        {"descriptor of length 0",
-         [&] {
-             auto v = good;
-             v[18] = 0;
-             return v;
-         }(),
-         success, 0},
-        {"descriptor running past the total",
-         [&] {
-             auto v = good;
-             v[18] = 60;
-             return v;
-         }(),
-         success, 0},
+        {"header bLength below 9", with({{0, 8}}), error_io, 0},
+        {"cut inside the endpoint", std::vector<uint8_t>(good.begin(), good.end() - 3), error_io,
+         0},
+        {"total length beyond the bytes", with({{2, 200}}), error_io, 0},
+        {"total length below the header", with({{2, 5}}), error_io, 0},
+        {"descriptor of length 0", with({{18, 0}}), error_io, 0},
+        {"descriptor running past the total", with({{18, 60}}), error_io, 0},
+        {"interface descriptor shorter than 9",
+         {9, 2, 16, 0, 1, 1, 0, 0xC0, 50, 7, 4, 0, 0, 0, 0xFF, 0},
+         error_io,
+         0},
+        {"endpoint descriptor shorter than 7",
+         {9, 2, 24, 0, 1, 1, 0, 0xC0, 50, 9, 4, 0, 0, 1, 0xFF, 0, 0, 0, 6, 5, 0x81, 2, 0, 2},
+         error_io,
+         0},
+        {"second configuration header", plus(good, {9, 2, 9, 0, 0, 1, 0, 0, 0}, 34), error_io, 0},
     };
     for (const auto& c : cases) {
         config_descriptor out;
         EXPECT_EQ(parse_config_descriptor(c.data.data(), c.data.size(), out), c.result) << c.what;
         size_t eps = 0;
-        for (const auto& i : out.interfaces)
-            for (const auto& a : i.altsettings) eps += a.endpoints.size();
+        for (const auto& i : out.interface)
+            for (const auto& a : i.altsetting) eps += a.endpoint.size();
         EXPECT_EQ(eps, c.endpoints) << c.what;
     }
+}
+
+TEST(descriptor_parser, device_and_string_lengths_are_checked) {
+    device_descriptor dev;
+    dev.idVendor = 0x1A2B;
+    const bytes d = build_device_descriptor(dev);
+    struct device_case {
+        const char* what;
+        bytes data;
+        int result;
+    };
+    auto changed = [&](size_t at, uint8_t value) {
+        bytes v = d;
+        v[at] = value;
+        return v;
+    };
+    const device_case devices[] = {
+        {"whole", d, success},
+        {"cut", bytes(d.begin(), d.end() - 1), error_io},
+        {"bLength below 18", changed(0, 17), error_io},
+        {"bLength beyond the bytes", changed(0, 19), error_io},
+        {"wrong type", changed(1, descriptor_config), error_io},
+    };
+    for (const auto& c : devices) {
+        device_descriptor out;
+        out.idVendor = 0;
+        EXPECT_EQ(parse_device_descriptor(c.data.data(), c.data.size(), out), c.result) << c.what;
+        EXPECT_EQ(out.idVendor, c.result == success ? 0x1A2B : 0) << c.what;
+    }
+
+    struct string_case {
+        const char* what;
+        bytes data;
+        int result;
+        std::u16string text;
+    };
+    const string_case strings[] = {
+        {"two characters", {6, 3, 'O', 0, 'K', 0}, success, u"OK"},
+        {"bytes past bLength are not read", {4, 3, 'O', 0, 'K', 0}, success, u"O"},
+        {"empty", {2, 3}, success, u""},
+        {"built", build_string_descriptor(u"Scan"), success, u"Scan"},
+        {"odd bLength", {5, 3, 'O', 0, 'K'}, error_io, u""},
+        {"bLength beyond the bytes", {8, 3, 'O', 0, 'K', 0}, error_io, u""},
+        {"bLength below 2", {0, 3, 'O', 0}, error_io, u""},
+        {"wrong type", {4, 2, 'O', 0}, error_io, u""},
+        {"one byte", {2}, error_io, u""},
+    };
+    for (const auto& c : strings) {
+        std::u16string out;
+        EXPECT_EQ(parse_string_descriptor(c.data.data(), c.data.size(), out), c.result) << c.what;
+        EXPECT_EQ(out, c.text) << c.what;
+    }
+    EXPECT_EQ(build_string_descriptor(std::u16string(200, u'x')).size(), 2u + 2 * 126);
 }
 
 TEST(device_listing, lists_only_device_sockets_in_name_order) {

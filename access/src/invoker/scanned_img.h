@@ -2,40 +2,23 @@
 // BMP (header, palette, bottom-up padded rows) in memory or in a mapped temporary file.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "QarnSaneXY.h"
 #include "invoker/image_data_holder.h"
+#include "qarnbase/refer.h"
 
 namespace qarnsane {
-
-// Reference counting of the layer's interfaces: 1 after construction.
-class refer {
-public:
-    virtual long add_ref() { return ++count_; }
-    virtual long release() {
-        long n = --count_;
-        if (n == 0) delete this;
-        return n;
-    }
-    virtual ~refer() = default;
-
-protected:
-    refer() = default;
-
-private:
-    std::atomic<long> count_{1};
-};
 
 // Hands image conversions to the driver (the middleware's io-control); null in tests that
 // need none.
 using io_control_fn = int (*)(uint64_t sane_handle, unsigned int code, void* data,
                               unsigned int* length);
 
-class scanned_img : public IScanImg, public virtual refer {
+// The count lives in the virtual `refer` base; IScanImg's add_ref and release work on it.
+class scanned_img : public IScanImg, public virtual qarn::base::refer {
 public:
     enum { transfer_native = 0, transfer_file = 1, transfer_memory = 2 };
 

@@ -21,39 +21,12 @@ namespace usbsim {
 
 using bytes = std::vector<uint8_t>;
 
-struct endpoint_config {
-    uint8_t address = 0;  // direction bit included
-    transfer_type type = transfer_type::bulk;
-    uint16_t max_packet_size = 512;
-    uint8_t interval = 0;
-};
-
-// One interface descriptor (one alternate setting of one interface) with its endpoints.
-struct interface_config {
-    uint8_t number = 0;
-    uint8_t alternate_setting = 0;
-    uint8_t interface_class = 0xFF;
-    uint8_t interface_subclass = 0;
-    uint8_t interface_protocol = 0;
-    uint8_t string_index = 0;
-    std::vector<endpoint_config> endpoints;
-};
-
-struct configuration_config {
-    uint8_t value = 1;
-    uint8_t string_index = 0;
-    uint8_t attributes = 0xC0;
-    uint8_t max_power = 50;  // in 2 mA units
-    std::vector<interface_config> interfaces;
-    // When not empty, GET_DESCRIPTOR answers these bytes as they stand instead of the
-    // descriptor built from the fields above (for malformed or unusual descriptors).
-    bytes raw;
-};
-
-// Builds the bytes of a configuration descriptor: configuration header, then each interface
-// descriptor followed by its endpoint descriptors. bNumInterfaces counts distinct numbers.
-bytes build_config_descriptor(const configuration_config& c);
-bytes build_device_descriptor(const device_descriptor& d);
+// One endpoint of a simulated interface (direction bit included in the address).
+endpoint_descriptor make_endpoint(uint8_t address, transfer_type type,
+                                  uint16_t max_packet_size = 512, uint8_t interval = 0);
+// A configuration of one interface (number 0, one alternate setting) holding these endpoints.
+config_descriptor one_interface_configuration(uint8_t interface_class,
+                                              std::vector<endpoint_descriptor> endpoints);
 
 // An 8-byte setup packet.
 struct setup_packet {
@@ -155,8 +128,13 @@ public:
     // --- descriptors (set up before plugging; changes later take the lock themselves) ---
     void set_device_descriptor(const device_descriptor& d);
     device_descriptor device_descriptor_copy() const;
-    void add_configuration(const configuration_config& c);
-    void set_configurations(const std::vector<configuration_config>& c);
+    // The configurations offered, each served as built from its record (bConfigurationValue
+    // selects it with SET_CONFIGURATION).
+    void add_configuration(const config_descriptor& c);
+    void set_configurations(const std::vector<config_descriptor>& c);
+    // GET_DESCRIPTOR of configuration `index` answers these bytes as they stand instead of the
+    // record's (for malformed or unusual descriptors); the record still names the endpoints.
+    void set_raw_configuration(uint8_t index, bytes raw);
     // Vendor id, product id and strings 1 (manufacturer), 2 (product), 3 (serial number);
     // empty texts leave their index 0.
     void set_identity(uint16_t vendor_id, uint16_t product_id, const std::string& manufacturer,
@@ -240,9 +218,9 @@ protected:
     std::condition_variable cv_;
 
 private:
-    const endpoint_config* find_endpoint(uint8_t address) const;
+    const endpoint_descriptor* find_endpoint(uint8_t address) const;
     uint8_t first_in_endpoint(transfer_type type) const;  // 0 when none
-    const configuration_config* active_configuration() const;
+    const config_descriptor* active_configuration() const;
     transfer_result standard_control(const setup_packet& s, bytes& in_data);
     bool descriptor_hidden(uint8_t type, uint8_t index) const;
     // The first armed fault for this endpoint, consumed; false when none.
@@ -252,7 +230,8 @@ private:
 
     std::string name_;
     device_descriptor descriptor_;
-    std::vector<configuration_config> configurations_;
+    std::vector<config_descriptor> configurations_;
+    std::map<uint8_t, bytes> raw_configurations_;
     uint8_t active_config_ = 1;
     std::vector<uint16_t> languages_{0x0409};
     std::map<std::pair<uint8_t, uint16_t>, std::u16string> strings_;

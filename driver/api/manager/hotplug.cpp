@@ -34,22 +34,63 @@ int lumo_scanner_mgr::find_row(uint16_t vid, uint16_t pid) const {
     return found;
 }
 
-// The entry a returning device belongs to: the entry that still holds it; else, among the open
-// scanners of its row that lost their device, the one with the same serial number, then the one
-// at the same port, then the first.
+// The entry an arriving device belongs to. A device that is listed and has no scanner waiting
+// for it keeps its entry. Otherwise the device goes back to an open scanner of its row that lost
+// its device: the one with the same serial number; else the one at the same port (the entry
+// still holding this device object sits there too); else, only when the device's serial number
+// cannot be read, the first. A scanner whose serial number is known and differs never gets the
+// device: another unit of the model must not take over its handle.
 lumo_scanner_mgr::device_entry* lumo_scanner_mgr::reusable_entry(libusb_device* device, int row) {
     for (auto& e : list_)
-        if (e->device == device) return e.get();
+        if (e->device == device && !(e->scanner && !e->scanner->is_online())) return e.get();
     const qarn::usb::usb_device_identity id = usb_manager_identity(device);
     device_entry* by_port = nullptr;
     device_entry* first = nullptr;
     for (auto& e : list_) {
         if (e->row != row || !e->scanner || e->scanner->is_online()) continue;
-        if (!id.serial.empty() && e->identity.serial == id.serial) return e.get();
-        if (!by_port && !id.port.empty() && e->identity.port == id.port) by_port = e.get();
+        if (!id.serial.empty() && !e->identity.serial.empty()) {
+            if (e->identity.serial == id.serial) return e.get();
+            continue;
+        }
+        const bool same_port =
+            e->device == device || (!id.port.empty() && e->identity.port == id.port);
+        if (!by_port && same_port) by_port = e.get();
         if (!first) first = e.get();
     }
-    return by_port ? by_port : first;
+    if (by_port) return by_port;
+    return id.serial.empty() ? first : nullptr;
+}
+
+// `entry` holds `device` from now on, and no other entry does: one that still held it (an open
+// scanner whose own unit has not come back) keeps waiting without it.
+void lumo_scanner_mgr::hand_device_to(device_entry* entry, libusb_device* device) {
+    for (auto& e : list_) {
+        if (e.get() == entry || e->device != device) continue;
+        qarn::usb::libusb_unref_device(e->device);
+        e->device = nullptr;
+    }
+    if (entry->device == device) return;
+    if (entry->device) qarn::usb::libusb_unref_device(entry->device);
+    entry->device = qarn::usb::libusb_ref_device(device);
+}
+
+// The row's name; followed by " - N" from the name counter when an entry of the row is listed
+// already. Never a name that a listed entry holds.
+std::string lumo_scanner_mgr::new_entry_name(int row) {
+    const std::string plain = devices::device_table[row].name;
+    bool row_listed = false;
+    for (auto& e : list_) row_listed |= e->row == row;
+    auto taken = [&](const std::string& name) {
+        for (auto& e : list_)
+            if (e->name == name) return true;
+        return false;
+    };
+    std::string name = plain;
+    while (row_listed || taken(name)) {
+        name = plain + " - " + std::to_string(name_counter_++);
+        row_listed = false;
+    }
+    return name;
 }
 
 qarn::usb::usb_device_identity lumo_scanner_mgr::usb_manager_identity(libusb_device* device) {
@@ -90,15 +131,13 @@ void lumo_scanner_mgr::on_lumoscanner_pnp(int event, libusb_device* device, int 
                 entry->arbitration_name = arbitration_name;
                 name = entry->name;
             } else if (entry) {
-                // An open scanner gets its device back.
-                if (entry->device != device) {
-                    if (entry->device) qarn::usb::libusb_unref_device(entry->device);
-                    entry->device = qarn::usb::libusb_ref_device(device);
-                }
+                // An open scanner gets its device back. It keeps the name it was opened under,
+                // which no other entry holds.
+                hand_device_to(entry, device);
                 entry->row = row;
-                entry->name = r.name;
                 entry->arbitration_name = arbitration_name;
-                entry->identity = id;
+                entry->identity.port = id.port;
+                if (!id.serial.empty()) entry->identity.serial = id.serial;  // keep a known one
                 entry->arb.online = true;
                 name = entry->name;
                 if (!service_mode_) {
@@ -123,15 +162,9 @@ void lumo_scanner_mgr::on_lumoscanner_pnp(int event, libusb_device* device, int 
                 }
             } else {
                 auto e = std::make_unique<device_entry>();
-                e->device = qarn::usb::libusb_ref_device(device);
+                hand_device_to(e.get(), device);
                 e->row = row;
-                e->name = r.name;
-                for (auto& other : list_) {
-                    if (other->row == row) {
-                        e->name += " - " + std::to_string(name_counter_++);
-                        break;
-                    }
-                }
+                e->name = new_entry_name(row);
                 e->arbitration_name = arbitration_name;
                 e->identity = id;
                 e->arb.online = true;
@@ -168,7 +201,7 @@ void lumo_scanner_mgr::on_lumoscanner_pnp(int event, libusb_device* device, int 
 void lumo_scanner_mgr::raise_pnp_event(scanner_handle handle, int code, const std::string& name,
                                        uint16_t vid, uint16_t pid, const std::string& model,
                                        int reconnected, unsigned length) {
-    std::printf("on_lumoscanner_pnp device: name=%s\n", name.c_str());
+    driver_log(log_level::debug, "on_lumoscanner_pnp device: name=%s", name.c_str());
     char vid_text[8], pid_text[8];
     std::snprintf(vid_text, sizeof vid_text, "%x", vid);
     std::snprintf(pid_text, sizeof pid_text, "%x", pid);

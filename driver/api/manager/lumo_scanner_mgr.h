@@ -134,6 +134,8 @@ private:
     lumo_scanner* scanner_of(scanner_handle handle);
     int find_row(uint16_t vid, uint16_t pid) const;
     device_entry* reusable_entry(qarn::usb::libusb_device* device, int row);
+    void hand_device_to(device_entry* entry, qarn::usb::libusb_device* device);
+    std::string new_entry_name(int row);
     static qarn::usb::usb_device_identity usb_manager_identity(qarn::usb::libusb_device* device);
     void start_yield_monitor(const std::string& arbitration_name);
     void raise_pnp_event(scanner_handle handle, int code, const std::string& name, uint16_t vid,

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <string>
 
-#include "api/util/refer.h"
+#include "qarnbase/refer.h"
 
 namespace qarn {
 namespace usb {
@@ -25,7 +25,7 @@ namespace usb {
 std::string runtime_folder();
 
 // The owner record of one device, held while the device is open.
-class shared_memory : public refer {
+class shared_memory : public base::refer {
 public:
     shared_memory(uint64_t key, uint64_t size = 1024);
 
@@ -49,7 +49,7 @@ private:
 };
 
 // A short-lived endpoint of a device's yield socket.
-class named_pipe : public refer {
+class named_pipe : public base::refer {
 public:
     named_pipe() = default;
     // Serves the socket until one client of this user connects; 0, or the system error number.

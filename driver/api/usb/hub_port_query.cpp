@@ -1,16 +1,18 @@
 #include "api/usb/hub_port_query.h"
 
+#include <usbsim/descriptors.h>
+
 #include <algorithm>
 
 namespace qarn {
 namespace usb {
 namespace {
 
-constexpr uint8_t k_type_config = 2;
-constexpr uint8_t k_type_string = 3;
-constexpr uint8_t k_type_interface = 4;
-constexpr uint8_t k_type_other_speed = 7;
-constexpr uint8_t k_type_association = 11;
+constexpr uint8_t k_type_config = usbsim::descriptor_config;
+constexpr uint8_t k_type_string = usbsim::descriptor_string;
+constexpr uint8_t k_type_interface = usbsim::descriptor_interface;
+constexpr uint8_t k_type_other_speed = usbsim::descriptor_other_speed_config;
+constexpr uint8_t k_type_association = usbsim::descriptor_interface_association;
 constexpr uint8_t k_class_video = 14;
 
 uint16_t word_at(const std::vector<uint8_t>& d, size_t at) {
@@ -32,24 +34,37 @@ std::vector<uint8_t> fetch_config_descriptor(hub_port_access& hub, uint32_t port
     return whole;
 }
 
+// The string index a configuration, interface or association descriptor names, by the hub's
+// length rules: a configuration (or other-speed configuration) descriptor is 9 bytes, an
+// interface descriptor 9 or 11, an association descriptor at least 8; false for a descriptor
+// that breaks them.
+bool named_string(uint8_t type, const uint8_t* d, size_t length, uint8_t& index) {
+    index = 0;
+    if (type == k_type_config || type == k_type_other_speed) {
+        if (length != 9) return false;
+        index = d[6];
+    } else if (type == k_type_interface) {
+        if (length != 9 && length != 11) return false;
+        index = d[8];
+    } else if (type == k_type_association) {
+        if (length < 8) return false;
+        index = d[7];
+    }
+    return true;
+}
+
 bool has_string_descriptors(const uint8_t* device, const std::vector<uint8_t>& config) {
     if (device[14] || device[15] || device[16]) return true;  // manufacturer, product, serial
-    const size_t total = std::min<size_t>(config.size(), word_at(config, 2));
-    size_t at = 0;
-    while (at + 2 <= total) {
-        const uint8_t length = config[at];
-        const uint8_t type = config[at + 1];
-        if (length == 0 || at + length > total) break;
-        if (type == k_type_config || type == k_type_other_speed) {
-            if (length != 9) return false;
-            if (config[at + 6]) return true;
-        } else if (type == k_type_interface) {
-            if (length != 9 && length != 11) return false;
-            if (config[at + 8]) return true;
-        }
-        at += length;
-    }
-    return false;
+    bool found = false;
+    usbsim::walk_config_descriptor(config.data(), config.size(),
+                                   [&](uint8_t type, const uint8_t* d, size_t length) {
+                                       if (type == k_type_association) return true;
+                                       uint8_t index = 0;
+                                       if (!named_string(type, d, length, index)) return false;
+                                       found = index != 0;
+                                       return !found;
+                                   });
+    return found;
 }
 
 bool fetch_string_descriptor(hub_port_access& hub, uint32_t port, uint8_t index, uint16_t language,
@@ -59,7 +74,10 @@ bool fetch_string_descriptor(hub_port_access& hub, uint32_t port, uint8_t index,
     if (!hub.get_descriptor(port, k_type_string, index, language, buffer.data(), buffer.size(),
                             got))
         return false;
-    if (got < 2 || buffer[1] != k_type_string || got != buffer[0] || (buffer[0] & 1)) return false;
+    std::u16string text;
+    if (usbsim::parse_string_descriptor(buffer.data(), got, text) != usbsim::success ||
+        got != buffer[0])
+        return false;
     node.index = index;
     node.language = language;
     node.descriptor.assign(buffer.begin(), buffer.begin() + static_cast<long>(got));
@@ -87,38 +105,24 @@ std::vector<string_descriptor_node> gather_string_descriptors(hub_port_access& h
     std::vector<string_descriptor_node> list;
     string_descriptor_node zero;
     if (!fetch_string_descriptor(hub, port, 0, 0, zero)) return list;
-    std::vector<uint16_t> languages;
-    const size_t count = (zero.descriptor[0] - 2u) / 2u;
-    for (size_t i = 0; i < count; ++i)
-        languages.push_back(
-            static_cast<uint16_t>(zero.descriptor[2 + 2 * i] | (zero.descriptor[3 + 2 * i] << 8)));
+    std::u16string ids;
+    usbsim::parse_string_descriptor(zero.descriptor.data(), zero.descriptor.size(), ids);
+    const std::vector<uint16_t> languages(ids.begin(), ids.end());
     list.push_back(std::move(zero));
 
     for (uint8_t index : {device[14], device[15], device[16]})
         if (index) fetch_string_descriptors(hub, port, index, languages, list);
 
     bool video = false;
-    const size_t total = std::min<size_t>(config.size(), word_at(config, 2));
-    size_t at = 0;
-    while (at + 2 <= total) {
-        const uint8_t length = config[at];
-        const uint8_t type = config[at + 1];
-        if (length == 0 || at + length > total) break;
-        uint8_t index = 0;
-        if (type == k_type_config) {
-            if (length != 9) break;
-            index = config[at + 6];
-        } else if (type == k_type_interface) {
-            if (length != 9 && length != 11) break;
-            index = config[at + 8];
-            if (config[at + 5] == k_class_video) video = true;
-        } else if (type == k_type_association) {
-            if (length < 8) break;
-            index = config[at + 7];
-        }
-        if (index) fetch_string_descriptors(hub, port, index, languages, list);
-        at += length;
-    }
+    usbsim::walk_config_descriptor(
+        config.data(), config.size(), [&](uint8_t type, const uint8_t* d, size_t length) {
+            if (type == k_type_other_speed) return true;
+            uint8_t index = 0;
+            if (!named_string(type, d, length, index)) return false;
+            if (type == k_type_interface && d[5] == k_class_video) video = true;
+            if (index) fetch_string_descriptors(hub, port, index, languages, list);
+            return true;
+        });
     if (video) {
         for (uint8_t index = 1; index < 32; ++index)
             if (!fetch_string_descriptors(hub, port, index, languages, list)) break;

@@ -2,10 +2,13 @@
 // a still-image (6) or vendor-specific (255) interface are listed under "usb:<bus>-<ports>"; the
 // list is rescanned once a second. The calls keep libusb's own results, which the transport's
 // LIBUSB_* values equal.
+#include "api/usb/libusb_backend.h"
+
 #include <libusb-1.0/libusb.h>
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "api/usb/usb_backend.h"
 #include "api/usb/usb_log.h"
@@ -50,6 +53,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         if (device_) ::libusb_unref_device(device_);
         device_ = nullptr;
+        serial_.clear();
+        serial_read_ = false;
     }
 
     int get_device_descriptor(libusb_device_descriptor* desc) override {
@@ -58,8 +63,10 @@ public:
         ::libusb_device_descriptor d;
         const int r = ::libusb_get_device_descriptor(dev, &d);
         if (r != 0) return r;
-        static_assert(sizeof(d) == sizeof(*desc), "descriptor layouts differ");
-        memcpy(desc, &d, sizeof(d));
+        static_assert(sizeof(d) == sizeof(*desc) &&
+                          std::is_trivially_copyable<libusb_device_descriptor>::value,
+                      "descriptor layouts differ");
+        memcpy(static_cast<void*>(desc), &d, sizeof(d));
         return LIBUSB_SUCCESS;
     }
 
@@ -109,7 +116,6 @@ public:
                 }
                 intf.altsetting.push_back(std::move(alt));
             }
-            intf.num_altsetting = static_cast<int>(intf.altsetting.size());
             out->interface.push_back(std::move(intf));
         }
         ::libusb_free_config_descriptor(c);
@@ -189,27 +195,22 @@ public:
     }
 
     int get_instance_text(char* buffer, int* size) override {
-        const std::string text = info().driver_key;
-        if (buffer && static_cast<int>(text.size()) < *size) {
-            memcpy(buffer, text.c_str(), text.size() + 1);
-            *size = static_cast<int>(text.size());
-            return LIBUSB_SUCCESS;
-        }
-        *size = static_cast<int>(text.size()) + 1;
-        return LIBUSB_ERROR_NO_MEM;
+        return copy_instance_text(info().driver_key, buffer, size);
     }
 
+    // The serial number is read once per arrival (the device is opened for the read when no
+    // one has it open), so a returning scanner can be told from another unit of its model.
     usb_device_identity identity() override {
         usb_device_identity id;
         id.port = info().driver_key;
-        ::libusb_device_handle* h = handle();
-        libusb_device_descriptor d;
-        if (h && get_device_descriptor(&d) == LIBUSB_SUCCESS && d.iSerialNumber) {
-            unsigned char text[256];
-            const int n =
-                ::libusb_get_string_descriptor_ascii(h, d.iSerialNumber, text, sizeof(text));
-            if (n > 0) id.serial.assign(reinterpret_cast<char*>(text), static_cast<size_t>(n));
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!serial_read_) {
+            ::libusb_device* dev = find_locked();
+            if (!dev) return id;
+            serial_ = read_serial_number(dev, handle_);
+            serial_read_ = true;
         }
+        id.serial = serial_;
         return id;
     }
 
@@ -251,6 +252,8 @@ private:
     std::mutex mutex_;
     ::libusb_device* device_ = nullptr;
     ::libusb_device_handle* handle_ = nullptr;
+    std::string serial_;
+    bool serial_read_ = false;
 };
 
 class libusb_source : public device_source {
@@ -307,6 +310,25 @@ private:
 };
 
 }  // namespace
+
+const libusb_serial_calls& libusb_calls() {
+    static const libusb_serial_calls calls{::libusb_get_device_descriptor, ::libusb_open,
+                                           ::libusb_close, ::libusb_get_string_descriptor_ascii};
+    return calls;
+}
+
+std::string read_serial_number(::libusb_device* device, ::libusb_device_handle* open_handle,
+                               const libusb_serial_calls& calls) {
+    ::libusb_device_descriptor d;
+    if (!device || calls.get_device_descriptor(device, &d) != 0 || d.iSerialNumber == 0) return {};
+    ::libusb_device_handle* h = open_handle;
+    if (!h && calls.open(device, &h) != 0) return {};
+    unsigned char text[256];
+    const int n = calls.get_string_ascii(h, d.iSerialNumber, text, sizeof(text));
+    if (h != open_handle) calls.close(h);
+    if (n <= 0) return {};
+    return std::string(reinterpret_cast<char*>(text), static_cast<size_t>(n));
+}
 
 std::unique_ptr<device_source> make_libusb_source() {
     ::libusb_context* ctx = nullptr;

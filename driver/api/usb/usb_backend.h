@@ -31,6 +31,10 @@ std::string path_key(const std::string& interface_path);
 uint32_t parse_hex(const char* text);
 // Vendor and product id after "vid_" and "pid_" in the lower-cased path (0 when absent).
 void parse_vid_pid(const std::string& path, uint32_t& vendor_id, uint32_t& product_id);
+// An instance text into a caller's buffer of *size bytes: the text with its terminator and
+// *size = its length, when it fits; else *size = the room it needs and LIBUSB_ERROR_NO_MEM. An
+// empty text gives *size 0.
+int copy_instance_text(const std::string& text, char* buffer, int* size);
 // Whole seconds the platform is given for a time-out in milliseconds: (ms + 500) / 1000.
 unsigned timeout_seconds(unsigned ms);
 

@@ -213,7 +213,7 @@ void usb_io::find_endpoints() {
                     // The address is kept whole: masking it would name another endpoint.
                     rec.address = ep.bEndpointAddress;
                     rec.configuration = config->bConfigurationValue;
-                    rec.interface_index = static_cast<uint8_t>(i);
+                    rec.interface_number = alt.bInterfaceNumber;
                     rec.claimed = 0;
                     rec.max_packet = ep.wMaxPacketSize;
                     filled_class[index] = cls;
@@ -242,7 +242,7 @@ int usb_io::claim_interfaces(bool claim) {
     if (!claim) {
         for (auto& e : endpoints_)
             if (e.claimed) {
-                libusb_release_interface(handle_, e.interface_index);
+                libusb_release_interface(handle_, e.interface_number);
                 e.claimed = 0;
             }
         last_status_ = USB_STATUS_OK;
@@ -254,20 +254,20 @@ int usb_io::claim_interfaces(bool claim) {
             endpoint_record& rec = slot(type, in != 0);
             if (rec.address == 0xFF) continue;
             bool listed = false;
-            for (int c : claimed) listed |= c == rec.interface_index;
+            for (int c : claimed) listed |= c == rec.interface_number;
             if (listed) continue;
-            if (!in && rec.interface_index == slot(type, true).interface_index) continue;
-            const int r = libusb_claim_interface(handle_, rec.interface_index);
+            if (!in && rec.interface_number == slot(type, true).interface_number) continue;
+            const int r = libusb_claim_interface(handle_, rec.interface_number);
             if (r != LIBUSB_SUCCESS) {
                 USB_LOG_CRITICAL("claim %s interface %d failed: %s", k_transfer_type_names[type],
-                                 rec.interface_index, libusb_error_name(r));
+                                 rec.interface_number, libusb_error_name(r));
                 last_status_ = USB_STATUS_CLAIM_INTERFACE_FAILED;
                 continue;
             }
             rec.claimed = 1;
-            claimed.push_back(rec.interface_index);
+            claimed.push_back(rec.interface_number);
             USB_LOG_INFO("claimed %s interface %d", k_transfer_type_names[type],
-                         rec.interface_index);
+                         rec.interface_number);
         }
     }
     return last_status_;

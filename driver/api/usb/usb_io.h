@@ -19,7 +19,7 @@ class shared_memory;
 struct endpoint_record {
     uint8_t address = 0xFF;
     uint8_t configuration = 0xFF;
-    uint8_t interface_index = 0xFF;
+    uint8_t interface_number = 0xFF;
     uint8_t claimed = 0;
     uint16_t max_packet = 0;
 };

@@ -34,6 +34,20 @@ void parse_vid_pid(const std::string& path, uint32_t& vendor_id, uint32_t& produ
     product_id = p == std::string::npos ? 0 : parse_hex(low.c_str() + p + 4);
 }
 
+int copy_instance_text(const std::string& text, char* buffer, int* size) {
+    if (text.empty()) {
+        *size = 0;
+        return LIBUSB_SUCCESS;
+    }
+    if (buffer && static_cast<int>(text.size()) < *size) {
+        memcpy(buffer, text.c_str(), text.size() + 1);
+        *size = static_cast<int>(text.size());
+        return LIBUSB_SUCCESS;
+    }
+    *size = static_cast<int>(text.size()) + 1;
+    return LIBUSB_ERROR_NO_MEM;
+}
+
 unsigned timeout_seconds(unsigned ms) {
     return static_cast<unsigned>((static_cast<uint64_t>(ms) + 500) / 1000);
 }
@@ -187,40 +201,12 @@ int libusb_get_instance_text(libusb_device* dev, char* buffer, int* size) {
     return dev->get_instance_text(buffer, size);
 }
 
-const char* libusb_error_name(int error_code) {
-    switch (error_code) {
-        case LIBUSB_SUCCESS:
-            return "LIBUSB_SUCCESS";
-        case LIBUSB_ERROR_IO:
-            return "LIBUSB_ERROR_IO";
-        case LIBUSB_ERROR_INVALID_PARAM:
-            return "LIBUSB_ERROR_INVALID_PARAM";
-        case LIBUSB_ERROR_ACCESS:
-            return "LIBUSB_ERROR_ACCESS";
-        case LIBUSB_ERROR_NO_DEVICE:
-            return "LIBUSB_ERROR_NO_DEVICE";
-        case LIBUSB_ERROR_NOT_FOUND:
-            return "LIBUSB_ERROR_NOT_FOUND";
-        case LIBUSB_ERROR_BUSY:
-            return "LIBUSB_ERROR_BUSY";
-        case LIBUSB_ERROR_TIMEOUT:
-            return "LIBUSB_ERROR_TIMEOUT";
-        case LIBUSB_ERROR_OVERFLOW:
-            return "LIBUSB_ERROR_OVERFLOW";
-        case LIBUSB_ERROR_PIPE:
-            return "LIBUSB_ERROR_PIPE";
-        case LIBUSB_ERROR_INTERRUPTED:
-            return "LIBUSB_ERROR_INTERRUPTED";
-        case LIBUSB_ERROR_NO_MEM:
-            return "LIBUSB_ERROR_NO_MEM";
-        case LIBUSB_ERROR_NOT_SUPPORTED:
-            return "LIBUSB_ERROR_NOT_SUPPORTED";
-        case LIBUSB_ERROR_OTHER:
-            return "LIBUSB_ERROR_OTHER";
-        default:
-            return "Unknown error";
-    }
-}
+// The platform layer numbers and names results as libusb does.
+static_assert(int(LIBUSB_ERROR_IO) == int(usbsim::error_io) &&
+                  int(LIBUSB_ERROR_NOT_SUPPORTED) == int(usbsim::error_not_supported) &&
+                  int(LIBUSB_ERROR_OTHER) == int(usbsim::error_other),
+              "result numbers differ");
+const char* libusb_error_name(int error_code) { return usbsim::error_name(error_code); }
 
 }  // namespace usb
 }  // namespace qarn

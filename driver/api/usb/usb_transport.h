@@ -4,6 +4,8 @@
 // libusb_init: the USB simulator's sockets (when QARN_USBSIM_DIR is set) and the real libusb-1.0.
 #pragma once
 
+#include <usbsim/descriptors.h>
+
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -42,62 +44,13 @@ enum libusb_transfer_type {
     LIBUSB_TRANSFER_TYPE_BULK_STREAM = 4,
 };
 
-// The 18-byte standard device descriptor.
-struct libusb_device_descriptor {
-    uint8_t bLength;
-    uint8_t bDescriptorType;
-    uint16_t bcdUSB;
-    uint8_t bDeviceClass;
-    uint8_t bDeviceSubClass;
-    uint8_t bDeviceProtocol;
-    uint8_t bMaxPacketSize0;
-    uint16_t idVendor;
-    uint16_t idProduct;
-    uint16_t bcdDevice;
-    uint8_t iManufacturer;
-    uint8_t iProduct;
-    uint8_t iSerialNumber;
-    uint8_t bNumConfigurations;
-};
-
-struct libusb_endpoint_descriptor {
-    uint8_t bLength = 0;
-    uint8_t bDescriptorType = 0;
-    uint8_t bEndpointAddress = 0;
-    uint8_t bmAttributes = 0;
-    uint16_t wMaxPacketSize = 0;
-    uint8_t bInterval = 0;
-};
-
-struct libusb_interface_descriptor {
-    uint8_t bLength = 0;
-    uint8_t bDescriptorType = 0;
-    uint8_t bInterfaceNumber = 0;
-    uint8_t bAlternateSetting = 0;
-    uint8_t bNumEndpoints = 0;
-    uint8_t bInterfaceClass = 0;
-    uint8_t bInterfaceSubClass = 0;
-    uint8_t bInterfaceProtocol = 0;
-    uint8_t iInterface = 0;
-    std::vector<libusb_endpoint_descriptor> endpoint;
-};
-
-struct libusb_interface {
-    std::vector<libusb_interface_descriptor> altsetting;
-    int num_altsetting = 0;
-};
-
-struct libusb_config_descriptor {
-    uint8_t bLength = 0;
-    uint8_t bDescriptorType = 0;
-    uint16_t wTotalLength = 0;
-    uint8_t bNumInterfaces = 0;
-    uint8_t bConfigurationValue = 0;
-    uint8_t iConfiguration = 0;
-    uint8_t bmAttributes = 0;
-    uint8_t MaxPower = 0;
-    std::vector<libusb_interface> interface;
-};
+// The descriptor records are the platform layer's, which already carry libusb's shapes and
+// field names (vectors in place of libusb's arrays and counts).
+using libusb_device_descriptor = usbsim::device_descriptor;
+using libusb_endpoint_descriptor = usbsim::endpoint_descriptor;
+using libusb_interface_descriptor = usbsim::interface_descriptor;
+using libusb_interface = usbsim::interface;
+using libusb_config_descriptor = usbsim::config_descriptor;
 
 struct libusb_context;
 struct libusb_device;

@@ -55,12 +55,14 @@ private:
     usbsim::device_handle& device_;
 };
 
-// Wide (UTF-16) characters of a string descriptor into UTF-8.
+// The text of a string descriptor in UTF-8 (characters outside the basic plane as '?'); empty
+// for a malformed descriptor.
 std::string utf8_from_descriptor(const std::vector<uint8_t>& d) {
+    std::u16string text;
+    if (usbsim::parse_string_descriptor(d.data(), d.size(), text) != usbsim::success) return {};
     std::string out;
-    const size_t length = d.empty() ? 0 : std::min<size_t>(d[0], d.size());
-    for (size_t at = 2; at + 1 < length; at += 2) {
-        uint32_t c = static_cast<uint32_t>(d[at] | (d[at + 1] << 8));
+    for (char16_t ch : text) {
+        uint32_t c = ch;
         if (c >= 0xD800 && c <= 0xDFFF) c = '?';
         if (c < 0x80) {
             out += static_cast<char>(c);
@@ -114,14 +116,12 @@ public:
         // Until the hub has been asked: one made up from the device's information.
         const usb_device_info i = info();
         *desc = libusb_device_descriptor{};
-        desc->bLength = 18;
-        desc->bDescriptorType = 1;
-        desc->bcdUSB = 0x0200;
         desc->bDeviceClass = 6;
         desc->bDeviceSubClass = 6;
+        desc->bMaxPacketSize0 = 0;
         desc->idVendor = static_cast<uint16_t>(i.vendor_id);
         desc->idProduct = static_cast<uint16_t>(i.product_id);
-        desc->bNumConfigurations = 1;
+        desc->bcdDevice = 0;
         return LIBUSB_SUCCESS;
     }
 
@@ -240,18 +240,7 @@ public:
 
     // The simulator's paths carry no instance field: the device's own name stands in for it.
     int get_instance_text(char* buffer, int* size) override {
-        const std::string text = usbsim::device_name(info().interface_path);
-        if (text.empty()) {
-            *size = 0;
-            return LIBUSB_SUCCESS;
-        }
-        if (buffer && static_cast<int>(text.size()) < *size) {
-            memcpy(buffer, text.c_str(), text.size() + 1);
-            *size = static_cast<int>(text.size());
-            return LIBUSB_SUCCESS;
-        }
-        *size = static_cast<int>(text.size()) + 1;
-        return LIBUSB_ERROR_NO_MEM;
+        return copy_instance_text(usbsim::device_name(info().interface_path), buffer, size);
     }
 
     usb_device_identity identity() override {
@@ -333,21 +322,11 @@ private:
         if (!port) return false;
 
         libusb_device_descriptor dd;
-        const uint8_t* d = port->connection.device_descriptor;
-        dd.bLength = d[0];
-        dd.bDescriptorType = d[1];
-        dd.bcdUSB = static_cast<uint16_t>(d[2] | (d[3] << 8));
-        dd.bDeviceClass = d[4];
-        dd.bDeviceSubClass = d[5];
-        dd.bDeviceProtocol = d[6];
-        dd.bMaxPacketSize0 = d[7];
-        dd.idVendor = static_cast<uint16_t>(d[8] | (d[9] << 8));
-        dd.idProduct = static_cast<uint16_t>(d[10] | (d[11] << 8));
-        dd.bcdDevice = static_cast<uint16_t>(d[12] | (d[13] << 8));
-        dd.iManufacturer = d[14];
-        dd.iProduct = d[15];
-        dd.iSerialNumber = d[16];
-        dd.bNumConfigurations = d[17];
+        const bool have_device =
+            port->connection.connection_status == 1 &&
+            usbsim::parse_device_descriptor(port->connection.device_descriptor,
+                                            sizeof(port->connection.device_descriptor),
+                                            dd) == usbsim::success;
 
         std::vector<std::pair<uint8_t, std::string>> strings;
         for (const auto& node : port->strings)
@@ -357,7 +336,7 @@ private:
 
         std::lock_guard<std::mutex> lock(mutex_);
         device_address_ = port->connection.device_address;
-        if (port->connection.connection_status == 1) {
+        if (have_device) {
             device_descriptor_ = dd;
             have_device_descriptor_ = true;
         }
@@ -383,94 +362,52 @@ private:
 
 }  // namespace
 
-// Walks the configuration descriptor bytes descriptor by descriptor. Every interface
-// descriptor, alternate settings included, becomes an interface of its own with one alternate
-// setting; a vendor-specific class (255) is recorded as still image (6).
+// The still-image transport's view of a configuration (its bytes read by the one descriptor
+// reader): every interface descriptor, alternate settings included, becomes an interface of its
+// own with one alternate setting, at most bNumInterfaces of them, each with at most bNumEndpoints
+// endpoints; a vendor-specific class (255) is recorded as still image (6). What goes beyond the
+// counts is logged and skipped; malformed bytes give no configuration.
 std::vector<libusb_config_descriptor> parse_config_bytes(const std::vector<uint8_t>& bytes,
                                                          const std::string& path) {
-    std::vector<libusb_config_descriptor> list;
-    libusb_config_descriptor current;
-    bool have_config = false;
-    libusb_interface_descriptor* interface = nullptr;
+    usbsim::config_descriptor parsed;
+    if (usbsim::parse_config_descriptor(bytes.data(), bytes.size(), parsed) != usbsim::success) {
+        USB_LOG_CRITICAL("Malformed configuration descriptor of device '%s' (%d bytes)!",
+                         path.c_str(), static_cast<int>(bytes.size()));
+        return {};
+    }
+    libusb_config_descriptor config = parsed;
+    config.interface.clear();
     int interfaces_seen = 0;
-    size_t at = 0;
-    while (at + 2 <= bytes.size()) {
-        const uint8_t length = bytes[at];
-        const uint8_t type = bytes[at + 1];
-        if (length == 0 || at + length > bytes.size()) break;
-        const uint8_t* d = &bytes[at];
-        if (type == 2 && length >= 9) {
-            if (have_config) list.push_back(current);
-            current = libusb_config_descriptor{};
-            current.bLength = d[0];
-            current.bDescriptorType = d[1];
-            current.wTotalLength = static_cast<uint16_t>(d[2] | (d[3] << 8));
-            current.bNumInterfaces = d[4];
-            current.bConfigurationValue = d[5];
-            current.iConfiguration = d[6];
-            current.bmAttributes = d[7];
-            current.MaxPower = d[8];
-            have_config = true;
-            interface = nullptr;
-            interfaces_seen = 0;
-        } else if (type == 4 && length >= 9) {
-            if (!have_config) {
-                USB_LOG_CRITICAL(
-                    "No USB_CONFIGURATION_DESCRIPTOR_TYPE data found while "
-                    "USB_INTERFACE_DESCRIPTOR_TYPE is meet!");
-            } else if (current.interface.size() >= current.bNumInterfaces) {
-                ++interfaces_seen;
+    for (const auto& itf : parsed.interface) {
+        for (const auto& s : itf.altsetting) {
+            ++interfaces_seen;
+            if (config.interface.size() >= config.bNumInterfaces) {
                 USB_LOG_CRITICAL(
                     "Too many interfaces of device '%s': %d/%d! (0x%02x 0x%02x 0x%02x "
                     "0x%02x 0x%02x 0x%02x 0x%02x 0x%02x 0x%02x)",
-                    path.c_str(), interfaces_seen, current.bNumInterfaces, d[0], d[1], d[2], d[3],
-                    d[4], d[5], d[6], d[7], d[8]);
-                interface = nullptr;
-            } else {
-                ++interfaces_seen;
-                libusb_interface one;
-                libusb_interface_descriptor alt;
-                alt.bLength = d[0];
-                alt.bDescriptorType = d[1];
-                alt.bInterfaceNumber = d[2];
-                alt.bAlternateSetting = d[3];
-                alt.bNumEndpoints = d[4];
-                alt.bInterfaceClass = d[5] == 255 ? 6 : d[5];
-                alt.bInterfaceSubClass = d[6];
-                alt.bInterfaceProtocol = d[7];
-                alt.iInterface = d[8];
-                one.altsetting.push_back(alt);
-                one.num_altsetting = 1;
-                current.interface.push_back(std::move(one));
-                interface = &current.interface.back().altsetting.back();
+                    path.c_str(), interfaces_seen, config.bNumInterfaces, s.bLength,
+                    s.bDescriptorType, s.bInterfaceNumber, s.bAlternateSetting, s.bNumEndpoints,
+                    s.bInterfaceClass, s.bInterfaceSubClass, s.bInterfaceProtocol, s.iInterface);
+                continue;
             }
-        } else if (type == 5 && length >= 7) {
-            if (!interface) {
-                USB_LOG_CRITICAL(
-                    "No USB_INTERFACE_DESCRIPTOR_TYPE data found while "
-                    "USB_ENDPOINT_DESCRIPTOR_TYPE is meet!");
-            } else if (interface->endpoint.size() >= interface->bNumEndpoints) {
-                USB_LOG_CRITICAL(
-                    "Too many endpoints of device '%s + if[%d]': %d/%d! (0x%02x 0x%02x "
-                    "0x%02x 0x%02x 0x%04x 0x%02x)",
-                    path.c_str(), interface->bInterfaceNumber,
-                    static_cast<int>(interface->endpoint.size()) + 1, interface->bNumEndpoints,
-                    d[0], d[1], d[2], d[3], d[4] | (d[5] << 8), d[6]);
-            } else {
-                libusb_endpoint_descriptor ep;
-                ep.bLength = d[0];
-                ep.bDescriptorType = d[1];
-                ep.bEndpointAddress = d[2];
-                ep.bmAttributes = d[3];
-                ep.wMaxPacketSize = static_cast<uint16_t>(d[4] | (d[5] << 8));
-                ep.bInterval = d[6];
-                interface->endpoint.push_back(ep);
+            libusb_interface_descriptor alt = s;
+            if (alt.bInterfaceClass == 255) alt.bInterfaceClass = 6;
+            if (alt.endpoint.size() > alt.bNumEndpoints) {
+                for (size_t n = alt.bNumEndpoints; n < alt.endpoint.size(); ++n) {
+                    const libusb_endpoint_descriptor& e = alt.endpoint[n];
+                    USB_LOG_CRITICAL(
+                        "Too many endpoints of device '%s + if[%d]': %d/%d! (0x%02x 0x%02x "
+                        "0x%02x 0x%02x 0x%04x 0x%02x)",
+                        path.c_str(), alt.bInterfaceNumber, static_cast<int>(n) + 1,
+                        alt.bNumEndpoints, e.bLength, e.bDescriptorType, e.bEndpointAddress,
+                        e.bmAttributes, e.wMaxPacketSize, e.bInterval);
+                }
+                alt.endpoint.resize(alt.bNumEndpoints);
             }
+            config.interface.push_back(libusb_interface{{std::move(alt)}});
         }
-        at += length;
     }
-    if (have_config) list.push_back(current);
-    return list;
+    return {config};
 }
 
 namespace {

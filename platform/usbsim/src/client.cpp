@@ -75,85 +75,6 @@ const char* error_name(int code) {
     }
 }
 
-int parse_device_descriptor(const uint8_t* data, size_t size, device_descriptor& out) {
-    if (!data || size < 18 || data[1] != descriptor_device) return error_io;
-    wire::reader r(data, 18);
-    device_descriptor d;
-    d.bLength = r.u8();
-    d.bDescriptorType = r.u8();
-    d.bcdUSB = r.u16();
-    d.bDeviceClass = r.u8();
-    d.bDeviceSubClass = r.u8();
-    d.bDeviceProtocol = r.u8();
-    d.bMaxPacketSize0 = r.u8();
-    d.idVendor = r.u16();
-    d.idProduct = r.u16();
-    d.bcdDevice = r.u16();
-    d.iManufacturer = r.u8();
-    d.iProduct = r.u8();
-    d.iSerialNumber = r.u8();
-    d.bNumConfigurations = r.u8();
-    out = d;
-    return success;
-}
-
-int parse_config_descriptor(const uint8_t* data, size_t size, config_descriptor& out) {
-    if (!data || size < 9 || data[0] < 9 || data[1] != descriptor_config) return error_io;
-    wire::reader r(data, 9);
-    config_descriptor c;
-    c.bLength = r.u8();
-    c.bDescriptorType = r.u8();
-    c.wTotalLength = r.u16();
-    c.bNumInterfaces = r.u8();
-    c.bConfigurationValue = r.u8();
-    c.iConfiguration = r.u8();
-    c.bmAttributes = r.u8();
-    c.MaxPower = r.u8();
-    size_t total = std::min<size_t>(c.wTotalLength, size);
-    size_t pos = c.bLength;
-    interface_descriptor* current = nullptr;
-    while (pos + 2 <= total) {
-        size_t len = data[pos];
-        uint8_t type = data[pos + 1];
-        if (len < 2 || pos + len > total) break;
-        const uint8_t* d = data + pos;
-        if (type == descriptor_interface && len >= 9) {
-            interface_descriptor alt;
-            alt.bLength = d[0];
-            alt.bDescriptorType = d[1];
-            alt.bInterfaceNumber = d[2];
-            alt.bAlternateSetting = d[3];
-            alt.bNumEndpoints = d[4];
-            alt.bInterfaceClass = d[5];
-            alt.bInterfaceSubClass = d[6];
-            alt.bInterfaceProtocol = d[7];
-            alt.iInterface = d[8];
-            auto it =
-                std::find_if(c.interfaces.begin(), c.interfaces.end(), [&](const interface& i) {
-                    return i.altsettings.front().bInterfaceNumber == alt.bInterfaceNumber;
-                });
-            if (it == c.interfaces.end()) {
-                c.interfaces.emplace_back();
-                it = c.interfaces.end() - 1;
-            }
-            it->altsettings.push_back(alt);
-            current = &it->altsettings.back();
-        } else if (type == descriptor_endpoint && len >= 7 && current) {
-            endpoint_descriptor e;
-            e.bLength = d[0];
-            e.bDescriptorType = d[1];
-            e.bEndpointAddress = d[2];
-            e.bmAttributes = d[3];
-            e.wMaxPacketSize = static_cast<uint16_t>(d[4] | (d[5] << 8));
-            e.bInterval = d[6];
-            current->endpoints.push_back(e);
-        }
-        pos += len;
-    }
-    out = std::move(c);
-    return success;
-}
-
 std::string default_dir() {
     const char* d = std::getenv("QARN_USBSIM_DIR");
     return d ? std::string(d) : std::string();
@@ -273,37 +194,40 @@ bool device_handle::is_open() const {
     return open_;
 }
 
+namespace {
+
+// Asks the device to end request `seq` with `status`; the caller holds the connection's write
+// lock.
+void send_cancel(int fd, uint32_t seq, int status) {
+    std::vector<uint8_t> msg;
+    wire::begin_request(msg, wire::kind_cancel, 0);
+    wire::writer wr(msg);
+    wr.u32(seq);
+    wr.u32(static_cast<uint32_t>(status));
+    wire::send_message(fd, msg);
+}
+
+}  // namespace
+
 void device_handle::close() {
     std::unique_lock<std::mutex> lock(mutex_);
     if (!open_) return;
     open_ = false;
     closing_ = true;
-    for (auto& c : busy_) {
-        std::lock_guard<std::mutex> w(c->write_mutex);
-        if (c->pending_seq != 0) {
-            std::vector<uint8_t> msg;
-            wire::begin_request(msg, wire::kind_cancel, 0);
-            wire::writer wr(msg);
-            wr.u32(c->pending_seq);
-            wr.u32(static_cast<uint32_t>(error_interrupted));
-            wire::send_message(c->fd, msg);
-        }
-    }
+    cancel_busy_locked();
     idle_cv_.wait(lock, [&] { return busy_.empty(); });
     idle_.clear();
 }
 
 void device_handle::cancel() {
     std::lock_guard<std::mutex> lock(mutex_);
+    cancel_busy_locked();
+}
+
+void device_handle::cancel_busy_locked() {
     for (auto& c : busy_) {
         std::lock_guard<std::mutex> w(c->write_mutex);
-        if (c->pending_seq == 0) continue;
-        std::vector<uint8_t> msg;
-        wire::begin_request(msg, wire::kind_cancel, 0);
-        wire::writer wr(msg);
-        wr.u32(c->pending_seq);
-        wr.u32(static_cast<uint32_t>(error_interrupted));
-        wire::send_message(c->fd, msg);
+        if (c->pending_seq != 0) send_cancel(c->fd, c->pending_seq, error_interrupted);
     }
 }
 
@@ -396,12 +320,7 @@ transfer_result device_handle::exchange(std::vector<uint8_t>& message, uint8_t* 
         // may have finished in the meantime, and its data must not be lost).
         {
             std::lock_guard<std::mutex> w(c->write_mutex);
-            std::vector<uint8_t> msg;
-            wire::begin_request(msg, wire::kind_cancel, 0);
-            wire::writer wr(msg);
-            wr.u32(seq);
-            wr.u32(static_cast<uint32_t>(error_timeout));
-            wire::send_message(c->fd, msg);
+            send_cancel(c->fd, seq, error_timeout);
         }
         got = wire::read_message(c->fd, reply, answer_grace_ms);
     }
@@ -469,67 +388,53 @@ int device_handle::control_transfer(uint8_t request_type, uint8_t request, uint1
     return static_cast<int>(r.transferred);
 }
 
-transfer_result device_handle::transfer(uint8_t kind, uint8_t endpoint, uint8_t* data,
-                                        size_t length, unsigned timeout_ms) {
+// One bulk or interrupt transfer: reads when bit 7 of `endpoint` is set, else writes.
+int device_handle::transfer(uint8_t kind, uint8_t endpoint, uint8_t* data, int length,
+                            int* transferred, unsigned timeout_ms) {
+    if (transferred) *transferred = 0;
+    if (length < 0 || (length > 0 && !data) || static_cast<size_t>(length) > wire::max_transfer)
+        return error_invalid_param;
+    const size_t n = static_cast<size_t>(length);
     bool in = (endpoint & 0x80) != 0;
     std::vector<uint8_t> msg;
-    msg.reserve(wire::header_size + 12 + (in ? 0 : length));
+    msg.reserve(wire::header_size + 12 + (in ? 0 : n));
     wire::begin_request(msg, kind, 0);
     wire::writer w(msg);
     w.u8(endpoint);
     w.u8(0);
     w.u16(0);
-    w.u32(static_cast<uint32_t>(length));
+    w.u32(static_cast<uint32_t>(n));
     w.u32(timeout_ms);
-    if (!in) w.bytes(data, length);
-    transfer_result r = exchange(msg, in ? data : nullptr, in ? length : 0, timeout_ms);
-    if (!in && r.transferred > length) return {error_io, 0};
-    return r;
+    if (!in) w.bytes(data, n);
+    transfer_result r = exchange(msg, in ? data : nullptr, in ? n : 0, timeout_ms);
+    if (!in && r.transferred > n) r = {error_io, 0};
+    if (transferred) *transferred = static_cast<int>(r.transferred);
+    return r.status;
 }
 
 int device_handle::bulk_transfer(uint8_t endpoint, uint8_t* data, int length, int* transferred,
                                  unsigned timeout_ms) {
-    if (transferred) *transferred = 0;
-    if (length < 0 || (length > 0 && !data) || static_cast<size_t>(length) > wire::max_transfer)
-        return error_invalid_param;
-    transfer_result r =
-        transfer(wire::kind_bulk, endpoint, data, static_cast<size_t>(length), timeout_ms);
-    if (transferred) *transferred = static_cast<int>(r.transferred);
-    return r.status;
+    return transfer(wire::kind_bulk, endpoint, data, length, transferred, timeout_ms);
 }
 
 int device_handle::interrupt_transfer(uint8_t endpoint, uint8_t* data, int length, int* transferred,
                                       unsigned timeout_ms) {
-    if (transferred) *transferred = 0;
-    if (length < 0 || (length > 0 && !data) || static_cast<size_t>(length) > wire::max_transfer)
-        return error_invalid_param;
-    transfer_result r =
-        transfer(wire::kind_interrupt, endpoint, data, static_cast<size_t>(length), timeout_ms);
-    if (transferred) *transferred = static_cast<int>(r.transferred);
-    return r.status;
+    return transfer(wire::kind_interrupt, endpoint, data, length, transferred, timeout_ms);
 }
 
-namespace {
-constexpr unsigned halt_timeout_ms = 5000;
-}
-
-int device_handle::clear_halt(uint8_t endpoint) {
+int device_handle::halt(uint8_t endpoint, uint8_t mode) {
+    constexpr unsigned halt_timeout_ms = 5000;
     std::vector<uint8_t> msg;
     wire::begin_request(msg, wire::kind_halt, 0);
     wire::writer w(msg);
     w.u8(endpoint);
-    w.u8(0);
+    w.u8(mode);
     return exchange(msg, nullptr, 0, halt_timeout_ms).status;
 }
 
-int device_handle::reset_pipe(uint8_t endpoint) {
-    std::vector<uint8_t> msg;
-    wire::begin_request(msg, wire::kind_halt, 0);
-    wire::writer w(msg);
-    w.u8(endpoint);
-    w.u8(1);
-    return exchange(msg, nullptr, 0, halt_timeout_ms).status;
-}
+int device_handle::clear_halt(uint8_t endpoint) { return halt(endpoint, 0); }
+
+int device_handle::reset_pipe(uint8_t endpoint) { return halt(endpoint, 1); }
 
 int device_handle::get_descriptor(uint8_t type, uint8_t index, uint16_t language, uint8_t* data,
                                   size_t length, size_t& got, unsigned timeout_ms) {
@@ -576,14 +481,10 @@ int device_handle::get_config_descriptor(uint8_t index, config_descriptor& out) 
 
 int device_handle::get_languages(std::vector<uint16_t>& out) {
     out.clear();
-    uint8_t buf[255];
-    size_t got = 0;
-    int r = get_descriptor(descriptor_string, 0, 0, buf, sizeof(buf), got);
+    std::u16string ids;
+    int r = get_string(0, 0, ids);
     if (r != success) return r;
-    if (got < 2 || buf[1] != descriptor_string) return error_io;
-    size_t len = std::min<size_t>(buf[0], got);
-    for (size_t i = 2; i + 1 < len; i += 2)
-        out.push_back(static_cast<uint16_t>(buf[i] | (buf[i + 1] << 8)));
+    out.assign(ids.begin(), ids.end());
     return success;
 }
 
@@ -600,11 +501,7 @@ int device_handle::get_string(uint8_t index, uint16_t language, std::u16string& 
     size_t got = 0;
     int r = get_descriptor(descriptor_string, index, language, buf, sizeof(buf), got);
     if (r != success) return r;
-    if (got < 2 || buf[1] != descriptor_string) return error_io;
-    size_t len = std::min<size_t>(buf[0], got);
-    for (size_t i = 2; i + 1 < len; i += 2)
-        out.push_back(static_cast<char16_t>(buf[i] | (buf[i + 1] << 8)));
-    return success;
+    return parse_string_descriptor(buf, got, out);
 }
 
 int device_handle::get_string_ascii(uint8_t index, std::string& out) {

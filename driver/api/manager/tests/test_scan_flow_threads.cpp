@@ -3,6 +3,7 @@
 // devices that leave and come back while their scanner is open.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -75,6 +76,33 @@ protected:
             lumo_scanner_read_img_data(h, spare, &extra);  // the end-of-image read
             images.push_back(bytes);
         }
+    }
+
+    // Plugs unit "a" of the T7400 model, starts the driver and waits until the unit is listed.
+    void start_with_one_unit(const std::string& serial) {
+        sim_->plug("a", 0x7400, serial);
+        ASSERT_EQ(lumo_scanner_initialize(&event_recorder::callback, nullptr), 0);
+        ASSERT_EQ(wait_listed(1).size(), 1u);
+    }
+    // Units "a" and "b" of the model, listed as kNameA and kNameA - 1, opened as ha and hb.
+    void open_two_units(const std::string& serial_a, const std::string& serial_b,
+                        scanner_handle& ha, scanner_handle& hb) {
+        ASSERT_NO_FATAL_FAILURE(start_with_one_unit(serial_a));
+        sim_->plug("b", 0x7400, serial_b);
+        const auto names = wait_listed(2);
+        ASSERT_EQ(names.size(), 2u);
+        EXPECT_TRUE(names[0] == second_name() || names[1] == second_name());
+        ASSERT_EQ(lumo_scanner_open(&ha, kNameA, false, nullptr, nullptr, nullptr, nullptr), 0);
+        ASSERT_EQ(lumo_scanner_open(&hb, second_name().c_str(), false, nullptr, nullptr, nullptr,
+                                    nullptr),
+                  0);
+    }
+    static std::string second_name() { return std::string(kNameA) + " - 1"; }
+    // Plugs a unit and returns the arrival event it raised (the `n`th arrival of the test).
+    recorded_event plug_and_wait(const std::string& port, const std::string& serial, size_t n) {
+        sim_->plug(port, 0x7400, serial);
+        EXPECT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED, n));
+        return event_recorder::get().events().back();
     }
 
     std::unique_ptr<simulator> sim_;
@@ -216,32 +244,109 @@ TEST_F(ScanFlow, AnUnpluggedScannerIsLostAndReattachedWhenItReturns) {
     EXPECT_EQ(lumo_scanner_close(h, true), 0);
 }
 
-TEST_F(ScanFlow, AReturningDeviceGoesBackToTheScannerWithItsSerialNumber) {
-    sim_->plug("a", 0x7400, "SN-A");
-    ASSERT_EQ(lumo_scanner_initialize(&event_recorder::callback, nullptr), 0);
-    ASSERT_EQ(wait_listed(1).size(), 1u);
-    sim_->plug("b", 0x7400, "SN-B");
-    auto names = wait_listed(2);
-    ASSERT_EQ(names.size(), 2u);
-    const std::string second = std::string(kNameA) + " - 1";
-    EXPECT_TRUE(names[0] == second || names[1] == second);
-
+// Two units of one model, both open, both unplugged; each comes back at the other's port. Each
+// goes back to the scanner with its serial number, never to the one that held the port.
+TEST_F(ScanFlow, ReturningUnitsGoBackByTheirSerialNumbersNotByTheirPorts) {
     scanner_handle ha = nullptr, hb = nullptr;
-    ASSERT_EQ(lumo_scanner_open(&ha, kNameA, false, nullptr, nullptr, nullptr, nullptr), 0);
-    ASSERT_EQ(lumo_scanner_open(&hb, second.c_str(), false, nullptr, nullptr, nullptr, nullptr), 0);
+    ASSERT_NO_FATAL_FAILURE(open_two_units("SN-A", "SN-B", ha, hb));
     sim_->unplug("a");
     sim_->unplug("b");
     ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_LEFT, 2));
 
-    sim_->plug("b", 0x7400, "SN-B");  // the second unit comes back first
-    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED, 3));
-    recorded_event back = event_recorder::get().events().back();
+    recorded_event back = plug_and_wait("a", "SN-B", 3);  // the second unit at the first's port
     EXPECT_EQ(back.handle, hb);
+    EXPECT_EQ(back.name, second_name());
     EXPECT_EQ(back.reconnected, 1);
     EXPECT_EQ(lumo_scanner_get_status(hb, 0), 0);
     EXPECT_EQ(lumo_scanner_get_status(ha, 0), SCANNER_ERR_DEVICE_NOT_FOUND);
 
+    back = plug_and_wait("b", "SN-A", 4);
+    EXPECT_EQ(back.handle, ha);
+    EXPECT_EQ(back.name, kNameA);
+    EXPECT_EQ(back.reconnected, 1);
+    EXPECT_EQ(lumo_scanner_get_status(ha, 0), 0);
+    // Each scanner works over its own unit, and the one that moved away leaves with its unit.
+    sim_->unplug("a");
+    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_LEFT, 3));
+    EXPECT_EQ(event_recorder::get().events().back().handle, hb);
+    EXPECT_EQ(lumo_scanner_get_status(ha, 0), 0);
+
     EXPECT_EQ(lumo_scanner_close(ha, true), 0);
+    EXPECT_EQ(lumo_scanner_close(hb, true), 0);
+}
+
+// Units whose serial number cannot be read are told apart by their ports; with neither to go
+// by, the first waiting scanner of the model takes the unit.
+TEST_F(ScanFlow, ReturningUnitsWithoutSerialNumbersGoBackByTheirPorts) {
+    scanner_handle ha = nullptr, hb = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_two_units("", "", ha, hb));
+    sim_->unplug("a");
+    sim_->unplug("b");
+    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_LEFT, 2));
+
+    recorded_event back = plug_and_wait("b", "", 3);  // the second unit comes back first
+    EXPECT_EQ(back.handle, hb);
+    EXPECT_EQ(back.reconnected, 1);
+    EXPECT_EQ(lumo_scanner_get_status(ha, 0), SCANNER_ERR_DEVICE_NOT_FOUND);
+
+    back = plug_and_wait("c", "", 4);
+    EXPECT_EQ(back.handle, ha);
+    EXPECT_EQ(back.reconnected, 1);
+    EXPECT_EQ(lumo_scanner_get_status(ha, 0), 0);
+
+    EXPECT_EQ(lumo_scanner_close(ha, true), 0);
+    EXPECT_EQ(lumo_scanner_close(hb, true), 0);
+}
+
+// Another unit of the model (a serial number of its own) does not take over an open scanner
+// that waits for its unit: it is listed as a new device.
+TEST_F(ScanFlow, AnotherUnitOfTheModelIsListedAndLeavesTheWaitingScannerAlone) {
+    ASSERT_NO_FATAL_FAILURE(start_with_one_unit("SN-A"));
+    scanner_handle ha = nullptr;
+    ASSERT_EQ(lumo_scanner_open(&ha, kNameA, false, nullptr, nullptr, nullptr, nullptr), 0);
+    sim_->unplug("a");
+    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_LEFT));
+
+    for (const char* port : {"c", "a"}) {  // at another port, then at the waiting one's port
+        event_recorder::get().reset();
+        const recorded_event arrived = plug_and_wait(port, "SN-C", 1);
+        EXPECT_EQ(arrived.handle, nullptr) << port;
+        EXPECT_EQ(arrived.reconnected, 0) << port;
+        EXPECT_NE(arrived.name, kNameA) << port;
+        EXPECT_EQ(lumo_scanner_get_status(ha, 0), SCANNER_ERR_DEVICE_NOT_FOUND) << port;
+        EXPECT_EQ(wait_listed(1), std::vector<std::string>{arrived.name}) << port;
+        sim_->unplug(port);
+        ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_LEFT)) << port;
+    }
+
+    // Its own unit still comes back to it.
+    event_recorder::get().reset();
+    EXPECT_EQ(plug_and_wait("a", "SN-A", 1).handle, ha);
+    EXPECT_EQ(lumo_scanner_get_status(ha, 0), 0);
+    EXPECT_EQ(lumo_scanner_close(ha, true), 0);
+}
+
+// A re-attached scanner keeps the name it was opened under; the names listed stay unique.
+TEST_F(ScanFlow, AReattachedScannerKeepsItsUniqueName) {
+    scanner_handle ha = nullptr, hb = nullptr;
+    ASSERT_NO_FATAL_FAILURE(open_two_units("SN-A", "SN-B", ha, hb));
+    EXPECT_EQ(lumo_scanner_close(ha, true), 0);  // listed, not open
+
+    sim_->unplug("b");
+    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_LEFT));
+    const recorded_event back = plug_and_wait("b", "SN-B", 3);
+    EXPECT_EQ(back.handle, hb);
+    EXPECT_EQ(back.name, second_name());
+    auto names = wait_listed(2);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{kNameA, second_name()}));
+
+    // A third unit gets a name of its own too.
+    sim_->plug("c", 0x7400, "SN-C");
+    names = wait_listed(3);
+    ASSERT_EQ(names.size(), 3u);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end());
     EXPECT_EQ(lumo_scanner_close(hb, true), 0);
 }
 

@@ -97,10 +97,29 @@ TEST_F(usb_io_fixture, still_image_interface_displaces_vendor_specific_one) {
                      make_interface(6, {{0x84, 2}, {0x05, 2}}), make_interface(255, {{0x88, 2}})});
     open();
     EXPECT_EQ(io->endpoint(LIBUSB_TRANSFER_TYPE_BULK, true).address, 0x84);
-    EXPECT_EQ(io->endpoint(LIBUSB_TRANSFER_TYPE_BULK, true).interface_index, 1);
+    EXPECT_EQ(io->endpoint(LIBUSB_TRANSFER_TYPE_BULK, true).interface_number, 1);
     EXPECT_EQ(io->endpoint(LIBUSB_TRANSFER_TYPE_BULK, false).address, 0x05);
     // Each interface in use is claimed once.
     EXPECT_EQ(dev->claimed, std::vector<int>({1}));
+}
+
+// Interfaces are claimed and released by their bInterfaceNumber, not by their place in the
+// configuration (alternate settings, listed as interfaces of their own, share one number).
+TEST_F(usb_io_fixture, interfaces_are_claimed_by_their_numbers) {
+    libusb_config_descriptor c =
+        make_config({make_interface(3, {{0x84, 3}}), make_interface(255, {{0x81, 2}, {0x02, 2}}),
+                     make_interface(6, {{0x83, 3}})});
+    c.interface[0].altsetting[0].bInterfaceNumber = 0;
+    c.interface[1].altsetting[0].bInterfaceNumber = 4;
+    c.interface[2].altsetting[0].bInterfaceNumber = 4;
+    c.interface[2].altsetting[0].bAlternateSetting = 1;
+    dev->configs[0] = c;
+    open();
+    EXPECT_EQ(io->endpoint(LIBUSB_TRANSFER_TYPE_BULK, true).interface_number, 4);
+    EXPECT_EQ(io->endpoint(LIBUSB_TRANSFER_TYPE_INTERRUPT, true).address, 0x83);
+    EXPECT_EQ(dev->claimed, std::vector<int>({4}));
+    io->close();
+    EXPECT_EQ(dev->released, std::vector<int>({4}));
 }
 
 TEST_F(usb_io_fixture, other_interface_classes_are_skipped_and_pipes_fill_in) {

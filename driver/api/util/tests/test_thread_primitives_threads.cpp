@@ -6,7 +6,6 @@
 #include "api/util/blocking_queue.h"
 #include "api/util/clock.h"
 #include "api/util/platform_event.h"
-#include "api/util/refer.h"
 #include "api/util/tiny_buffer.h"
 #include "support/util_test_support.h"
 
@@ -18,45 +17,6 @@ struct manual_time {
     std::shared_ptr<qarn::driver_clock> previous = qarn::set_clock(clock);
     ~manual_time() { qarn::set_clock(previous); }
 };
-
-class counted : public refer {
-public:
-    explicit counted(std::atomic<int>& deleted) : deleted_(deleted) {}
-
-protected:
-    ~counted() override { ++deleted_; }
-
-private:
-    std::atomic<int>& deleted_;
-};
-
-TEST(Refer, LastReleaseDeletes) {
-    std::atomic<int> deleted{0};
-    auto* obj = new counted(deleted);
-    EXPECT_EQ(obj->add_ref(), 2);
-    EXPECT_EQ(obj->release(), 1);
-    EXPECT_EQ(deleted, 0);
-    EXPECT_EQ(obj->release(), 0);
-    EXPECT_EQ(deleted, 1);
-}
-
-TEST(Refer, CountsFromManyThreads) {
-    std::atomic<int> deleted{0};
-    auto* obj = new counted(deleted);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < 8; ++t) {
-        threads.emplace_back([obj] {
-            for (int i = 0; i < 1000; ++i) {
-                obj->add_ref();
-                obj->release();
-            }
-        });
-    }
-    for (auto& t : threads) t.join();
-    EXPECT_EQ(deleted, 0);
-    EXPECT_EQ(obj->release(), 0);
-    EXPECT_EQ(deleted, 1);
-}
 
 TEST(PlatformEvent, TriggerBeforeWaitIsKeptOnce) {
     platform_event e;

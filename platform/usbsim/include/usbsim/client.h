@@ -22,38 +22,11 @@
 #include <string>
 #include <vector>
 
+#include "usbsim/descriptors.h"
+
 namespace usbsim {
 
-// Results, numbered as LIBUSB_ERROR_*.
-enum error : int {
-    success = 0,
-    error_io = -1,
-    error_invalid_param = -2,
-    error_access = -3,
-    error_no_device = -4,
-    error_not_found = -5,
-    error_busy = -6,
-    error_timeout = -7,
-    error_overflow = -8,
-    error_pipe = -9,
-    error_interrupted = -10,
-    error_no_mem = -11,
-    error_not_supported = -12,
-    error_other = -99,
-};
-
-// "LIBUSB_SUCCESS", "LIBUSB_ERROR_IO", ... ; "Unknown error" for any other value.
-const char* error_name(int code);
-
-// Transfer types, numbered as in an endpoint's bmAttributes (bits 0-1) and in pipe lists.
-enum class transfer_type : uint8_t { control = 0, isochronous = 1, bulk = 2, interrupt = 3 };
-
-// Standard descriptor types and request codes the simulator understands.
-constexpr uint8_t descriptor_device = 1;
-constexpr uint8_t descriptor_config = 2;
-constexpr uint8_t descriptor_string = 3;
-constexpr uint8_t descriptor_interface = 4;
-constexpr uint8_t descriptor_endpoint = 5;
+// Standard request codes the simulator understands.
 constexpr uint8_t request_get_status = 0x00;
 constexpr uint8_t request_clear_feature = 0x01;
 constexpr uint8_t request_get_descriptor = 0x06;
@@ -67,71 +40,6 @@ struct transfer_result {
     int status = success;
     size_t transferred = 0;
 };
-
-// The 18-byte standard device descriptor.
-struct device_descriptor {
-    uint8_t bLength = 18;
-    uint8_t bDescriptorType = descriptor_device;
-    uint16_t bcdUSB = 0x0200;
-    uint8_t bDeviceClass = 0;
-    uint8_t bDeviceSubClass = 0;
-    uint8_t bDeviceProtocol = 0;
-    uint8_t bMaxPacketSize0 = 64;
-    uint16_t idVendor = 0;
-    uint16_t idProduct = 0;
-    uint16_t bcdDevice = 0x0100;
-    uint8_t iManufacturer = 0;
-    uint8_t iProduct = 0;
-    uint8_t iSerialNumber = 0;
-    uint8_t bNumConfigurations = 1;
-};
-
-struct endpoint_descriptor {
-    uint8_t bLength = 7;
-    uint8_t bDescriptorType = descriptor_endpoint;
-    uint8_t bEndpointAddress = 0;
-    uint8_t bmAttributes = 0;
-    uint16_t wMaxPacketSize = 0;
-    uint8_t bInterval = 0;
-};
-
-struct interface_descriptor {
-    uint8_t bLength = 9;
-    uint8_t bDescriptorType = descriptor_interface;
-    uint8_t bInterfaceNumber = 0;
-    uint8_t bAlternateSetting = 0;
-    uint8_t bNumEndpoints = 0;
-    uint8_t bInterfaceClass = 0;
-    uint8_t bInterfaceSubClass = 0;
-    uint8_t bInterfaceProtocol = 0;
-    uint8_t iInterface = 0;
-    std::vector<endpoint_descriptor> endpoints;
-};
-
-// One interface: its alternate settings in descriptor order.
-struct interface {
-    std::vector<interface_descriptor> altsettings;
-};
-
-struct config_descriptor {
-    uint8_t bLength = 9;
-    uint8_t bDescriptorType = descriptor_config;
-    uint16_t wTotalLength = 0;
-    uint8_t bNumInterfaces = 0;
-    uint8_t bConfigurationValue = 1;
-    uint8_t iConfiguration = 0;
-    uint8_t bmAttributes = 0xC0;
-    uint8_t MaxPower = 0;
-    std::vector<interface> interfaces;
-};
-
-// Parses the bytes of a configuration descriptor (as returned by GET_DESCRIPTOR) into `out`.
-// Alternate settings with the same bInterfaceNumber are grouped into one interface. Descriptors
-// of other types are skipped; bytes past wTotalLength or past `size` are never read.
-// Returns 0, or error_io for bytes that are not a configuration descriptor.
-int parse_config_descriptor(const uint8_t* data, size_t size, config_descriptor& out);
-// The 18 bytes of a device descriptor into `out`; error_io when fewer bytes or the wrong type.
-int parse_device_descriptor(const uint8_t* data, size_t size, device_descriptor& out);
 
 // One pipe the device offers (what the still-image driver reports as its pipe configuration).
 struct pipe_info {
@@ -220,13 +128,15 @@ public:
     struct connection;
 
 private:
-    transfer_result transfer(uint8_t kind, uint8_t endpoint, uint8_t* data, size_t length,
-                             unsigned timeout_ms);
+    int transfer(uint8_t kind, uint8_t endpoint, uint8_t* data, int length, int* transferred,
+                 unsigned timeout_ms);
+    int halt(uint8_t endpoint, uint8_t mode);  // mode 0 clears a halt, 1 resets the pipe
     transfer_result exchange(std::vector<uint8_t>& message, uint8_t* in, size_t in_capacity,
                              unsigned timeout_ms);
     std::shared_ptr<connection> acquire(int& status);
     void give_back(const std::shared_ptr<connection>& c, bool reusable);
     void mark_gone();
+    void cancel_busy_locked();  // every request in flight answers error_interrupted
 
     std::string path_;
     device_info info_;

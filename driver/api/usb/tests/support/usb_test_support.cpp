@@ -84,7 +84,6 @@ libusb_interface make_interface(uint8_t cls, const std::vector<std::pair<uint8_t
         alt.endpoint.push_back(ep);
     }
     intf.altsetting.push_back(alt);
-    intf.num_altsetting = 1;
     return intf;
 }
 

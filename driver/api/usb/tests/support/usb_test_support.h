@@ -42,6 +42,7 @@ public:
     transfer_fn interrupt;
     control_fn control;
     std::vector<int> claimed;
+    std::vector<int> released;
 
     int get_device_descriptor(libusb_device_descriptor* d) override {
         *d = descriptor;
@@ -100,6 +101,10 @@ public:
     usb_device_identity identity() override { return {"SERIAL", "1-1"}; }
     int claim_interface(int number) override {
         claimed.push_back(number);
+        return LIBUSB_SUCCESS;
+    }
+    int release_interface(int number) override {
+        released.push_back(number);
         return LIBUSB_SUCCESS;
     }
 };

@@ -214,12 +214,9 @@ void t72_bench::unplug() { server_->unplug(any_->name()); }
 block_device::block_device(const std::string& name, const std::string& serial)
     : usbsim::device(name), identity_serial_(serial) {
     set_identity(qarn::devices::vendor_id, PID_T72_A, "Qarn", "scripted t72", serial);
-    usbsim::configuration_config c;
-    usbsim::interface_config itf;
-    itf.endpoints.push_back({0x81, usbsim::transfer_type::bulk, 512, 0});
-    itf.endpoints.push_back({0x02, usbsim::transfer_type::bulk, 512, 0});
-    c.interfaces.push_back(itf);
-    set_configurations({c});
+    set_configurations({usbsim::one_interface_configuration(
+        0xFF, {usbsim::make_endpoint(0x81, usbsim::transfer_type::bulk),
+               usbsim::make_endpoint(0x02, usbsim::transfer_type::bulk)})});
 }
 
 void block_device::reply(uint32_t command, uint32_t data, uint32_t length) {
