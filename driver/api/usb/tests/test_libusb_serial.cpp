@@ -90,7 +90,9 @@ TEST(libusb_serial, read_at_arrival_and_while_open) {
             << c.what;
         EXPECT_EQ(fake.opened, c.opened) << c.what;
         EXPECT_EQ(fake.closed, c.opened) << c.what;
-        if (c.device_open) EXPECT_EQ(fake.read_through, open_handle) << c.what;
+        if (c.device_open) {
+            EXPECT_EQ(fake.read_through, open_handle) << c.what;
+        }
     }
     fake_libusb::current = nullptr;
 }
