@@ -27,6 +27,12 @@ jpeg_side_decoder::outcome jpeg_side_decoder::refuse() {
     return outcome::refused;
 }
 
+size_t jpeg_side_decoder::kept_bytes() const {
+    size_t bytes = 0;
+    for (const cv::Mat& kept : buffers_) bytes += kept.total() * kept.elemSize();
+    return bytes;
+}
+
 // A view of `rows` x `cols` over the side's kept buffer. The buffer is replaced when another
 // holder still shares it (its image must stay as it is), when it is too small, or when it is
 // more than twice the size needed, so that one long page does not pin its memory for good.

@@ -38,6 +38,11 @@ public:
     outcome decode(const uint8_t* data, size_t size, bool colour, size_t side, cv::Mat& image,
                    int* width = nullptr, int* height = nullptr);
 
+    // Bytes kept for the sides between sheets.
+    size_t kept_bytes() const;
+    // Lets the kept buffers go (at the end of a scan); images still held keep theirs.
+    void release_buffers() { buffers_.clear(); }
+
 private:
     bool ensure_handle();
     outcome refuse();

@@ -89,6 +89,23 @@ TEST(JpegSideDecoder, ReusesASidesBufferOnceItsImageIsReleased) {
     EXPECT_TRUE(image.isContinuous());
 }
 
+// The kept buffers go when the scan ends; an image still held keeps its pixels.
+TEST(JpegSideDecoder, LetsItsBuffersGoWhenTold) {
+    const bytes front = jpeg(page(400, 300, 1));
+    jpeg_side_decoder decoder;
+    cv::Mat image;
+    ASSERT_EQ(decode(decoder, front, true, 0, image), outcome::decoded);
+    ASSERT_EQ(decode(decoder, jpeg(page(100, 80, 2, CV_8UC1)), false, 1, image), outcome::decoded);
+    EXPECT_EQ(decoder.kept_bytes(), 400u * 300u * 3u + 100u * 80u);
+    decoder.release_buffers();
+    EXPECT_EQ(decoder.kept_bytes(), 0u);
+    EXPECT_EQ(cv::norm(image, cv::imdecode(jpeg(page(100, 80, 2, CV_8UC1)), cv::IMREAD_GRAYSCALE),
+                       cv::NORM_INF),
+              0);
+    ASSERT_EQ(decode(decoder, front, true, 0, image), outcome::decoded);
+    EXPECT_EQ(decoder.kept_bytes(), 400u * 300u * 3u);
+}
+
 // An image someone still holds is never written over by the next decode of its side.
 TEST(JpegSideDecoder, NeverWritesOverAnImageStillHeld) {
     const bytes first = jpeg(page(400, 300, 1));
