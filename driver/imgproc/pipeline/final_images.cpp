@@ -13,12 +13,36 @@
 #include "imgproc/pipeline/imgproc.h"
 #include "imgproc/steps/bw_binarize.h"
 
+namespace {
+
+// Blue-green-red to red-green-blue where the pixels lie, a band of rows at a time through a
+// small buffer: OpenCV's own in-place conversion copies the whole image first.
+void swap_to_rgb_in_place(cv::Mat& image) {
+    constexpr int band_rows = 16;
+    cv::Mat band;
+    for (int y = 0; y < image.rows; y += band_rows) {
+        cv::Mat rows = image.rowRange(y, std::min(image.rows, y + band_rows));
+        cv::cvtColor(rows, band, cv::COLOR_BGR2RGB);
+        band.copyTo(rows);
+    }
+}
+
+}  // namespace
+
 uint32_t imgproc::finish() {
     std::vector<cv::Mat> taken;
     taken.swap(images_);
-    for (const cv::Mat& image : taken) {
+    for (cv::Mat& image : taken) {
         if (image.empty()) continue;
-        // The swap to red-green-blue writes a new continuous image: it is the deep copy.
+        // A working image that nothing else shares becomes the final image where it lies; one
+        // that is shared (the decoder's kept buffer, a caller's image, a view into another
+        // image) is copied, the swap to red-green-blue writing the new continuous image.
+        const bool sole = image.u && image.u->refcount == 1 && image.isContinuous();
+        if (sole) {
+            if (image.channels() == 3) swap_to_rgb_in_place(image);
+            images_.push_back(std::move(image));
+            continue;
+        }
         cv::Mat copy;
         if (image.channels() == 3)
             cv::cvtColor(image, copy, cv::COLOR_BGR2RGB);

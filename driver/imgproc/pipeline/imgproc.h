@@ -13,6 +13,7 @@
 
 #include "api/util/driver_utils.h"
 #include "api/util/image_records.h"
+#include "imgproc/decode/jpeg_side_decoder.h"
 #include "imgproc/decode/raw_decoders.h"
 #include "imgproc/image_params.h"
 #include "imgproc/pipeline/product_types.h"
@@ -172,6 +173,7 @@ protected:
     image_process_params params_{};
     int32_t threshold_ = 0;
     shared_bytes raw_;
+    jpeg_side_decoder jpeg_decoder_;
     std::vector<cv::Mat> images_;
     std::string trailer_text_;
     product_type product_;

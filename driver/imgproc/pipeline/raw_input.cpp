@@ -1,6 +1,8 @@
 // Raw packets into working images: the packet's bytes are copied once, cut into one encoded
 // image per side by the family's raw decoder and decoded, with the device's information trailer
-// read on the way.
+// read on the way. JPEG sides go through the TurboJPEG decoder object straight into the buffers
+// the pipeline keeps for its sides; other images (PNG) and JPEGs TurboJPEG refuses go through
+// OpenCV's decoders.
 #include <cstring>
 #include <exception>
 #include <new>
@@ -105,13 +107,40 @@ bool read_trailer(const std::vector<uint8_t>& buffer, std::string& text) {
     }
 }
 
-cv::Mat decode_side(const std::vector<uint8_t>& buffer, bool color) {
+cv::Mat decode_with_opencv(const std::vector<uint8_t>& buffer, bool color) {
     try {
         return cv::imdecode(buffer, color ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
     } catch (const cv::Exception& e) {
         driver_log(log_level::debug, "Image decoder: %s", e.what());
         return cv::Mat();
     }
+}
+
+// One side's encoded image decoded; empty when it cannot be.
+cv::Mat decode_side(jpeg_side_decoder& jpeg, const std::vector<uint8_t>& buffer, bool color,
+                    size_t side) {
+    if (!jpeg_side_decoder::looks_like_jpeg(buffer.data(), buffer.size()))
+        return decode_with_opencv(buffer, color);
+    cv::Mat image;
+    int width = 0, height = 0;
+    switch (jpeg.decode(buffer.data(), buffer.size(), color, side, image, &width, &height)) {
+        case jpeg_side_decoder::outcome::decoded:
+            return image;
+        case jpeg_side_decoder::outcome::too_large:
+            driver_log(log_level::error, "The %d x %d JPEG image is too large to decode.", width,
+                       height);
+            return cv::Mat();
+        case jpeg_side_decoder::outcome::no_memory:
+            driver_log(log_level::error, "No memory to decode the %d x %d JPEG image.", width,
+                       height);
+            return cv::Mat();
+        case jpeg_side_decoder::outcome::refused:
+            break;
+    }
+    // OpenCV's decoder takes what TurboJPEG would not decode cleanly (four-channel files,
+    // streams with recoverable damage) as the driver always has.
+    driver_log(log_level::debug, "TurboJPEG refused the image; decoding it with OpenCV.");
+    return decode_with_opencv(buffer, color);
 }
 
 }  // namespace
@@ -183,7 +212,7 @@ uint32_t imgproc::decode() {
             driver_log(log_level::info, "The image is blank, and we enabled discard blank.");
             return imgproc_status::ok;
         }
-        cv::Mat image = decode_side(buffer, color);
+        cv::Mat image = decode_side(jpeg_decoder_, buffer, color, i);
         if (image.empty()) driver_log(log_level::critical, "Decode image data error.");
         images_.push_back(std::move(image));
     }

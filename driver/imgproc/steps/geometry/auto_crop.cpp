@@ -2,13 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <opencv2/imgproc.hpp>
+#include <vector>
 
 #include "imgproc/steps/contour_helpers.h"
 
 namespace {
 
-// Width of the reduced copy the outline is searched on.
+// Width of the reduced copy the outline is searched on; narrower pages are searched as they are.
 constexpr float search_width = 1224.0f;
 
 bool is_paper_colour_request(const cv::Scalar& colour) {
@@ -67,6 +69,38 @@ cv::Mat affine_between(const std::vector<cv::Point2f>& from, const std::vector<c
 
 }  // namespace
 
+float auto_crop_search_scale(int columns) {
+    return columns > 0 ? std::min(1.0f, search_width / float(columns)) : 1.0f;
+}
+
+cv::Mat auto_crop_search_copy(const cv::Mat& source, float s, bool value_only) {
+    if (source.empty()) return cv::Mat();
+    const double f = s > 0.0f && s < 1.0f ? double(s) : 1.0;
+    const cv::Size size(std::max(1, cv::saturate_cast<int>(source.cols * f)),
+                        std::max(1, cv::saturate_cast<int>(source.rows * f)));
+    const bool value = value_only && source.type() == CV_8UC3;
+    const size_t pixel = source.elemSize();
+    cv::Mat out(size, value ? CV_8UC1 : source.type());
+    const double inverse = 1.0 / f;
+    std::vector<int> x_offsets(size_t(size.width));
+    for (int x = 0; x < size.width; ++x)
+        x_offsets[size_t(x)] = std::min(cvFloor(x * inverse), source.cols - 1) * int(pixel);
+    for (int y = 0; y < size.height; ++y) {
+        const uint8_t* row = source.ptr(std::min(cvFloor(y * inverse), source.rows - 1));
+        uint8_t* to = out.ptr(y);
+        if (value) {
+            for (int x = 0; x < size.width; ++x) {
+                const uint8_t* p = row + x_offsets[size_t(x)];
+                to[x] = std::max(p[0], std::max(p[1], p[2]));
+            }
+        } else {
+            for (int x = 0; x < size.width; ++x, to += pixel)
+                std::memcpy(to, row + x_offsets[size_t(x)], pixel);
+        }
+    }
+    return out;
+}
+
 void auto_crop_core(const cv::Mat& source, cv::Mat& destination, bool crop, bool deskew, bool fill,
                     int fixed_width, int fixed_height, bool convex, const cv::Scalar& fill_colour,
                     double threshold, int noise, int indent, bool fixed_area, double scale_x,
@@ -91,11 +125,19 @@ void auto_crop_core(const cv::Mat& source, cv::Mat& destination, bool crop, bool
         return;
     }
 
-    const float s = search_width / float(source.cols);
+    // The search copy only ever shrinks: a narrow side (a damaged packet's few columns) must
+    // not be blown up to the search width.
+    const float s = auto_crop_search_scale(source.cols);
+    const bool paper_fill = fill && is_paper_colour_request(fill_colour);
+    // The reduced colour copy is kept only for measuring the paper's colour.
     cv::Mat small;
-    cv::resize(source, small, cv::Size(), s, s, cv::INTER_NEAREST);
     cv::Mat mask;
-    to_binary_mask(small, mask, threshold);
+    if (source.type() == CV_8UC3 && !paper_fill) {
+        to_binary_mask(auto_crop_search_copy(source, s, true), mask, threshold);
+    } else {
+        small = s == 1.0f ? source : auto_crop_search_copy(source, s, false);
+        to_binary_mask(small, mask, threshold);
+    }
     if (noise > 0) {
         const cv::Mat element =
             cv::getStructuringElement(cv::MORPH_RECT, cv::Size(std::max(1, int(noise * s)), 3));
@@ -133,7 +175,7 @@ void auto_crop_core(const cv::Mat& source, cv::Mat& destination, bool crop, bool
 
     cv::Scalar colour(0, 0, 0, 0);
     if (fill) {
-        if (is_paper_colour_request(fill_colour))
+        if (paper_fill)
             colour = paper_colour(small, outline, scale_x, scale_y, s);
         else
             colour = colour_for(source, fill_colour);

@@ -1,0 +1,53 @@
+// JPEG sides into working images through the image-format library's TurboJPEG decoder object.
+// The pixels go straight into a buffer kept for each side of the sheet (front, back) and reused
+// on the next sheet once nobody holds the previous image, so a side costs neither a fresh
+// multi-megabyte allocation nor a copy between the decoder and the pipeline.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <opencv2/core.hpp>
+#include <vector>
+
+#include "QarnImgFmt.h"
+
+class jpeg_side_decoder {
+public:
+    enum class outcome {
+        decoded,
+        // TurboJPEG did not decode the bytes cleanly: not a JPEG, a colour model it cannot turn
+        // into B, G, R, a damaged stream or one with warnings. The image is empty.
+        refused,
+        too_large,  // more pixels than the driver decodes (max_pixels)
+        no_memory,
+    };
+
+    // The most pixels of one side, as the OpenCV decoders allow by default.
+    static constexpr uint64_t max_pixels = uint64_t(1) << 30;
+
+    jpeg_side_decoder() = default;
+    ~jpeg_side_decoder();
+    jpeg_side_decoder(const jpeg_side_decoder&) = delete;
+    jpeg_side_decoder& operator=(const jpeg_side_decoder&) = delete;
+
+    // True when the bytes start with a JPEG start-of-image marker.
+    static bool looks_like_jpeg(const uint8_t* data, size_t size);
+
+    // Decodes `side` (its index in the sheet) into B, G, R when `colour`, else grey. `image`
+    // shares the side's kept buffer; `width` and `height` are the JPEG's when known.
+    outcome decode(const uint8_t* data, size_t size, bool colour, size_t side, cv::Mat& image,
+                   int* width = nullptr, int* height = nullptr);
+
+    // Bytes kept for the sides between sheets.
+    size_t kept_bytes() const;
+    // Lets the kept buffers go (at the end of a scan); images still held keep theirs.
+    void release_buffers() { buffers_.clear(); }
+
+private:
+    bool ensure_handle();
+    outcome refuse();
+    cv::Mat buffer_for(size_t side, int rows, int cols, int type);
+
+    LumoJpgDecoder handle_ = nullptr;
+    std::vector<cv::Mat> buffers_;
+};
