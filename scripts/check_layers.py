@@ -60,7 +60,7 @@ LAYERS = {
     # The access layer sees the driver only through its public header.
     "access": ["driver/include", "base", "log", "lang"],
     # Benchmarks measure any layer.
-    "bench": ["imgfmt", "driver/api/manager", "devsim/src"],
+    "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src"],
     # Helpers shared by the tests of several driver folders.
     "driver/test_support": ["lang"],
 }

@@ -37,8 +37,8 @@
 #include "imgproc/pipeline/imgproc.h"
 #include "imgproc/pipeline_api.h"
 #include "imgproc/steps/geometry/auto_crop.h"
-#include "scanner/image_params.h"
-#include "scanner/model_codes.h"
+#include "imgproc/image_params.h"
+#include "qarn_products/product_ids.h"
 
 // ---- Counting allocator ---------------------------------------------------------------------
 // Every allocation of the process (OpenCV, TurboJPEG, the driver) passes through these

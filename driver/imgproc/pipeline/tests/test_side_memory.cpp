@@ -8,7 +8,7 @@
 
 #include "imgproc/pipeline/imgproc_variants.h"
 #include "imgproc/pipeline_api.h"
-#include "scanner/model_codes.h"
+#include "qarn_products/product_ids.h"
 #include "support/pipeline_fixture.h"
 #include "support/sheet_packets.h"
 

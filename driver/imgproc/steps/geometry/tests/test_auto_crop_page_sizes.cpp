@@ -10,7 +10,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "devsim_pages/page_generator.h"
-#include "geometry_test_util.h"
+#include "test_support/geometry_test_util.h"
 #include "imgproc/steps/geometry/auto_crop.h"
 
 using namespace geometry_test;
