@@ -159,7 +159,7 @@ TEST(PaperAndResolution, SizeCheckIsAskedAgainForANewPaper) {
     auto o = load(host, 109);
     set_bool(*o, "is-size-check", true);
     ASSERT_TRUE(o->settings().size_check);
-    log_lines log;
+    log_capture log;
     set_text(*o, "paper", "A4");
     EXPECT_TRUE(log.contains("Change paper size-checking: enabled, result is: "));
 }
@@ -321,21 +321,21 @@ TEST(Restore, AppliesEveryDefaultAgain) {
 TEST(Help, OpensAnExistingDocumentOnly) {
     fake_option_host host;
     auto o = load(host, 109);
-    log_lines log;
+    log_capture log;
     host.help_path = "/nonexistent/help.pdf";
     unsigned len = 0;
     EXPECT_EQ(o->setting_dispatch("help", nullptr, &len), uint32_t(SCANNER_ERR_OPEN_FILE_FAILED));
     EXPECT_TRUE(log.contains("Open help file fail, not find file: /nonexistent/help.pdf."));
     EXPECT_TRUE(host.opened.empty());
-    temp_dir dir;
-    host.help_path = dir.write("help.pdf", {'%', 'P', 'D', 'F'});
+    temp_folder dir;
+    host.help_path = dir.write("help.pdf", "%PDF");
     EXPECT_EQ(o->setting_dispatch("help", nullptr, &len), 0u);
     EXPECT_EQ(host.opened, std::vector<std::string>{host.help_path});
     EXPECT_TRUE(log.contains("ScanSettings help document path is: " + host.help_path));
 }
 
 TEST(Help, TheDesktopOpenerGetsThePathAsOneArgumentWithoutAShell) {
-    temp_dir dir;
+    temp_folder dir;
     const std::string record = dir.path() + "/args.txt";
     const std::string opener = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record +
                                ".tmp'\n/bin/mv '" + record + ".tmp' '" + record + "'\n";
