@@ -47,9 +47,10 @@ endfunction()
 # tests to one folder without touching its CMakeLists. <dir>/support/*.cpp, when present, is
 # built once as the object library <prefix>_test_support and linked into each of them (an object
 # library, so that what its files set up before main and the hooks they define reach every
-# program). Test programs and their support include from <dir> ("support/...h"). A file named
-# test_*_threads.cpp also gets the label "threads": those programs run again under
-# ThreadSanitizer.
+# program; it comes after the LIBS on the link line, as the support sources did, so that the
+# order in which static objects are made and destroyed stays the same). Test programs and their
+# support include from <dir> ("support/...h"). A file named test_*_threads.cpp also gets the
+# label "threads": those programs run again under ThreadSanitizer.
 function(qarn_glob_tests prefix dir)
   cmake_parse_arguments(Q "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/test_*.cpp)
@@ -68,7 +69,7 @@ function(qarn_glob_tests prefix dir)
     if(stem MATCHES "_threads$")
       list(APPEND labels threads)
     endif()
-    qarn_test(${prefix}_${stem} SOURCES ${t} LIBS ${support_lib} ${Q_LIBS} LABELS ${labels})
+    qarn_test(${prefix}_${stem} SOURCES ${t} LIBS ${Q_LIBS} ${support_lib} LABELS ${labels})
     target_include_directories(${prefix}_${stem} PRIVATE ${dir})
   endforeach()
 endfunction()

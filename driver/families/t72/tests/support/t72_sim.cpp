@@ -1,5 +1,6 @@
 #include "t72_sim.h"
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,13 @@ using namespace qarn::usb;
 
 namespace {
 
+// The USB layer's threads read the test clock: they end with the tests, before the program's
+// static objects (the clock among them) are destroyed in an order the link decides.
+class usb_layer_ending : public ::testing::Environment {
+public:
+    void TearDown() override { usb_manager::destroy_instance(); }
+};
+
 // Every folder the driver reads or writes for this program lives under one temporary folder,
 // removed at exit. QARN_TEST_LOG=1 shows the driver's log lines on standard error.
 struct program_folders {
@@ -26,6 +34,7 @@ struct program_folders {
     program_folders() {
         root = qarn::test::make_program_folders("t72-tests");
         setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+        ::testing::AddGlobalTestEnvironment(new usb_layer_ending);
     }
     ~program_folders() {
         usb_manager::destroy_instance();
