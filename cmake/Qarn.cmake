@@ -42,15 +42,26 @@ function(qarn_test name)
     ENVIRONMENT "QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BINARY_DIR=${CMAKE_BINARY_DIR};TMPDIR=${tmp_dir};XDG_RUNTIME_DIR=${tmp_dir};${QARN_TEST_HOME_ENV};${Q_ENV}")
 endfunction()
 
-# qarn_glob_tests(<prefix> <dir> [LIBS ...])
+# qarn_glob_tests(<prefix> <dir> [LIBS ...] [LABELS ...])
 # Every <dir>/test_*.cpp becomes its own test program <prefix>_<stem>, so several people can add
 # tests to one folder without touching its CMakeLists. <dir>/support/*.cpp, when present, is
-# linked into each of them. A file named test_*_threads.cpp also gets the label "threads": those
-# programs run again under ThreadSanitizer.
+# built once as the object library <prefix>_test_support and linked into each of them (an object
+# library, so that what its files set up before main and the hooks they define reach every
+# program; it comes after the LIBS on the link line, as the support sources did, so that the
+# order in which static objects are made and destroyed stays the same). Test programs and their
+# support include from <dir> ("support/...h"). A file named test_*_threads.cpp also gets the
+# label "threads": those programs run again under ThreadSanitizer.
 function(qarn_glob_tests prefix dir)
   cmake_parse_arguments(Q "" "" "LIBS;LABELS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS ${dir}/test_*.cpp)
   file(GLOB support CONFIGURE_DEPENDS ${dir}/support/*.cpp)
+  set(support_lib)
+  if(support)
+    set(support_lib ${prefix}_test_support)
+    add_library(${support_lib} OBJECT ${support})
+    target_include_directories(${support_lib} PUBLIC ${dir})
+    target_link_libraries(${support_lib} PUBLIC ${Q_LIBS} GTest::gtest GTest::gmock Threads::Threads)
+  endif()
   foreach(t IN LISTS tests)
     get_filename_component(stem ${t} NAME_WE)
     string(REGEX REPLACE "^test_" "" stem ${stem})
@@ -58,7 +69,7 @@ function(qarn_glob_tests prefix dir)
     if(stem MATCHES "_threads$")
       list(APPEND labels threads)
     endif()
-    qarn_test(${prefix}_${stem} SOURCES ${t} ${support} LIBS ${Q_LIBS} LABELS ${labels})
+    qarn_test(${prefix}_${stem} SOURCES ${t} LIBS ${Q_LIBS} ${support_lib} LABELS ${labels})
     target_include_directories(${prefix}_${stem} PRIVATE ${dir})
   endforeach()
 endfunction()

@@ -61,8 +61,9 @@ LAYERS = {
     "access": ["driver/include", "base", "log", "lang"],
     # Benchmarks measure any layer.
     "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src"],
-    # Helpers shared by the tests of several driver folders.
-    "driver/test_support": ["lang"],
+    # Helpers shared by the tests of several driver folders (the fake family over the scanner
+    # core among them): test code over the whole driver.
+    "driver/test_support": ["driver/api/manager", "driver/imgproc/pipeline", "lang"],
 }
 
 # Folders whose files any test may use beside its own layers: shared test helpers and the

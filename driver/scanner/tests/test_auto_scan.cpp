@@ -5,9 +5,11 @@
 
 #include "QarnScannerQd.h"
 #include "api/util/clock.h"
-#include "support/fake_family.h"
+#include "support/scanner_test_support.h"
 
 namespace {
+
+using namespace qarn::test;
 
 class AutoScan : public ::testing::Test {
 protected:

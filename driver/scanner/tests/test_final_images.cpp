@@ -8,9 +8,11 @@
 
 #include "QarnScannerQd.h"
 #include "api/util/clock.h"
-#include "support/fake_family.h"
+#include "support/scanner_test_support.h"
 
 namespace {
+
+using namespace qarn::test;
 
 namespace sw = settings_word;
 
@@ -212,11 +214,6 @@ TEST(ProductionDate, FromTheSerialNumber) {
         const char* serial;
         const char* date;
     };
-    class serial_family : public fake_family {
-    public:
-        std::string serial;
-        std::string get_serial_number() override { return serial; }
-    };
     // 2017-01-01 is a Sunday: week 1 starts on 2 January, week 2 on 9 January, week 26 on
     // 26 June. 2025-01-01 is a Wednesday: week 1 starts on 6 January, week 2 on 13 January.
     for (const serial_case c : {serial_case{"ABCDEFB26XXXXX", "20170626"},
@@ -230,7 +227,7 @@ TEST(ProductionDate, FromTheSerialNumber) {
                                 {"ABCDEFB54XXXXX", ""},
                                 {"ABCDEFB2XXXXXX", ""},
                                 {"SHORT", ""}}) {
-        serial_family s;
+        fake_family s;
         s.serial = c.serial;
         EXPECT_EQ(s.serial_to_production_date(), c.date) << c.serial;
     }

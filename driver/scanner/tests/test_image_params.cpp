@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "imgproc/image_params.h"
-#include "support/fake_family.h"
+#include "support/scanner_test_support.h"
 
 namespace {
+
+using namespace qarn::test;
 
 namespace sw = settings_word;
 

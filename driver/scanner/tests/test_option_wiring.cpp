@@ -15,11 +15,13 @@
 #include "QarnScannerQd.h"
 #include "scanner/options/option_values.h"
 #include "scanner/options/scanner_option_set.h"
-#include "scanner/passthrough_pipeline.h"
 #include "scanner/scanner_option_host.h"
-#include "support/fake_family.h"
+#include "support/scanner_test_support.h"
+#include "test_support/passthrough_pipeline.h"
 
 namespace {
+
+using namespace qarn::test;
 
 namespace sw = settings_word;
 
@@ -50,7 +52,10 @@ public:
     explicit schema_family(std::function<uint32_t(scanner_option_set&)> loader = nullptr)
         : fake_family(0, PID_T72_A), loader_(std::move(loader)) {
         set_pipeline_calls(counting_calls());
+        paper_on = true;
     }
+    // The most derived class stops the scanner's threads, before its own members go.
+    ~schema_family() override { shutdown_threads(); }
 
     uint32_t initialize() override {
         return loader_ ? load_options(loader_) : load_options(option_family::t72);
@@ -63,10 +68,6 @@ public:
         last_mode = mode;
         return 0;
     }
-    uint32_t set_sleep_time(int minutes) override {
-        sleep_minutes = minutes;
-        return 0;
-    }
     uint32_t get_memory_size(std::string& text) override {
         text = memory_text;
         return memory_status;
@@ -77,19 +78,13 @@ public:
         timeout_seconds = 15;
         return 0;
     }
-    uint32_t get_paper_on(bool& on) override {
-        on = paper;
-        return 0;
-    }
 
     int last_dpi = -1;
     int last_mode = -1;
-    int sleep_minutes = 0;
     std::string memory_text;
     uint32_t memory_status = 0;
     bool wait_on = false;
     int wait_timeout = 0;
-    bool paper = true;
 
     // Starts a scan without pages (it ends with "no paper") and waits until it ended; true
     // when the family's start was reached.
@@ -215,9 +210,9 @@ TEST_F(OptionWiring, TheHostConvertsBetweenOptionSetAndFamily) {
 
     // Seconds to minutes; never stays never.
     EXPECT_EQ(host.set_sleep_time(600), 0u);
-    EXPECT_EQ(s.sleep_minutes, 10);
+    EXPECT_EQ(s.last_sleep_time, 10);
     EXPECT_EQ(host.set_sleep_time(-1), 0u);
-    EXPECT_EQ(s.sleep_minutes, -1);
+    EXPECT_EQ(s.last_sleep_time, -1);
 
     // Sizes as numbers.
     int n = 0;

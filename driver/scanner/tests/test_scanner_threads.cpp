@@ -13,9 +13,11 @@
 
 #include "QarnScannerQd.h"
 #include "api/util/clock.h"
-#include "support/fake_family.h"
+#include "support/scanner_test_support.h"
 
 namespace {
+
+using namespace qarn::test;
 
 constexpr int kWidth = 40;
 constexpr int kHeight = 30;
@@ -302,7 +304,7 @@ TEST_F(ScannerThreads, ReadingBlocksTheUsbThreadUnderTheMemoryLimitUntilImagesAr
     write_debug_cfg("[mem]\nmax_img=1\n");
     fake_family s(original_size);
     ASSERT_EQ(s.memory_limit_mb(), 1u);
-    log_lines log;
+    log_capture log;
     ASSERT_EQ(s.open_device(), 0u);
     // Each page decodes to 700 000 bytes: two queued pages pass the 1 MB limit.
     constexpr int pages = 6;

@@ -9,21 +9,23 @@
 
 #include "QarnScannerQd.h"
 #include "scanner/io_control.h"
-#include "support/test_family.h"
+#include "support/manager_test_support.h"
 
 namespace {
+
+using namespace qarn::test;
 
 class IoControl : public ::testing::Test {
 protected:
     void SetUp() override {
         test_root();
-        scanner_ = std::make_unique<test_family>("io test", 0x7400, nullptr);
-        scanner_->set_online_flag(true);
+        scanner_ = std::make_unique<fake_family>(over_device, "io test", 0x7400, nullptr);
+        scanner_->set_online(true);
     }
     uint32_t call(unsigned code, void* data, unsigned* length) {
         return scanner_->device_io_control(code, data, length);
     }
-    std::unique_ptr<test_family> scanner_;
+    std::unique_ptr<fake_family> scanner_;
 };
 
 struct output_case {
@@ -134,11 +136,11 @@ TEST_F(IoControl, SettingsTakenFromTheCaller) {
     unsigned length = 1;
     uint8_t on = 1;
     ASSERT_EQ(call(0x0C0DE148, &on, &length), 0u);
-    EXPECT_TRUE(scanner_->word() & (uint64_t(1) << 23));
+    EXPECT_TRUE(scanner_->settings_word() & (uint64_t(1) << 23));
     ASSERT_EQ(call(0x0C0DE149, &on, &length), 0u);
-    EXPECT_TRUE(scanner_->word() & (uint64_t(1) << 22));
+    EXPECT_TRUE(scanner_->settings_word() & (uint64_t(1) << 22));
     ASSERT_EQ(call(0x0C0DE147, &on, &length), 0u);
-    EXPECT_TRUE(scanner_->word() & (uint64_t(1) << 49));
+    EXPECT_TRUE(scanner_->settings_word() & (uint64_t(1) << 49));
 
     int32_t holes = 1;
     length = 4;
@@ -208,11 +210,11 @@ TEST_F(IoControl, CodesWithRulesOfTheirOwn) {
     EXPECT_EQ(length, 0u);
 
     // The serial number while offline; a firmware version that is empty.
-    scanner_->set_online_flag(false);
+    scanner_->set_online(false);
     char text[32];
     length = sizeof text;
     EXPECT_EQ(call(0x0C0DE155, text, &length), uint32_t(SCANNER_ERR_DEVICE_NOT_FOUND));
-    scanner_->firmware.clear();
+    scanner_->firmware = "";
     EXPECT_EQ(call(0x0C0DE156, text, &length), uint32_t(SCANNER_ERR_NO_DATA));
 
     // A paper text that is not in the table: 297 x 420 (height in the upper half).

@@ -19,9 +19,11 @@
 #include "api/manager/lumo_scanner_mgr.h"
 #include "api/util/driver_log.h"
 #include "api/util/password_hash.h"
-#include "support/test_family.h"
+#include "support/manager_test_support.h"
 
 namespace {
+
+using namespace qarn::test;
 
 const char* const kName = "Tervana Scanner T7400";
 
@@ -44,14 +46,14 @@ protected:
     void SetUp() override {
         test_root();
         sim_ = std::make_unique<simulator>();
-        set_scanner_factory(&test_family::make);
+        set_scanner_factory(&make_fake_scanner);
         event_recorder::get().reset();
-        test_family::made().clear();
+        made_scanners().clear();
         sim_->plug("a", 0x7400, "SN-A");
         ASSERT_EQ(lumo_scanner_initialize(&event_recorder::callback, nullptr), 0);
         ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED));
         ASSERT_EQ(lumo_scanner_open(&h_, kName, false, nullptr, nullptr, nullptr, nullptr), 0);
-        scanner_ = test_family::made().back();
+        scanner_ = made_scanners().back();
         folder_ = make_private_dir("params");
     }
     void TearDown() override {
@@ -69,7 +71,7 @@ protected:
 
     std::unique_ptr<simulator> sim_;
     scanner_handle h_ = nullptr;
-    test_family* scanner_ = nullptr;
+    fake_family* scanner_ = nullptr;
     std::string folder_;
 };
 

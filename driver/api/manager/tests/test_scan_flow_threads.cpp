@@ -13,9 +13,11 @@
 
 #include "QarnScannerQd.h"
 #include "api/manager/lumo_scanner_mgr.h"
-#include "support/test_family.h"
+#include "support/manager_test_support.h"
 
 namespace {
+
+using namespace qarn::test;
 
 constexpr int kWidth = 48;
 constexpr int kHeight = 20;
@@ -27,10 +29,10 @@ protected:
     void SetUp() override {
         test_root();
         sim_ = std::make_unique<simulator>();
-        set_scanner_factory(&test_family::make);
+        set_scanner_factory(&make_fake_scanner);
         event_recorder::get().reset();
-        test_family::made().clear();
-        test_family::pages() = {grey_pgm(kWidth, kHeight, 30), grey_pgm(kWidth, kHeight, 31)};
+        made_scanners().clear();
+        next_pages() = {grey_pgm(kWidth, kHeight, 30), grey_pgm(kWidth, kHeight, 31)};
     }
     void TearDown() override {
         lumo_scanner_uninitialize();

@@ -159,7 +159,7 @@ TEST(PaperAndResolution, SizeCheckIsAskedAgainForANewPaper) {
     auto o = load(host, 109);
     set_bool(*o, "is-size-check", true);
     ASSERT_TRUE(o->settings().size_check);
-    log_lines log;
+    log_capture log;
     set_text(*o, "paper", "A4");
     EXPECT_TRUE(log.contains("Change paper size-checking: enabled, result is: "));
 }
@@ -321,14 +321,14 @@ TEST(Restore, AppliesEveryDefaultAgain) {
 TEST(Help, OpensAnExistingDocumentOnly) {
     fake_option_host host;
     auto o = load(host, 109);
-    log_lines log;
+    log_capture log;
     host.help_path = "/nonexistent/help.pdf";
     unsigned len = 0;
     EXPECT_EQ(o->setting_dispatch("help", nullptr, &len), uint32_t(SCANNER_ERR_OPEN_FILE_FAILED));
     EXPECT_TRUE(log.contains("Open help file fail, not find file: /nonexistent/help.pdf."));
     EXPECT_TRUE(host.opened.empty());
-    temp_dir dir;
-    host.help_path = dir.write("help.pdf", {'%', 'P', 'D', 'F'});
+    temp_folder dir;
+    host.help_path = dir.write("help.pdf", "%PDF");
     EXPECT_EQ(o->setting_dispatch("help", nullptr, &len), 0u);
     EXPECT_EQ(host.opened, std::vector<std::string>{host.help_path});
     EXPECT_TRUE(log.contains("ScanSettings help document path is: " + host.help_path));
@@ -345,12 +345,12 @@ std::string wait_for_text(const std::string& path) {
     return content;
 }
 
-void write_text(const temp_dir& dir, const std::string& name, const std::string& text) {
+void write_text(const temp_folder& dir, const std::string& name, const std::string& text) {
     dir.write(name, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 // An opener script that records its arguments in `record`.
-std::string recording_opener(temp_dir& dir, const std::string& name, const std::string& record) {
+std::string recording_opener(temp_folder& dir, const std::string& name, const std::string& record) {
     const std::string opener = "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > '" + record +
                                ".tmp'\n/bin/mv '" + record + ".tmp' '" + record + "'\n";
     const std::string script = dir.write(name, std::vector<uint8_t>(opener.begin(), opener.end()));
@@ -359,7 +359,7 @@ std::string recording_opener(temp_dir& dir, const std::string& name, const std::
 }
 
 TEST(Help, TheDesktopOpenerGetsThePathAsOneArgumentWithoutAShell) {
-    temp_dir dir;
+    temp_folder dir;
     const std::string record = dir.path() + "/args.txt";
     const std::string script = recording_opener(dir, "bin/opener", record);
     const std::string odd = dir.path() + "/manual; touch injected $(id).pdf";
@@ -369,13 +369,13 @@ TEST(Help, TheDesktopOpenerGetsThePathAsOneArgumentWithoutAShell) {
 }
 
 TEST(Help, TheOpenerIsAnAbsolutePathFromTheSettingNeverOnePathFinds) {
-    temp_dir dir;
+    temp_folder dir;
     // The default a user gets, and a setting of first.cfg.
     const std::string cfg = dir.path() + "/first.cfg";
     EXPECT_EQ(desktop_opener_program(cfg), "/usr/bin/xdg-open");
     write_text(dir, "first.cfg", "[programs]\nopen=/opt/viewer/open\n");
     EXPECT_EQ(desktop_opener_program(cfg), "/opt/viewer/open");
-    log_lines log;
+    log_capture log;
     write_text(dir, "first.cfg", "[programs]\nopen=xdg-open\n");
     EXPECT_EQ(desktop_opener_program(cfg), "");
     EXPECT_TRUE(

@@ -66,7 +66,7 @@ TEST_F(OptionStore, NamesNumbersAndErrors) {
               uint32_t(SCANNER_ERR_INVALID_PARAMETER));
     EXPECT_EQ(options.get_option(nullptr, nullptr, &length), 0u);
     EXPECT_EQ(length, options.document().size());
-    log_lines log;
+    log_capture log;
     EXPECT_EQ(options.get_option("no-such-option", nullptr, &length),
               uint32_t(SCANNER_ERR_OUT_OF_RANGE));
     EXPECT_TRUE(log.contains("Option(no-such-option) is not found!!!"));

@@ -205,7 +205,7 @@ TEST(SchemaLoading, MalformedSchemasAreRefusedAndTheStoreStays) {
 }
 
 TEST(SchemaLoading, SchemaTextsGoToTheDumpFile) {
-    temp_dir dir;
+    temp_folder dir;
     fake_option_host host;
     scanner_option_set options(host);
     options.set_schema_dump_file(dir.path() + "/schema.json");
@@ -216,7 +216,7 @@ TEST(SchemaLoading, SchemaTextsGoToTheDumpFile) {
 }
 
 TEST(OverrideFile, ReplacesDefaultsAndRemovesOptions) {
-    temp_dir dir;
+    temp_folder dir;
     fake_option_host host;
     host.pid = PID_T74_B;
     host.traits = all_features();
@@ -227,7 +227,7 @@ TEST(OverrideFile, ReplacesDefaultsAndRemovesOptions) {
     schema["brightness"]["cur"] = 100;
     schema["paper"]["default"] = "A4";
     schema.erase("sharpen");
-    log_lines log;
+    log_capture log;
     const std::string path = dir.write("settings/7410.hsc", hsc_image(schema.dump()));
     EXPECT_EQ(options.apply_hsc_file(PID_T74_B), 0u);
     EXPECT_TRUE(log.contains("Apply hsc file, path is " + path + ", ret is 0"));
@@ -238,7 +238,7 @@ TEST(OverrideFile, ReplacesDefaultsAndRemovesOptions) {
 }
 
 TEST(OverrideFile, DamagedFilesAreRejectedAndTheBuiltInSchemaStays) {
-    temp_dir dir;
+    temp_folder dir;
     fake_option_host host;
     host.pid = PID_T74_B;
     host.traits = all_features();
@@ -283,7 +283,7 @@ TEST(FamilySchemas, OverrideFirstThenTheBuiltInSchema) {
     EXPECT_EQ(family_schema_resource(option_family::t86, PID_T86_C), 110);
     EXPECT_EQ(family_schema_resource(option_family::t86, PID_T86_D), 106);
 
-    temp_dir dir;
+    temp_folder dir;
     fake_option_host host;
     host.pid = PID_T72_A;
     host.traits = all_features();

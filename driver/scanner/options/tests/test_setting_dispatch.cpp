@@ -260,7 +260,7 @@ TEST_F(Dispatch, RefusalsKeepTheOldValue) {
 }
 
 TEST_F(Dispatch, UnknownNamesGoToTheFamily) {
-    log_lines log;
+    log_capture log;
     value_buffer b = value_buffer::integer(1);
     EXPECT_EQ(options.setting_dispatch("no-such-setting", b.data(), &b.length),
               uint32_t(SCANNER_ERR_DEVICE_NOT_SUPPORT));

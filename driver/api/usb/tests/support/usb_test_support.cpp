@@ -1,20 +1,18 @@
 #include "support/usb_test_support.h"
 
-#include <ftw.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
+
+#include "test_support/program_folders.h"
 
 namespace usbtest {
 namespace {
 
 std::string make_runtime_dir() {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/usbdrv-test-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) abort();
-    return buffer.data();
+    const std::string dir = qarn::test::make_temp_folder(qarn::test::temp_parent(), "usbdrv-test");
+    if (dir.empty()) abort();
+    return dir;
 }
 
 // Every process of a test program (the test itself and the holder processes it starts) shares
@@ -52,18 +50,7 @@ const bool g_initialised = (init_runtime_dir(), true);
 const std::string& runtime_dir() { return init_runtime_dir(); }
 
 std::string make_temp_dir(const std::string& stem) {
-    std::string pattern = runtime_dir() + "/" + stem + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) return {};
-    return buffer.data();
-}
-
-void remove_tree(const std::string& path) {
-    nftw(
-        path.c_str(),
-        [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
-        FTW_DEPTH | FTW_PHYS);
+    return qarn::test::make_temp_folder(runtime_dir(), stem);
 }
 
 libusb_interface make_interface(uint8_t cls, const std::vector<std::pair<uint8_t, uint8_t>>& eps,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "api/usb/usb_transport.h"
+#include "test_support/program_folders.h"
 
 namespace usbtest {
 
@@ -18,7 +19,7 @@ using namespace qarn::usb;
 const std::string& runtime_dir();
 // A fresh private folder under the runtime folder.
 std::string make_temp_dir(const std::string& stem);
-void remove_tree(const std::string& path);
+using qarn::test::remove_tree;
 
 // A transport device whose descriptors, strings and transfers a test scripts.
 class fake_device : public libusb_device {

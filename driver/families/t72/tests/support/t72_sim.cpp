@@ -1,6 +1,6 @@
 #include "t72_sim.h"
 
-#include <ftw.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +8,6 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -16,45 +15,31 @@
 #include "api/usb/usb_manager.h"
 #include "api/util/driver_log.h"
 #include "qarn_products/product_ids.h"
+#include "test_support/program_folders.h"
 
 using namespace qarn::usb;
 
 namespace {
 
-std::string make_folder(const char* stem) {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const char* made = mkdtemp(name.data());
-    return made ? made : "";
-}
-
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
-
-void remove_tree(const std::string& path) {
-    if (!path.empty()) nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-}
+// The USB layer's threads read the test clock: they end with the tests, before the program's
+// static objects (the clock among them) are destroyed in an order the link decides.
+class usb_layer_ending : public ::testing::Environment {
+public:
+    void TearDown() override { usb_manager::destroy_instance(); }
+};
 
 // Every folder the driver reads or writes for this program lives under one temporary folder,
 // removed at exit. QARN_TEST_LOG=1 shows the driver's log lines on standard error.
 struct program_folders {
     std::string root;
     program_folders() {
-        root = make_folder("t72-tests");
-        setenv("LOCALAPPDATA", root.c_str(), 1);
-        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        root = qarn::test::make_program_folders("t72-tests");
         setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
-        setenv("HOME", root.c_str(), 1);
-        if (getenv("QARN_TEST_LOG"))
-            set_driver_log_sink([](log_level, const std::string& line) {
-                std::fprintf(stderr, "%s\n", line.c_str());
-            });
+        ::testing::AddGlobalTestEnvironment(new usb_layer_ending);
     }
     ~program_folders() {
         usb_manager::destroy_instance();
-        remove_tree(root);
+        qarn::test::remove_tree(root);
     }
 };
 program_folders& folders() {
@@ -344,15 +329,4 @@ double registered_difference(const cv::Mat& got, const cv::Mat& expected) {
         }
     }
     return best;
-}
-
-// Under ThreadSanitizer: the image libraries the simulator and the pipeline call are not
-// instrumented. OpenCV's worker pool (TBB) and the one-time codec registration inside GDAL
-// (whose two internal mutexes it takes in both orders) are reported from inside those
-// libraries only; they are suppressed for these programs.
-extern "C" __attribute__((visibility("default"), used)) const char* __tsan_default_suppressions() {
-    return "race:libtbb.so\n"
-           "deadlock:libgdal.so\n"
-           "deadlock:CPLAcquireMutex\n"
-           "deadlock:CPLCreateOrAcquireMutexEx\n";
 }

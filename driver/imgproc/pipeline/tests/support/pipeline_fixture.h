@@ -3,41 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "api/util/driver_log.h"
 #include "imgproc/pipeline/imgproc.h"
+#include "test_support/log_capture.h"
 
-class log_capture {
-public:
-    log_capture() {
-        previous_ = set_driver_log_sink([this](log_level level, const std::string& line) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            lines_.emplace_back(level, line);
-        });
-    }
-    ~log_capture() { set_driver_log_sink(previous_); }
-    bool contains(const std::string& text) const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& l : lines_)
-            if (l.second.find(text) != std::string::npos) return true;
-        return false;
-    }
-    bool contains(log_level level, const std::string& text) const {
-        std::lock_guard<std::mutex> lock(mutex_);
-        for (const auto& l : lines_)
-            if (l.first == level && l.second.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::pair<log_level, std::string>> lines_;
-    driver_log_sink previous_;
-};
+using qarn::test::log_capture;
 
 inline image_process_params colour_duplex_params() {
     image_process_params p{};

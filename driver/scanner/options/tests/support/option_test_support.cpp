@@ -104,22 +104,6 @@ std::vector<std::string> list_of(scanner_option_set& o, const char* name) {
     return list;
 }
 
-log_lines::log_lines() {
-    previous_ = set_driver_log_sink([this](log_level, const std::string& line) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.push_back(line);
-    });
-}
-
-log_lines::~log_lines() { set_driver_log_sink(previous_); }
-
-bool log_lines::contains(const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& l : lines_)
-        if (l.find(text) != std::string::npos) return true;
-    return false;
-}
-
 namespace {
 
 std::string base64(const std::string& in) {
@@ -170,24 +154,4 @@ std::vector<uint8_t> hsc_image(const std::string& text, uint32_t check_b) {
     put_le32(out, 10, check_b);
     std::copy(payload.begin(), payload.end(), out.begin() + 14);
     return out;
-}
-
-temp_dir::temp_dir() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/qarn-options-XXXXXX";
-    if (mkdtemp(pattern.data())) path_ = pattern;
-}
-
-temp_dir::~temp_dir() {
-    if (!path_.empty()) std::system(("rm -rf '" + path_ + "'").c_str());
-}
-
-std::string temp_dir::write(const std::string& relative, const std::vector<uint8_t>& bytes) const {
-    const std::string full = path_ + "/" + relative;
-    const size_t cut = full.find_last_of('/');
-    std::system(("mkdir -p '" + full.substr(0, cut) + "'").c_str());
-    std::ofstream out(full, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return full;
 }

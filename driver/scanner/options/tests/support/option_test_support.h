@@ -1,9 +1,8 @@
 // Helpers of the option tests: a scanner family that records what the handlers ask of it, the
-// shipped schemas, log capture and value buffers.
+// shipped schemas, log capture, temporary folders and value buffers.
 #pragma once
 
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,11 @@
 #include "qarn_products/product_ids.h"
 #include "scanner/options/option_host.h"
 #include "scanner/options/scanner_option_set.h"
+#include "test_support/log_capture.h"
+#include "test_support/temp_folder.h"
+
+using qarn::test::log_capture;
+using qarn::test::temp_folder;
 
 class fake_option_host : public option_host {
 public:
@@ -117,29 +121,6 @@ std::string cur_of(scanner_option_set& o, const char* name);
 // The texts of a string option's list in the current language.
 std::vector<std::string> list_of(scanner_option_set& o, const char* name);
 
-class log_lines {
-public:
-    log_lines();
-    ~log_lines();
-    bool contains(const std::string& text);
-
-private:
-    std::mutex mutex_;
-    std::vector<std::string> lines_;
-    driver_log_sink previous_;
-};
-
 // A settings override file (.hsc) holding `text`: header, size, check words and the Base64
 // payload. `check_a` and `check_b` split the check as A XOR B.
 std::vector<uint8_t> hsc_image(const std::string& text, uint32_t check_b = 0x12345678u);
-// A temporary folder, removed with its files.
-class temp_dir {
-public:
-    temp_dir();
-    ~temp_dir();
-    const std::string& path() const { return path_; }
-    std::string write(const std::string& relative, const std::vector<uint8_t>& bytes) const;
-
-private:
-    std::string path_;
-};

@@ -1,7 +1,7 @@
-// The pass-through pipeline: a packet holding one encoded image (JPEG, PNG, BMP, PGM ...)
-// becomes one final image, decoded rows become one final image each; no processing step runs.
-// The driver links it while the per-model pipelines are absent, and the scanner's tests run
-// over it through its call table.
+// The pass-through pipeline of the driver's tests: a packet holding one encoded image (JPEG,
+// PNG, BMP, PGM ...) becomes one final image, decoded rows become one final image each; no
+// processing step runs. A test scanner runs over it through its call table when what it checks
+// is the path of the images, not what the driver's pipeline makes of them.
 #pragma once
 
 #include <cstring>

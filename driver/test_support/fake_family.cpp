@@ -1,65 +1,15 @@
-#include "fake_family.h"
-
-#include <stdlib.h>
-#include <sys/stat.h>
+#include "test_support/fake_family.h"
 
 #include <chrono>
-#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
-#include "api/util/config_files.h"
-#include "api/util/driver_log.h"
+#include "api/usb/usb_io.h"
 #include "api/util/tiny_buffer.h"
 #include "imgproc/image_params.h"
+#include "test_support/passthrough_pipeline.h"
 
-namespace {
-
-std::string make_data_folder() {
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/scanner-core-XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const char* made = mkdtemp(name.data());
-    const std::string folder = made ? made : "/tmp";
-    // Every folder the driver reads or writes for this program lives under it.
-    setenv("LOCALAPPDATA", folder.c_str(), 1);
-    setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-    setenv("HOME", folder.c_str(), 1);
-    return folder;
-}
-
-const std::string& data_folder_root() {
-    static const std::string folder = make_data_folder();
-    return folder;
-}
-
-// Set up before any test (and any scanner) reads its folders. QARN_TEST_LOG=1 shows the
-// driver's log lines on standard error.
-const bool folders_ready = [] {
-    if (getenv("QARN_TEST_LOG"))
-        set_driver_log_sink(
-            [](log_level, const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
-    return !data_folder_root().empty();
-}();
-
-}  // namespace
-
-const std::string& test_data_folder() {
-    (void)folders_ready;
-    return data_folder_root();
-}
-
-void write_debug_cfg(const std::string& text) {
-    test_data_folder();
-    const std::string path = debug_cfg_path();
-    const std::string folder = path.substr(0, path.rfind('/'));
-    ::mkdir(local_data_folder().c_str(), 0700);
-    ::mkdir(folder.c_str(), 0700);
-    std::ofstream(path, std::ios::trunc) << text;
-}
+namespace qarn::test {
 
 std::vector<uint8_t> grey_pgm(int width, int height, uint8_t value) {
     const std::string head =
@@ -69,38 +19,26 @@ std::vector<uint8_t> grey_pgm(int width, int height, uint8_t value) {
     return bytes;
 }
 
-log_lines::log_lines() {
-    set_driver_log_sink([this](log_level, const std::string& line) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        lines_.push_back(line);
-        cv_.notify_all();
-    });
-}
-
-log_lines::~log_lines() { set_driver_log_sink(nullptr); }
-
-bool log_lines::contains(const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& l : lines_)
-        if (l.find(text) != std::string::npos) return true;
-    return false;
-}
-
-bool log_lines::wait_for(const std::string& text, int limit_ms) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    return cv_.wait_for(lock, std::chrono::milliseconds(limit_ms), [&] {
-        for (const auto& l : lines_)
-            if (l.find(text) != std::string::npos) return true;
-        return false;
-    });
-}
-
 fake_family::fake_family(uint32_t family_code, uint32_t model)
     : lumo_scanner(family_code, "fake scanner", nullptr, model) {
     online_ = true;
     status_ = 0;
     // Grey pages by default, so the pixels come out as they went in.
     image_prc_param_ = settings_word::set(0, settings_word::mode, settings_word::color_mode_gray);
+}
+
+fake_family::fake_family(over_device_t, const char* name, uint32_t model, usb_io* io)
+    : lumo_scanner(0, name, io, model), echo_(true) {
+    set_pipeline_calls(passthrough_pipeline::calls());
+    image_prc_param_ = settings_word::set(0, settings_word::mode, settings_word::color_mode_gray);
+    serial = "SN-0001";
+    firmware = "FW-1.2";
+    device_code = "42";
+    roller_count = 123;
+    scan_count = 77;
+    paper_on = true;
+    sleep_time = 600;
+    set_feed_mode_result = 0;
 }
 
 fake_family::~fake_family() { shutdown_threads(); }
@@ -146,12 +84,74 @@ void fake_family::after_image() {
     cv_.notify_all();
 }
 
-uint32_t fake_family::get_roller_count(int&) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
-
 void fake_family::release() {
     std::lock_guard<std::mutex> lock(mutex_);
     released_ = true;
     cv_.notify_all();
+}
+
+std::string fake_family::get_serial_number() {
+    return serial ? *serial : lumo_scanner::get_serial_number();
+}
+
+std::string fake_family::get_firmware_version() {
+    return firmware ? *firmware : lumo_scanner::get_firmware_version();
+}
+
+uint32_t fake_family::get_device_code(std::string& code) {
+    if (device_code) code = *device_code;
+    return 0;
+}
+
+uint32_t fake_family::get_roller_count(int& count) {
+    if (!roller_count) return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+    count = *roller_count;
+    return 0;
+}
+
+uint32_t fake_family::clear_roller_count() {
+    if (roller_count) roller_count = 0;
+    return 0;
+}
+
+uint32_t fake_family::get_paper_on(bool& on) {
+    const size_t n = size_t(paper_polls_++);
+    on = n < paper_answers.size() ? bool(paper_answers[n]) : paper_on;
+    return 0;
+}
+
+uint32_t fake_family::get_device_log(std::string& path) {
+    if (device_log_path.empty()) return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+    if (path.empty()) path = device_log_path;
+    return 0;
+}
+
+uint32_t fake_family::transfer(const fake_packet& packet, std::vector<uint8_t>& back) {
+    if (!echo_) {
+        if (transfer_under_lock) {
+            // A transfer: the device is busy for a moment and the USB lock is held.
+            std::lock_guard<std::mutex> io(io_lock_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        back = packet.bytes;
+        return 0;
+    }
+    std::lock_guard<std::mutex> lock(io_lock_);
+    if (!io_) return SCANNER_ERR_DEVICE_NOT_FOUND;
+    std::vector<uint8_t> out = packet.bytes;
+    int length = int(out.size());
+    int r = io_->write_bulk(out.data(), &length);
+    if (r != 0) return uint32_t(r);
+    back.assign(out.size(), 0);
+    size_t got = 0;
+    while (got < back.size()) {
+        int n = int(back.size() - got);
+        r = io_->read_bulk(back.data() + got, &n);
+        if (r != 0) return uint32_t(r);
+        if (n <= 0) return SCANNER_ERR_IO;
+        got += size_t(n);
+    }
+    return 0;
 }
 
 uint32_t fake_family::usb_read_loop() {
@@ -165,19 +165,17 @@ uint32_t fake_family::usb_read_loop() {
             if (stop_requested_) return SCANNER_ERR_USER_CANCELED;
         }
         if (!run_) return SCANNER_ERR_DEVICE_NOT_FOUND;
-        if (transfer_under_lock) {
-            // A transfer: the device is busy for a moment and the USB lock is held.
-            std::lock_guard<std::mutex> io(io_lock_);
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
         const fake_packet& p = packets[i];
-        std::shared_ptr<tiny_buffer> buffer;
-        const uint32_t ret = create_buffer(buffer, uint32_t(p.bytes.size()), true, false, false);
+        std::vector<uint8_t> bytes;
+        uint32_t ret = transfer(p, bytes);
         if (ret != 0) return ret;
-        uint64_t length = p.bytes.size();
+        std::shared_ptr<tiny_buffer> buffer;
+        ret = create_buffer(buffer, uint32_t(bytes.size()), true, false, false);
+        if (ret != 0) return ret;
+        uint64_t length = bytes.size();
         uint8_t* to = buffer->data(0, &length);
-        if (!to || length != p.bytes.size()) return SCANNER_ERR_INSUFFICIENT_MEMORY;
-        std::memcpy(to, p.bytes.data(), p.bytes.size());
+        if (!to || length != bytes.size()) return SCANNER_ERR_INSUFFICIENT_MEMORY;
+        std::memcpy(to, bytes.data(), bytes.size());
         buffer->set_result(p.result);
         if (pace_by_images && i > 0) {
             // Like a slow device: the next page comes once the previous one is finished.
@@ -195,8 +193,4 @@ uint32_t fake_family::usb_read_loop() {
     return stop_requested_ ? uint32_t(SCANNER_ERR_USER_CANCELED) : loop_result;
 }
 
-// OpenCV's image decoders initialise the GDAL library on first use, whose own two global
-// mutexes are taken in both orders there; that is GDAL's affair, not the scanner's.
-extern "C" __attribute__((visibility("default"))) const char* __tsan_default_suppressions() {
-    return "deadlock:libgdal.so\n";
-}
+}  // namespace qarn::test

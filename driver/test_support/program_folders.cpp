@@ -1,0 +1,51 @@
+#include "test_support/program_folders.h"
+
+#include <ftw.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "api/util/driver_log.h"
+
+namespace qarn::test {
+
+std::string temp_parent() {
+    const char* tmp = getenv("TMPDIR");
+    return tmp && *tmp ? tmp : "/tmp";
+}
+
+std::string make_temp_folder(const std::string& parent, const std::string& stem) {
+    const std::string pattern = parent + "/" + stem + "-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const char* made = mkdtemp(name.data());
+    return made ? made : std::string();
+}
+
+void remove_tree(const std::string& path) {
+    if (path.empty()) return;
+    nftw(
+        path.c_str(),
+        [](const char* p, const struct stat*, int, struct FTW*) { return ::remove(p); }, 16,
+        FTW_DEPTH | FTW_PHYS);
+}
+
+std::string make_program_folders(const std::string& stem) {
+    const std::string root = make_temp_folder(temp_parent(), stem);
+    if (root.empty()) {
+        std::fprintf(stderr, "no folder %s-XXXXXX could be made in %s\n", stem.c_str(),
+                     temp_parent().c_str());
+        abort();
+    }
+    setenv("LOCALAPPDATA", root.c_str(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+    setenv("HOME", root.c_str(), 1);
+    if (getenv("QARN_TEST_LOG"))
+        set_driver_log_sink(
+            [](log_level, const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
+    return root;
+}
+
+}  // namespace qarn::test

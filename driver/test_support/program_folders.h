@@ -1,0 +1,20 @@
+// Private folders of a driver test program: every folder the driver reads or writes lives
+// under one temporary folder of the program's own, never in the real account's folders.
+#pragma once
+
+#include <string>
+
+namespace qarn::test {
+
+// TMPDIR, or /tmp without it.
+std::string temp_parent();
+// A fresh folder <parent>/<stem>-XXXXXX; empty when none could be made.
+std::string make_temp_folder(const std::string& parent, const std::string& stem);
+// Removes the folder and everything below it (links are removed, not followed).
+void remove_tree(const std::string& path);
+// The program's own folder: a fresh <TMPDIR>/<stem>-XXXXXX that the driver's local data, data,
+// config and home folders point at (a program that cannot make it stops). With QARN_TEST_LOG
+// set, the driver's log lines also go to standard error.
+std::string make_program_folders(const std::string& stem);
+
+}  // namespace qarn::test
