@@ -17,43 +17,6 @@ namespace {
 
 const char* const kName = "Tervana Scanner T7200";
 
-bool wait_listed(const std::string& name) {
-    for (int i = 0; i < 500; ++i) {
-        unsigned count = 0;
-        lumo_scanner_enum(nullptr, &count, false);
-        std::vector<scanner_enum_record> records(count + 1);
-        unsigned room = unsigned(records.size());
-        if (lumo_scanner_enum(records.data(), &room, false) == 0)
-            for (unsigned k = 0; k < room; ++k)
-                if (name == records[k].name) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-// The records of every finished image of the scan; `end` gets the read's final answer.
-std::vector<scanner_image_record> scan_records(scanner_handle h, int& end) {
-    std::vector<scanner_image_record> records;
-    EXPECT_EQ(lumo_scanner_start(h, nullptr, -1), 0);
-    for (;;) {
-        scanner_image_record record{};
-        lumo_scanner_get_img_info(h, &record, sizeof record);
-        unsigned size = 0;
-        const int r = lumo_scanner_read_img_data(h, nullptr, &size);
-        if (r != SCANNER_ERR_INSUFFICIENT_MEMORY) {
-            end = r;
-            return records;
-        }
-        std::vector<uint8_t> bytes(size);
-        unsigned got = size;
-        EXPECT_EQ(lumo_scanner_read_img_data(h, bytes.data(), &got), 0);
-        uint8_t spare[8];
-        unsigned extra = sizeof spare;
-        lumo_scanner_read_img_data(h, spare, &extra);
-        records.push_back(record);
-    }
-}
-
 TEST(T72DefaultScan, AnA4SheetAtTheDefaultsGivesA4PagesAtTheChosenResolution) {
     clock_mode clock(test_clock::skipping);
     const char* root = getenv("LOCALAPPDATA");
@@ -89,10 +52,12 @@ TEST(T72DefaultScan, AnA4SheetAtTheDefaultsGivesA4PagesAtTheChosenResolution) {
                 << r;
         }
         device->load_sheets(1);
+        EXPECT_EQ(lumo_scanner_start(h, nullptr, -1), 0);
         int end = 0;
-        const auto records = scan_records(h, end);
-        ASSERT_EQ(records.size(), 2u);  // duplex by default: front and back
-        for (const auto& r : records) {
+        const auto images = read_all_images(h, end);
+        ASSERT_EQ(images.size(), 2u);  // duplex by default: front and back
+        for (const auto& image : images) {
+            const scanner_image_record& r = image.record;
             EXPECT_LE(std::abs(int(r.pixels_per_line) - c.width), 2) << r.pixels_per_line;
             EXPECT_LE(std::abs(int(r.lines) - c.lines), 2) << r.lines;
             EXPECT_EQ(r.format, 1u);  // colour by default

@@ -7,11 +7,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <opencv2/imgproc.hpp>
 
 #include "QarnScannerQd.h"
 #include "support/t72_sim.h"
@@ -19,45 +18,6 @@
 namespace {
 
 const char* const kName = "Tervana Scanner T7200";
-
-bool wait_listed(const std::string& name) {
-    for (int i = 0; i < 500; ++i) {
-        unsigned count = 0;
-        lumo_scanner_enum(nullptr, &count, false);
-        std::vector<scanner_enum_record> records(count + 1);
-        unsigned room = unsigned(records.size());
-        if (lumo_scanner_enum(records.data(), &room, false) == 0)
-            for (unsigned k = 0; k < room; ++k)
-                if (name == records[k].name) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-}
-
-std::vector<finished_image> read_images(scanner_handle h, int& end) {
-    std::vector<finished_image> images;
-    for (;;) {
-        scanner_image_record record{};
-        lumo_scanner_get_img_info(h, &record, sizeof record);
-        unsigned size = 0;
-        const int r = lumo_scanner_read_img_data(h, nullptr, &size);
-        if (r != SCANNER_ERR_INSUFFICIENT_MEMORY) {
-            end = r;
-            return images;
-        }
-        std::vector<uint8_t> bytes(size);
-        unsigned got = size;
-        EXPECT_EQ(lumo_scanner_read_img_data(h, bytes.data(), &got), 0);
-        EXPECT_EQ(got, record.bytes);
-        uint8_t spare[8];
-        unsigned extra = sizeof spare;
-        lumo_scanner_read_img_data(h, spare, &extra);
-        finished_image image;
-        image.record = record;
-        image.bytes = std::move(bytes);
-        images.push_back(std::move(image));
-    }
-}
 
 TEST(T72Exports, TheManagerOpensAT72AndItsScansEndWithTheirStatus) {
     clock_mode clock(test_clock::skipping);
@@ -112,7 +72,7 @@ TEST(T72Exports, TheManagerOpensAT72AndItsScansEndWithTheirStatus) {
 
     EXPECT_EQ(lumo_scanner_start(h, nullptr, -1), 0);
     int end = 0;
-    auto images = read_images(h, end);
+    auto images = read_all_images(h, end);
     ASSERT_EQ(images.size(), 6u);
     for (size_t i = 0; i < images.size(); ++i) {
         const cv::Mat expected = usbsim::t72_side_image(o, int(i / 2) + 1, int(i % 2));
@@ -129,7 +89,7 @@ TEST(T72Exports, TheManagerOpensAT72AndItsScansEndWithTheirStatus) {
     device->load_sheets(3);
     device->set_condition(device->sheets_fed() + 2, usbsim::t72_condition::jam);
     EXPECT_EQ(lumo_scanner_start(h, nullptr, -1), 0);
-    images = read_images(h, end);
+    images = read_all_images(h, end);
     EXPECT_EQ(images.size(), 2u);
     EXPECT_EQ(end, SCANNER_ERR_DEVICE_PAPER_JAMMED);
 

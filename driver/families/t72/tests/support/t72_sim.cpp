@@ -12,6 +12,7 @@
 #include <mutex>
 #include <thread>
 
+#include "QarnScannerQd.h"
 #include "api/usb/usb_manager.h"
 #include "api/util/driver_log.h"
 #include "qarn_products/product_ids.h"
@@ -285,6 +286,45 @@ cv::Mat finished_image::mat() const {
     cv::Mat view(int(record.lines), int(record.pixels_per_line), type,
                  const_cast<uint8_t*>(bytes.data()), record.bytes_per_line);
     return view.clone();
+}
+
+bool wait_listed(const std::string& name) {
+    for (int i = 0; i < 500; ++i) {
+        unsigned count = 0;
+        lumo_scanner_enum(nullptr, &count, false);
+        std::vector<scanner_enum_record> records(count + 1);
+        unsigned room = unsigned(records.size());
+        if (lumo_scanner_enum(records.data(), &room, false) == 0)
+            for (unsigned k = 0; k < room; ++k)
+                if (name == records[k].name) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+std::vector<finished_image> read_all_images(scanner_handle h, int& end) {
+    std::vector<finished_image> images;
+    for (;;) {
+        scanner_image_record record{};
+        lumo_scanner_get_img_info(h, &record, sizeof record);
+        unsigned size = 0;
+        const int r = lumo_scanner_read_img_data(h, nullptr, &size);
+        if (r != SCANNER_ERR_INSUFFICIENT_MEMORY) {
+            end = r;
+            return images;
+        }
+        std::vector<uint8_t> bytes(size);
+        unsigned got = size;
+        EXPECT_EQ(lumo_scanner_read_img_data(h, bytes.data(), &got), 0);
+        EXPECT_EQ(got, record.bytes);
+        uint8_t spare[8];
+        unsigned extra = sizeof spare;
+        lumo_scanner_read_img_data(h, spare, &extra);
+        finished_image image;
+        image.record = record;
+        image.bytes = std::move(bytes);
+        images.push_back(std::move(image));
+    }
 }
 
 std::vector<finished_image> read_all_images(lumo_scanner& s, uint32_t& end) {

@@ -157,6 +157,11 @@ struct finished_image {
 
 // Reads every finished image until the end marker; `end` receives the end status.
 std::vector<finished_image> read_all_images(lumo_scanner& s, uint32_t& end);
+// The same through the driver's exports, for an opened handle; `end` receives the last read's
+// answer.
+std::vector<finished_image> read_all_images(scanner_handle h, int& end);
+// Waits (bounded) until the driver lists a scanner of that name.
+bool wait_listed(const std::string& name);
 // Mean absolute difference per sample between two images of one size; -1 for other sizes.
 double mean_difference(const cv::Mat& a, const cv::Mat& b);
 // The smallest mean difference of the images' insides when one is moved by up to a pixel
