@@ -28,6 +28,7 @@ LAYERS = {
     "lang": ["base"],  # the public header uses the base library's types
     "imgfmt": ["base", "log"],
     "platform/usbsim": [],
+    "platform/winmsg": ["base", "log"],  # the window-message layer
     # The driver's public header and the product constants the simulator shares.
     "driver/include": [],
     "driver/products": [],
