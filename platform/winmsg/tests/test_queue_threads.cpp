@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "qarn_winmsg/winmsg.h"
+#include "support/hang_guard.h"
 #include "support/loop_thread.h"
 
 namespace qarn::winmsg {
 namespace {
 
+using testing::hang_guard;
 using testing::loop_thread;
 using testing::state_of;
 
@@ -37,6 +39,7 @@ std::intptr_t logging_proc(window_handle window, message_id id, std::uintptr_t w
 }
 
 TEST(QueueThreads, PostsFromAnotherThreadReachTheWaitingLoopInOrder) {
+    hang_guard guard("PostsFromAnotherThreadReachTheWaitingLoopInOrder");
     log_state state;
     loop_thread owner(logging_proc, &state);
     for (std::uintptr_t i = 0; i < 200; ++i) {
@@ -51,6 +54,7 @@ TEST(QueueThreads, PostsFromAnotherThreadReachTheWaitingLoopInOrder) {
 }
 
 TEST(QueueThreads, ThreadMessagesReachTheThreadById) {
+    hang_guard guard("ThreadMessagesReachTheThreadById");
     std::promise<thread_id> started;
     std::promise<message> got;
     std::thread receiver([&] {
@@ -89,6 +93,7 @@ TEST(QueueThreads, TheEventFdWakesAPollWhenAnotherThreadPosts) {
 }
 
 TEST(QueueThreads, HooksRunOnlyOnTheThreadThatInstalledThem) {
+    hang_guard guard("HooksRunOnlyOnTheThreadThatInstalledThem");
     static std::atomic<thread_id> hooked_on{0};
     static std::atomic<int> hook_calls{0};
     hooked_on = 0;
@@ -146,6 +151,7 @@ TEST(QueueThreads, OnlyTheOwnerDestroysFiltersOrDispatchesItsWindow) {
 }
 
 TEST(QueueThreads, PumpReturnsWhenAnotherThreadSetsTheConditionAndWakesIt) {
+    hang_guard guard("PumpReturnsWhenAnotherThreadSetsTheConditionAndWakesIt");
     std::atomic<bool> flag{false};
     const thread_id me = current_thread_id();
     std::thread setter([&] {

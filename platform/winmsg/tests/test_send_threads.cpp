@@ -9,11 +9,13 @@
 #include <thread>
 
 #include "qarn_winmsg/winmsg.h"
+#include "support/hang_guard.h"
 #include "support/loop_thread.h"
 
 namespace qarn::winmsg {
 namespace {
 
+using testing::hang_guard;
 using testing::loop_thread;
 using testing::state_of;
 
@@ -43,6 +45,7 @@ void wait_for_input() {
 }
 
 TEST(Send, RunsTheProcedureOnTheWindowsThreadAndReturnsItsResult) {
+    hang_guard guard("RunsTheProcedureOnTheWindowsThreadAndReturnsItsResult");
     recorder_state state;
     loop_thread owner(recording_proc, &state);
     EXPECT_EQ(send_message(owner.window(), kAsk, 21, 0), std::optional<std::intptr_t>(42));
@@ -53,6 +56,7 @@ TEST(Send, RunsTheProcedureOnTheWindowsThreadAndReturnsItsResult) {
 // The main thread sends to the worker, whose procedure sends back to a window of the main
 // thread while the main thread is still waiting for its own send.
 TEST(Send, ANestedSendBackToTheWaitingSenderRuns) {
+    hang_guard guard("ANestedSendBackToTheWaitingSenderRuns");
     static window_handle main_window = nullptr;
     main_window = create_window(
         [](window_handle, message_id, std::uintptr_t wparam, std::intptr_t) -> std::intptr_t {
@@ -72,6 +76,7 @@ TEST(Send, ANestedSendBackToTheWaitingSenderRuns) {
 
 // Two threads that do nothing but send to each other's windows, at the same time.
 TEST(Send, TwoThreadsSendingToEachOtherDoNotDeadlock) {
+    hang_guard guard("TwoThreadsSendingToEachOtherDoNotDeadlock");
     constexpr int kRounds = 300;
     struct side {
         std::promise<window_handle> window;
@@ -127,6 +132,7 @@ TEST(Send, ToAWindowWhoseThreadHasEndedFails) {
 // The owner takes nothing from its queue: it waits until the send is queued and then ends (or
 // destroys the window). The waiting sender gets a failure instead of waiting for ever.
 TEST(Send, AWaitingSendFailsWhenTheOwnerEndsOrDestroysTheWindow) {
+    hang_guard guard("AWaitingSendFailsWhenTheOwnerEndsOrDestroysTheWindow");
     for (bool destroy : {false, true}) {
         SCOPED_TRACE(destroy ? "window destroyed" : "thread ended");
         std::promise<window_handle> made;
@@ -145,6 +151,7 @@ TEST(Send, AWaitingSendFailsWhenTheOwnerEndsOrDestroysTheWindow) {
 }
 
 TEST(Send, AThrowingProcedureFailsThatSendAndTheOwnerGoesOn) {
+    hang_guard guard("AThrowingProcedureFailsThatSendAndTheOwnerGoesOn");
     recorder_state state;
     loop_thread owner(recording_proc, &state);
     EXPECT_EQ(send_message(owner.window(), kThrow, 1, 0), std::nullopt);
@@ -153,6 +160,7 @@ TEST(Send, AThrowingProcedureFailsThatSendAndTheOwnerGoesOn) {
 
 // Sends run before the posted messages of the owner and are served while the owner pumps.
 TEST(Send, IsServedWhileTheOwnerWaitsInThePump) {
+    hang_guard guard("IsServedWhileTheOwnerWaitsInThePump");
     recorder_state state;
     std::promise<std::pair<window_handle, thread_id>> made;
     std::atomic<bool> release{false};

@@ -147,7 +147,9 @@ QARN_WINMSG_API std::optional<std::intptr_t> send_message(window_handle window, 
                                                           std::intptr_t lparam);
 
 // An eventfd that is readable exactly while the calling thread's queue holds a posted message or
-// a waiting send, for a QSocketNotifier. The layer owns it; it is valid while the thread lives.
+// a waiting send, for a QSocketNotifier: when it fires, take and dispatch with peek_message until
+// it answers false. The layer owns the fd; it is valid while the thread lives (-1 when the system
+// could not make one: the queue works all the same, only without the fd).
 QARN_WINMSG_API int thread_event_fd();
 
 // --- Message hooks -----------------------------------------------------------------------------
@@ -185,7 +187,8 @@ pump_until(const std::function<bool()>& done,
            std::optional<std::chrono::milliseconds> timeout = std::nullopt,
            const pump_options& options = {});
 
-// Makes the thread's pump_until ask its condition again. False for an unknown or ended thread.
+// Makes the thread's pump_until ask its condition again: whoever makes the condition true calls
+// it after doing so. False for an unknown or ended thread.
 QARN_WINMSG_API bool wake_thread(thread_id thread);
 
 }  // namespace qarn::winmsg
