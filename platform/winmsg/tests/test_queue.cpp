@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qarn_winmsg/winmsg.h"
+#include "support/hang_guard.h"
 
 namespace qarn::winmsg {
 namespace {
@@ -47,6 +48,8 @@ protected:
         destroy_window(window_);
         drain();
     }
+    // A get_message or pump that waits for a message that never comes ends the program.
+    testing::hang_guard guard_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
     window_handle window_ = nullptr;
 };
 

@@ -136,16 +136,20 @@ TEST(Send, AWaitingSendFailsWhenTheOwnerEndsOrDestroysTheWindow) {
     for (bool destroy : {false, true}) {
         SCOPED_TRACE(destroy ? "window destroyed" : "thread ended");
         std::promise<window_handle> made;
+        std::promise<void> answered;
         std::thread owner([&] {
             window_handle window = create_window(recording_proc);
             made.set_value(window);
             wait_for_input();
             if (destroy) {
                 EXPECT_TRUE(destroy_window(window));
+                // Still alive, and taking nothing: only the destruction may end the send.
+                answered.get_future().wait();
             }
         });
         window_handle window = made.get_future().get();
         EXPECT_EQ(send_message(window, kAsk, 1, 0), std::nullopt);
+        answered.set_value();
         owner.join();
     }
 }
