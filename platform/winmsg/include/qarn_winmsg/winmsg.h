@@ -6,6 +6,21 @@
 // Threads get their queue on their first call into this layer; the queue, the windows the thread
 // created and its hooks end with the thread. Handles are never dereferenced: a stale or forged
 // handle is refused by every call.
+//
+// For code written against the Windows calls: HWND window_handle, MSG message, WM_NULL/WM_QUIT/
+// WM_USER/WM_APP kNullMessage/kQuitMessage/kUserMessage/kAppMessage; CreateWindow create_window,
+// DestroyWindow destroy_window, IsWindow is_window, GetWindowThreadProcessId window_thread,
+// Get/SetWindowLongPtr(GWLP_WNDPROC) get_window_proc/set_window_proc, CallWindowProc
+// call_window_proc, DefWindowProc default_window_proc, ShowWindow/IsWindowVisible
+// set_window_visible/is_window_visible, SetProp/GetProp/RemoveProp set_property/get_property/
+// remove_property, RegisterWindowMessage register_window_message, GetCurrentThreadId
+// current_thread_id, PostMessage post_message, PostThreadMessage post_thread_message,
+// PostQuitMessage post_quit_message, PeekMessage (PM_NOREMOVE, PM_REMOVE) peek_message
+// (peek_mode::keep, peek_mode::remove), GetMessage get_message, DispatchMessage dispatch_message,
+// SendMessage send_message, SetWindowsHookEx(WH_GETMESSAGE)/UnhookWindowsHookEx/CallNextHookEx
+// install_message_hook/remove_message_hook/call_next_hook; a wait on an event that keeps
+// dispatching (MsgWaitForMultipleObjects in a PeekMessage loop) pump_until, with wake_thread
+// where the event would be set. TranslateMessage has no counterpart: there is no keyboard here.
 #ifndef QARN_WINMSG_WINMSG_H
 #define QARN_WINMSG_WINMSG_H
 
