@@ -182,5 +182,35 @@ TEST(Send, IsServedWhileTheOwnerWaitsInThePump) {
     owner.join();
 }
 
+// The way a Qt thread serves its queue: it sleeps in poll on the eventfd (a QSocketNotifier) and,
+// when woken, takes messages until there are none. Sends reach it that way too.
+TEST(Send, IsServedByALoopThatWatchesOnlyTheEventFd) {
+    hang_guard guard("IsServedByALoopThatWatchesOnlyTheEventFd");
+    recorder_state state;
+    std::promise<std::pair<window_handle, thread_id>> made;
+    std::atomic<bool> stop{false};
+    std::thread owner([&] {
+        window_handle window = create_window(recording_proc);
+        set_property(window, "state", reinterpret_cast<std::uintptr_t>(&state));
+        made.set_value({window, current_thread_id()});
+        while (!stop) {
+            pollfd p{thread_event_fd(), POLLIN, 0};
+            poll(&p, 1, -1);
+            message msg{};
+            while (peek_message(msg)) {
+                dispatch_message(msg);
+            }
+        }
+    });
+    auto [window, owner_id] = made.get_future().get();
+    for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(send_message(window, kAsk, i, 0), std::optional<std::intptr_t>(2 * i));
+    }
+    EXPECT_EQ(state.ran_on.load(), owner_id);
+    stop = true;
+    post_thread_message(owner_id, kNullMessage, 0, 0);
+    owner.join();
+}
+
 }  // namespace
 }  // namespace qarn::winmsg
