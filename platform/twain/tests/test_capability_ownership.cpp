@@ -2,6 +2,8 @@
 // freeing or writing into the application's own; replies the kit built are freed when replaced.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "support/container_bytes.h"
 
 namespace qarn::twain {
@@ -89,7 +91,11 @@ TEST(CapabilityOwnership, FactoriesUseTheGivenMemoryService) {
         int allocations = 0, freesSeen = 0;
         TW_HANDLE allocate(TW_UINT32 size) override {
             ++allocations;
-            return processHandles().allocate(size);
+            // Another manager's blocks need not come zero-filled.
+            TW_HANDLE h = processHandles().allocate(size);
+            std::memset(processHandles().lock(h), 0xCC, size);
+            processHandles().unlock(h);
+            return h;
         }
         void free(TW_HANDLE h) override {
             ++freesSeen;
@@ -104,6 +110,7 @@ TEST(CapabilityOwnership, FactoriesUseTheGivenMemoryService) {
     {
         Capability cap = Capability::createOneValue(CapType::XferCount, Int16(-1), counting);
         EXPECT_EQ(cap.oneValue<Int16>(), -1);
+        EXPECT_EQ(containerBytes(cap), (Bytes{0x01, 0x00, 0xFF, 0xFF, 0x00, 0x00}));
     }
     EXPECT_EQ(counting.allocations, 1);
     EXPECT_EQ(counting.freesSeen, 1);
