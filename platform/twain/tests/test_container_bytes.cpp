@@ -1,6 +1,7 @@
 // Golden bytes of every container kind for every item type, as TWAIN peers read them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <tuple>
 
 #include "support/container_bytes.h"
@@ -207,6 +208,18 @@ TEST(ContainerBytes, LiteralContainersOfEachKind) {
     Bytes str = test::containerBytes(Capability::createOneValue(kCap, Str255::fromAnsi("ok")));
     ASSERT_EQ(str.size(), 258u);
     EXPECT_EQ(Bytes(str.begin(), str.begin() + 5), (Bytes{0x0C, 0x00, 'o', 'k', 0x00}));
+}
+
+TEST(ContainerBytes, StringItemsWithoutTheirZeroAreNotBuilt) {
+    TW_STR32 open;
+    std::memset(open, 'x', sizeof(open));
+    Str32 unterminated = Str32::fromField(open);
+    std::uint64_t live = processHandles().counters().liveHandles;
+    EXPECT_THROW(Capability::createOneValue(kCap, unterminated), DataException);
+    EXPECT_THROW(Capability::createEnumeration(kCap, std::vector<Str32>{Str32(), unterminated}),
+                 DataException);
+    EXPECT_THROW(Capability::createArray(kCap, std::vector<Str32>{unterminated}), DataException);
+    EXPECT_EQ(processHandles().counters().liveHandles, live);
 }
 
 TEST(ContainerBytes, EnumerationIndexesOutsideTheItemsAreRefused) {

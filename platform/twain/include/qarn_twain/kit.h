@@ -795,6 +795,7 @@ public:
     }
     template <class T>
     static Capability createOneValue(CapType cap, const T& value, MemoryOps& memory) {
+        detail::checkItem(value);
         detail::ContainerBuilder b(memory, detail::oneValueLength<T>());
         b.putWord16(0, static_cast<TW_UINT16>(ItemTraits<T>::type));
         std::memcpy(b.data() + detail::kOneValueItem, static_cast<const void*>(&value), sizeof(T));
@@ -813,6 +814,7 @@ public:
                                         MemoryOps& memory) {
         if (currentIndex >= items.size() || defaultIndex >= items.size())
             throw DataException("enumeration index outside its items");
+        for (const T& item : items) detail::checkItem(item);
         detail::ContainerBuilder b(
             memory, detail::itemsLength(detail::kEnumItems, items.size(), sizeof(T)));
         b.putWord16(0, static_cast<TW_UINT16>(ItemTraits<T>::type));
@@ -848,6 +850,7 @@ public:
     }
     template <class T>
     static Capability createArray(CapType cap, const std::vector<T>& items, MemoryOps& memory) {
+        for (const T& item : items) detail::checkItem(item);
         detail::ContainerBuilder b(
             memory, detail::itemsLength(detail::kArrayItems, items.size(), sizeof(T)));
         b.putWord16(0, static_cast<TW_UINT16>(ItemTraits<T>::type));
