@@ -28,6 +28,7 @@ LAYERS = {
     "lang": ["base"],  # the public header uses the base library's types
     "imgfmt": ["base", "log"],
     "platform/usbsim": [],
+    "platform/twain": ["base", "log"],  # TWAIN types, container kit, memory entry points
     # The driver's public header and the product constants the simulator shares.
     "driver/include": [],
     "driver/products": [],
