@@ -1,0 +1,290 @@
+// The manager as applications meet it: opening, listing, opening sources, routing, status and
+// the refusal of bad requests. The installed fake sources stand in for real ones.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "memory_entry.h"
+#include "qarn_twain_dsm/twain_dsm.h"
+#include "support/dsm_app.h"
+
+namespace qarn::twain {
+namespace {
+
+using testing::DsmApp;
+using testing::kFakeA;
+using testing::kFakeB;
+
+class Manager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing::use_fake_sources();
+        live_before_ = testing::live_handles();
+    }
+    void TearDown() override { EXPECT_EQ(testing::live_handles(), live_before_); }
+    long live_before_ = 0;
+};
+
+std::vector<std::string> listing(DsmApp& app) {
+    std::vector<std::string> names;
+    TW_IDENTITY id{};
+    for (TW_UINT16 rc = app.control(DAT_IDENTITY, MSG_GETFIRST, &id); rc == TWRC_SUCCESS;
+         rc = app.control(DAT_IDENTITY, MSG_GETNEXT, &id)) {
+        EXPECT_EQ(id.Id, 0u);
+        names.push_back(id.ProductName);
+    }
+    return names;
+}
+
+TEST_F(Manager, EachApplicationIdentityGetsItsOwnId) {
+    DsmApp first("first"), second("second");
+    ASSERT_TRUE(first.dsm_open);
+    ASSERT_TRUE(second.dsm_open);
+    EXPECT_NE(first.identity.Id, 0u);
+    EXPECT_NE(first.identity.Id, second.identity.Id);
+    EXPECT_TRUE(first.identity.SupportedGroups & DF_DSM2);
+    // Opening again with the Id it has is out of sequence.
+    TW_HANDLE parent = nullptr;
+    EXPECT_EQ(first.control(DAT_PARENT, MSG_OPENDSM, &parent), TWRC_FAILURE);
+    EXPECT_EQ(first.manager_condition(), TWCC_SEQERROR);
+}
+
+TEST_F(Manager, ListsTheInstalledSourcesAndPicksTheFirstAsDefault) {
+    DsmApp app;
+    EXPECT_EQ(listing(app), (std::vector<std::string>{kFakeA, kFakeB}));
+    TW_IDENTITY id{};
+    EXPECT_EQ(app.control(DAT_IDENTITY, MSG_GETNEXT, &id), TWRC_ENDOFLIST);
+    for (TW_UINT16 msg : {MSG_GETDEFAULT, MSG_USERSELECT}) {
+        TW_IDENTITY chosen{};
+        ASSERT_EQ(app.control(DAT_IDENTITY, msg, &chosen), TWRC_SUCCESS);
+        EXPECT_STREQ(chosen.ProductName, kFakeA);
+        EXPECT_EQ(chosen.ProtocolMajor, 2);
+        EXPECT_EQ(chosen.ProtocolMinor, 4);
+    }
+}
+
+TEST_F(Manager, SkipsSourcesWhoseIdentityItCannotTrust) {
+    const struct {
+        const char* script;
+        TW_UINT32 app_groups;
+    } cases[] = {
+        {"protocol=2.3", DG_CONTROL | DG_IMAGE | DF_APP2},
+        {"protocol=1.9", DG_CONTROL | DG_IMAGE | DF_APP2},
+        {"groups=40000001", DG_CONTROL | DG_IMAGE | DF_APP2},
+        {"", DG_CONTROL | DG_AUDIO | DF_APP2},
+    };
+    for (const auto& c : cases) {
+        testing::use_fake_sources(c.script);
+        DsmApp app("picky", c.app_groups);
+        EXPECT_TRUE(listing(app).empty()) << c.script;
+        TW_IDENTITY id{};
+        EXPECT_EQ(app.control(DAT_IDENTITY, MSG_GETDEFAULT, &id), TWRC_FAILURE);
+        EXPECT_EQ(app.manager_condition(), TWCC_NODS);
+        EXPECT_FALSE(app.open(kFakeA));
+    }
+}
+
+TEST_F(Manager, EmptySourcesFolderEndsTheListAtOnce) {
+    setenv("QARN_TWAIN_DS_PATH", "/nonexistent/twain", 1);
+    DsmApp app;
+    TW_IDENTITY id{};
+    EXPECT_EQ(app.control(DAT_IDENTITY, MSG_GETFIRST, &id), TWRC_ENDOFLIST);
+}
+
+TEST_F(Manager, OpensASourceWithAnIdOfItsOwnAndRoutesToIt) {
+    DsmApp app;
+    ASSERT_TRUE(app.open(kFakeB));
+    EXPECT_STREQ(app.source.ProductName, kFakeB);
+    EXPECT_NE(app.source.Id, 0u);
+    EXPECT_NE(app.source.Id, app.identity.Id);
+
+    TW_CAPABILITY cap{CAP_XFERCOUNT, TWON_DONTCARE16, nullptr};
+    ASSERT_EQ(app.source_control(DAT_CAPABILITY, MSG_GETCURRENT, &cap), TWRC_SUCCESS);
+    ASSERT_NE(cap.hContainer, nullptr);
+    auto* one = static_cast<TW_ONEVALUE*>(dsm_mem_lock(cap.hContainer));
+    EXPECT_EQ(one->ItemType, TWTY_INT16);
+    EXPECT_EQ(static_cast<TW_INT16>(one->Item), -1);
+    dsm_mem_unlock(cap.hContainer);
+    dsm_mem_free(cap.hContainer);
+
+    // The same source twice for one application is out of sequence; another one opens.
+    TW_IDENTITY again{};
+    std::strcpy(again.ProductName, kFakeB);
+    EXPECT_EQ(app.control(DAT_IDENTITY, MSG_OPENDS, &again), TWRC_FAILURE);
+    EXPECT_EQ(app.manager_condition(), TWCC_SEQERROR);
+    // The manager stays closed while a source is open.
+    TW_HANDLE parent = nullptr;
+    EXPECT_EQ(app.control(DAT_PARENT, MSG_CLOSEDSM, &parent), TWRC_FAILURE);
+    EXPECT_EQ(app.manager_condition(), TWCC_SEQERROR);
+    EXPECT_TRUE(app.close());
+}
+
+TEST_F(Manager, AnEmptyNameOpensTheDefaultSource) {
+    DsmApp app;
+    ASSERT_TRUE(app.open(""));
+    EXPECT_STREQ(app.source.ProductName, kFakeA);
+}
+
+TEST_F(Manager, SendsTheEntryPointsAtEveryOpen) {
+    // The fake, like a real source, forgets the entry points after its last close and refuses
+    // an open without them.
+    DsmApp app;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(app.open(kFakeA)) << round;
+        ASSERT_TRUE(app.close()) << round;
+    }
+}
+
+TEST_F(Manager, TwoApplicationsShareOneSourceFile) {
+    DsmApp first("first"), second("second");
+    ASSERT_TRUE(first.open(kFakeA));
+    ASSERT_TRUE(second.open(kFakeA));
+    EXPECT_NE(first.source.Id, second.source.Id);
+    EXPECT_TRUE(first.close());
+    // The other application's source is still loaded and answers.
+    TW_PENDINGXFERS pending{};
+    EXPECT_EQ(second.source_control(DAT_PENDINGXFERS, MSG_GET, &pending), TWRC_SUCCESS);
+    EXPECT_TRUE(second.close());
+}
+
+TEST_F(Manager, ChecksTheIdItGaveOnEveryCall) {
+    DsmApp app, other("other");
+    ASSERT_TRUE(app.open(kFakeA));
+    ASSERT_TRUE(other.open(kFakeA));
+    TW_PENDINGXFERS pending{};
+    TW_IDENTITY wrong = app.source;
+    wrong.Id += 1000;
+    EXPECT_EQ(app.call(&wrong, DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending), TWRC_FAILURE);
+    EXPECT_EQ(app.manager_condition(), TWCC_BADDEST);
+    // Another application's source is no destination of this one.
+    EXPECT_EQ(app.call(&other.source, DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending),
+              TWRC_FAILURE);
+    EXPECT_EQ(app.manager_condition(), TWCC_BADDEST);
+    // A notification with an origin the manager did not give, or to the wrong application.
+    EXPECT_EQ(DSM_Entry(&wrong, &app.identity, DG_CONTROL, DAT_NULL, MSG_XFERREADY, nullptr),
+              TWRC_FAILURE);
+    EXPECT_EQ(DSM_Entry(&app.source, &other.identity, DG_CONTROL, DAT_NULL, MSG_XFERREADY, nullptr),
+              TWRC_FAILURE);
+    TW_EVENT event{};
+    EXPECT_EQ(app.source_control(DAT_EVENT, MSG_PROCESSEVENT, &event), TWRC_FAILURE);  // state 4
+    // Closing by an Id that is not open.
+    EXPECT_EQ(app.control(DAT_IDENTITY, MSG_CLOSEDS, &wrong), TWRC_FAILURE);
+    EXPECT_EQ(app.manager_condition(), TWCC_BADVALUE);
+}
+
+TEST_F(Manager, RefusesBadRequests) {
+    DsmApp app;
+    ASSERT_TRUE(app.open(kFakeA));
+    TW_IDENTITY unterminated{};
+    std::memset(unterminated.ProductName, 'x', sizeof unterminated.ProductName);
+    TW_IDENTITY unknown{};
+    std::strcpy(unknown.ProductName, "No Such Scanner");
+    TW_ENTRYPOINT short_points{};
+    short_points.Size = sizeof(TW_ENTRYPOINT) - 8;
+    TW_CALLBACK2 callback{};
+    const struct {
+        const char* what;
+        pTW_IDENTITY dest;
+        TW_UINT32 dg;
+        TW_UINT16 dat, msg;
+        void* data;
+        TW_UINT16 cc;
+    } cases[] = {
+        {"open, no record", nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, nullptr, TWCC_BADVALUE},
+        {"open, name without end", nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &unterminated,
+         TWCC_BADVALUE},
+        {"open, unknown name", nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &unknown, TWCC_NODS},
+        {"close, no record", nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr,
+         TWCC_BADVALUE},
+        {"first, no record", nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, nullptr,
+         TWCC_BADVALUE},
+        {"entry points, short record", nullptr, DG_CONTROL, DAT_ENTRYPOINT, MSG_GET, &short_points,
+         TWCC_BADVALUE},
+        {"entry points, no record", nullptr, DG_CONTROL, DAT_ENTRYPOINT, MSG_GET, nullptr,
+         TWCC_BADVALUE},
+        {"status text, no record", nullptr, DG_CONTROL, DAT_STATUSUTF8, MSG_GET, nullptr,
+         TWCC_BADVALUE},
+        {"callback, no record", &app.source, DG_CONTROL, DAT_CALLBACK2, MSG_REGISTER_CALLBACK,
+         nullptr, TWCC_BADVALUE},
+        {"callback, other message", &app.source, DG_CONTROL, DAT_CALLBACK, MSG_GET, &callback,
+         TWCC_BADPROTOCOL},
+        {"process event, no record", &app.source, DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, nullptr,
+         TWCC_BADVALUE},
+        {"unknown manager triplet", nullptr, DG_CONTROL, DAT_CAPABILITY, MSG_GET, &callback,
+         TWCC_BADPROTOCOL},
+        {"image triplet without destination", nullptr, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &callback,
+         TWCC_BADPROTOCOL},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(app.call(c.dest, c.dg, c.dat, c.msg, c.data), TWRC_FAILURE) << c.what;
+        EXPECT_EQ(app.manager_condition(), c.cc) << c.what;
+    }
+    // The unterminated name was read within its field only and left as it was.
+    for (char ch : unterminated.ProductName) EXPECT_EQ(ch, 'x');
+}
+
+TEST_F(Manager, CallsBeforeOpeningAreOutOfSequence) {
+    TW_IDENTITY stranger = testing::app_identity("stranger");
+    stranger.Id = 987654;
+    TW_IDENTITY id{};
+    EXPECT_EQ(DSM_Entry(&stranger, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &id),
+              TWRC_FAILURE);
+    TW_STATUS status{};
+    EXPECT_EQ(DSM_Entry(&stranger, nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status),
+              TWRC_SUCCESS);
+    EXPECT_EQ(status.ConditionCode, TWCC_SEQERROR);
+    EXPECT_EQ(DSM_Entry(nullptr, nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, nullptr),
+              TWRC_FAILURE);
+}
+
+TEST_F(Manager, StatusTextIsANewHandleAndLeavesTheApplicationsOwn) {
+    DsmApp app;
+    TW_HANDLE own = dsm_mem_allocate(4);
+    ASSERT_NE(own, nullptr);
+    std::memcpy(dsm_mem_lock(own), "mine", 4);
+    dsm_mem_unlock(own);
+
+    TW_STATUSUTF8 text{};
+    text.Status.ConditionCode = TWCC_BADVALUE;
+    text.UTF8string = own;
+    ASSERT_EQ(app.control(DAT_STATUSUTF8, MSG_GET, &text), TWRC_SUCCESS);
+    ASSERT_NE(text.UTF8string, own);
+    const char* got = static_cast<const char*>(dsm_mem_lock(text.UTF8string));
+    EXPECT_STREQ(got, "Data parameter out of range.");
+    EXPECT_EQ(text.Size, std::strlen(got) + 1);
+    dsm_mem_unlock(text.UTF8string);
+    dsm_mem_free(text.UTF8string);
+    EXPECT_EQ(std::memcmp(dsm_mem_lock(own), "mine", 4), 0);
+    dsm_mem_unlock(own);
+    dsm_mem_free(own);
+}
+
+TEST_F(Manager, HandsOutItsEntryPoints) {
+    DsmApp app;
+    TW_ENTRYPOINT points{};
+    points.Size = sizeof points;
+    ASSERT_EQ(app.control(DAT_ENTRYPOINT, MSG_GET, &points), TWRC_SUCCESS);
+    EXPECT_EQ(points.DSM_Entry, &DSM_Entry);
+    const long before = testing::live_handles();
+    TW_HANDLE h = points.DSM_MemAllocate(100);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(testing::live_handles(), before + 1);
+    EXPECT_NE(points.DSM_MemLock(h), nullptr);
+    points.DSM_MemUnlock(h);
+    points.DSM_MemFree(h);
+    EXPECT_EQ(testing::live_handles(), before);
+}
+
+TEST_F(Manager, AFailedOpenKeepsTheSourcesReason) {
+    testing::use_fake_sources("images=nonsense");
+    DsmApp app;
+    EXPECT_FALSE(app.open(kFakeA));
+    EXPECT_EQ(app.manager_condition(), TWCC_BADVALUE);
+    testing::use_fake_sources();
+    EXPECT_TRUE(app.open(kFakeA));
+}
+
+}  // namespace
+}  // namespace qarn::twain
