@@ -91,7 +91,9 @@ std::string items_text(const uint8_t* p, TW_UINT16 type, TW_UINT32 count) {
     return text + "]";
 }
 
-std::string describe(const uint8_t* p, size_t size, TW_UINT16 con_type) {
+}  // namespace
+
+std::string describe_container_bytes(const uint8_t* p, size_t size, TW_UINT16 con_type) {
     if (size < 2) return "container too short";
     TW_UINT16 type;
     std::memcpy(&type, p, 2);
@@ -134,8 +136,6 @@ std::string describe(const uint8_t* p, size_t size, TW_UINT16 con_type) {
     }
 }
 
-}  // namespace
-
 TW_HANDLE make_one_value(const TW_ENTRYPOINT& points, TW_UINT16 type, TW_UINT32 value) {
     TW_HANDLE handle = points.DSM_MemAllocate(sizeof(TW_ONEVALUE));
     if (!handle) return nullptr;
@@ -162,7 +162,7 @@ std::string describe_container(const TW_ENTRYPOINT& points, const TW_CAPABILITY&
     }
     const auto* p = static_cast<const uint8_t*>(points.DSM_MemLock(cap.hContainer));
     if (!p) return "container cannot be locked";
-    std::string text = describe(p, size, cap.ConType);
+    std::string text = describe_container_bytes(p, size, cap.ConType);
     points.DSM_MemUnlock(cap.hContainer);
     return text;
 }

@@ -1,5 +1,7 @@
 #include "manager.h"
 
+#include <qarn_twain/memory.h>
+
 #include <cstring>
 #include <new>
 
@@ -296,15 +298,15 @@ Manager::Reply Manager::status_utf8(TW_STATUSUTF8* out) {
     const char* text = condition_text(out->Status.ConditionCode);
     const TW_UINT32 size = static_cast<TW_UINT32>(std::strlen(text) + 1);
     // A new handle for the text; whatever handle the application left in the record stays its.
-    TW_HANDLE handle = dsm_mem_allocate(size);
+    TW_HANDLE handle = QarnTwain_MemAllocate(size);
     if (!handle) return {TWRC_FAILURE, TWCC_LOWMEMORY};
-    void* memory = dsm_mem_lock(handle);
+    void* memory = QarnTwain_MemLock(handle);
     if (!memory) {
-        dsm_mem_free(handle);
+        QarnTwain_MemFree(handle);
         return {TWRC_FAILURE, TWCC_LOWMEMORY};
     }
     std::memcpy(memory, text, size);
-    dsm_mem_unlock(handle);
+    QarnTwain_MemUnlock(handle);
     out->Size = size;
     out->UTF8string = handle;
     return {TWRC_SUCCESS, TWCC_SUCCESS};

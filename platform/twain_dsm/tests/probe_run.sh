@@ -35,7 +35,14 @@ check() {
   [ -f "$out/$file" ] || fail "no file $file"
   local got
   got=$(identify -format '%m %wx%h' "$out/$file") || fail "identify cannot read $file"
-  [ "$got" = "$format $size" ] || fail "$file is '$got', expected '$format $size'"
+  case "$got" in
+    $format*" $size") ;;
+    *) fail "$file is '$got', expected '$format $size'" ;;
+  esac
+}
+# The colour of one pixel as "r,g,b" in 0..255.
+pixel() {
+  identify -format "%[fx:int(255*p{$2,$3}.r+0.5)],%[fx:int(255*p{$2,$3}.g+0.5)],%[fx:int(255*p{$2,$3}.b+0.5)]" "$out/$1"
 }
 check image-001.bmp BMP 64x48
 check image-002.bmp BMP 33x17
@@ -43,8 +50,22 @@ check image-003.bmp BMP 64x48
 check image-004.pnm PPM 33x17
 check image-005.pnm PPM 64x48
 # The fake's pattern: red ramps across, green down, blue from the image number (index * 40).
-[ "$(identify -format '%[pixel:p{63,47}]' "$out/image-001.bmp")" = "srgb(255,255,0)" ] \
-  || fail "image-001.bmp corner pixel wrong"
-[ "$(identify -format '%[pixel:p{0,0}]' "$out/image-005.pnm")" = "srgb(0,0,160)" ] \
-  || fail "image-005.pnm corner pixel wrong"
-echo "twain-probe run passed"
+[ "$(pixel image-001.bmp 63 47)" = "255,255,0" ] || fail "image-001.bmp corner pixel wrong"
+[ "$(pixel image-002.bmp 0 16)" = "0,255,40" ] || fail "image-002.bmp corner pixel wrong"
+[ "$(pixel image-005.pnm 0 0)" = "0,0,160" ] || fail "image-005.pnm corner pixel wrong"
+[ "$(pixel image-004.pnm 32 0)" = "255,0,120" ] || fail "image-004.pnm corner pixel wrong"
+
+# Without a callback, MSG_XFERREADY sent on the application's own thread waits in the manager
+# for MSG_PROCESSEVENT; grey images by memory transfer become PGM files.
+rm -f "$out"/image-*
+QARN_TWAIN_DS_PATH=$sources QARN_FAKE_DS_SCRIPT='images=2;sizes=21x9;xferready=same' \
+  "$probe" --no-callback --pixeltype gray --memory -1 --out "$out" >"$out/log" 2>&1 \
+  || fail "the probe without a callback exited with status $?"
+expect "opened: Qarn Fake Scanner A, source Id 2"
+expect "MSG_XFERREADY through MSG_PROCESSEVENT"
+expect "session: memory, 2 image(s) taken"
+expect "live handles: 0"
+check image-001.pnm PGM 21x9
+check image-002.pnm PGM 21x9
+[ "$(pixel image-002.pnm 20 8)" = "183,183,183" ] || fail "image-002.pnm corner pixel wrong"
+echo "twain-probe runs passed"

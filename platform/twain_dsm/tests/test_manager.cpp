@@ -1,12 +1,12 @@
 // The manager as applications meet it: opening, listing, opening sources, routing, status and
 // the refusal of bad requests. The installed fake sources stand in for real ones.
 #include <gtest/gtest.h>
+#include <qarn_twain/memory.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "memory_entry.h"
 #include "qarn_twain_dsm/twain_dsm.h"
 #include "support/dsm_app.h"
 
@@ -103,11 +103,11 @@ TEST_F(Manager, OpensASourceWithAnIdOfItsOwnAndRoutesToIt) {
     TW_CAPABILITY cap{CAP_XFERCOUNT, TWON_DONTCARE16, nullptr};
     ASSERT_EQ(app.source_control(DAT_CAPABILITY, MSG_GETCURRENT, &cap), TWRC_SUCCESS);
     ASSERT_NE(cap.hContainer, nullptr);
-    auto* one = static_cast<TW_ONEVALUE*>(dsm_mem_lock(cap.hContainer));
+    auto* one = static_cast<TW_ONEVALUE*>(QarnTwain_MemLock(cap.hContainer));
     EXPECT_EQ(one->ItemType, TWTY_INT16);
     EXPECT_EQ(static_cast<TW_INT16>(one->Item), -1);
-    dsm_mem_unlock(cap.hContainer);
-    dsm_mem_free(cap.hContainer);
+    QarnTwain_MemUnlock(cap.hContainer);
+    QarnTwain_MemFree(cap.hContainer);
 
     // The same source twice for one application is out of sequence; another one opens.
     TW_IDENTITY again{};
@@ -241,24 +241,24 @@ TEST_F(Manager, CallsBeforeOpeningAreOutOfSequence) {
 
 TEST_F(Manager, StatusTextIsANewHandleAndLeavesTheApplicationsOwn) {
     DsmApp app;
-    TW_HANDLE own = dsm_mem_allocate(4);
+    TW_HANDLE own = QarnTwain_MemAllocate(4);
     ASSERT_NE(own, nullptr);
-    std::memcpy(dsm_mem_lock(own), "mine", 4);
-    dsm_mem_unlock(own);
+    std::memcpy(QarnTwain_MemLock(own), "mine", 4);
+    QarnTwain_MemUnlock(own);
 
     TW_STATUSUTF8 text{};
     text.Status.ConditionCode = TWCC_BADVALUE;
     text.UTF8string = own;
     ASSERT_EQ(app.control(DAT_STATUSUTF8, MSG_GET, &text), TWRC_SUCCESS);
     ASSERT_NE(text.UTF8string, own);
-    const char* got = static_cast<const char*>(dsm_mem_lock(text.UTF8string));
+    const char* got = static_cast<const char*>(QarnTwain_MemLock(text.UTF8string));
     EXPECT_STREQ(got, "Data parameter out of range.");
     EXPECT_EQ(text.Size, std::strlen(got) + 1);
-    dsm_mem_unlock(text.UTF8string);
-    dsm_mem_free(text.UTF8string);
-    EXPECT_EQ(std::memcmp(dsm_mem_lock(own), "mine", 4), 0);
-    dsm_mem_unlock(own);
-    dsm_mem_free(own);
+    QarnTwain_MemUnlock(text.UTF8string);
+    QarnTwain_MemFree(text.UTF8string);
+    EXPECT_EQ(std::memcmp(QarnTwain_MemLock(own), "mine", 4), 0);
+    QarnTwain_MemUnlock(own);
+    QarnTwain_MemFree(own);
 }
 
 TEST_F(Manager, HandsOutItsEntryPoints) {

@@ -1,6 +1,7 @@
 // A source's notifications reach the application: through the registered callback on the
 // source's own thread, or, with none registered, as the answer to the next MSG_PROCESSEVENT.
 #include <gtest/gtest.h>
+#include <qarn_twain/memory.h>
 
 #include <atomic>
 #include <chrono>
@@ -9,7 +10,6 @@
 #include <thread>
 #include <vector>
 
-#include "memory_entry.h"
 #include "support/dsm_app.h"
 
 namespace qarn::twain {
@@ -154,7 +154,7 @@ TEST_F(Notifications, ASourceNotifiesWhileTheApplicationCallsIn) {
         ASSERT_EQ(app.fake_notify(MSG_DEVICEEVENT, true), TWRC_SUCCESS);
         TW_CAPABILITY cap{CAP_XFERCOUNT, TWON_DONTCARE16, nullptr};
         ASSERT_EQ(app.source_control(DAT_CAPABILITY, MSG_GETCURRENT, &cap), TWRC_SUCCESS);
-        dsm_mem_free(cap.hContainer);
+        QarnTwain_MemFree(cap.hContainer);
     }
     ASSERT_TRUE(recorder.wait_for(kCount));
     EXPECT_TRUE(app.close());
@@ -180,10 +180,10 @@ TEST_F(Notifications, AWholeScanThroughTheManager) {
             ASSERT_EQ(app.call(&app.source, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib),
                       TWRC_XFERDONE);
             ASSERT_NE(dib, nullptr);
-            const auto* header = static_cast<const uint8_t*>(dsm_mem_lock(dib));
+            const auto* header = static_cast<const uint8_t*>(QarnTwain_MemLock(dib));
             EXPECT_EQ(header[0], 40);  // biSize: the block starts with the BITMAPINFOHEADER
-            dsm_mem_unlock(dib);
-            dsm_mem_free(dib);
+            QarnTwain_MemUnlock(dib);
+            QarnTwain_MemFree(dib);
             ++images;
             ASSERT_EQ(app.source_control(DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
         } while (pending.Count != 0);

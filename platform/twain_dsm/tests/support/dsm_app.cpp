@@ -1,15 +1,18 @@
 #include "support/dsm_app.h"
 
+#include <qarn_twain/memory.h>
+
 #include <cstdlib>
 #include <cstring>
 
-#include "memory_entry.h"
 #include "qarn_twain_dsm/twain_dsm.h"
 
 namespace qarn::twain::testing {
 
 const char* const kFakeA = "Qarn Fake Scanner A";
 const char* const kFakeB = "Qarn Fake Scanner B";
+
+long live_handles() { return static_cast<long>(QarnTwain_MemLiveHandles()); }
 
 void use_fake_sources(const std::string& script) {
     const char* build = std::getenv("QARN_BINARY_DIR");
@@ -94,8 +97,4 @@ TW_UINT16 DsmApp::fake_notify(TW_UINT16 msg, bool from_thread) {
     return source_control(DAT_FAKE_NOTIFY, MSG_SET, request);
 }
 
-}  // namespace qarn::twain::testing
-
-namespace qarn::twain::testing {
-long live_handles() { return dsm_live_handles(); }
 }  // namespace qarn::twain::testing
