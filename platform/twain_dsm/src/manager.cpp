@@ -27,9 +27,10 @@ bool is_control(TW_UINT32 dg) { return (dg & DG_MASK) == DG_CONTROL; }
 }  // namespace
 
 Manager& Manager::instance() {
-    // Never destroyed: sources and applications may call in while the process ends.
-    static Manager* manager = new Manager;
-    return *manager;
+    // Lives until the library unloads (an application may unload the manager and load it again);
+    // what is still open then is dropped and its sources unloaded.
+    static Manager manager;
+    return manager;
 }
 
 Manager::App* Manager::find_app(TW_UINT32 id) {

@@ -102,12 +102,14 @@ TEST_F(Manager, OpensASourceWithAnIdOfItsOwnAndRoutesToIt) {
 
     TW_CAPABILITY cap{CAP_XFERCOUNT, TWON_DONTCARE16, nullptr};
     ASSERT_EQ(app.source_control(DAT_CAPABILITY, MSG_GETCURRENT, &cap), TWRC_SUCCESS);
-    ASSERT_NE(cap.hContainer, nullptr);
-    auto* one = static_cast<TW_ONEVALUE*>(QarnTwain_MemLock(cap.hContainer));
-    EXPECT_EQ(one->ItemType, TWTY_INT16);
+    // Packed records: fields are copied before gtest takes references to them.
+    TW_HANDLE container = cap.hContainer;
+    ASSERT_NE(container, nullptr);
+    auto* one = static_cast<TW_ONEVALUE*>(QarnTwain_MemLock(container));
+    EXPECT_EQ(+one->ItemType, TWTY_INT16);
     EXPECT_EQ(static_cast<TW_INT16>(one->Item), -1);
-    QarnTwain_MemUnlock(cap.hContainer);
-    QarnTwain_MemFree(cap.hContainer);
+    QarnTwain_MemUnlock(container);
+    QarnTwain_MemFree(container);
 
     // The same source twice for one application is out of sequence; another one opens.
     TW_IDENTITY again{};
@@ -250,10 +252,11 @@ TEST_F(Manager, StatusTextIsANewHandleAndLeavesTheApplicationsOwn) {
     text.Status.ConditionCode = TWCC_BADVALUE;
     text.UTF8string = own;
     ASSERT_EQ(app.control(DAT_STATUSUTF8, MSG_GET, &text), TWRC_SUCCESS);
-    ASSERT_NE(text.UTF8string, own);
+    TW_HANDLE reply = text.UTF8string;
+    ASSERT_NE(reply, own);
     const char* got = static_cast<const char*>(QarnTwain_MemLock(text.UTF8string));
     EXPECT_STREQ(got, "Data parameter out of range.");
-    EXPECT_EQ(text.Size, std::strlen(got) + 1);
+    EXPECT_EQ(+text.Size, std::strlen(got) + 1);
     QarnTwain_MemUnlock(text.UTF8string);
     QarnTwain_MemFree(text.UTF8string);
     EXPECT_EQ(std::memcmp(QarnTwain_MemLock(own), "mine", 4), 0);
@@ -266,7 +269,8 @@ TEST_F(Manager, HandsOutItsEntryPoints) {
     TW_ENTRYPOINT points{};
     points.Size = sizeof points;
     ASSERT_EQ(app.control(DAT_ENTRYPOINT, MSG_GET, &points), TWRC_SUCCESS);
-    EXPECT_EQ(points.DSM_Entry, &DSM_Entry);
+    DSMENTRYPROC entry = points.DSM_Entry;
+    EXPECT_EQ(entry, &DSM_Entry);
     const long before = testing::live_handles();
     TW_HANDLE h = points.DSM_MemAllocate(100);
     ASSERT_NE(h, nullptr);
