@@ -10,6 +10,11 @@ out=$(mktemp -d "${TMPDIR:-/tmp}/twain-probe.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 
 fail() { echo "FAIL: $*"; echo "---- probe output"; cat "$out/log"; exit 1; }
+touch "$out/log"
+
+"$probe" --help | grep -q '^Usage: twain-probe' || fail "--help shows no usage"
+status=0; "$probe" --native 0 >/dev/null 2>&1 || status=$?
+[ "$status" = 2 ] || fail "a bad count exits with $status, not 2"
 
 QARN_TWAIN_DS_PATH=$sources \
 QARN_FAKE_DS_SCRIPT='images=5;sizes=64x48,33x17;xferready=thread;delay-ms=30' \

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <qarn_twain/memory.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -288,6 +290,58 @@ TEST_F(Manager, AFailedOpenKeepsTheSourcesReason) {
     EXPECT_EQ(app.manager_condition(), TWCC_BADVALUE);
     testing::use_fake_sources();
     EXPECT_TRUE(app.open(kFakeA));
+}
+
+}  // namespace
+}  // namespace qarn::twain
+
+namespace qarn::twain {
+namespace {
+
+// The application's container in a MSG_SET is read within its NumItems and never freed or
+// written; a bad index is a bad value.
+TEST_F(Manager, ASetReadsTheApplicationsContainerWithinItsBounds) {
+    DsmApp app;
+    ASSERT_TRUE(app.open(kFakeA));
+    const size_t header = offsetof(TW_ENUMERATION, ItemList);
+    struct Case {
+        const char* what;
+        TW_UINT32 num_items, current;
+        TW_UINT16 item_type;
+        TW_UINT16 rc, cc;
+    } cases[] = {
+        {"memory chosen", 2, 1, TWTY_UINT16, TWRC_SUCCESS, TWCC_SUCCESS},
+        {"index at NumItems", 2, 2, TWTY_UINT16, TWRC_FAILURE, TWCC_BADVALUE},
+        {"huge index", 2, 0xFFFFFFFFu, TWTY_UINT16, TWRC_FAILURE, TWCC_BADVALUE},
+        {"no items", 0, 0, TWTY_UINT16, TWRC_FAILURE, TWCC_BADVALUE},
+        {"wrong item type", 2, 1, TWTY_INT32, TWRC_FAILURE, TWCC_BADVALUE},
+    };
+    for (const Case& c : cases) {
+        const size_t size = header + 2 * sizeof(TW_UINT16);
+        TW_HANDLE mine = QarnTwain_MemAllocate(static_cast<TW_UINT32>(size));
+        ASSERT_NE(mine, nullptr);
+        auto* bytes = static_cast<uint8_t*>(QarnTwain_MemLock(mine));
+        auto* e = reinterpret_cast<TW_ENUMERATION*>(bytes);
+        e->ItemType = c.item_type;
+        e->NumItems = c.num_items;
+        e->CurrentIndex = c.current;
+        e->DefaultIndex = 0;
+        const TW_UINT16 items[2] = {TWSX_NATIVE, TWSX_MEMORY};
+        std::memcpy(bytes + header, items, sizeof items);
+        const std::vector<uint8_t> before(bytes, bytes + size);
+        QarnTwain_MemUnlock(mine);
+
+        TW_CAPABILITY cap{ICAP_XFERMECH, TWON_ENUMERATION, mine};
+        EXPECT_EQ(app.source_control(DAT_CAPABILITY, MSG_SET, &cap), c.rc) << c.what;
+        EXPECT_EQ(app.source_condition(), c.cc) << c.what;
+        TW_HANDLE after = cap.hContainer;
+        EXPECT_EQ(after, mine) << c.what;
+        ASSERT_TRUE(processHandles().owns(mine)) << c.what;
+        const auto* now = static_cast<const uint8_t*>(QarnTwain_MemLock(mine));
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), now)) << c.what;
+        QarnTwain_MemUnlock(mine);
+        QarnTwain_MemFree(mine);
+    }
 }
 
 }  // namespace
