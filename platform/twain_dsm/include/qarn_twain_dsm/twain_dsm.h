@@ -12,9 +12,11 @@
  *
  * A source's DAT_NULL notifications (MSG_XFERREADY, MSG_CLOSEDSREQ, MSG_CLOSEDSOK,
  * MSG_DEVICEEVENT) go to the callback the application registered for it (DAT_CALLBACK or
- * DAT_CALLBACK2 / MSG_REGISTER_CALLBACK), on the thread the source sent them from; without one
- * they wait for the application's next DAT_EVENT / MSG_PROCESSEVENT to that source, which
- * answers TWRC_DSEVENT with the message. DG_CONTROL / DAT_ENTRYPOINT / MSG_GET hands out the
+ * DAT_CALLBACK2 / MSG_REGISTER_CALLBACK), on the thread the source sent them from, with the
+ * source's identity as origin, the application's as destination, DG_CONTROL / DAT_NULL / the
+ * message and the callback's RefCon as data. Without a callback they wait (at most 64 per
+ * source) for the application's next DAT_EVENT / MSG_PROCESSEVENT to that source, which answers
+ * TWRC_DSEVENT with the message. DG_CONTROL / DAT_ENTRYPOINT / MSG_GET hands out the
  * memory entry points, whose handles the TWAIN kit's handle table counts. */
 #ifndef QARN_TWAIN_DSM_H
 #define QARN_TWAIN_DSM_H
