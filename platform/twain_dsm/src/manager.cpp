@@ -27,10 +27,17 @@ bool is_control(TW_UINT32 dg) { return (dg & DG_MASK) == DG_CONTROL; }
 }  // namespace
 
 Manager& Manager::instance() {
-    // Lives until the library unloads (an application may unload the manager and load it again);
-    // what is still open then is dropped and its sources unloaded.
+    // Lives until the library unloads (an application may unload the manager and load it again).
     static Manager manager;
     return manager;
+}
+
+Manager::~Manager() {
+    // Sources an application left open keep running until the process ends (a source's user
+    // interface thread, say): their files stay loaded.
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& [app_id, app] : apps_)
+        for (auto& [source_id, source] : app.sources) source.library->keep_loaded();
 }
 
 Manager::App* Manager::find_app(TW_UINT32 id) {

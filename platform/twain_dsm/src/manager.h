@@ -54,6 +54,7 @@ private:
     };
 
     Manager() = default;
+    ~Manager();
 
     TW_UINT16 dispatch(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UINT32 dg, TW_UINT16 dat,
                        TW_UINT16 msg, TW_MEMREF data);

@@ -22,6 +22,8 @@ std::shared_ptr<SourceLibrary> SourceLibrary::load(const std::string& path) {
     return std::shared_ptr<SourceLibrary>(new SourceLibrary(path, handle, entry));
 }
 
-SourceLibrary::~SourceLibrary() { dlclose(handle_); }
+SourceLibrary::~SourceLibrary() {
+    if (!keep_loaded_) dlclose(handle_);
+}
 
 }  // namespace qarn::twain

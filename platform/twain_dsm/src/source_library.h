@@ -25,6 +25,9 @@ public:
         return entry_(origin, dg, dat, msg, data);
     }
     const std::string& path() const { return path_; }
+    // The file stays loaded after this object is gone: for a source still open when the
+    // manager goes away, whose threads may still run its code.
+    void keep_loaded() { keep_loaded_ = true; }
 
 private:
     SourceLibrary(std::string path, void* handle, DsEntryProc entry)
@@ -32,6 +35,7 @@ private:
     std::string path_;
     void* handle_;
     DsEntryProc entry_;
+    bool keep_loaded_ = false;
 };
 
 }  // namespace qarn::twain
