@@ -346,3 +346,68 @@ TEST_F(Manager, ASetReadsTheApplicationsContainerWithinItsBounds) {
 
 }  // namespace
 }  // namespace qarn::twain
+
+namespace qarn::twain {
+namespace {
+
+TEST_F(Manager, TheFakeAnswersOnlyTheCapabilitiesItsScriptNames) {
+    testing::use_fake_sources("caps=xfercount");
+    DsmApp app;
+    ASSERT_TRUE(app.open(kFakeA));
+    for (TW_UINT16 id : {ICAP_XFERMECH, ICAP_PIXELTYPE, CAP_SUPPORTEDCAPS}) {
+        TW_CAPABILITY cap{id, TWON_DONTCARE16, nullptr};
+        EXPECT_EQ(app.source_control(DAT_CAPABILITY, MSG_GET, &cap), TWRC_FAILURE) << id;
+        EXPECT_EQ(app.source_condition(), TWCC_CAPUNSUPPORTED) << id;
+    }
+    TW_CAPABILITY cap{CAP_XFERCOUNT, TWON_DONTCARE16, nullptr};
+    EXPECT_EQ(app.source_control(DAT_CAPABILITY, MSG_GET, &cap), TWRC_SUCCESS);
+    QarnTwain_MemFree(cap.hContainer);
+}
+
+// Memory transfers into a handle the application owns, strip by strip; a buffer smaller than a
+// row is refused and takes nothing.
+TEST_F(Manager, TheFakeFillsMemoryTransferHandles) {
+    testing::use_fake_sources("images=1;sizes=10x7;xferready=same");
+    DsmApp app;
+    ASSERT_TRUE(app.open(kFakeA));
+    TW_HANDLE mine = QarnTwain_MemAllocate(sizeof(TW_ONEVALUE));
+    auto* one = static_cast<TW_ONEVALUE*>(QarnTwain_MemLock(mine));
+    one->ItemType = TWTY_UINT16;
+    one->Item = TWSX_MEMORY;
+    QarnTwain_MemUnlock(mine);
+    TW_CAPABILITY cap{ICAP_XFERMECH, TWON_ONEVALUE, mine};
+    ASSERT_EQ(app.source_control(DAT_CAPABILITY, MSG_SET, &cap), TWRC_SUCCESS);
+    QarnTwain_MemFree(mine);
+    TW_USERINTERFACE ui{};
+    ASSERT_EQ(app.source_control(DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    TW_EVENT event{};
+    ASSERT_EQ(app.source_control(DAT_EVENT, MSG_PROCESSEVENT, &event), TWRC_DSEVENT);
+    ASSERT_EQ(+event.TWMessage, MSG_XFERREADY);
+
+    const TW_UINT32 row = 30;  // 10 RGB pixels
+    TW_HANDLE buffer = QarnTwain_MemAllocate(3 * row);
+    TW_IMAGEMEMXFER xfer{};
+    xfer.Memory.Flags = TWMF_APPOWNS | TWMF_HANDLE;
+    xfer.Memory.TheMem = buffer;
+    xfer.Memory.Length = row - 1;
+    EXPECT_EQ(app.call(&app.source, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer), TWRC_FAILURE);
+    EXPECT_EQ(app.source_condition(), TWCC_BADVALUE);
+    xfer.Memory.Length = 3 * row;
+    std::vector<TW_UINT32> offsets;
+    TW_UINT16 rc;
+    do {
+        rc = app.call(&app.source, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
+        ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_XFERDONE);
+        offsets.push_back(xfer.YOffset);
+        EXPECT_EQ(+xfer.BytesWritten, xfer.Rows * row);
+    } while (rc == TWRC_SUCCESS);
+    EXPECT_EQ(offsets, (std::vector<TW_UINT32>{0, 3, 6}));
+    EXPECT_EQ(+xfer.Rows, 1u);
+    QarnTwain_MemFree(buffer);
+    TW_PENDINGXFERS pending{};
+    ASSERT_EQ(app.source_control(DAT_PENDINGXFERS, MSG_ENDXFER, &pending), TWRC_SUCCESS);
+    EXPECT_EQ(+pending.Count, 0);
+}
+
+}  // namespace
+}  // namespace qarn::twain
