@@ -398,7 +398,7 @@ TEST_F(Manager, TheFakeFillsMemoryTransferHandles) {
     do {
         rc = app.call(&app.source, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
         ASSERT_TRUE(rc == TWRC_SUCCESS || rc == TWRC_XFERDONE);
-        offsets.push_back(xfer.YOffset);
+        offsets.push_back(+xfer.YOffset);
         EXPECT_EQ(+xfer.BytesWritten, xfer.Rows * row);
     } while (rc == TWRC_SUCCESS);
     EXPECT_EQ(offsets, (std::vector<TW_UINT32>{0, 3, 6}));
