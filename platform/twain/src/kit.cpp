@@ -62,9 +62,9 @@ namespace detail {
 
 namespace {
 
-// A container whose memory service cannot tell its size is still read no further than this:
-// no capability container comes near it.
-constexpr std::size_t kUnknownLengthBound = std::size_t(64) << 20;
+// A container whose memory service cannot tell its size (another manager's handle) can only be
+// bounded by what it claims; this caps the claim far above any real capability container.
+constexpr std::size_t kUnknownLengthBound = std::size_t(1) << 20;
 
 }  // namespace
 

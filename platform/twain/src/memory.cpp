@@ -4,6 +4,12 @@
 
 namespace qarn::twain {
 
+namespace {
+
+constexpr std::size_t kFreedRemembered = 1 << 16;
+
+}  // namespace
+
 HandleTable::~HandleTable() {
     for (auto& entry : live_) std::free(entry.first);
 }
@@ -36,6 +42,9 @@ void HandleTable::free(TW_HANDLE handle) {
             return;
         }
         live_.erase(it);
+        // Freed addresses are kept to tell a double free from a stranger; the allocator hands
+        // most of them out again, and past a bound the oldest knowledge is let go.
+        if (freed_.size() >= kFreedRemembered) freed_.clear();
         freed_.insert(handle);
         ++counters_.frees;
         --counters_.liveHandles;

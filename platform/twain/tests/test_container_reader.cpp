@@ -3,6 +3,7 @@
 // read past the container's end (the ASan build checks that too).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -233,6 +234,30 @@ TEST(ContainerReader, HandleOfNoMemoryServiceIsADataException) {
     Capability cap = Capability::fromRequest(record, processMemory());
     EXPECT_THROW(cap.oneValue<Int32>(), DataException);
     EXPECT_GT(processHandles().counters().unknownHandles, unknown);
+}
+
+// Another manager's handles: plain blocks whose size the kit cannot learn.
+TW_HANDLE foreignAllocate(TW_UINT32 size) { return std::calloc(size, 1); }
+void foreignFree(TW_HANDLE h) { std::free(h); }
+TW_MEMREF foreignLock(TW_HANDLE h) { return h; }
+void foreignUnlock(TW_HANDLE) {}
+
+TEST(ContainerReader, AnotherManagersContainerIsBoundedByWhatItClaims) {
+    TW_ENTRYPOINT entry{};
+    entry.Size = sizeof(entry);
+    entry.DSM_MemAllocate = foreignAllocate;
+    entry.DSM_MemFree = foreignFree;
+    entry.DSM_MemLock = foreignLock;
+    entry.DSM_MemUnlock = foreignUnlock;
+    EntryPointMemory foreign(entry);
+    Capability built = Capability::createEnumeration(static_cast<CapType>(kCap),
+                                                     std::vector<Int8>{1, 2, 3}, 2, 0, foreign);
+    EXPECT_FALSE(foreign.size(built.handle()).has_value());
+    EXPECT_EQ(built.currentItem<Int8>(), 3);
+    // A claim of 2^21 items cannot be true of any capability container: refused unread.
+    auto* p = static_cast<unsigned char*>(foreign.lock(built.handle()));
+    std::memcpy(p + 2, le32(1u << 21).data(), 4);
+    EXPECT_THROW(built.enumeration<Int8>(), DataException);
 }
 
 TEST(ContainerReader, CapabilityErrorsShareOneBase) {

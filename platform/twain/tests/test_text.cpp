@@ -93,6 +93,15 @@ TEST(Str255Cp936, WhatGbkLacksOrCannotReadIsReplaced) {
     EXPECT_EQ(ansiToUtf8("\xD6 a"), "\xEF\xBF\xBD a");  // a space is no trail byte
 }
 
+TEST(StrField, TextEndsAtItsFirstZeroAndTheRestOfTheFieldIsZero) {
+    CodePage cp(65001);
+    Str32 s = Str32::fromUtf8(std::string("ab\0cd", 5));
+    EXPECT_EQ(s.ansi(), "ab");
+    for (std::size_t i = 2; i < Str32::storage; ++i) EXPECT_EQ(s.data()[i], '\0') << i;
+    Str32 t = Str32::fromAnsi(std::string("xy\0zz", 5));
+    for (std::size_t i = 2; i < Str32::storage; ++i) EXPECT_EQ(t.data()[i], '\0') << i;
+}
+
 TEST(StrField, AFieldWithoutItsZeroIsReadWithinTheField) {
     TW_STR255 field;
     std::memset(field, 'q', sizeof(field));

@@ -418,6 +418,8 @@ private:
     ReturnCode rc_ = ReturnCode::Success;
 };
 
+static_assert(sizeof(Result) == 6, "a status, then the return code");
+
 // ---- Capability exceptions --------------------------------------------------------------------
 
 // Every failure of reading or building a container; a source answers it Failure/BadValue.
@@ -556,16 +558,20 @@ public:
     static constexpr std::size_t storage = Storage;
 
     Str() { std::memset(data_, 0, Storage); }
-    // ANSI bytes, cut between characters to MaxLength bytes.
+    // ANSI bytes up to the first zero, cut between characters to MaxLength bytes; the rest of
+    // the field is zero.
     static Str fromAnsi(std::string_view ansi) {
         Str s;
+        ansi = ansi.substr(0, ansi.find('\0'));
         std::size_t n = ansiFit(ansi, MaxLength);
         std::memcpy(s.data_, ansi.data(), n);
         return s;
     }
-    // UTF-8 text in the ANSI code page, cut between characters to MaxLength bytes.
+    // UTF-8 text up to the first zero in the ANSI code page, cut between characters to
+    // MaxLength bytes; the rest of the field is zero.
     static Str fromUtf8(std::string_view utf8) {
         Str s;
+        utf8 = utf8.substr(0, utf8.find('\0'));
         std::string ansi = utf8ToAnsi(utf8, MaxLength);
         std::memcpy(s.data_, ansi.data(), ansi.size());
         return s;

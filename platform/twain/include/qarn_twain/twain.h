@@ -393,8 +393,8 @@ typedef struct {
 
 typedef TW_UINT16 (*DSMENTRYPROC)(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG,
                                   TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData);
-typedef TW_UINT16 (*DSENTRYPROC)(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT,
-                                 TW_UINT16 MSG, TW_MEMREF pData);
+typedef TW_UINT16 (*DSENTRYPROC)(pTW_IDENTITY pOrigin, TW_UINT32 DG, TW_UINT16 DAT, TW_UINT16 MSG,
+                                 TW_MEMREF pData);
 /* The application's callback (DAT_CALLBACK, DAT_CALLBACK2): origin is the source. */
 typedef TW_UINT16 (*TWAINCALLBACKPROC)(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest, TW_UINT32 DG,
                                        TW_UINT16 DAT, TW_UINT16 MSG, TW_MEMREF pData);
@@ -1737,10 +1737,9 @@ extern "C" {
 #endif
 
 /* Exported by the manager: every call of an application or a source. */
-__attribute__((visibility("default"))) TW_UINT16 DSM_Entry(pTW_IDENTITY pOrigin,
-                                                           pTW_IDENTITY pDest, TW_UINT32 DG,
-                                                           TW_UINT16 DAT, TW_UINT16 MSG,
-                                                           TW_MEMREF pData);
+__attribute__((visibility("default"))) TW_UINT16 DSM_Entry(pTW_IDENTITY pOrigin, pTW_IDENTITY pDest,
+                                                           TW_UINT32 DG, TW_UINT16 DAT,
+                                                           TW_UINT16 MSG, TW_MEMREF pData);
 /* Exported by every data source (.ds): the manager's calls into it. */
 __attribute__((visibility("default"))) TW_UINT16 DS_Entry(pTW_IDENTITY pOrigin, TW_UINT32 DG,
                                                           TW_UINT16 DAT, TW_UINT16 MSG,
