@@ -29,6 +29,8 @@ LAYERS = {
     "imgfmt": ["base", "log"],
     "platform/usbsim": [],
     "platform/twain": ["base", "log"],  # TWAIN types, container kit, memory entry points
+    # The TWAIN manager, with its fake source and probe program, on the TWAIN kit.
+    "platform/twain_dsm": ["platform/twain", "base", "log"],
     # The driver's public header and the product constants the simulator shares.
     "driver/include": [],
     "driver/products": [],
