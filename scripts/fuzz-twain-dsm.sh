@@ -2,11 +2,11 @@
 # Fuzzes what the TWAIN pieces of platform/twain_dsm read from outside (the probe's readers of
 # a source's DIB blocks and capability containers, the fake source's script parser) with
 # libFuzzer under ASan and UBSan:
-#   platform/twain_dsm/fuzz/run_fuzz.sh [SECONDS per target, default 60]
+#   scripts/fuzz-twain-dsm.sh [SECONDS per target, default 60]
 # Outside CI. Seeds are in platform/twain_dsm/fuzz/seeds/<target>/; the grown corpus and any
 # crash files stay in build-fuzz/twain_dsm/.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../../.." && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
 dsm=$root/platform/twain_dsm
 out=$root/build-fuzz/twain_dsm
