@@ -1,8 +1,10 @@
 /* The scanner access layer: SANE 1.0 backend entry points over the scanner driver (backend
  * name "qarnsane"), with a few extensions, and the image interface handed to the TWAIN side.
  *
- * Results are SANE status values (0-11) where the driver's code has a SANE equivalent, and
- * the driver's own code (256 and up) otherwise. */
+ * Results are SANE status values (0-11) only: a driver code becomes the nearest SANE status
+ * (a lost device SANE_STATUS_IO_ERROR, a double feed SANE_STATUS_JAMMED, ...). strstatus and
+ * err_desc describe a status with the driver's text of the code behind the calling thread's last
+ * answer of that status, and also take a driver code (256 and up) itself. */
 #ifndef QARNSANEXY_H
 #define QARNSANEXY_H
 

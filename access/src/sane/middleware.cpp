@@ -15,50 +15,6 @@
 namespace qarnsane {
 
 // ---------------------------------------------------------------------------------------------
-// Status maps.
-
-int sane_to_driver_status(int s) {
-    switch (s) {
-        case SANE_STATUS_GOOD: return drv_ok;
-        case SANE_STATUS_UNSUPPORTED: return drv_device_not_support;
-        case SANE_STATUS_DEVICE_BUSY: return drv_device_busy;
-        case SANE_STATUS_INVAL: return drv_invalid_parameter;
-        case SANE_STATUS_EOF: return drv_no_data;
-        case SANE_STATUS_JAMMED: return drv_paper_jammed;
-        case SANE_STATUS_NO_DOCS: return drv_no_paper;
-        case SANE_STATUS_COVER_OPEN: return drv_cover_open;
-        case SANE_STATUS_IO_ERROR: return drv_io;
-        case SANE_STATUS_NO_MEM: return drv_insufficient_memory;
-        case SANE_STATUS_ACCESS_DENIED: return drv_access_denied;
-        default: return s;
-    }
-}
-
-int driver_to_sane_status(int c) {
-    switch (c) {
-        case drv_ok:
-        case drv_io_pending:
-        case drv_not_exact:
-        case drv_configuration_changed:
-        case drv_reload_image_param:
-        case drv_reload_opt_param: return SANE_STATUS_GOOD;
-        case drv_invalid_parameter:
-        case drv_out_of_range: return SANE_STATUS_INVAL;
-        case drv_insufficient_memory: return SANE_STATUS_NO_MEM;
-        case drv_access_denied: return SANE_STATUS_ACCESS_DENIED;
-        case drv_no_data: return SANE_STATUS_EOF;
-        case drv_io:
-        case drv_timeout: return SANE_STATUS_IO_ERROR;
-        case drv_device_not_support: return SANE_STATUS_UNSUPPORTED;
-        case drv_device_busy: return SANE_STATUS_DEVICE_BUSY;
-        case drv_cover_open: return SANE_STATUS_COVER_OPEN;
-        case drv_no_paper: return SANE_STATUS_NO_DOCS;
-        case drv_paper_jammed: return SANE_STATUS_JAMMED;
-        default: return c;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
 // Event callback pair.
 
 namespace {
@@ -414,9 +370,10 @@ void lumo_sane_middleware::reload_device(device_record& dev) {
         option_record& fresh = dev.options.back();
         for (auto it = aside.begin(); it != aside.end(); ++it) {
             if (it->name != fresh.name) continue;
-            // Clients hold the old descriptor object: it keeps its address with new contents.
+            // Clients hold the old descriptor object and the texts and lists it pointed to: it
+            // keeps its address with new contents, and what it pointed to stays readable.
             SANE_Option_Descriptor* keep = it->descriptor;
-            move_descriptor(keep, fresh.descriptor);
+            refresh_descriptor(keep, fresh.descriptor, dev.retired);
             fresh.descriptor = keep;
             aside.erase(it);
             break;
@@ -425,7 +382,7 @@ void lumo_sane_middleware::reload_device(device_record& dev) {
     QS_LOG(DebugLog, "Finish get_option_descriptor in lumo_sane_middleware::reload_options.");
     evaluate_all(dev);
     QS_LOG(DebugLog, "Finish do depend logic operation in lumo_sane_middleware::reload_options.");
-    for (option_record& r : aside) free_descriptor(r.descriptor);
+    for (option_record& r : aside) retire_descriptor(r.descriptor, dev.retired);
     std::free(buffer);
 }
 

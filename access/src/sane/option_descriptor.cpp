@@ -1,7 +1,9 @@
 #include "sane/option_descriptor.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <memory>
 #include <vector>
 
@@ -34,6 +36,141 @@ void move_descriptor(SANE_Option_Descriptor* target, SANE_Option_Descriptor* sou
     free_descriptor_contents(target);
     std::memcpy(target, source, sizeof(*target));
     std::free(source);
+}
+
+namespace {
+
+bool same_text(const char* a, const char* b) {
+    if (!a || !b) return a == b;
+    return std::strcmp(a, b) == 0;
+}
+
+bool same_constraint(const SANE_Option_Descriptor* a, const SANE_Option_Descriptor* b) {
+    if (a->constraint_type != b->constraint_type) return false;
+    switch (a->constraint_type) {
+        case SANE_CONSTRAINT_RANGE: {
+            const SANE_Range *x = a->constraint.range, *y = b->constraint.range;
+            if (!x || !y) return x == y;
+            return x->min == y->min && x->max == y->max && x->quant == y->quant;
+        }
+        case SANE_CONSTRAINT_WORD_LIST: {
+            const SANE_Word *x = a->constraint.word_list, *y = b->constraint.word_list;
+            if (!x || !y) return x == y;
+            return x[0] == y[0] && std::memcmp(x, y, sizeof(SANE_Word) * size_t(x[0] + 1)) == 0;
+        }
+        case SANE_CONSTRAINT_STRING_LIST: {
+            const SANE_String_Const *x = a->constraint.string_list, *y = b->constraint.string_list;
+            if (!x || !y) return x == y;
+            for (; *x && *y; ++x, ++y)
+                if (std::strcmp(*x, *y) != 0) return false;
+            return !*x && !*y;
+        }
+        default: return true;
+    }
+}
+
+// Keeps the old block when the text is the same, else retires it and takes the new one.
+void keep_or_retire(SANE_String_Const& old_text, SANE_String_Const fresh_text,
+                    std::vector<void*>& retired) {
+    if (same_text(old_text, fresh_text)) {
+        std::free(const_cast<char*>(fresh_text));
+        return;
+    }
+    if (old_text) retired.push_back(const_cast<char*>(old_text));
+    old_text = fresh_text;
+}
+
+}  // namespace
+
+void refresh_descriptor(SANE_Option_Descriptor* target, SANE_Option_Descriptor* fresh,
+                        std::vector<void*>& retired) {
+    keep_or_retire(target->name, fresh->name, retired);
+    keep_or_retire(target->title, fresh->title, retired);
+    keep_or_retire(target->desc, fresh->desc, retired);
+    void* fresh_constraint = const_cast<void*>(static_cast<const void*>(fresh->constraint.range));
+    if (same_constraint(target, fresh)) {
+        std::free(fresh_constraint);
+    } else {
+        void* old = const_cast<void*>(static_cast<const void*>(target->constraint.range));
+        if (old) retired.push_back(old);
+        target->constraint_type = fresh->constraint_type;
+        target->constraint.range = fresh->constraint.range;
+    }
+    target->type = fresh->type;
+    target->unit = fresh->unit;
+    target->size = fresh->size;
+    target->cap = fresh->cap;
+    std::free(fresh);
+}
+
+void retire_descriptor(SANE_Option_Descriptor* d, std::vector<void*>& retired) {
+    if (!d) return;
+    for (const void* p : {static_cast<const void*>(d->name), static_cast<const void*>(d->title),
+                          static_cast<const void*>(d->desc),
+                          static_cast<const void*>(d->constraint.range)})
+        if (p) retired.push_back(const_cast<void*>(p));
+    retired.push_back(d);
+}
+
+namespace {
+
+SANE_Word constrain_word(const SANE_Option_Descriptor* d, SANE_Word v) {
+    if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range) {
+        const SANE_Range& r = *d->constraint.range;
+        if (r.max < r.min) return v;
+        int64_t w = v;
+        if (w < r.min) w = r.min;
+        if (w > r.max) w = r.max;
+        if (r.quant > 0) {
+            int64_t steps = (w - r.min + r.quant / 2) / r.quant;
+            w = r.min + steps * r.quant;
+            if (w > r.max) w -= r.quant;
+        }
+        return SANE_Word(w);
+    }
+    if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST && d->constraint.word_list &&
+        d->constraint.word_list[0] > 0) {
+        const SANE_Word* list = d->constraint.word_list;
+        SANE_Word best = list[1];
+        for (SANE_Word i = 1; i <= list[0]; ++i)
+            if (std::llabs(int64_t(list[i]) - v) < std::llabs(int64_t(best) - v)) best = list[i];
+        return best;
+    }
+    return v;
+}
+
+}  // namespace
+
+int constrain_value(const SANE_Option_Descriptor* d, void* value, SANE_Int* info) {
+    if (!d || !value) return SANE_STATUS_GOOD;
+    if (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_FIXED) {
+        SANE_Word v;
+        std::memcpy(&v, value, sizeof v);
+        SANE_Word w = constrain_word(d, v);
+        if (w != v) {
+            std::memcpy(value, &w, sizeof w);
+            if (info) *info |= SANE_INFO_INEXACT;
+        }
+        return SANE_STATUS_GOOD;
+    }
+    if (d->type != SANE_TYPE_STRING || d->constraint_type != SANE_CONSTRAINT_STRING_LIST ||
+        !d->constraint.string_list)
+        return SANE_STATUS_GOOD;
+    char* text = static_cast<char*>(value);
+    const size_t cap = d->size > 0 ? size_t(d->size) : 0;
+    const size_t n = cap ? strnlen(text, cap) : std::strlen(text);
+    const std::string given(text, n);
+    const char* folded = nullptr;
+    int folded_count = 0;
+    for (const SANE_String_Const* item = d->constraint.string_list; *item; ++item) {
+        if (given == *item) return SANE_STATUS_GOOD;
+        if (strcasecmp(given.c_str(), *item) == 0) folded = *item, ++folded_count;
+    }
+    if (folded_count != 1) return SANE_STATUS_INVAL;
+    const size_t len = std::strlen(folded);
+    if (cap && len + 1 > cap) return SANE_STATUS_INVAL;
+    std::memcpy(text, folded, len + 1);
+    return SANE_STATUS_GOOD;
 }
 
 char* copy_text(const std::string& text) {

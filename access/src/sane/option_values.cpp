@@ -1,5 +1,6 @@
 // Reading and writing option values of an opened device: SANE actions, the extended actions,
 // device-information parameters and the dependency update after a set.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "common/texts.h"
 #include "json/json_doc.h"
 #include "sane/middleware.h"
+#include "sane/option_descriptor.h"
 
 namespace qarnsane {
 
@@ -310,6 +312,17 @@ int lumo_sane_middleware::set_value(device_record& dev, int64_t key, int action,
             value = automatic_value.data();
     }
 
+    // A value the caller sets is held to the option's constraint first.
+    SANE_Int constrained = 0;
+    if (action == action_set && value) {
+        int checked = constrain_value(desc, value, &constrained);
+        if (checked != SANE_STATUS_GOOD) {
+            QS_LOG(WarnLog, "Option %d(%s): the value is not one the option takes.",
+                   key_number(key), title.c_str());
+            return checked;
+        }
+    }
+
     int ret;
     std::string old_text, applied_text;
     if (emulated_number >= 0) {
@@ -336,7 +349,8 @@ int lumo_sane_middleware::set_value(device_record& dev, int64_t key, int action,
                 std::string cur;
                 json.get_value_text("cur", cur, false);
                 SANE_Int flags = on_value_changed(dev, base_rec->name, resolve_string_id(cur));
-                if (info) *info = flags | (ret == drv_not_exact ? SANE_INFO_INEXACT : 0);
+                if (info)
+                    *info = flags | constrained | (ret == drv_not_exact ? SANE_INFO_INEXACT : 0);
                 return SANE_STATUS_GOOD;
             }
         }
@@ -411,7 +425,7 @@ int lumo_sane_middleware::set_value(device_record& dev, int64_t key, int action,
         case drv_ok:
         case drv_not_exact:
             flags = on_value_changed(dev, name, applied_text);
-            if (ret == drv_not_exact) flags += SANE_INFO_INEXACT;
+            if (ret == drv_not_exact) flags |= SANE_INFO_INEXACT;
             result = SANE_STATUS_GOOD;
             break;
         case drv_configuration_changed:
@@ -439,7 +453,7 @@ int lumo_sane_middleware::set_value(device_record& dev, int64_t key, int action,
         case drv_access_denied: result = SANE_STATUS_ACCESS_DENIED; break;
         default: result = driver_to_sane_status(ret); break;
     }
-    if (info) *info = flags;
+    if (info) *info = flags | (result == SANE_STATUS_GOOD ? constrained : 0);
     return result;
 }
 
@@ -470,7 +484,9 @@ int lumo_sane_middleware::control_option(uint64_t handle, int64_t key, int actio
         case action_get: {
             if (info) *info = 0;
             if (key == 0) {
+                // The emulated options follow the driver's: the count takes them in.
                 int32_t count = option_count(dev->driver_handle);
+                if (dev->emulated) count += int32_t(dev->emulated->size());
                 std::memcpy(value, &count, 4);
                 QS_LOG(InfoLog, "get option count = %d.", count);
                 return SANE_STATUS_GOOD;
@@ -591,17 +607,85 @@ int lumo_sane_middleware::io_control(uint64_t handle, unsigned int code, void* d
     return driver_to_sane_status(ret);
 }
 
+namespace {
+
+// The image record of the driver's image information: the parameters of the image at the
+// front of its queue, or, when none is there, those the current settings give.
+struct image_record {
+    SANE_Parameters params{};
+    uint32_t bytes = 0;  // 0: no image is there
+};
+
+int read_image_record(uint64_t d, image_record& out) {
+    static_assert(sizeof(SANE_Parameters) == 24, "six 32-bit fields");
+    unsigned char record[52] = {};
+    int ret = driver().get_img_info(d, record, sizeof(record));
+    std::memcpy(&out.params, record + 4, sizeof(SANE_Parameters));
+    std::memcpy(&out.bytes, record + 32, 4);
+    // 1-bit rows hold eight pixels a byte.
+    if (out.params.depth == 1)
+        out.params.bytes_per_line = std::max(out.params.bytes_per_line,
+                                             (out.params.pixels_per_line + 7) / 8);
+    if (out.bytes == 0 && out.params.depth == 1)
+        out.params.bytes_per_line = (out.params.pixels_per_line + 7) / 8;
+    return ret;
+}
+
+// Reads and drops everything a cancelled scan left in the driver's queue: the rest of the page
+// being read, the pages after it and the end record, so that the next start scans afresh.
+void discard_images(uint64_t d) {
+    std::vector<unsigned char> sink(256 * 1024);
+    for (int entries = 0; entries < 10000; ++entries) {
+        unsigned int whole = 0;
+        int ret = driver().read_img_data(d, nullptr, &whole);
+        if (ret == drv_no_data || ret == drv_invalid_parameter) return;  // nothing left
+        if (ret != drv_insufficient_memory) continue;  // an end record with its status
+        // An image: its remaining bytes, never more than the whole of it.
+        uint64_t read = 0;
+        for (;;) {
+            unsigned int length = unsigned(sink.size());
+            ret = driver().read_img_data(d, sink.data(), &length);
+            read += length > sink.size() ? sink.size() : length;
+            if (ret != drv_ok || length == 0 || read > uint64_t(whole)) break;
+        }
+        if (ret != drv_ok && ret != drv_no_data) return;  // the queue cannot be read on
+    }
+}
+
+}  // namespace
+
+void lumo_sane_middleware::begin_frame(device_record& dev, const SANE_Parameters& p) {
+    // The driver's 1-bit rows are 0 = black unless "reverse-bw" turned them; SANE's are 1 =
+    // black.
+    current_value* reverse = dev.find_value("reverse-bw");
+    dev.invert_bits = p.depth == 1 && !(reverse && reverse->value == "true");
+    dev.eof_pending = false;
+}
+
 int lumo_sane_middleware::start(uint64_t handle, uintptr_t flag) {
     QS_LOG(InfoLog, "[ sane_start... ]");
     uint64_t d;
+    bool after_cancel;
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
         device_record* dev = find_device(handle);
         if (!dev) return SANE_STATUS_INVAL;
+        after_cancel = dev->cancelled;
         dev->cancelled = false;
+        dev->eof_pending = false;
         d = dev->driver_handle;
     }
-    return driver_to_sane_status(driver().start(d, flag, -1));
+    if (after_cancel) discard_images(d);
+    // The driver's start goes on with the pages left of a running scan, or scans anew.
+    int ret = driver().start(d, flag, -1);
+    image_record frame;
+    if (ret == drv_ok) ret = read_image_record(d, frame);
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    device_record* dev = find_device(handle);
+    if (!dev) return SANE_STATUS_INVAL;
+    dev->scanning = ret == drv_ok;
+    if (ret == drv_ok) begin_frame(*dev, frame.params);
+    return driver_to_sane_status(ret);
 }
 
 void lumo_sane_middleware::stop(uint64_t handle) {
@@ -612,6 +696,7 @@ void lumo_sane_middleware::stop(uint64_t handle) {
         device_record* dev = find_device(handle);
         if (!dev) return;
         dev->cancelled = true;
+        dev->scanning = false;
         d = dev->driver_handle;
     }
     driver().stop(d);
@@ -621,29 +706,27 @@ int lumo_sane_middleware::get_parameters(uint64_t handle, SANE_Parameters* param
     if (!params) return SANE_STATUS_INVAL;
     uint64_t d = driver_handle_of(handle);
     if (!d) return SANE_STATUS_INVAL;
-    static_assert(sizeof(SANE_Parameters) == 24, "six 32-bit fields");
-    // The whole image record says whether an image is there: the driver answers the current
-    // settings when none is left.
-    unsigned char record[52] = {};
-    int ret = driver().get_img_info(d, record, sizeof(record));
+    image_record frame;
+    int ret = read_image_record(d, frame);
     if (ret != drv_ok) return driver_to_sane_status(ret);
-    uint32_t bytes = 0;
-    std::memcpy(&bytes, record + 32, 4);
-    std::memcpy(params, record + 4, sizeof(SANE_Parameters));
+    *params = frame.params;
     std::lock_guard<std::recursive_mutex> g(lock_);
     device_record* dev = find_device(handle);
     if (!dev) return SANE_STATUS_INVAL;
-    if (bytes == 0) {
+    if (frame.bytes == 0) {
+        // Before a scan: the estimate of the current settings.
+        if (!dev->scanning) return SANE_STATUS_GOOD;
         int status = driver().get_status(d);
         return status > 0 && status != drv_no_data ? driver_to_sane_status(status)
                                                    : SANE_STATUS_NO_DOCS;
     }
-    dev->eof_pending = false;
+    begin_frame(*dev, frame.params);
     return SANE_STATUS_GOOD;
 }
 
 int lumo_sane_middleware::read(uint64_t handle, SANE_Byte* data, unsigned int* length) {
     uint64_t d;
+    bool invert;
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
         device_record* dev = find_device(handle);
@@ -659,10 +742,13 @@ int lumo_sane_middleware::read(uint64_t handle, SANE_Byte* data, unsigned int* l
             return SANE_STATUS_EOF;
         }
         d = dev->driver_handle;
+        invert = dev->invert_bits;
     }
     const unsigned int wanted = *length;
     int ret = driver().read_img_data(d, data, length);
     if (*length > wanted) *length = wanted;
+    if (invert && data)
+        for (unsigned int i = 0; i < *length; ++i) data[i] = SANE_Byte(~data[i]);
     // The driver ends an image with 266, with or without its last bytes, or (without its
     // end-of-file flag) with a read that hands out nothing.
     if (ret == drv_no_data && *length > 0) {
