@@ -67,7 +67,16 @@ TEST_F(SaneOptions, HandleIsTheDriverHandleFoldedWithItsUpperHalf) {
 TEST_F(SaneOptions, OptionCountAndTheSharedCountDescriptor) {
     SANE_Int count = 0;
     ASSERT_EQ(sane_qarnsane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr), 0);
-    EXPECT_EQ(count, SANE_Int(fake::state().order.size() + 1));  // the options and option 0
+    // The options, option 0 and the emulated duplex, page width and page height.
+    EXPECT_EQ(count, SANE_Int(fake::state().order.size() + 1 + 3));
+    for (const char* name : {"duplex", "page-width", "page-height"}) {
+        bool listed = false;
+        for (SANE_Int n = 1; n < count; ++n) {
+            const SANE_Option_Descriptor* e = sane_qarnsane_get_option_descriptor(h, n);
+            listed = listed || (e && e->name && std::strcmp(e->name, name) == 0);
+        }
+        EXPECT_TRUE(listed) << name;
+    }
     const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor(h, 0);
     ASSERT_NE(d, nullptr);
     EXPECT_STREQ(d->name, "option-count");
@@ -132,7 +141,7 @@ TEST_F(SaneOptions, DriverResultsBecomeInfoFlags) {
                 {277, SANE_INFO_RELOAD_PARAMS, SANE_STATUS_GOOD},
                 {278, SANE_INFO_RELOAD_OPTIONS | SANE_INFO_RELOAD_PARAMS, SANE_STATUS_GOOD},
                 {259, 0, SANE_STATUS_ACCESS_DENIED}, {0xDE02, 0, SANE_STATUS_DEVICE_BUSY},
-                {0xDE0B, 0, 0xDE0B}};
+                {0xDE0B, 0, SANE_STATUS_JAMMED}};
     const SANE_Option_Descriptor* before = sane_qarnsane_get_option_descriptor_ex(h, "negative");
     for (const row& r : rows) {
         fake::state().set_results["resolution"] = r.driver_result;
@@ -171,9 +180,9 @@ TEST_F(SaneOptions, DependencyChainsFollowASet) {
          {}},
         // a value that changes nobody's state
         {"resolution", nullptr, 300, 0, {{"is-rid-morr", true}}, {}},
-        // resolution below 500 again: "resolution<500" compares numbers (1200 > 500 > 200)
+        // resolution below 500 again: "resolution<500" compares numbers (600 > 500 > 200)
         {"is-multiout", nullptr, 0, SANE_INFO_RELOAD_OPTIONS, {{"is-rid-morr", false}}, {}},
-        {"resolution", nullptr, 1200, SANE_INFO_RELOAD_OPTIONS, {{"is-rid-morr", true}},
+        {"resolution", nullptr, 600, SANE_INFO_RELOAD_OPTIONS, {{"is-rid-morr", true}},
          {"is-rid-morr", "is-rid-grid"}},
     };
     EXPECT_FALSE(inactive("is-erase-black-frame"));
@@ -248,14 +257,17 @@ TEST_F(SaneOptions, SetAutomaticTakesTheDefault) {
 TEST_F(SaneOptions, EmulatedDuplexAndPageSize) {
     SANE_Int count = 0;
     sane_qarnsane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr);
-    // Numbered after the driver's options, in the order their base options come.
-    const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor(h, count + 2);
+    // Numbered after the driver's options, in the order their base options come, and within
+    // the count.
+    const SANE_Int first = count - 3;
+    const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor(h, first + 2);
     ASSERT_NE(d, nullptr);
     EXPECT_STREQ(d->name, "duplex");
-    EXPECT_STREQ(sane_qarnsane_get_option_descriptor(h, count)->name, "page-width");
-    EXPECT_STREQ(sane_qarnsane_get_option_descriptor(h, count + 1)->name, "page-height");
+    EXPECT_STREQ(sane_qarnsane_get_option_descriptor(h, first)->name, "page-width");
+    EXPECT_STREQ(sane_qarnsane_get_option_descriptor(h, first + 1)->name, "page-height");
+    EXPECT_EQ(sane_qarnsane_get_option_descriptor(h, count), nullptr);
     SANE_Word duplex = -1;
-    ASSERT_EQ(sane_qarnsane_control_option(h, count + 2, SANE_ACTION_GET_VALUE, &duplex, nullptr), 0);
+    ASSERT_EQ(sane_qarnsane_control_option(h, first + 2, SANE_ACTION_GET_VALUE, &duplex, nullptr), 0);
     EXPECT_EQ(duplex, 1);
     duplex = 0;
     SANE_Int info = 0;
@@ -275,7 +287,7 @@ TEST_F(SaneOptions, EmulatedDuplexAndPageSize) {
     // A reload keeps the emulated descriptors too.
     fake::state().set_results["resolution"] = 262;
     ASSERT_EQ(set_word("resolution", 300), SANE_STATUS_GOOD);
-    EXPECT_EQ(sane_qarnsane_get_option_descriptor(h, count + 2), d);
+    EXPECT_EQ(sane_qarnsane_get_option_descriptor(h, first + 2), d);
     EXPECT_STREQ(d->name, "duplex");
 }
 
@@ -326,9 +338,12 @@ TEST_F(SaneOptions, BadCallsAnswerStatusCodes) {
     EXPECT_EQ(sane_qarnsane_get_select_fd(h, &v), SANE_STATUS_UNSUPPORTED);
     sane_qarnsane_close(unknown);
     sane_qarnsane_cancel(unknown);
-    // A device the driver reports gone answers 0xDE00.
+    // A device the driver reports gone answers an I/O error, described by the driver's text.
     fake::state().status = 0xDE00;
-    EXPECT_EQ(int(sane_qarnsane_control_option(h, 1, SANE_ACTION_GET_VALUE, &v, nullptr)), 0xDE00);
+    EXPECT_EQ(sane_qarnsane_control_option(h, 1, SANE_ACTION_GET_VALUE, &v, nullptr),
+              SANE_STATUS_IO_ERROR);
+    EXPECT_STREQ(sane_qarnsane_err_desc(SANE_STATUS_IO_ERROR), "driver text 0xDE00");
+    EXPECT_STREQ(sane_qarnsane_strstatus(SANE_Status(0xDE00)), "driver text 0xDE00");
 }
 
 TEST_F(SaneOptions, ReadsUntilEndOfFrameAndCancelledAfterCancel) {
@@ -369,17 +384,37 @@ TEST_F(SaneOptions, DeviceListHoldsTheDriversDevices) {
 TEST_F(SaneOptions, OpenRefusalsReachTheCaller) {
     fake::state().open_result = 275;
     SANE_Handle other = nullptr;
-    EXPECT_EQ(int(sane_qarnsane_open("FAKE-T72", &other)), 275);
+    EXPECT_EQ(sane_qarnsane_open("FAKE-T72", &other), SANE_STATUS_DEVICE_BUSY);
+    // The driver's own text of the refusal stays readable.
+    EXPECT_STREQ(sane_qarnsane_err_desc(SANE_STATUS_DEVICE_BUSY), "driver text 0x113");
     fake::state().open_result = 259;
     EXPECT_EQ(sane_qarnsane_open("FAKE-T72", &other), SANE_STATUS_ACCESS_DENIED);
 }
 
+TEST(SaneStatus, EveryDriverCodeBecomesTheNearestSaneStatus) {
+    const struct {
+        int code;
+        int status;
+    } rows[] = {
+        {266, SANE_STATUS_EOF},             {262, SANE_STATUS_GOOD},
+        {261, SANE_STATUS_GOOD},            {270, SANE_STATUS_IO_ERROR},
+        {269, SANE_STATUS_IO_ERROR},        {257, SANE_STATUS_CANCELLED},
+        {0xDE00, SANE_STATUS_IO_ERROR},     {0xDE02, SANE_STATUS_DEVICE_BUSY},
+        {0xDE06, SANE_STATUS_COVER_OPEN},   {0xDE07, SANE_STATUS_NO_DOCS},
+        {0xDE09, SANE_STATUS_JAMMED},       {0xDE0A, SANE_STATUS_JAMMED},
+        {0xDE0B, SANE_STATUS_JAMMED},       {275, SANE_STATUS_DEVICE_BUSY},
+        {287, SANE_STATUS_INVAL},           {0x7777, SANE_STATUS_IO_ERROR},
+        {SANE_STATUS_NO_DOCS, SANE_STATUS_NO_DOCS},
+    };
+    for (const auto& r : rows) EXPECT_EQ(qarnsane::driver_to_sane_status(r.code), r.status) << r.code;
+    // No code of the driver's range reaches a SANE caller as a number SANE does not know.
+    for (int code = 0; code <= 0xFFFF; ++code) {
+        int s = qarnsane::driver_to_sane_status(code);
+        ASSERT_TRUE(s >= SANE_STATUS_GOOD && s <= SANE_STATUS_ACCESS_DENIED) << code;
+    }
+}
+
 TEST(SaneStatus, MapsBothWays) {
-    EXPECT_EQ(qarnsane::driver_to_sane_status(266), SANE_STATUS_EOF);
-    EXPECT_EQ(qarnsane::driver_to_sane_status(262), SANE_STATUS_GOOD);
-    EXPECT_EQ(qarnsane::driver_to_sane_status(270), SANE_STATUS_IO_ERROR);
-    EXPECT_EQ(qarnsane::driver_to_sane_status(257), 257);
-    EXPECT_EQ(qarnsane::driver_to_sane_status(0xDE0A), SANE_STATUS_JAMMED);
     EXPECT_EQ(qarnsane::sane_to_driver_status(SANE_STATUS_CANCELLED), 2);
     EXPECT_EQ(qarnsane::sane_to_driver_status(SANE_STATUS_NO_DOCS), 0xDE07);
     EXPECT_EQ(qarnsane::sane_to_driver_status(0x10A), 0x10A);

@@ -147,6 +147,16 @@ void emulated_options::paper_size(const std::string& text, uint32_t& width, uint
     width = 2338, height = 3307;
 }
 
+bool emulated_options::paper_known(const std::string& text, uint32_t& width, uint32_t& height) {
+    for (const paper_row& r : paper_table) {
+        if (text == r.text) {
+            width = r.width, height = r.height;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string emulated_options::match_paper(uint32_t width, uint32_t height) {
     const paper_row* best = nullptr;
     uint32_t best_distance = 41600;

@@ -38,6 +38,8 @@ public:
     // language), and the size of a paper text; for tests.
     static std::string match_paper(uint32_t width, uint32_t height);
     static void paper_size(const std::string& text, uint32_t& width, uint32_t& height);
+    // The size in millimetres of a paper of the table; false for any other text.
+    static bool paper_known(const std::string& text, uint32_t& width, uint32_t& height);
 
 private:
     enum kind { duplex, page_width, page_height };

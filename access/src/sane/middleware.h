@@ -91,6 +91,8 @@ private:
     void refresh_values(device_record& dev);
     void send_state_record(device_record& dev, const dependency_record& record);
     void reload_device(device_record& dev);
+    // The parameters the current settings give, over the driver's estimate.
+    void estimate_parameters(device_record& dev, SANE_Parameters& params);
     // A frame begins with these parameters: how its bytes are handed out.
     void begin_frame(device_record& dev, const SANE_Parameters& params);
     static int forward_event(void* handle, unsigned int code, void* data, unsigned int* length,

@@ -118,15 +118,9 @@ SANE_Word constrain_word(const SANE_Option_Descriptor* d, SANE_Word v) {
     if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range) {
         const SANE_Range& r = *d->constraint.range;
         if (r.max < r.min) return v;
-        int64_t w = v;
-        if (w < r.min) w = r.min;
-        if (w > r.max) w = r.max;
-        if (r.quant > 0) {
-            int64_t steps = (w - r.min + r.quant / 2) / r.quant;
-            w = r.min + steps * r.quant;
-            if (w > r.max) w -= r.quant;
-        }
-        return SANE_Word(w);
+        // Clamped only: the schemas' steps are hints, the driver says whether a value
+        // between them is exact.
+        return v < r.min ? r.min : v > r.max ? r.max : v;
     }
     if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST && d->constraint.word_list &&
         d->constraint.word_list[0] > 0) {

@@ -37,7 +37,7 @@ SANE_Option_Descriptor* build_option_descriptor(device_record* device, const std
                                                 const gb::json_doc& json);
 
 // Holds a value in SANE form to the descriptor's constraint: a word outside its range is
-// clamped and put on the range's step, a word not in its list becomes the nearest one (both
+// clamped to it, a word not in its list becomes the nearest one (both
 // add SANE_INFO_INEXACT to *info); a text not in its list is refused with SANE_STATUS_INVAL
 // (one that differs from an item only in letter case becomes that item).
 int constrain_value(const SANE_Option_Descriptor* d, void* value, SANE_Int* info);

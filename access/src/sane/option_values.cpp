@@ -654,6 +654,44 @@ void discard_images(uint64_t d) {
 
 }  // namespace
 
+namespace {
+
+// What the colour mode values of the schemas (default language) give.
+const struct {
+    const char* mode;
+    SANE_Frame format;
+    int depth;
+} mode_frames[] = {
+    {"24位彩色", SANE_FRAME_RGB, 8},
+    {"256级灰度", SANE_FRAME_GRAY, 8},
+    {"黑白", SANE_FRAME_GRAY, 1},
+    {"颜色自动识别", SANE_FRAME_RGB, 8},
+};
+
+}  // namespace
+
+void lumo_sane_middleware::estimate_parameters(device_record& dev, SANE_Parameters& p) {
+    // The driver's estimate follows its settings as the last start applied them: the current
+    // values say what the next scan gives.
+    if (const current_value* mode = dev.find_value("mode")) {
+        const std::string text = to_default(mode->value);
+        for (const auto& m : mode_frames)
+            if (text == m.mode) p.format = m.format, p.depth = m.depth;
+    }
+    const current_value* resolution = dev.find_value("resolution");
+    const current_value* paper = dev.find_value("paper");
+    const int dpi = resolution ? std::atoi(resolution->value.c_str()) : 0;
+    uint32_t width_mm = 0, height_mm = 0;
+    if (paper && emulated_options::paper_known(to_default(paper->value), width_mm, height_mm) &&
+        dpi > 0) {
+        p.pixels_per_line = SANE_Int(width_mm / 25.4 * dpi + 0.5);
+        p.lines = SANE_Int(height_mm / 25.4 * dpi + 0.5);
+    }
+    const int samples = p.format == SANE_FRAME_RGB ? 3 : 1;
+    p.bytes_per_line = p.depth == 1 ? (p.pixels_per_line + 7) / 8 : samples * p.pixels_per_line;
+    p.last_frame = SANE_TRUE;
+}
+
 void lumo_sane_middleware::begin_frame(device_record& dev, const SANE_Parameters& p) {
     // The driver's 1-bit rows are 0 = black unless "reverse-bw" turned them; SANE's are 1 =
     // black.
@@ -715,7 +753,10 @@ int lumo_sane_middleware::get_parameters(uint64_t handle, SANE_Parameters* param
     if (!dev) return SANE_STATUS_INVAL;
     if (frame.bytes == 0) {
         // Before a scan: the estimate of the current settings.
-        if (!dev->scanning) return SANE_STATUS_GOOD;
+        if (!dev->scanning) {
+            estimate_parameters(*dev, *params);
+            return SANE_STATUS_GOOD;
+        }
         int status = driver().get_status(d);
         return status > 0 && status != drv_no_data ? driver_to_sane_status(status)
                                                    : SANE_STATUS_NO_DOCS;

@@ -1,8 +1,12 @@
 #include "support/fake_driver.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace fake {
 
@@ -202,7 +206,19 @@ int control(uint64_t h, unsigned int code, void* data, unsigned int* len) {
     }
     return qarnsane::drv_device_not_support;
 }
-const char* err_desc(int code) { return code == 0 ? "success" : "failure"; }
+// "driver text 0x<code>": a text that names the code it describes.
+const char* err_desc(int code) {
+    static std::mutex texts_lock;
+    static std::map<int, std::string> texts;
+    std::lock_guard<std::mutex> g(texts_lock);
+    std::string& t = texts[code];
+    if (t.empty()) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "driver text 0x%X", unsigned(code));
+        t = buf;
+    }
+    return t.c_str();
+}
 int control_option(uint64_t, const char*, int, void*, unsigned int*, int) {
     return qarnsane::drv_device_not_support;
 }
