@@ -30,7 +30,8 @@ public:
     void clear();
     void set_first_number(int option_count) {
         first_number_ = option_count;
-        for (size_t k = 0; k < entries_.size(); ++k) entries_[k].sane_number = option_count + int(k);
+        for (size_t k = 0; k < entries_.size(); ++k)
+            entries_[k].sane_number = option_count + int(k);
     }
     size_t size() const { return entries_.size(); }
 

@@ -58,7 +58,6 @@ int lumo_sane_middleware::forward_event(void* handle, unsigned int code, void* d
 // ---------------------------------------------------------------------------------------------
 // Life of the middleware.
 
-
 lumo_sane_middleware::lumo_sane_middleware(const void* init_block) {
     std::string line(73, '=');
     QS_LOG(InfoLog, "%s", line.c_str());
@@ -277,8 +276,7 @@ bool lumo_sane_middleware::update_current_value(device_record& dev, const std::s
 }
 
 const SANE_Option_Descriptor* lumo_sane_middleware::describe(device_record& dev, int64_t key,
-                                                             char** buffer,
-                                                             unsigned int* size) {
+                                                             char** buffer, unsigned int* size) {
     option_record* found = dev.find_option(uint64_t(key));
     if (found) return found->descriptor;
 
@@ -288,14 +286,14 @@ const SANE_Option_Descriptor* lumo_sane_middleware::describe(device_record& dev,
     int n = int(number);
     if (!fetched) {
         if (!dev.emulated) return nullptr;
-        if (key_is_name(uint64_t(key))) return dev.emulated->find_descriptor(
-            dev.emulated->number_of(key_name(uint64_t(key))));
+        if (key_is_name(uint64_t(key)))
+            return dev.emulated->find_descriptor(dev.emulated->number_of(key_name(uint64_t(key))));
         return key < 0x8800 ? dev.emulated->find_descriptor(int(key)) : nullptr;
     }
     if (name.empty() && key_is_name(uint64_t(key))) name = key_name(uint64_t(key));
     gb::json_doc json(text.c_str());
-    SANE_Option_Descriptor* d = json.is_valid() ? build_option_descriptor(&dev, name, json)
-                                                : nullptr;
+    SANE_Option_Descriptor* d =
+        json.is_valid() ? build_option_descriptor(&dev, name, json) : nullptr;
     if (!d) {
         if (!key_is_name(uint64_t(key)) && key < 0x8800 && !n) n = int(key);
         return dev.emulated ? dev.emulated->find_descriptor(n) : nullptr;
@@ -355,10 +353,10 @@ void lumo_sane_middleware::reload_device(device_record& dev) {
     dev.dependencies.clear();
     dev.masters.clear();
     dev.fixed_ids.clear();
-    QS_LOG(DebugLog, "Start to lumo_scanner_get_parameter in lumo_sane_middleware::reload_options.");
-    int count = option_count(dev.driver_handle);
     QS_LOG(DebugLog,
-           "Finish lumo_scanner_get_parameter in lumo_sane_middleware::reload_options.");
+           "Start to lumo_scanner_get_parameter in lumo_sane_middleware::reload_options.");
+    int count = option_count(dev.driver_handle);
+    QS_LOG(DebugLog, "Finish lumo_scanner_get_parameter in lumo_sane_middleware::reload_options.");
     // Emulated options keep their entries (and descriptor objects) across the reload.
     if (dev.emulated) dev.emulated->set_first_number(count);
     char* buffer = nullptr;
@@ -410,13 +408,11 @@ public:
     }
     bool default_leaf_value(const std::string& option) override {
         int value = 0;
-        int ret = driver().control_option(dev_.driver_handle, option.c_str(), 105, &value,
-                                          nullptr, 0);
+        int ret =
+            driver().control_option(dev_.driver_handle, option.c_str(), 105, &value, nullptr, 0);
         return ret == drv_ok ? value != 0 : true;
     }
-    std::string to_default_language(const std::string& text) override {
-        return to_default(text);
-    }
+    std::string to_default_language(const std::string& text) override { return to_default(text); }
     void warn_missing_value(const std::string& name) override {
         QS_LOG(WarnLog,
                "option %s's current value is not found, other options depend it maybe in wrong "

@@ -29,7 +29,6 @@ namespace qarnsane {
 inline uint64_t encode_handle(uint64_t d) { return d ^ (d >> 32); }
 inline uint64_t decode_handle(uint64_t h) { return h ^ (h >> 32); }
 
-
 // The event callback registered by init_ex, and its user parameter.
 using sane_event_fn = int (*)(void* sane_handle, unsigned int code, void* data,
                               unsigned int* length, void* param);

@@ -1,9 +1,10 @@
 #include "sane/option_descriptor.h"
 
+#include <strings.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 #include <memory>
 #include <vector>
 
@@ -65,7 +66,8 @@ bool same_constraint(const SANE_Option_Descriptor* a, const SANE_Option_Descript
                 if (std::strcmp(*x, *y) != 0) return false;
             return !*x && !*y;
         }
-        default: return true;
+        default:
+            return true;
     }
 }
 
@@ -105,9 +107,9 @@ void refresh_descriptor(SANE_Option_Descriptor* target, SANE_Option_Descriptor* 
 
 void retire_descriptor(SANE_Option_Descriptor* d, std::vector<void*>& retired) {
     if (!d) return;
-    for (const void* p : {static_cast<const void*>(d->name), static_cast<const void*>(d->title),
-                          static_cast<const void*>(d->desc),
-                          static_cast<const void*>(d->constraint.range)})
+    for (const void* p :
+         {static_cast<const void*>(d->name), static_cast<const void*>(d->title),
+          static_cast<const void*>(d->desc), static_cast<const void*>(d->constraint.range)})
         if (p) retired.push_back(const_cast<void*>(p));
     retired.push_back(d);
 }
@@ -228,8 +230,7 @@ std::vector<std::string> member_texts(const gb::json_doc& json, const char* key)
         if (child->get_value_text(nullptr, text, false)) out.push_back(text);
         return out;
     }
-    for (bool ok = child->first_child(text); ok; ok = child->next_child(text))
-        out.push_back(text);
+    for (bool ok = child->first_child(text); ok; ok = child->next_child(text)) out.push_back(text);
     return out;
 }
 
@@ -257,12 +258,12 @@ void visit_leaf(const std::string& leaf, void* ctx) {
     v.record->conditions.push_back(c);
 }
 
-void register_dependency(device_record* device, const std::string& name,
-                         const gb::json_doc& json, const SANE_Option_Descriptor* d) {
+void register_dependency(device_record* device, const std::string& name, const gb::json_doc& json,
+                         const SANE_Option_Descriptor* d) {
     dependency_record record;
     record.option = name;
     record.active = (d->cap & SANE_CAP_INACTIVE) == 0;
-    const char* array_key = json.has("depend_or") ? "depend_or"
+    const char* array_key = json.has("depend_or")    ? "depend_or"
                             : json.has("depend_and") ? "depend_and"
                                                      : nullptr;
     if (array_key) {
@@ -343,7 +344,8 @@ SANE_Option_Descriptor* build_option_descriptor(device_record* device, const std
                 std::vector<SANE_Word> words;
                 for (double v : member_numbers(json, "range"))
                     words.push_back(is_float ? SANE_Word(v * 65536) : SANE_Word(v));
-                if (!words.empty()) ct = SANE_CONSTRAINT_WORD_LIST, constraint = make_word_list(words);
+                if (!words.empty())
+                    ct = SANE_CONSTRAINT_WORD_LIST, constraint = make_word_list(words);
             }
         }
     } else if (type == "bool") {
@@ -412,39 +414,45 @@ namespace {
 const char* const fixed_id_run_1[] = {
     "is-multiout", "multiout-type", "mode", "filter", "is-rid-multiout-red",
     "is-rid-answer-sheet-red", "is-erase-bkg", "bkg-color-range", "sharpen", "is-rid-morr",
-    "is-rid-grid", "is-err-extension", "is-noise-optimize", "noise-size", "paper",
-    "is-custom-area", "tl-x", "br-x", "tl-y", "br-y", "is-size-check", "page",
-    "blank-sensitivity", "resolution", "image-quality", "is-exchange", "is-split",
-    "is-anti-skew", "is-custom-gamma", "brightness", "contrast", "gamma",
-    "is-erase-black-frame", "is-dark-sample", "text-threshold", "anti-noise-level", "margin",
-    "bkg-fill-mode", "is-anti-permeate", "permeate-level", "is-rid-hole", "search-hole-range",
-    "is-fill-color", "is-ultrosonic", "is-staple", "scan-mode", "scan-count", "direction",
-    "is-rotate-bkg-180", "is-check-dog-ear", "dog-ear-size", "is-check-askew", "askew-range",
-    "threshold", "is-photo-mode", "double-feed", "is-wait-scan", "feed-strength",
-    "time-to-sleep", "is-auto-strength", "feed-strength-value", "reverse-bw",
+    "is-rid-grid", "is-err-extension", "is-noise-optimize", "noise-size", "paper", "is-custom-area",
+    "tl-x", "br-x", "tl-y", "br-y", "is-size-check", "page", "blank-sensitivity", "resolution",
+    "image-quality", "is-exchange", "is-split", "is-anti-skew", "is-custom-gamma", "brightness",
+    "contrast", "gamma", "is-erase-black-frame", "is-dark-sample", "text-threshold",
+    "anti-noise-level", "margin", "bkg-fill-mode", "is-anti-permeate", "permeate-level",
+    "is-rid-hole", "search-hole-range", "is-fill-color", "is-ultrosonic", "is-staple", "scan-mode",
+    "scan-count", "direction", "is-rotate-bkg-180", "is-check-dog-ear", "dog-ear-size",
+    "is-check-askew", "askew-range", "threshold", "is-photo-mode", "double-feed", "is-wait-scan",
+    "feed-strength", "time-to-sleep", "is-auto-strength", "feed-strength-value", "reverse-bw",
     // 0x883F onwards
-    "is-rid-hole-l", "search-hole-range-l", "is-rid-hole-r", "search-hole-range-r",
-    "is-rid-hole-t", "search-hole-range-t", "is-rid-hole-b", "search-hole-range-b",
-    "fold-type", "color-correction"};
+    "is-rid-hole-l", "search-hole-range-l", "is-rid-hole-r", "search-hole-range-r", "is-rid-hole-t",
+    "search-hole-range-t", "is-rid-hole-b", "search-hole-range-b", "fold-type", "color-correction"};
 
 const struct {
     const char* name;
     int id;
 } fixed_id_singles[] = {
-    {"language", 0x885C},           {"initial-boot-time", 0x8866},
-    {"discardblank", 0x8867},       {"is-lens-dirty", 0x8868},
-    {"maxsize-collect-height", 0x8871}, {"blank-edge-width", 0x8872},
-    {"source", 0x8874},             {"shadow-correction", 0x887C},
-    {"negative", 0x887E},           {"auto-contrast", 0x887F},
-    {"auto-threshold", 0x8880},     {"remove-line", 0x8881},
-    {"background-fill-color", 0x8882}, {"background-fill-red", 0x8883},
-    {"background-fill-green", 0x8884}, {"background-fill-blue", 0x8885},
+    {"language", 0x885C},
+    {"initial-boot-time", 0x8866},
+    {"discardblank", 0x8867},
+    {"is-lens-dirty", 0x8868},
+    {"maxsize-collect-height", 0x8871},
+    {"blank-edge-width", 0x8872},
+    {"source", 0x8874},
+    {"shadow-correction", 0x887C},
+    {"negative", 0x887E},
+    {"auto-contrast", 0x887F},
+    {"auto-threshold", 0x8880},
+    {"remove-line", 0x8881},
+    {"background-fill-color", 0x8882},
+    {"background-fill-red", 0x8883},
+    {"background-fill-green", 0x8884},
+    {"background-fill-blue", 0x8885},
 };
 
 }  // namespace
 
-int option_fixed_id_by_name(const std::string& name, int sane_number,
-                            std::map<int, int>* fixed_ids, int* fixed_id) {
+int option_fixed_id_by_name(const std::string& name, int sane_number, std::map<int, int>* fixed_ids,
+                            int* fixed_id) {
     int id = 0;
     for (size_t i = 0; i < sizeof(fixed_id_run_1) / sizeof(*fixed_id_run_1) && !id; ++i)
         if (name == fixed_id_run_1[i]) id = 0x8801 + int(i);

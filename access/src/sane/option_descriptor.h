@@ -43,7 +43,7 @@ SANE_Option_Descriptor* build_option_descriptor(device_record* device, const std
 int constrain_value(const SANE_Option_Descriptor* d, void* value, SANE_Int* info);
 
 // The fixed id of an option name (0 when the name has none); with a map, enters id -> number.
-int option_fixed_id_by_name(const std::string& name, int sane_number,
-                            std::map<int, int>* fixed_ids, int* fixed_id);
+int option_fixed_id_by_name(const std::string& name, int sane_number, std::map<int, int>* fixed_ids,
+                            int* fixed_id);
 
 }  // namespace qarnsane

@@ -35,26 +35,46 @@ struct info_parameter {
 
 // Device-information ids: driver parameters that are no options of the schema.
 const info_parameter info_parameters[] = {
-    {0x883E, "reverse-bw", 4, false},      {0x8849, "total-cnt", 4, false},
-    {0x884A, "drv-ver", 255, true},        {0x884B, "company", 255, true},
-    {0x884C, "copyright", 255, true},      {0x884D, "co-url", 255, true},
-    {0x884E, "co-tel", 255, true},         {0x884F, "co-addr", 255, true},
-    {0x8850, "co-gps", 255, true},         {0x8851, "help", 4, false},
-    {0x8852, "dev-vid", 4, false},         {0x8853, "dev-pid", 4, false},
-    {0x8854, "dev-name", 255, true},       {0x8855, "dev-model", 255, true},
-    {0x8856, "dev-sn", 255, true},         {0x8857, "fmw-ver", 255, true},
-    {0x8858, "ip-addr", 255, true},        {0x8859, "mac-addr", 255, true},
-    {0x885A, "custom-gamma", 1312, false}, {0x885B, "roller-life", 4, false},
-    {0x885D, "motor-ver", 255, true},      {0x885E, "trans-img-fmt", 80, false},
-    {0x885F, "free-buf", 8, false},        {0x8860, "paper-on", 1, false},
-    {0x8866, "initial-boot-time", 255, true}, {0x886D, "json-device-type", 255, true},
-    {0x886E, "button-count", 4, false},    {0x886F, "original-image", 1, false},
-    {0x8870, "upload-file", 255, true},    {0x8875, "cpu-model", 255, true},
-    {0x8876, "cpu-size", 4, false},        {0x8877, "disk-size", 4, false},
-    {0x8878, "dev-status", 4, false},      {0x8879, "born-date", 255, true},
-    {0x887A, "batch-number", 255, true},   {0x9900, "login", 255, true},
-    {0x9901, "logout", 255, true},         {0x9902, "roll-cnt", 4, false},
-    {0x9903, "drv-log", 255, true},        {0x9904, "devs-log", 255, true},
+    {0x883E, "reverse-bw", 4, false},
+    {0x8849, "total-cnt", 4, false},
+    {0x884A, "drv-ver", 255, true},
+    {0x884B, "company", 255, true},
+    {0x884C, "copyright", 255, true},
+    {0x884D, "co-url", 255, true},
+    {0x884E, "co-tel", 255, true},
+    {0x884F, "co-addr", 255, true},
+    {0x8850, "co-gps", 255, true},
+    {0x8851, "help", 4, false},
+    {0x8852, "dev-vid", 4, false},
+    {0x8853, "dev-pid", 4, false},
+    {0x8854, "dev-name", 255, true},
+    {0x8855, "dev-model", 255, true},
+    {0x8856, "dev-sn", 255, true},
+    {0x8857, "fmw-ver", 255, true},
+    {0x8858, "ip-addr", 255, true},
+    {0x8859, "mac-addr", 255, true},
+    {0x885A, "custom-gamma", 1312, false},
+    {0x885B, "roller-life", 4, false},
+    {0x885D, "motor-ver", 255, true},
+    {0x885E, "trans-img-fmt", 80, false},
+    {0x885F, "free-buf", 8, false},
+    {0x8860, "paper-on", 1, false},
+    {0x8866, "initial-boot-time", 255, true},
+    {0x886D, "json-device-type", 255, true},
+    {0x886E, "button-count", 4, false},
+    {0x886F, "original-image", 1, false},
+    {0x8870, "upload-file", 255, true},
+    {0x8875, "cpu-model", 255, true},
+    {0x8876, "cpu-size", 4, false},
+    {0x8877, "disk-size", 4, false},
+    {0x8878, "dev-status", 4, false},
+    {0x8879, "born-date", 255, true},
+    {0x887A, "batch-number", 255, true},
+    {0x9900, "login", 255, true},
+    {0x9901, "logout", 255, true},
+    {0x9902, "roll-cnt", 4, false},
+    {0x9903, "drv-log", 255, true},
+    {0x9904, "devs-log", 255, true},
     {0x9909, "fix-dpis", 160, false},
 };
 
@@ -67,9 +87,7 @@ const info_parameter* info_parameter_of(int64_t key) {
 
 int key_number(int64_t key) { return key_is_name(uint64_t(key)) ? -1 : int(key); }
 
-std::string title_of(const SANE_Option_Descriptor* d) {
-    return d && d->title ? d->title : "";
-}
+std::string title_of(const SANE_Option_Descriptor* d) { return d && d->title ? d->title : ""; }
 
 // Copies into the caller's buffer.
 void plain_copy(const void* src, size_t n, void* dst) { std::memcpy(dst, src, n); }
@@ -85,7 +103,8 @@ void allocating_copy(const void* src, size_t n, void* dst) {
 std::string option_value_to_text(int type, const void* value) {
     char buf[64];
     switch (type) {
-        case SANE_TYPE_BOOL: return value && *static_cast<const int32_t*>(value) ? "true" : "false";
+        case SANE_TYPE_BOOL:
+            return value && *static_cast<const int32_t*>(value) ? "true" : "false";
         case SANE_TYPE_INT:
             std::snprintf(buf, sizeof(buf), "%d", value ? *static_cast<const int32_t*>(value) : 0);
             return buf;
@@ -93,10 +112,14 @@ std::string option_value_to_text(int type, const void* value) {
             std::snprintf(buf, sizeof(buf), "%f",
                           value ? *static_cast<const int32_t*>(value) / 65536.0 : 0.0);
             return buf;
-        case SANE_TYPE_STRING: return value ? static_cast<const char*>(value) : "";
-        case SANE_TYPE_BUTTON: return "Button";
-        case SANE_TYPE_GROUP: return "Group";
-        default: return "unknown";
+        case SANE_TYPE_STRING:
+            return value ? static_cast<const char*>(value) : "";
+        case SANE_TYPE_BUTTON:
+            return "Button";
+        case SANE_TYPE_GROUP:
+            return "Group";
+        default:
+            return "unknown";
     }
 }
 
@@ -110,8 +133,8 @@ bool lumo_sane_middleware::get_current_value(device_record& dev, int64_t key, bo
         std::vector<char> scratch(size_t(length) + 4, 0);
         if (!allocate && destination) std::memcpy(scratch.data(), destination, size_t(length));
         unsigned int len = unsigned(length);
-        int ret = driver().get_parameter(dev.driver_handle, info->name, scratch.data(), &len,
-                                         nullptr);
+        int ret =
+            driver().get_parameter(dev.driver_handle, info->name, scratch.data(), &len, nullptr);
         if (ret != drv_ok) return false;
         size_t n = len > unsigned(length) ? size_t(length) : len;
         // A text parameter always ends within the caller's length.
@@ -124,8 +147,8 @@ bool lumo_sane_middleware::get_current_value(device_record& dev, int64_t key, bo
 
     option_record* rec = dev.find_option(uint64_t(key));
     std::string name, text;
-    if (!fetch_option(dev.driver_handle, rec ? rec->sane_number : key, name, text, nullptr,
-                      nullptr, nullptr))
+    if (!fetch_option(dev.driver_handle, rec ? rec->sane_number : key, name, text, nullptr, nullptr,
+                      nullptr))
         return false;
     gb::json_doc json(text.c_str());
     std::string t;
@@ -178,8 +201,7 @@ bool lumo_sane_middleware::get_current_value(device_record& dev, int64_t key, bo
 }
 
 void* lumo_sane_middleware::option_default_value(device_record& dev, int64_t key,
-                                                 unsigned int* size, bool log,
-                                                 bool* automatic) {
+                                                 unsigned int* size, bool log, bool* automatic) {
     option_record* rec = dev.find_option(uint64_t(key));
     std::string name, text;
     void* value = nullptr;
@@ -292,8 +314,8 @@ int lumo_sane_middleware::set_value(device_record& dev, int64_t key, int action,
                key_number(key), title.c_str());
         unsigned int dsize = 0;
         bool automatic = true;
-        void* def = option_default_value(dev, rec ? rec->sane_number : key, &dsize, false,
-                                         &automatic);
+        void* def =
+            option_default_value(dev, rec ? rec->sane_number : key, &dsize, false, &automatic);
         if (!def) return SANE_STATUS_UNSUPPORTED;
         if (!automatic) {
             std::free(def);
@@ -450,8 +472,12 @@ int lumo_sane_middleware::set_value(device_record& dev, int64_t key, int action,
             flags = SANE_INFO_RELOAD_PARAMS | SANE_INFO_RELOAD_OPTIONS;
             result = SANE_STATUS_GOOD;
             break;
-        case drv_access_denied: result = SANE_STATUS_ACCESS_DENIED; break;
-        default: result = driver_to_sane_status(ret); break;
+        case drv_access_denied:
+            result = SANE_STATUS_ACCESS_DENIED;
+            break;
+        default:
+            result = driver_to_sane_status(ret);
+            break;
     }
     if (info) *info = flags | (result == SANE_STATUS_GOOD ? constrained : 0);
     return result;
@@ -464,15 +490,14 @@ int lumo_sane_middleware::control_option(uint64_t handle, int64_t key, int actio
         return SANE_STATUS_INVAL;
     }
     std::lock_guard<std::recursive_mutex> g(lock_);
-    bool drv_log = key == 0x9903 ||
-                   (key_is_name(uint64_t(key)) && std::strcmp(key_name(uint64_t(key)), "drv-log") == 0);
+    bool drv_log = key == 0x9903 || (key_is_name(uint64_t(key)) &&
+                                     std::strcmp(key_name(uint64_t(key)), "drv-log") == 0);
     if (drv_log) {
         if ((action != action_get && action != action_set) || !value) return SANE_STATUS_INVAL;
         unsigned int len = 255;
         uint64_t d = decode_handle(handle);
-        int ret = action == action_get
-                      ? driver().get_parameter(d, "drv-log", value, &len, nullptr)
-                      : driver().set_parameter(d, "drv-log", value, &len);
+        int ret = action == action_get ? driver().get_parameter(d, "drv-log", value, &len, nullptr)
+                                       : driver().set_parameter(d, "drv-log", value, &len);
         return driver_to_sane_status(ret);
     }
     device_record* dev = find_device(handle);
@@ -549,8 +574,10 @@ int lumo_sane_middleware::control_option(uint64_t handle, int64_t key, int actio
             return SANE_STATUS_GOOD;
         }
         case action_set:
-        case action_auto: return set_value(*dev, key, action, value, info);
-        default: return SANE_STATUS_INVAL;
+        case action_auto:
+            return set_value(*dev, key, action, value, info);
+        default:
+            return SANE_STATUS_INVAL;
     }
 }
 
@@ -562,8 +589,7 @@ void* lumo_sane_middleware::get_value(uint64_t handle, int64_t key, int* type) {
     return get_current_value(*dev, key, true, &out, type) ? out : nullptr;
 }
 
-bool lumo_sane_middleware::read_value(uint64_t handle, int64_t key, void* destination,
-                                      int* type) {
+bool lumo_sane_middleware::read_value(uint64_t handle, int64_t key, void* destination, int* type) {
     std::lock_guard<std::recursive_mutex> g(lock_);
     device_record* dev = find_device(handle);
     if (!dev || key < 0 || !destination) return false;
@@ -624,8 +650,8 @@ int read_image_record(uint64_t d, image_record& out) {
     std::memcpy(&out.bytes, record + 32, 4);
     // 1-bit rows hold eight pixels a byte.
     if (out.params.depth == 1)
-        out.params.bytes_per_line = std::max(out.params.bytes_per_line,
-                                             (out.params.pixels_per_line + 7) / 8);
+        out.params.bytes_per_line =
+            std::max(out.params.bytes_per_line, (out.params.pixels_per_line + 7) / 8);
     if (out.bytes == 0 && out.params.depth == 1)
         out.params.bytes_per_line = (out.params.pixels_per_line + 7) / 8;
     return ret;
@@ -827,8 +853,8 @@ int lumo_sane_middleware::enumerate(const SANE_Device*** list, bool local_only) 
     };
     size_t bytes = (count + 1) * sizeof(SANE_Device*) + count * sizeof(SANE_Device);
     for (unsigned i = 0; i < count; ++i) {
-        for (const char* t : {records[i].name, records[i].vendor, records[i].model,
-                              records[i].type})
+        for (const char* t :
+             {records[i].name, records[i].vendor, records[i].model, records[i].type})
             bytes += (field(t).size() + 1 + 3) / 4 * 4;
     }
     char* block = static_cast<char*>(std::calloc(1, bytes));

@@ -103,8 +103,8 @@ QARN_SANE_API void sane_qarnsane_close(SANE_Handle handle) {
     lumo_sane_middleware::instance()->close_device(handle_value(handle));
 }
 
-QARN_SANE_API const SANE_Option_Descriptor* sane_qarnsane_get_option_descriptor(
-    SANE_Handle handle, SANE_Int option) {
+QARN_SANE_API const SANE_Option_Descriptor* sane_qarnsane_get_option_descriptor(SANE_Handle handle,
+                                                                                SANE_Int option) {
     if (!initialised || !plain_option_valid(option)) return nullptr;
     return lumo_sane_middleware::instance()->get_option_descriptor(handle_value(handle), option);
 }
@@ -124,8 +124,8 @@ QARN_SANE_API SANE_Status sane_qarnsane_control_option(SANE_Handle handle, SANE_
         QS_LOG(CriticalLog, "set_option error, option id = %d.", option);
         return SANE_STATUS_INVAL;
     }
-    return as_status(lumo_sane_middleware::instance()->control_option(
-        handle_value(handle), option, action, value, info));
+    return as_status(lumo_sane_middleware::instance()->control_option(handle_value(handle), option,
+                                                                      action, value, info));
 }
 
 QARN_SANE_API SANE_Status sane_qarnsane_control_option_ex(SANE_Handle handle, const char* name,
@@ -141,7 +141,8 @@ QARN_SANE_API SANE_Status sane_qarnsane_get_parameters(SANE_Handle handle,
                                                        SANE_Parameters* params) {
     if (!initialised) return as_status(drv_not_init);
     if (!params) return SANE_STATUS_INVAL;
-    return as_status(lumo_sane_middleware::instance()->get_parameters(handle_value(handle), params));
+    return as_status(
+        lumo_sane_middleware::instance()->get_parameters(handle_value(handle), params));
 }
 
 QARN_SANE_API SANE_Status sane_qarnsane_start(SANE_Handle handle) {

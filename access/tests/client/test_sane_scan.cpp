@@ -22,7 +22,9 @@ namespace {
 // The simulator program with one t72 holding `sheets` sheets.
 class simulator : public client_test::simulator {
 public:
-    bool start(int sheets) { return client_test::simulator::start("sheets=" + std::to_string(sheets)); }
+    bool start(int sheets) {
+        return client_test::simulator::start("sheets=" + std::to_string(sheets));
+    }
 };
 
 struct page {
@@ -56,7 +58,8 @@ std::vector<page> scan_all(SANE_Handle h) {
     EXPECT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);
     SANE_Parameters p;
     int status = SANE_STATUS_GOOD;
-    while (pages.size() < 20 && (status = sane_qarnsane_get_parameters(h, &p)) == SANE_STATUS_GOOD) {
+    while (pages.size() < 20 &&
+           (status = sane_qarnsane_get_parameters(h, &p)) == SANE_STATUS_GOOD) {
         page pg{p, {}};
         std::vector<unsigned char> chunk(256 * 1024);
         SANE_Int got = 0;
@@ -102,7 +105,8 @@ TEST(SaneScan, ScansEveryPageOfTheSimulatedFeeder) {
     SANE_Int count = 0;
     ASSERT_EQ(sane_qarnsane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr),
               SANE_STATUS_GOOD);
-    for (SANE_Int n = 0; n < count; ++n) EXPECT_NE(sane_qarnsane_get_option_descriptor(h, n), nullptr) << n;
+    for (SANE_Int n = 0; n < count; ++n)
+        EXPECT_NE(sane_qarnsane_get_option_descriptor(h, n), nullptr) << n;
     std::vector<page> pages = scan_all(h);
     sane_qarnsane_close(h);
     ASSERT_GE(pages.size(), size_t(sheets));
@@ -374,9 +378,9 @@ TEST_F(SaneClient, ValuesAreHeldToTheirConstraints) {
         EXPECT_EQ(v, r.expected) << r.name << " " << r.value;
         EXPECT_EQ((info & SANE_INFO_INEXACT) != 0, r.inexact) << r.name << " " << r.value;
         SANE_Word stored = 0;
-        ASSERT_EQ(sane_qarnsane_control_option_ex(h_, r.name, SANE_ACTION_GET_VALUE, &stored,
-                                                  nullptr),
-                  SANE_STATUS_GOOD);
+        ASSERT_EQ(
+            sane_qarnsane_control_option_ex(h_, r.name, SANE_ACTION_GET_VALUE, &stored, nullptr),
+            SANE_STATUS_GOOD);
         EXPECT_EQ(stored, r.expected) << r.name << " " << r.value;
     }
     // A text outside its list is refused and the value stays.
@@ -413,8 +417,16 @@ TEST_F(SaneClient, DescriptorsStayReadableAcrossAReload) {
     for (SANE_Int n = 1; n < count; ++n) {
         const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor(h_, n);
         ASSERT_NE(d, nullptr) << n;
-        kept k{d, d->name, d->title, d->desc, d->name ? d->name : "", d->title ? d->title : "",
-               d->desc ? d->desc : "", {}, nullptr, {}};
+        kept k{d,
+               d->name,
+               d->title,
+               d->desc,
+               d->name ? d->name : "",
+               d->title ? d->title : "",
+               d->desc ? d->desc : "",
+               {},
+               nullptr,
+               {}};
         if (d->constraint_type == SANE_CONSTRAINT_STRING_LIST)
             for (const SANE_String_Const* i = d->constraint.string_list; *i; ++i)
                 k.items.push_back({*i, *i});
@@ -432,7 +444,8 @@ TEST_F(SaneClient, DescriptorsStayReadableAcrossAReload) {
         EXPECT_STREQ(k.name, k.name_text.c_str());
         EXPECT_STREQ(k.title, k.title_text.c_str()) << k.name_text;
         EXPECT_STREQ(k.desc, k.desc_text.c_str()) << k.name_text;
-        for (const auto& item : k.items) EXPECT_STREQ(item.first, item.second.c_str()) << k.name_text;
+        for (const auto& item : k.items)
+            EXPECT_STREQ(item.first, item.second.c_str()) << k.name_text;
         if (k.range) {
             EXPECT_EQ(k.range->min, k.range_copy.min) << k.name_text;
             EXPECT_EQ(k.range->max, k.range_copy.max) << k.name_text;

@@ -48,7 +48,8 @@ std::vector<std::string> changed_environment(const std::vector<std::string>& cha
         std::string entry = *e;
         std::string name = entry.substr(0, entry.find('='));
         bool replaced = false;
-        for (const std::string& c : changes) replaced = replaced || c.substr(0, c.find('=')) == name;
+        for (const std::string& c : changes)
+            replaced = replaced || c.substr(0, c.find('=')) == name;
         if (!replaced) out.push_back(entry);
     }
     out.insert(out.end(), changes.begin(), changes.end());
