@@ -98,10 +98,12 @@ void refresh_descriptor(SANE_Option_Descriptor* target, SANE_Option_Descriptor* 
         target->constraint_type = fresh->constraint_type;
         target->constraint.range = fresh->constraint.range;
     }
-    target->type = fresh->type;
-    target->unit = fresh->unit;
-    target->size = fresh->size;
-    target->cap = fresh->cap;
+    // Fields are written only when they change: readers that hold the descriptor between
+    // calls see an unchanged one untouched.
+    if (target->type != fresh->type) target->type = fresh->type;
+    if (target->unit != fresh->unit) target->unit = fresh->unit;
+    if (target->size != fresh->size) target->size = fresh->size;
+    if (target->cap != fresh->cap) target->cap = fresh->cap;
     std::free(fresh);
 }
 
