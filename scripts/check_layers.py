@@ -28,6 +28,9 @@ LAYERS = {
     "lang": ["base"],  # the public header uses the base library's types
     "imgfmt": ["base", "log"],
     "platform/usbsim": [],
+    "platform/twain": ["base", "log"],  # TWAIN types, container kit, memory entry points
+    # The TWAIN manager, with its fake source and probe program, on the TWAIN kit.
+    "platform/twain_dsm": ["platform/twain", "base", "log"],
     "platform/winmsg": ["base", "log"],  # the window-message layer
     # The driver's public header and the product constants the simulator shares.
     "driver/include": [],

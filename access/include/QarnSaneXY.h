@@ -1,8 +1,10 @@
 /* The scanner access layer: SANE 1.0 backend entry points over the scanner driver (backend
  * name "qarnsane"), with a few extensions, and the image interface handed to the TWAIN side.
  *
- * Results are SANE status values (0-11) where the driver's code has a SANE equivalent, and
- * the driver's own code (256 and up) otherwise. */
+ * Results are SANE status values (0-11) only: a driver code becomes the nearest SANE status
+ * (a lost device SANE_STATUS_IO_ERROR, a double feed SANE_STATUS_JAMMED, ...). strstatus and
+ * err_desc describe a status with the driver's text of the code behind the calling thread's last
+ * answer of that status, and also take a driver code (256 and up) itself. */
 #ifndef QARNSANEXY_H
 #define QARNSANEXY_H
 
@@ -29,8 +31,7 @@ typedef int (*qarnsane_event_callback)(SANE_Handle handle, unsigned int code, vo
 #define QARNSANE_ACTION_GET_FIXED_ID ((SANE_Action)101)
 #define QARNSANE_ACTION_GET_RIGHTS ((SANE_Action)106)
 
-QARN_SANE_API SANE_Status sane_qarnsane_init(SANE_Int* version_code,
-                                             SANE_Auth_Callback authorize);
+QARN_SANE_API SANE_Status sane_qarnsane_init(SANE_Int* version_code, SANE_Auth_Callback authorize);
 /* param_block: null, or a block whose 64-bit value after its first 32-bit field is handed to
  * the callback as its parameter; the block also goes to the driver's initialisation. */
 QARN_SANE_API SANE_Status sane_qarnsane_init_ex(SANE_Int* version_code,
@@ -41,8 +42,8 @@ QARN_SANE_API SANE_Status sane_qarnsane_get_devices(const SANE_Device*** device_
                                                     SANE_Bool local_only);
 QARN_SANE_API SANE_Status sane_qarnsane_open(SANE_String_Const name, SANE_Handle* handle);
 QARN_SANE_API void sane_qarnsane_close(SANE_Handle handle);
-QARN_SANE_API const SANE_Option_Descriptor* sane_qarnsane_get_option_descriptor(
-    SANE_Handle handle, SANE_Int option);
+QARN_SANE_API const SANE_Option_Descriptor* sane_qarnsane_get_option_descriptor(SANE_Handle handle,
+                                                                                SANE_Int option);
 QARN_SANE_API const SANE_Option_Descriptor* sane_qarnsane_get_option_descriptor_ex(
     SANE_Handle handle, const char* name);
 QARN_SANE_API SANE_Status sane_qarnsane_control_option(SANE_Handle handle, SANE_Int option,
@@ -51,8 +52,7 @@ QARN_SANE_API SANE_Status sane_qarnsane_control_option(SANE_Handle handle, SANE_
 QARN_SANE_API SANE_Status sane_qarnsane_control_option_ex(SANE_Handle handle, const char* name,
                                                           SANE_Action action, void* value,
                                                           SANE_Int* info);
-QARN_SANE_API SANE_Status sane_qarnsane_get_parameters(SANE_Handle handle,
-                                                       SANE_Parameters* params);
+QARN_SANE_API SANE_Status sane_qarnsane_get_parameters(SANE_Handle handle, SANE_Parameters* params);
 QARN_SANE_API SANE_Status sane_qarnsane_start(SANE_Handle handle);
 QARN_SANE_API SANE_Status sane_qarnsane_read(SANE_Handle handle, SANE_Byte* data,
                                              SANE_Int max_length, SANE_Int* length);

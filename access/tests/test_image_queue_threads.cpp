@@ -67,7 +67,14 @@ TEST(ImageQueue, ATakenImageReleasesTheWaitingProducer) {
     ASSERT_TRUE(qarnsane::queue_image(q, image_of(2, rows), 0, limit, stop));
     ASSERT_TRUE(qarnsane::queue_image(q, image_of(2, rows), 0, qarnsane::memory_limit{100, 1}, stop));
     scanned_img* next = image_of(1, rows);
-    std::thread producer([&] { qarnsane::queue_image(q, next, 0, limit, stop); });
+    // The producer must be waiting before the take: started late, it would see the queue after
+    // the take and wait its whole time.
+    std::atomic<bool> started{false};
+    std::thread producer([&] {
+        started = true;
+        qarnsane::queue_image(q, next, 0, limit, stop);
+    });
+    while (!started) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     scanned_img* first = q.take(true);
     ASSERT_NE(first, nullptr);

@@ -67,7 +67,16 @@ TEST_F(SaneOptions, HandleIsTheDriverHandleFoldedWithItsUpperHalf) {
 TEST_F(SaneOptions, OptionCountAndTheSharedCountDescriptor) {
     SANE_Int count = 0;
     ASSERT_EQ(sane_qarnsane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr), 0);
-    EXPECT_EQ(count, SANE_Int(fake::state().order.size() + 1));  // the options and option 0
+    // The options, option 0 and the emulated duplex, page width and page height.
+    EXPECT_EQ(count, SANE_Int(fake::state().order.size() + 1 + 3));
+    for (const char* name : {"duplex", "page-width", "page-height"}) {
+        bool listed = false;
+        for (SANE_Int n = 1; n < count; ++n) {
+            const SANE_Option_Descriptor* e = sane_qarnsane_get_option_descriptor(h, n);
+            listed = listed || (e && e->name && std::strcmp(e->name, name) == 0);
+        }
+        EXPECT_TRUE(listed) << name;
+    }
     const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor(h, 0);
     ASSERT_NE(d, nullptr);
     EXPECT_STREQ(d->name, "option-count");
@@ -93,23 +102,27 @@ TEST_F(SaneOptions, ReadsEveryOptionValueOfItsType) {
         }
     }
     SANE_Int dpi = 0;
-    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "resolution", SANE_ACTION_GET_VALUE, &dpi, nullptr), 0);
+    ASSERT_EQ(
+        sane_qarnsane_control_option_ex(h, "resolution", SANE_ACTION_GET_VALUE, &dpi, nullptr), 0);
     EXPECT_EQ(dpi, 200);
     SANE_Word gamma = 0;
-    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "gamma", SANE_ACTION_GET_VALUE, &gamma, nullptr), 0);
+    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "gamma", SANE_ACTION_GET_VALUE, &gamma, nullptr),
+              0);
     EXPECT_EQ(gamma, 65536);
 }
 
 TEST_F(SaneOptions, SetsSendTheDriverItsOwnForms) {
     SANE_Word two = 2;  // only 1 counts as true
-    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "is-multiout", SANE_ACTION_SET_VALUE, &two, nullptr), 0);
+    ASSERT_EQ(
+        sane_qarnsane_control_option_ex(h, "is-multiout", SANE_ACTION_SET_VALUE, &two, nullptr), 0);
     ASSERT_FALSE(fake::state().sets.empty());
     EXPECT_EQ(fake::state().sets.back().length, 1u);
     EXPECT_EQ(fake::state().sets.back().data[0], 0);
     EXPECT_EQ(two, 0);
 
     SANE_Word fixed = SANE_FIX(1.5);
-    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "gamma", SANE_ACTION_SET_VALUE, &fixed, nullptr), 0);
+    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "gamma", SANE_ACTION_SET_VALUE, &fixed, nullptr),
+              0);
     double sent;
     std::memcpy(&sent, fake::state().sets.back().data.data(), 8);
     EXPECT_DOUBLE_EQ(sent, 1.5);
@@ -128,11 +141,13 @@ TEST_F(SaneOptions, DriverResultsBecomeInfoFlags) {
         int driver_result;
         SANE_Int info;
         int status;
-    } rows[] = {{0, 0, SANE_STATUS_GOOD},        {262, SANE_INFO_RELOAD_OPTIONS, SANE_STATUS_GOOD},
+    } rows[] = {{0, 0, SANE_STATUS_GOOD},
+                {262, SANE_INFO_RELOAD_OPTIONS, SANE_STATUS_GOOD},
                 {277, SANE_INFO_RELOAD_PARAMS, SANE_STATUS_GOOD},
                 {278, SANE_INFO_RELOAD_OPTIONS | SANE_INFO_RELOAD_PARAMS, SANE_STATUS_GOOD},
-                {259, 0, SANE_STATUS_ACCESS_DENIED}, {0xDE02, 0, SANE_STATUS_DEVICE_BUSY},
-                {0xDE0B, 0, 0xDE0B}};
+                {259, 0, SANE_STATUS_ACCESS_DENIED},
+                {0xDE02, 0, SANE_STATUS_DEVICE_BUSY},
+                {0xDE0B, 0, SANE_STATUS_JAMMED}};
     const SANE_Option_Descriptor* before = sane_qarnsane_get_option_descriptor_ex(h, "negative");
     for (const row& r : rows) {
         fake::state().set_results["resolution"] = r.driver_result;
@@ -150,30 +165,43 @@ TEST_F(SaneOptions, DriverResultsBecomeInfoFlags) {
 TEST_F(SaneOptions, DependencyChainsFollowASet) {
     struct step {
         const char* option;
-        const char* text;    // for string options
-        SANE_Word word;      // otherwise
+        const char* text;  // for string options
+        SANE_Word word;    // otherwise
         SANE_Int info;
         std::vector<std::pair<const char*, bool>> inactive_after;
         std::vector<const char*> state_records;
     } steps[] = {
         // background-fill-color -> background-fill-red
-        {"background-fill-color", "自定义颜色", 0, SANE_INFO_RELOAD_OPTIONS,
+        {"background-fill-color",
+         "自定义颜色",
+         0,
+         SANE_INFO_RELOAD_OPTIONS,
          {{"background-fill-red", false}, {"background-fill-blue", false}},
          {"background-fill-red", "background-fill-green", "background-fill-blue"}},
         // is-erase-black-frame -> background-fill-color -> background-fill-red (A -> B -> C)
-        {"is-erase-black-frame", nullptr, 0, SANE_INFO_RELOAD_OPTIONS,
+        {"is-erase-black-frame",
+         nullptr,
+         0,
+         SANE_INFO_RELOAD_OPTIONS,
          {{"background-fill-color", true}, {"bkg-fill-mode", true}, {"background-fill-red", true}},
-         {"bkg-fill-mode", "background-fill-color", "background-fill-red",
-          "background-fill-green", "background-fill-blue"}},
+         {"bkg-fill-mode", "background-fill-color", "background-fill-red", "background-fill-green",
+          "background-fill-blue"}},
         // is-multiout -> mode -> auto-threshold; multiout-type comes on
-        {"is-multiout", nullptr, 1, SANE_INFO_RELOAD_OPTIONS,
+        {"is-multiout",
+         nullptr,
+         1,
+         SANE_INFO_RELOAD_OPTIONS,
          {{"multiout-type", false}, {"mode", true}, {"filter", true}},
          {}},
         // a value that changes nobody's state
         {"resolution", nullptr, 300, 0, {{"is-rid-morr", true}}, {}},
-        // resolution below 500 again: "resolution<500" compares numbers (1200 > 500 > 200)
+        // resolution below 500 again: "resolution<500" compares numbers (600 > 500 > 200)
         {"is-multiout", nullptr, 0, SANE_INFO_RELOAD_OPTIONS, {{"is-rid-morr", false}}, {}},
-        {"resolution", nullptr, 1200, SANE_INFO_RELOAD_OPTIONS, {{"is-rid-morr", true}},
+        {"resolution",
+         nullptr,
+         600,
+         SANE_INFO_RELOAD_OPTIONS,
+         {{"is-rid-morr", true}},
          {"is-rid-morr", "is-rid-grid"}},
     };
     EXPECT_FALSE(inactive("is-erase-black-frame"));
@@ -184,7 +212,8 @@ TEST_F(SaneOptions, DependencyChainsFollowASet) {
         int st = s.text ? set_text(s.option, s.text, &info) : set_word(s.option, s.word, &info);
         ASSERT_EQ(st, SANE_STATUS_GOOD) << s.option;
         EXPECT_EQ(info, s.info) << s.option;
-        for (auto& e : s.inactive_after) EXPECT_EQ(inactive(e.first), e.second) << s.option << " -> " << e.first;
+        for (auto& e : s.inactive_after)
+            EXPECT_EQ(inactive(e.first), e.second) << s.option << " -> " << e.first;
         if (!s.state_records.empty()) {
             std::vector<std::string> got;
             for (auto& r : fake::state().states) got.push_back(r.option);
@@ -215,17 +244,25 @@ TEST_F(SaneOptions, ExpressionDependenciesFollowTheirMasters) {
 
 TEST_F(SaneOptions, ExtendedActions) {
     SANE_Int id = 0;
-    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "resolution", QARNSANE_ACTION_GET_FIXED_ID, &id, nullptr), 0);
+    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "resolution", QARNSANE_ACTION_GET_FIXED_ID, &id,
+                                              nullptr),
+              0);
     EXPECT_EQ(id, 0x8818);
-    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "help", QARNSANE_ACTION_GET_FIXED_ID, &id, nullptr),
-              SANE_STATUS_UNSUPPORTED);
+    EXPECT_EQ(
+        sane_qarnsane_control_option_ex(h, "help", QARNSANE_ACTION_GET_FIXED_ID, &id, nullptr),
+        SANE_STATUS_UNSUPPORTED);
     unsigned char rights = 9;
-    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "restore", QARNSANE_ACTION_GET_RIGHTS, &rights, nullptr), 0);
+    EXPECT_EQ(
+        sane_qarnsane_control_option_ex(h, "restore", QARNSANE_ACTION_GET_RIGHTS, &rights, nullptr),
+        0);
     EXPECT_EQ(rights, 0);
-    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "mode", QARNSANE_ACTION_GET_RIGHTS, &rights, nullptr), 0);
+    EXPECT_EQ(
+        sane_qarnsane_control_option_ex(h, "mode", QARNSANE_ACTION_GET_RIGHTS, &rights, nullptr),
+        0);
     EXPECT_EQ(rights, 1);
     char text[64] = {};
-    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "mode", QARNSANE_ACTION_GET_DEFAULT, text, nullptr), 0);
+    EXPECT_EQ(
+        sane_qarnsane_control_option_ex(h, "mode", QARNSANE_ACTION_GET_DEFAULT, text, nullptr), 0);
     EXPECT_STREQ(text, "24位彩色");
     // A fixed id reaches the option through the plain call.
     SANE_Int dpi = 0;
@@ -236,7 +273,8 @@ TEST_F(SaneOptions, ExtendedActions) {
 TEST_F(SaneOptions, SetAutomaticTakesTheDefault) {
     ASSERT_EQ(set_word("resolution", 600), SANE_STATUS_GOOD);
     SANE_Int v = 0;
-    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "resolution", SANE_ACTION_SET_AUTO, &v, nullptr), 0);
+    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "resolution", SANE_ACTION_SET_AUTO, &v, nullptr),
+              0);
     EXPECT_EQ(v, 200);
     fake::state().schema["negative"]["auto"] = false;
     sane_qarnsane_close(h);
@@ -248,40 +286,49 @@ TEST_F(SaneOptions, SetAutomaticTakesTheDefault) {
 TEST_F(SaneOptions, EmulatedDuplexAndPageSize) {
     SANE_Int count = 0;
     sane_qarnsane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr);
-    // Numbered after the driver's options, in the order their base options come.
-    const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor(h, count + 2);
+    // Numbered after the driver's options, in the order their base options come, and within
+    // the count.
+    const SANE_Int first = count - 3;
+    const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor(h, first + 2);
     ASSERT_NE(d, nullptr);
     EXPECT_STREQ(d->name, "duplex");
-    EXPECT_STREQ(sane_qarnsane_get_option_descriptor(h, count)->name, "page-width");
-    EXPECT_STREQ(sane_qarnsane_get_option_descriptor(h, count + 1)->name, "page-height");
+    EXPECT_STREQ(sane_qarnsane_get_option_descriptor(h, first)->name, "page-width");
+    EXPECT_STREQ(sane_qarnsane_get_option_descriptor(h, first + 1)->name, "page-height");
+    EXPECT_EQ(sane_qarnsane_get_option_descriptor(h, count), nullptr);
     SANE_Word duplex = -1;
-    ASSERT_EQ(sane_qarnsane_control_option(h, count + 2, SANE_ACTION_GET_VALUE, &duplex, nullptr), 0);
+    ASSERT_EQ(sane_qarnsane_control_option(h, first + 2, SANE_ACTION_GET_VALUE, &duplex, nullptr),
+              0);
     EXPECT_EQ(duplex, 1);
     duplex = 0;
     SANE_Int info = 0;
-    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "duplex", SANE_ACTION_SET_VALUE, &duplex, &info), 0);
+    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "duplex", SANE_ACTION_SET_VALUE, &duplex, &info),
+              0);
     EXPECT_EQ(info, SANE_INFO_RELOAD_OPTIONS);
     EXPECT_EQ(fake::state().schema["page"]["cur"], "单面");
     EXPECT_TRUE(inactive("is-exchange"));  // "page!=单面"
     ASSERT_EQ(set_text("paper", "A4"), SANE_STATUS_GOOD);
     SANE_Word w = 0, hgt = 0;
-    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "page-width", SANE_ACTION_GET_VALUE, &w, nullptr), 0);
-    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "page-height", SANE_ACTION_GET_VALUE, &hgt, nullptr), 0);
+    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "page-width", SANE_ACTION_GET_VALUE, &w, nullptr),
+              0);
+    ASSERT_EQ(
+        sane_qarnsane_control_option_ex(h, "page-height", SANE_ACTION_GET_VALUE, &hgt, nullptr), 0);
     EXPECT_EQ(w, 210);
     EXPECT_EQ(hgt, 297);
     hgt = 148;
-    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "page-height", SANE_ACTION_SET_VALUE, &hgt, nullptr), 0);
+    ASSERT_EQ(
+        sane_qarnsane_control_option_ex(h, "page-height", SANE_ACTION_SET_VALUE, &hgt, nullptr), 0);
     EXPECT_EQ(fake::state().schema["paper"]["cur"], "A5横向");
     // A reload keeps the emulated descriptors too.
     fake::state().set_results["resolution"] = 262;
     ASSERT_EQ(set_word("resolution", 300), SANE_STATUS_GOOD);
-    EXPECT_EQ(sane_qarnsane_get_option_descriptor(h, count + 2), d);
+    EXPECT_EQ(sane_qarnsane_get_option_descriptor(h, first + 2), d);
     EXPECT_STREQ(d->name, "duplex");
 }
 
 TEST_F(SaneOptions, DeviceInformationIdsReadTheirParameters) {
     std::vector<unsigned char> gamma(1312, 0);
-    ASSERT_EQ(sane_qarnsane_control_option(h, 0x885A, SANE_ACTION_GET_VALUE, gamma.data(), nullptr), 0);
+    ASSERT_EQ(sane_qarnsane_control_option(h, 0x885A, SANE_ACTION_GET_VALUE, gamma.data(), nullptr),
+              0);
     EXPECT_EQ(gamma[0], 0x33);
     EXPECT_EQ(gamma[1311], 0x33);  // the whole 1312-byte record
     char sn[255];
@@ -296,20 +343,29 @@ TEST_F(SaneOptions, DeviceInformationIdsReadTheirParameters) {
 TEST_F(SaneOptions, BadCallsAnswerStatusCodes) {
     SANE_Int v = 0;
     SANE_Handle unknown = reinterpret_cast<SANE_Handle>(uintptr_t(0x77));
-    EXPECT_EQ(sane_qarnsane_control_option(unknown, 1, SANE_ACTION_GET_VALUE, &v, nullptr), SANE_STATUS_INVAL);
-    EXPECT_EQ(sane_qarnsane_control_option(nullptr, 1, SANE_ACTION_GET_VALUE, &v, nullptr), SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_control_option(unknown, 1, SANE_ACTION_GET_VALUE, &v, nullptr),
+              SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_control_option(nullptr, 1, SANE_ACTION_GET_VALUE, &v, nullptr),
+              SANE_STATUS_INVAL);
     EXPECT_EQ(sane_qarnsane_get_option_descriptor(unknown, 1), nullptr);
     for (SANE_Int bad : {-1, -0x7FFFFFFF, 0x10000, 0x7FFFFFFF}) {
-        EXPECT_EQ(sane_qarnsane_control_option(h, bad, SANE_ACTION_GET_VALUE, &v, nullptr), SANE_STATUS_INVAL) << bad;
+        EXPECT_EQ(sane_qarnsane_control_option(h, bad, SANE_ACTION_GET_VALUE, &v, nullptr),
+                  SANE_STATUS_INVAL)
+            << bad;
         EXPECT_EQ(sane_qarnsane_get_option_descriptor(h, bad), nullptr) << bad;
     }
-    EXPECT_EQ(sane_qarnsane_control_option(h, 5, SANE_ACTION_GET_VALUE, nullptr, nullptr), SANE_STATUS_INVAL);
-    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "resolution", SANE_ACTION_SET_VALUE, nullptr, nullptr),
+    EXPECT_EQ(sane_qarnsane_control_option(h, 5, SANE_ACTION_GET_VALUE, nullptr, nullptr),
               SANE_STATUS_INVAL);
-    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "resolution", SANE_Action(55), &v, nullptr), SANE_STATUS_INVAL);
-    EXPECT_EQ(sane_qarnsane_control_option_ex(h, nullptr, SANE_ACTION_GET_VALUE, &v, nullptr), SANE_STATUS_INVAL);
-    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "no-such-option", SANE_ACTION_SET_VALUE, &v, nullptr),
-              SANE_STATUS_UNSUPPORTED);
+    EXPECT_EQ(
+        sane_qarnsane_control_option_ex(h, "resolution", SANE_ACTION_SET_VALUE, nullptr, nullptr),
+        SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_control_option_ex(h, "resolution", SANE_Action(55), &v, nullptr),
+              SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_control_option_ex(h, nullptr, SANE_ACTION_GET_VALUE, &v, nullptr),
+              SANE_STATUS_INVAL);
+    EXPECT_EQ(
+        sane_qarnsane_control_option_ex(h, "no-such-option", SANE_ACTION_SET_VALUE, &v, nullptr),
+        SANE_STATUS_UNSUPPORTED);
     EXPECT_EQ(sane_qarnsane_get_parameters(h, nullptr), SANE_STATUS_INVAL);
     SANE_Parameters p;
     EXPECT_EQ(sane_qarnsane_get_parameters(unknown, &p), SANE_STATUS_INVAL);
@@ -326,9 +382,12 @@ TEST_F(SaneOptions, BadCallsAnswerStatusCodes) {
     EXPECT_EQ(sane_qarnsane_get_select_fd(h, &v), SANE_STATUS_UNSUPPORTED);
     sane_qarnsane_close(unknown);
     sane_qarnsane_cancel(unknown);
-    // A device the driver reports gone answers 0xDE00.
+    // A device the driver reports gone answers an I/O error, described by the driver's text.
     fake::state().status = 0xDE00;
-    EXPECT_EQ(int(sane_qarnsane_control_option(h, 1, SANE_ACTION_GET_VALUE, &v, nullptr)), 0xDE00);
+    EXPECT_EQ(sane_qarnsane_control_option(h, 1, SANE_ACTION_GET_VALUE, &v, nullptr),
+              SANE_STATUS_IO_ERROR);
+    EXPECT_STREQ(sane_qarnsane_err_desc(SANE_STATUS_IO_ERROR), "driver text 0xDE00");
+    EXPECT_STREQ(sane_qarnsane_strstatus(SANE_Status(0xDE00)), "driver text 0xDE00");
 }
 
 TEST_F(SaneOptions, ReadsUntilEndOfFrameAndCancelledAfterCancel) {
@@ -369,17 +428,46 @@ TEST_F(SaneOptions, DeviceListHoldsTheDriversDevices) {
 TEST_F(SaneOptions, OpenRefusalsReachTheCaller) {
     fake::state().open_result = 275;
     SANE_Handle other = nullptr;
-    EXPECT_EQ(int(sane_qarnsane_open("FAKE-T72", &other)), 275);
+    EXPECT_EQ(sane_qarnsane_open("FAKE-T72", &other), SANE_STATUS_DEVICE_BUSY);
+    // The driver's own text of the refusal stays readable.
+    EXPECT_STREQ(sane_qarnsane_err_desc(SANE_STATUS_DEVICE_BUSY), "driver text 0x113");
     fake::state().open_result = 259;
     EXPECT_EQ(sane_qarnsane_open("FAKE-T72", &other), SANE_STATUS_ACCESS_DENIED);
 }
 
+TEST(SaneStatus, EveryDriverCodeBecomesTheNearestSaneStatus) {
+    const struct {
+        int code;
+        int status;
+    } rows[] = {
+        {266, SANE_STATUS_EOF},
+        {262, SANE_STATUS_GOOD},
+        {261, SANE_STATUS_GOOD},
+        {270, SANE_STATUS_IO_ERROR},
+        {269, SANE_STATUS_IO_ERROR},
+        {257, SANE_STATUS_CANCELLED},
+        {0xDE00, SANE_STATUS_IO_ERROR},
+        {0xDE02, SANE_STATUS_DEVICE_BUSY},
+        {0xDE06, SANE_STATUS_COVER_OPEN},
+        {0xDE07, SANE_STATUS_NO_DOCS},
+        {0xDE09, SANE_STATUS_JAMMED},
+        {0xDE0A, SANE_STATUS_JAMMED},
+        {0xDE0B, SANE_STATUS_JAMMED},
+        {275, SANE_STATUS_DEVICE_BUSY},
+        {287, SANE_STATUS_INVAL},
+        {0x7777, SANE_STATUS_IO_ERROR},
+        {SANE_STATUS_NO_DOCS, SANE_STATUS_NO_DOCS},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(qarnsane::driver_to_sane_status(r.code), r.status) << r.code;
+    // No code of the driver's range reaches a SANE caller as a number SANE does not know.
+    for (int code = 0; code <= 0xFFFF; ++code) {
+        int s = qarnsane::driver_to_sane_status(code);
+        ASSERT_TRUE(s >= SANE_STATUS_GOOD && s <= SANE_STATUS_ACCESS_DENIED) << code;
+    }
+}
+
 TEST(SaneStatus, MapsBothWays) {
-    EXPECT_EQ(qarnsane::driver_to_sane_status(266), SANE_STATUS_EOF);
-    EXPECT_EQ(qarnsane::driver_to_sane_status(262), SANE_STATUS_GOOD);
-    EXPECT_EQ(qarnsane::driver_to_sane_status(270), SANE_STATUS_IO_ERROR);
-    EXPECT_EQ(qarnsane::driver_to_sane_status(257), 257);
-    EXPECT_EQ(qarnsane::driver_to_sane_status(0xDE0A), SANE_STATUS_JAMMED);
     EXPECT_EQ(qarnsane::sane_to_driver_status(SANE_STATUS_CANCELLED), 2);
     EXPECT_EQ(qarnsane::sane_to_driver_status(SANE_STATUS_NO_DOCS), 0xDE07);
     EXPECT_EQ(qarnsane::sane_to_driver_status(0x10A), 0x10A);

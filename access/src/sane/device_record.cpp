@@ -1,13 +1,17 @@
 #include "sane/device_record.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "sane/option_descriptor.h"
 
 namespace qarnsane {
 
-device_record::~device_record() { free_options(); }
+device_record::~device_record() {
+    free_options();
+    for (void* p : retired) std::free(p);
+}
 
 void device_record::free_options() {
     for (option_record& r : options) free_descriptor(r.descriptor);

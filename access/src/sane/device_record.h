@@ -36,9 +36,16 @@ struct device_record {
     std::vector<dependency_record> dependencies;
     std::vector<std::string> masters;
     std::map<int, int> fixed_ids;
+    // Texts, constraints and descriptors handed out before a reload changed or dropped them:
+    // callers may hold them until the device closes.
+    std::vector<void*> retired;
     bool cancelled = false;  // stopped since the last start: reads answer cancelled
     // The driver's last read ended an image with data: the next read answers the end.
     bool eof_pending = false;
+    // A start began a scan that has not reported its end (nor was cancelled).
+    bool scanning = false;
+    // The current frame is 1-bit with the driver's 0 = black: its bytes are inverted.
+    bool invert_bits = false;
 
     ~device_record();
     void free_options();

@@ -147,6 +147,16 @@ void emulated_options::paper_size(const std::string& text, uint32_t& width, uint
     width = 2338, height = 3307;
 }
 
+bool emulated_options::paper_known(const std::string& text, uint32_t& width, uint32_t& height) {
+    for (const paper_row& r : paper_table) {
+        if (text == r.text) {
+            width = r.width, height = r.height;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::string emulated_options::match_paper(uint32_t width, uint32_t height) {
     const paper_row* best = nullptr;
     uint32_t best_distance = 41600;
@@ -191,8 +201,8 @@ int emulated_options::set_value(uint64_t handle, int n, void* value) {
     std::vector<char> buf(size + 4, 0);
     std::memcpy(buf.data(), text.c_str(), text.size());
     unsigned int len = unsigned(size);
-    int ret = driver().set_parameter(handle, option_key_arg(uint64_t(e->base_number)),
-                                     buf.data(), &len);
+    int ret =
+        driver().set_parameter(handle, option_key_arg(uint64_t(e->base_number)), buf.data(), &len);
     if (ret == drv_not_exact) get_value(handle, n, value);
     return ret;
 }
@@ -217,12 +227,13 @@ void* emulated_options::default_value(int n) const {
             return v;
         }
         case SANE_TYPE_STRING: {
-            char* t = static_cast<char*>(std::calloc(size_t(e->descriptor->size) + 4 +
-                                                         e->default_text.size(), 1));
+            char* t = static_cast<char*>(
+                std::calloc(size_t(e->descriptor->size) + 4 + e->default_text.size(), 1));
             if (t) std::memcpy(t, e->default_text.c_str(), e->default_text.size());
             return t;
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
 }
 

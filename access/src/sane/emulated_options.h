@@ -30,7 +30,8 @@ public:
     void clear();
     void set_first_number(int option_count) {
         first_number_ = option_count;
-        for (size_t k = 0; k < entries_.size(); ++k) entries_[k].sane_number = option_count + int(k);
+        for (size_t k = 0; k < entries_.size(); ++k)
+            entries_[k].sane_number = option_count + int(k);
     }
     size_t size() const { return entries_.size(); }
 
@@ -38,6 +39,8 @@ public:
     // language), and the size of a paper text; for tests.
     static std::string match_paper(uint32_t width, uint32_t height);
     static void paper_size(const std::string& text, uint32_t& width, uint32_t& height);
+    // The size in millimetres of a paper of the table; false for any other text.
+    static bool paper_known(const std::string& text, uint32_t& width, uint32_t& height);
 
 private:
     enum kind { duplex, page_width, page_height };

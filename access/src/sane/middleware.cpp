@@ -15,50 +15,6 @@
 namespace qarnsane {
 
 // ---------------------------------------------------------------------------------------------
-// Status maps.
-
-int sane_to_driver_status(int s) {
-    switch (s) {
-        case SANE_STATUS_GOOD: return drv_ok;
-        case SANE_STATUS_UNSUPPORTED: return drv_device_not_support;
-        case SANE_STATUS_DEVICE_BUSY: return drv_device_busy;
-        case SANE_STATUS_INVAL: return drv_invalid_parameter;
-        case SANE_STATUS_EOF: return drv_no_data;
-        case SANE_STATUS_JAMMED: return drv_paper_jammed;
-        case SANE_STATUS_NO_DOCS: return drv_no_paper;
-        case SANE_STATUS_COVER_OPEN: return drv_cover_open;
-        case SANE_STATUS_IO_ERROR: return drv_io;
-        case SANE_STATUS_NO_MEM: return drv_insufficient_memory;
-        case SANE_STATUS_ACCESS_DENIED: return drv_access_denied;
-        default: return s;
-    }
-}
-
-int driver_to_sane_status(int c) {
-    switch (c) {
-        case drv_ok:
-        case drv_io_pending:
-        case drv_not_exact:
-        case drv_configuration_changed:
-        case drv_reload_image_param:
-        case drv_reload_opt_param: return SANE_STATUS_GOOD;
-        case drv_invalid_parameter:
-        case drv_out_of_range: return SANE_STATUS_INVAL;
-        case drv_insufficient_memory: return SANE_STATUS_NO_MEM;
-        case drv_access_denied: return SANE_STATUS_ACCESS_DENIED;
-        case drv_no_data: return SANE_STATUS_EOF;
-        case drv_io:
-        case drv_timeout: return SANE_STATUS_IO_ERROR;
-        case drv_device_not_support: return SANE_STATUS_UNSUPPORTED;
-        case drv_device_busy: return SANE_STATUS_DEVICE_BUSY;
-        case drv_cover_open: return SANE_STATUS_COVER_OPEN;
-        case drv_no_paper: return SANE_STATUS_NO_DOCS;
-        case drv_paper_jammed: return SANE_STATUS_JAMMED;
-        default: return c;
-    }
-}
-
-// ---------------------------------------------------------------------------------------------
 // Event callback pair.
 
 namespace {
@@ -101,7 +57,6 @@ int lumo_sane_middleware::forward_event(void* handle, unsigned int code, void* d
 
 // ---------------------------------------------------------------------------------------------
 // Life of the middleware.
-
 
 lumo_sane_middleware::lumo_sane_middleware(const void* init_block) {
     std::string line(73, '=');
@@ -321,8 +276,7 @@ bool lumo_sane_middleware::update_current_value(device_record& dev, const std::s
 }
 
 const SANE_Option_Descriptor* lumo_sane_middleware::describe(device_record& dev, int64_t key,
-                                                             char** buffer,
-                                                             unsigned int* size) {
+                                                             char** buffer, unsigned int* size) {
     option_record* found = dev.find_option(uint64_t(key));
     if (found) return found->descriptor;
 
@@ -332,14 +286,14 @@ const SANE_Option_Descriptor* lumo_sane_middleware::describe(device_record& dev,
     int n = int(number);
     if (!fetched) {
         if (!dev.emulated) return nullptr;
-        if (key_is_name(uint64_t(key))) return dev.emulated->find_descriptor(
-            dev.emulated->number_of(key_name(uint64_t(key))));
+        if (key_is_name(uint64_t(key)))
+            return dev.emulated->find_descriptor(dev.emulated->number_of(key_name(uint64_t(key))));
         return key < 0x8800 ? dev.emulated->find_descriptor(int(key)) : nullptr;
     }
     if (name.empty() && key_is_name(uint64_t(key))) name = key_name(uint64_t(key));
     gb::json_doc json(text.c_str());
-    SANE_Option_Descriptor* d = json.is_valid() ? build_option_descriptor(&dev, name, json)
-                                                : nullptr;
+    SANE_Option_Descriptor* d =
+        json.is_valid() ? build_option_descriptor(&dev, name, json) : nullptr;
     if (!d) {
         if (!key_is_name(uint64_t(key)) && key < 0x8800 && !n) n = int(key);
         return dev.emulated ? dev.emulated->find_descriptor(n) : nullptr;
@@ -399,10 +353,10 @@ void lumo_sane_middleware::reload_device(device_record& dev) {
     dev.dependencies.clear();
     dev.masters.clear();
     dev.fixed_ids.clear();
-    QS_LOG(DebugLog, "Start to lumo_scanner_get_parameter in lumo_sane_middleware::reload_options.");
-    int count = option_count(dev.driver_handle);
     QS_LOG(DebugLog,
-           "Finish lumo_scanner_get_parameter in lumo_sane_middleware::reload_options.");
+           "Start to lumo_scanner_get_parameter in lumo_sane_middleware::reload_options.");
+    int count = option_count(dev.driver_handle);
+    QS_LOG(DebugLog, "Finish lumo_scanner_get_parameter in lumo_sane_middleware::reload_options.");
     // Emulated options keep their entries (and descriptor objects) across the reload.
     if (dev.emulated) dev.emulated->set_first_number(count);
     char* buffer = nullptr;
@@ -414,9 +368,10 @@ void lumo_sane_middleware::reload_device(device_record& dev) {
         option_record& fresh = dev.options.back();
         for (auto it = aside.begin(); it != aside.end(); ++it) {
             if (it->name != fresh.name) continue;
-            // Clients hold the old descriptor object: it keeps its address with new contents.
+            // Clients hold the old descriptor object and the texts and lists it pointed to: it
+            // keeps its address with new contents, and what it pointed to stays readable.
             SANE_Option_Descriptor* keep = it->descriptor;
-            move_descriptor(keep, fresh.descriptor);
+            refresh_descriptor(keep, fresh.descriptor, dev.retired);
             fresh.descriptor = keep;
             aside.erase(it);
             break;
@@ -425,7 +380,7 @@ void lumo_sane_middleware::reload_device(device_record& dev) {
     QS_LOG(DebugLog, "Finish get_option_descriptor in lumo_sane_middleware::reload_options.");
     evaluate_all(dev);
     QS_LOG(DebugLog, "Finish do depend logic operation in lumo_sane_middleware::reload_options.");
-    for (option_record& r : aside) free_descriptor(r.descriptor);
+    for (option_record& r : aside) retire_descriptor(r.descriptor, dev.retired);
     std::free(buffer);
 }
 
@@ -453,13 +408,11 @@ public:
     }
     bool default_leaf_value(const std::string& option) override {
         int value = 0;
-        int ret = driver().control_option(dev_.driver_handle, option.c_str(), 105, &value,
-                                          nullptr, 0);
+        int ret =
+            driver().control_option(dev_.driver_handle, option.c_str(), 105, &value, nullptr, 0);
         return ret == drv_ok ? value != 0 : true;
     }
-    std::string to_default_language(const std::string& text) override {
-        return to_default(text);
-    }
+    std::string to_default_language(const std::string& text) override { return to_default(text); }
     void warn_missing_value(const std::string& name) override {
         QS_LOG(WarnLog,
                "option %s's current value is not found, other options depend it maybe in wrong "

@@ -17,6 +17,7 @@
 
 #include "sane/device_record.h"
 #include "sane/driver_calls.h"
+#include "sane/status_map.h"
 
 namespace gb {
 class json_doc;
@@ -27,10 +28,6 @@ namespace qarnsane {
 // The SANE handle of a driver handle, and back (the same formula).
 inline uint64_t encode_handle(uint64_t d) { return d ^ (d >> 32); }
 inline uint64_t decode_handle(uint64_t h) { return h ^ (h >> 32); }
-
-// Status maps between SANE values and driver codes.
-int sane_to_driver_status(int status);
-int driver_to_sane_status(int code);
 
 // The event callback registered by init_ex, and its user parameter.
 using sane_event_fn = int (*)(void* sane_handle, unsigned int code, void* data,
@@ -93,6 +90,10 @@ private:
     void refresh_values(device_record& dev);
     void send_state_record(device_record& dev, const dependency_record& record);
     void reload_device(device_record& dev);
+    // The parameters the current settings give, over the driver's estimate.
+    void estimate_parameters(device_record& dev, SANE_Parameters& params);
+    // A frame begins with these parameters: how its bytes are handed out.
+    void begin_frame(device_record& dev, const SANE_Parameters& params);
     static int forward_event(void* handle, unsigned int code, void* data, unsigned int* length,
                              void* param);
     static void on_language_changed(unsigned int code_page, void* param);

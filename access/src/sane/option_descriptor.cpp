@@ -1,5 +1,8 @@
 #include "sane/option_descriptor.h"
 
+#include <strings.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -34,6 +37,138 @@ void move_descriptor(SANE_Option_Descriptor* target, SANE_Option_Descriptor* sou
     free_descriptor_contents(target);
     std::memcpy(target, source, sizeof(*target));
     std::free(source);
+}
+
+namespace {
+
+bool same_text(const char* a, const char* b) {
+    if (!a || !b) return a == b;
+    return std::strcmp(a, b) == 0;
+}
+
+bool same_constraint(const SANE_Option_Descriptor* a, const SANE_Option_Descriptor* b) {
+    if (a->constraint_type != b->constraint_type) return false;
+    switch (a->constraint_type) {
+        case SANE_CONSTRAINT_RANGE: {
+            const SANE_Range *x = a->constraint.range, *y = b->constraint.range;
+            if (!x || !y) return x == y;
+            return x->min == y->min && x->max == y->max && x->quant == y->quant;
+        }
+        case SANE_CONSTRAINT_WORD_LIST: {
+            const SANE_Word *x = a->constraint.word_list, *y = b->constraint.word_list;
+            if (!x || !y) return x == y;
+            return x[0] == y[0] && std::memcmp(x, y, sizeof(SANE_Word) * size_t(x[0] + 1)) == 0;
+        }
+        case SANE_CONSTRAINT_STRING_LIST: {
+            const SANE_String_Const *x = a->constraint.string_list, *y = b->constraint.string_list;
+            if (!x || !y) return x == y;
+            for (; *x && *y; ++x, ++y)
+                if (std::strcmp(*x, *y) != 0) return false;
+            return !*x && !*y;
+        }
+        default:
+            return true;
+    }
+}
+
+// Keeps the old block when the text is the same, else retires it and takes the new one.
+void keep_or_retire(SANE_String_Const& old_text, SANE_String_Const fresh_text,
+                    std::vector<void*>& retired) {
+    if (same_text(old_text, fresh_text)) {
+        std::free(const_cast<char*>(fresh_text));
+        return;
+    }
+    if (old_text) retired.push_back(const_cast<char*>(old_text));
+    old_text = fresh_text;
+}
+
+}  // namespace
+
+void refresh_descriptor(SANE_Option_Descriptor* target, SANE_Option_Descriptor* fresh,
+                        std::vector<void*>& retired) {
+    keep_or_retire(target->name, fresh->name, retired);
+    keep_or_retire(target->title, fresh->title, retired);
+    keep_or_retire(target->desc, fresh->desc, retired);
+    void* fresh_constraint = const_cast<void*>(static_cast<const void*>(fresh->constraint.range));
+    if (same_constraint(target, fresh)) {
+        std::free(fresh_constraint);
+    } else {
+        void* old = const_cast<void*>(static_cast<const void*>(target->constraint.range));
+        if (old) retired.push_back(old);
+        target->constraint_type = fresh->constraint_type;
+        target->constraint.range = fresh->constraint.range;
+    }
+    // Fields are written only when they change: readers that hold the descriptor between
+    // calls see an unchanged one untouched.
+    if (target->type != fresh->type) target->type = fresh->type;
+    if (target->unit != fresh->unit) target->unit = fresh->unit;
+    if (target->size != fresh->size) target->size = fresh->size;
+    if (target->cap != fresh->cap) target->cap = fresh->cap;
+    std::free(fresh);
+}
+
+void retire_descriptor(SANE_Option_Descriptor* d, std::vector<void*>& retired) {
+    if (!d) return;
+    for (const void* p :
+         {static_cast<const void*>(d->name), static_cast<const void*>(d->title),
+          static_cast<const void*>(d->desc), static_cast<const void*>(d->constraint.range)})
+        if (p) retired.push_back(const_cast<void*>(p));
+    retired.push_back(d);
+}
+
+namespace {
+
+SANE_Word constrain_word(const SANE_Option_Descriptor* d, SANE_Word v) {
+    if (d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range) {
+        const SANE_Range& r = *d->constraint.range;
+        if (r.max < r.min) return v;
+        // Clamped only: the schemas' steps are hints, the driver says whether a value
+        // between them is exact.
+        return v < r.min ? r.min : v > r.max ? r.max : v;
+    }
+    if (d->constraint_type == SANE_CONSTRAINT_WORD_LIST && d->constraint.word_list &&
+        d->constraint.word_list[0] > 0) {
+        const SANE_Word* list = d->constraint.word_list;
+        SANE_Word best = list[1];
+        for (SANE_Word i = 1; i <= list[0]; ++i)
+            if (std::llabs(int64_t(list[i]) - v) < std::llabs(int64_t(best) - v)) best = list[i];
+        return best;
+    }
+    return v;
+}
+
+}  // namespace
+
+int constrain_value(const SANE_Option_Descriptor* d, void* value, SANE_Int* info) {
+    if (!d || !value) return SANE_STATUS_GOOD;
+    if (d->type == SANE_TYPE_INT || d->type == SANE_TYPE_FIXED) {
+        SANE_Word v;
+        std::memcpy(&v, value, sizeof v);
+        SANE_Word w = constrain_word(d, v);
+        if (w != v) {
+            std::memcpy(value, &w, sizeof w);
+            if (info) *info |= SANE_INFO_INEXACT;
+        }
+        return SANE_STATUS_GOOD;
+    }
+    if (d->type != SANE_TYPE_STRING || d->constraint_type != SANE_CONSTRAINT_STRING_LIST ||
+        !d->constraint.string_list)
+        return SANE_STATUS_GOOD;
+    char* text = static_cast<char*>(value);
+    const size_t cap = d->size > 0 ? size_t(d->size) : 0;
+    const size_t n = cap ? strnlen(text, cap) : std::strlen(text);
+    const std::string given(text, n);
+    const char* folded = nullptr;
+    int folded_count = 0;
+    for (const SANE_String_Const* item = d->constraint.string_list; *item; ++item) {
+        if (given == *item) return SANE_STATUS_GOOD;
+        if (strcasecmp(given.c_str(), *item) == 0) folded = *item, ++folded_count;
+    }
+    if (folded_count != 1) return SANE_STATUS_INVAL;
+    const size_t len = std::strlen(folded);
+    if (cap && len + 1 > cap) return SANE_STATUS_INVAL;
+    std::memcpy(text, folded, len + 1);
+    return SANE_STATUS_GOOD;
 }
 
 char* copy_text(const std::string& text) {
@@ -97,8 +232,7 @@ std::vector<std::string> member_texts(const gb::json_doc& json, const char* key)
         if (child->get_value_text(nullptr, text, false)) out.push_back(text);
         return out;
     }
-    for (bool ok = child->first_child(text); ok; ok = child->next_child(text))
-        out.push_back(text);
+    for (bool ok = child->first_child(text); ok; ok = child->next_child(text)) out.push_back(text);
     return out;
 }
 
@@ -126,12 +260,12 @@ void visit_leaf(const std::string& leaf, void* ctx) {
     v.record->conditions.push_back(c);
 }
 
-void register_dependency(device_record* device, const std::string& name,
-                         const gb::json_doc& json, const SANE_Option_Descriptor* d) {
+void register_dependency(device_record* device, const std::string& name, const gb::json_doc& json,
+                         const SANE_Option_Descriptor* d) {
     dependency_record record;
     record.option = name;
     record.active = (d->cap & SANE_CAP_INACTIVE) == 0;
-    const char* array_key = json.has("depend_or") ? "depend_or"
+    const char* array_key = json.has("depend_or")    ? "depend_or"
                             : json.has("depend_and") ? "depend_and"
                                                      : nullptr;
     if (array_key) {
@@ -212,7 +346,8 @@ SANE_Option_Descriptor* build_option_descriptor(device_record* device, const std
                 std::vector<SANE_Word> words;
                 for (double v : member_numbers(json, "range"))
                     words.push_back(is_float ? SANE_Word(v * 65536) : SANE_Word(v));
-                if (!words.empty()) ct = SANE_CONSTRAINT_WORD_LIST, constraint = make_word_list(words);
+                if (!words.empty())
+                    ct = SANE_CONSTRAINT_WORD_LIST, constraint = make_word_list(words);
             }
         }
     } else if (type == "bool") {
@@ -281,39 +416,45 @@ namespace {
 const char* const fixed_id_run_1[] = {
     "is-multiout", "multiout-type", "mode", "filter", "is-rid-multiout-red",
     "is-rid-answer-sheet-red", "is-erase-bkg", "bkg-color-range", "sharpen", "is-rid-morr",
-    "is-rid-grid", "is-err-extension", "is-noise-optimize", "noise-size", "paper",
-    "is-custom-area", "tl-x", "br-x", "tl-y", "br-y", "is-size-check", "page",
-    "blank-sensitivity", "resolution", "image-quality", "is-exchange", "is-split",
-    "is-anti-skew", "is-custom-gamma", "brightness", "contrast", "gamma",
-    "is-erase-black-frame", "is-dark-sample", "text-threshold", "anti-noise-level", "margin",
-    "bkg-fill-mode", "is-anti-permeate", "permeate-level", "is-rid-hole", "search-hole-range",
-    "is-fill-color", "is-ultrosonic", "is-staple", "scan-mode", "scan-count", "direction",
-    "is-rotate-bkg-180", "is-check-dog-ear", "dog-ear-size", "is-check-askew", "askew-range",
-    "threshold", "is-photo-mode", "double-feed", "is-wait-scan", "feed-strength",
-    "time-to-sleep", "is-auto-strength", "feed-strength-value", "reverse-bw",
+    "is-rid-grid", "is-err-extension", "is-noise-optimize", "noise-size", "paper", "is-custom-area",
+    "tl-x", "br-x", "tl-y", "br-y", "is-size-check", "page", "blank-sensitivity", "resolution",
+    "image-quality", "is-exchange", "is-split", "is-anti-skew", "is-custom-gamma", "brightness",
+    "contrast", "gamma", "is-erase-black-frame", "is-dark-sample", "text-threshold",
+    "anti-noise-level", "margin", "bkg-fill-mode", "is-anti-permeate", "permeate-level",
+    "is-rid-hole", "search-hole-range", "is-fill-color", "is-ultrosonic", "is-staple", "scan-mode",
+    "scan-count", "direction", "is-rotate-bkg-180", "is-check-dog-ear", "dog-ear-size",
+    "is-check-askew", "askew-range", "threshold", "is-photo-mode", "double-feed", "is-wait-scan",
+    "feed-strength", "time-to-sleep", "is-auto-strength", "feed-strength-value", "reverse-bw",
     // 0x883F onwards
-    "is-rid-hole-l", "search-hole-range-l", "is-rid-hole-r", "search-hole-range-r",
-    "is-rid-hole-t", "search-hole-range-t", "is-rid-hole-b", "search-hole-range-b",
-    "fold-type", "color-correction"};
+    "is-rid-hole-l", "search-hole-range-l", "is-rid-hole-r", "search-hole-range-r", "is-rid-hole-t",
+    "search-hole-range-t", "is-rid-hole-b", "search-hole-range-b", "fold-type", "color-correction"};
 
 const struct {
     const char* name;
     int id;
 } fixed_id_singles[] = {
-    {"language", 0x885C},           {"initial-boot-time", 0x8866},
-    {"discardblank", 0x8867},       {"is-lens-dirty", 0x8868},
-    {"maxsize-collect-height", 0x8871}, {"blank-edge-width", 0x8872},
-    {"source", 0x8874},             {"shadow-correction", 0x887C},
-    {"negative", 0x887E},           {"auto-contrast", 0x887F},
-    {"auto-threshold", 0x8880},     {"remove-line", 0x8881},
-    {"background-fill-color", 0x8882}, {"background-fill-red", 0x8883},
-    {"background-fill-green", 0x8884}, {"background-fill-blue", 0x8885},
+    {"language", 0x885C},
+    {"initial-boot-time", 0x8866},
+    {"discardblank", 0x8867},
+    {"is-lens-dirty", 0x8868},
+    {"maxsize-collect-height", 0x8871},
+    {"blank-edge-width", 0x8872},
+    {"source", 0x8874},
+    {"shadow-correction", 0x887C},
+    {"negative", 0x887E},
+    {"auto-contrast", 0x887F},
+    {"auto-threshold", 0x8880},
+    {"remove-line", 0x8881},
+    {"background-fill-color", 0x8882},
+    {"background-fill-red", 0x8883},
+    {"background-fill-green", 0x8884},
+    {"background-fill-blue", 0x8885},
 };
 
 }  // namespace
 
-int option_fixed_id_by_name(const std::string& name, int sane_number,
-                            std::map<int, int>* fixed_ids, int* fixed_id) {
+int option_fixed_id_by_name(const std::string& name, int sane_number, std::map<int, int>* fixed_ids,
+                            int* fixed_id) {
     int id = 0;
     for (size_t i = 0; i < sizeof(fixed_id_run_1) / sizeof(*fixed_id_run_1) && !id; ++i)
         if (name == fixed_id_run_1[i]) id = 0x8801 + int(i);

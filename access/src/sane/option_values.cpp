@@ -1,5 +1,6 @@
 // Reading and writing option values of an opened device: SANE actions, the extended actions,
 // device-information parameters and the dependency update after a set.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "common/texts.h"
 #include "json/json_doc.h"
 #include "sane/middleware.h"
+#include "sane/option_descriptor.h"
 
 namespace qarnsane {
 
@@ -33,26 +35,46 @@ struct info_parameter {
 
 // Device-information ids: driver parameters that are no options of the schema.
 const info_parameter info_parameters[] = {
-    {0x883E, "reverse-bw", 4, false},      {0x8849, "total-cnt", 4, false},
-    {0x884A, "drv-ver", 255, true},        {0x884B, "company", 255, true},
-    {0x884C, "copyright", 255, true},      {0x884D, "co-url", 255, true},
-    {0x884E, "co-tel", 255, true},         {0x884F, "co-addr", 255, true},
-    {0x8850, "co-gps", 255, true},         {0x8851, "help", 4, false},
-    {0x8852, "dev-vid", 4, false},         {0x8853, "dev-pid", 4, false},
-    {0x8854, "dev-name", 255, true},       {0x8855, "dev-model", 255, true},
-    {0x8856, "dev-sn", 255, true},         {0x8857, "fmw-ver", 255, true},
-    {0x8858, "ip-addr", 255, true},        {0x8859, "mac-addr", 255, true},
-    {0x885A, "custom-gamma", 1312, false}, {0x885B, "roller-life", 4, false},
-    {0x885D, "motor-ver", 255, true},      {0x885E, "trans-img-fmt", 80, false},
-    {0x885F, "free-buf", 8, false},        {0x8860, "paper-on", 1, false},
-    {0x8866, "initial-boot-time", 255, true}, {0x886D, "json-device-type", 255, true},
-    {0x886E, "button-count", 4, false},    {0x886F, "original-image", 1, false},
-    {0x8870, "upload-file", 255, true},    {0x8875, "cpu-model", 255, true},
-    {0x8876, "cpu-size", 4, false},        {0x8877, "disk-size", 4, false},
-    {0x8878, "dev-status", 4, false},      {0x8879, "born-date", 255, true},
-    {0x887A, "batch-number", 255, true},   {0x9900, "login", 255, true},
-    {0x9901, "logout", 255, true},         {0x9902, "roll-cnt", 4, false},
-    {0x9903, "drv-log", 255, true},        {0x9904, "devs-log", 255, true},
+    {0x883E, "reverse-bw", 4, false},
+    {0x8849, "total-cnt", 4, false},
+    {0x884A, "drv-ver", 255, true},
+    {0x884B, "company", 255, true},
+    {0x884C, "copyright", 255, true},
+    {0x884D, "co-url", 255, true},
+    {0x884E, "co-tel", 255, true},
+    {0x884F, "co-addr", 255, true},
+    {0x8850, "co-gps", 255, true},
+    {0x8851, "help", 4, false},
+    {0x8852, "dev-vid", 4, false},
+    {0x8853, "dev-pid", 4, false},
+    {0x8854, "dev-name", 255, true},
+    {0x8855, "dev-model", 255, true},
+    {0x8856, "dev-sn", 255, true},
+    {0x8857, "fmw-ver", 255, true},
+    {0x8858, "ip-addr", 255, true},
+    {0x8859, "mac-addr", 255, true},
+    {0x885A, "custom-gamma", 1312, false},
+    {0x885B, "roller-life", 4, false},
+    {0x885D, "motor-ver", 255, true},
+    {0x885E, "trans-img-fmt", 80, false},
+    {0x885F, "free-buf", 8, false},
+    {0x8860, "paper-on", 1, false},
+    {0x8866, "initial-boot-time", 255, true},
+    {0x886D, "json-device-type", 255, true},
+    {0x886E, "button-count", 4, false},
+    {0x886F, "original-image", 1, false},
+    {0x8870, "upload-file", 255, true},
+    {0x8875, "cpu-model", 255, true},
+    {0x8876, "cpu-size", 4, false},
+    {0x8877, "disk-size", 4, false},
+    {0x8878, "dev-status", 4, false},
+    {0x8879, "born-date", 255, true},
+    {0x887A, "batch-number", 255, true},
+    {0x9900, "login", 255, true},
+    {0x9901, "logout", 255, true},
+    {0x9902, "roll-cnt", 4, false},
+    {0x9903, "drv-log", 255, true},
+    {0x9904, "devs-log", 255, true},
     {0x9909, "fix-dpis", 160, false},
 };
 
@@ -65,9 +87,7 @@ const info_parameter* info_parameter_of(int64_t key) {
 
 int key_number(int64_t key) { return key_is_name(uint64_t(key)) ? -1 : int(key); }
 
-std::string title_of(const SANE_Option_Descriptor* d) {
-    return d && d->title ? d->title : "";
-}
+std::string title_of(const SANE_Option_Descriptor* d) { return d && d->title ? d->title : ""; }
 
 // Copies into the caller's buffer.
 void plain_copy(const void* src, size_t n, void* dst) { std::memcpy(dst, src, n); }
@@ -83,7 +103,8 @@ void allocating_copy(const void* src, size_t n, void* dst) {
 std::string option_value_to_text(int type, const void* value) {
     char buf[64];
     switch (type) {
-        case SANE_TYPE_BOOL: return value && *static_cast<const int32_t*>(value) ? "true" : "false";
+        case SANE_TYPE_BOOL:
+            return value && *static_cast<const int32_t*>(value) ? "true" : "false";
         case SANE_TYPE_INT:
             std::snprintf(buf, sizeof(buf), "%d", value ? *static_cast<const int32_t*>(value) : 0);
             return buf;
@@ -91,10 +112,14 @@ std::string option_value_to_text(int type, const void* value) {
             std::snprintf(buf, sizeof(buf), "%f",
                           value ? *static_cast<const int32_t*>(value) / 65536.0 : 0.0);
             return buf;
-        case SANE_TYPE_STRING: return value ? static_cast<const char*>(value) : "";
-        case SANE_TYPE_BUTTON: return "Button";
-        case SANE_TYPE_GROUP: return "Group";
-        default: return "unknown";
+        case SANE_TYPE_STRING:
+            return value ? static_cast<const char*>(value) : "";
+        case SANE_TYPE_BUTTON:
+            return "Button";
+        case SANE_TYPE_GROUP:
+            return "Group";
+        default:
+            return "unknown";
     }
 }
 
@@ -108,8 +133,8 @@ bool lumo_sane_middleware::get_current_value(device_record& dev, int64_t key, bo
         std::vector<char> scratch(size_t(length) + 4, 0);
         if (!allocate && destination) std::memcpy(scratch.data(), destination, size_t(length));
         unsigned int len = unsigned(length);
-        int ret = driver().get_parameter(dev.driver_handle, info->name, scratch.data(), &len,
-                                         nullptr);
+        int ret =
+            driver().get_parameter(dev.driver_handle, info->name, scratch.data(), &len, nullptr);
         if (ret != drv_ok) return false;
         size_t n = len > unsigned(length) ? size_t(length) : len;
         // A text parameter always ends within the caller's length.
@@ -122,8 +147,8 @@ bool lumo_sane_middleware::get_current_value(device_record& dev, int64_t key, bo
 
     option_record* rec = dev.find_option(uint64_t(key));
     std::string name, text;
-    if (!fetch_option(dev.driver_handle, rec ? rec->sane_number : key, name, text, nullptr,
-                      nullptr, nullptr))
+    if (!fetch_option(dev.driver_handle, rec ? rec->sane_number : key, name, text, nullptr, nullptr,
+                      nullptr))
         return false;
     gb::json_doc json(text.c_str());
     std::string t;
@@ -176,8 +201,7 @@ bool lumo_sane_middleware::get_current_value(device_record& dev, int64_t key, bo
 }
 
 void* lumo_sane_middleware::option_default_value(device_record& dev, int64_t key,
-                                                 unsigned int* size, bool log,
-                                                 bool* automatic) {
+                                                 unsigned int* size, bool log, bool* automatic) {
     option_record* rec = dev.find_option(uint64_t(key));
     std::string name, text;
     void* value = nullptr;
@@ -290,8 +314,8 @@ int lumo_sane_middleware::set_value(device_record& dev, int64_t key, int action,
                key_number(key), title.c_str());
         unsigned int dsize = 0;
         bool automatic = true;
-        void* def = option_default_value(dev, rec ? rec->sane_number : key, &dsize, false,
-                                         &automatic);
+        void* def =
+            option_default_value(dev, rec ? rec->sane_number : key, &dsize, false, &automatic);
         if (!def) return SANE_STATUS_UNSUPPORTED;
         if (!automatic) {
             std::free(def);
@@ -308,6 +332,17 @@ int lumo_sane_middleware::set_value(device_record& dev, int64_t key, int action,
                         type == SANE_TYPE_STRING ? std::strlen(automatic_value.data()) + 1 : 4);
         else
             value = automatic_value.data();
+    }
+
+    // A value the caller sets is held to the option's constraint first.
+    SANE_Int constrained = 0;
+    if (action == action_set && value) {
+        int checked = constrain_value(desc, value, &constrained);
+        if (checked != SANE_STATUS_GOOD) {
+            QS_LOG(WarnLog, "Option %d(%s): the value is not one the option takes.",
+                   key_number(key), title.c_str());
+            return checked;
+        }
     }
 
     int ret;
@@ -336,7 +371,8 @@ int lumo_sane_middleware::set_value(device_record& dev, int64_t key, int action,
                 std::string cur;
                 json.get_value_text("cur", cur, false);
                 SANE_Int flags = on_value_changed(dev, base_rec->name, resolve_string_id(cur));
-                if (info) *info = flags | (ret == drv_not_exact ? SANE_INFO_INEXACT : 0);
+                if (info)
+                    *info = flags | constrained | (ret == drv_not_exact ? SANE_INFO_INEXACT : 0);
                 return SANE_STATUS_GOOD;
             }
         }
@@ -411,7 +447,7 @@ int lumo_sane_middleware::set_value(device_record& dev, int64_t key, int action,
         case drv_ok:
         case drv_not_exact:
             flags = on_value_changed(dev, name, applied_text);
-            if (ret == drv_not_exact) flags += SANE_INFO_INEXACT;
+            if (ret == drv_not_exact) flags |= SANE_INFO_INEXACT;
             result = SANE_STATUS_GOOD;
             break;
         case drv_configuration_changed:
@@ -436,10 +472,14 @@ int lumo_sane_middleware::set_value(device_record& dev, int64_t key, int action,
             flags = SANE_INFO_RELOAD_PARAMS | SANE_INFO_RELOAD_OPTIONS;
             result = SANE_STATUS_GOOD;
             break;
-        case drv_access_denied: result = SANE_STATUS_ACCESS_DENIED; break;
-        default: result = driver_to_sane_status(ret); break;
+        case drv_access_denied:
+            result = SANE_STATUS_ACCESS_DENIED;
+            break;
+        default:
+            result = driver_to_sane_status(ret);
+            break;
     }
-    if (info) *info = flags;
+    if (info) *info = flags | (result == SANE_STATUS_GOOD ? constrained : 0);
     return result;
 }
 
@@ -450,15 +490,14 @@ int lumo_sane_middleware::control_option(uint64_t handle, int64_t key, int actio
         return SANE_STATUS_INVAL;
     }
     std::lock_guard<std::recursive_mutex> g(lock_);
-    bool drv_log = key == 0x9903 ||
-                   (key_is_name(uint64_t(key)) && std::strcmp(key_name(uint64_t(key)), "drv-log") == 0);
+    bool drv_log = key == 0x9903 || (key_is_name(uint64_t(key)) &&
+                                     std::strcmp(key_name(uint64_t(key)), "drv-log") == 0);
     if (drv_log) {
         if ((action != action_get && action != action_set) || !value) return SANE_STATUS_INVAL;
         unsigned int len = 255;
         uint64_t d = decode_handle(handle);
-        int ret = action == action_get
-                      ? driver().get_parameter(d, "drv-log", value, &len, nullptr)
-                      : driver().set_parameter(d, "drv-log", value, &len);
+        int ret = action == action_get ? driver().get_parameter(d, "drv-log", value, &len, nullptr)
+                                       : driver().set_parameter(d, "drv-log", value, &len);
         return driver_to_sane_status(ret);
     }
     device_record* dev = find_device(handle);
@@ -470,7 +509,9 @@ int lumo_sane_middleware::control_option(uint64_t handle, int64_t key, int actio
         case action_get: {
             if (info) *info = 0;
             if (key == 0) {
+                // The emulated options follow the driver's: the count takes them in.
                 int32_t count = option_count(dev->driver_handle);
+                if (dev->emulated) count += int32_t(dev->emulated->size());
                 std::memcpy(value, &count, 4);
                 QS_LOG(InfoLog, "get option count = %d.", count);
                 return SANE_STATUS_GOOD;
@@ -533,8 +574,10 @@ int lumo_sane_middleware::control_option(uint64_t handle, int64_t key, int actio
             return SANE_STATUS_GOOD;
         }
         case action_set:
-        case action_auto: return set_value(*dev, key, action, value, info);
-        default: return SANE_STATUS_INVAL;
+        case action_auto:
+            return set_value(*dev, key, action, value, info);
+        default:
+            return SANE_STATUS_INVAL;
     }
 }
 
@@ -546,8 +589,7 @@ void* lumo_sane_middleware::get_value(uint64_t handle, int64_t key, int* type) {
     return get_current_value(*dev, key, true, &out, type) ? out : nullptr;
 }
 
-bool lumo_sane_middleware::read_value(uint64_t handle, int64_t key, void* destination,
-                                      int* type) {
+bool lumo_sane_middleware::read_value(uint64_t handle, int64_t key, void* destination, int* type) {
     std::lock_guard<std::recursive_mutex> g(lock_);
     device_record* dev = find_device(handle);
     if (!dev || key < 0 || !destination) return false;
@@ -591,17 +633,123 @@ int lumo_sane_middleware::io_control(uint64_t handle, unsigned int code, void* d
     return driver_to_sane_status(ret);
 }
 
+namespace {
+
+// The image record of the driver's image information: the parameters of the image at the
+// front of its queue, or, when none is there, those the current settings give.
+struct image_record {
+    SANE_Parameters params{};
+    uint32_t bytes = 0;  // 0: no image is there
+};
+
+int read_image_record(uint64_t d, image_record& out) {
+    static_assert(sizeof(SANE_Parameters) == 24, "six 32-bit fields");
+    unsigned char record[52] = {};
+    int ret = driver().get_img_info(d, record, sizeof(record));
+    std::memcpy(&out.params, record + 4, sizeof(SANE_Parameters));
+    std::memcpy(&out.bytes, record + 32, 4);
+    // 1-bit rows hold eight pixels a byte.
+    if (out.params.depth == 1)
+        out.params.bytes_per_line =
+            std::max(out.params.bytes_per_line, (out.params.pixels_per_line + 7) / 8);
+    if (out.bytes == 0 && out.params.depth == 1)
+        out.params.bytes_per_line = (out.params.pixels_per_line + 7) / 8;
+    return ret;
+}
+
+// Reads and drops everything a cancelled scan left in the driver's queue: the rest of the page
+// being read, the pages after it and the end record, so that the next start scans afresh.
+void discard_images(uint64_t d) {
+    std::vector<unsigned char> sink(256 * 1024);
+    for (int entries = 0; entries < 10000; ++entries) {
+        unsigned int whole = 0;
+        int ret = driver().read_img_data(d, nullptr, &whole);
+        if (ret == drv_no_data || ret == drv_invalid_parameter) return;  // nothing left
+        if (ret != drv_insufficient_memory) continue;  // an end record with its status
+        // An image: its remaining bytes, never more than the whole of it.
+        uint64_t read = 0;
+        for (;;) {
+            unsigned int length = unsigned(sink.size());
+            ret = driver().read_img_data(d, sink.data(), &length);
+            read += length > sink.size() ? sink.size() : length;
+            if (ret != drv_ok || length == 0 || read > uint64_t(whole)) break;
+        }
+        if (ret != drv_ok && ret != drv_no_data) return;  // the queue cannot be read on
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// What the colour mode values of the schemas (default language) give.
+const struct {
+    const char* mode;
+    SANE_Frame format;
+    int depth;
+} mode_frames[] = {
+    {"24位彩色", SANE_FRAME_RGB, 8},
+    {"256级灰度", SANE_FRAME_GRAY, 8},
+    {"黑白", SANE_FRAME_GRAY, 1},
+    {"颜色自动识别", SANE_FRAME_RGB, 8},
+};
+
+}  // namespace
+
+void lumo_sane_middleware::estimate_parameters(device_record& dev, SANE_Parameters& p) {
+    // The driver's estimate follows its settings as the last start applied them: the current
+    // values say what the next scan gives.
+    if (const current_value* mode = dev.find_value("mode")) {
+        const std::string text = to_default(mode->value);
+        for (const auto& m : mode_frames)
+            if (text == m.mode) p.format = m.format, p.depth = m.depth;
+    }
+    const current_value* resolution = dev.find_value("resolution");
+    const current_value* paper = dev.find_value("paper");
+    const int dpi = resolution ? std::atoi(resolution->value.c_str()) : 0;
+    uint32_t width_mm = 0, height_mm = 0;
+    if (paper && emulated_options::paper_known(to_default(paper->value), width_mm, height_mm) &&
+        dpi > 0) {
+        p.pixels_per_line = SANE_Int(width_mm / 25.4 * dpi + 0.5);
+        p.lines = SANE_Int(height_mm / 25.4 * dpi + 0.5);
+    }
+    const int samples = p.format == SANE_FRAME_RGB ? 3 : 1;
+    p.bytes_per_line = p.depth == 1 ? (p.pixels_per_line + 7) / 8 : samples * p.pixels_per_line;
+    p.last_frame = SANE_TRUE;
+}
+
+void lumo_sane_middleware::begin_frame(device_record& dev, const SANE_Parameters& p) {
+    // The driver's 1-bit rows are 0 = black unless "reverse-bw" turned them; SANE's are 1 =
+    // black.
+    current_value* reverse = dev.find_value("reverse-bw");
+    dev.invert_bits = p.depth == 1 && !(reverse && reverse->value == "true");
+    dev.eof_pending = false;
+}
+
 int lumo_sane_middleware::start(uint64_t handle, uintptr_t flag) {
     QS_LOG(InfoLog, "[ sane_start... ]");
     uint64_t d;
+    bool after_cancel;
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
         device_record* dev = find_device(handle);
         if (!dev) return SANE_STATUS_INVAL;
+        after_cancel = dev->cancelled;
         dev->cancelled = false;
+        dev->eof_pending = false;
         d = dev->driver_handle;
     }
-    return driver_to_sane_status(driver().start(d, flag, -1));
+    if (after_cancel) discard_images(d);
+    // The driver's start goes on with the pages left of a running scan, or scans anew.
+    int ret = driver().start(d, flag, -1);
+    image_record frame;
+    if (ret == drv_ok) ret = read_image_record(d, frame);
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    device_record* dev = find_device(handle);
+    if (!dev) return SANE_STATUS_INVAL;
+    dev->scanning = ret == drv_ok;
+    if (ret == drv_ok) begin_frame(*dev, frame.params);
+    return driver_to_sane_status(ret);
 }
 
 void lumo_sane_middleware::stop(uint64_t handle) {
@@ -612,6 +760,7 @@ void lumo_sane_middleware::stop(uint64_t handle) {
         device_record* dev = find_device(handle);
         if (!dev) return;
         dev->cancelled = true;
+        dev->scanning = false;
         d = dev->driver_handle;
     }
     driver().stop(d);
@@ -621,29 +770,30 @@ int lumo_sane_middleware::get_parameters(uint64_t handle, SANE_Parameters* param
     if (!params) return SANE_STATUS_INVAL;
     uint64_t d = driver_handle_of(handle);
     if (!d) return SANE_STATUS_INVAL;
-    static_assert(sizeof(SANE_Parameters) == 24, "six 32-bit fields");
-    // The whole image record says whether an image is there: the driver answers the current
-    // settings when none is left.
-    unsigned char record[52] = {};
-    int ret = driver().get_img_info(d, record, sizeof(record));
+    image_record frame;
+    int ret = read_image_record(d, frame);
     if (ret != drv_ok) return driver_to_sane_status(ret);
-    uint32_t bytes = 0;
-    std::memcpy(&bytes, record + 32, 4);
-    std::memcpy(params, record + 4, sizeof(SANE_Parameters));
+    *params = frame.params;
     std::lock_guard<std::recursive_mutex> g(lock_);
     device_record* dev = find_device(handle);
     if (!dev) return SANE_STATUS_INVAL;
-    if (bytes == 0) {
+    if (frame.bytes == 0) {
+        // Before a scan: the estimate of the current settings.
+        if (!dev->scanning) {
+            estimate_parameters(*dev, *params);
+            return SANE_STATUS_GOOD;
+        }
         int status = driver().get_status(d);
         return status > 0 && status != drv_no_data ? driver_to_sane_status(status)
                                                    : SANE_STATUS_NO_DOCS;
     }
-    dev->eof_pending = false;
+    begin_frame(*dev, frame.params);
     return SANE_STATUS_GOOD;
 }
 
 int lumo_sane_middleware::read(uint64_t handle, SANE_Byte* data, unsigned int* length) {
     uint64_t d;
+    bool invert;
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
         device_record* dev = find_device(handle);
@@ -659,10 +809,13 @@ int lumo_sane_middleware::read(uint64_t handle, SANE_Byte* data, unsigned int* l
             return SANE_STATUS_EOF;
         }
         d = dev->driver_handle;
+        invert = dev->invert_bits;
     }
     const unsigned int wanted = *length;
     int ret = driver().read_img_data(d, data, length);
     if (*length > wanted) *length = wanted;
+    if (invert && data)
+        for (unsigned int i = 0; i < *length; ++i) data[i] = SANE_Byte(~data[i]);
     // The driver ends an image with 266, with or without its last bytes, or (without its
     // end-of-file flag) with a read that hands out nothing.
     if (ret == drv_no_data && *length > 0) {
@@ -700,8 +853,8 @@ int lumo_sane_middleware::enumerate(const SANE_Device*** list, bool local_only) 
     };
     size_t bytes = (count + 1) * sizeof(SANE_Device*) + count * sizeof(SANE_Device);
     for (unsigned i = 0; i < count; ++i) {
-        for (const char* t : {records[i].name, records[i].vendor, records[i].model,
-                              records[i].type})
+        for (const char* t :
+             {records[i].name, records[i].vendor, records[i].model, records[i].type})
             bytes += (field(t).size() + 1 + 3) / 4 * 4;
     }
     char* block = static_cast<char*>(std::calloc(1, bytes));

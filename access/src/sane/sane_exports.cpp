@@ -2,7 +2,6 @@
 // the handle and hand the call to the middleware.
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -29,12 +28,17 @@ SANE_Status finish_init(SANE_Int* version_code) {
     return SANE_STATUS_GOOD;
 }
 
-// Results carry driver codes beyond the SANE values, as SANE callers of this layer expect.
-SANE_Status as_status(int code) {
-    SANE_Status s;
-    static_assert(sizeof(s) == sizeof(code), "SANE_Status is an int");
-    std::memcpy(&s, &code, sizeof s);
-    return s;
+// Results are SANE statuses only: a driver code becomes the nearest one (its text stays
+// readable through err_desc).
+SANE_Status as_status(int code) { return static_cast<SANE_Status>(answer_status(code)); }
+
+// The text of a status, or of a driver code a caller passes in its place.
+SANE_String_Const status_text(SANE_Status status) {
+    // Driver codes are no SANE_Status enumerators: read the bits.
+    int code;
+    static_assert(sizeof(code) == sizeof(status), "SANE_Status is an int");
+    std::memcpy(&code, &status, sizeof code);
+    return driver().err_description(driver_code_for_text(code));
 }
 
 void exit_layer() {
@@ -53,7 +57,7 @@ struct layer_unload {
 }  // namespace
 
 QARN_SANE_API SANE_Status sane_qarnsane_init(SANE_Int* version_code, SANE_Auth_Callback) {
-    std::fputs("inner_sane_init\n", stderr);
+    QS_LOG(DebugLog, "inner_sane_init");
     if (initialised) return SANE_STATUS_DEVICE_BUSY;
     initialised = true;
     lumo_sane_middleware::instance(nullptr);
@@ -63,7 +67,7 @@ QARN_SANE_API SANE_Status sane_qarnsane_init(SANE_Int* version_code, SANE_Auth_C
 QARN_SANE_API SANE_Status sane_qarnsane_init_ex(SANE_Int* version_code,
                                                 qarnsane_event_callback callback,
                                                 const void* param_block) {
-    std::fputs("inner_sane_init_ex\n", stderr);
+    QS_LOG(DebugLog, "inner_sane_init_ex");
     if (initialised) return SANE_STATUS_DEVICE_BUSY;
     uint64_t param = 0;
     if (param_block) std::memcpy(&param, static_cast<const char*>(param_block) + 4, 8);
@@ -74,7 +78,7 @@ QARN_SANE_API SANE_Status sane_qarnsane_init_ex(SANE_Int* version_code,
 }
 
 QARN_SANE_API void sane_qarnsane_exit(void) {
-    std::fputs("inner_sane_exit\n", stderr);
+    QS_LOG(DebugLog, "inner_sane_exit");
     exit_layer();
 }
 
@@ -99,8 +103,8 @@ QARN_SANE_API void sane_qarnsane_close(SANE_Handle handle) {
     lumo_sane_middleware::instance()->close_device(handle_value(handle));
 }
 
-QARN_SANE_API const SANE_Option_Descriptor* sane_qarnsane_get_option_descriptor(
-    SANE_Handle handle, SANE_Int option) {
+QARN_SANE_API const SANE_Option_Descriptor* sane_qarnsane_get_option_descriptor(SANE_Handle handle,
+                                                                                SANE_Int option) {
     if (!initialised || !plain_option_valid(option)) return nullptr;
     return lumo_sane_middleware::instance()->get_option_descriptor(handle_value(handle), option);
 }
@@ -120,8 +124,8 @@ QARN_SANE_API SANE_Status sane_qarnsane_control_option(SANE_Handle handle, SANE_
         QS_LOG(CriticalLog, "set_option error, option id = %d.", option);
         return SANE_STATUS_INVAL;
     }
-    return as_status(lumo_sane_middleware::instance()->control_option(
-        handle_value(handle), option, action, value, info));
+    return as_status(lumo_sane_middleware::instance()->control_option(handle_value(handle), option,
+                                                                      action, value, info));
 }
 
 QARN_SANE_API SANE_Status sane_qarnsane_control_option_ex(SANE_Handle handle, const char* name,
@@ -137,7 +141,8 @@ QARN_SANE_API SANE_Status sane_qarnsane_get_parameters(SANE_Handle handle,
                                                        SANE_Parameters* params) {
     if (!initialised) return as_status(drv_not_init);
     if (!params) return SANE_STATUS_INVAL;
-    return as_status(lumo_sane_middleware::instance()->get_parameters(handle_value(handle), params));
+    return as_status(
+        lumo_sane_middleware::instance()->get_parameters(handle_value(handle), params));
 }
 
 QARN_SANE_API SANE_Status sane_qarnsane_start(SANE_Handle handle) {
@@ -173,16 +178,11 @@ QARN_SANE_API SANE_Status sane_qarnsane_get_select_fd(SANE_Handle, SANE_Int*) {
 }
 
 QARN_SANE_API SANE_String_Const sane_qarnsane_strstatus(SANE_Status status) {
-    // Callers pass driver codes too, which are no SANE_Status enumerators: read the bits.
-    int code;
-    std::memcpy(&code, &status, sizeof code);
-    return driver().err_description(sane_to_driver_status(code));
+    return status_text(status);
 }
 
 QARN_SANE_API SANE_String_Const sane_qarnsane_err_desc(SANE_Status status) {
-    int code;
-    std::memcpy(&code, &status, sizeof code);
-    return driver().err_description(sane_to_driver_status(code));
+    return status_text(status);
 }
 
 QARN_SANE_API SANE_Status sane_qarnsane_io_control(SANE_Handle handle, unsigned int code,

@@ -3,78 +3,28 @@
 // every page read to its end, cancel, close, exit.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "QarnSaneXY.h"
-
-extern char** environ;
+#include "support/client_support.h"
+#include "usbsim/t72_device.h"
 
 namespace {
 
-// The simulator program with one t72 device, in a folder of its own.
-class simulator {
+// The simulator program with one t72 holding `sheets` sheets.
+class simulator : public client_test::simulator {
 public:
     bool start(int sheets) {
-        char t[] = "/tmp/qarnsane-sim-XXXXXX";
-        if (!mkdtemp(t)) return false;
-        dir_ = t;
-        const char* bin = std::getenv("QARN_BINARY_DIR");
-        std::string program = std::string(bin ? bin : ".") + "/bin/usbsim";
-        std::string count = std::to_string(sheets);
-        std::vector<std::string> args = {program, "--dir", dir_, "--no-stdin", "--family", "t72",
-                                         "--sheets", count};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(&a[0]);
-        argv.push_back(nullptr);
-        int out[2];
-        if (pipe(out) != 0) return false;
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
-        posix_spawn_file_actions_addclose(&fa, out[0]);
-        int rc = posix_spawn(&pid_, program.c_str(), &fa, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        close(out[1]);
-        if (rc != 0) {
-            close(out[0]);
-            pid_ = 0;
-            return false;
-        }
-        // "ready DIR" once the device is plugged.
-        std::string line;
-        char c;
-        while (read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        close(out[0]);
-        return line.rfind("ready", 0) == 0;
+        return client_test::simulator::start("sheets=" + std::to_string(sheets));
     }
-    ~simulator() {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            int st;
-            waitpid(pid_, &st, 0);
-        }
-        if (!dir_.empty()) {
-            std::string sock = dir_ + "/t72.usb";
-            unlink(sock.c_str());
-            rmdir(dir_.c_str());
-        }
-    }
-    const std::string& dir() const { return dir_; }
-
-private:
-    pid_t pid_ = 0;
-    std::string dir_;
 };
 
 struct page {
@@ -108,7 +58,8 @@ std::vector<page> scan_all(SANE_Handle h) {
     EXPECT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);
     SANE_Parameters p;
     int status = SANE_STATUS_GOOD;
-    while (pages.size() < 20 && (status = sane_qarnsane_get_parameters(h, &p)) == SANE_STATUS_GOOD) {
+    while (pages.size() < 20 &&
+           (status = sane_qarnsane_get_parameters(h, &p)) == SANE_STATUS_GOOD) {
         page pg{p, {}};
         std::vector<unsigned char> chunk(256 * 1024);
         SANE_Int got = 0;
@@ -154,7 +105,8 @@ TEST(SaneScan, ScansEveryPageOfTheSimulatedFeeder) {
     SANE_Int count = 0;
     ASSERT_EQ(sane_qarnsane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr),
               SANE_STATUS_GOOD);
-    for (SANE_Int n = 0; n < count; ++n) EXPECT_NE(sane_qarnsane_get_option_descriptor(h, n), nullptr) << n;
+    for (SANE_Int n = 0; n < count; ++n)
+        EXPECT_NE(sane_qarnsane_get_option_descriptor(h, n), nullptr) << n;
     std::vector<page> pages = scan_all(h);
     sane_qarnsane_close(h);
     ASSERT_GE(pages.size(), size_t(sheets));
@@ -221,14 +173,290 @@ TEST(SaneScan, ScansWithResolutionColourModeAndDuplex) {
 
 TEST(SaneScan, CallsBeforeInitAnswerNotInitialised) {
     SANE_Int v;
-    // Driver codes beyond the SANE values are taken as ints.
-    EXPECT_EQ(int(sane_qarnsane_control_option(nullptr, 0, SANE_ACTION_GET_VALUE, &v, nullptr)),
-              287);
-    EXPECT_EQ(int(sane_qarnsane_start(nullptr)), 287);
-    EXPECT_EQ(int(sane_qarnsane_read_ext_info(nullptr, nullptr, nullptr)), 287);
+    // SANE statuses only; the driver's "not initialised" text stays readable.
+    EXPECT_EQ(sane_qarnsane_control_option(nullptr, 0, SANE_ACTION_GET_VALUE, &v, nullptr),
+              SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_start(nullptr), SANE_STATUS_INVAL);
+    EXPECT_EQ(sane_qarnsane_read_ext_info(nullptr, nullptr, nullptr), SANE_STATUS_INVAL);
+    EXPECT_STREQ(sane_qarnsane_err_desc(SANE_STATUS_INVAL),
+                 sane_qarnsane_strstatus(static_cast<SANE_Status>(287)));
     EXPECT_EQ(sane_qarnsane_get_select_fd(nullptr, &v), SANE_STATUS_UNSUPPORTED);
     EXPECT_NE(sane_qarnsane_strstatus(SANE_STATUS_GOOD), nullptr);
     sane_qarnsane_exit();  // safe without init
+}
+
+SANE_Status set_word(SANE_Handle h, const char* name, SANE_Word value, SANE_Int* info = nullptr) {
+    return sane_qarnsane_control_option_ex(h, name, SANE_ACTION_SET_VALUE, &value, info);
+}
+
+// Sets a text option to item `index` of its list (or to `text` when given).
+SANE_Status set_text(SANE_Handle h, const char* name, int index, SANE_Int* info = nullptr,
+                     const char* text = nullptr) {
+    const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor_ex(h, name);
+    if (!d || d->constraint_type != SANE_CONSTRAINT_STRING_LIST) return SANE_STATUS_UNSUPPORTED;
+    std::vector<char> buf(size_t(d->size) + 1, 0);
+    std::strncpy(buf.data(), text ? text : d->constraint.string_list[index], buf.size() - 1);
+    return sane_qarnsane_control_option_ex(h, name, SANE_ACTION_SET_VALUE, buf.data(), info);
+}
+
+// The mean difference of two images of one size after the best shift of at most one pixel.
+double registered_difference(const cv::Mat& got, const cv::Mat& expected) {
+    if (got.size() != expected.size() || got.type() != expected.type() || got.cols < 8 ||
+        got.rows < 8)
+        return -1;
+    const cv::Rect inside(2, 2, got.cols - 4, got.rows - 4);
+    double best = -1;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            cv::Mat a = got(inside + cv::Point(dx, dy)), b = expected(inside);
+            double d = cv::norm(a, b, cv::NORM_L1) / double(a.total() * size_t(a.channels()));
+            if (best < 0 || d < best) best = d;
+        }
+    return best;
+}
+
+// The part of a generated side (the paper on the bed) that a scan of `got`'s size shows: the
+// paper's own rectangle, found where the scan's size fits best around the centre.
+cv::Mat paper_of(const cv::Mat& side, const cv::Mat& got) {
+    if (side.cols < got.cols || side.rows < got.rows) return cv::Mat();
+    const int x0 = (side.cols - got.cols) / 2, y0 = (side.rows - got.rows) / 2;
+    cv::Mat best;
+    double best_difference = -1;
+    for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) {
+            cv::Rect r(x0 + dx, y0 + dy, got.cols, got.rows);
+            if (r.x < 0 || r.y < 0 || r.br().x > side.cols || r.br().y > side.rows) continue;
+            // Chosen on a band across the text: the whole page is compared once, after.
+            const cv::Rect band(0, got.rows / 3, got.cols, 64);
+            double d = cv::norm(got(band), side(r)(band), cv::NORM_L1);
+            if (best_difference < 0 || d < best_difference) best = side(r), best_difference = d;
+        }
+    return best;
+}
+
+class SaneClient : public ::testing::Test {
+protected:
+    void plug(int sheets) {
+        ASSERT_TRUE(sim_.start(sheets)) << "the simulator did not start";
+        setenv("QARN_USBSIM_DIR", sim_.dir().c_str(), 1);
+        h_ = open_first_device();
+        ASSERT_NE(h_, nullptr) << "no device listed or opened";
+    }
+    void TearDown() override {
+        if (h_) sane_qarnsane_close(h_);
+        sane_qarnsane_exit();
+    }
+    // Reads the current frame to its end.
+    SANE_Status read_frame(std::vector<unsigned char>& data, size_t limit = SIZE_MAX) {
+        std::vector<unsigned char> chunk(64 * 1024);
+        SANE_Int got = 0;
+        SANE_Status s;
+        while (data.size() < limit &&
+               (s = sane_qarnsane_read(h_, chunk.data(),
+                                       SANE_Int(std::min(chunk.size(), limit - data.size())),
+                                       &got)) == SANE_STATUS_GOOD)
+            data.insert(data.end(), chunk.begin(), chunk.begin() + got);
+        return data.size() >= limit ? SANE_STATUS_GOOD : s;
+    }
+    simulator sim_;
+    SANE_Handle h_ = nullptr;
+};
+
+// Each side as the simulator generated it, within what its JPEG coding changes: the pipeline's
+// deskew and frame removal are off, so the scan is the whole generated side.
+TEST_F(SaneClient, ScannedPagesAreTheGeneratedSheets) {
+    const int sheets = 2;
+    plug(sheets);
+    ASSERT_EQ(set_word(h_, "is-anti-skew", SANE_FALSE), SANE_STATUS_GOOD);
+    ASSERT_EQ(set_word(h_, "is-erase-black-frame", SANE_FALSE), SANE_STATUS_GOOD);
+    usbsim::t72_options o;  // the simulator's defaults
+    int pages = 0;
+    for (; pages < 2 * sheets + 1; ++pages) {
+        SANE_Status s = sane_qarnsane_start(h_);
+        if (s != SANE_STATUS_GOOD) {
+            EXPECT_EQ(s, SANE_STATUS_NO_DOCS);
+            break;
+        }
+        SANE_Parameters p;
+        ASSERT_EQ(sane_qarnsane_get_parameters(h_, &p), SANE_STATUS_GOOD);
+        ASSERT_EQ(p.format, SANE_FRAME_RGB);
+        std::vector<unsigned char> data;
+        ASSERT_EQ(read_frame(data), SANE_STATUS_EOF);
+        ASSERT_EQ(data.size(), size_t(p.bytes_per_line) * size_t(p.lines));
+        cv::Mat rgb(p.lines, p.pixels_per_line, CV_8UC3, data.data(), size_t(p.bytes_per_line));
+        cv::Mat bgr;
+        cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+        // The side as generated, the paper cut out of the darker bed around it.
+        const cv::Mat expected = paper_of(usbsim::t72_side_image(o, pages / 2 + 1, pages % 2), bgr);
+        ASSERT_FALSE(expected.empty()) << "page " << pages << ": " << bgr.cols << " x " << bgr.rows;
+        EXPECT_LT(registered_difference(bgr, expected), 3.0) << "page " << pages;
+        // The other side differs well beyond that.
+        const cv::Mat other =
+            paper_of(usbsim::t72_side_image(o, pages / 2 + 1, 1 - pages % 2), bgr);
+        EXPECT_GT(registered_difference(bgr, other), 6.0) << "page " << pages;
+    }
+    EXPECT_EQ(pages, 2 * sheets);
+}
+
+TEST_F(SaneClient, CancelInTheMiddleOfAPageThenStartBeginsAFreshPage) {
+    plug(1);
+    ASSERT_EQ(sane_qarnsane_start(h_), SANE_STATUS_GOOD);
+    SANE_Parameters p;
+    ASSERT_EQ(sane_qarnsane_get_parameters(h_, &p), SANE_STATUS_GOOD);
+    std::vector<unsigned char> half;
+    const size_t whole = size_t(p.bytes_per_line) * size_t(p.lines);
+    ASSERT_EQ(read_frame(half, whole / 2), SANE_STATUS_GOOD);
+    sane_qarnsane_cancel(h_);
+    SANE_Int got = 0;
+    SANE_Byte b[16];
+    EXPECT_EQ(sane_qarnsane_read(h_, b, sizeof b, &got), SANE_STATUS_CANCELLED);
+
+    // A new sheet in the feeder: the next start scans it.
+    ASSERT_EQ(sim_.command("send t72 load 1").rfind("ok", 0), 0u);
+    ASSERT_EQ(sane_qarnsane_start(h_), SANE_STATUS_GOOD);
+    SANE_Parameters next;
+    ASSERT_EQ(sane_qarnsane_get_parameters(h_, &next), SANE_STATUS_GOOD);
+    std::vector<unsigned char> page;
+    ASSERT_EQ(read_frame(page), SANE_STATUS_EOF);
+    // A whole page, as announced, not the rest of the cancelled one.
+    EXPECT_EQ(page.size(), size_t(next.bytes_per_line) * size_t(next.lines));
+    EXPECT_GT(next.lines, 1000);
+}
+
+TEST_F(SaneClient, ParametersBeforeStartAreTheEstimateOfTheSettings) {
+    plug(1);
+    struct row {
+        int mode_index;  // in the colour mode's list: colour, grey, black and white
+        SANE_Frame format;
+        int depth;
+    } rows[] = {{2, SANE_FRAME_GRAY, 1}, {0, SANE_FRAME_RGB, 8}, {1, SANE_FRAME_GRAY, 8}};
+    for (const row& r : rows) {
+        ASSERT_EQ(set_text(h_, "mode", r.mode_index), SANE_STATUS_GOOD);
+        SANE_Parameters p{};
+        ASSERT_EQ(sane_qarnsane_get_parameters(h_, &p), SANE_STATUS_GOOD) << r.mode_index;
+        EXPECT_EQ(p.format, r.format) << r.mode_index;
+        EXPECT_EQ(p.depth, r.depth) << r.mode_index;
+        EXPECT_GT(p.pixels_per_line, 1000);
+        EXPECT_GT(p.lines, 1000);
+        const int samples = r.format == SANE_FRAME_RGB ? 3 : 1;
+        EXPECT_EQ(p.bytes_per_line,
+                  r.depth == 1 ? (p.pixels_per_line + 7) / 8 : samples * p.pixels_per_line)
+            << r.mode_index;
+    }
+    // The paper and the resolution give the size: A5 at 100 dpi.
+    ASSERT_EQ(set_text(h_, "paper", 0, nullptr, "A5"), SANE_STATUS_GOOD);
+    ASSERT_EQ(set_word(h_, "resolution", 100), SANE_STATUS_GOOD);
+    SANE_Parameters p{};
+    ASSERT_EQ(sane_qarnsane_get_parameters(h_, &p), SANE_STATUS_GOOD);
+    EXPECT_EQ(p.pixels_per_line, 583);
+    EXPECT_EQ(p.lines, 827);
+}
+
+TEST_F(SaneClient, ValuesAreHeldToTheirConstraints) {
+    plug(1);
+    const SANE_Option_Descriptor* res = sane_qarnsane_get_option_descriptor_ex(h_, "resolution");
+    const SANE_Option_Descriptor* brx = sane_qarnsane_get_option_descriptor_ex(h_, "br-x");
+    ASSERT_TRUE(res && res->constraint_type == SANE_CONSTRAINT_RANGE);
+    ASSERT_TRUE(brx && brx->constraint_type == SANE_CONSTRAINT_RANGE);
+    ASSERT_EQ(brx->type, SANE_TYPE_FIXED);
+    struct word_row {
+        const char* name;
+        SANE_Word value, expected;
+        bool inexact;
+    } words[] = {
+        {"resolution", 12345, res->constraint.range->max, true},
+        {"resolution", 1, res->constraint.range->min, true},
+        {"resolution", 300, 300, false},
+        {"br-x", SANE_FIX(500), brx->constraint.range->max, true},
+    };
+    for (const word_row& r : words) {
+        SANE_Word v = r.value;
+        SANE_Int info = 0;
+        ASSERT_EQ(sane_qarnsane_control_option_ex(h_, r.name, SANE_ACTION_SET_VALUE, &v, &info),
+                  SANE_STATUS_GOOD)
+            << r.name << " " << r.value;
+        EXPECT_EQ(v, r.expected) << r.name << " " << r.value;
+        EXPECT_EQ((info & SANE_INFO_INEXACT) != 0, r.inexact) << r.name << " " << r.value;
+        SANE_Word stored = 0;
+        ASSERT_EQ(
+            sane_qarnsane_control_option_ex(h_, r.name, SANE_ACTION_GET_VALUE, &stored, nullptr),
+            SANE_STATUS_GOOD);
+        EXPECT_EQ(stored, r.expected) << r.name << " " << r.value;
+    }
+    // A text outside its list is refused and the value stays.
+    for (const char* name : {"mode", "source"}) {
+        const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor_ex(h_, name);
+        ASSERT_NE(d, nullptr) << name;
+        std::vector<char> before(size_t(d->size) + 1, 0), after(size_t(d->size) + 1, 0);
+        sane_qarnsane_control_option_ex(h_, name, SANE_ACTION_GET_VALUE, before.data(), nullptr);
+        EXPECT_EQ(set_text(h_, name, 0, nullptr, name == std::string("mode") ? "Sepia" : "Flatbed"),
+                  SANE_STATUS_INVAL)
+            << name;
+        sane_qarnsane_control_option_ex(h_, name, SANE_ACTION_GET_VALUE, after.data(), nullptr);
+        EXPECT_STREQ(after.data(), before.data()) << name;
+    }
+}
+
+// Every text and constraint a caller was given stays readable until the device closes, also
+// when a set makes the layer reload the descriptors (under AddressSanitizer a freed one is a
+// reported error, not only a wrong text).
+TEST_F(SaneClient, DescriptorsStayReadableAcrossAReload) {
+    plug(1);
+    struct kept {
+        const SANE_Option_Descriptor* d;
+        const char *name, *title, *desc;
+        std::string name_text, title_text, desc_text;
+        std::vector<std::pair<const char*, std::string>> items;
+        const SANE_Range* range;
+        SANE_Range range_copy;
+    };
+    std::vector<kept> held;
+    SANE_Int count = 0;
+    ASSERT_EQ(sane_qarnsane_control_option(h_, 0, SANE_ACTION_GET_VALUE, &count, nullptr),
+              SANE_STATUS_GOOD);
+    for (SANE_Int n = 1; n < count; ++n) {
+        const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor(h_, n);
+        ASSERT_NE(d, nullptr) << n;
+        kept k{d,
+               d->name,
+               d->title,
+               d->desc,
+               d->name ? d->name : "",
+               d->title ? d->title : "",
+               d->desc ? d->desc : "",
+               {},
+               nullptr,
+               {}};
+        if (d->constraint_type == SANE_CONSTRAINT_STRING_LIST)
+            for (const SANE_String_Const* i = d->constraint.string_list; *i; ++i)
+                k.items.push_back({*i, *i});
+        if (d->constraint_type == SANE_CONSTRAINT_RANGE) {
+            k.range = d->constraint.range;
+            k.range_copy = *k.range;
+        }
+        held.push_back(std::move(k));
+    }
+    // A paper changes the ranges of the area options and answers "reload the options".
+    SANE_Int info = 0;
+    ASSERT_EQ(set_text(h_, "paper", 0, &info, "A5"), SANE_STATUS_GOOD);
+    ASSERT_TRUE(info & SANE_INFO_RELOAD_OPTIONS);
+    for (const kept& k : held) {
+        EXPECT_STREQ(k.name, k.name_text.c_str());
+        EXPECT_STREQ(k.title, k.title_text.c_str()) << k.name_text;
+        EXPECT_STREQ(k.desc, k.desc_text.c_str()) << k.name_text;
+        for (const auto& item : k.items)
+            EXPECT_STREQ(item.first, item.second.c_str()) << k.name_text;
+        if (k.range) {
+            EXPECT_EQ(k.range->min, k.range_copy.min) << k.name_text;
+            EXPECT_EQ(k.range->max, k.range_copy.max) << k.name_text;
+        }
+        // The descriptor object itself is still the option's.
+        EXPECT_STREQ(k.d->name, k.name_text.c_str());
+    }
+    // The new ranges are served: A5 is 148 mm wide.
+    const SANE_Option_Descriptor* brx = sane_qarnsane_get_option_descriptor_ex(h_, "br-x");
+    ASSERT_TRUE(brx && brx->constraint_type == SANE_CONSTRAINT_RANGE);
+    EXPECT_EQ(brx->constraint.range->max, SANE_FIX(148));
 }
 
 }  // namespace

@@ -1,8 +1,12 @@
 #include "support/fake_driver.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
+#include <mutex>
+#include <string>
 
 namespace fake {
 
@@ -105,8 +109,9 @@ int set_param(uint64_t h, const char* key, void* data, unsigned int* len) {
     set_call call;
     call.key = is_number_key(key) ? std::to_string(uintptr_t(key)) : std::string(key);
     call.length = len ? *len : 0;
-    if (data && len) call.data.assign(static_cast<unsigned char*>(data),
-                                      static_cast<unsigned char*>(data) + *len);
+    if (data && len)
+        call.data.assign(static_cast<unsigned char*>(data),
+                         static_cast<unsigned char*>(data) + *len);
     s.sets.push_back(call);
     if (name.empty()) {
         if (!is_number_key(key) && s.parameters.count(key)) return 0;
@@ -159,8 +164,10 @@ int img_info(uint64_t h, void* params, unsigned int size) {
         uint32_t bytes = uint32_t(p.data.size());
         std::memcpy(record + 32, &bytes, 4);
     }
-    if (size == 52) std::memcpy(params, record, 52);
-    else std::memcpy(params, record + 4, 24);
+    if (size == 52)
+        std::memcpy(params, record, 52);
+    else
+        std::memcpy(params, record + 4, 24);
     return 0;
 }
 int read_data(uint64_t h, void* buf, unsigned int* len) {
@@ -191,7 +198,8 @@ int control(uint64_t h, unsigned int code, void* data, unsigned int* len) {
         std::memcpy(&rec.active, r + 64, 4);
         int32_t n;
         std::memcpy(&n, r + 68, 4);
-        for (int k = 0; k < n; ++k) rec.masters.push_back(reinterpret_cast<const char*>(r + 72 + 72 * k));
+        for (int k = 0; k < n; ++k)
+            rec.masters.push_back(reinterpret_cast<const char*>(r + 72 + 72 * k));
         s.states.push_back(rec);
         return 0;
     }
@@ -202,7 +210,19 @@ int control(uint64_t h, unsigned int code, void* data, unsigned int* len) {
     }
     return qarnsane::drv_device_not_support;
 }
-const char* err_desc(int code) { return code == 0 ? "success" : "failure"; }
+// "driver text 0x<code>": a text that names the code it describes.
+const char* err_desc(int code) {
+    static std::mutex texts_lock;
+    static std::map<int, std::string> texts;
+    std::lock_guard<std::mutex> g(texts_lock);
+    std::string& t = texts[code];
+    if (t.empty()) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "driver text 0x%X", unsigned(code));
+        t = buf;
+    }
+    return t.c_str();
+}
 int control_option(uint64_t, const char*, int, void*, unsigned int*, int) {
     return qarnsane::drv_device_not_support;
 }
@@ -210,10 +230,9 @@ int control_option(uint64_t, const char*, int, void*, unsigned int*, int) {
 }  // namespace
 
 extern const qarnsane::driver_calls calls;
-const qarnsane::driver_calls calls = {init,     uninit,     sane_info, version,   enumerate,
-                                      open,     close,      get_param, set_param, get_status,
-                                      start,    stop,       img_info,  read_data, control,
-                                      err_desc, control_option};
+const qarnsane::driver_calls calls = {
+    init,       uninit, sane_info, version,  enumerate, open,    close,    get_param,     set_param,
+    get_status, start,  stop,      img_info, read_data, control, err_desc, control_option};
 
 driver_state& state() {
     if (!the_state) the_state = new driver_state;

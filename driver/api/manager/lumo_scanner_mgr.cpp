@@ -94,7 +94,7 @@ lumo_scanner_mgr::lumo_scanner_mgr(bool service_mode)
     : service_mode_(service_mode), devs_name_(cfg_devs_name()) {}
 
 lumo_scanner_mgr::~lumo_scanner_mgr() {
-    std::printf("lumo_scanner_mgr::~lumo_scanner_mgr\n");
+    driver_log(log_level::debug, "lumo_scanner_mgr::~lumo_scanner_mgr");
     run_ = false;
     // The USB layer goes first, so that no hot-plug event reaches a manager being destroyed.
     std::vector<std::unique_ptr<device_entry>> entries;

@@ -1,0 +1,181 @@
+#include "support/client_support.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace client_test {
+
+namespace {
+
+void remove_tree(const std::string& path) {
+    if (DIR* d = opendir(path.c_str())) {
+        while (const dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            std::string child = path + "/" + name;
+            struct stat st {};
+            if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+                remove_tree(child);
+            else
+                unlink(child.c_str());
+        }
+        closedir(d);
+    }
+    rmdir(path.c_str());
+}
+
+std::string temp_root() {
+    const char* t = std::getenv("TMPDIR");
+    return t && *t ? t : "/tmp";
+}
+
+// This process's environment with `changes` applied.
+std::vector<std::string> changed_environment(const std::vector<std::string>& changes) {
+    std::vector<std::string> out;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        std::string name = entry.substr(0, entry.find('='));
+        bool replaced = false;
+        for (const std::string& c : changes)
+            replaced = replaced || c.substr(0, c.find('=')) == name;
+        if (!replaced) out.push_back(entry);
+    }
+    out.insert(out.end(), changes.begin(), changes.end());
+    return out;
+}
+
+}  // namespace
+
+std::string binary_dir() {
+    const char* bin = std::getenv("QARN_BINARY_DIR");
+    return bin ? bin : ".";
+}
+
+temp_folder::temp_folder() {
+    std::string pattern = temp_root() + "/qarnsane-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    if (mkdtemp(buf.data())) path_ = buf.data();
+}
+
+temp_folder::~temp_folder() {
+    if (!path_.empty()) remove_tree(path_);
+}
+
+simulator::~simulator() {
+    if (to_sim_ >= 0) close(to_sim_);
+    if (pid_ > 0) {
+        kill(pid_, SIGTERM);
+        int st;
+        waitpid(pid_, &st, 0);
+    }
+    if (from_sim_ >= 0) close(from_sim_);
+    if (!dir_.empty()) remove_tree(dir_);
+}
+
+std::string simulator::read_line() {
+    std::string line;
+    char c;
+    while (read(from_sim_, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+}
+
+bool simulator::start(const std::string& settings) {
+    std::string pattern = temp_root() + "/qarnsane-sim-XXXXXX";
+    std::vector<char> t(pattern.begin(), pattern.end());
+    t.push_back(0);
+    if (!mkdtemp(t.data())) return false;
+    dir_ = t.data();
+    std::string program = binary_dir() + "/bin/usbsim";
+    std::string model = "t72:t72" + (settings.empty() ? std::string() : "," + settings);
+    std::vector<std::string> args = {program, "--dir", dir_, model};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    // Commands go to its standard input, answers come from its standard output.
+    int in[2], out[2];
+    if (pipe(in) != 0) return false;
+    if (pipe(out) != 0) {
+        close(in[0]);
+        close(in[1]);
+        return false;
+    }
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    int rc = posix_spawn(&pid_, program.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(in[0]);
+    close(out[1]);
+    to_sim_ = in[1];
+    from_sim_ = out[0];
+    if (rc != 0) {
+        pid_ = 0;
+        return false;
+    }
+    // "ready DIR" once the device is plugged.
+    return read_line().rfind("ready", 0) == 0;
+}
+
+std::string simulator::command(const std::string& line) {
+    if (to_sim_ < 0) return "error: not started";
+    std::string text = line + "\n";
+    if (write(to_sim_, text.data(), text.size()) != ssize_t(text.size())) return "error: write";
+    return read_line();
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+program_result run_program(const std::vector<std::string>& args,
+                           const std::vector<std::string>& env, const std::string& out_file) {
+    program_result result;
+    temp_folder scratch;
+    const std::string out_path = out_file.empty() ? scratch.file("out") : out_file;
+    const std::string err_path = scratch.file("err");
+    std::vector<std::string> arg_copy = args, env_copy = changed_environment(env);
+    std::vector<char*> argv, envp;
+    for (auto& a : arg_copy) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    for (auto& e : env_copy) envp.push_back(&e[0]);
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&fa, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
+        result.err = std::string("cannot run ") + argv[0] + ": " + std::strerror(rc);
+        return result;
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
+    if (out_file.empty()) result.out = read_file(out_path);
+    result.err = read_file(err_path);
+    return result;
+}
+
+}  // namespace client_test

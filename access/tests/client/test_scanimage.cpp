@@ -1,0 +1,274 @@
+// The access layer as a SANE backend under a real front end: Debian's scanimage, through
+// SANE's own dll loader (libsane), scans the simulator's t72. The loader finds the backend
+// "qarnsane" by dll.conf in SANE_CONFIG_DIR and libsane-qarnsane.so.1 in LD_LIBRARY_PATH.
+#include <gtest/gtest.h>
+#include <link.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/client_support.h"
+
+namespace {
+
+using client_test::program_result;
+using client_test::read_file;
+using client_test::run_program;
+using client_test::simulator;
+using client_test::temp_folder;
+
+const char kScanimage[] = "/usr/bin/scanimage";
+const char kIdentify[] = "/usr/bin/identify";
+const char kDevice[] = "qarnsane:Tervana Scanner T7200";
+
+// Under a sanitizer the backend needs the sanitizer's run-time, which an uninstrumented
+// scanimage does not load itself: the libraries this test runs with, to preload.
+std::string sanitizer_preload() {
+    std::vector<std::string> found;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* param) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/libasan.so") != std::string::npos ||
+                name.find("/libubsan.so") != std::string::npos)
+                static_cast<std::vector<std::string>*>(param)->push_back(name);
+            return 0;
+        },
+        &found);
+    std::string out;
+    for (const std::string& n : found) {
+        // The address sanitizer's run-time goes first.
+        if (n.find("/libasan.so") != std::string::npos)
+            out = n + (out.empty() ? "" : ":" + out);
+        else
+            out += (out.empty() ? "" : ":") + n;
+    }
+    return out;
+}
+
+// A PNM file: its kind (P4, P5, P6), size and pixel bytes.
+struct pnm {
+    std::string magic;
+    int width = 0, height = 0;
+    std::string data;
+    bool read(const std::string& bytes) {
+        std::istringstream in(bytes);
+        in >> magic;
+        auto number = [&in](int& v) {
+            in >> std::ws;
+            while (in.peek() == '#') {
+                std::string comment;
+                std::getline(in, comment);
+                in >> std::ws;
+            }
+            return bool(in >> v);
+        };
+        int maxval = 1;
+        if (!number(width) || !number(height)) return false;
+        if (magic != "P4" && !number(maxval)) return false;
+        in.get();  // the one blank before the pixels
+        data.assign(std::istreambuf_iterator<char>(in), {});
+        return true;
+    }
+    bool bit(int x, int y) const {
+        const int stride = (width + 7) / 8;
+        return (static_cast<unsigned char>(data[size_t(y) * stride + x / 8]) >> (7 - x % 8)) & 1;
+    }
+};
+
+class Scanimage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(access(kScanimage, X_OK), 0)
+            << kScanimage << " is missing: install sane-utils (scripts/packages.txt)";
+        ASSERT_FALSE(config_.path().empty());
+        std::ofstream(config_.file("dll.conf")) << "qarnsane\n";
+    }
+    // Starts the simulated t72 with these settings.
+    void plug(const std::string& settings) {
+        ASSERT_TRUE(sim_.start(settings)) << "the simulator did not start";
+    }
+    // scanimage with the device and the arguments; standard output to `out_file` or caught.
+    program_result scan(std::vector<std::string> args, const std::string& out_file = "",
+                        std::vector<std::string> env = {}) {
+        args.insert(args.begin(), {kScanimage, "-d", kDevice});
+        env.push_back("SANE_CONFIG_DIR=" + config_.path());
+        env.push_back("LD_LIBRARY_PATH=" + client_test::binary_dir() + "/lib");
+        env.push_back("QARN_USBSIM_DIR=" + sim_.dir());
+        const std::string preload = sanitizer_preload();
+        if (!preload.empty()) {
+            env.push_back("LD_PRELOAD=" + preload);
+            // scanimage's own leaks are not the backend's.
+            env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        }
+        return run_program(args, env, out_file);
+    }
+    // The option names scanimage -A lists (its short forms turned back into the names) and
+    // the number of group titles.
+    static std::set<std::string> listed_options(const std::string& help, int* groups,
+                                                std::vector<std::string>* lines = nullptr) {
+        std::set<std::string> names;
+        std::istringstream in(help);
+        std::string line;
+        bool in_device_part = false;
+        *groups = 0;
+        while (std::getline(in, line)) {
+            if (line.rfind("All options specific to device", 0) == 0) {
+                in_device_part = true;
+                continue;
+            }
+            if (!in_device_part) continue;
+            if (line.rfind("    --", 0) == 0) {
+                std::string name = line.substr(6);
+                name = name.substr(0, name.find_first_of(" [="));
+                names.insert(name);
+                if (lines) lines->push_back(line);
+            } else if (line.size() > 6 && line.rfind("    -", 0) == 0 && line[6] == ' ') {
+                static const char* const shorts[][2] = {
+                    {"l", "tl-x"}, {"t", "tl-y"}, {"x", "br-x"}, {"y", "br-y"}};
+                for (const auto& s : shorts)
+                    if (line[5] == s[0][0]) names.insert(s[1]);
+                if (lines) lines->push_back(line);
+            } else if (line.size() > 3 && line.rfind("  ", 0) == 0 && line[2] != ' ' &&
+                       line.back() == ':') {
+                ++*groups;
+            }
+        }
+        return names;
+    }
+
+    temp_folder config_, files_;
+    simulator sim_;
+};
+
+TEST_F(Scanimage, PageOnStandardOutputIsAPnmFileAndNothingElseIsPrinted) {
+    plug("sheets=2");
+    const std::string file = files_.file("page.pnm");
+    program_result r = scan({"--format=pnm"}, file);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");  // no library writes on its own, neither here nor on stdout
+    pnm page;
+    ASSERT_TRUE(page.read(read_file(file)));
+    EXPECT_EQ(page.magic, "P6");
+    EXPECT_GT(page.width, 1000);
+    EXPECT_GT(page.height, 1000);
+    EXPECT_EQ(page.data.size(), size_t(page.width) * size_t(page.height) * 3);
+    program_result id = run_program({kIdentify, file}, {});
+    EXPECT_EQ(id.exit_code, 0) << id.err;
+    EXPECT_NE(id.out.find(std::to_string(page.width) + "x" + std::to_string(page.height)),
+              std::string::npos)
+        << id.out;
+}
+
+TEST_F(Scanimage, ListsEveryOptionAlsoAfterASetThatReloadsThem) {
+    plug("sheets=1");
+    // Option 0 counts every option: scanimage shows each one within the count.
+    program_result first = scan({"-A"});
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    int groups = 0;
+    std::set<std::string> names = listed_options(first.out, &groups);
+    for (const char* name : {"mode", "resolution", "paper", "source", "duplex", "page-width",
+                             "page-height", "br-x", "br-y"})
+        EXPECT_TRUE(names.count(name)) << name << " is not listed:\n" << first.out;
+    // A paper answers "reload the options"; every option is listed as before, and its new
+    // range is known.
+    program_result after = scan({"--paper", "A5", "-A"});
+    ASSERT_EQ(after.exit_code, 0) << after.err;
+    int groups_after = 0;
+    std::vector<std::string> lines;
+    EXPECT_EQ(listed_options(after.out, &groups_after, &lines), names) << after.out;
+    EXPECT_EQ(groups_after, groups);
+    // Options are still known after the reload.
+    program_result set = scan({"--paper", "A5", "--resolution", "auto", "--mode", "Lineart", "-n"});
+    EXPECT_EQ(set.exit_code, 0) << set.err;
+    EXPECT_EQ(set.err.find("unrecognized option"), std::string::npos) << set.err;
+}
+
+TEST_F(Scanimage, LineartSimplexPageOfAGivenSizeIsBlackTextOnAWhiteMargin) {
+    plug("sheets=1");
+    const std::string file = files_.file("lineart.pnm");
+    program_result r = scan({"--format=pnm", "--duplex=no", "--mode", "Lineart", "--page-width",
+                             "210", "--page-height", "297"},
+                            file);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    pnm page;
+    ASSERT_TRUE(page.read(read_file(file)));
+    ASSERT_EQ(page.magic, "P4");
+    ASSERT_EQ(page.data.size(), size_t((page.width + 7) / 8) * size_t(page.height));
+    // The sheet's left margin (no marks there) is white: 0 bits; the text block is black: 1.
+    size_t margin_black = 0, black = 0;
+    for (int y = page.height / 10; y < page.height * 9 / 10; ++y)
+        for (int x = 4; x < page.width / 25; ++x) margin_black += page.bit(x, y);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) black += page.bit(x, y);
+    EXPECT_EQ(margin_black, 0u);
+    const size_t pixels = size_t(page.width) * size_t(page.height);
+    EXPECT_GT(black, pixels / 50);
+    EXPECT_LT(black, pixels / 2);
+}
+
+TEST_F(Scanimage, AnEmptyFeederEndsTheBatch) {
+    plug("sheets=2");
+    const std::string pattern = files_.file("page%d.pnm");
+    program_result r = scan({"--format=pnm", "--batch=" + pattern});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("Document feeder out of documents"), std::string::npos) << r.err;
+    // Both sides of both sheets.
+    for (int n = 1; n <= 4; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "page%d.pnm", n);
+        pnm page;
+        EXPECT_TRUE(page.read(read_file(files_.file(name))) && page.magic == "P6") << name;
+    }
+}
+
+TEST_F(Scanimage, AnUnplugMidBatchEndsWithAnError) {
+    plug("sheets=4,unplug=2");
+    program_result r = scan({"--format=pnm", "--batch=" + files_.file("page%d.pnm")});
+    EXPECT_NE(r.exit_code, 0) << r.err;
+}
+
+TEST_F(Scanimage, EnglishIsTheLanguageWithoutASetting) {
+    plug("sheets=1");
+    program_result r = scan({"-A"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    int groups = 0;
+    std::vector<std::string> lines;
+    listed_options(r.out, &groups, &lines);
+    std::string mode;
+    for (const std::string& l : lines)
+        if (l.rfind("    --mode ", 0) == 0) mode = l;
+    // SANE's well-known colour modes, in English.
+    EXPECT_NE(mode.find("Color|Gray|Lineart"), std::string::npos) << mode;
+    EXPECT_NE(r.out.find("  Basic settings:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Match original size"), std::string::npos);
+    // Chinese only where a schema text has no string id yet (descriptions, a few values).
+    for (const std::string& l : lines) {
+        if (l.rfind("    --mode ", 0) != 0 && l.rfind("    --paper ", 0) != 0 &&
+            l.rfind("    --page ", 0) != 0)
+            continue;
+        for (unsigned char c : l) EXPECT_LT(c, 0x80) << l;
+    }
+}
+
+TEST_F(Scanimage, TraditionalChineseWithItsCodePage) {
+    plug("sheets=1");
+    temp_folder local;
+    const std::string config = local.path() + "/TervanaScan/config";
+    ASSERT_EQ(mkdir((local.path() + "/TervanaScan").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(config.c_str(), 0700), 0);
+    std::ofstream(config + "/debug.cfg") << "[language]\ncode-page=950\n";
+    program_result r = scan({"-A"}, "", {"LOCALAPPDATA=" + local.path()});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("  基本設定:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("256級灰度"), std::string::npos) << r.out;
+}
+
+}  // namespace

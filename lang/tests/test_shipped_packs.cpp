@@ -1,0 +1,94 @@
+// The language packs the build makes from lang/data, in the folder of packs beside the built
+// library: each covers every id of the built-in table, loads under its code page, and the
+// English pack gives the colour modes SANE's well-known words, found again by their text.
+#include <gtest/gtest.h>
+#include <iconv.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "QarnYuYanBao.h"
+#include "pak_writer.h"
+#include "support/lang_test_support.h"
+
+namespace qarn::lang {
+namespace {
+
+std::vector<pak_entry> builtin_table() {
+    const char* src = std::getenv("QARN_SOURCE_DIR");
+    return read_string_table(std::string(src ? src : ".") + "/lang/data/builtin_strings.tsv");
+}
+
+bool converts_to(const char* code_page, const std::string& text) {
+    iconv_t cd = iconv_open(code_page, "UTF-8");
+    if (cd == iconv_t(-1)) return false;
+    std::string in = text;
+    std::vector<char> out(in.size() * 4 + 4);
+    char* src = &in[0];
+    char* dst = out.data();
+    size_t left = in.size(), room = out.size();
+    const bool ok = iconv(cd, &src, &left, &dst, &room) != size_t(-1) && left == 0;
+    iconv_close(cd);
+    return ok;
+}
+
+class ShippedPacks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* bin = std::getenv("QARN_BINARY_DIR");
+        ASSERT_NE(bin, nullptr);
+        test::use_pack_folder(std::string(bin) + "/lib/lang");
+    }
+    void TearDown() override { test::use_no_packs(); }
+};
+
+TEST_F(ShippedPacks, BothAreListed) {
+    std::vector<LumoUInt> code_pages;
+    for (const lang_pack_info* const* p = lang_get_supported_languages(); p && *p; ++p)
+        code_pages.push_back((*p)->code_page);
+    EXPECT_EQ(code_pages, (std::vector<LumoUInt>{936, 20127, 950}));
+}
+
+TEST_F(ShippedPacks, EachCoversEveryIdInItsCodePage) {
+    const std::vector<pak_entry> table = builtin_table();
+    ASSERT_GT(table.size(), 800u);
+    const struct {
+        LumoUInt code_page;
+        const char* charset;
+        const char* own_name;  // its language name, id 10 or 2
+        LumoUInt name_id;
+    } packs[] = {{20127, "ASCII", "English", 10}, {950, "CP950", "中文（繁體）", 2}};
+    for (const auto& pack : packs) {
+        ASSERT_EQ(lang_set_code_page(pack.code_page), 0) << pack.code_page;
+        ASSERT_EQ(lang_get_cur_code_page(), pack.code_page);
+        EXPECT_STREQ(lang_load_string(pack.name_id, nullptr, false), pack.own_name);
+        size_t differing = 0;
+        for (const pak_entry& e : table) {
+            int err = -1;
+            const std::string text = lang_load_string(e.id, &err, false);
+            ASSERT_EQ(err, 0) << pack.code_page << ": id " << e.id;
+            ASSERT_FALSE(text.empty()) << pack.code_page << ": id " << e.id;
+            EXPECT_TRUE(converts_to(pack.charset, text)) << pack.code_page << ": " << text;
+            differing += text != e.text;
+        }
+        // Translated, not copied.
+        EXPECT_GT(differing, table.size() / 2) << pack.code_page;
+    }
+}
+
+TEST_F(ShippedPacks, EnglishColourModesAreSaneWordsBothWays) {
+    ASSERT_EQ(lang_set_code_page(20127), 0);
+    const struct {
+        const char* chinese;
+        const char* english;
+    } modes[] = {{"24位彩色", "Color"}, {"256级灰度", "Gray"}, {"黑白", "Lineart"}};
+    for (const auto& m : modes) {
+        EXPECT_STREQ(from_default_language(m.chinese, nullptr), m.english);
+        // A value a front end sets is found by its text.
+        EXPECT_STREQ(to_default_language(m.english, nullptr), m.chinese);
+    }
+}
+
+}  // namespace
+}  // namespace qarn::lang

@@ -1,0 +1,90 @@
+#include "image_files.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qarn::twain::probe {
+namespace {
+
+uint32_t get32(const uint8_t* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
+void put32(uint8_t* p, uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+DibCheck fail(const char* why) {
+    DibCheck c;
+    c.error = why;
+    return c;
+}
+
+bool write_all(const std::string& path, const void* head, size_t head_size, const void* body,
+               size_t body_size, std::string* error) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        *error = "cannot create " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(head, 1, head_size, f) == head_size &&
+              (body_size == 0 || std::fwrite(body, 1, body_size, f) == body_size);
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) *error = "cannot write " + path;
+    return ok;
+}
+
+}  // namespace
+
+DibCheck check_dib(const uint8_t* dib, size_t size) {
+    if (size < 40) return fail("the block is smaller than a BITMAPINFOHEADER");
+    if (get32(dib) != 40) return fail("biSize is not 40");
+    const int32_t width = static_cast<int32_t>(get32(dib + 4));
+    const int32_t height = static_cast<int32_t>(get32(dib + 8));
+    const int bits = get16(dib + 14);
+    if (get16(dib + 12) != 1) return fail("biPlanes is not 1");
+    if (get32(dib + 16) != 0) return fail("the DIB is compressed");
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
+        return fail("unsupported bit count");
+    if (width <= 0 || width > 100000 || height == 0 || height < -100000 || height > 100000)
+        return fail("image size out of range");
+    uint64_t colours = get32(dib + 32);
+    if (bits <= 8 && colours == 0) colours = 1u << bits;
+    if (colours > 256) return fail("palette too large");
+    const uint64_t rows = static_cast<uint64_t>(height < 0 ? -int64_t(height) : height);
+    const uint64_t stride = (static_cast<uint64_t>(width) * bits + 31) / 32 * 4;
+    const uint64_t need = 40 + colours * 4 + stride * rows;
+    if (need > size) return fail("the rows run past the end of the block");
+    DibCheck c;
+    c.ok = true;
+    c.width = width;
+    c.height = static_cast<int>(rows);
+    c.bits = bits;
+    c.bytes = static_cast<size_t>(need);
+    return c;
+}
+
+bool write_bmp(const std::string& path, const uint8_t* dib, const DibCheck& check,
+               std::string* error) {
+    uint8_t header[14] = {'B', 'M'};
+    put32(header + 2, static_cast<uint32_t>(14 + check.bytes));
+    const size_t rows = static_cast<size_t>(check.height) *
+                        ((static_cast<size_t>(check.width) * check.bits + 31) / 32 * 4);
+    put32(header + 10, static_cast<uint32_t>(14 + check.bytes - rows));
+    return write_all(path, header, sizeof header, dib, check.bytes, error);
+}
+
+bool write_pnm(const std::string& path, int width, int height, int channels,
+               const std::vector<uint8_t>& pixels, std::string* error) {
+    if (pixels.size() != static_cast<size_t>(width) * height * channels) {
+        *error = "pixel count does not match the image size";
+        return false;
+    }
+    char header[64];
+    int n = std::snprintf(header, sizeof header, "P%c\n%d %d\n255\n", channels == 1 ? '5' : '6',
+                          width, height);
+    return write_all(path, header, static_cast<size_t>(n), pixels.data(), pixels.size(), error);
+}
+
+}  // namespace qarn::twain::probe

@@ -1,0 +1,36 @@
+// Writing what a transfer handed over as files other tools read: the packed DIB of a native
+// transfer as a BMP file, the rows of a memory transfer as a PNM file.
+#ifndef QARN_TWAIN_PROBE_IMAGE_FILES_H
+#define QARN_TWAIN_PROBE_IMAGE_FILES_H
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qarn::twain::probe {
+
+struct DibCheck {
+    bool ok = false;
+    std::string error;
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    size_t bytes = 0;  // the whole DIB: header, palette and rows
+};
+
+// Checks that `size` bytes hold a whole packed DIB (BITMAPINFOHEADER of 40 bytes, 1, 4, 8, 24
+// or 32 bits, uncompressed, its palette and rows within the block).
+DibCheck check_dib(const uint8_t* dib, size_t size);
+
+// Writes a BMP file: a file header, then the DIB's `bytes` bytes.
+bool write_bmp(const std::string& path, const uint8_t* dib, const DibCheck& check,
+               std::string* error);
+
+// Writes rows of 8-bit grey (channels 1, PGM) or R, G, B (channels 3, PPM), top-down.
+bool write_pnm(const std::string& path, int width, int height, int channels,
+               const std::vector<uint8_t>& pixels, std::string* error);
+
+}  // namespace qarn::twain::probe
+
+#endif

@@ -1,0 +1,99 @@
+// Which files of the sources folders are sources, and which folders are searched.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "source_folders.h"
+
+namespace qarn::twain {
+namespace {
+
+namespace fs = std::filesystem;
+
+class SourceFolders : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "dsm-folders-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        saved_path_ = getenv_or_null("QARN_TWAIN_DS_PATH");
+        saved_registry_ = getenv_or_null("QARN_REGISTRY");
+    }
+    void TearDown() override {
+        restore("QARN_TWAIN_DS_PATH", saved_path_);
+        restore("QARN_REGISTRY", saved_registry_);
+        fs::remove_all(root_);
+    }
+    static std::optional<std::string> getenv_or_null(const char* name) {
+        const char* v = std::getenv(name);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    }
+    static void restore(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    std::string file(const std::string& rel, const std::string& text = "x") {
+        fs::path p = root_ / rel;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+        return p.string();
+    }
+    fs::path root_;
+    std::optional<std::string> saved_path_, saved_registry_;
+};
+
+TEST_F(SourceFolders, RegularFilesNamedDsRecursivelyWithoutLinks) {
+    std::string a = file("one/A.ds");
+    std::string b = file("one/deeper/still/B.ds");
+    std::string c = file("two/C.ds.old");  // the name contains ".ds"
+    file("one/readme.txt");
+    file("one/ds");
+    fs::create_directories(root_ / "elsewhere");
+    std::string hidden = file("elsewhere/D.ds");
+    fs::create_symlink(a, root_ / "one/link.ds");
+    fs::create_directory_symlink(root_ / "elsewhere", root_ / "one/linked-folder");
+    fs::create_directories(root_ / "one/folder.ds");  // a folder is no source
+
+    std::vector<std::string> found =
+        find_source_files({(root_ / "one").string(), (root_ / "two").string()});
+    EXPECT_EQ(found, (std::vector<std::string>{a, b, c}));
+    // The same folder twice, or a file reached through two folders, is listed once.
+    found = find_source_files({(root_ / "one").string(), (root_ / "one").string()});
+    EXPECT_EQ(found, (std::vector<std::string>{a, b}));
+    // Missing folders are no error.
+    EXPECT_TRUE(find_source_files({(root_ / "missing").string()}).empty());
+    (void)hidden;
+}
+
+TEST_F(SourceFolders, SplitDropsEmptyPieces) {
+    EXPECT_EQ(split_folder_list("/a::/b:"), (std::vector<std::string>{"/a", "/b"}));
+    EXPECT_TRUE(split_folder_list("").empty());
+    EXPECT_TRUE(split_folder_list(":::").empty());
+}
+
+TEST_F(SourceFolders, EnvironmentThenSettingThenDefaults) {
+    std::string registry = file("registry.ini", "[TWAIN]\nSourceFolders=/from/setting:/second\n");
+    setenv("QARN_REGISTRY", registry.c_str(), 1);
+    setenv("QARN_TWAIN_DS_PATH", "/from/env", 1);
+    EXPECT_EQ(source_folders(), (std::vector<std::string>{"/from/env"}));
+
+    unsetenv("QARN_TWAIN_DS_PATH");
+    EXPECT_EQ(source_folders(), (std::vector<std::string>{"/from/setting", "/second"}));
+
+    // Neither: the system folder, then the "twain" folder beside the library's code.
+    setenv("QARN_REGISTRY", (root_ / "no-such.ini").c_str(), 1);
+    std::vector<std::string> folders = source_folders();
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[0], "/usr/local/lib/twain");
+    EXPECT_EQ(fs::path(folders[1]).filename(), "twain");
+}
+
+}  // namespace
+}  // namespace qarn::twain
