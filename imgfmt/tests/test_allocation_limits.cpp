@@ -42,15 +42,15 @@ void note_free(size_t bytes) { g_live.fetch_sub(int64_t(bytes), std::memory_orde
 }  // namespace
 
 #ifdef IMGFMT_TEST_ASAN
-#include <sanitizer/allocator_interface.h>
-
+// The sanitizer runtime's allocation hooks (declared here: not every compiler ships the header).
 extern "C" {
+size_t __sanitizer_get_allocated_size(const volatile void* p);
 void __sanitizer_malloc_hook(const volatile void*, size_t size) {
     note_request(size);
     note_alloc(size);
 }
 void __sanitizer_free_hook(const volatile void* p) {
-    if (p) note_free(__sanitizer_get_allocated_size(const_cast<const void*>(p)));
+    if (p) note_free(__sanitizer_get_allocated_size(p));
 }
 }
 #else

@@ -329,3 +329,40 @@ TEST(TiffPages, PagesReadInTurnAndOutOfTurnAreThePagesAsked) {
     EXPECT_EQ(max_difference(again, pictures[4].get()), 0);
     LumoImgFmt_CloseImageReader(reader);
 }
+
+// Black-and-white pages as ImageMagick writes them (white as zero, fax and other codecs) read as
+// ImageMagick itself reads them.
+TEST(TiffPages, BlackAndWhitePagesOfOtherWritersReadAsTheyMeantThem) {
+    const std::string convert = "/usr/bin/convert";
+    if (!program_exists(convert)) GTEST_SKIP() << "ImageMagick missing";
+    TempDir dir;
+    const char* cases[][2] = {{"group4", "min-is-white"}, {"fax", "min-is-white"},
+                              {"lzw", "min-is-white"},    {"lzw", "min-is-black"},
+                              {"none", "min-is-white"},   {"none", "min-is-black"}};
+    for (const auto& c : cases) {
+        const std::string name = std::string(c[0]) + "-" + c[1];
+        SCOPED_TRACE(name);
+        std::string tif = dir.file(name + ".tif");
+        std::string pbm = dir.file(name + ".pbm");
+        ASSERT_EQ(run_program(convert, {"-seed", "5", "-size", "67x41", "plasma:", "-type",
+                                        "bilevel", "-depth", "1", "-compress", c[0], "-define",
+                                        std::string("quantum:polarity=") + c[1], tif})
+                      .status,
+                  0);
+        ASSERT_NE(run_program("/usr/bin/tiffinfo", {tif}).output.find(c[1]), std::string::npos);
+        ASSERT_EQ(run_program(convert, {tif, pbm}).status, 0);
+        LumoImage ours = nullptr, theirs = nullptr;
+        LumoTiffLoadInfo info{};
+        ASSERT_EQ(LumoImgFmt_LoadTiffImage(tif.c_str(), &info, 0, 0, &ours), 0u);
+        ImagePtr heldOurs(ours);
+        EXPECT_EQ(info.bitsPerSample, 1u);
+        EXPECT_EQ(info_of(ours).type, LumoUInt(LUMO_IMAGE_BINARY));
+        ASSERT_EQ(LumoImgFmt_LoadImage(pbm.c_str(), 0, nullptr, 0, 0, &theirs), 0u);
+        ImagePtr heldTheirs(theirs);
+        EXPECT_EQ(max_difference(ours, theirs), 0);
+        LumoImage asGray = nullptr;
+        ASSERT_EQ(LumoImgFmt_LoadTiffImage(tif.c_str(), nullptr, LUMO_IMAGE_GRAY, 2, &asGray), 0u);
+        ImagePtr heldGray(asGray);
+        EXPECT_EQ(max_difference(asGray, theirs), 0);
+    }
+}
