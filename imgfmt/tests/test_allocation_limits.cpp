@@ -41,15 +41,19 @@ void note_free(size_t bytes) { g_live.fetch_sub(int64_t(bytes), std::memory_orde
 
 }  // namespace
 
+// The definitions below replace or hook the allocator of the whole process, so the other
+// libraries must see them.
+#define IMGFMT_TEST_EXPORT __attribute__((visibility("default")))
+
 #ifdef IMGFMT_TEST_ASAN
 // The sanitizer runtime's allocation hooks (declared here: not every compiler ships the header).
 extern "C" {
 size_t __sanitizer_get_allocated_size(const volatile void* p);
-void __sanitizer_malloc_hook(const volatile void*, size_t size) {
+IMGFMT_TEST_EXPORT void __sanitizer_malloc_hook(const volatile void*, size_t size) {
     note_request(size);
     note_alloc(size);
 }
-void __sanitizer_free_hook(const volatile void* p) {
+IMGFMT_TEST_EXPORT void __sanitizer_free_hook(const volatile void* p) {
     if (p) note_free(__sanitizer_get_allocated_size(p));
 }
 }
@@ -63,19 +67,19 @@ void* __libc_realloc(void*, size_t);
 void* __libc_memalign(size_t, size_t);
 void __libc_free(void*);
 
-void* malloc(size_t size) {
+IMGFMT_TEST_EXPORT void* malloc(size_t size) {
     note_request(size);
     void* p = __libc_malloc(size);
     if (p) note_alloc(malloc_usable_size(p));
     return p;
 }
-void* calloc(size_t count, size_t size) {
+IMGFMT_TEST_EXPORT void* calloc(size_t count, size_t size) {
     note_request(size && count > SIZE_MAX / size ? SIZE_MAX : count * size);
     void* p = __libc_calloc(count, size);
     if (p) note_alloc(malloc_usable_size(p));
     return p;
 }
-void* realloc(void* old, size_t size) {
+IMGFMT_TEST_EXPORT void* realloc(void* old, size_t size) {
     note_request(size);
     size_t before = old ? malloc_usable_size(old) : 0;
     void* p = __libc_realloc(old, size);
@@ -87,18 +91,20 @@ void* realloc(void* old, size_t size) {
     }
     return p;
 }
-void free(void* p) {
+IMGFMT_TEST_EXPORT void free(void* p) {
     if (p) note_free(malloc_usable_size(p));
     __libc_free(p);
 }
-void* memalign(size_t alignment, size_t size) {
+IMGFMT_TEST_EXPORT void* memalign(size_t alignment, size_t size) {
     note_request(size);
     void* p = __libc_memalign(alignment, size);
     if (p) note_alloc(malloc_usable_size(p));
     return p;
 }
-void* aligned_alloc(size_t alignment, size_t size) { return memalign(alignment, size); }
-int posix_memalign(void** out, size_t alignment, size_t size) {
+IMGFMT_TEST_EXPORT void* aligned_alloc(size_t alignment, size_t size) {
+    return memalign(alignment, size);
+}
+IMGFMT_TEST_EXPORT int posix_memalign(void** out, size_t alignment, size_t size) {
     void* p = memalign(alignment, size);
     if (!p) return ENOMEM;
     *out = p;
@@ -324,8 +330,17 @@ TEST(AllocationLimits, SmallForgedFilesAreRefusedBeforeLargeAllocations) {
     }
 }
 
-// The counting itself works: a real page costs what it holds.
-TEST(AllocationLimits, TheCounterSeesALargeLoad) {
+// The counting itself works, for the library's own allocations and for those of the libraries
+// below it: a real page costs what it holds.
+TEST(AllocationLimits, TheCounterSeesLargeAllocationsInEveryLibrary) {
+    LumoImage made = nullptr;
+    Cost create = measure(
+        [&] { LumoBase_CreateImage(3000, 3000, LUMO_IMAGE_RGB, LUMO_ORIGIN_TOP_LEFT, &made); });
+    ASSERT_NE(made, nullptr);
+    LumoBase_DestroyImage(made);
+    EXPECT_GE(create.peakGrowth, uint64_t(3000) * 3000 * 3);
+    EXPECT_GE(create.largestRequest, uint64_t(3000) * 3000 * 3);
+
     TempDir dir;
     ImagePtr picture = make_pattern(3000, 3000, LUMO_IMAGE_RGB);
     std::string path = dir.file("big.bmp");
