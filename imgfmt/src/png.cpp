@@ -67,12 +67,20 @@ LumoUInt fill_rgba(LumoImage target, unsigned char* const* rows, int colorType, 
     return LUMO_OK;
 }
 
-// libpng's messages go to our log, never to standard error; an error goes back to the call.
+// libpng's messages go to our log, never to standard error; an error goes back to the call. A
+// damaged file can draw a warning for every chunk: the first few tell what is wrong.
+struct message_count {
+    unsigned logged = 0;
+};
+constexpr unsigned kMaxLoggedPerFile = 16;
+
 [[noreturn]] void png_error_to_log(png_structp png, png_const_charp message) {
     log_warning("libpng error: %s", message);
     png_longjmp(png, 1);
 }
-void png_warning_to_log(png_structp, png_const_charp message) {
+void png_warning_to_log(png_structp png, png_const_charp message) {
+    auto* count = static_cast<message_count*>(png_get_error_ptr(png));
+    if (count && count->logged++ >= kMaxLoggedPerFile) return;
     log_warning("libpng warning: %s", message);
 }
 
@@ -109,7 +117,8 @@ LumoUInt load(const char* path, LumoPngLoadInfo* info, LumoUInt imgType, LumoUIn
     if (std::fread(signature, 1, 8, file.get()) != 8) return LUMO_ERR_FAIL;
     if (png_sig_cmp(signature, 0, 8) != 0) return LUMO_ERR_NOT_THIS_FORMAT;
 
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, png_error_to_log,
+    message_count messages;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &messages, png_error_to_log,
                                              png_warning_to_log);
     if (!png) return LUMO_ERR_FORMAT_LIBRARY;
     png_set_chunk_malloc_max(png, kMaxChunkBytes);

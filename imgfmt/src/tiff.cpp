@@ -21,11 +21,16 @@
 // One open TIFF file, for reading or for writing.
 struct LumoTiffFileRecord {
     TIFF* tif = nullptr;
-    std::unique_ptr<qarn::imgfmt::replacing_file> output;  // writers only
-    unsigned errors = 0;                                   // errors libtiff reported on this file
-    unsigned warnings = 0;                                 // and warnings
-    long directory = -1;    // the page libtiff's directory stands at, -1 when unknown
-    uint64_t fileSize = 0;  // readers only
+    // Writers only.
+    std::unique_ptr<qarn::imgfmt::replacing_file> output;
+    // Errors and warnings libtiff reported on this file, and how many of them went to the log.
+    unsigned errors = 0;
+    unsigned warnings = 0;
+    unsigned logged = 0;
+    // The page libtiff's directory stands at, -1 when unknown.
+    long directory = -1;
+    // Readers only.
+    uint64_t fileSize = 0;
 };
 
 namespace qarn::imgfmt::tiff {
@@ -50,7 +55,12 @@ bool samples_acceptable(uint16_t bits, uint16_t samples) {
            unsigned(bits) * samples <= kMaxBitsPerPixel;
 }
 
-void log_libtiff(const char* what, const char* module, const char* format, va_list args) {
+// A damaged file can draw a message for every strip: the first few tell what is wrong.
+constexpr unsigned kMaxLoggedPerFile = 16;
+
+void log_libtiff(LumoTiffFileRecord* record, const char* what, const char* module,
+                 const char* format, va_list args) {
+    if (record->logged++ >= kMaxLoggedPerFile) return;
     char text[1024];
     std::vsnprintf(text, sizeof text, format, args);
     log_warning("libtiff %s: %s: %s", what, module ? module : "", text);
@@ -58,13 +68,15 @@ void log_libtiff(const char* what, const char* module, const char* format, va_li
 
 // libtiff's messages go to our log, never to standard error, and are counted on the file.
 int on_error(TIFF*, void* user, const char* module, const char* format, va_list args) {
-    ++static_cast<LumoTiffFileRecord*>(user)->errors;
-    log_libtiff("error", module, format, args);
+    auto* record = static_cast<LumoTiffFileRecord*>(user);
+    ++record->errors;
+    log_libtiff(record, "error", module, format, args);
     return 1;
 }
 int on_warning(TIFF*, void* user, const char* module, const char* format, va_list args) {
-    ++static_cast<LumoTiffFileRecord*>(user)->warnings;
-    log_libtiff("warning", module, format, args);
+    auto* record = static_cast<LumoTiffFileRecord*>(user);
+    ++record->warnings;
+    log_libtiff(record, "warning", module, format, args);
     return 1;
 }
 
@@ -290,7 +302,7 @@ LumoUInt read_bilevel(LumoTiffFileRecord* record, const LumoTiffLoadInfo& li, sc
 }
 
 // Every other page through libtiff's RGBA reader, which knows all photometric interpretations,
-// converted into the type and origin asked.
+// converted into the type and origin asked. The reader stops at the first damaged strip.
 LumoUInt read_rgba(LumoTiffFileRecord* record, const LumoTiffLoadInfo& li, LumoUInt type,
                    LumoUInt origin, scoped_image* page) {
     TIFF* tif = record->tif;
@@ -304,7 +316,7 @@ LumoUInt read_rgba(LumoTiffFileRecord* record, const LumoTiffLoadInfo& li, LumoU
     }
     char message[1024] = "";
     TIFFRGBAImage img;
-    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&img, tif, 0, message)) {
+    if (!TIFFRGBAImageOK(tif, message) || !TIFFRGBAImageBegin(&img, tif, 1, message)) {
         log_warning("TIFF: %s", message);
         return LUMO_ERR_FORMAT_LIBRARY;
     }
