@@ -92,11 +92,12 @@ constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(8) << 20;
 constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL\0hIST\0";
 constexpr int kSkippedChunkCount = 9;
 
-// Deflate expands a byte into at most 1032 (1040 allowed): rows that the rest of the file cannot
-// hold are a forged header, refused before the rows are allocated.
-bool rows_plausible(size_t rowBytes, png_uint_32 height, uint64_t bytesLeft) {
-    const uint64_t filtered = (uint64_t(rowBytes) + 1) * height;
-    return filtered <= (uint64_t(1) << 20) + bytesLeft * 1040;
+// Deflate expands a byte into at most 1032 (1040 allowed): file rows (as stored, before any
+// expansion) that the rest of the file cannot hold are a forged header, refused before the rows
+// are allocated.
+bool rows_plausible(size_t fileRowBytes, png_uint_32 height, uint64_t bytesLeft) {
+    const uint64_t filtered = (uint64_t(fileRowBytes) + 1) * height;
+    return filtered <= (uint64_t(1) << 18) + bytesLeft * 1040;
 }
 
 uint64_t bytes_left(FILE* f) {
@@ -172,6 +173,10 @@ LumoUInt load(const char* path, LumoPngLoadInfo* info, LumoUInt imgType, LumoUIn
         rc = LUMO_ERR_FORMAT_LIBRARY;
         png_error(png, "image too large");
     }
+    if (!rows_plausible(png_get_rowbytes(png, pi), height, bytes_left(file.get()))) {
+        rc = LUMO_ERR_FORMAT_LIBRARY;
+        png_error(png, "image data cannot hold the rows the header claims");
+    }
     if (bitDepth == 16) png_set_scale_16(png);
     // A 1-bit gray file stays packed; a 1-bit palette file is expanded like the other depths.
     if (bitDepth != 1 || colorType == PNG_COLOR_TYPE_PALETTE) png_set_expand(png);
@@ -180,10 +185,6 @@ LumoUInt load(const char* path, LumoPngLoadInfo* info, LumoUInt imgType, LumoUIn
     const int outType = png_get_color_type(png, pi);
     const int outDepth = png_get_bit_depth(png, pi);
     const size_t rowBytes = png_get_rowbytes(png, pi);
-    if (!rows_plausible(rowBytes, height, bytes_left(file.get()))) {
-        rc = LUMO_ERR_FORMAT_LIBRARY;
-        png_error(png, "image data cannot hold the rows the header claims");
-    }
     pixels = static_cast<unsigned char*>(std::malloc(rowBytes * height));
     rows = static_cast<unsigned char**>(std::malloc(sizeof(unsigned char*) * height));
     if (!pixels || !rows) {

@@ -351,3 +351,58 @@ TEST(AllocationLimits, TheCounterSeesLargeAllocationsInEveryLibrary) {
     LumoBase_DestroyImage(image);
     EXPECT_GE(load.peakGrowth, uint64_t(3000) * 3000 * 3);
 }
+
+// The limits refuse only what a file cannot hold: real pages that compress into a few kilobytes
+// (blank pages, in every type and codec, ours and another writer's) still load.
+TEST(AllocationLimits, BlankPagesThatCompressIntoAFewKilobytesStillLoad) {
+    TempDir dir;
+    std::vector<std::string> files;
+    const LumoImgFmtSaveInfo g4{80, 4, 80, 10.0f}, deflate{80, 8, 80, 10.0f};
+    struct {
+        LumoUInt type;
+        const char* name;
+        const LumoImgFmtSaveInfo* info;
+    } ours[] = {
+        {LUMO_IMAGE_BINARY, "binary.png", nullptr}, {LUMO_IMAGE_GRAY, "gray.png", nullptr},
+        {LUMO_IMAGE_RGBA, "rgba.png", nullptr},     {LUMO_IMAGE_BINARY, "binary.tif", &g4},
+        {LUMO_IMAGE_BINARY, "lzw.tif", nullptr},    {LUMO_IMAGE_GRAY, "gray.tif", &deflate},
+        {LUMO_IMAGE_RGB, "rgb.tif", nullptr},       {LUMO_IMAGE_RGB, "rgb.jpg", nullptr},
+        {LUMO_IMAGE_GRAY, "gray.jpg", nullptr},
+    };
+    for (const auto& o : ours) {
+        LumoImage blank = nullptr;
+        ASSERT_EQ(LumoBase_CreateImage(3000, 2000, o.type, LUMO_ORIGIN_TOP_LEFT, &blank), 0u);
+        ImagePtr held(blank);
+        unsigned char* pixels = nullptr;
+        LumoBase_GetImageData(blank, &pixels);
+        std::memset(pixels, 0xFF, size_t(info_of(blank).widthStep) * 2000);  // white
+        std::string path = dir.file(o.name);
+        ASSERT_EQ(LumoImgFmt_SaveImage(blank, 0, o.info, path.c_str()), 0u);
+        files.push_back(path);
+    }
+    const std::string convert = "/usr/bin/convert";
+    if (program_exists(convert)) {
+        const std::vector<std::vector<std::string>> theirs = {
+            {"xc:white", "-type", "palette", "-colors", "2", "png8:" + dir.file("palette.png")},
+            {"xc:white", "-interlace", "JPEG", dir.file("progressive.jpg")},
+            {"xc:white", "-compress", "zip", dir.file("zip.tif")},
+        };
+        for (const auto& args : theirs) {
+            std::vector<std::string> all = {"-size", "3000x2000"};
+            all.insert(all.end(), args.begin(), args.end());
+            ASSERT_EQ(run_program(convert, all).status, 0) << args.back();
+            std::string path = args.back();
+            files.push_back(
+                path.substr(path.find(':') == std::string::npos ? 0 : path.find(':') + 1));
+        }
+    }
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        ASSERT_LT(read_bytes(path).size(), size_t(200000));
+        LumoImage image = nullptr;
+        ASSERT_EQ(LumoImgFmt_LoadImage(path.c_str(), 0, nullptr, 0, 0, &image), 0u);
+        ImagePtr held(image);
+        EXPECT_EQ(info_of(image).width, 3000u);
+        EXPECT_EQ(info_of(image).height, 2000u);
+    }
+}
