@@ -108,30 +108,25 @@ decode_result decode_uncompressed(const unsigned char* data, size_t size, decode
     return kOk;
 }
 
-// Run-length data: runs and literals wrap to the following rows and are cut at the image's end.
+// Run-length data. A run or literal that reaches past the row's end is cut there, and an
+// end-of-line after the last row is accepted: other writers pad every row to its stored width
+// with a run of its own and close the last row like the others. Without an output the cursor
+// only checks the data, so that a damaged file is refused before its pixels are allocated.
 class rle_cursor {
 public:
-    explicit rle_cursor(decoded_bitmap* bm) : bm_(bm) {}
-    uint64_t pixels_left() const { return (uint64_t(bm_->height) - row_) * bm_->width - col_; }
+    explicit rle_cursor(decoded_bitmap* bm, bool write) : bm_(bm), write_(write) {}
+    bool inside() const { return row_ < bm_->height; }
     void put(uint32_t index) {
-        if (col_ == bm_->width) {
-            col_ = 0;
-            ++row_;
-        }
-        put_pixel(bm_, row_, col_, bm_->palette[index]);
+        if (col_ < bm_->width && write_) put_pixel(bm_, row_, col_, bm_->palette[index]);
         ++col_;
     }
     bool end_of_line() {
         col_ = 0;
         if (!movedByDelta_) ++row_;
         movedByDelta_ = false;
-        return row_ < bm_->height;
+        return row_ <= bm_->height;
     }
     bool delta(uint32_t dx, uint32_t dy) {
-        if (col_ == bm_->width) {
-            col_ = 0;
-            ++row_;
-        }
         col_ += dx;
         row_ += dy;
         if (dy) movedByDelta_ = true;
@@ -140,15 +135,16 @@ public:
 
 private:
     decoded_bitmap* bm_;
+    bool write_;
     uint64_t col_ = 0;
     uint64_t row_ = 0;
     bool movedByDelta_ = false;
 };
 
-decode_result decode_rle(const unsigned char* data, size_t size, decoded_bitmap* bm) {
+decode_result decode_rle(const unsigned char* data, size_t size, decoded_bitmap* bm, bool write) {
     const bool rle4 = bm->compression == 2;
     const size_t colours = bm->palette.size();
-    rle_cursor cursor(bm);
+    rle_cursor cursor(bm, write);
     size_t pos = size_t(bm->pixelOffset);
     while (pos < size) {
         if (size - pos < 2) return kInsufficientData;
@@ -157,10 +153,8 @@ decode_result decode_rle(const unsigned char* data, size_t size, decoded_bitmap*
         if (n > 0) {
             uint32_t hi = rle4 ? second >> 4 : second, lo = rle4 ? second & 15 : second;
             if (hi >= colours || (rle4 && n > 1 && lo >= colours)) return kDataError;
-            uint64_t left = cursor.pixels_left();
-            if (left == 0) return kDataError;
-            uint64_t count = n < left ? n : left;
-            for (uint64_t k = 0; k < count; ++k) cursor.put(k % 2 ? lo : hi);
+            if (!cursor.inside()) return kDataError;
+            for (uint32_t k = 0; k < n; ++k) cursor.put(k % 2 ? lo : hi);
             continue;
         }
         if (second == 0) {
@@ -175,13 +169,12 @@ decode_result decode_rle(const unsigned char* data, size_t size, decoded_bitmap*
             uint32_t count = second;
             size_t bytes = rle4 ? (count + 1) / 2 : count;
             if (size - pos < bytes) return kInsufficientData;
-            uint64_t left = cursor.pixels_left();
-            if (left == 0) return kDataError;
+            if (!cursor.inside()) return kDataError;
             for (uint32_t k = 0; k < count; ++k) {
                 uint32_t index = rle4 ? (k % 2 ? data[pos + k / 2] & 15 : data[pos + k / 2] >> 4)
                                       : data[pos + k];
                 if (index >= colours) return kDataError;
-                if (k < left) cursor.put(index);
+                cursor.put(index);
             }
             pos += bytes;
             if (bytes % 2 && pos < size) {
@@ -209,8 +202,10 @@ LumoUInt natural_type(const decoded_bitmap& bm) {
 }  // namespace
 
 decode_result analyse_headers(const unsigned char* data, size_t size, decoded_bitmap* bm) {
-    if (size <= 13) return kInsufficientData;
+    if (size < 2) return kInsufficientData;
     if (data[0] != 'B' || data[1] != 'M') return kDataError;
+    // The file header and the info header's own size field.
+    if (size < 18) return kInsufficientData;
     bm->pixelOffset = u32(data + 10);
     if (bm->pixelOffset >= size) return kInsufficientData;
     uint64_t headerSize = u32(data + 14);
@@ -286,13 +281,16 @@ decode_result decode_pixels(const unsigned char* data, size_t size, decoded_bitm
         uint64_t lastRow = (uint64_t(bm->width) * bm->bitCount + 7) / 8;
         if (bm->pixelOffset + rowBytes * (bm->height - 1) + lastRow > size)
             return kInsufficientData;
+    } else if (decode_result checked = decode_rle(data, size, bm, false)) {
+        // A few bytes of run-length data can claim any page size: check them first.
+        return checked;
     }
     try {
         bm->rgba.assign(size_t(uint64_t(bm->width) * bm->height * 4), 0);
     } catch (const std::bad_alloc&) {
         return kNoMemory;
     }
-    if (rle) return decode_rle(data, size, bm);
+    if (rle) return decode_rle(data, size, bm, true);
     return decode_uncompressed(data, size, bm);
 }
 

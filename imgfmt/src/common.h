@@ -33,6 +33,8 @@ inline LumoUInt dpcm_to_dpi(double dpcm) { return LumoUInt(dpcm / 0.393700787 + 
 
 // Error-level line on the library's log handle.
 void log_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Warning-level line: what the format libraries report about the files they are given.
+void log_warning(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // The process-wide lock held across loads through the imaging kit.
 LumoLock global_lock();

@@ -1,6 +1,8 @@
 // JPEG files and buffers through libjpeg-turbo's libjpeg interface. The library reports fatal
 // errors by a jump back to the call's recovery point, so the code between the recovery point and
 // the end of each call holds no objects with destructors.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -23,31 +25,54 @@ namespace {
 struct error_context {
     jpeg_error_mgr mgr;
     jmp_buf recovery;
-    void (*default_emit)(j_common_ptr, int);
 };
 
-// The library's fatal-error exit: its message goes to standard error, then back to the call.
+// The library's messages go to our log, never to standard error.
+void JpegOutputMessage(j_common_ptr cinfo) {
+    char text[JMSG_LENGTH_MAX];
+    (*cinfo->err->format_message)(cinfo, text);
+    log_warning("libjpeg: %s", text);
+}
+
+// The library's fatal-error exit: its message to the log, then back to the call.
 void JpegErrorExit(j_common_ptr cinfo) {
     (*cinfo->err->output_message)(cinfo);
     std::longjmp(reinterpret_cast<error_context*>(cinfo->err)->recovery, 1);
 }
 
-// Warnings keep the library's handling, except data that ends before the last row does: the
-// library would pad the missing rows with gray and report success for a truncated page.
+// Data that ends before the last row (the file ends, or a marker comes where entropy-coded data
+// should be) makes the library pad the missing rows with gray and report success: such a
+// truncated page is refused. Other warnings are logged, the first of each decode only, as the
+// library itself does.
 void JpegEmitMessage(j_common_ptr cinfo, int level) {
-    auto* context = reinterpret_cast<error_context*>(cinfo->err);
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF && cinfo->is_decompressor) {
+    if (level >= 0) return;
+    const int code = cinfo->err->msg_code;
+    if ((code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER) && cinfo->is_decompressor) {
         auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
         if (d->output_scanline < d->output_height || d->output_height == 0) JpegErrorExit(cinfo);
     }
-    context->default_emit(cinfo, level);
+    if (cinfo->err->num_warnings++ == 0) (*cinfo->err->output_message)(cinfo);
 }
 
 void install_errors(error_context* context) {
     jpeg_std_error(&context->mgr);
     context->mgr.error_exit = JpegErrorExit;
-    context->default_emit = context->mgr.emit_message;
     context->mgr.emit_message = JpegEmitMessage;
+    context->mgr.output_message = JpegOutputMessage;
+}
+
+// A forged header can claim any page size in a few bytes, and the library allocates for the
+// whole page (all of it for progressive data) before it reads any pixel. Huffman-coded data
+// needs at least a bit for every 8 x 8 block of the component it codes, so a file holds at most
+// 512 pixels per byte (1024 allowed here); arithmetic coding packs more, so it is given twice
+// that. Pages up to kFreePixels are always tried.
+bool size_plausible(const jpeg_decompress_struct& c, uint64_t dataBytes) {
+    constexpr uint64_t kFreePixels = uint64_t(1) << 21;
+    if (!size_acceptable(c.image_width, c.image_height)) return false;
+    if (c.num_components < 1 || c.num_components > 4) return false;
+    const uint64_t pixels = uint64_t(c.image_width) * c.image_height;
+    const uint64_t perByte = c.arith_code ? 2048 : 1024;
+    return pixels <= kFreePixels + perByte * dataBytes;
 }
 
 LumoUInt dpi_of(unsigned unit, unsigned density) {
@@ -71,10 +96,14 @@ LumoUInt decode_jpeg(FILE* file, const unsigned char* data, unsigned long size,
         return rc;
     }
     jpeg_create_decompress(&cinfo);
-    if (file)
+    uint64_t dataBytes = size;
+    if (file) {
+        struct stat st;
+        dataBytes = ::fstat(fileno(file), &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
         jpeg_stdio_src(&cinfo, file);
-    else
+    } else {
         jpeg_mem_src(&cinfo, data, size);
+    }
     jpeg_read_header(&cinfo, TRUE);
     if (info) {
         info->width = cinfo.image_width;
@@ -89,7 +118,11 @@ LumoUInt decode_jpeg(FILE* file, const unsigned char* data, unsigned long size,
         jpeg_destroy_decompress(&cinfo);
         return LUMO_OK;
     }
-    if (!size_acceptable(cinfo.image_width, cinfo.image_height)) longjmp(errors.recovery, 1);
+    if (!size_plausible(cinfo, dataBytes)) {
+        log_warning("JPEG: %ux%u pixels in %llu bytes refused", cinfo.image_width,
+                    cinfo.image_height, (unsigned long long)dataBytes);
+        longjmp(errors.recovery, 1);
+    }
     const LumoUInt natural =
         cinfo.out_color_space == JCS_GRAYSCALE ? LUMO_IMAGE_GRAY : LUMO_IMAGE_RGB;
     const LumoUInt type = imgType ? imgType : natural;

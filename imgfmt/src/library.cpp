@@ -41,6 +41,15 @@ void log_error(const char* format, ...) {
     if (g_state.log()) ErrorLog(g_state.log(), "%s", line);
 }
 
+void log_warning(const char* format, ...) {
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (g_state.log()) WarnLog(g_state.log(), "%s", line);
+}
+
 LumoLock global_lock() { return g_state.lock(); }
 
 }  // namespace qarn::imgfmt

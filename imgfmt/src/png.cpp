@@ -1,6 +1,7 @@
 // PNG files through libpng. libpng reports errors by a jump back to the call, so the code after
 // each recovery point keeps its allocations in plain pointers that the recovery frees.
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -66,6 +67,46 @@ LumoUInt fill_rgba(LumoImage target, unsigned char* const* rows, int colorType, 
     return LUMO_OK;
 }
 
+// libpng's messages go to our log, never to standard error; an error goes back to the call. A
+// damaged file can draw a warning for every chunk: the first few tell what is wrong.
+struct message_count {
+    unsigned logged = 0;
+};
+constexpr unsigned kMaxLoggedPerFile = 16;
+
+[[noreturn]] void png_error_to_log(png_structp png, png_const_charp message) {
+    log_warning("libpng error: %s", message);
+    png_longjmp(png, 1);
+}
+void png_warning_to_log(png_structp png, png_const_charp message) {
+    auto* count = static_cast<message_count*>(png_get_error_ptr(png));
+    if (count && count->logged++ >= kMaxLoggedPerFile) return;
+    log_warning("libpng warning: %s", message);
+}
+
+// Ancillary chunks (text, profiles) are read whole into memory: a forged chunk length must not
+// become an allocation. No chunk a scanner or an editor writes comes near this.
+constexpr png_alloc_size_t kMaxChunkBytes = png_alloc_size_t(8) << 20;
+// The chunks of text, profiles and other metadata the loads never use are skipped unread, so that
+// their claimed lengths are never allocated.
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL\0hIST\0";
+constexpr int kSkippedChunkCount = 9;
+
+// Deflate expands a byte into at most 1032 (1040 allowed): file rows (as stored, before any
+// expansion) that the rest of the file cannot hold are a forged header, refused before the rows
+// are allocated.
+bool rows_plausible(size_t fileRowBytes, png_uint_32 height, uint64_t bytesLeft) {
+    const uint64_t filtered = (uint64_t(fileRowBytes) + 1) * height;
+    return filtered <= (uint64_t(1) << 18) + bytesLeft * 1040;
+}
+
+uint64_t bytes_left(FILE* f) {
+    struct stat st;
+    long here = std::ftell(f);
+    if (here < 0 || ::fstat(fileno(f), &st) != 0 || st.st_size < here) return 0;
+    return uint64_t(st.st_size - here);
+}
+
 }  // namespace
 
 LumoUInt load(const char* path, LumoPngLoadInfo* info, LumoUInt imgType, LumoUInt origin,
@@ -77,8 +118,13 @@ LumoUInt load(const char* path, LumoPngLoadInfo* info, LumoUInt imgType, LumoUIn
     if (std::fread(signature, 1, 8, file.get()) != 8) return LUMO_ERR_FAIL;
     if (png_sig_cmp(signature, 0, 8) != 0) return LUMO_ERR_NOT_THIS_FORMAT;
 
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    message_count messages;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &messages, png_error_to_log,
+                                             png_warning_to_log);
     if (!png) return LUMO_ERR_FORMAT_LIBRARY;
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedChunkCount);
+    png_set_user_limits(png, png_uint_32(kMaxSide), png_uint_32(kMaxSide));
     png_infop pi = png_create_info_struct(png);
     if (!pi) {
         png_destroy_read_struct(&png, nullptr, nullptr);
@@ -126,6 +172,10 @@ LumoUInt load(const char* path, LumoPngLoadInfo* info, LumoUInt imgType, LumoUIn
     if (!size_acceptable(width, height)) {
         rc = LUMO_ERR_FORMAT_LIBRARY;
         png_error(png, "image too large");
+    }
+    if (!rows_plausible(png_get_rowbytes(png, pi), height, bytes_left(file.get()))) {
+        rc = LUMO_ERR_FORMAT_LIBRARY;
+        png_error(png, "image data cannot hold the rows the header claims");
     }
     if (bitDepth == 16) png_set_scale_16(png);
     // A 1-bit gray file stays packed; a 1-bit palette file is expanded like the other depths.
@@ -190,7 +240,8 @@ int png_colour_type(LumoUInt type) {
 
 // Writes the copy (origin 1, a PNG-ready type) into the open stream.
 LumoUInt encode_png(LumoImage copy, const LumoPngSaveInfo* info, FILE* f) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, png_error_to_log,
+                                              png_warning_to_log);
     if (!png) return LUMO_ERR_FORMAT_LIBRARY;
     png_set_compression_level(png, 1);
     png_infop pi = png_create_info_struct(png);

@@ -126,7 +126,12 @@ LumoUInt read_plain(FILE* f, LumoUInt subType, LumoUInt maxval, LumoImage image,
                 if (c == '\n') inComment = false;
                 continue;
             }
-            if (c >= '0' && c <= '9') {
+            // A plain bitmap's samples are single digits that need no separators ("0101").
+            if (subType == 1 && (c == '0' || c == '1')) {
+                store(uint64_t(c - '0'));
+                continue;
+            }
+            if (c >= '0' && c <= '9' && subType != 1) {
                 digits.push_back(char(c));
                 if (digits.size() > kMaxDigits) return LUMO_ERR_NOT_THIS_FORMAT;
                 continue;

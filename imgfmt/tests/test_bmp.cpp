@@ -1,5 +1,8 @@
 // The BMP decoder on hand-made files (old and new headers, palettes, bit fields, run-length
 // data) and the writer's file layout.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -143,8 +146,12 @@ TEST(BmpDecoder, RunLengthData) {
         {{0, 2, 0, 2}, 8, 0x2001},
         // An index outside the palette.
         {{2, 7, 0, 1}, 8, 0x2001},
-        // End of line on the last row.
-        {{4, 1, 0, 0, 4, 1, 0, 0}, 8, 0x2001},
+        // End of line after the last row, as other writers close every row.
+        {{4, 1, 0, 0, 4, 1, 0, 0, 0, 1}, 8, 0},
+        // A run past the row's end is cut there: the second row starts with the literal.
+        {{6, 1, 0, 0, 0, 4, 2, 1, 2, 1, 0, 1}, 8, 0},
+        // Past the last row.
+        {{4, 1, 0, 0, 4, 1, 0, 0, 1, 1}, 8, 0x2001},
         // A literal of 3 needs a zero padding byte.
         {{0, 3, 1, 1, 1, 9, 0, 1}, 8, 0x2001},
         // RLE4: a run of 4 alternating 1 and 2, then a literal of 4 nibbles.
@@ -156,8 +163,65 @@ TEST(BmpDecoder, RunLengthData) {
         if (c.rc) continue;
         // The first file row is the bottom row.
         EXPECT_EQ(pixel(l.image.get(), 0, 1)[0], 255);
-        EXPECT_EQ(pixel(l.image.get(), 0, 0)[1], 255);
+        if (c.data[4] == 0 && c.data[5] == 4) {
+            EXPECT_EQ(pixel(l.image.get(), 0, 0)[1], 255);
+        }
     }
+}
+
+// Run-length files as ImageMagick writes them (every row padded with a run of its own and closed
+// by an end-of-line, the last one too) read as ImageMagick itself reads them.
+TEST(BmpDecoder, RunLengthFilesOfOtherWritersReadAsTheyMeantThem) {
+    const std::string convert = "/usr/bin/convert";
+    if (!program_exists(convert)) GTEST_SKIP() << "ImageMagick missing";
+    TempDir dir;
+    const char* sizes[] = {"13x5", "9x3", "16x7", "1x1", "37x11"};
+    for (const char* size : sizes) {
+        SCOPED_TRACE(size);
+        std::string bmp = dir.file(std::string("rle-") + size + ".bmp");
+        std::string ppm = dir.file(std::string("rle-") + size + ".ppm");
+        ASSERT_EQ(run_program(convert, {"-size", size, "gradient:red-blue", "-colors", "16",
+                                        "-compress", "RLE", "bmp3:" + bmp})
+                      .status,
+                  0);
+        ASSERT_EQ(run_program(convert, {bmp, ppm}).status, 0);
+        std::vector<unsigned char> file = read_bytes(bmp);
+        ASSERT_GT(file.size(), 34u);
+        ASSERT_EQ(file[30], 1) << "not RLE8";
+        LumoImage ours = nullptr, theirs = nullptr;
+        ASSERT_EQ(LumoImgFmt_LoadBmpImage(bmp.c_str(), nullptr, LUMO_IMAGE_RGB, 0, &ours), 0u);
+        ImagePtr heldOurs(ours);
+        ASSERT_EQ(LumoImgFmt_LoadImage(ppm.c_str(), 0, nullptr, LUMO_IMAGE_RGB, 0, &theirs), 0u);
+        ImagePtr heldTheirs(theirs);
+        EXPECT_EQ(max_difference(ours, theirs), 0);
+    }
+}
+
+// The file header and the info header's size field take 18 bytes: a shorter file is refused
+// without a read past its end, by the decoder and by type detection.
+TEST(BmpDecoder, FilesShorterThanTheHeadersAreRefusedWithoutReadingPastTheirEnd) {
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    void* area =
+        ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(area, MAP_FAILED);
+    ASSERT_EQ(::mprotect(static_cast<char*>(area) + page, page, PROT_NONE), 0);
+    for (size_t length : {2, 13, 14, 17}) {
+        // The bytes end right before a page that may not be read.
+        unsigned char* data = static_cast<unsigned char*>(area) + page - length;
+        std::memset(data, 0, length);
+        data[0] = 'B', data[1] = 'M';
+        bmp::decoded_bitmap bm;
+        EXPECT_EQ(bmp::analyse_headers(data, length, &bm), bmp::kInsufficientData) << length;
+    }
+    ::munmap(area, 2 * page);
+    TempDir dir;
+    std::string path = dir.file("short.bmp");
+    write_bytes(path, {'B', 'M', 60, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0});
+    LumoUInt type = 0;
+    EXPECT_NE(LumoImgFmt_GetImgFmtType(path.c_str(), &type), 0u);
+    EXPECT_EQ(type, 0u);
+    LumoImage image = nullptr;
+    EXPECT_EQ(LumoImgFmt_LoadBmpImage(path.c_str(), nullptr, 0, 0, &image), 0x2001u);
 }
 
 TEST(BmpDecoder, RowsMustBePresentExceptTheLastPadding) {

@@ -146,3 +146,34 @@ TEST(JpegFiles, ArgumentsAndMissingFiles) {
     EXPECT_EQ(LumoImgFmt_SaveJpegImage(nullptr, nullptr, path.c_str()), 3u);
     EXPECT_EQ(LumoImgFmt_SaveJpegImageToBuffer(picture.get(), nullptr, nullptr), 3u);
 }
+
+// A file cut inside its entropy-coded data and closed again with an end-of-image marker: the
+// library would fill the missing rows with gray and report success. Both loads refuse it, as
+// they refuse the same file cut without the marker.
+TEST(JpegFiles, DataCutShortIsRefusedEvenWhenTheFileIsClosedAgain) {
+    TempDir dir;
+    ImagePtr picture = make_pattern(160, 120, LUMO_IMAGE_RGB);
+    std::string whole = dir.file("whole.jpg");
+    ASSERT_EQ(LumoImgFmt_SaveJpegImage(picture.get(), nullptr, whole.c_str()), 0u);
+    std::vector<unsigned char> bytes = read_bytes(whole);
+    for (bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed with FFD9" : "cut");
+        std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + long(bytes.size() * 3 / 4));
+        if (closed) cut.insert(cut.end(), {0xFF, 0xD9});
+        std::string path = dir.file("cut.jpg");
+        write_bytes(path, cut);
+        LumoImage image = nullptr;
+        EXPECT_EQ(LumoImgFmt_LoadJpegImage(path.c_str(), nullptr, 0, 0, &image), 0x2001u);
+        EXPECT_EQ(image, nullptr);
+        EXPECT_NE(LumoImgFmt_LoadImage(path.c_str(), 0, nullptr, 0, 0, &image), 0u);
+        EXPECT_EQ(image, nullptr);
+        LumoBuffer buffer = nullptr;
+        ASSERT_EQ(LumoBase_CreateBufferFromData(cut.data(), cut.size(), &buffer), 0u);
+        EXPECT_EQ(LumoImgFmt_LoadJpegImageFromBuffer(buffer, nullptr, 0, 0, &image), 0x2001u);
+        EXPECT_EQ(image, nullptr);
+        LumoBase_DestroyBuffer(buffer);
+    }
+    LumoImage image = nullptr;
+    EXPECT_EQ(LumoImgFmt_LoadJpegImage(whole.c_str(), nullptr, 0, 0, &image), 0u);
+    LumoBase_DestroyImage(image);
+}

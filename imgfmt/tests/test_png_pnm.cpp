@@ -190,6 +190,34 @@ TEST(PnmFiles, PlainBitmapsReadAndWriteBlackAsOne) {
     LumoBase_DestroyImage(image);
 }
 
+// A plain bitmap's samples are single digits: separators between them are optional.
+TEST(PnmFiles, PlainBitmapDigitsNeedNoSeparators) {
+    TempDir dir;
+    std::string path = dir.file("d.pbm");
+    struct {
+        std::string text;
+        LumoUInt rc;
+    } cases[] = {
+        {"P1\n4 2\n0101\n1100\n", 0},
+        {"P1\n4 2\n01011100", 0},
+        {"P1\n4 2\n0 1 01\n1 # a comment\n100", 0},
+        {"P1\n4 2\n0101\n110", 11},     // a sample missing
+        {"P1\n4 2\n0102\n1100\n", 11},  // 2 is no bitmap sample
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        write_bytes(path, std::vector<unsigned char>(c.text.begin(), c.text.end()));
+        LumoImage image = nullptr;
+        ASSERT_EQ(LumoImgFmt_LoadPnmImage(path.c_str(), nullptr, 0, 0, &image), c.rc);
+        if (c.rc) continue;
+        ImagePtr held(image);
+        const int black[2][4] = {{0, 1, 0, 1}, {1, 1, 0, 0}};
+        for (LumoUInt y = 0; y < 2; ++y)
+            for (LumoUInt x = 0; x < 4; ++x)
+                EXPECT_EQ(rgba_at(image, x, y)[0], black[y][x] ? 0 : 255) << x << "," << y;
+    }
+}
+
 TEST(PnmFiles, SubTypeFromImageTypeAndExtension) {
     TempDir dir;
     ImagePtr gray = make_pattern(3, 2, LUMO_IMAGE_GRAY);

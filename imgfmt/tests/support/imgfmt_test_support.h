@@ -45,12 +45,14 @@ private:
 std::vector<unsigned char> read_bytes(const std::string& path);
 void write_bytes(const std::string& path, const std::vector<unsigned char>& bytes);
 
-// Runs the program (absolute path) with the arguments; its standard output and the exit status.
+// Runs the program (absolute path) with the arguments; its standard output (and, when asked,
+// its standard error too) and the exit status.
 struct RunResult {
     int status = -1;
     std::string output;
 };
-RunResult run_program(const std::string& program, const std::vector<std::string>& args);
+RunResult run_program(const std::string& program, const std::vector<std::string>& args,
+                      bool withErrors = false);
 bool program_exists(const std::string& program);
 
 }  // namespace fmttest
