@@ -134,10 +134,10 @@ protected:
     void SetUp() override {
         dir_ = usbtest::make_temp_dir("arb");
         setenv("QARN_USBSIM_DIR", dir_.c_str(), 1);
-        server_ = std::make_unique<usbsim::server>(dir_);
-        usbsim::echo_options o;
+        server_ = std::make_unique<qarn::usbsim::server>(dir_);
+        qarn::usbsim::echo_options o;
         o.product_id = static_cast<uint16_t>(0x4000 + getpid() % 0x1000);
-        ASSERT_EQ(server_->plug(std::make_shared<usbsim::echo_device>("s", o)), 0);
+        ASSERT_EQ(server_->plug(std::make_shared<qarn::usbsim::echo_device>("s", o)), 0);
     }
     void TearDown() override {
         usb_manager::destroy_instance();
@@ -151,7 +151,7 @@ protected:
     }
 
     std::string dir_;
-    std::unique_ptr<usbsim::server> server_;
+    std::unique_ptr<qarn::usbsim::server> server_;
     first_device first_;
 };
 

@@ -62,7 +62,7 @@ protected:
         previous_clock_ = qarn::set_clock(clock_);
         dir_ = usbtest::make_temp_dir("mgr");
         setenv("QARN_USBSIM_DIR", dir_.c_str(), 1);
-        server_ = std::make_unique<usbsim::server>(dir_);
+        server_ = std::make_unique<qarn::usbsim::server>(dir_);
     }
     void TearDown() override {
         usb_manager::destroy_instance();
@@ -72,17 +72,17 @@ protected:
         usbtest::remove_tree(dir_);
     }
     void plug(const std::string& name, uint16_t pid) {
-        usbsim::echo_options o;
+        qarn::usbsim::echo_options o;
         o.product_id = pid;
         o.serial = "SN-" + name;
         o.bcd_usb = 0x0210;
-        ASSERT_EQ(server_->plug(std::make_shared<usbsim::echo_device>(name, o)), 0);
+        ASSERT_EQ(server_->plug(std::make_shared<qarn::usbsim::echo_device>(name, o)), 0);
     }
 
     std::shared_ptr<qarn::manual_clock> clock_;
     std::shared_ptr<qarn::driver_clock> previous_clock_;
     std::string dir_;
-    std::unique_ptr<usbsim::server> server_;
+    std::unique_ptr<qarn::usbsim::server> server_;
     recorder rec_;
 };
 

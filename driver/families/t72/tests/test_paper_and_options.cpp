@@ -71,8 +71,8 @@ std::vector<std::string> paper_list(lumo_scanner& s) {
 class T72Options : public ::testing::Test {
 protected:
     clock_mode clock_{test_clock::skipping};
-    static usbsim::t72_options device() {
-        usbsim::t72_options o;
+    static qarn::usbsim::t72_options device() {
+        qarn::usbsim::t72_options o;
         o.sheets = 1;
         return o;
     }

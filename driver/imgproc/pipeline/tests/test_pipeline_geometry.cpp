@@ -13,7 +13,7 @@
 #include "test_support/geometry_test_util.h"
 
 using namespace geometry_test;
-namespace pages = devsim_pages;
+namespace pages = qarn::usbsim::pages;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "imgproc/steps/geometry/auto_crop.h"
 
 using namespace geometry_test;
-namespace pages = devsim_pages;
+namespace pages = qarn::usbsim::pages;
 
 namespace {
 
