@@ -40,6 +40,8 @@
 #include "imgproc/image_params.h"
 #include "qarn_products/product_ids.h"
 
+using namespace qarn;
+
 // ---- Counting allocator ---------------------------------------------------------------------
 // Every allocation of the process (OpenCV, TurboJPEG, the driver) passes through these
 // replacements of the C allocator, which keep the live byte count and its peak. Sanitizer builds

@@ -22,6 +22,8 @@
 #include "usbsim/server.h"
 #include "usbsim/t72_device.h"
 
+using namespace qarn;
+
 namespace {
 
 using namespace qarn::usb;

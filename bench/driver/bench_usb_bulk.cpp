@@ -15,6 +15,7 @@
 #include "api/usb/usb_io.h"
 #include "api/usb/usb_monitor.h"
 
+using namespace qarn;
 using namespace qarn::usb;
 
 namespace {

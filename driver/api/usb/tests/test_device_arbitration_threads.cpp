@@ -22,6 +22,9 @@
 #include "api/usb/usb_status.h"
 #include "support/usb_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 extern char** environ;
 
 using namespace qarn::usb;
@@ -53,7 +56,7 @@ private:
 // program is fully initialised (the test environment's set-up) it opens the simulator's first
 // device, writes "held" to descriptor 3 and keeps the device until killed or its input closes.
 [[noreturn]] void run_holder() {
-    usbtest::runtime_dir();
+    qarn::usb::test::runtime_dir();
     first_device first;
     usb_manager* m = usb_manager::instance();
     m->register_hotplug(&first_device::callback, &first);
@@ -132,7 +135,7 @@ struct holder_process {
 class arbitration : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = usbtest::make_temp_dir("arb");
+        dir_ = qarn::usb::test::make_temp_dir("arb");
         setenv("QARN_USBSIM_DIR", dir_.c_str(), 1);
         server_ = std::make_unique<qarn::usbsim::server>(dir_);
         qarn::usbsim::echo_options o;
@@ -143,7 +146,7 @@ protected:
         usb_manager::destroy_instance();
         server_.reset();
         unsetenv("QARN_USBSIM_DIR");
-        usbtest::remove_tree(dir_);
+        qarn::usb::test::remove_tree(dir_);
     }
     libusb_device* reported_device() {
         usb_manager::instance()->register_hotplug(&first_device::callback, &first_);
@@ -179,7 +182,7 @@ TEST(owner_record, names_follow_the_device_key) {
     EXPECT_EQ(shared_memory::mapping_name((0x1234ull << 32) | (0x5678ull << 16) | 3),
               "scanner_0x00001234-56780003");
     EXPECT_EQ(named_pipe::pipe_path("20015998304259"),
-              usbtest::runtime_dir() + "/pipe20015998304259");
+              qarn::usb::test::runtime_dir() + "/pipe20015998304259");
 }
 
 // The scanner manager's side of the monitor, with one device entry.

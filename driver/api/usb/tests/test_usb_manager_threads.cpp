@@ -16,6 +16,8 @@
 #include "api/util/clock.h"
 #include "support/usb_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
 using namespace qarn::usb;
 
 namespace {
@@ -60,7 +62,7 @@ protected:
     void SetUp() override {
         clock_ = std::make_shared<qarn::manual_clock>();
         previous_clock_ = qarn::set_clock(clock_);
-        dir_ = usbtest::make_temp_dir("mgr");
+        dir_ = qarn::usb::test::make_temp_dir("mgr");
         setenv("QARN_USBSIM_DIR", dir_.c_str(), 1);
         server_ = std::make_unique<qarn::usbsim::server>(dir_);
     }
@@ -69,7 +71,7 @@ protected:
         server_.reset();
         unsetenv("QARN_USBSIM_DIR");
         qarn::set_clock(previous_clock_);
-        usbtest::remove_tree(dir_);
+        qarn::usb::test::remove_tree(dir_);
     }
     void plug(const std::string& name, uint16_t pid) {
         qarn::usbsim::echo_options o;

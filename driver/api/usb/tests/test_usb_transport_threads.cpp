@@ -19,6 +19,8 @@
 #include "api/util/driver_log.h"
 #include "support/usb_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
 using namespace qarn::usb;
 
 namespace {
@@ -66,7 +68,7 @@ qarn::usbsim::echo_options echo(uint16_t pid, const std::string& serial) {
 class sim_transport : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = usbtest::make_temp_dir("sim");
+        dir_ = qarn::usb::test::make_temp_dir("sim");
         setenv("QARN_USBSIM_DIR", dir_.c_str(), 1);
         server_ = std::make_unique<qarn::usbsim::server>(dir_);
     }
@@ -74,7 +76,7 @@ protected:
         stop_context();
         server_.reset();
         unsetenv("QARN_USBSIM_DIR");
-        usbtest::remove_tree(dir_);
+        qarn::usb::test::remove_tree(dir_);
     }
 
     std::shared_ptr<qarn::usbsim::echo_device> plug(const std::string& name, uint16_t pid,

@@ -13,6 +13,9 @@
 #include "QarnScannerQd.h"
 #include "support/t72_sim.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 const char* const kName = "Tervana Scanner T7200";

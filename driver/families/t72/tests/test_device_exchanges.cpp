@@ -12,6 +12,9 @@
 #include "api/util/driver_log.h"
 #include "support/t72_sim.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 namespace dsp = t72_dsp;

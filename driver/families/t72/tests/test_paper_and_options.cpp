@@ -11,6 +11,9 @@
 #include "scanner/options/option_values.h"
 #include "support/t72_sim.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 namespace sw = settings_word;

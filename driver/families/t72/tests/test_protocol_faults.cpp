@@ -13,6 +13,9 @@
 #include "api/usb/usb_status.h"
 #include "support/t72_sim.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 class T72Protocol : public ::testing::Test {

@@ -16,6 +16,9 @@
 #include "api/util/tiny_buffer.h"
 #include "support/t72_sim.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 qarn::usbsim::t72_options small_sheets(int sheets) {
@@ -203,6 +206,8 @@ TEST_F(T72Scan, AJamEndsTheReadScanWithTheJamAfterTheImagesBeforeIt) {
     EXPECT_EQ(end, uint32_t(SCANNER_ERR_DEVICE_PAPER_JAMMED));
 }
 
+namespace {
+
 // The linked pipeline, except that its 1-bit conversion runs out of memory.
 const pipeline_calls& pipeline_failing_mono() {
     static const pipeline_calls calls = [] {
@@ -213,6 +218,8 @@ const pipeline_calls& pipeline_failing_mono() {
     }();
     return calls;
 }
+
+}  // namespace
 
 TEST_F(T72Scan, AnImageThatCannotBeKeptEndsTheScanWithTheFailure) {
     t72_bench bench(small_sheets(3));

@@ -12,7 +12,9 @@
 #include "imgproc/pipeline/imgproc.h"
 #include "test_support/geometry_test_util.h"
 
-using namespace geometry_test;
+using namespace qarn;
+using namespace qarn::test;
+using namespace qarn::test::geometry;
 namespace pages = qarn::usbsim::pages;
 
 namespace {

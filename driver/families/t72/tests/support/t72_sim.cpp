@@ -18,6 +18,8 @@
 #include "qarn_products/product_ids.h"
 #include "test_support/program_folders.h"
 
+namespace qarn::test {
+
 using namespace qarn::usb;
 
 namespace {
@@ -371,3 +373,5 @@ double registered_difference(const cv::Mat& got, const cv::Mat& expected) {
     }
     return best;
 }
+
+}  // namespace qarn::test

@@ -16,6 +16,8 @@
 #include "usbsim/server.h"
 #include "usbsim/t72_device.h"
 
+namespace qarn::test {
+
 // The driver's clock for the whole test program, installed once (threads of the USB layer
 // outlive single tests and keep using it). Skipping: the real clock, except that sleeps of
 // 100 ms and more pass at once (the simulated device needs no settling time). Racing: a
@@ -167,3 +169,5 @@ double mean_difference(const cv::Mat& a, const cv::Mat& b);
 // The smallest mean difference of the images' insides when one is moved by up to a pixel
 // either way (the pipeline may place an image a line off); -1 for other sizes.
 double registered_difference(const cv::Mat& got, const cv::Mat& expected);
+
+}  // namespace qarn::test

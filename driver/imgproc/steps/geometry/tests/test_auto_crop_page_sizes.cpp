@@ -13,7 +13,9 @@
 #include "test_support/geometry_test_util.h"
 #include "imgproc/steps/geometry/auto_crop.h"
 
-using namespace geometry_test;
+using namespace qarn;
+using namespace qarn::test;
+using namespace qarn::test::geometry;
 namespace pages = qarn::usbsim::pages;
 
 namespace {

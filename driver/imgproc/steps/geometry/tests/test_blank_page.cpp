@@ -5,6 +5,8 @@
 #include "devsim_pages/page_generator.h"
 #include "imgproc/steps/geometry/discard_blank.h"
 
+using namespace qarn;
+
 namespace pages = qarn::usbsim::pages;
 
 namespace {
