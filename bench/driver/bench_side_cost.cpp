@@ -57,6 +57,7 @@ using namespace qarn;
 #define SIDE_COST_COUNTS_ALLOCATIONS 1
 #endif
 
+namespace {
 namespace allocation_count {
 
 std::atomic<int64_t> live{0};
@@ -91,6 +92,7 @@ struct window {
 };
 
 }  // namespace allocation_count
+}  // namespace
 
 #if SIDE_COST_COUNTS_ALLOCATIONS
 extern "C" {
