@@ -39,12 +39,12 @@ void usage(FILE* out = stderr) {
         "       serial, firmware, and no-paper|jam|double-feed|cover-open|staple|skew|\n"
         "       silent|unplug=SHEET)\n"
         "DIR defaults to $QARN_USBSIM_DIR. Models:");
-    for (const auto& m : usbsim::models()) std::fprintf(out, " %s", m.model);
+    for (const auto& m : qarn::usbsim::models()) std::fprintf(out, " %s", m.model);
     std::fprintf(out,
                  "\nCommands, one a line, on standard input (unless --no-stdin), on the control\n"
                  "socket and in the script; each answers one line, \"ok ...\" or \"error: "
                  "...\":\n%s\n",
-                 usbsim::command_shell::command_list().c_str());
+                 qarn::usbsim::command_shell::command_list().c_str());
 }
 
 // A line-oriented command source: stdin or one control connection.
@@ -92,7 +92,7 @@ void write_line(int fd, const std::string& text) {
 }
 
 // Reads what is available; runs every whole line. False when the source ended.
-bool pump(line_source& src, usbsim::command_shell& shell) {
+bool pump(line_source& src, qarn::usbsim::command_shell& shell) {
     char buf[4096];
     ssize_t r = ::read(src.fd, buf, sizeof(buf));
     if (r < 0 && errno == EINTR) return true;
@@ -112,7 +112,7 @@ bool pump(line_source& src, usbsim::command_shell& shell) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir = usbsim::default_dir();
+    std::string dir = qarn::usbsim::default_dir();
     std::string script, control;
     bool use_stdin = true;
     std::vector<std::string> specs;
@@ -163,8 +163,8 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
     int sig_fd = ::signalfd(-1, &mask, SFD_CLOEXEC);
 
-    usbsim::server srv(dir);
-    usbsim::command_shell shell(srv);
+    qarn::usbsim::server srv(dir);
+    qarn::usbsim::command_shell shell(srv);
     for (const auto& s : specs) {
         std::string reply = shell.plug_spec(s);
         if (reply.compare(0, 2, "ok") != 0) {

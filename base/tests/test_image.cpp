@@ -2,7 +2,7 @@
 // size limits on what callers and files ask for.
 #include "test_image_util.h"
 
-using namespace imgtest;
+using namespace qarn::base::test;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // origin, the ROI respected, padded rows, and the weighing and threshold values callers rely on.
 #include "test_image_util.h"
 
-using namespace imgtest;
+using namespace qarn::base::test;
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "test_image_util.h"
 
-using namespace imgtest;
+using namespace qarn::base::test;
 
 namespace {
 

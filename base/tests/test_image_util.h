@@ -13,7 +13,7 @@
 #include "qarnbase/image.h"
 #include "qarnbase/image_ops.h"
 
-namespace imgtest {
+namespace qarn::base::test {
 
 struct ImageDeleter {
     void operator()(LumoImageRecord* img) const { LumoBase_DestroyImage(img); }
@@ -114,4 +114,4 @@ inline std::vector<unsigned char> memory_of(LumoImage img) {
     return std::vector<unsigned char>(d, d + size_t(info.widthStep) * info.height);
 }
 
-}  // namespace imgtest
+}  // namespace qarn::base::test

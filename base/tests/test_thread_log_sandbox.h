@@ -11,7 +11,7 @@
 #include <string.h>
 #include <unistd.h>
 
-namespace log_sandbox {
+namespace qarn::base::test::log_sandbox {
 
 static char g_folder[64];
 
@@ -36,6 +36,6 @@ __attribute__((constructor(101))) static void make_folder() {
     atexit(remove_folder);  // after the base library's log handle is closed
 }
 
-}  // namespace log_sandbox
+}  // namespace qarn::base::test::log_sandbox
 
 #endif

@@ -13,6 +13,8 @@
 #include "api/util/final_image_list.h"
 #include "api/util/tiny_buffer.h"
 
+using namespace qarn;
+
 namespace {
 
 constexpr uint64_t k_image_bytes = 200ull * 1000 * 1000;

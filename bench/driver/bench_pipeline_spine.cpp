@@ -17,6 +17,8 @@
 #include "imgproc/pipeline_api.h"
 #include "qarn_products/product_ids.h"
 
+using namespace qarn;
+
 namespace {
 
 constexpr int a4_width = 2480;   // 210 mm at 300 dpi

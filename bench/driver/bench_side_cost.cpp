@@ -40,6 +40,8 @@
 #include "imgproc/image_params.h"
 #include "qarn_products/product_ids.h"
 
+using namespace qarn;
+
 // ---- Counting allocator ---------------------------------------------------------------------
 // Every allocation of the process (OpenCV, TurboJPEG, the driver) passes through these
 // replacements of the C allocator, which keep the live byte count and its peak. Sanitizer builds
@@ -55,6 +57,7 @@
 #define SIDE_COST_COUNTS_ALLOCATIONS 1
 #endif
 
+namespace {
 namespace allocation_count {
 
 std::atomic<int64_t> live{0};
@@ -89,6 +92,7 @@ struct window {
 };
 
 }  // namespace allocation_count
+}  // namespace
 
 #if SIDE_COST_COUNTS_ALLOCATIONS
 extern "C" {
@@ -181,7 +185,7 @@ std::vector<uint8_t> t72_simplex_packet(const std::vector<uint8_t>& jpeg) {
 
 // An A4 page at 300 dpi with text-like lines and the two corner marks, on a bed of `bed`.
 scanned_side make_side(const cv::Scalar& bed) {
-    devsim_pages::sheet_options options;
+    qarn::usbsim::pages::sheet_options options;
     options.page = cv::Size(2480, 3508);
     options.canvas = cv::Size(2900, 3900);
     options.tilt_degrees = tilt;
@@ -193,7 +197,7 @@ scanned_side make_side(const cv::Scalar& bed) {
     options.mark_size = mark_size;
     options.noise_sigma = 2.0;
     scanned_side side;
-    side.scan = devsim_pages::make_sheet(options).image;
+    side.scan = qarn::usbsim::pages::make_sheet(options).image;
     cv::imencode(".jpg", side.scan, side.jpeg, {cv::IMWRITE_JPEG_QUALITY, 90});
     side.packet = t72_simplex_packet(side.jpeg);
     side.decoded = cv::imdecode(side.jpeg, cv::IMREAD_COLOR);

@@ -22,6 +22,8 @@
 #include "usbsim/server.h"
 #include "usbsim/t72_device.h"
 
+using namespace qarn;
+
 namespace {
 
 using namespace qarn::usb;
@@ -70,12 +72,12 @@ void BM_T72Scan50DuplexA4Colour(benchmark::State& state) {
     const std::string dir = root + "/usb";
     setenv("QARN_USBSIM_DIR", dir.c_str(), 1);
     {
-        usbsim::server server(dir);
-        usbsim::t72_options o;
+        qarn::usbsim::server server(dir);
+        qarn::usbsim::t72_options o;
         o.sheets = sheets;
         o.dpi = 200;    // the device's native resolution; the driver makes 300 dpi of it
         o.variety = 2;  // two different sheets, encoded once each
-        auto device = std::make_shared<usbsim::t72_device>("t72", o);
+        auto device = std::make_shared<qarn::usbsim::t72_device>("t72", o);
         arrival a;
         usb_manager::instance()->register_hotplug(&arrival::callback, &a);
         server.plug(device);

@@ -15,6 +15,7 @@
 #include "api/usb/usb_io.h"
 #include "api/usb/usb_monitor.h"
 
+using namespace qarn;
 using namespace qarn::usb;
 
 namespace {
@@ -54,7 +55,7 @@ struct events {
 // A served echo device and a running transport context.
 struct rig {
     std::string dir = make_dir();
-    usbsim::server server{dir};
+    qarn::usbsim::server server{dir};
     libusb_context* ctx = nullptr;
     std::thread loop;
     events ev;
@@ -80,7 +81,7 @@ struct rig {
 
 void bulk_in_512k(benchmark::State& state) {
     rig r;
-    auto dev = std::make_shared<usbsim::echo_device>("bulk");
+    auto dev = std::make_shared<qarn::usbsim::echo_device>("bulk");
     r.server.plug(dev);
     r.ev.wait(r.ev.arrived, 1);
     libusb_device* device = r.ev.last;
@@ -98,7 +99,7 @@ void bulk_in_512k(benchmark::State& state) {
         io->release();
         return;
     }
-    const usbsim::bytes chunk(static_cast<size_t>(k_read_size) * 16, 0x5A);
+    const qarn::usbsim::bytes chunk(static_cast<size_t>(k_read_size) * 16, 0x5A);
     std::vector<uint8_t> buffer(k_read_size);
     for (auto _ : state) {
         if (dev->pending_bulk_in(0x81) < static_cast<size_t>(k_read_size)) {
@@ -124,7 +125,7 @@ BENCHMARK(bulk_in_512k)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void socket_to_arrival(benchmark::State& state) {
     rig r;
-    auto dev = std::make_shared<usbsim::echo_device>("plug");
+    auto dev = std::make_shared<qarn::usbsim::echo_device>("plug");
     int round = 0;
     for (auto _ : state) {
         ++round;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <opencv2/imgproc.hpp>
 
-namespace devsim_pages {
+namespace qarn::usbsim::pages {
 
 namespace {
 
@@ -133,4 +133,4 @@ std::vector<punch_hole> mirrored(const std::vector<punch_hole>& holes, cv::Size 
     return out;
 }
 
-}  // namespace devsim_pages
+}  // namespace qarn::usbsim::pages

@@ -6,7 +6,7 @@
 
 #include "usbsim/models.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 namespace {
 
@@ -225,4 +225,4 @@ std::string command_shell::plug_spec(const std::string& spec) {
     return run(line);
 }
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

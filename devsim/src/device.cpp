@@ -10,7 +10,7 @@
 #include "usbsim/server.h"
 #include "usbsim/text.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 namespace {
 
@@ -729,4 +729,4 @@ transfer_result device::on_interrupt_out(transfer_context& ctx, uint8_t endpoint
     return {success, length};
 }
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

@@ -3,7 +3,7 @@
 
 #include "usbsim/text.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 namespace {
 
@@ -95,4 +95,4 @@ transfer_result echo_device::on_bulk_out(transfer_context& ctx, uint8_t endpoint
     return {success, length};
 }
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

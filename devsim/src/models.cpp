@@ -4,7 +4,7 @@
 #include "usbsim/echo_device.h"
 #include "usbsim/t72_device.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 namespace {
 
@@ -39,4 +39,4 @@ std::shared_ptr<device> make_device(const std::string& model, const std::string&
     return nullptr;
 }
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

@@ -15,7 +15,7 @@
 
 #include "usbsim/wire.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 struct server::connection {
     int fd = -1;
@@ -412,4 +412,4 @@ void server::stop() {
     }
 }
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 bool parse_number(const std::string& text, unsigned long max, unsigned long& out) {
     if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) return false;
@@ -60,4 +60,4 @@ settings split_settings(const std::vector<std::string>& words, std::vector<std::
     return s;
 }
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

@@ -10,7 +10,7 @@
 
 #include "devsim_pages/page_generator.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 namespace {
 
@@ -199,7 +199,7 @@ bool parse_t72_options(const settings& s, t72_options& out, std::string& error) 
 cv::Mat t72_side_image(const t72_options& o, int sheet, int side) {
     int sheet_key = sheet;
     if (o.variety > 0) sheet_key = (sheet - 1) % o.variety + 1;
-    devsim_pages::sheet_options p = devsim_pages::text_page(0);
+    qarn::usbsim::pages::sheet_options p = qarn::usbsim::pages::text_page(0);
     cv::Size canvas, page;
     if (o.width) {
         canvas = cv::Size(o.width, o.height);
@@ -221,7 +221,7 @@ cv::Mat t72_side_image(const t72_options& o, int sheet, int side) {
     p.text_lines = std::max(0, (p.page.height - 2 * p.margin) / p.line_spacing);
     p.colour = o.colour;
     p.seed = o.seed + uint32_t(2 * (sheet_key - 1) + side);
-    return devsim_pages::make_sheet(p).image;
+    return qarn::usbsim::pages::make_sheet(p).image;
 }
 
 bytes t72_encode_side(const cv::Mat& image, int sheet, int side, int dpi, int quality) {
@@ -601,4 +601,4 @@ transfer_result t72_device::on_bulk_in(transfer_context& ctx, uint8_t endpoint, 
     return r;
 }
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

@@ -4,8 +4,8 @@
 #include "support/sim_fixture.h"
 #include "usbsim/wire.h"
 
-using namespace usbsim;
-using usbsim_test::echo_fixture;
+using namespace qarn::usbsim;
+using qarn::usbsim::test::echo_fixture;
 
 namespace {
 
@@ -271,7 +271,7 @@ TEST(descriptor_parser, device_and_string_lengths_are_checked) {
 }
 
 TEST(device_listing, lists_only_device_sockets_in_name_order) {
-    usbsim_test::temp_dir dir;
+    qarn::usbsim::test::temp_dir dir;
     server srv(dir.path());
     ASSERT_EQ(srv.plug(std::make_shared<echo_device>("b")), success);
     ASSERT_EQ(srv.plug(std::make_shared<echo_device>("a")), success);
@@ -289,7 +289,7 @@ TEST(device_listing, lists_only_device_sockets_in_name_order) {
 }
 
 TEST(device_listing, open_of_a_missing_device_is_no_device) {
-    usbsim_test::temp_dir dir;
+    qarn::usbsim::test::temp_dir dir;
     device_handle h(dir.path() + "/nothing.usb");
     EXPECT_EQ(h.open(), error_no_device);
     uint8_t b[4];

@@ -17,7 +17,7 @@
 
 extern char** environ;
 
-using namespace usbsim;
+using namespace qarn::usbsim;
 
 namespace {
 
@@ -112,7 +112,7 @@ std::string control(const std::string& socket_path, const std::string& text) {
 }
 
 TEST(program, serves_devices_from_arguments_and_script) {
-    usbsim_test::temp_dir dir;
+    qarn::usbsim::test::temp_dir dir;
     const std::string script = dir.path() + "/devices.txt";
     {
         std::ofstream f(script);
@@ -179,7 +179,7 @@ TEST(program, help_lists_the_commands_it_reads) {
     for (const char* verb : shell_verbs)
         EXPECT_NE(text.find(std::string("  ") + verb + " "), std::string::npos) << verb;
 
-    usbsim_test::temp_dir dir;
+    qarn::usbsim::test::temp_dir dir;
     program p({"--dir", dir.path()});
     ASSERT_TRUE(p.started());
     ASSERT_EQ(p.line(), "ready " + dir.path());
@@ -197,7 +197,7 @@ TEST(program, help_lists_the_commands_it_reads) {
 }
 
 TEST(program, refuses_bad_arguments) {
-    usbsim_test::temp_dir dir;
+    qarn::usbsim::test::temp_dir dir;
     struct row {
         std::vector<std::string> args;
         int exit_code;

@@ -3,12 +3,12 @@
 
 #include "support/sim_fixture.h"
 
-using namespace usbsim;
-using usbsim_test::pattern;
+using namespace qarn::usbsim;
+using qarn::usbsim::test::pattern;
 
 namespace {
 
-class transfers : public usbsim_test::echo_fixture {
+class transfers : public qarn::usbsim::test::echo_fixture {
 protected:
     void SetUp() override {
         echo_fixture::SetUp();

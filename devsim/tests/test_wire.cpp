@@ -11,7 +11,7 @@
 #include "support/sim_fixture.h"
 #include "usbsim/wire.h"
 
-using namespace usbsim;
+using namespace qarn::usbsim;
 
 namespace {
 
@@ -49,7 +49,7 @@ bytes request(uint8_t kind, const std::function<void(wire::writer&)>& fields) {
     return b;
 }
 
-class wire_server_side : public usbsim_test::echo_fixture {
+class wire_server_side : public qarn::usbsim::test::echo_fixture {
 protected:
     void SetUp() override {
         echo_fixture::SetUp();
@@ -190,7 +190,7 @@ private:
 };
 
 TEST(wire_client_side, bad_replies_are_io_errors_and_never_overrun) {
-    usbsim_test::temp_dir dir;
+    qarn::usbsim::test::temp_dir dir;
     const std::string path = dir.path() + "/fake.usb";
     struct row {
         const char* what;
@@ -230,7 +230,7 @@ TEST(wire_client_side, bad_replies_are_io_errors_and_never_overrun) {
 }
 
 TEST(wire_client_side, silent_device_is_a_time_out) {
-    usbsim_test::temp_dir dir;
+    qarn::usbsim::test::temp_dir dir;
     const std::string path = dir.path() + "/mute.usb";
     // Answers the greeting, then never anything: not even the cancel of a timed-out request.
     fake_device fake(path, [](uint32_t) { return bytes(); });

@@ -7,6 +7,8 @@
 #include "api/usb/usb_io.h"
 #include "api/util/driver_log.h"
 
+namespace qarn {
+
 command_block_scanner::command_block_scanner(uint32_t family_code, const char* name, usb_io* io,
                                              uint32_t model_code)
     : lumo_scanner(family_code, name, io, model_code) {}
@@ -196,3 +198,5 @@ uint32_t command_block_scanner::read_sysinfo(std::string& json) {
     if (r == 0) json.assign(buffer.data(), buffer.size());
     return r;
 }
+
+}  // namespace qarn

@@ -11,6 +11,8 @@
 
 #include "scanner/lumo_scanner.h"
 
+namespace qarn {
+
 #pragma pack(push, 1)
 struct usbcb {
     uint32_t u32_Command = 0;
@@ -144,3 +146,5 @@ protected:
     // The `global` object of the loaded option schema (empty until a schema is loaded).
     nlohmann::json schema_global_ = nlohmann::json::object();
 };
+
+}  // namespace qarn

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace qarn {
+
 #pragma pack(push, 1)
 struct image_process_params {
     uint8_t papertype;
@@ -223,3 +225,5 @@ enum : uint32_t {
     paper_trifold_test = 22
 };
 }  // namespace settings_word
+
+}  // namespace qarn

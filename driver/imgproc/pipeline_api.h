@@ -12,6 +12,8 @@
 
 #include "api/util/image_records.h"
 
+namespace qarn {
+
 class tiny_buffer;
 struct imgproc;
 struct image_process_params;
@@ -112,3 +114,5 @@ struct pipeline_calls {
 };
 // The table of the pipeline linked into the driver.
 const pipeline_calls& linked_pipeline_calls();
+
+}  // namespace qarn

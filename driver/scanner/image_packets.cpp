@@ -22,6 +22,8 @@
 #include "scanner/options/option_values.h"
 #include "scanner/scanner_texts.h"
 
+namespace qarn {
+
 namespace {
 
 constexpr uint32_t status_no_paper_yet = 283;  // the pipeline's "go on" result
@@ -703,3 +705,5 @@ void lumo_scanner::dump_stage_images(imgproc* pipeline, const char* stage) {
     std::snprintf(name, sizeof name, "%03d_%s.jpg", int(dump_index_), stage);
     pipeline_calls_->dump_images(pipeline, dump_folder_ + "/" + name);
 }
+
+}  // namespace qarn

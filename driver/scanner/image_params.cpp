@@ -7,6 +7,8 @@
 #include "qarn_products/product_ids.h"
 #include "scanner/lumo_scanner.h"
 
+namespace qarn {
+
 namespace sw = settings_word;
 
 namespace {
@@ -315,3 +317,5 @@ void lumo_scanner::fill_pipeline_settings(pipeline_settings& s) {
     s.bkg_fill_green = bkg_fill_green_;
     s.bkg_fill_blue = bkg_fill_blue_;
 }
+
+}  // namespace qarn

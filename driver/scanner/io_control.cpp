@@ -21,6 +21,8 @@
 #include "scanner/options/scanner_options.h"
 #include "scanner/scanner_texts.h"
 
+namespace qarn {
+
 namespace {
 
 std::atomic<image_conversion_fn> g_conversion{nullptr};
@@ -725,3 +727,5 @@ uint32_t lumo_scanner::device_io_control(unsigned code, void* data, unsigned* le
     if (!e) return SCANNER_ERR_DEVICE_NOT_SUPPORT;
     return e->run(*this, io_call{code, data, length});
 }
+
+}  // namespace qarn

@@ -21,6 +21,8 @@
 #include "scanner/scanner_option_host.h"
 #include "scanner/scanner_texts.h"
 
+namespace qarn {
+
 namespace {
 
 constexpr size_t gamma_table_bytes = 1312;
@@ -504,3 +506,5 @@ uint32_t lumo_scanner::get_device_value_126(void*, unsigned*) {
 std::string lumo_scanner::get_device_text_123() { return std::string(); }
 std::string lumo_scanner::get_internal_edition() { return std::string(); }
 void lumo_scanner::after_image() {}
+
+}  // namespace qarn

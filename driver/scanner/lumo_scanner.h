@@ -27,10 +27,10 @@
 #include "scanner/scanner_image_record.h"
 
 namespace qarn {
+
 namespace usb {
 class usb_io;
 }
-}  // namespace qarn
 
 class tiny_buffer;
 class scanner_option_host;
@@ -432,3 +432,5 @@ protected:
     // Distortion values taken from the last measurement.
     double distortion_h_ = 0, distortion_w_ = 0, distortion_value_ = 0;
 };
+
+}  // namespace qarn

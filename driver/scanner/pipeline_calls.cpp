@@ -1,6 +1,8 @@
 // The table of the pipeline linked into the driver.
 #include "imgproc/pipeline_api.h"
 
+namespace qarn {
+
 const pipeline_calls& linked_pipeline_calls() {
     static const pipeline_calls calls = {
         create_imgproc,
@@ -26,3 +28,5 @@ const pipeline_calls& linked_pipeline_calls() {
     };
     return calls;
 }
+
+}  // namespace qarn

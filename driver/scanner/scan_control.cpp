@@ -15,6 +15,8 @@
 #include "scanner/options/scanner_option_set.h"
 #include "scanner/scanner_texts.h"
 
+namespace qarn {
+
 namespace {
 
 constexpr uint32_t status_thread_start_failed = 286;
@@ -578,3 +580,5 @@ bool lumo_scanner::AutoScan(lumo_scanner* s, unsigned& status) {
     status = SCANNER_ERR_USER_CANCELED;
     return false;
 }
+
+}  // namespace qarn

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace qarn {
+
 template <class T>
 class do_when_born_and_dead {
 public:
@@ -28,3 +30,5 @@ private:
     void* param_;
     int32_t count_ = 1;
 };
+
+}  // namespace qarn

@@ -17,6 +17,8 @@
 #include "scanner/lumo_scanner.h"
 #include "scanner/scanner_texts.h"
 
+namespace qarn {
+
 std::string scanner_text(uint32_t string_id, const char* built_in) {
     std::string text = load_string_by_id(string_id);
     return text.empty() ? from_default_language(built_in) : text;
@@ -201,3 +203,5 @@ uint32_t lumo_scanner::start_distortion_test(bool arm) {
     distortion_result_.assign(64, 0);
     return start_one_paper_test();
 }
+
+}  // namespace qarn

@@ -7,6 +7,8 @@
 // The record itself is part of the driver's public interface.
 #include "QarnScannerQd.h"
 
+namespace qarn {
+
 // The parameter part alone: format, last frame, bytes per line, pixels per line, lines, depth.
 constexpr uint32_t image_parameter_part_size = 24;
 
@@ -15,3 +17,5 @@ constexpr uint32_t image_parameter_part_size = 24;
 int32_t next_image_id(bool none = false);
 // Starts the counter again at 0x80000000: every new scanner manager counts from there.
 void reset_image_ids();
+
+}  // namespace qarn

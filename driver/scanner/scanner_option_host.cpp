@@ -6,6 +6,8 @@
 #include "scanner/lumo_scanner.h"
 #include "scanner/options/option_settings.h"
 
+namespace qarn {
+
 namespace {
 
 // A device size the family reports as text ("8192", "8192 MB"): its leading number.
@@ -166,3 +168,5 @@ uint32_t scanner_option_host::get_paper_on(int& on) {
     if (status == 0) on = paper ? 1 : 0;
     return status;
 }
+
+}  // namespace qarn

@@ -5,6 +5,8 @@
 
 #include "scanner/options/option_host.h"
 
+namespace qarn {
+
 class lumo_scanner;
 
 class scanner_option_host : public option_host {
@@ -68,3 +70,5 @@ public:
 private:
     lumo_scanner& scanner_;
 };
+
+}  // namespace qarn

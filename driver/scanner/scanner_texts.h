@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <string>
 
+namespace qarn {
+
 std::string scanner_text(uint32_t string_id, const char* built_in);
 // "设备不支持" in the current language.
 std::string not_supported_text();
+
+}  // namespace qarn

@@ -6,7 +6,7 @@
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
-namespace geometry_test {
+namespace qarn::test::geometry {
 
 inline cv::Mat grey_of(const cv::Mat& image) {
     if (image.channels() == 1) return image;
@@ -42,4 +42,4 @@ inline double mean_grey(const cv::Mat& image, const cv::Rect& area) {
     return cv::mean(grey_of(image)(area & cv::Rect(0, 0, image.cols, image.rows)))[0];
 }
 
-}  // namespace geometry_test
+}  // namespace qarn::test::geometry

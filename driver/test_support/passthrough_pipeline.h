@@ -15,7 +15,7 @@
 #include "imgproc/image_params.h"
 #include "imgproc/pipeline_api.h"
 
-namespace passthrough_pipeline {
+namespace qarn::test::passthrough_pipeline {
 
 struct state {
     uint32_t model = 0;
@@ -229,4 +229,4 @@ inline const pipeline_calls& calls() {
     return table;
 }
 
-}  // namespace passthrough_pipeline
+}  // namespace qarn::test::passthrough_pipeline

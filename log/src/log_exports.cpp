@@ -12,7 +12,7 @@
 #include "log_manager.h"
 #include "log_paths.h"
 
-using namespace qarnlog;
+using namespace qarn::commonlog;
 
 namespace {
 

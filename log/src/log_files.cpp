@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace qarnlog {
+namespace qarn::commonlog {
 
 namespace {
 
@@ -72,4 +72,4 @@ void LogFreeStringList(char** list) {
     std::free(list);
 }
 
-}  // namespace qarnlog
+}  // namespace qarn::commonlog

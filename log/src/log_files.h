@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qarnlog {
+namespace qarn::commonlog {
 
 // The module a log file name belongs to ("app" for app.log and app.1.log); empty when the
 // name is not a log file's.
@@ -20,6 +20,6 @@ std::vector<std::string> LogListModules(const std::string& folder);
 char** LogMakeStringList(const std::vector<std::string>& texts);
 void LogFreeStringList(char** list);
 
-}  // namespace qarnlog
+}  // namespace qarn::commonlog
 
 #endif

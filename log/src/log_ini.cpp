@@ -9,7 +9,7 @@
 
 #include "qarnbase_core/ini_text.h"
 
-namespace qarnlog {
+namespace qarn::commonlog {
 
 namespace {
 
@@ -145,4 +145,4 @@ int LogIniGetBool(const char* section, const char* key, int defaultValue, const 
     }
 }
 
-}  // namespace qarnlog
+}  // namespace qarn::commonlog

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-namespace qarnlog {
+namespace qarn::commonlog {
 
 // Looks the key up in the section of the open file, read from its start. 1 and the cleaned
 // value (at most size - 1 bytes) in out when found; 0 otherwise.
@@ -32,6 +32,6 @@ int32_t LogIniGetLong(const char* section, const char* key, int32_t defaultValue
 // 1 for a value starting with 1, T or Y; 0 for 0, F or N; otherwise the default.
 int LogIniGetBool(const char* section, const char* key, int defaultValue, const std::string& path);
 
-}  // namespace qarnlog
+}  // namespace qarn::commonlog
 
 #endif

@@ -15,7 +15,7 @@
 #include "log_ini.h"
 #include "log_paths.h"
 
-namespace qarnlog {
+namespace qarn::commonlog {
 
 namespace {
 
@@ -129,4 +129,4 @@ bool LogFileIsHeld(const std::string& path) {
     return held;
 }
 
-}  // namespace qarnlog
+}  // namespace qarn::commonlog

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace qarnlog {
+namespace qarn::commonlog {
 
 // The values of log.ini after defaults and limits.
 struct LogSettings {
@@ -41,6 +41,6 @@ std::shared_ptr<spdlog::logger> LogBuildLogger(std::string& root, std::string& a
 // a running logger does.
 bool LogFileIsHeld(const std::string& path);
 
-}  // namespace qarnlog
+}  // namespace qarn::commonlog
 
 #endif

@@ -10,7 +10,7 @@
 #include "log_logger.h"
 #include "log_paths.h"
 
-namespace qarnlog {
+namespace qarn::commonlog {
 
 namespace {
 
@@ -203,4 +203,4 @@ int LogManager::ExportLogFile(const char* root, const char* app, const char* mod
     return result;
 }
 
-}  // namespace qarnlog
+}  // namespace qarn::commonlog

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-namespace qarnlog {
+namespace qarn::commonlog {
 
 // One open handle. The texts are empty for a handle whose file could not be opened, so no
 // sharing, close or reopen ever matches it.
@@ -51,6 +51,6 @@ LogManager* TheLogManager();
 bool LogResolveNames(const char* root, const char* app, const char* module, std::string* rootOut,
                      std::string* appOut, std::string* moduleOut);
 
-}  // namespace qarnlog
+}  // namespace qarn::commonlog
 
 #endif

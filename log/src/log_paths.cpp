@@ -7,7 +7,7 @@
 
 #include "qarnbase_core/user_folders.h"
 
-namespace qarnlog {
+namespace qarn::commonlog {
 
 namespace {
 
@@ -105,4 +105,4 @@ bool LogPathsEqual(const std::string& a, const std::string& b) {
     return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
 }
 
-}  // namespace qarnlog
+}  // namespace qarn::commonlog

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace qarnlog {
+namespace qarn::commonlog {
 
 // Application name used when the caller gives none.
 constexpr const char* kDefaultAppName = "VeyroScan";
@@ -45,6 +45,6 @@ std::string LogSettingsFilePath(const std::string& root, const std::string& app)
 // Equal without regard to ASCII case.
 bool LogPathsEqual(const std::string& a, const std::string& b);
 
-}  // namespace qarnlog
+}  // namespace qarn::commonlog
 
 #endif

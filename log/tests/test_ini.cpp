@@ -8,7 +8,7 @@
 #include "../src/log_logger.h"
 #include "support/log_test_support.h"
 
-using namespace qarnlog;
+using namespace qarn::commonlog;
 
 namespace {
 
@@ -25,10 +25,10 @@ class IniFile : public ::testing::Test {
 protected:
     std::string Write(const std::string& text) {
         std::string path = root_.path() + "log.ini";
-        logtest::WriteFile(path, text);
+        qarn::commonlog::test::WriteFile(path, text);
         return path;
     }
-    logtest::TempRoot root_;
+    qarn::commonlog::test::TempRoot root_;
 };
 
 }  // namespace

@@ -9,9 +9,9 @@
 #include "QarnCommonLog.h"
 #include "support/log_test_support.h"
 
-using logtest::FileExists;
-using logtest::ReadFile;
-using logtest::WriteFile;
+using qarn::commonlog::test::FileExists;
+using qarn::commonlog::test::ReadFile;
+using qarn::commonlog::test::WriteFile;
 
 namespace {
 
@@ -25,13 +25,13 @@ class LogFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_ = root_.LogFolder("TervanaScan");
-        logtest::MakeFolders(folder_);
+        qarn::commonlog::test::MakeFolders(folder_);
     }
     // Lines written without the time and process pieces, so files compare as text.
     void PlainLines() {
         root_.WriteSettings("TervanaScan", "[file]\nshowTime=0\nshowProcThreadId=0\n");
     }
-    logtest::TempRoot root_;
+    qarn::commonlog::test::TempRoot root_;
     std::string folder_;
 };
 
@@ -54,7 +54,8 @@ TEST_F(LogFiles, LogFolderTextFitsOrLeavesTheBuffer) {
 
     char other[512];
     ASSERT_EQ(GetLogFileDir("/srv//logs", nullptr, other, sizeof other), 1);
-    EXPECT_EQ(std::string(other), "/srv/logs/VeyroScan/log/" + logtest::ProgramName() + "/");
+    EXPECT_EQ(std::string(other),
+              "/srv/logs/VeyroScan/log/" + qarn::commonlog::test::ProgramName() + "/");
 }
 
 TEST_F(LogFiles, ModuleListNamesEachModuleWithLogFilesOnce) {
@@ -62,7 +63,7 @@ TEST_F(LogFiles, ModuleListNamesEachModuleWithLogFilesOnce) {
                              "1.log.x", ".log", "y.log", "App.log"}) {
         WriteFile(folder_ + name, "line\r\n");
     }
-    logtest::MakeFolders(folder_ + "folder.log");
+    qarn::commonlog::test::MakeFolders(folder_ + "folder.log");
     char** list = GetLogFileModuleList(nullptr, "TervanaScan");
     std::vector<std::string> modules = ToVector(list);
     EXPECT_EQ(ReleaseStringList(list), 1);

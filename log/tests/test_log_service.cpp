@@ -10,8 +10,8 @@
 #include "QarnCommonLog.h"
 #include "support/log_test_support.h"
 
-using logtest::ReadFile;
-using logtest::ReadLines;
+using qarn::commonlog::test::ReadFile;
+using qarn::commonlog::test::ReadLines;
 
 namespace {
 
@@ -30,7 +30,7 @@ protected:
                         const std::string& module = "app") const {
         return root_.LogFolder(app) + module + ".log";
     }
-    logtest::TempRoot root_;
+    qarn::commonlog::test::TempRoot root_;
 };
 
 }  // namespace
@@ -49,7 +49,8 @@ TEST_F(LogService, GivenRootIsNormalised) {
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(InfoLog(log, "in x/y"), 1);
     DisableLog(log);
-    std::string file = root_.path() + "x/y/TervanaScan/log/" + logtest::ProgramName() + "/app.log";
+    std::string file =
+        root_.path() + "x/y/TervanaScan/log/" + qarn::commonlog::test::ProgramName() + "/app.log";
     EXPECT_EQ(MessageOf(ReadLines(file).at(0)), "in x/y");
 }
 
@@ -62,7 +63,7 @@ TEST_F(LogService, InvalidNamesGiveNoHandleAndCreateNothing) {
     for (const auto& c : cases) {
         EXPECT_EQ(EnableLog(nullptr, c[0], c[1]), nullptr) << c[0];
     }
-    EXPECT_FALSE(logtest::FileExists(root_.path() + "TervanaScan"));
+    EXPECT_FALSE(qarn::commonlog::test::FileExists(root_.path() + "TervanaScan"));
 }
 
 TEST_F(LogService, DefaultLevelsKeepInfoAndAbove) {
@@ -126,7 +127,7 @@ TEST_F(LogService, HandlesOfOneFileShareOneLogger) {
     EXPECT_EQ(MessageOf(lines[0]), "one");
     EXPECT_EQ(MessageOf(lines[1]), "two");
     EXPECT_EQ(MessageOf(lines[2]), "three");
-    EXPECT_FALSE(logtest::FileExists(AppFile("TervanaScan", "APP")));
+    EXPECT_FALSE(qarn::commonlog::test::FileExists(AppFile("TervanaScan", "APP")));
 }
 
 TEST_F(LogService, ClosedOrUnknownHandlesAreRefused) {
@@ -143,8 +144,8 @@ TEST_F(LogService, ClosedOrUnknownHandlesAreRefused) {
 }
 
 TEST_F(LogService, ExistingContentIsKept) {
-    logtest::MakeFolders(root_.LogFolder("TervanaScan"));
-    logtest::WriteFile(AppFile(), "earlier\r\n");
+    qarn::commonlog::test::MakeFolders(root_.LogFolder("TervanaScan"));
+    qarn::commonlog::test::WriteFile(AppFile(), "earlier\r\n");
     LumoLogHandle log = EnableLog(nullptr, "TervanaScan", "app");
     InfoLog(log, "later");
     DisableLog(log);
@@ -168,8 +169,8 @@ TEST_F(LogService, RotationKeepsExactlyOneBackup) {
     DisableLog(log);
 
     std::string folder = root_.LogFolder("TervanaScan");
-    EXPECT_FALSE(logtest::FileExists(folder + "app.2.log"));
-    EXPECT_FALSE(logtest::FileExists(folder + "app.1.1.log"));
+    EXPECT_FALSE(qarn::commonlog::test::FileExists(folder + "app.2.log"));
+    EXPECT_FALSE(qarn::commonlog::test::FileExists(folder + "app.1.1.log"));
     std::vector<std::string> backup = ReadLines(folder + "app.1.log");
     std::vector<std::string> current = ReadLines(folder + "app.log");
     // Lines 20-29 went to the backup at the third rotation; 30-34 started the current file.
@@ -221,8 +222,8 @@ TEST_F(LogService, ConsoleCopyFollowsItsOwnSettings) {
 
 TEST_F(LogService, AFileThatCannotBeOpenedLeavesAConsoleOnlyHandle) {
     // A plain file where the log folder belongs keeps the log file from being created.
-    logtest::MakeFolders(root_.path() + "TervanaScan");
-    logtest::WriteFile(root_.path() + "TervanaScan/log", "in the way");
+    qarn::commonlog::test::MakeFolders(root_.path() + "TervanaScan");
+    qarn::commonlog::test::WriteFile(root_.path() + "TervanaScan/log", "in the way");
     LumoLogHandle blocked = EnableLog(nullptr, "TervanaScan", "app");
     ASSERT_NE(blocked, nullptr);
     EXPECT_EQ(InfoLog(blocked, "to no file"), 1);

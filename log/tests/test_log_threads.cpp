@@ -49,7 +49,7 @@ void Writer(int t, LumoLogHandle shared, std::atomic<int>* failures) {
 }  // namespace
 
 TEST(LogThreads, LinesOfManyThreadsNeverInterleave) {
-    logtest::TempRoot root;
+    qarn::commonlog::test::TempRoot root;
     root.WriteSettings("TervanaScan", "[file]\nshowTime=0\nshowProcThreadId=0\n");
     LumoLogHandle shared = EnableLog(nullptr, "TervanaScan", "app");
     std::atomic<int> failures{0};
@@ -60,13 +60,13 @@ TEST(LogThreads, LinesOfManyThreadsNeverInterleave) {
 
     EXPECT_EQ(failures.load(), 0);
     std::map<int, int> perThread =
-        CheckLines(logtest::ReadLines(root.LogFolder("TervanaScan") + "app.log"));
+        CheckLines(qarn::commonlog::test::ReadLines(root.LogFolder("TervanaScan") + "app.log"));
     ASSERT_EQ(perThread.size(), static_cast<size_t>(kThreads));
     for (const auto& entry : perThread) EXPECT_EQ(entry.second, kLinesPerThread);
 }
 
 TEST(LogThreads, RotationAndExportDuringWritingKeepLinesWhole) {
-    logtest::TempRoot root;
+    qarn::commonlog::test::TempRoot root;
     root.WriteSettings("TervanaScan", "[file]\nshowTime=0\nshowProcThreadId=0\nmaxSize=16\n");
     LumoLogHandle shared = EnableLog(nullptr, "TervanaScan", "app");
     std::atomic<int> failures{0};
@@ -87,11 +87,11 @@ TEST(LogThreads, RotationAndExportDuringWritingKeepLinesWhole) {
     DisableLog(shared);
 
     EXPECT_EQ(failures.load(), 0);
-    std::vector<std::string> lines = logtest::ReadLines(exported);
+    std::vector<std::string> lines = qarn::commonlog::test::ReadLines(exported);
     // Rotation at 16 KiB keeps the last 16 to 32 KiB of lines of about 320 bytes each.
     EXPECT_GT(lines.size(), 40u);
     EXPECT_LT(lines.size(), 110u);
     CheckLines(lines);
     std::string folder = root.LogFolder("TervanaScan");
-    EXPECT_FALSE(logtest::FileExists(folder + "app.2.log"));
+    EXPECT_FALSE(qarn::commonlog::test::FileExists(folder + "app.2.log"));
 }

@@ -5,7 +5,7 @@
 #include "../src/log_paths.h"
 #include "support/log_test_support.h"
 
-using namespace qarnlog;
+using namespace qarn::commonlog;
 
 namespace {
 
@@ -101,7 +101,7 @@ TEST(Names, FollowTheNameRule) {
 }
 
 TEST(Paths, NameTheProgramsFolderAndFiles) {
-    std::string program = logtest::ProgramName();
+    std::string program = qarn::commonlog::test::ProgramName();
     ASSERT_EQ(LogGetProcessName(), program);
     EXPECT_EQ(program, "log_paths");
     std::string root = LogGetRootDir("/logs//x");

@@ -51,7 +51,7 @@ void Signal(int fd) {
 }  // namespace
 
 TEST(SecondProcess, FallsBackToTheConsoleWhileTheFileIsHeld) {
-    logtest::TempRoot root;
+    qarn::commonlog::test::TempRoot root;
     int go[2], done[2];
     ASSERT_EQ(pipe(go), 0);
     ASSERT_EQ(pipe(done), 0);
@@ -82,8 +82,9 @@ TEST(SecondProcess, FallsBackToTheConsoleWhileTheFileIsHeld) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
 
-    std::string text = logtest::ReadFile(root.LogFolder("TervanaScan") + "app.log");
-    std::vector<std::string> lines = logtest::ReadLines(root.LogFolder("TervanaScan") + "app.log");
+    std::string text = qarn::commonlog::test::ReadFile(root.LogFolder("TervanaScan") + "app.log");
+    std::vector<std::string> lines =
+        qarn::commonlog::test::ReadLines(root.LogFolder("TervanaScan") + "app.log");
     ASSERT_EQ(lines.size(), 3u) << text;
     EXPECT_NE(lines[0].find("first writer"), std::string::npos);
     EXPECT_NE(lines[1].find("first writer again"), std::string::npos);

@@ -22,7 +22,7 @@
 
 #include "usbsim/server.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 class command_shell {
 public:
@@ -48,4 +48,4 @@ private:
     bool quit_ = false;
 };
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

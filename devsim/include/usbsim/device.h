@@ -17,7 +17,7 @@
 
 #include "usbsim/client.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 using bytes = std::vector<uint8_t>;
 
@@ -252,4 +252,4 @@ private:
     uint8_t address_ = 0;
 };
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

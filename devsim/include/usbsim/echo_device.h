@@ -8,7 +8,7 @@
 
 #include "usbsim/device.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 struct echo_options {
     uint16_t vendor_id = 0x1234;
@@ -47,4 +47,4 @@ private:
     echo_options options_;
 };
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

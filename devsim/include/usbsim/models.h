@@ -9,7 +9,7 @@
 #include "usbsim/device.h"
 #include "usbsim/text.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 // Makes a device of a model; null with `error` set for an unknown model or bad settings.
 using model_factory = std::shared_ptr<device> (*)(const std::string& name, const settings& s,
@@ -26,4 +26,4 @@ const std::vector<model_entry>& models();
 std::shared_ptr<device> make_device(const std::string& model, const std::string& name,
                                     const settings& s, std::string& error);
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

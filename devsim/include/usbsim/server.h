@@ -15,7 +15,7 @@
 
 #include "usbsim/device.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 class server {
 public:
@@ -57,4 +57,4 @@ private:
     std::atomic<uint64_t> session_counter_{0};
 };
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

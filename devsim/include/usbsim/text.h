@@ -7,7 +7,7 @@
 
 #include "usbsim/device.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 using settings = std::map<std::string, std::string>;
 
@@ -18,4 +18,4 @@ bool parse_hex_bytes(const std::string& text, bytes& out);
 // Splits "key=value" words into settings; words without "=" go to `plain`.
 settings split_settings(const std::vector<std::string>& words, std::vector<std::string>* plain);
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

@@ -17,7 +17,7 @@
 
 namespace {
 
-using usbsim::bytes;
+using qarn::usbsim::bytes;
 
 int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
     return ::remove(path);
@@ -34,23 +34,23 @@ protected:
         std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/t72dev-XXXXXX";
         ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
         dir_ = pattern;
-        server_ = std::make_unique<usbsim::server>(dir_);
+        server_ = std::make_unique<qarn::usbsim::server>(dir_);
     }
     void TearDown() override {
         handle_.reset();
         server_.reset();
         nftw(dir_.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS);
     }
-    void plug(usbsim::t72_options o) {
+    void plug(qarn::usbsim::t72_options o) {
         if (o.width == 0) {
             o.width = 200;
             o.height = 280;
         }
         options_ = o;
-        device_ = std::make_shared<usbsim::t72_device>("t72", o);
+        device_ = std::make_shared<qarn::usbsim::t72_device>("t72", o);
         ASSERT_EQ(server_->plug(device_), 0);
-        handle_ = std::make_unique<usbsim::device_handle>(server_->socket_path("t72"));
-        ASSERT_EQ(handle_->open(), usbsim::success);
+        handle_ = std::make_unique<qarn::usbsim::device_handle>(server_->socket_path("t72"));
+        ASSERT_EQ(handle_->open(), qarn::usbsim::success);
     }
     int send(uint32_t command, uint32_t data = 0, uint32_t length = 0) {
         uint8_t b[12];
@@ -68,28 +68,28 @@ protected:
         return r;
     }
     block ask(uint32_t command, uint32_t data = 0) {
-        EXPECT_EQ(send(command, data), usbsim::success);
+        EXPECT_EQ(send(command, data), qarn::usbsim::success);
         bytes b;
-        EXPECT_EQ(read(b, 12), usbsim::success);
+        EXPECT_EQ(read(b, 12), qarn::usbsim::success);
         block r{};
         if (b.size() == 12) std::memcpy(&r, b.data(), 12);
         return r;
     }
     // Reads the announced image whole and pops it.
     bytes fetch(uint32_t length) {
-        EXPECT_EQ(send(2, 0, length), usbsim::success);
+        EXPECT_EQ(send(2, 0, length), qarn::usbsim::success);
         bytes all, piece;
-        while (all.size() < length && read(piece, length - all.size()) == usbsim::success)
+        while (all.size() < length && read(piece, length - all.size()) == qarn::usbsim::success)
             all.insert(all.end(), piece.begin(), piece.end());
-        EXPECT_EQ(send(3), usbsim::success);
+        EXPECT_EQ(send(3), qarn::usbsim::success);
         return all;
     }
 
     std::string dir_;
-    std::unique_ptr<usbsim::server> server_;
-    std::shared_ptr<usbsim::t72_device> device_;
-    std::unique_ptr<usbsim::device_handle> handle_;
-    usbsim::t72_options options_;
+    std::unique_ptr<qarn::usbsim::server> server_;
+    std::shared_ptr<qarn::usbsim::t72_device> device_;
+    std::unique_ptr<qarn::usbsim::device_handle> handle_;
+    qarn::usbsim::t72_options options_;
 };
 
 // The two sides of interleaved blocks, as the driver's decoder cuts them.
@@ -106,7 +106,7 @@ TEST(T72Encoding, InterleavedBlocksGiveBackEachSideWhole) {
     bytes front(1023 * 3), back(1023 * 5);
     for (size_t i = 0; i < front.size(); ++i) front[i] = uint8_t(i * 7);
     for (size_t i = 0; i < back.size(); ++i) back[i] = uint8_t(i * 13 + 1);
-    const bytes raw = usbsim::t72_interleave(front, back);
+    const bytes raw = qarn::usbsim::t72_interleave(front, back);
     EXPECT_EQ(raw.size(), 8u * 1024);
     EXPECT_EQ(raw[1023], 0x00);
     EXPECT_EQ(raw[2047], 0xFF);  // the sides alternate while both have blocks
@@ -117,13 +117,13 @@ TEST(T72Encoding, InterleavedBlocksGiveBackEachSideWhole) {
 }
 
 TEST(T72Encoding, ASideIsAJpegWithTheTrailerInWholeBlockPayloads) {
-    usbsim::t72_options o;
+    qarn::usbsim::t72_options o;
     o.width = 240;
     o.height = 320;
-    const cv::Mat image = usbsim::t72_side_image(o, 2, 1);
+    const cv::Mat image = qarn::usbsim::t72_side_image(o, 2, 1);
     ASSERT_EQ(image.cols, 240);
     ASSERT_EQ(image.rows, 320);
-    const bytes side = usbsim::t72_encode_side(image, 2, 1, 300, 95);
+    const bytes side = qarn::usbsim::t72_encode_side(image, 2, 1, 300, 95);
     EXPECT_EQ(side.size() % 1023, 0u);
     ASSERT_GT(side.size(), 8u);
     EXPECT_EQ(side[side.size() - 2], 0xFB);
@@ -139,18 +139,19 @@ TEST(T72Encoding, ASideIsAJpegWithTheTrailerInWholeBlockPayloads) {
     ASSERT_EQ(decoded.size(), image.size());
     EXPECT_LT(cv::norm(decoded, image, cv::NORM_L1) / double(image.total() * 3), 3.0);
     // Another sheet or side is another image.
-    EXPECT_GT(cv::norm(usbsim::t72_side_image(o, 2, 0), image, cv::NORM_L1) / double(image.total() * 3),
+    EXPECT_GT(cv::norm(qarn::usbsim::t72_side_image(o, 2, 0), image, cv::NORM_L1) /
+                  double(image.total() * 3),
               3.0);
 }
 
 TEST_F(T72Device, FeedsEverySheetThenReportsStoppedOnce) {
-    usbsim::t72_options o;
+    qarn::usbsim::t72_options o;
     o.sheets = 2;
     plug(o);
     EXPECT_EQ(ask(13).data, 1u);  // paper in the feeder
     EXPECT_EQ(ask(1).data, 0u);   // not scanning: nothing to report
-    ASSERT_EQ(send(9, 0x1234), usbsim::success);
-    ASSERT_EQ(send(4, 0xFFFF), usbsim::success);
+    ASSERT_EQ(send(9, 0x1234), qarn::usbsim::success);
+    ASSERT_EQ(send(4, 0xFFFF), qarn::usbsim::success);
     for (int sheet = 1; sheet <= 2; ++sheet) {
         const block b = ask(1);
         ASSERT_EQ(b.data, 71u);
@@ -170,15 +171,15 @@ TEST_F(T72Device, FeedsEverySheetThenReportsStoppedOnce) {
     EXPECT_EQ(device_->pops(), 2);
     EXPECT_EQ(ask(12).data, 2u);  // scan count
     EXPECT_EQ(ask(30).data, 2u);  // roller count
-    ASSERT_EQ(send(31, 0, 4), usbsim::success);
+    ASSERT_EQ(send(31, 0, 4), qarn::usbsim::success);
     EXPECT_EQ(ask(30).data, 0u);
 }
 
 TEST_F(T72Device, AStartForOneSheetFeedsOne) {
-    usbsim::t72_options o;
+    qarn::usbsim::t72_options o;
     o.sheets = 3;
     plug(o);
-    ASSERT_EQ(send(4, 1), usbsim::success);
+    ASSERT_EQ(send(4, 1), qarn::usbsim::success);
     const block b = ask(1);
     ASSERT_EQ(b.data, 71u);
     fetch(b.length);
@@ -187,22 +188,22 @@ TEST_F(T72Device, AStartForOneSheetFeedsOne) {
 
 TEST_F(T72Device, ScriptedConditionsAnswerTheirStateAtTheirSheet) {
     const struct {
-        usbsim::t72_condition kind;
+        qarn::usbsim::t72_condition kind;
         uint32_t state;
     } cases[] = {
-        {usbsim::t72_condition::no_paper, 2},  {usbsim::t72_condition::jam, 8},
-        {usbsim::t72_condition::cover_open, 1}, {usbsim::t72_condition::staple, 32},
-        {usbsim::t72_condition::skew, 64},
+        {qarn::usbsim::t72_condition::no_paper, 2},   {qarn::usbsim::t72_condition::jam, 8},
+        {qarn::usbsim::t72_condition::cover_open, 1}, {qarn::usbsim::t72_condition::staple, 32},
+        {qarn::usbsim::t72_condition::skew, 64},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(usbsim::t72_condition_name(c.kind));
+        SCOPED_TRACE(qarn::usbsim::t72_condition_name(c.kind));
         TearDown();
         SetUp();
-        usbsim::t72_options o;
+        qarn::usbsim::t72_options o;
         o.sheets = 3;
         o.conditions[2] = c.kind;
         plug(o);
-        ASSERT_EQ(send(4, 0xFFFF), usbsim::success);
+        ASSERT_EQ(send(4, 0xFFFF), qarn::usbsim::success);
         const block b = ask(1);
         ASSERT_EQ(b.data, 71u);
         fetch(b.length);
@@ -213,11 +214,11 @@ TEST_F(T72Device, ScriptedConditionsAnswerTheirStateAtTheirSheet) {
 }
 
 TEST_F(T72Device, ADoubleFeedIsReportedThenItsImageFollowsAndTheScanEnds) {
-    usbsim::t72_options o;
+    qarn::usbsim::t72_options o;
     o.sheets = 3;
     plug(o);
     EXPECT_EQ(device_->command({"condition", "double-feed", "1"}), "ok");
-    ASSERT_EQ(send(4, 0xFFFF), usbsim::success);
+    ASSERT_EQ(send(4, 0xFFFF), qarn::usbsim::success);
     EXPECT_EQ(ask(1).data, 16u);
     const block b = ask(1);
     ASSERT_EQ(b.data, 71u);
@@ -226,23 +227,23 @@ TEST_F(T72Device, ADoubleFeedIsReportedThenItsImageFollowsAndTheScanEnds) {
 }
 
 TEST_F(T72Device, ASilentDeviceReportsNothingUntilStopped) {
-    usbsim::t72_options o;
+    qarn::usbsim::t72_options o;
     o.sheets = 3;
-    o.conditions[1] = usbsim::t72_condition::silent;
+    o.conditions[1] = qarn::usbsim::t72_condition::silent;
     plug(o);
-    ASSERT_EQ(send(4, 0xFFFF), usbsim::success);
+    ASSERT_EQ(send(4, 0xFFFF), qarn::usbsim::success);
     for (int i = 0; i < 5; ++i) EXPECT_EQ(ask(1).data, 0u);
-    ASSERT_EQ(send(5), usbsim::success);
+    ASSERT_EQ(send(5), qarn::usbsim::success);
     EXPECT_EQ(ask(1).data, 70u);
     EXPECT_EQ(device_->stops(), 1);
 }
 
 TEST_F(T72Device, AHeldStackWaitsForRelease) {
-    usbsim::t72_options o;
+    qarn::usbsim::t72_options o;
     o.sheets = 2;
     o.hold = 2;
     plug(o);
-    ASSERT_EQ(send(4, 0xFFFF), usbsim::success);
+    ASSERT_EQ(send(4, 0xFFFF), qarn::usbsim::success);
     block b = ask(1);
     ASSERT_EQ(b.data, 71u);
     fetch(b.length);
@@ -252,43 +253,44 @@ TEST_F(T72Device, AHeldStackWaitsForRelease) {
 }
 
 TEST_F(T72Device, AnUnplugHalfwayThroughASheetEndsTheReadWithTheDeviceGone) {
-    usbsim::t72_options o;
+    qarn::usbsim::t72_options o;
     o.sheets = 2;
-    o.conditions[1] = usbsim::t72_condition::unplug;
+    o.conditions[1] = qarn::usbsim::t72_condition::unplug;
     plug(o);
-    ASSERT_EQ(send(4, 0xFFFF), usbsim::success);
+    ASSERT_EQ(send(4, 0xFFFF), qarn::usbsim::success);
     const block b = ask(1);
     ASSERT_EQ(b.data, 71u);
-    ASSERT_EQ(send(2, 0, b.length), usbsim::success);
+    ASSERT_EQ(send(2, 0, b.length), qarn::usbsim::success);
     bytes piece;
     size_t got = 0;
-    int r = usbsim::success;
-    while (got < b.length && (r = read(piece, b.length - got)) == usbsim::success) got += piece.size();
-    EXPECT_EQ(r, usbsim::error_no_device);
+    int r = qarn::usbsim::success;
+    while (got < b.length && (r = read(piece, b.length - got)) == qarn::usbsim::success)
+        got += piece.size();
+    EXPECT_EQ(r, qarn::usbsim::error_no_device);
     EXPECT_EQ(got, b.length / 2);
     EXPECT_FALSE(device_->plugged());
 }
 
 TEST(T72Options, SettingsAreReadAndBadOnesRefused) {
-    usbsim::t72_options o;
+    qarn::usbsim::t72_options o;
     std::string error;
-    ASSERT_TRUE(usbsim::parse_t72_options(
+    ASSERT_TRUE(qarn::usbsim::parse_t72_options(
         {{"sheets", "50"}, {"dpi", "300"}, {"colour", "0"}, {"jam", "2"}, {"unplug", "4"}}, o,
         error))
         << error;
     EXPECT_EQ(o.sheets, 50);
     EXPECT_EQ(o.dpi, 300);
     EXPECT_FALSE(o.colour);
-    EXPECT_EQ(o.conditions.at(2), usbsim::t72_condition::jam);
-    EXPECT_EQ(o.conditions.at(4), usbsim::t72_condition::unplug);
-    const usbsim::settings bad[] = {
-        {{"sheets", "many"}}, {{"jam", "0"}}, {{"dpi", "10"}}, {{"width", "100"}},
-        {{"quality", "0"}},   {{"feeder", "1"}},
+    EXPECT_EQ(o.conditions.at(2), qarn::usbsim::t72_condition::jam);
+    EXPECT_EQ(o.conditions.at(4), qarn::usbsim::t72_condition::unplug);
+    const qarn::usbsim::settings bad[] = {
+        {{"sheets", "many"}}, {{"jam", "0"}},     {{"dpi", "10"}},
+        {{"width", "100"}},   {{"quality", "0"}}, {{"feeder", "1"}},
     };
     for (const auto& s : bad) {
-        usbsim::t72_options kept;
+        qarn::usbsim::t72_options kept;
         error.clear();
-        EXPECT_FALSE(usbsim::parse_t72_options(s, kept, error)) << s.begin()->first;
+        EXPECT_FALSE(qarn::usbsim::parse_t72_options(s, kept, error)) << s.begin()->first;
         EXPECT_FALSE(error.empty());
     }
 }

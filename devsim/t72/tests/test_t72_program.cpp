@@ -74,8 +74,8 @@ TEST(T72Program, FamilyAndSheetsPlugAT72AndTheScriptArmsItsConditions) {
     EXPECT_EQ(command("list"), "ok t72=t72:plugged");
     EXPECT_EQ(command("send t72 status").substr(0, 20), "ok fed=0 loaded=3 po");
 
-    usbsim::device_handle h(dir + "/t72.usb");
-    ASSERT_EQ(h.open(), usbsim::success);
+    qarn::usbsim::device_handle h(dir + "/t72.usb");
+    ASSERT_EQ(h.open(), qarn::usbsim::success);
     auto send = [&](uint32_t c, uint32_t d, uint32_t l) {
         uint32_t b[3] = {c, d, l};
         int moved = 0;
@@ -89,7 +89,7 @@ TEST(T72Program, FamilyAndSheetsPlugAT72AndTheScriptArmsItsConditions) {
         length = b[2];
         return b[1];
     };
-    ASSERT_EQ(send(4, 0xFFFF, 0), usbsim::success);
+    ASSERT_EQ(send(4, 0xFFFF, 0), qarn::usbsim::success);
     uint32_t length = 0;
     EXPECT_EQ(status(length), 8u);  // the jam of the script
     EXPECT_EQ(status(length), 70u);

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace usbsim_test {
+namespace qarn::usbsim::test {
 
 namespace {
 
@@ -48,15 +48,15 @@ temp_dir::~temp_dir() {
 void echo_fixture::SetUp() {
     dir = std::make_unique<temp_dir>();
     ASSERT_FALSE(dir->path().empty());
-    srv = std::make_unique<usbsim::server>(dir->path());
+    srv = std::make_unique<qarn::usbsim::server>(dir->path());
 }
 
-void echo_fixture::serve(std::shared_ptr<usbsim::echo_device> d) {
+void echo_fixture::serve(std::shared_ptr<qarn::usbsim::echo_device> d) {
     dev = std::move(d);
     std::string why;
-    ASSERT_EQ(srv->plug(dev, &why), usbsim::success) << why;
-    handle = std::make_unique<usbsim::device_handle>(srv->socket_path(dev->name()));
-    ASSERT_EQ(handle->open(), usbsim::success);
+    ASSERT_EQ(srv->plug(dev, &why), qarn::usbsim::success) << why;
+    handle = std::make_unique<qarn::usbsim::device_handle>(srv->socket_path(dev->name()));
+    ASSERT_EQ(handle->open(), qarn::usbsim::success);
 }
 
 void echo_fixture::TearDown() {
@@ -66,8 +66,8 @@ void echo_fixture::TearDown() {
     dir.reset();
 }
 
-usbsim::bytes pattern(size_t n, unsigned seed) {
-    usbsim::bytes b(n);
+qarn::usbsim::bytes pattern(size_t n, unsigned seed) {
+    qarn::usbsim::bytes b(n);
     uint32_t x = seed * 2654435761u + 1;
     for (size_t i = 0; i < n; ++i) {
         x = x * 1103515245u + 12345u;
@@ -76,4 +76,4 @@ usbsim::bytes pattern(size_t n, unsigned seed) {
     return b;
 }
 
-}  // namespace usbsim_test
+}  // namespace qarn::usbsim::test

@@ -11,7 +11,7 @@
 #include "usbsim/echo_device.h"
 #include "usbsim/server.h"
 
-namespace usbsim_test {
+namespace qarn::usbsim::test {
 
 // A fresh folder under $TMPDIR (or /tmp), removed with everything in it.
 class temp_dir {
@@ -29,14 +29,14 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // Plugs `dev` and opens `handle` on it.
-    void serve(std::shared_ptr<usbsim::echo_device> dev);
+    void serve(std::shared_ptr<qarn::usbsim::echo_device> dev);
 
     std::unique_ptr<temp_dir> dir;
-    std::unique_ptr<usbsim::server> srv;
-    std::shared_ptr<usbsim::echo_device> dev;
-    std::unique_ptr<usbsim::device_handle> handle;
+    std::unique_ptr<qarn::usbsim::server> srv;
+    std::shared_ptr<qarn::usbsim::echo_device> dev;
+    std::unique_ptr<qarn::usbsim::device_handle> handle;
 };
 
-usbsim::bytes pattern(size_t n, unsigned seed = 1);
+qarn::usbsim::bytes pattern(size_t n, unsigned seed = 1);
 
-}  // namespace usbsim_test
+}  // namespace qarn::usbsim::test

@@ -27,6 +27,8 @@
 #include "api/util/text_services.h"
 #include "scanner/lumo_scanner.h"
 
+namespace qarn {
+
 namespace {
 
 constexpr uint16_t k_version[4] = {4, 61, 20100, 26140};
@@ -240,8 +242,12 @@ int lumo_scanner_mgr::control_option(scanner_handle handle, const char* name, in
     return ret;
 }
 
+}  // namespace qarn
+
 // ---------------------------------------------------------------------------------------------
 // Exports
+
+using namespace qarn;
 
 QARN_SCANNER_API int lumo_scanner_initialize(scanner_event_callback callback,
                                              const scanner_init_record* init) {

@@ -2,6 +2,8 @@
 #include "api/manager/lumo_scanner_mgr.h"
 #include "families/t72/lumo_scanner_t72.h"
 
+namespace qarn {
+
 lumo_scanner* make_family_scanner(qarn::devices::family kind, const char* name, uint32_t code,
                                   qarn::usb::usb_io* io) {
     switch (kind) {
@@ -11,3 +13,5 @@ lumo_scanner* make_family_scanner(qarn::devices::family kind, const char* name, 
             return nullptr;
     }
 }
+
+}  // namespace qarn

@@ -12,6 +12,8 @@
 #include "api/util/driver_log.h"
 #include "scanner/lumo_scanner.h"
 
+namespace qarn {
+
 using qarn::usb::libusb_device;
 using qarn::usb::usb_io;
 namespace devices = qarn::devices;
@@ -214,3 +216,5 @@ void lumo_scanner_mgr::on_language_changed() {
     for (auto& e : list_)
         if (e->scanner) refresh_option_texts(*e->scanner);
 }
+
+}  // namespace qarn

@@ -19,6 +19,8 @@
 #include "api/util/text_services.h"
 #include "scanner/lumo_scanner.h"
 
+namespace qarn {
+
 using qarn::current_clock;
 using qarn::usb::libusb_device;
 using qarn::usb::usb_io;
@@ -471,3 +473,5 @@ void lumo_scanner_mgr::start_yield_monitor(const std::string& arbitration_name) 
         monitors_cv_.notify_all();
     }).detach();
 }
+
+}  // namespace qarn

@@ -19,13 +19,17 @@
 #include "api/usb/usb_transport.h"
 #include "qarn_products/product_ids.h"
 
-class lumo_scanner;
+namespace cv {
+class Mat;
+}
 
 namespace qarn {
+
+class lumo_scanner;
+
 namespace usb {
 class usb_io;
 }
-}  // namespace qarn
 
 // Makes the family object of a device (family, device name, internal product code, usb_io); null
 // when the family is not available. The manager starts with make_family_scanner; tests put a
@@ -40,9 +44,6 @@ lumo_scanner* make_family_scanner(qarn::devices::family kind, const char* name, 
 
 // Checks the integrity of an image (three channels) with a threshold; true when it passes. The
 // image-processing steps provide it; without one "img-alg" answers 0xDE01.
-namespace cv {
-class Mat;
-}
 using image_integrity_test = bool (*)(const cv::Mat& image, int threshold);
 image_integrity_test set_image_integrity_test(image_integrity_test test);
 
@@ -170,3 +171,5 @@ private:
     std::condition_variable monitors_cv_;
     int monitors_ = 0;
 };
+
+}  // namespace qarn

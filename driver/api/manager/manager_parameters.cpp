@@ -23,6 +23,8 @@
 #include "api/util/text_services.h"
 #include "scanner/lumo_scanner.h"
 
+namespace qarn {
+
 namespace {
 
 std::atomic<uint64_t> g_version{(uint64_t(1) << 48) | 1};
@@ -472,3 +474,5 @@ int lumo_scanner_mgr::control(scanner_handle handle, unsigned code, void* data, 
     if (!scanner) return SCANNER_ERR_INVALID_PARAMETER;
     return int(scanner->device_io_control(code, data, length));
 }
+
+}  // namespace qarn

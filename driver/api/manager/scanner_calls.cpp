@@ -4,6 +4,8 @@
 #include "scanner/lumo_scanner.h"
 #include "scanner/options/scanner_options.h"
 
+namespace qarn {
+
 uint32_t scanner_get_option(lumo_scanner& scanner, const char* name, void* data, unsigned* length,
                             unsigned* option_index) {
     int position = -1;
@@ -23,3 +25,5 @@ uint32_t scanner_setting_dispatch(lumo_scanner& scanner, const char* name, void*
 }
 
 void refresh_option_texts(lumo_scanner& scanner) { scanner.options().update_option_ranges(); }
+
+}  // namespace qarn

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace qarn {
+
 class lumo_scanner;
 
 // 268 (SCANNER_ERR_OUT_OF_RANGE) when the scanner has no option of that name.
@@ -15,3 +17,5 @@ uint32_t scanner_get_option(lumo_scanner& scanner, const char* name, void* data,
 uint32_t scanner_setting_dispatch(lumo_scanner& scanner, const char* name, void* data,
                                   unsigned* length);
 void refresh_option_texts(lumo_scanner& scanner);
+
+}  // namespace qarn

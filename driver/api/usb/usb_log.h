@@ -11,14 +11,14 @@ namespace qarn {
 namespace usb {
 
 inline std::string hex_pointer_string(const void* p) {
-    return ::hex_pointer_string(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)));
+    return ::qarn::hex_pointer_string(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)));
 }
 
 }  // namespace usb
 }  // namespace qarn
 
-#define USB_LOG_DEBUG(...) ::driver_log(::log_level::debug, __VA_ARGS__)
-#define USB_LOG_INFO(...) ::driver_log(::log_level::info, __VA_ARGS__)
-#define USB_LOG_WARN(...) ::driver_log(::log_level::warning, __VA_ARGS__)
-#define USB_LOG_ERROR(...) ::driver_log(::log_level::error, __VA_ARGS__)
-#define USB_LOG_CRITICAL(...) ::driver_log(::log_level::critical, __VA_ARGS__)
+#define USB_LOG_DEBUG(...) ::qarn::driver_log(::qarn::log_level::debug, __VA_ARGS__)
+#define USB_LOG_INFO(...) ::qarn::driver_log(::qarn::log_level::info, __VA_ARGS__)
+#define USB_LOG_WARN(...) ::qarn::driver_log(::qarn::log_level::warning, __VA_ARGS__)
+#define USB_LOG_ERROR(...) ::qarn::driver_log(::qarn::log_level::error, __VA_ARGS__)
+#define USB_LOG_CRITICAL(...) ::qarn::driver_log(::qarn::log_level::critical, __VA_ARGS__)

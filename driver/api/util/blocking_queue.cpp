@@ -4,6 +4,8 @@
 #include "api/util/driver_log.h"
 #include "api/util/tiny_buffer.h"
 
+namespace qarn {
+
 blocking_queue::~blocking_queue() { quit(); }
 
 bool blocking_queue::put(uint64_t bytes, int32_t index, std::shared_ptr<tiny_buffer> buffer) {
@@ -78,3 +80,5 @@ bool blocking_queue::quitting() {
     std::lock_guard<std::mutex> lock(mutex_);
     return quit_;
 }
+
+}  // namespace qarn

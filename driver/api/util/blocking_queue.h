@@ -8,6 +8,8 @@
 #include <memory>
 #include <mutex>
 
+namespace qarn {
+
 class tiny_buffer;
 
 class blocking_queue {
@@ -44,3 +46,5 @@ private:
     bool released_ = false;
     uint64_t wakes_ = 0;  // counts the events that end a taker's wait
 };
+
+}  // namespace qarn

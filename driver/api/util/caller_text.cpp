@@ -4,6 +4,8 @@
 
 #include "QarnScannerQd.h"
 
+namespace qarn {
+
 uint32_t copy_text_to_caller(const std::string& text, void* data, unsigned* length) {
     if (!length) return SCANNER_ERR_INVALID_PARAMETER;
     const uint64_t needed = uint64_t(text.size()) + 1;
@@ -16,3 +18,5 @@ uint32_t copy_text_to_caller(const std::string& text, void* data, unsigned* leng
     *length = unsigned(text.size());
     return 0;
 }
+
+}  // namespace qarn

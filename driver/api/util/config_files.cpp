@@ -14,6 +14,8 @@
 #include "qarnbase_core/ini_text.h"
 #include "qarnbase_core/user_folders.h"
 
+namespace qarn {
+
 namespace {
 
 // The settings text format: lines of up to 254 bytes (a longer line continues as the next
@@ -231,3 +233,5 @@ int read_hsc_file(const std::string& path, std::string& out) {
     out = base64_decode(table, reinterpret_cast<const char*>(payload.data()), payload.size());
     return 0;
 }
+
+}  // namespace qarn

@@ -9,6 +9,8 @@
 
 #include "qarnbase_core/base64.h"
 
+namespace qarn {
+
 // Sections and keys of a settings text. Keys before the first section are in section "".
 using settings_sections = std::map<std::string, std::map<std::string, std::string>>;
 settings_sections parse_settings_text(const std::string& text);
@@ -49,3 +51,5 @@ uint32_t hsc_checksum(const void* bytes, size_t count);
 // opened; 9 when it is too short, its header or size is wrong or the check fails. `out` is left
 // unchanged on failure.
 int read_hsc_file(const std::string& path, std::string& out);
+
+}  // namespace qarn

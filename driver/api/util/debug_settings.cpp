@@ -6,6 +6,8 @@
 #include "api/util/config_files.h"
 #include "api/util/driver_log.h"
 
+namespace qarn {
+
 int64_t decimal_prefix(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 
 std::optional<int64_t> strict_integer(const std::string& text) {
@@ -136,3 +138,5 @@ std::string cfg_temp_image_folder() {
 bool cfg_test_packets_error() { return is_one("test", "packets-err"); }
 
 bool cfg_opencv_speed_first() { return is_one("opencv", "speed-first"); }
+
+}  // namespace qarn

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace qarn {
+
 // [language] code-page: the code page to switch to; none when missing or empty.
 std::optional<int> cfg_language_code_page();
 // [language] <executable file name>: the host's code page; 20127 when missing or empty.
@@ -56,3 +58,5 @@ bool cfg_opencv_speed_first();
 int64_t decimal_prefix(const std::string& text);
 // A whole text that is a decimal number; none otherwise.
 std::optional<int64_t> strict_integer(const std::string& text);
+
+}  // namespace qarn

@@ -5,6 +5,8 @@
 #include <memory>
 #include <mutex>
 
+namespace qarn {
+
 namespace {
 
 std::mutex g_sink_mutex;
@@ -38,3 +40,5 @@ void driver_log(log_level level, const char* format, ...) {
     va_end(args);
     (*sink)(level, line);
 }
+
+}  // namespace qarn

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+namespace qarn {
+
 enum class log_level { debug, info, warning, error, critical };
 
 using driver_log_sink = std::function<void(log_level, const std::string&)>;
@@ -14,3 +16,5 @@ using driver_log_sink = std::function<void(log_level, const std::string&)>;
 driver_log_sink set_driver_log_sink(driver_log_sink sink);
 
 void driver_log(log_level level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+}  // namespace qarn

@@ -6,6 +6,8 @@
 
 #include "QarnScannerQd.h"
 
+namespace qarn {
+
 namespace drv_status {
 
 constexpr uint32_t ok = 0;
@@ -19,3 +21,5 @@ constexpr uint32_t open_file_failed = SCANNER_ERR_OPEN_FILE_FAILED;
 constexpr uint32_t unlisted = 286;  // no symbolic name; carries a custom text
 
 }  // namespace drv_status
+
+}  // namespace qarn

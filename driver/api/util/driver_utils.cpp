@@ -14,6 +14,8 @@
 #include "api/util/driver_status.h"
 #include "api/util/text_services.h"
 
+namespace qarn {
+
 void fill_paper_size_table(paper_size_table& t) {
     const int32_t type = t.product_type;
     const struct {
@@ -184,3 +186,5 @@ void* alloc_conversion_buffer(size_t bytes) {
 }
 
 void free_conversion_buffer(void* block) { std::free(block); }
+
+}  // namespace qarn

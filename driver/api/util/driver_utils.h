@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace qarn {
+
 // Page sizes in millimetres by paper id, for one product type.
 struct paper_size_table {
     struct size_mm {
@@ -62,3 +64,5 @@ void free_conversion_buffer(void* block);
 
 // The calling thread's id (the decimal number in buffer names).
 uint64_t current_thread_id();
+
+}  // namespace qarn

@@ -6,6 +6,8 @@
 #include "api/util/driver_status.h"
 #include "api/util/tiny_buffer.h"
 
+namespace qarn {
+
 final_image_list::~final_image_list() { clear(); }
 
 bool final_image_list::put(uint32_t width, uint32_t lines, uint32_t bits_per_sample,
@@ -146,3 +148,5 @@ void final_image_list::set_extra_eof(bool on) {
     std::lock_guard<std::mutex> lock(mutex_);
     extra_eof_ = on;
 }
+
+}  // namespace qarn

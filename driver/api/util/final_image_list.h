@@ -13,6 +13,8 @@
 
 #include "api/util/image_records.h"
 
+namespace qarn {
+
 class tiny_buffer;
 
 class final_image_list {
@@ -61,3 +63,5 @@ private:
     std::atomic<int64_t> total_{0};
     bool extra_eof_ = true;
 };
+
+}  // namespace qarn

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace qarn {
+
 // Eleven 32-bit words.
 struct packet_header {
     uint32_t reserved[3];
@@ -57,3 +59,5 @@ struct final_image_info {
     uint32_t image_id;
 };
 static_assert(sizeof(final_image_info) == 32, "final_image_info is eight 32-bit words");
+
+}  // namespace qarn

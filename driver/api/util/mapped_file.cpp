@@ -10,6 +10,8 @@
 #include "api/util/driver_log.h"
 #include "api/util/driver_status.h"
 
+namespace qarn {
+
 mapped_file::~mapped_file() { unmap(); }
 
 uint64_t mapped_file::granularity() {
@@ -113,3 +115,5 @@ void mapped_file::unmap() {
     path_.clear();
     size_ = 0;
 }
+
+}  // namespace qarn

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qarn {
+
 class mapped_file {
 public:
     mapped_file() = default;
@@ -44,3 +46,5 @@ private:
     uint32_t last_error_ = 0;
     std::string path_;
 };
+
+}  // namespace qarn

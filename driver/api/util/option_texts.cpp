@@ -5,6 +5,8 @@
 
 #include "api/util/text_services.h"
 
+namespace qarn {
+
 namespace {
 
 struct built_in_entry {
@@ -182,3 +184,5 @@ std::string built_in_option_text(uint32_t id) {
             if (e.id == id) return e.text;
     return std::string();
 }
+
+}  // namespace qarn

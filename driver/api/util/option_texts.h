@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace qarn {
+
 struct option_value_text {
     uint32_t id;
     std::string text;
@@ -29,3 +31,5 @@ void reload_option_value_texts();
 
 // The built-in Simplified Chinese text of one of the tables' string ids; empty for others.
 std::string built_in_option_text(uint32_t id);
+
+}  // namespace qarn

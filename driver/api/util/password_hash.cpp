@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace qarn {
+
 namespace {
 
 const char k_prefix[] = "pbkdf2-sha256$";
@@ -95,3 +97,5 @@ bool password_hash_matches(const std::string& stored, const std::string& passwor
     if (!derive(password, h.salt, h.iterations, key)) return false;
     return CRYPTO_memcmp(key.data(), h.key.data(), k_key_bytes) == 0;
 }
+
+}  // namespace qarn

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qarn {
+
 constexpr uint32_t password_hash_iterations = 600000;
 
 // A hash of `password` with a fresh random salt; empty when no random salt could be had.
@@ -17,3 +19,5 @@ bool is_password_hash(const std::string& stored);
 // True when `password` is the one the stored hash was made of. The derived keys are compared in
 // constant time; a malformed hash matches nothing.
 bool password_hash_matches(const std::string& stored, const std::string& password);
+
+}  // namespace qarn

@@ -4,6 +4,8 @@
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
 
+namespace qarn {
+
 void platform_event::set_name(const char* name) { name_ = name ? name : ""; }
 
 bool platform_event::wait(uint32_t timeout_ms) {
@@ -53,3 +55,5 @@ bool platform_event::is_waiting(uint32_t limit_ms) {
     }
     return waiting_;
 }
+
+}  // namespace qarn

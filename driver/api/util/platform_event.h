@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string>
 
+namespace qarn {
+
 class platform_event {
 public:
     // The time-out value that waits without limit.
@@ -42,3 +44,5 @@ private:
     std::condition_variable entered_cv_;
     bool entered_ = false;
 };
+
+}  // namespace qarn

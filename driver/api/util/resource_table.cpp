@@ -1,5 +1,7 @@
 #include "api/util/resource_table.h"
 
+namespace qarn {
+
 std::string resource_text(const text_resource* table, size_t count, uint16_t id) {
     if (id == 0) return std::string();
     for (size_t i = 0; i < count; ++i)
@@ -13,3 +15,5 @@ std::vector<uint16_t> resource_ids(const text_resource* table, size_t count) {
         if (table[i].id != 0) ids.push_back(table[i].id);
     return ids;
 }
+
+}  // namespace qarn

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace qarn {
+
 struct text_resource {
     uint16_t id;  // 0 is never a resource id
     std::string_view text;
@@ -25,3 +27,5 @@ constexpr text_resource resource(uint16_t id, const char (&text)[N]) {
 std::string resource_text(const text_resource* table, size_t count, uint16_t id);
 // The table's ids, in table order.
 std::vector<uint16_t> resource_ids(const text_resource* table, size_t count);
+
+}  // namespace qarn

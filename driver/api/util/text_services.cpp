@@ -17,6 +17,8 @@
 #include "qarnbase_core/code_pages.h"
 #include "qarnbase_core/user_folders.h"
 
+namespace qarn {
+
 namespace {
 
 std::mutex g_text_mutex;
@@ -161,3 +163,5 @@ std::string wide_to_code_page_text(const wchar_t* text, int code_page) {
     out.resize(out.size() - out_left);
     return out;
 }
+
+}  // namespace qarn

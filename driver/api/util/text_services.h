@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+namespace qarn {
+
 // The source of language texts by string id (the language library once attached; until then
 // the driver's built-in Simplified Chinese texts). Returns the previous source.
 using language_text_source = std::function<std::string(uint32_t id)>;
@@ -38,3 +40,5 @@ FILE* open_private_file(const std::string& path);
 // ANSI code page of the base library); empty for a null text or an unknown code page.
 std::string wide_to_code_page_text(const wchar_t* text, int code_page);
 std::string utf8_from_wide(const wchar_t* text);
+
+}  // namespace qarn

@@ -15,6 +15,8 @@
 #include "api/util/driver_utils.h"
 #include "api/util/text_services.h"
 
+namespace qarn {
+
 namespace {
 
 std::string make_name(const char* folder, const char* prefix, const char* extension,
@@ -335,3 +337,5 @@ uint32_t tiny_buffer::save_oversized(uint64_t length) {
     qarn::set_custom_error_text(static_cast<int>(drv_status::unlisted), message_.c_str());
     return drv_status::unlisted;
 }
+
+}  // namespace qarn

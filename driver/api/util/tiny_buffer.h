@@ -14,6 +14,8 @@
 #include "api/util/image_records.h"
 #include "api/util/mapped_file.h"
 
+namespace qarn {
+
 // Receives converted output: address, length and a value it ignores.
 using pixel_sink = std::function<void(const void* data, uint64_t length, int value)>;
 // Receives expanded output: address and length.
@@ -118,3 +120,5 @@ private:
 };
 
 void delete_tiny_buffer(tiny_buffer*& buffer);
+
+}  // namespace qarn

@@ -15,6 +15,8 @@
 #include "scanner/options/schema_resources.h"
 #include "scanner/scanner_texts.h"
 
+namespace qarn {
+
 namespace cmd = usbcb_command;
 namespace dsp = t72_dsp;
 namespace sw = settings_word;
@@ -659,3 +661,5 @@ uint32_t lumo_scanner_t72::get_distortion_value(void*, unsigned*) {
 uint32_t lumo_scanner_t72::set_auto_flat(void*, unsigned*) {
     return SCANNER_ERR_DEVICE_NOT_SUPPORT;
 }
+
+}  // namespace qarn

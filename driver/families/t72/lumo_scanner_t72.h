@@ -8,6 +8,8 @@
 
 #include "families/command_block.h"
 
+namespace qarn {
+
 // Fields of the settings word (first bit, bit count).
 namespace t72_dsp {
 struct field {
@@ -118,3 +120,5 @@ private:
 
     uint32_t params_dsp_ = 0;
 };
+
+}  // namespace qarn

@@ -3,6 +3,8 @@
 #include <cctype>
 #include <cstring>
 
+namespace qarn {
+
 namespace {
 
 const char* const side_names[] = {"unknown", "front", "back"};
@@ -182,3 +184,5 @@ trailer_location locate_image_trailer(const uint8_t* data, size_t size) {
     where.text_length = where.length_field - 8;
     return where;
 }
+
+}  // namespace qarn

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace qarn {
+
 class image_extra_info {
 public:
     std::vector<uint32_t> stamps() const { return stamps_; }
@@ -75,3 +77,5 @@ struct trailer_location {
 // length field L satisfies 8 <= L <= the buffer's length (anything else is reported as
 // bad_length and must be ignored).
 trailer_location locate_image_trailer(const uint8_t* data, size_t size);
+
+}  // namespace qarn

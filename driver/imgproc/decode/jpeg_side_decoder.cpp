@@ -6,6 +6,8 @@
 #include <limits>
 #include <new>
 
+namespace qarn {
+
 jpeg_side_decoder::~jpeg_side_decoder() {
     if (handle_) LumoImgFmt_DestroyJpgDecoder(handle_);
 }
@@ -83,3 +85,5 @@ jpeg_side_decoder::outcome jpeg_side_decoder::decode(const uint8_t* data, size_t
     image = target;
     return outcome::decoded;
 }
+
+}  // namespace qarn

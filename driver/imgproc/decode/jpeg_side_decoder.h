@@ -11,6 +11,8 @@
 
 #include "QarnImgFmt.h"
 
+namespace qarn {
+
 class jpeg_side_decoder {
 public:
     enum class outcome {
@@ -51,3 +53,5 @@ private:
     LumoJpgDecoder handle_ = nullptr;
     std::vector<cv::Mat> buffers_;
 };
+
+}  // namespace qarn

@@ -1,5 +1,7 @@
 #include "imgproc/decode/raw_decoders.h"
 
+namespace qarn {
+
 namespace {
 
 constexpr size_t block_bytes = 1024;
@@ -42,3 +44,5 @@ T72Decode::T72Decode(shared_bytes raw) {
 T91Decode::T91Decode(shared_bytes raw) { pass_through(buffers_, std::move(raw)); }
 
 GRawDecode::GRawDecode(shared_bytes raw) { pass_through(buffers_, std::move(raw)); }
+
+}  // namespace qarn

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace qarn {
+
 using shared_bytes = std::shared_ptr<std::vector<uint8_t>>;
 
 class IDecode {
@@ -36,3 +38,5 @@ class GRawDecode : public IDecode {
 public:
     explicit GRawDecode(shared_bytes raw);
 };
+
+}  // namespace qarn

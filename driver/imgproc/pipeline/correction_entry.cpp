@@ -5,6 +5,8 @@
 #include "api/util/driver_log.h"
 #include "imgproc/pipeline/imgproc.h"
 
+namespace qarn {
+
 uint32_t imgproc_dynamic_correct_a(imgproc*, const std::string& folder,
                                    std::vector<std::string>& files,
                                    std::vector<std::string>& archives) {
@@ -19,3 +21,5 @@ std::vector<std::vector<uint8_t>> read_zip_entries(const uint8_t*, uint64_t) {
     driver_log(log_level::warning, "Correction archives are not readable in this build.");
     return {};
 }
+
+}  // namespace qarn

@@ -13,6 +13,8 @@
 #include "imgproc/pipeline/imgproc.h"
 #include "imgproc/steps/bw_binarize.h"
 
+namespace qarn {
+
 namespace {
 
 // Blue-green-red to red-green-blue where the pixels lie, a band of rows at a time through a
@@ -170,3 +172,5 @@ void imgproc::dump_step(const char* tag, int position) const {
     std::snprintf(name, sizeof name, "%03d_imgp%d_", int(image_number_), int(uint8_t(position)));
     dump_images(dump_folder_ + "/" + name + tag + ".jpg");
 }
+
+}  // namespace qarn

@@ -16,6 +16,8 @@
 #include "imgproc/steps/geometry/hole_fill.h"
 #include "imgproc/steps/geometry/rotation_resize.h"
 
+namespace qarn {
+
 namespace {
 
 // Paper codes of the record and the device.
@@ -352,3 +354,5 @@ uint32_t imgproc::discard_blank(void*, uint32_t*, int position) {
     driver_log(log_level::info, "Finish algorithm -- Discard blank.");
     return imgproc_status::ok;
 }
+
+}  // namespace qarn

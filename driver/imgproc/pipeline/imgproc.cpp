@@ -8,6 +8,8 @@
 #include "api/util/debug_settings.h"
 #include "api/util/driver_log.h"
 
+namespace qarn {
+
 namespace {
 
 struct step_entry {
@@ -189,3 +191,5 @@ uint32_t imgproc::correct_pair(cv::Mat&, cv::Mat& first, cv::Mat& second, const 
     second.release();
     return imgproc_status::ok;
 }
+
+}  // namespace qarn

@@ -20,6 +20,8 @@
 #include "imgproc/pipeline/text_direction_ocr.h"
 #include "imgproc/pipeline_api.h"
 
+namespace qarn {
+
 // The step operations, in the order of the pipeline's operation table.
 #define IMGPROC_STEP_OPERATIONS(X) \
     X(load_correction)             \
@@ -203,3 +205,5 @@ std::vector<uint8_t> pack_gray_to_mono(const pipeline_settings& settings, const 
 
 // The variant of the product type, with its step order built; never null.
 std::unique_ptr<imgproc> make_imgproc(product_type type, bool advanced_cpu);
+
+}  // namespace qarn

@@ -7,6 +7,8 @@
 #include "imgproc/pipeline/imgproc_extra_api.h"
 #include "imgproc/pipeline_api.h"
 
+namespace qarn {
+
 imgproc* create_imgproc(uint32_t model_code, bool advanced_cpu) {
     try {
         return make_imgproc(product_type_of_model(model_code), advanced_cpu).release();
@@ -125,3 +127,5 @@ uint32_t imgproc_set_tone_limits(imgproc* pipeline, uint64_t value) {
     pipeline->set_tone_limits(gamma, uint32_t(value >> 32));
     return 0;
 }
+
+}  // namespace qarn

@@ -6,6 +6,8 @@
 
 #include "imgproc/pipeline_api.h"
 
+namespace qarn {
+
 uint32_t imgproc_init_text_direction(imgproc* pipeline);
 uint32_t imgproc_destroy_ocr(imgproc* pipeline);
 // Line-and-RGB test mode: the sheet is only counted; 0, or 266 without images.
@@ -13,3 +15,5 @@ uint32_t imgproc_line_rgb_detect(imgproc* pipeline, int32_t, int32_t);
 // The ZYNQ family's gamma (the float's bits in the low 32 bits) and maximum brightness (the high
 // 32 bits); 0.
 uint32_t imgproc_set_tone_limits(imgproc* pipeline, uint64_t value);
+
+}  // namespace qarn

@@ -1,5 +1,7 @@
 #include "imgproc/pipeline/imgproc_variants.h"
 
+namespace qarn {
+
 namespace {
 
 const std::pair<int32_t, step_op> t74_order[] = {
@@ -69,3 +71,5 @@ std::unique_ptr<imgproc> make_imgproc(product_type type, bool advanced_cpu) {
     p->init_step_order();
     return p;
 }
+
+}  // namespace qarn

@@ -4,6 +4,8 @@
 
 #include "imgproc/pipeline/imgproc.h"
 
+namespace qarn {
+
 // Command-block family (T61, T72).
 struct imgproc_dsp : imgproc {
     using imgproc::imgproc;
@@ -37,3 +39,5 @@ private:
     uint32_t packet_link_flag_ = 0;
     product_type zynq_product_;
 };
+
+}  // namespace qarn

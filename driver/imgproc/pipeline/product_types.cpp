@@ -2,6 +2,8 @@
 
 #include "qarn_products/product_ids.h"
 
+namespace qarn {
+
 namespace {
 
 struct model_row {
@@ -31,3 +33,5 @@ const char* product_type_name(product_type type) {
     const int32_t i = int32_t(type);
     return i >= 0 && i <= int32_t(product_type::other) ? type_names[i] : "other";
 }
+
+}  // namespace qarn

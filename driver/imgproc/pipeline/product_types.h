@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace qarn {
+
 enum class product_type : int32_t {
     T61,
     T72,  // command-block family
@@ -30,3 +32,5 @@ const char* product_type_name(product_type type);
 inline bool is_zynq_product(product_type t) {
     return t == product_type::T86 || t == product_type::T88 || t == product_type::T96;
 }
+
+}  // namespace qarn

@@ -14,6 +14,8 @@
 #include "imgproc/decode/image_extra_info.h"
 #include "imgproc/pipeline/imgproc.h"
 
+namespace qarn {
+
 namespace {
 
 enum class decoder_kind { t72, t91, general };
@@ -242,3 +244,5 @@ void imgproc::skip_top_lines(int64_t lines) {
         if (image.rows > lines) kept.push_back(image.rowRange(int(lines), image.rows));
     images_.swap(kept);
 }
+
+}  // namespace qarn

@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+namespace qarn {
+
 namespace {
 
 std::mutex g_factory_mutex;
@@ -23,3 +25,5 @@ std::unique_ptr<text_direction_ocr> create_text_direction_ocr(int engine) {
     }
     return factory ? factory(engine) : nullptr;
 }
+
+}  // namespace qarn

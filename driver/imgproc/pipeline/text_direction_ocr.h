@@ -7,6 +7,8 @@
 #include <memory>
 #include <opencv2/core.hpp>
 
+namespace qarn {
+
 class text_direction_ocr {
 public:
     virtual ~text_direction_ocr() = default;
@@ -25,3 +27,5 @@ text_direction_ocr_factory set_text_direction_ocr_factory(text_direction_ocr_fac
 std::unique_ptr<text_direction_ocr> create_text_direction_ocr(int engine);
 
 constexpr int text_direction_engine_tesseract = 2;
+
+}  // namespace qarn

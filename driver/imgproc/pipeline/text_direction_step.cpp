@@ -5,6 +5,8 @@
 #include "api/util/driver_log.h"
 #include "imgproc/pipeline/imgproc.h"
 
+namespace qarn {
+
 namespace {
 
 constexpr uint8_t paper_max_size = 54;
@@ -60,3 +62,5 @@ uint32_t imgproc::line_rgb_detect() {
     driver_log(log_level::info, "Finish algorithm -- Line and RGB detect.");
     return imgproc_status::ok;
 }
+
+}  // namespace qarn

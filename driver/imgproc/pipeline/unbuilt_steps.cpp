@@ -2,6 +2,8 @@
 // skipped and lets the walk go on. A step leaves this list when its own file defines it.
 #include "imgproc/pipeline/imgproc.h"
 
+namespace qarn {
+
 #define IMGPROC_UNBUILT_STEPS(X) \
     X(fade_background)           \
     X(multi_out)                 \
@@ -33,3 +35,5 @@
     uint32_t imgproc::name(void*, uint32_t*, int) { return skip_unbuilt(step_op::name); }
 IMGPROC_UNBUILT_STEPS(IMGPROC_UNBUILT_DEF)
 #undef IMGPROC_UNBUILT_DEF
+
+}  // namespace qarn

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <opencv2/imgproc.hpp>
 
+namespace qarn {
+
 CImageApplyBWBinaray::CImageApplyBWBinaray(int32_t kind, int32_t threshold, int32_t block_size,
                                            int32_t constant)
     : threshold_(threshold), kind_(kind), block_size_(block_size), constant_(constant) {
@@ -124,3 +126,5 @@ void CImageApplyBWBinaray::apply_error_diffusion(cv::Mat& image) const {
         }
     }
 }
+
+}  // namespace qarn

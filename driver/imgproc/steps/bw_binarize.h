@@ -6,6 +6,8 @@
 
 #include "imgproc/steps/image_apply.h"
 
+namespace qarn {
+
 class CImageApplyBWBinaray : public CImageApply {
 public:
     enum kind_t {
@@ -34,3 +36,5 @@ private:
     std::array<uint8_t, 256> threshold_table_{};
     std::array<uint8_t, 256> level_map_{};
 };
+
+}  // namespace qarn

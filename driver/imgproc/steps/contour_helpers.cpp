@@ -4,6 +4,8 @@
 #include <opencv2/imgproc.hpp>
 #include <utility>
 
+namespace qarn {
+
 void find_contours(const cv::Mat& binary, contour_list& contours, contour_hierarchy& hierarchy,
                    int mode, int method, cv::Point offset) {
     std::vector<std::vector<cv::Point>> found;
@@ -109,3 +111,5 @@ cv::Scalar histogram_scalar(const cv::Mat& image, const cv::Mat& mask, int start
     if (channels.size() == 1) return cv::Scalar::all(peaks[0]);
     return cv::Scalar(peaks[0], peaks[1], peaks[2], 0);
 }
+
+}  // namespace qarn

@@ -6,6 +6,8 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+namespace qarn {
+
 using point_list = std::vector<cv::Point>;
 using contour_list = std::vector<point_list>;
 using contour_hierarchy = std::vector<cv::Vec4i>;
@@ -28,3 +30,5 @@ std::vector<cv::Point> rotated_rect_corners(const cv::RotatedRect& rect);
 void to_binary_mask(const cv::Mat& image, cv::Mat& mask, double threshold);
 // Per channel the most frequent level at or above `start` (ties to the lowest level).
 cv::Scalar histogram_scalar(const cv::Mat& image, const cv::Mat& mask, int start);
+
+}  // namespace qarn

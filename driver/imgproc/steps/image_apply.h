@@ -7,6 +7,8 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
+namespace qarn {
+
 class CImageApply {
 public:
     virtual ~CImageApply() = default;
@@ -31,3 +33,5 @@ public:
     virtual ~IMulti() = default;
     virtual std::vector<cv::Mat> apply(const cv::Mat& image) = 0;
 };
+
+}  // namespace qarn

@@ -10,6 +10,8 @@
 #include "scanner/options/option_values.h"
 #include "scanner/options/scanner_option_set.h"
 
+namespace qarn {
+
 using nlohmann::json;
 
 namespace {
@@ -521,3 +523,5 @@ uint32_t scanner_option_set::open_help(void* /*data*/, unsigned* /*length*/) {
     driver_log(log_level::info, "ScanSettings help document path is: %s", path.c_str());
     return 0;
 }
+
+}  // namespace qarn

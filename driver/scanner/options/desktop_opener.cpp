@@ -13,6 +13,8 @@
 
 extern char** environ;
 
+namespace qarn {
+
 namespace {
 
 const char k_default_opener[] = "/usr/bin/xdg-open";
@@ -60,3 +62,5 @@ bool open_with_program(const std::string& program, const std::string& path) {
 bool open_with_desktop(const std::string& path) {
     return open_with_program(desktop_opener_program(driver_folder() + "first.cfg"), path);
 }
+
+}  // namespace qarn

@@ -8,6 +8,8 @@
 
 #include "QarnScannerQd.h"
 
+namespace qarn {
+
 // Firmware features and product facts the loader and the handlers consult. The family fills
 // them from the device before the schema is loaded.
 struct option_device_traits {
@@ -118,3 +120,5 @@ std::string desktop_opener_program(const std::string& first_cfg_path);
 bool open_with_program(const std::string& program, const std::string& path);
 // Asks the desktop to open `path` with the opener of first.cfg beside the driver library.
 bool open_with_desktop(const std::string& path);
+
+}  // namespace qarn

@@ -17,6 +17,8 @@
 #include "scanner/options/scanner_option_set.h"
 #include "scanner/options/schema_resources.h"
 
+namespace qarn {
+
 using nlohmann::json;
 
 namespace {
@@ -368,3 +370,5 @@ uint32_t load_family_schema(scanner_option_set& options, option_family family,
     if (options.apply_hsc_file(hsc_pid) == 0) return 0;
     return options.init_settings(cached_resource(family_schema_resource(family, product_id)));
 }
+
+}  // namespace qarn

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace qarn {
+
 // Bit fields of the settings word (image_prc_param_): first bit and width.
 struct settings_field {
     unsigned shift;
@@ -82,3 +84,5 @@ struct option_settings {
         image_prc_param = (image_prc_param & ~mask) | ((uint64_t(value) << f.shift) & mask);
     }
 };
+
+}  // namespace qarn

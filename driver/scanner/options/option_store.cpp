@@ -9,6 +9,8 @@
 #include "scanner/options/option_values.h"
 #include "scanner/options/scanner_option_set.h"
 
+namespace qarn {
+
 using nlohmann::json;
 
 namespace {
@@ -427,3 +429,5 @@ uint32_t scanner_option_set::set(const std::string& name, const json& value) {
         return SCANNER_ERR_INVALID_PARAMETER;
     }
 }
+
+}  // namespace qarn

@@ -5,6 +5,8 @@
 #include "QarnYuYanBao.h"
 #include "api/util/option_texts.h"
 
+namespace qarn {
+
 namespace option_values {
 namespace {
 
@@ -252,3 +254,5 @@ void paper_size_mm(int code, int& width, int& height) {
 }
 
 }  // namespace option_values
+
+}  // namespace qarn

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qarn {
+
 namespace option_values {
 
 // Text -> code. `text` is compared with the current language's texts; an unknown text gives
@@ -60,3 +62,5 @@ std::string current_text(const char* canonical);
 std::string canonical_text(const std::string& text);
 
 }  // namespace option_values
+
+}  // namespace qarn

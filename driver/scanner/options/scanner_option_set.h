@@ -14,6 +14,8 @@
 #include "scanner/options/option_settings.h"
 #include "scanner/options/scanner_options.h"
 
+namespace qarn {
+
 class scanner_option_set : public scanner_options {
 public:
     explicit scanner_option_set(option_host& host);
@@ -171,3 +173,5 @@ size_t pick_supported_value(const supported_value* entries, size_t count, int32_
 // Copies `text` with its terminator into the caller's buffer of *length bytes. False (and
 // *length = the size needed) when the buffer is missing or too small; then nothing is copied.
 bool copy_text_out(const std::string& text, void* buffer, unsigned* length);
+
+}  // namespace qarn

@@ -14,6 +14,8 @@
 
 #include "QarnScannerQd.h"
 
+namespace qarn {
+
 struct option_settings;
 
 // An option named by its text or by a number below 0x10000 passed in the pointer's place (the
@@ -91,3 +93,5 @@ private:
     std::mutex mutex_;
     std::map<std::string, nlohmann::json> values_;
 };
+
+}  // namespace qarn

@@ -4,6 +4,8 @@
 
 #include "api/util/resource_table.h"
 
+namespace qarn {
+
 namespace {
 
 // Each schema_<id>.json.inc holds the schema of schemas/schema_<id>.json as one raw string
@@ -41,3 +43,5 @@ std::string load_config_resource(uint16_t id) {
 std::vector<uint16_t> config_resource_ids() {
     return resource_ids(k_schemas, std::size(k_schemas));
 }
+
+}  // namespace qarn

@@ -7,6 +7,8 @@
 #include "scanner/options/option_values.h"
 #include "scanner/options/scanner_option_set.h"
 
+namespace qarn {
+
 using nlohmann::json;
 
 namespace {
@@ -468,3 +470,5 @@ void scanner_option_set::init_information_handlers() {
         return status;
     };
 }
+
+}  // namespace qarn

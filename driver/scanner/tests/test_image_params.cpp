@@ -11,6 +11,8 @@
 #include "imgproc/image_params.h"
 #include "support/scanner_test_support.h"
 
+using namespace qarn;
+
 namespace {
 
 using namespace qarn::test;

@@ -19,6 +19,8 @@
 #include "support/scanner_test_support.h"
 #include "test_support/passthrough_pipeline.h"
 
+using namespace qarn;
+
 namespace {
 
 using namespace qarn::test;

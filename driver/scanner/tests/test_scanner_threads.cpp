@@ -15,6 +15,8 @@
 #include "api/util/clock.h"
 #include "support/scanner_test_support.h"
 
+using namespace qarn;
+
 namespace {
 
 using namespace qarn::test;

@@ -9,7 +9,7 @@
 #include "support/log_test_support.h"
 
 TEST(SharedLibrary, WritesEveryLevelIntoTheProgramsLogFileInTheDefaultLayout) {
-    logtest::TempRoot root;
+    qarn::commonlog::test::TempRoot root;
     LumoLogHandle log = EnableLog(nullptr, "TervanaScan", "app");
     ASSERT_NE(log, nullptr);
     EXPECT_EQ(TraceLog(log, "trace %d", 0), 1);
@@ -20,9 +20,10 @@ TEST(SharedLibrary, WritesEveryLevelIntoTheProgramsLogFileInTheDefaultLayout) {
     EXPECT_EQ(CriticalLog(log, "critical %s", "5"), 1);
     EXPECT_EQ(DisableLog(log), 1);
 
-    std::string file = root.path() + "TervanaScan/log/" + logtest::ProgramName() + "/app.log";
-    std::vector<std::string> lines = logtest::ReadLines(file);
-    ASSERT_EQ(lines.size(), 4u) << logtest::ReadFile(file);
+    std::string file =
+        root.path() + "TervanaScan/log/" + qarn::commonlog::test::ProgramName() + "/app.log";
+    std::vector<std::string> lines = qarn::commonlog::test::ReadLines(file);
+    ASSERT_EQ(lines.size(), 4u) << qarn::commonlog::test::ReadFile(file);
     const char* expected[][2] = {
         {"I", "info 2"}, {"W", "warn 3"}, {"E", "error 4"}, {"C", "critical 5"}};
     for (size_t i = 0; i < lines.size(); ++i) {

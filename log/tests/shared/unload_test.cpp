@@ -40,7 +40,7 @@ TEST(Unload, ClosesTheFilesOfHandlesStillOpen) {
     const char* binary = std::getenv("QARN_BINARY_DIR");
     ASSERT_NE(binary, nullptr);
     std::string path = std::string(binary) + "/lib/libQarnCommonLog.so";
-    logtest::TempRoot root;
+    qarn::commonlog::test::TempRoot root;
     std::string file = root.LogFolder("TervanaScan") + "app.log";
 
     for (const char* text : {"first load", "second load"}) {
@@ -55,7 +55,7 @@ TEST(Unload, ClosesTheFilesOfHandlesStillOpen) {
         ASSERT_EQ(dlclose(log.library), 0);
         EXPECT_TRUE(FileIsFree(file));
     }
-    std::vector<std::string> lines = logtest::ReadLines(file);
+    std::vector<std::string> lines = qarn::commonlog::test::ReadLines(file);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("first load"), std::string::npos);
     EXPECT_NE(lines[1].find("second load"), std::string::npos);

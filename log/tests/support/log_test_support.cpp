@@ -9,7 +9,7 @@
 #include <sstream>
 #include <stdexcept>
 
-namespace logtest {
+namespace qarn::commonlog::test {
 
 TempRoot::TempRoot() {
     std::string pattern = std::filesystem::temp_directory_path().string() + "/qarnlog-XXXXXX";
@@ -79,4 +79,4 @@ std::vector<std::string> ReadLines(const std::string& path) {
 
 void MakeFolders(const std::string& path) { std::filesystem::create_directories(path); }
 
-}  // namespace logtest
+}  // namespace qarn::commonlog::test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace logtest {
+namespace qarn::commonlog::test {
 
 // A fresh temporary folder, set as $LOCALAPPDATA while the object lives; removed afterwards.
 class TempRoot {
@@ -39,6 +39,6 @@ std::vector<std::string> ReadLines(const std::string& path);
 // Creates the folder and its missing parents.
 void MakeFolders(const std::string& path);
 
-}  // namespace logtest
+}  // namespace qarn::commonlog::test
 
 #endif

@@ -14,7 +14,7 @@
 
 #include "usbsim/wire.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 namespace {
 
@@ -514,4 +514,4 @@ int device_handle::get_string_ascii(uint8_t index, std::string& out) {
     return success;
 }
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

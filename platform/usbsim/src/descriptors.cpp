@@ -7,7 +7,7 @@
 
 #include "usbsim/wire.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 namespace {
 
@@ -211,4 +211,4 @@ std::vector<uint8_t> build_string_descriptor(const std::u16string& text) {
     return b;
 }
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

@@ -8,7 +8,7 @@
 
 #include <chrono>
 
-namespace usbsim {
+namespace qarn::usbsim {
 namespace wire {
 
 namespace {
@@ -144,4 +144,4 @@ int read_message(int fd, std::vector<uint8_t>& body, int wait_ms) {
 }
 
 }  // namespace wire
-}  // namespace usbsim
+}  // namespace qarn::usbsim

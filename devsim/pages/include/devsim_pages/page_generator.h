@@ -7,7 +7,7 @@
 #include <opencv2/core.hpp>
 #include <vector>
 
-namespace devsim_pages {
+namespace qarn::usbsim::pages {
 
 // A punch hole in page coordinates (pixels from the page's top-left corner).
 struct punch_hole {
@@ -63,4 +63,4 @@ std::vector<punch_hole> left_edge_holes(cv::Size page, double inset = 45, double
 // The same holes as seen from the back of the sheet (mirrored left to right).
 std::vector<punch_hole> mirrored(const std::vector<punch_hole>& holes, cv::Size page);
 
-}  // namespace devsim_pages
+}  // namespace qarn::usbsim::pages

@@ -17,7 +17,7 @@
 #include "usbsim/device.h"
 #include "usbsim/text.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 // What can happen when the device comes to a sheet.
 enum class t72_condition {
@@ -151,4 +151,4 @@ private:
     std::thread unplug_thread_;
 };
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

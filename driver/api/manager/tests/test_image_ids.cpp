@@ -4,6 +4,8 @@
 #include "QarnScannerQd.h"
 #include "scanner/scanner_image_record.h"
 
+using namespace qarn;
+
 namespace {
 
 TEST(ImageIds, EachNewManagerStartsTheCounterAgain) {

@@ -11,6 +11,8 @@
 #include "scanner/io_control.h"
 #include "support/manager_test_support.h"
 
+using namespace qarn;
+
 namespace {
 
 using namespace qarn::test;

@@ -21,6 +21,8 @@
 #include "api/util/password_hash.h"
 #include "support/manager_test_support.h"
 
+using namespace qarn;
+
 namespace {
 
 using namespace qarn::test;

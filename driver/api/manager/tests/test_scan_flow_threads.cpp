@@ -15,6 +15,8 @@
 #include "api/manager/lumo_scanner_mgr.h"
 #include "support/manager_test_support.h"
 
+using namespace qarn;
+
 namespace {
 
 using namespace qarn::test;

@@ -10,6 +10,9 @@
 #include "api/status/status_codes.h"
 #include "test_support/language_pack_folder.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace qarn {
 namespace {
 

@@ -12,6 +12,8 @@
 #include "QarnYuYanBao.h"
 #include "api/status/status_codes.h"
 
+using namespace qarn;
+
 namespace qarn {
 namespace {
 

@@ -22,6 +22,9 @@
 #include "api/usb/usb_status.h"
 #include "support/usb_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 extern char** environ;
 
 using namespace qarn::usb;
@@ -53,7 +56,7 @@ private:
 // program is fully initialised (the test environment's set-up) it opens the simulator's first
 // device, writes "held" to descriptor 3 and keeps the device until killed or its input closes.
 [[noreturn]] void run_holder() {
-    usbtest::runtime_dir();
+    qarn::usb::test::runtime_dir();
     first_device first;
     usb_manager* m = usb_manager::instance();
     m->register_hotplug(&first_device::callback, &first);
@@ -132,18 +135,18 @@ struct holder_process {
 class arbitration : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = usbtest::make_temp_dir("arb");
+        dir_ = qarn::usb::test::make_temp_dir("arb");
         setenv("QARN_USBSIM_DIR", dir_.c_str(), 1);
-        server_ = std::make_unique<usbsim::server>(dir_);
-        usbsim::echo_options o;
+        server_ = std::make_unique<qarn::usbsim::server>(dir_);
+        qarn::usbsim::echo_options o;
         o.product_id = static_cast<uint16_t>(0x4000 + getpid() % 0x1000);
-        ASSERT_EQ(server_->plug(std::make_shared<usbsim::echo_device>("s", o)), 0);
+        ASSERT_EQ(server_->plug(std::make_shared<qarn::usbsim::echo_device>("s", o)), 0);
     }
     void TearDown() override {
         usb_manager::destroy_instance();
         server_.reset();
         unsetenv("QARN_USBSIM_DIR");
-        usbtest::remove_tree(dir_);
+        qarn::usb::test::remove_tree(dir_);
     }
     libusb_device* reported_device() {
         usb_manager::instance()->register_hotplug(&first_device::callback, &first_);
@@ -151,7 +154,7 @@ protected:
     }
 
     std::string dir_;
-    std::unique_ptr<usbsim::server> server_;
+    std::unique_ptr<qarn::usbsim::server> server_;
     first_device first_;
 };
 
@@ -179,7 +182,7 @@ TEST(owner_record, names_follow_the_device_key) {
     EXPECT_EQ(shared_memory::mapping_name((0x1234ull << 32) | (0x5678ull << 16) | 3),
               "scanner_0x00001234-56780003");
     EXPECT_EQ(named_pipe::pipe_path("20015998304259"),
-              usbtest::runtime_dir() + "/pipe20015998304259");
+              qarn::usb::test::runtime_dir() + "/pipe20015998304259");
 }
 
 // The scanner manager's side of the monitor, with one device entry.

@@ -8,6 +8,7 @@
 
 #include "api/usb/hub_port_query.h"
 
+using namespace qarn;
 using namespace qarn::usb;
 
 namespace {

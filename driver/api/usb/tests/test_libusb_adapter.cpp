@@ -11,6 +11,8 @@
 #include "api/usb/usb_monitor.h"
 #include "support/usb_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
 using namespace qarn::usb;
 
 namespace {

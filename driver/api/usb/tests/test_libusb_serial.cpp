@@ -9,6 +9,8 @@
 
 #include "api/usb/libusb_backend.h"
 
+using namespace qarn;
+
 namespace {
 
 using qarn::usb::libusb_serial_calls;

@@ -11,10 +11,12 @@
 #include "api/usb/usb_status.h"
 #include "support/usb_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
 using namespace qarn::usb;
-using usbtest::fake_device;
-using usbtest::make_config;
-using usbtest::make_interface;
+using qarn::usb::test::fake_device;
+using qarn::usb::test::make_config;
+using qarn::usb::test::make_interface;
 
 namespace {
 

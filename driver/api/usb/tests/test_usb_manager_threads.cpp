@@ -16,6 +16,8 @@
 #include "api/util/clock.h"
 #include "support/usb_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
 using namespace qarn::usb;
 
 namespace {
@@ -60,29 +62,29 @@ protected:
     void SetUp() override {
         clock_ = std::make_shared<qarn::manual_clock>();
         previous_clock_ = qarn::set_clock(clock_);
-        dir_ = usbtest::make_temp_dir("mgr");
+        dir_ = qarn::usb::test::make_temp_dir("mgr");
         setenv("QARN_USBSIM_DIR", dir_.c_str(), 1);
-        server_ = std::make_unique<usbsim::server>(dir_);
+        server_ = std::make_unique<qarn::usbsim::server>(dir_);
     }
     void TearDown() override {
         usb_manager::destroy_instance();
         server_.reset();
         unsetenv("QARN_USBSIM_DIR");
         qarn::set_clock(previous_clock_);
-        usbtest::remove_tree(dir_);
+        qarn::usb::test::remove_tree(dir_);
     }
     void plug(const std::string& name, uint16_t pid) {
-        usbsim::echo_options o;
+        qarn::usbsim::echo_options o;
         o.product_id = pid;
         o.serial = "SN-" + name;
         o.bcd_usb = 0x0210;
-        ASSERT_EQ(server_->plug(std::make_shared<usbsim::echo_device>(name, o)), 0);
+        ASSERT_EQ(server_->plug(std::make_shared<qarn::usbsim::echo_device>(name, o)), 0);
     }
 
     std::shared_ptr<qarn::manual_clock> clock_;
     std::shared_ptr<qarn::driver_clock> previous_clock_;
     std::string dir_;
-    std::unique_ptr<usbsim::server> server_;
+    std::unique_ptr<qarn::usbsim::server> server_;
     recorder rec_;
 };
 

@@ -19,6 +19,8 @@
 #include "api/util/driver_log.h"
 #include "support/usb_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
 using namespace qarn::usb;
 
 namespace {
@@ -55,8 +57,8 @@ private:
     std::vector<seen_event> events_;
 };
 
-usbsim::echo_options echo(uint16_t pid, const std::string& serial) {
-    usbsim::echo_options o;
+qarn::usbsim::echo_options echo(uint16_t pid, const std::string& serial) {
+    qarn::usbsim::echo_options o;
     o.product_id = pid;
     o.serial = serial;
     o.product = "Echo Scanner(V2.5)";
@@ -66,20 +68,20 @@ usbsim::echo_options echo(uint16_t pid, const std::string& serial) {
 class sim_transport : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = usbtest::make_temp_dir("sim");
+        dir_ = qarn::usb::test::make_temp_dir("sim");
         setenv("QARN_USBSIM_DIR", dir_.c_str(), 1);
-        server_ = std::make_unique<usbsim::server>(dir_);
+        server_ = std::make_unique<qarn::usbsim::server>(dir_);
     }
     void TearDown() override {
         stop_context();
         server_.reset();
         unsetenv("QARN_USBSIM_DIR");
-        usbtest::remove_tree(dir_);
+        qarn::usb::test::remove_tree(dir_);
     }
 
-    std::shared_ptr<usbsim::echo_device> plug(const std::string& name, uint16_t pid,
-                                              const std::string& serial) {
-        auto d = std::make_shared<usbsim::echo_device>(name, echo(pid, serial));
+    std::shared_ptr<qarn::usbsim::echo_device> plug(const std::string& name, uint16_t pid,
+                                                    const std::string& serial) {
+        auto d = std::make_shared<qarn::usbsim::echo_device>(name, echo(pid, serial));
         EXPECT_EQ(server_->plug(d), 0);
         return d;
     }
@@ -112,7 +114,7 @@ protected:
     }
 
     std::string dir_;
-    std::unique_ptr<usbsim::server> server_;
+    std::unique_ptr<qarn::usbsim::server> server_;
     libusb_context* ctx_ = nullptr;
     std::thread loop_;
     event_log log_;
@@ -287,15 +289,15 @@ protected:
         if (io_) io_->release();
         sim_transport::TearDown();
     }
-    usbsim::fault make(usbsim::fault_kind kind, int ep, size_t length = 0) {
-        usbsim::fault f;
+    qarn::usbsim::fault make(qarn::usbsim::fault_kind kind, int ep, size_t length = 0) {
+        qarn::usbsim::fault f;
         f.kind = kind;
         f.endpoint = ep;
         f.length = length;
         return f;
     }
 
-    std::shared_ptr<usbsim::echo_device> dev_;
+    std::shared_ptr<qarn::usbsim::echo_device> dev_;
     usb_io* io_ = nullptr;
 };
 
@@ -335,7 +337,7 @@ TEST_F(sim_io, interrupt_and_control_transfers_are_exact) {
     EXPECT_EQ(std::vector<uint8_t>(packet, packet + 4),
               (std::vector<uint8_t>{0xDE, 0xAD, 0xBE, 0xEF}));
 
-    usbsim::control_reply reply;
+    qarn::usbsim::control_reply reply;
     reply.request_type = 0xC0;
     reply.request = 0x31;
     reply.data = {1, 2, 3, 4, 5};
@@ -346,7 +348,7 @@ TEST_F(sim_io, interrupt_and_control_transfers_are_exact) {
     ASSERT_EQ(length, 5);
     EXPECT_EQ(std::vector<uint8_t>(in, in + 5), reply.data);
 
-    usbsim::control_reply accept;
+    qarn::usbsim::control_reply accept;
     accept.request_type = 0x40;
     accept.request = 0x32;
     dev_->set_control_reply(accept);
@@ -372,12 +374,12 @@ TEST_F(sim_io, injected_faults_give_their_statuses) {
     EXPECT_EQ(io_->read_bulk(buffer, &length), USB_STATUS_TIMEOUT);
     EXPECT_EQ(length, 0);
 
-    dev_->inject(make(usbsim::fault_kind::timeout, 0x83));
+    dev_->inject(make(qarn::usbsim::fault_kind::timeout, 0x83));
     length = 64;
     EXPECT_EQ(io_->read_interrupt(buffer, &length), USB_STATUS_TIMEOUT);
 
-    auto err = make(usbsim::fault_kind::error, 0x02);
-    err.error = usbsim::error_pipe;
+    auto err = make(qarn::usbsim::fault_kind::error, 0x02);
+    err.error = qarn::usbsim::error_pipe;
     dev_->inject(err);
     length = 16;
     EXPECT_EQ(io_->write_bulk(buffer, &length), USB_STATUS_IO);
@@ -387,7 +389,7 @@ TEST_F(sim_io, injected_faults_give_their_statuses) {
     std::vector<uint8_t> data = random_bytes(100);
     length = 100;
     ASSERT_EQ(io_->write_bulk(data.data(), &length), 0);
-    dev_->inject(make(usbsim::fault_kind::short_transfer, 0x81, 10));
+    dev_->inject(make(qarn::usbsim::fault_kind::short_transfer, 0x81, 10));
     length = 100;
     EXPECT_EQ(io_->read_bulk(buffer, &length), 0);
     EXPECT_EQ(length, 10);
@@ -398,7 +400,7 @@ TEST_F(sim_io, injected_faults_give_their_statuses) {
 }
 
 TEST_F(sim_io, partial_write_resumes_with_the_rest) {
-    dev_->inject(make(usbsim::fault_kind::partial_transfer, 0x02, 40));
+    dev_->inject(make(qarn::usbsim::fault_kind::partial_transfer, 0x02, 40));
     std::vector<uint8_t> data = random_bytes(100);
     int length = 100;
     uint64_t last = 0;
@@ -413,7 +415,7 @@ TEST_F(sim_io, partial_write_resumes_with_the_rest) {
 }
 
 TEST_F(sim_io, late_control_request_answers_timeout) {
-    dev_->inject(make(usbsim::fault_kind::timeout, 0));
+    dev_->inject(make(qarn::usbsim::fault_kind::timeout, 0));
     uint8_t in[8];
     int length = sizeof(in);
     EXPECT_EQ(io_->control_io(0xC0, 0x31, 0, 0, in, &length), USB_STATUS_TIMEOUT);
@@ -421,7 +423,7 @@ TEST_F(sim_io, late_control_request_answers_timeout) {
 }
 
 TEST_F(sim_io, unplug_mid_transfer_reports_the_device_lost) {
-    dev_->inject(make(usbsim::fault_kind::unplug, 0x81));
+    dev_->inject(make(qarn::usbsim::fault_kind::unplug, 0x81));
     uint8_t buffer[64];
     int length = sizeof(buffer);
     io_->set_timeout(2000);

@@ -12,6 +12,9 @@
 #include "api/util/resource_table.h"
 #include "support/util_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 struct lookup_case {

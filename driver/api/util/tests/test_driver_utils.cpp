@@ -11,6 +11,9 @@
 #include "api/util/driver_utils.h"
 #include "support/util_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 struct paper_case {

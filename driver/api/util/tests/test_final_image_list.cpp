@@ -10,6 +10,9 @@
 #include "api/util/tiny_buffer.h"
 #include "support/util_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 const uint64_t g = mapped_file::granularity();

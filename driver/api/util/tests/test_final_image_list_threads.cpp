@@ -8,6 +8,9 @@
 #include "api/util/tiny_buffer.h"
 #include "support/util_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 uint8_t byte_at(uint32_t image, uint64_t i) { return static_cast<uint8_t>(image * 31 + i); }

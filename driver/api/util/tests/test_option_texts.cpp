@@ -3,6 +3,8 @@
 #include "api/util/option_texts.h"
 #include "api/util/text_services.h"
 
+using namespace qarn;
+
 namespace {
 
 struct text_case {

@@ -7,6 +7,9 @@
 #include "api/util/text_services.h"
 #include "support/util_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 TEST(WideText, ConvertsToUtf8AndCodePages) {

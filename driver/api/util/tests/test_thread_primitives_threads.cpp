@@ -9,6 +9,9 @@
 #include "api/util/tiny_buffer.h"
 #include "support/util_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 // Installs a manual clock for one test, so long time-outs pass at once.

@@ -13,6 +13,9 @@
 #include "QarnScannerQd.h"
 #include "support/t72_sim.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 const char* const kName = "Tervana Scanner T7200";
@@ -24,10 +27,10 @@ TEST(T72DefaultScan, AnA4SheetAtTheDefaultsGivesA4PagesAtTheChosenResolution) {
     const std::string dir = std::string(root) + "/usb-default-scan";
     ::mkdir(dir.c_str(), 0700);
     setenv("QARN_USBSIM_DIR", dir.c_str(), 1);
-    usbsim::server server(dir);
-    usbsim::t72_options o;  // the simulator's defaults: A4 sheets, the native 200 dpi
+    qarn::usbsim::server server(dir);
+    qarn::usbsim::t72_options o;  // the simulator's defaults: A4 sheets, the native 200 dpi
     o.sheets = 1;
-    auto device = std::make_shared<usbsim::t72_device>("t72d", o);
+    auto device = std::make_shared<qarn::usbsim::t72_device>("t72d", o);
     ASSERT_EQ(server.plug(device), 0);
 
     ASSERT_EQ(lumo_scanner_initialize(nullptr, nullptr), 0);

@@ -12,12 +12,15 @@
 #include "api/util/driver_log.h"
 #include "support/t72_sim.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 namespace dsp = t72_dsp;
 
-usbsim::t72_options few_sheets() {
-    usbsim::t72_options o;
+qarn::usbsim::t72_options few_sheets() {
+    qarn::usbsim::t72_options o;
     o.sheets = 1;
     o.width = 160;
     o.height = 220;
@@ -141,7 +144,7 @@ TEST_F(T72Exchanges, TheStartWordCarriesTheStartAdjustmentsAndTheStoredWordNot) 
 }
 
 TEST_F(T72Exchanges, DeviceTextsCountersAndSleep) {
-    usbsim::t72_options o = few_sheets();
+    qarn::usbsim::t72_options o = few_sheets();
     o.firmware = "T72D0203";
     t72_bench bench(o);
     auto s = bench.open_scanner();

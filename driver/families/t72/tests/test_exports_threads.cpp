@@ -15,6 +15,9 @@
 #include "QarnScannerQd.h"
 #include "support/t72_sim.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 const char* const kName = "Tervana Scanner T7200";
@@ -26,13 +29,13 @@ TEST(T72Exports, TheManagerOpensAT72AndItsScansEndWithTheirStatus) {
     const std::string dir = std::string(root) + "/usb-exports";
     ::mkdir(dir.c_str(), 0700);
     setenv("QARN_USBSIM_DIR", dir.c_str(), 1);
-    usbsim::server server(dir);
-    usbsim::t72_options o;
+    qarn::usbsim::server server(dir);
+    qarn::usbsim::t72_options o;
     o.sheets = 3;
     o.dpi = 200;
     o.width = 826;  // A6
     o.height = 1165;
-    auto device = std::make_shared<usbsim::t72_device>("t72e", o);
+    auto device = std::make_shared<qarn::usbsim::t72_device>("t72e", o);
     ASSERT_EQ(server.plug(device), 0);
 
     ASSERT_EQ(lumo_scanner_initialize(nullptr, nullptr), 0);
@@ -75,7 +78,7 @@ TEST(T72Exports, TheManagerOpensAT72AndItsScansEndWithTheirStatus) {
     auto images = read_all_images(h, end);
     ASSERT_EQ(images.size(), 6u);
     for (size_t i = 0; i < images.size(); ++i) {
-        const cv::Mat expected = usbsim::t72_side_image(o, int(i / 2) + 1, int(i % 2));
+        const cv::Mat expected = qarn::usbsim::t72_side_image(o, int(i / 2) + 1, int(i % 2));
         cv::Mat got = images[i].mat();
         ASSERT_EQ(got.size(), expected.size()) << "image " << i;
         ASSERT_EQ(got.channels(), 3) << "image " << i;
@@ -87,7 +90,7 @@ TEST(T72Exports, TheManagerOpensAT72AndItsScansEndWithTheirStatus) {
 
     // A jam at the second sheet of the next stack.
     device->load_sheets(3);
-    device->set_condition(device->sheets_fed() + 2, usbsim::t72_condition::jam);
+    device->set_condition(device->sheets_fed() + 2, qarn::usbsim::t72_condition::jam);
     EXPECT_EQ(lumo_scanner_start(h, nullptr, -1), 0);
     images = read_all_images(h, end);
     EXPECT_EQ(images.size(), 2u);

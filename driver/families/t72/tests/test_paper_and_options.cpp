@@ -11,6 +11,9 @@
 #include "scanner/options/option_values.h"
 #include "support/t72_sim.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 namespace sw = settings_word;
@@ -71,8 +74,8 @@ std::vector<std::string> paper_list(lumo_scanner& s) {
 class T72Options : public ::testing::Test {
 protected:
     clock_mode clock_{test_clock::skipping};
-    static usbsim::t72_options device() {
-        usbsim::t72_options o;
+    static qarn::usbsim::t72_options device() {
+        qarn::usbsim::t72_options o;
         o.sheets = 1;
         return o;
     }

@@ -13,6 +13,9 @@
 #include "api/usb/usb_status.h"
 #include "support/t72_sim.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 class T72Protocol : public ::testing::Test {
@@ -33,22 +36,22 @@ bool wait_idle(lumo_scanner& s) {
 }
 
 // A t72 whose pipe breaks while it sends the image of one sheet.
-class breaking_t72 : public usbsim::t72_device {
+class breaking_t72 : public qarn::usbsim::t72_device {
 public:
-    breaking_t72(const std::string& name, const usbsim::t72_options& o, int broken_image)
+    breaking_t72(const std::string& name, const qarn::usbsim::t72_options& o, int broken_image)
         : t72_device(name, o), broken_image_(broken_image) {}
 
 protected:
-    usbsim::transfer_result on_bulk_out(usbsim::transfer_context& ctx, uint8_t endpoint,
-                                        const uint8_t* data, size_t length) override {
+    qarn::usbsim::transfer_result on_bulk_out(qarn::usbsim::transfer_context& ctx, uint8_t endpoint,
+                                              const uint8_t* data, size_t length) override {
         if (length == 12 && data[0] == 2 && ++images_asked_ == broken_image_) armed_ = true;
         return t72_device::on_bulk_out(ctx, endpoint, data, length);
     }
-    usbsim::transfer_result on_bulk_in(usbsim::transfer_context& ctx, uint8_t endpoint,
-                                       size_t length, usbsim::bytes& out) override {
+    qarn::usbsim::transfer_result on_bulk_in(qarn::usbsim::transfer_context& ctx, uint8_t endpoint,
+                                             size_t length, qarn::usbsim::bytes& out) override {
         if (armed_) {
             armed_ = false;
-            return {usbsim::error_io, 0};
+            return {qarn::usbsim::error_io, 0};
         }
         return t72_device::on_bulk_in(ctx, endpoint, length, out);
     }
@@ -60,7 +63,7 @@ private:
 };
 
 TEST_F(T72Protocol, AnImageThatCannotBeReadEndsTheScanWithTheFailureAndIsNotPopped) {
-    usbsim::t72_options o;
+    qarn::usbsim::t72_options o;
     o.sheets = 3;
     o.width = 160;
     o.height = 220;

@@ -16,10 +16,13 @@
 #include "api/util/tiny_buffer.h"
 #include "support/t72_sim.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
-usbsim::t72_options small_sheets(int sheets) {
-    usbsim::t72_options o;
+qarn::usbsim::t72_options small_sheets(int sheets) {
+    qarn::usbsim::t72_options o;
     o.sheets = sheets;
     // A6 at the device's native 200 dpi, asked for by the scanner too: the pipeline keeps the
     // size.
@@ -37,16 +40,16 @@ void expect_sheet_sides(const t72_bench& bench, const std::vector<finished_image
     for (size_t i = 0; i < images.size(); ++i) {
         const int sheet = simplex ? int(i) + 1 : int(i / 2) + 1;
         const int side = simplex ? 0 : int(i % 2);
-        const cv::Mat expected = usbsim::t72_side_image(bench.options(), sheet, side);
+        const cv::Mat expected = qarn::usbsim::t72_side_image(bench.options(), sheet, side);
         cv::Mat got = images[i].mat();
         ASSERT_EQ(got.cols, expected.cols) << "image " << i;
         ASSERT_EQ(got.rows, expected.rows) << "image " << i;
         if (got.channels() == 3) cv::cvtColor(got, got, cv::COLOR_RGB2BGR);
         EXPECT_LT(registered_difference(got, expected), 3.0) << "image " << i;
         // Not the other side or another sheet.
-        const cv::Mat other = usbsim::t72_side_image(bench.options(), sheet, 1 - side);
+        const cv::Mat other = qarn::usbsim::t72_side_image(bench.options(), sheet, 1 - side);
         EXPECT_GT(registered_difference(got, other), 6.0) << "image " << i;
-        const cv::Mat next = usbsim::t72_side_image(bench.options(), sheet + 1, side);
+        const cv::Mat next = qarn::usbsim::t72_side_image(bench.options(), sheet + 1, side);
         EXPECT_GT(registered_difference(got, next), 6.0) << "image " << i;
     }
 }
@@ -154,27 +157,27 @@ TEST_F(T72Scan, TheEndOfAScanComesWithItsStatusAndText) {
     const struct {
         const char* what;
         int sheet;
-        usbsim::t72_condition kind;
+        qarn::usbsim::t72_condition kind;
         uint32_t status;
         size_t images;
     } cases[] = {
-        {"clean", 0, usbsim::t72_condition::jam, 0, 6},
-        {"jam", 2, usbsim::t72_condition::jam, SCANNER_ERR_DEVICE_PAPER_JAMMED, 2},
-        {"cover", 3, usbsim::t72_condition::cover_open, SCANNER_ERR_DEVICE_COVER_OPENNED, 4},
+        {"clean", 0, qarn::usbsim::t72_condition::jam, 0, 6},
+        {"jam", 2, qarn::usbsim::t72_condition::jam, SCANNER_ERR_DEVICE_PAPER_JAMMED, 2},
+        {"cover", 3, qarn::usbsim::t72_condition::cover_open, SCANNER_ERR_DEVICE_COVER_OPENNED, 4},
         // Staple detection is off by default: the case switches it on.
-        {"staple", 2, usbsim::t72_condition::staple, SCANNER_ERR_DEVICE_STAPLE_ON, 2},
-        {"skew", 2, usbsim::t72_condition::skew, SCANNER_ERR_DEVICE_PAPER_SKEW, 2},
-        {"no paper", 2, usbsim::t72_condition::no_paper, SCANNER_ERR_DEVICE_NO_PAPER, 2},
-        {"jam first", 1, usbsim::t72_condition::jam, SCANNER_ERR_DEVICE_PAPER_JAMMED, 0},
+        {"staple", 2, qarn::usbsim::t72_condition::staple, SCANNER_ERR_DEVICE_STAPLE_ON, 2},
+        {"skew", 2, qarn::usbsim::t72_condition::skew, SCANNER_ERR_DEVICE_PAPER_SKEW, 2},
+        {"no paper", 2, qarn::usbsim::t72_condition::no_paper, SCANNER_ERR_DEVICE_NO_PAPER, 2},
+        {"jam first", 1, qarn::usbsim::t72_condition::jam, SCANNER_ERR_DEVICE_PAPER_JAMMED, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        usbsim::t72_options o = small_sheets(3);
+        qarn::usbsim::t72_options o = small_sheets(3);
         if (c.sheet) o.conditions[c.sheet] = c.kind;
         t72_bench bench(o);
         auto s = bench.open_scanner();
         ASSERT_TRUE(s);
-        if (c.kind == usbsim::t72_condition::staple) s->options().set("is-staple", true);
+        if (c.kind == qarn::usbsim::t72_condition::staple) s->options().set("is-staple", true);
         event_sink events;
         s->set_event_callback(events.callback(), true);
         s->start();
@@ -190,8 +193,8 @@ TEST_F(T72Scan, TheEndOfAScanComesWithItsStatusAndText) {
 }
 
 TEST_F(T72Scan, AJamEndsTheReadScanWithTheJamAfterTheImagesBeforeIt) {
-    usbsim::t72_options o = small_sheets(3);
-    o.conditions[2] = usbsim::t72_condition::jam;
+    qarn::usbsim::t72_options o = small_sheets(3);
+    o.conditions[2] = qarn::usbsim::t72_condition::jam;
     t72_bench bench(o);
     auto s = bench.open_scanner();
     ASSERT_TRUE(s);
@@ -203,6 +206,8 @@ TEST_F(T72Scan, AJamEndsTheReadScanWithTheJamAfterTheImagesBeforeIt) {
     EXPECT_EQ(end, uint32_t(SCANNER_ERR_DEVICE_PAPER_JAMMED));
 }
 
+namespace {
+
 // The linked pipeline, except that its 1-bit conversion runs out of memory.
 const pipeline_calls& pipeline_failing_mono() {
     static const pipeline_calls calls = [] {
@@ -213,6 +218,8 @@ const pipeline_calls& pipeline_failing_mono() {
     }();
     return calls;
 }
+
+}  // namespace
 
 TEST_F(T72Scan, AnImageThatCannotBeKeptEndsTheScanWithTheFailure) {
     t72_bench bench(small_sheets(3));
@@ -262,15 +269,15 @@ TEST_F(T72Scan, AConditionWhoseDetectionIsOffGoesUnnoticed) {
     const struct {
         const char* what;
         const char* option;
-        usbsim::t72_condition kind;
+        qarn::usbsim::t72_condition kind;
     } cases[] = {
-        {"staple (off by default)", nullptr, usbsim::t72_condition::staple},
-        {"double feed", "is-ultrosonic", usbsim::t72_condition::double_feed},
-        {"skew", "is-check-askew", usbsim::t72_condition::skew},
+        {"staple (off by default)", nullptr, qarn::usbsim::t72_condition::staple},
+        {"double feed", "is-ultrosonic", qarn::usbsim::t72_condition::double_feed},
+        {"skew", "is-check-askew", qarn::usbsim::t72_condition::skew},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        usbsim::t72_options o = small_sheets(3);
+        qarn::usbsim::t72_options o = small_sheets(3);
         o.conditions[2] = c.kind;
         t72_bench bench(o);
         auto s = bench.open_scanner();
@@ -309,8 +316,8 @@ TEST_F(T72Scan, ADoubleFeedFollowsTheDoubleFeedChoice) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        usbsim::t72_options o = small_sheets(3);
-        o.conditions[c.sheet] = usbsim::t72_condition::double_feed;
+        qarn::usbsim::t72_options o = small_sheets(3);
+        o.conditions[c.sheet] = qarn::usbsim::t72_condition::double_feed;
         t72_bench bench(o);
         auto s = bench.open_scanner();
         ASSERT_TRUE(s);
@@ -337,7 +344,7 @@ TEST_F(T72Scan, ADoubleFeedFollowsTheDoubleFeedChoice) {
 }
 
 TEST_F(T72Scan, StopInTheMiddleEndsCancelledWithTheUsbThreadIdle) {
-    usbsim::t72_options o = small_sheets(5);
+    qarn::usbsim::t72_options o = small_sheets(5);
     o.hold = 2;  // the second sheet waits: the stop comes while the scan runs
     t72_bench bench(o);
     auto s = bench.open_scanner();
@@ -355,8 +362,8 @@ TEST_F(T72Scan, StopInTheMiddleEndsCancelledWithTheUsbThreadIdle) {
 }
 
 TEST_F(T72Scan, AnUnplugMidSheetEndsWithTheLostDevice) {
-    usbsim::t72_options o = small_sheets(3);
-    o.conditions[2] = usbsim::t72_condition::unplug;
+    qarn::usbsim::t72_options o = small_sheets(3);
+    o.conditions[2] = qarn::usbsim::t72_condition::unplug;
     t72_bench bench(o);
     auto s = bench.open_scanner();
     ASSERT_TRUE(s);
@@ -370,8 +377,8 @@ TEST_F(T72Scan, AnUnplugMidSheetEndsWithTheLostDevice) {
 }
 
 TEST_F(T72Scan, ADeviceWithNothingToReportTimesOutOnTheDriversClock) {
-    usbsim::t72_options o = small_sheets(3);
-    o.conditions[1] = usbsim::t72_condition::silent;
+    qarn::usbsim::t72_options o = small_sheets(3);
+    o.conditions[1] = qarn::usbsim::t72_condition::silent;
     t72_bench bench(o);
     auto s = bench.open_scanner();
     ASSERT_TRUE(s);

@@ -7,6 +7,8 @@
 
 #include "imgproc/decode/image_extra_info.h"
 
+using namespace qarn;
+
 namespace {
 
 std::vector<uint8_t> buffer_with(const std::string& text, uint32_t length, size_t image = 20) {

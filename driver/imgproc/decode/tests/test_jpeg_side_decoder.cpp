@@ -7,6 +7,8 @@
 
 #include "imgproc/decode/jpeg_side_decoder.h"
 
+using namespace qarn;
+
 namespace {
 
 using bytes = std::vector<uint8_t>;

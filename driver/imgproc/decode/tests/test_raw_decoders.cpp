@@ -5,6 +5,8 @@
 
 #include "imgproc/decode/raw_decoders.h"
 
+using namespace qarn;
+
 namespace {
 
 // Blocks with the given tags, payload byte j of block k = (k * 7 + j) mod 251.

@@ -12,6 +12,9 @@
 #include "imgproc/pipeline_api.h"
 #include "support/pipeline_fixture.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 std::vector<imgproc_final_image> read_finals(imgproc* p,

@@ -12,8 +12,10 @@
 #include "imgproc/pipeline/imgproc.h"
 #include "test_support/geometry_test_util.h"
 
-using namespace geometry_test;
-namespace pages = devsim_pages;
+using namespace qarn;
+using namespace qarn::test;
+using namespace qarn::test::geometry;
+namespace pages = qarn::usbsim::pages;
 
 namespace {
 

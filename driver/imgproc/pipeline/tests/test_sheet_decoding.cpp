@@ -13,6 +13,9 @@
 #include "support/pipeline_fixture.h"
 #include "support/sheet_packets.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 struct pipeline_deleter {

@@ -14,6 +14,9 @@
 #include "qarn_products/product_ids.h"
 #include "support/pipeline_fixture.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 namespace {
 
 using order_map = std::map<int32_t, std::string>;

@@ -8,6 +8,8 @@
 
 #include "imgproc/steps/contour_helpers.h"
 
+namespace qarn {
+
 namespace {
 
 // Width of the reduced copy the outline is searched on; narrower pages are searched as they are.
@@ -329,3 +331,5 @@ void CImageApplyCustomCrop::apply(cv::Mat& image, int) {
     }
     image = image(area).clone();
 }
+
+}  // namespace qarn

@@ -7,6 +7,8 @@
 
 #include "imgproc/steps/image_apply.h"
 
+namespace qarn {
+
 // Finds the paper outline on a copy reduced to 1224 pixels wide (a narrower source is searched
 // at its own size), straightens the page when `deskew`, cuts it out at its own size (`crop`) or
 // at the fixed size, fills what lies outside the outline with the fill colour (`fill`) and turns
@@ -75,3 +77,5 @@ public:
 private:
     cv::Rect rect_;
 };
+
+}  // namespace qarn

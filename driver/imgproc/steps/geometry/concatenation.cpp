@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <opencv2/imgproc.hpp>
 
+namespace qarn {
+
 namespace {
 
 // `image` with the channel count of `like`, so that both sides fit into one image.
@@ -49,3 +51,5 @@ void CImageApplyConcatenation::apply_sides(std::vector<cv::Mat>& images, bool) {
     images.clear();
     images.push_back(joined);
 }
+
+}  // namespace qarn

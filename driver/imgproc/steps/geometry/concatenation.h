@@ -7,6 +7,8 @@
 
 #include "imgproc/steps/image_apply.h"
 
+namespace qarn {
+
 class CImageApplyConcatenation : public CImageApply {
 public:
     enum direction_t { side_by_side = 0, one_above_other = 1, by_shape = 2 };
@@ -21,3 +23,5 @@ private:
     int32_t direction_;
     cv::Scalar background_;
 };
+
+}  // namespace qarn

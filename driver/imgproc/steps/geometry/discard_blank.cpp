@@ -6,6 +6,8 @@
 
 #include "imgproc/steps/contour_helpers.h"
 
+namespace qarn {
+
 CImageApplyDiscardBlank::CImageApplyDiscardBlank(double threshold, int32_t margin, double deviation,
                                                  double mean_threshold, int32_t blur_size)
     : threshold_(threshold),
@@ -85,3 +87,5 @@ bool CImageApplyDiscardBlank::is_blank_image(const cv::Mat& image, double thresh
     }
     return passes(small, modes[0]);
 }
+
+}  // namespace qarn

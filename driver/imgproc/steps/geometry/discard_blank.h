@@ -8,6 +8,8 @@
 
 #include "imgproc/steps/image_apply.h"
 
+namespace qarn {
+
 class CImageApplyDiscardBlank : public CImageApply {
 public:
     CImageApplyDiscardBlank(double threshold, int32_t margin, double deviation,
@@ -28,3 +30,5 @@ private:
     double mean_threshold_;
     int32_t blur_size_;
 };
+
+}  // namespace qarn

@@ -6,6 +6,8 @@
 
 #include "imgproc/steps/contour_helpers.h"
 
+namespace qarn {
+
 namespace {
 
 // Holes are searched on a copy at most 612 pixels wide.
@@ -287,3 +289,5 @@ void CImageApplyRefuseInflow::apply(cv::Mat& image, int) {
     cv::inRange(image, low, high, change);
     image.setTo(paper, change);
 }
+
+}  // namespace qarn

@@ -9,6 +9,8 @@
 
 #include "imgproc/steps/image_apply.h"
 
+namespace qarn {
+
 class CImageApplyOutHole : public CImageApply {
 public:
     // `edges`: the shares of the page searched for holes from the top, bottom, left and right
@@ -48,3 +50,5 @@ private:
     int32_t level_;
     int32_t range_;
 };
+
+}  // namespace qarn

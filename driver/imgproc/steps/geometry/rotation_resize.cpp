@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <opencv2/imgproc.hpp>
 
+namespace qarn {
+
 namespace {
 
 void turn_clockwise(cv::Mat& image) {
@@ -132,3 +134,5 @@ std::vector<image_part> image_center_cut(const cv::Mat& image) {
     if (cut <= 0 || cut >= image.rows) return {{1, image}};
     return {{0, image.rowRange(0, cut)}, {0, image.rowRange(cut, image.rows)}};
 }
+
+}  // namespace qarn

@@ -8,6 +8,8 @@
 
 #include "imgproc/steps/image_apply.h"
 
+namespace qarn {
+
 class CImageApplyRotation : public CImageApply {
 public:
     enum kind_t { none = 0, quarter_clockwise = 1, half = 2, quarter_counter = 3, automatic = 4 };
@@ -51,3 +53,5 @@ struct image_part {
 // Two parts (top, bottom) when a dark gap crosses the middle fifth of the image, else the
 // whole image with status 1.
 std::vector<image_part> image_center_cut(const cv::Mat& image);
+
+}  // namespace qarn

@@ -5,6 +5,8 @@
 
 #include "imgproc/steps/bw_binarize.h"
 
+using namespace qarn;
+
 namespace {
 
 TEST(Binarize, FixedLevelMapsTheSettingToALevel) {

@@ -5,6 +5,8 @@
 
 #include "imgproc/steps/contour_helpers.h"
 
+using namespace qarn;
+
 namespace {
 
 TEST(ContourHelpers, MinAreaRectHasTheWidthNearerToHorizontal) {

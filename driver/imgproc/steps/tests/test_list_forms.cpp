@@ -6,6 +6,8 @@
 
 #include "imgproc/steps/image_apply.h"
 
+using namespace qarn;
+
 namespace {
 
 enum class form { by_default, counted, front_back };

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace qarn {
+
 // Model codes.
 enum : uint32_t {
     PID_T72_A = 0x7200,
@@ -30,7 +32,6 @@ inline bool is_t86_model(uint32_t model) {
     return model == PID_T86_A || model == PID_T86_B || model == PID_T86_C || model == PID_T86_D;
 }
 
-namespace qarn {
 namespace devices {
 
 // The vendor id of every scanner of the product line.

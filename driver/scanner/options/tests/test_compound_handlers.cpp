@@ -10,6 +10,9 @@
 
 #include "support/option_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 using nlohmann::json;
 
 namespace {
@@ -334,6 +337,8 @@ TEST(Help, OpensAnExistingDocumentOnly) {
     EXPECT_TRUE(log.contains("ScanSettings help document path is: " + host.help_path));
 }
 
+namespace {
+
 // Waits (bounded) for a file the opener writes; its text, or empty.
 std::string wait_for_text(const std::string& path) {
     std::string content;
@@ -357,6 +362,8 @@ std::string recording_opener(temp_folder& dir, const std::string& name, const st
     chmod(script.c_str(), 0755);
     return script;
 }
+
+}  // namespace
 
 TEST(Help, TheDesktopOpenerGetsThePathAsOneArgumentWithoutAShell) {
     temp_folder dir;

@@ -12,6 +12,9 @@
 #include "test_support/language_pack_folder.h"
 #include "support/option_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 using nlohmann::json;
 
 namespace {

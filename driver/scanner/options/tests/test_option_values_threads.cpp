@@ -11,6 +11,9 @@
 #include "scanner/options/option_values.h"
 #include "test_support/language_pack_folder.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 TEST(OptionValueThreads, ConversionsDuringLanguageReloads) {
     lang_initialize(0);
     qarn::test::language_pack_folder packs;

@@ -9,6 +9,9 @@
 #include "scanner/options/schema_resources.h"
 #include "support/option_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 using ordered = nlohmann::ordered_json;
 
 namespace {

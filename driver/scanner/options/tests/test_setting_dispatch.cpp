@@ -7,6 +7,9 @@
 
 #include "support/option_test_support.h"
 
+using namespace qarn;
+using namespace qarn::test;
+
 using nlohmann::json;
 
 namespace {

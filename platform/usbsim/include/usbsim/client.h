@@ -24,7 +24,7 @@
 
 #include "usbsim/descriptors.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 // Standard request codes the simulator understands.
 constexpr uint8_t request_get_status = 0x00;
@@ -150,4 +150,4 @@ private:
     std::vector<std::shared_ptr<connection>> busy_;
 };
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

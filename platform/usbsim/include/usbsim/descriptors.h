@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace usbsim {
+namespace qarn::usbsim {
 
 // Results, numbered as LIBUSB_ERROR_*.
 enum error : int {
@@ -139,4 +139,4 @@ std::vector<uint8_t> build_config_descriptor(const config_descriptor& c);
 // At most 126 characters (bLength is one byte); longer texts are cut.
 std::vector<uint8_t> build_string_descriptor(const std::u16string& text);
 
-}  // namespace usbsim
+}  // namespace qarn::usbsim

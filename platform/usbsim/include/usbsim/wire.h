@@ -25,7 +25,7 @@
 
 #include "usbsim/client.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 namespace wire {
 
 constexpr uint8_t version = 1;
@@ -157,4 +157,4 @@ bool send_message(int fd, const std::vector<uint8_t>& body);
 int read_message(int fd, std::vector<uint8_t>& body, int wait_ms = -1);
 
 }  // namespace wire
-}  // namespace usbsim
+}  // namespace qarn::usbsim

@@ -77,7 +77,7 @@ lumo_scanner* make_fake_scanner(qarn::devices::family, const char* name, uint32_
 
 simulator::simulator() : dir_(make_private_dir("usbsim")) {
     setenv("QARN_USBSIM_DIR", dir_.c_str(), 1);
-    server_ = std::make_unique<usbsim::server>(dir_);
+    server_ = std::make_unique<qarn::usbsim::server>(dir_);
 }
 
 simulator::~simulator() {
@@ -87,11 +87,11 @@ simulator::~simulator() {
 }
 
 void simulator::plug(const std::string& name, uint16_t pid, const std::string& serial) {
-    usbsim::echo_options o;
+    qarn::usbsim::echo_options o;
     o.vendor_id = qarn::devices::vendor_id;
     o.product_id = pid;
     o.serial = serial;
-    server_->plug(std::make_shared<usbsim::echo_device>(name, o));
+    server_->plug(std::make_shared<qarn::usbsim::echo_device>(name, o));
 }
 
 void simulator::unplug(const std::string& name) { server_->unplug(name); }

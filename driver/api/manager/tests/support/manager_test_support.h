@@ -15,7 +15,7 @@
 #include "test_support/fake_family.h"
 #include "test_support/program_folders.h"
 
-namespace usbsim {
+namespace qarn::usbsim {
 class server;
 }
 
@@ -46,7 +46,7 @@ public:
 
 private:
     std::string dir_;
-    std::unique_ptr<usbsim::server> server_;
+    std::unique_ptr<qarn::usbsim::server> server_;
 };
 
 struct recorded_event {

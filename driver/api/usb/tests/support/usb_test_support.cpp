@@ -6,7 +6,7 @@
 
 #include "test_support/program_folders.h"
 
-namespace usbtest {
+namespace qarn::usb::test {
 namespace {
 
 std::string make_runtime_dir() {
@@ -86,4 +86,4 @@ libusb_config_descriptor make_config(std::vector<libusb_interface> interfaces) {
     return c;
 }
 
-}  // namespace usbtest
+}  // namespace qarn::usb::test

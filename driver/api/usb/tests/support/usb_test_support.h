@@ -11,7 +11,7 @@
 #include "api/usb/usb_transport.h"
 #include "test_support/program_folders.h"
 
-namespace usbtest {
+namespace qarn::usb::test {
 
 using namespace qarn::usb;
 
@@ -115,4 +115,4 @@ libusb_interface make_interface(uint8_t cls, const std::vector<std::pair<uint8_t
                                 uint16_t max_packet = 512);
 libusb_config_descriptor make_config(std::vector<libusb_interface> interfaces);
 
-}  // namespace usbtest
+}  // namespace qarn::usb::test

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace qarn::test {
+
 scoped_env::scoped_env(const char* name, const char* value) : name_(name) {
     const char* old = getenv(name);
     had_ = old != nullptr;
@@ -34,3 +36,5 @@ bool file_exists(const std::string& path) {
     struct stat st;
     return ::lstat(path.c_str(), &st) == 0;
 }
+
+}  // namespace qarn::test

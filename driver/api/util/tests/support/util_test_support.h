@@ -7,8 +7,7 @@
 #include "test_support/log_capture.h"
 #include "test_support/temp_folder.h"
 
-using qarn::test::log_capture;
-using qarn::test::temp_folder;
+namespace qarn::test {
 
 class scoped_env {
 public:
@@ -23,3 +22,5 @@ private:
 
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
+
+}  // namespace qarn::test

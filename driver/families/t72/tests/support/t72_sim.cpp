@@ -18,6 +18,8 @@
 #include "qarn_products/product_ids.h"
 #include "test_support/program_folders.h"
 
+namespace qarn::test {
+
 using namespace qarn::usb;
 
 namespace {
@@ -162,15 +164,15 @@ std::string t72_bench::next_serial() {
     return "T72T" + std::to_string(getpid() % 10000) + "-" + std::to_string(++counter);
 }
 
-t72_bench::t72_bench(const usbsim::t72_options& options, const std::string& name)
+t72_bench::t72_bench(const qarn::usbsim::t72_options& options, const std::string& name)
     : options_(options) {
     options_.serial = next_serial();
-    device_ = std::make_shared<usbsim::t72_device>(name + options_.serial, options_);
+    device_ = std::make_shared<qarn::usbsim::t72_device>(name + options_.serial, options_);
     any_ = device_;
     plug_and_open(options_.serial);
 }
 
-t72_bench::t72_bench(std::shared_ptr<usbsim::device> device, const std::string& serial)
+t72_bench::t72_bench(std::shared_ptr<qarn::usbsim::device> device, const std::string& serial)
     : any_(std::move(device)) {
     plug_and_open(serial);
 }
@@ -180,7 +182,7 @@ void t72_bench::plug_and_open(const std::string& serial) {
     dir_ = folders().root + "/usb";
     ::mkdir(dir_.c_str(), 0700);
     setenv("QARN_USBSIM_DIR", dir_.c_str(), 1);
-    server_ = std::make_unique<usbsim::server>(dir_);
+    server_ = std::make_unique<qarn::usbsim::server>(dir_);
     arrivals::instance().watch();
     if (server_->plug(any_) != 0) return;
     libusb_device* d = arrivals::instance().wait_for(serial);
@@ -198,11 +200,11 @@ t72_bench::~t72_bench() {
 void t72_bench::unplug() { server_->unplug(any_->name()); }
 
 block_device::block_device(const std::string& name, const std::string& serial)
-    : usbsim::device(name), identity_serial_(serial) {
+    : qarn::usbsim::device(name), identity_serial_(serial) {
     set_identity(qarn::devices::vendor_id, PID_T72_A, "Qarn", "scripted t72", serial);
-    set_configurations({usbsim::one_interface_configuration(
-        0xFF, {usbsim::make_endpoint(0x81, usbsim::transfer_type::bulk),
-               usbsim::make_endpoint(0x02, usbsim::transfer_type::bulk)})});
+    set_configurations({qarn::usbsim::one_interface_configuration(
+        0xFF, {qarn::usbsim::make_endpoint(0x81, qarn::usbsim::transfer_type::bulk),
+               qarn::usbsim::make_endpoint(0x02, qarn::usbsim::transfer_type::bulk)})});
 }
 
 void block_device::reply(uint32_t command, uint32_t data, uint32_t length) {
@@ -229,12 +231,12 @@ std::vector<std::vector<uint8_t>> block_device::payloads() const {
     return payloads_;
 }
 
-usbsim::transfer_result block_device::on_bulk_out(usbsim::transfer_context&, uint8_t,
-                                                  const uint8_t* data, size_t length) {
+qarn::usbsim::transfer_result block_device::on_bulk_out(qarn::usbsim::transfer_context&, uint8_t,
+                                                        const uint8_t* data, size_t length) {
     if (expect_payload || length != 12) {
         if (expect_payload) --expect_payload;
         payloads_.emplace_back(data, data + length);
-        return {usbsim::success, length};
+        return {qarn::usbsim::success, length};
     }
     uint32_t b[3];
     std::memcpy(b, data, sizeof b);
@@ -247,13 +249,14 @@ usbsim::transfer_result block_device::on_bulk_out(usbsim::transfer_context&, uin
         push(text);
     }
     if (on_block) on_block(*this, b[0], b[1], b[2]);
-    return {usbsim::success, length};
+    return {qarn::usbsim::success, length};
 }
 
-usbsim::transfer_result block_device::on_bulk_in(usbsim::transfer_context& ctx, uint8_t endpoint,
-                                                 size_t length, usbsim::bytes& out) {
+qarn::usbsim::transfer_result block_device::on_bulk_in(qarn::usbsim::transfer_context& ctx,
+                                                       uint8_t endpoint, size_t length,
+                                                       qarn::usbsim::bytes& out) {
     read_sizes_.push_back(length);
-    return usbsim::device::on_bulk_in(ctx, endpoint, length, out);
+    return qarn::usbsim::device::on_bulk_in(ctx, endpoint, length, out);
 }
 
 std::unique_ptr<t72_under_test> t72_bench::open_scanner(bool simplex, int paper) {
@@ -370,3 +373,5 @@ double registered_difference(const cv::Mat& got, const cv::Mat& expected) {
     }
     return best;
 }
+
+}  // namespace qarn::test

@@ -16,6 +16,8 @@
 #include "usbsim/server.h"
 #include "usbsim/t72_device.h"
 
+namespace qarn::test {
+
 // The driver's clock for the whole test program, installed once (threads of the USB layer
 // outlive single tests and keep using it). Skipping: the real clock, except that sleeps of
 // 100 ms and more pass at once (the simulated device needs no settling time). Racing: a
@@ -94,7 +96,7 @@ public:
 // A command-block device whose answers a test scripts: every block received goes to
 // `on_block` (under the device's lock), which answers with `reply` and `push`; the sizes of
 // the bulk-IN reads are recorded. Firmware and serial texts are answered without a script.
-class block_device : public usbsim::device {
+class block_device : public qarn::usbsim::device {
 public:
     block_device(const std::string& name, const std::string& serial);
     std::function<void(block_device& d, uint32_t command, uint32_t data, uint32_t length)> on_block;
@@ -106,10 +108,10 @@ public:
     size_t expect_payload = 0;  // the next OUT transfers that carry payloads
 
 protected:
-    usbsim::transfer_result on_bulk_out(usbsim::transfer_context& ctx, uint8_t endpoint,
-                                        const uint8_t* data, size_t length) override;
-    usbsim::transfer_result on_bulk_in(usbsim::transfer_context& ctx, uint8_t endpoint,
-                                       size_t length, usbsim::bytes& out) override;
+    qarn::usbsim::transfer_result on_bulk_out(qarn::usbsim::transfer_context& ctx, uint8_t endpoint,
+                                              const uint8_t* data, size_t length) override;
+    qarn::usbsim::transfer_result on_bulk_in(qarn::usbsim::transfer_context& ctx, uint8_t endpoint,
+                                             size_t length, qarn::usbsim::bytes& out) override;
 
 private:
     std::string identity_serial_;
@@ -121,16 +123,16 @@ private:
 // One simulated t72 plugged into a private folder and opened by the USB layer.
 class t72_bench {
 public:
-    explicit t72_bench(const usbsim::t72_options& options, const std::string& name = "t72");
+    explicit t72_bench(const qarn::usbsim::t72_options& options, const std::string& name = "t72");
     // Another device (its serial number must be `serial`), for scripted exchanges.
-    t72_bench(std::shared_ptr<usbsim::device> device, const std::string& serial);
+    t72_bench(std::shared_ptr<qarn::usbsim::device> device, const std::string& serial);
     // A unique serial number for a device of a test.
     static std::string next_serial();
     ~t72_bench();
 
-    usbsim::t72_device& device() { return *device_; }
-    usbsim::device& any_device() { return *any_; }
-    const usbsim::t72_options& options() const { return options_; }
+    qarn::usbsim::t72_device& device() { return *device_; }
+    qarn::usbsim::device& any_device() { return *any_; }
+    const qarn::usbsim::t72_options& options() const { return options_; }
     // The opened device (one reference, handed to the scanner that takes it); null on failure.
     qarn::usb::usb_io* io() { return io_; }
     // A scanner on the device, opened, in colour, duplex unless `simplex`, at the device's
@@ -139,13 +141,13 @@ public:
     void unplug();
 
 private:
-    usbsim::t72_options options_;
+    qarn::usbsim::t72_options options_;
     std::string dir_;
-    std::unique_ptr<usbsim::server> server_;
+    std::unique_ptr<qarn::usbsim::server> server_;
     void plug_and_open(const std::string& serial);
 
-    std::shared_ptr<usbsim::t72_device> device_;
-    std::shared_ptr<usbsim::device> any_;
+    std::shared_ptr<qarn::usbsim::t72_device> device_;
+    std::shared_ptr<qarn::usbsim::device> any_;
     qarn::usb::usb_io* io_ = nullptr;
 };
 
@@ -167,3 +169,5 @@ double mean_difference(const cv::Mat& a, const cv::Mat& b);
 // The smallest mean difference of the images' insides when one is moved by up to a pixel
 // either way (the pipeline may place an image a line off); -1 for other sizes.
 double registered_difference(const cv::Mat& got, const cv::Mat& expected);
+
+}  // namespace qarn::test

@@ -13,6 +13,8 @@
 #include "imgproc/decode/jpeg_side_decoder.h"
 #include "imgproc/decode/raw_decoders.h"
 
+using namespace qarn;
+
 namespace {
 
 // Headers asking for more than this many pixels are not decoded: a valid header may ask for

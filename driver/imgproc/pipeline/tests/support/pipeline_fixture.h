@@ -9,7 +9,7 @@
 #include "imgproc/pipeline/imgproc.h"
 #include "test_support/log_capture.h"
 
-using qarn::test::log_capture;
+namespace qarn::test {
 
 inline image_process_params colour_duplex_params() {
     image_process_params p{};
@@ -34,3 +34,5 @@ inline pipeline_settings original_colour_settings() {
     s.original_image = 1;
     return s;
 }
+
+}  // namespace qarn::test

@@ -4,7 +4,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
-namespace sheet {
+namespace qarn::test::sheet {
 
 cv::Mat page(int width, int height, int seed) {
     cv::Mat image(height, width, CV_8UC3);
@@ -83,4 +83,4 @@ std::unique_ptr<tiny_buffer> packet(const bytes& data, uint32_t result) {
     return p;
 }
 
-}  // namespace sheet
+}  // namespace qarn::test::sheet

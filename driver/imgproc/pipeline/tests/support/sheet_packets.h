@@ -10,7 +10,7 @@
 
 #include "api/util/tiny_buffer.h"
 
-namespace sheet {
+namespace qarn::test::sheet {
 
 using bytes = std::vector<uint8_t>;
 
@@ -30,4 +30,4 @@ bytes interleave_t72(const bytes& front, const bytes& back);
 // A raw packet in memory with the given result word.
 std::unique_ptr<tiny_buffer> packet(const bytes& data, uint32_t result = 0);
 
-}  // namespace sheet
+}  // namespace qarn::test::sheet

@@ -5,7 +5,9 @@
 #include "devsim_pages/page_generator.h"
 #include "imgproc/steps/geometry/discard_blank.h"
 
-namespace pages = devsim_pages;
+using namespace qarn;
+
+namespace pages = qarn::usbsim::pages;
 
 namespace {
 

@@ -6,8 +6,10 @@
 #include "imgproc/steps/geometry/hole_fill.h"
 #include "test_support/geometry_test_util.h"
 
-using namespace geometry_test;
-namespace pages = devsim_pages;
+using namespace qarn;
+using namespace qarn::test;
+using namespace qarn::test::geometry;
+namespace pages = qarn::usbsim::pages;
 
 namespace {
 

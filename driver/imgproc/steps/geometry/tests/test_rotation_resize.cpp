@@ -5,6 +5,8 @@
 #include "imgproc/steps/geometry/concatenation.h"
 #include "imgproc/steps/geometry/rotation_resize.h"
 
+using namespace qarn;
+
 namespace {
 
 // A 100 × 50 image whose every pixel tells where it came from.

@@ -9,6 +9,8 @@
 
 #include "scanner/options/schema_resources.h"
 
+namespace qarn::test {
+
 option_device_traits all_features() {
     option_device_traits t;
     t.double_check = t.double_img = t.wait_paper = t.pick_strength = t.color_fill = true;
@@ -155,3 +157,5 @@ std::vector<uint8_t> hsc_image(const std::string& text, uint32_t check_b) {
     std::copy(payload.begin(), payload.end(), out.begin() + 14);
     return out;
 }
+
+}  // namespace qarn::test

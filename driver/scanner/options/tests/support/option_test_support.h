@@ -13,8 +13,7 @@
 #include "test_support/log_capture.h"
 #include "test_support/temp_folder.h"
 
-using qarn::test::log_capture;
-using qarn::test::temp_folder;
+namespace qarn::test {
 
 class fake_option_host : public option_host {
 public:
@@ -124,3 +123,5 @@ std::vector<std::string> list_of(scanner_option_set& o, const char* name);
 // A settings override file (.hsc) holding `text`: header, size, check words and the Base64
 // payload. `check_a` and `check_b` split the check as A XOR B.
 std::vector<uint8_t> hsc_image(const std::string& text, uint32_t check_b = 0x12345678u);
+
+}  // namespace qarn::test
