@@ -6,8 +6,8 @@
 
 #include "sane/dependency.h"
 
-using qarnsane::condition;
-using qarnsane::logic_expression;
+using qarn::sane::condition;
+using qarn::sane::logic_expression;
 
 namespace {
 
@@ -40,10 +40,10 @@ TEST(Conditions, ParseAndTest) {
     };
     for (const row& r : rows) {
         condition c;
-        ASSERT_EQ(qarnsane::parse_condition(r.text, c, r.previous), r.valid) << r.text;
+        ASSERT_EQ(qarn::sane::parse_condition(r.text, c, r.previous), r.valid) << r.text;
         if (!r.valid) continue;
         EXPECT_EQ(c.master, r.master) << r.text;
-        EXPECT_EQ(qarnsane::condition_holds(c, r.current), r.holds) << r.text << " @ " << r.current;
+        EXPECT_EQ(qarn::sane::condition_holds(c, r.current), r.holds) << r.text << " @ " << r.current;
     }
 }
 
@@ -86,7 +86,7 @@ TEST(Expressions, ParseTreesAndErrors) {
     }
 }
 
-struct values_context : qarnsane::dependency_context {
+struct values_context : qarn::sane::dependency_context {
     std::map<std::string, std::string> values;
     std::map<std::string, bool> inactive;
     const std::string* current_value(const std::string& n) override {
@@ -98,12 +98,12 @@ struct values_context : qarnsane::dependency_context {
 };
 
 bool evaluate(const char* text, values_context& ctx) {
-    qarnsane::dependency_record r;
+    qarn::sane::dependency_record r;
     r.option = "dependent";
     r.expression.reset(new logic_expression);
     int pos = 0;
     EXPECT_TRUE(r.expression->parse(text, pos)) << text;
-    return qarnsane::evaluate_dependency(r, ctx);
+    return qarn::sane::evaluate_dependency(r, ctx);
 }
 
 TEST(Expressions, Evaluate) {
@@ -123,26 +123,26 @@ TEST(Expressions, Evaluate) {
 TEST(Conditions, ArrayFormsSkipOrFailOnMissingAndInactiveMasters) {
     values_context ctx;
     ctx.values = {{"mode", "黑白"}, {"page", "单面"}};
-    qarnsane::dependency_record all, any;
+    qarn::sane::dependency_record all, any;
     condition c;
-    qarnsane::parse_condition("mode!=256级灰度", c, "");
+    qarn::sane::parse_condition("mode!=256级灰度", c, "");
     all.conditions.push_back(c);
-    qarnsane::parse_condition("!=黑白", c, "mode");
+    qarn::sane::parse_condition("!=黑白", c, "mode");
     all.conditions.push_back(c);
-    EXPECT_FALSE(qarnsane::evaluate_dependency(all, ctx));
+    EXPECT_FALSE(qarn::sane::evaluate_dependency(all, ctx));
     ctx.values["mode"] = "24位彩色";
-    EXPECT_TRUE(qarnsane::evaluate_dependency(all, ctx));
+    EXPECT_TRUE(qarn::sane::evaluate_dependency(all, ctx));
     ctx.inactive["mode"] = true;
-    EXPECT_FALSE(qarnsane::evaluate_dependency(all, ctx));
+    EXPECT_FALSE(qarn::sane::evaluate_dependency(all, ctx));
 
     any.any_of = true;
-    qarnsane::parse_condition("unknown==1", c, "");
+    qarn::sane::parse_condition("unknown==1", c, "");
     any.conditions.push_back(c);
-    qarnsane::parse_condition("mode==24位彩色", c, "");
+    qarn::sane::parse_condition("mode==24位彩色", c, "");
     any.conditions.push_back(c);
-    EXPECT_FALSE(qarnsane::evaluate_dependency(any, ctx));  // missing: false; inactive: skipped
+    EXPECT_FALSE(qarn::sane::evaluate_dependency(any, ctx));  // missing: false; inactive: skipped
     ctx.inactive["mode"] = false;
-    EXPECT_TRUE(qarnsane::evaluate_dependency(any, ctx));
+    EXPECT_TRUE(qarn::sane::evaluate_dependency(any, ctx));
 }
 
 }  // namespace

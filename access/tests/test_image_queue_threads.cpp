@@ -9,7 +9,7 @@
 
 #include "invoker/safe_queue.h"
 
-using qarnsane::scanned_img;
+using qarn::sane::scanned_img;
 
 namespace {
 
@@ -21,14 +21,14 @@ scanned_img* image_of(int mib, std::vector<unsigned char>& rows) {
 }
 
 TEST(ImageQueue, AtTheLimitThereIsNoWait) {
-    qarnsane::safe_img_queue q;
+    qarn::sane::safe_img_queue q;
     std::vector<unsigned char> rows;
-    qarnsane::memory_limit limit{1, 60000};
+    qarn::sane::memory_limit limit{1, 60000};
     std::atomic<bool> stop{false};
     // One image of 1 MiB + header: total / MiB == 1, not above the limit.
-    ASSERT_TRUE(qarnsane::queue_image(q, image_of(1, rows), 0, limit, stop));
+    ASSERT_TRUE(qarn::sane::queue_image(q, image_of(1, rows), 0, limit, stop));
     auto t0 = std::chrono::steady_clock::now();
-    ASSERT_TRUE(qarnsane::queue_image(q, image_of(1, rows), 2, limit, stop));
+    ASSERT_TRUE(qarn::sane::queue_image(q, image_of(1, rows), 2, limit, stop));
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(30));
     EXPECT_EQ(q.size(), 2u);
     SANE_Parameters p;
@@ -40,15 +40,15 @@ TEST(ImageQueue, AtTheLimitThereIsNoWait) {
 }
 
 TEST(ImageQueue, StopReleasesTheWaitingProducer) {
-    qarnsane::safe_img_queue q;
+    qarn::sane::safe_img_queue q;
     std::vector<unsigned char> rows;
-    qarnsane::memory_limit limit{1, 600000};  // a wait of ten minutes unless stopped
+    qarn::sane::memory_limit limit{1, 600000};  // a wait of ten minutes unless stopped
     std::atomic<bool> stop{false};
-    ASSERT_TRUE(qarnsane::queue_image(q, image_of(2, rows), 0, limit, stop));
+    ASSERT_TRUE(qarn::sane::queue_image(q, image_of(2, rows), 0, limit, stop));
     std::atomic<bool> done{false};
     scanned_img* next = image_of(1, rows);
     std::thread producer([&] {
-        qarnsane::queue_image(q, next, 0, limit, stop);
+        qarn::sane::queue_image(q, next, 0, limit, stop);
         done = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -60,19 +60,19 @@ TEST(ImageQueue, StopReleasesTheWaitingProducer) {
 }
 
 TEST(ImageQueue, ATakenImageReleasesTheWaitingProducer) {
-    qarnsane::safe_img_queue q;
+    qarn::sane::safe_img_queue q;
     std::vector<unsigned char> rows;
-    qarnsane::memory_limit limit{1, 600000};
+    qarn::sane::memory_limit limit{1, 600000};
     std::atomic<bool> stop{false};
-    ASSERT_TRUE(qarnsane::queue_image(q, image_of(2, rows), 0, limit, stop));
-    ASSERT_TRUE(qarnsane::queue_image(q, image_of(2, rows), 0, qarnsane::memory_limit{100, 1}, stop));
+    ASSERT_TRUE(qarn::sane::queue_image(q, image_of(2, rows), 0, limit, stop));
+    ASSERT_TRUE(qarn::sane::queue_image(q, image_of(2, rows), 0, qarn::sane::memory_limit{100, 1}, stop));
     scanned_img* next = image_of(1, rows);
     // The producer must be waiting before the take: started late, it would see the queue after
     // the take and wait its whole time.
     std::atomic<bool> started{false};
     std::thread producer([&] {
         started = true;
-        qarnsane::queue_image(q, next, 0, limit, stop);
+        qarn::sane::queue_image(q, next, 0, limit, stop);
     });
     while (!started) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
@@ -84,42 +84,42 @@ TEST(ImageQueue, ATakenImageReleasesTheWaitingProducer) {
 }
 
 TEST(ImageQueue, TheWaitEndsAfterItsTime) {
-    qarnsane::safe_img_queue q;
+    qarn::sane::safe_img_queue q;
     std::vector<unsigned char> rows;
     std::atomic<bool> stop{false};
-    ASSERT_TRUE(qarnsane::queue_image(q, image_of(2, rows), 0, qarnsane::memory_limit{1, 1}, stop));
+    ASSERT_TRUE(qarn::sane::queue_image(q, image_of(2, rows), 0, qarn::sane::memory_limit{1, 1}, stop));
     // A wait of 40 ms: eight sleeps of 5 ms.
-    ASSERT_TRUE(qarnsane::queue_image(q, image_of(1, rows), 0, qarnsane::memory_limit{1, 40}, stop));
+    ASSERT_TRUE(qarn::sane::queue_image(q, image_of(1, rows), 0, qarn::sane::memory_limit{1, 40}, stop));
     EXPECT_EQ(q.size(), 2u);
 }
 
 TEST(ImageQueue, EmptyImagesAreNotQueuedAndTakesOfAnEmptyQueue) {
-    qarnsane::safe_img_queue q;
+    qarn::sane::safe_img_queue q;
     std::atomic<bool> stop{false};
     std::vector<unsigned char> none(4, 0);
     SANE_Parameters bad{SANE_FRAME_GRAY, SANE_TRUE, 4, 4, 3, 8};  // 12 bytes needed, 4 given
     scanned_img* img = new scanned_img(1, bad, none.data(), none.size(), 200, nullptr, nullptr);
-    EXPECT_FALSE(qarnsane::queue_image(q, img, 0, qarnsane::memory_limit{}, stop));
+    EXPECT_FALSE(qarn::sane::queue_image(q, img, 0, qarn::sane::memory_limit{}, stop));
     EXPECT_EQ(q.size(), 0u);
     EXPECT_EQ(q.take(true), nullptr);
     unsigned int bytes = 7;
     EXPECT_EQ(q.peek_first_header(nullptr, &bytes, nullptr), 0);
     EXPECT_EQ(bytes, 0u);
-    qarnsane::safe_queue<int> events(0);
+    qarn::sane::safe_queue<int> events(0);
     EXPECT_EQ(events.take(true), 0);
 }
 
 TEST(ImageQueue, ProducersAndConsumersOnSeveralThreads) {
-    qarnsane::safe_img_queue q;
+    qarn::sane::safe_img_queue q;
     std::atomic<bool> stop{false};
     const int count = 40;
     std::thread producer([&] {
         std::vector<unsigned char> rows(64 * 64, 3);
         for (int i = 0; i < count; ++i) {
             SANE_Parameters p{SANE_FRAME_GRAY, SANE_TRUE, 64, 64, 64, 8};
-            qarnsane::queue_image(q, new scanned_img(1, p, rows.data(), rows.size(), 200,
+            qarn::sane::queue_image(q, new scanned_img(1, p, rows.data(), rows.size(), 200,
                                                      nullptr, nullptr),
-                                  0, qarnsane::memory_limit{0, 10000}, stop);
+                                  0, qarn::sane::memory_limit{0, 10000}, stop);
         }
     });
     int taken = 0;

@@ -5,6 +5,8 @@
 
 #include "json/json_doc.h"
 
+using namespace qarn::sane;
+
 namespace {
 
 TEST(JsonDoc, PathsAndTypedReads) {

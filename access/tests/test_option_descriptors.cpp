@@ -11,6 +11,8 @@
 #include "sane/option_descriptor.h"
 #include "support/fake_driver.h"
 
+using namespace qarn::sane;
+
 namespace {
 
 struct expected_descriptor {
@@ -103,9 +105,9 @@ const expected_descriptor t72_descriptors[] = {
 // clang-format on
 
 SANE_Option_Descriptor* build(const std::string& name, const std::string& json_text,
-                              qarnsane::device_record* dev = nullptr) {
+                              qarn::sane::device_record* dev = nullptr) {
     gb::json_doc json(json_text.c_str());
-    return qarnsane::build_option_descriptor(dev, name, json);
+    return qarn::sane::build_option_descriptor(dev, name, json);
 }
 
 TEST(OptionDescriptors, EveryT72OptionMatchesItsTable) {
@@ -138,11 +140,11 @@ TEST(OptionDescriptors, EveryT72OptionMatchesItsTable) {
             EXPECT_EQ(n, e.c[0]) << e.name;
         }
         int id = 0;
-        qarnsane::option_fixed_id_by_name(e.name, 1, nullptr, &id);
+        qarn::sane::option_fixed_id_by_name(e.name, 1, nullptr, &id);
         EXPECT_EQ(id, e.fixed_id) << e.name;
         std::string title;
         EXPECT_EQ(std::string(d->title), schema[e.name].value("title", "")) << e.name;
-        qarnsane::free_descriptor(d);
+        qarn::sane::free_descriptor(d);
         ++count;
     }
     EXPECT_EQ(count + 1, schema.size());  // every option but "global"
@@ -202,7 +204,7 @@ TEST(OptionDescriptors, BuilderEdgeCases) {
         } else if (r.constraint == SANE_CONSTRAINT_WORD_LIST) {
             for (int i = 0; i < 3; ++i) EXPECT_EQ(d->constraint.word_list[i], r.c[i]) << r.json;
         }
-        qarnsane::free_descriptor(d);
+        qarn::sane::free_descriptor(d);
     }
     EXPECT_EQ(build("x", R"({"type":"color"})"), nullptr);
     EXPECT_EQ(build("x", R"({"title":"no type"})"), nullptr);
@@ -211,32 +213,32 @@ TEST(OptionDescriptors, BuilderEdgeCases) {
 TEST(OptionDescriptors, FixedIdFromTableOrSchema) {
     std::map<int, int> ids;
     int id = 0;
-    EXPECT_EQ(qarnsane::option_fixed_id_by_name("reverse-bw", 7, &ids, &id), 0x883E);
+    EXPECT_EQ(qarn::sane::option_fixed_id_by_name("reverse-bw", 7, &ids, &id), 0x883E);
     EXPECT_EQ(ids[0x883E], 7);
-    EXPECT_EQ(qarnsane::option_fixed_id_by_name("is-rid-hole-l", 8, &ids, &id), 0x883F);
-    EXPECT_EQ(qarnsane::option_fixed_id_by_name("color-correction", 9, &ids, &id), 0x8848);
-    EXPECT_EQ(qarnsane::option_fixed_id_by_name("negative", 9, &ids, &id), 0x887E);
-    EXPECT_EQ(qarnsane::option_fixed_id_by_name("background-fill-blue", 9, &ids, &id), 0x8885);
-    EXPECT_EQ(qarnsane::option_fixed_id_by_name("nothing", 9, &ids, &id), 0);
+    EXPECT_EQ(qarn::sane::option_fixed_id_by_name("is-rid-hole-l", 8, &ids, &id), 0x883F);
+    EXPECT_EQ(qarn::sane::option_fixed_id_by_name("color-correction", 9, &ids, &id), 0x8848);
+    EXPECT_EQ(qarn::sane::option_fixed_id_by_name("negative", 9, &ids, &id), 0x887E);
+    EXPECT_EQ(qarn::sane::option_fixed_id_by_name("background-fill-blue", 9, &ids, &id), 0x8885);
+    EXPECT_EQ(qarn::sane::option_fixed_id_by_name("nothing", 9, &ids, &id), 0);
 }
 
 TEST(OptionDescriptors, RegistersDependencies) {
-    qarnsane::device_record dev;
+    qarn::sane::device_record dev;
     SANE_Option_Descriptor* d = build(
         "threshold",
         R"({"type":"int","depend":"(multiout-type!=x&&mode==y)||auto-threshold==false"})", &dev);
     ASSERT_EQ(dev.dependencies.size(), 1u);
     EXPECT_EQ(dev.dependencies[0].conditions.size(), 3u);
     EXPECT_EQ(dev.masters, (std::vector<std::string>{"multiout-type", "mode", "auto-threshold"}));
-    qarnsane::free_descriptor(d);
+    qarn::sane::free_descriptor(d);
     d = build("f", R"({"type":"bool","depend_and":["mode!=a","!=b","9bad==1","mode!=c"]})", &dev);
     ASSERT_EQ(dev.dependencies.size(), 2u);
     EXPECT_EQ(dev.dependencies[1].conditions.size(), 2u);  // stops at the invalid condition
     EXPECT_FALSE(dev.dependencies[1].any_of);
-    qarnsane::free_descriptor(d);
+    qarn::sane::free_descriptor(d);
     d = build("g", R"({"type":"bool","depend":"a==1&&"})", &dev);
     EXPECT_EQ(dev.dependencies.size(), 2u);  // an invalid expression registers nothing
-    qarnsane::free_descriptor(d);
+    qarn::sane::free_descriptor(d);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "sane/middleware.h"
 #include "support/fake_driver.h"
 
-using qarnsane::lumo_sane_middleware;
+using namespace qarn::sane;
+
+using qarn::sane::lumo_sane_middleware;
 
 namespace {
 
@@ -33,13 +35,13 @@ class MiddlewareThreads : public ::testing::Test {
 protected:
     void SetUp() override {
         fake::install();
-        qarnsane::set_event_callback(on_event, 0);
+        qarn::sane::set_event_callback(on_event, 0);
         mw = lumo_sane_middleware::instance();
         ASSERT_EQ(mw->open_device("FAKE-T72", &g_handle), SANE_STATUS_GOOD);
     }
     void TearDown() override {
         lumo_sane_middleware::destroy();
-        qarnsane::set_event_callback(nullptr, 0);
+        qarn::sane::set_event_callback(nullptr, 0);
         fake::uninstall();
     }
     lumo_sane_middleware* mw = nullptr;
@@ -49,7 +51,7 @@ TEST_F(MiddlewareThreads, StopWaitsForAnEventThatCallsBackIntoTheLayer) {
     // The driver's stop waits for its image thread, which is inside an image event that reads
     // an option through the layer.
     fake::state().on_stop = [] {
-        qarnsane::driver_event_fn cb = fake::state().callback;
+        qarn::sane::driver_event_fn cb = fake::state().callback;
         std::thread image_thread([cb] {
             cb(reinterpret_cast<void*>(uintptr_t(fake::device_handle)), 10, nullptr, nullptr,
                nullptr);

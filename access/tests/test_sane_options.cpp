@@ -10,6 +10,8 @@
 #include "sane/middleware.h"
 #include "support/fake_driver.h"
 
+using namespace qarn::sane;
+
 namespace {
 
 class SaneOptions : public ::testing::Test {
@@ -459,18 +461,18 @@ TEST(SaneStatus, EveryDriverCodeBecomesTheNearestSaneStatus) {
         {SANE_STATUS_NO_DOCS, SANE_STATUS_NO_DOCS},
     };
     for (const auto& r : rows)
-        EXPECT_EQ(qarnsane::driver_to_sane_status(r.code), r.status) << r.code;
+        EXPECT_EQ(qarn::sane::driver_to_sane_status(r.code), r.status) << r.code;
     // No code of the driver's range reaches a SANE caller as a number SANE does not know.
     for (int code = 0; code <= 0xFFFF; ++code) {
-        int s = qarnsane::driver_to_sane_status(code);
+        int s = qarn::sane::driver_to_sane_status(code);
         ASSERT_TRUE(s >= SANE_STATUS_GOOD && s <= SANE_STATUS_ACCESS_DENIED) << code;
     }
 }
 
 TEST(SaneStatus, MapsBothWays) {
-    EXPECT_EQ(qarnsane::sane_to_driver_status(SANE_STATUS_CANCELLED), 2);
-    EXPECT_EQ(qarnsane::sane_to_driver_status(SANE_STATUS_NO_DOCS), 0xDE07);
-    EXPECT_EQ(qarnsane::sane_to_driver_status(0x10A), 0x10A);
+    EXPECT_EQ(qarn::sane::sane_to_driver_status(SANE_STATUS_CANCELLED), 2);
+    EXPECT_EQ(qarn::sane::sane_to_driver_status(SANE_STATUS_NO_DOCS), 0xDE07);
+    EXPECT_EQ(qarn::sane::sane_to_driver_status(0x10A), 0x10A);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 
 #include "invoker/scanned_img.h"
 
-using qarnsane::scanned_img;
+using qarn::sane::scanned_img;
 
 namespace {
 
@@ -227,7 +227,7 @@ TEST_F(TempFolder, SaveReportsWriteErrors) {
 }
 
 TEST(ImageDataHolder, StorageChoiceAtTheMemoryLimit) {
-    qarnsane::image_data_holder h;
+    qarn::sane::image_data_holder h;
     ASSERT_NE(h.allocate("", 104857599, false), nullptr);
     EXPECT_TRUE(h.in_memory());
     ASSERT_NE(h.allocate("", 104857600, false), nullptr);

@@ -11,7 +11,7 @@
 
 #include "QarnImgFmt.h"
 
-namespace fuzz {
+namespace qarn::imgfmt::fuzz {
 
 inline const char* input_file(const uint8_t* data, size_t size) {
     static const int fd = ::memfd_create("imgfmt-fuzz-input", 0);
@@ -53,4 +53,4 @@ inline void use_image(LumoImage image) {
     LumoBase_DestroyImage(image);
 }
 
-}  // namespace fuzz
+}  // namespace qarn::imgfmt::fuzz

@@ -113,7 +113,7 @@ IMGFMT_TEST_EXPORT int posix_memalign(void** out, size_t alignment, size_t size)
 }
 #endif
 
-using namespace fmttest;
+using namespace qarn::imgfmt::test;
 
 namespace {
 

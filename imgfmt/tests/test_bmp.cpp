@@ -10,7 +10,7 @@
 #include "bmp_codec.h"
 #include "imgfmt_test_support.h"
 
-using namespace fmttest;
+using namespace qarn::imgfmt::test;
 using namespace qarn::imgfmt;
 
 namespace {

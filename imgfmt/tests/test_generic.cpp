@@ -10,7 +10,7 @@
 #include "imgfmt_test_support.h"
 #include "registry.h"
 
-using namespace fmttest;
+using namespace qarn::imgfmt::test;
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "imgfmt_test_support.h"
 
-using namespace fmttest;
+using namespace qarn::imgfmt::test;
 
 TEST(ParallelCalls, ThreadsSaveAndLoadTheirOwnFilesAtOnce) {
     TempDir dir;

@@ -9,7 +9,7 @@
 
 #include "imgfmt_test_support.h"
 
-using namespace fmttest;
+using namespace qarn::imgfmt::test;
 
 namespace {
 

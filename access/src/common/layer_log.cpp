@@ -4,7 +4,7 @@
 
 #include "QarnBase.h"
 
-namespace qarnsane {
+namespace qarn::sane {
 
 namespace {
 
@@ -33,4 +33,4 @@ LumoLogHandle layer_log() { return state().log; }
 const std::string& module_path() { return state().path; }
 const std::string& module_folder() { return state().folder; }
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

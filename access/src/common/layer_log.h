@@ -5,12 +5,12 @@
 
 #include "QarnCommonLog.h"
 
-namespace qarnsane {
+namespace qarn::sane {
 
 LumoLogHandle layer_log();
 const std::string& module_path();
 const std::string& module_folder();
 
-}  // namespace qarnsane
+}  // namespace qarn::sane
 
-#define QS_LOG(level, ...) level(::qarnsane::layer_log(), __VA_ARGS__)
+#define QS_LOG(level, ...) level(::qarn::sane::layer_log(), __VA_ARGS__)

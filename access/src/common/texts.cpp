@@ -4,7 +4,7 @@
 
 #include "QarnYuYanBao.h"
 
-namespace qarnsane {
+namespace qarn::sane {
 
 std::string lang_text(long long id) {
     if (id < 0 || id > 0xFFFFFFFFLL) return std::string();
@@ -35,4 +35,4 @@ std::string to_default(const std::string& text) {
     return t ? t : text;
 }
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

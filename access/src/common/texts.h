@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace qarnsane {
+namespace qarn::sane {
 
 // The language-pack text of a string id in the current language; -1 and unknown ids: "".
 std::string lang_text(long long id);
@@ -13,4 +13,4 @@ std::string resolve_string_id(const std::string& text);
 std::string from_default(const std::string& text);
 std::string to_default(const std::string& text);
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

@@ -14,7 +14,7 @@
 #include "QarnBase.h"
 #include "common/layer_log.h"
 
-namespace qarnsane {
+namespace qarn::sane {
 
 namespace {
 
@@ -202,4 +202,4 @@ void image_data_holder::release_window() {
     window_length_ = 0;
 }
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

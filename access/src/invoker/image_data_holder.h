@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace qarnsane {
+namespace qarn::sane {
 
 class image_data_holder {
 public:
@@ -52,4 +52,4 @@ private:
     uint64_t window_cap_ = uint64_t(1) << 30;
 };
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

@@ -6,7 +6,7 @@
 #include "QarnBase.h"
 #include "common/layer_log.h"
 
-namespace qarnsane {
+namespace qarn::sane {
 
 memory_limit read_memory_limit(const char* path) {
     memory_limit m;
@@ -44,4 +44,4 @@ bool queue_image(safe_img_queue& queue, scanned_img* image, int status, const me
     return true;
 }
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

@@ -12,7 +12,7 @@
 
 #include "invoker/scanned_img.h"
 
-namespace qarnsane {
+namespace qarn::sane {
 
 template <typename T>
 class safe_queue {
@@ -120,4 +120,4 @@ memory_limit read_memory_limit(const char* debug_cfg_path);
 bool queue_image(safe_img_queue& queue, scanned_img* image, int status, const memory_limit& limit,
                  const std::atomic<bool>& stop);
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

@@ -7,7 +7,7 @@
 
 #include "common/layer_log.h"
 
-namespace qarnsane {
+namespace qarn::sane {
 
 namespace {
 
@@ -248,4 +248,4 @@ void scanned_img::prepare_transfer(int mechanism) {
     prepared_ = true;
 }
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

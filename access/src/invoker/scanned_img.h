@@ -10,7 +10,7 @@
 #include "invoker/image_data_holder.h"
 #include "qarnbase/refer.h"
 
-namespace qarnsane {
+namespace qarn::sane {
 
 // Hands image conversions to the driver (the middleware's io-control); null in tests that
 // need none.
@@ -76,4 +76,4 @@ private:
     io_control_fn io_control_;
 };
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace gb {
+namespace qarn::sane::gb {
 
 json_doc::json_doc(const char* text) { attach_text(text); }
 
@@ -144,4 +144,4 @@ bool json_doc::is_number(const char* path) const { return cJSON_IsNumber(find(pa
 bool json_doc::is_array(const char* path) const { return cJSON_IsArray(find(path)); }
 bool json_doc::is_object(const char* path) const { return cJSON_IsObject(find(path)); }
 
-}  // namespace gb
+}  // namespace qarn::sane::gb

@@ -7,7 +7,7 @@
 
 struct cJSON;
 
-namespace gb {
+namespace qarn::sane::gb {
 
 class json_doc {
 public:
@@ -46,4 +46,4 @@ private:
     cJSON* cursor_ = nullptr;
 };
 
-}  // namespace gb
+}  // namespace qarn::sane::gb

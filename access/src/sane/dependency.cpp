@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace qarnsane {
+namespace qarn::sane {
 
 namespace {
 
@@ -417,4 +417,4 @@ bool evaluate_dependency(const dependency_record& record, dependency_context& de
     return true;
 }
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

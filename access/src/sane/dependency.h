@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace qarnsane {
+namespace qarn::sane {
 
 enum class condition_test { none, eq, ne, gt, ge, lt, le, in_range, out_range };
 
@@ -87,4 +87,4 @@ bool evaluate_dependency(const dependency_record& record, dependency_context& co
 // Master name of an expression leaf: the text before the first "!", ">", "<" or "=".
 std::string leaf_master_name(const std::string& leaf);
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

@@ -6,7 +6,7 @@
 
 #include "sane/option_descriptor.h"
 
-namespace qarnsane {
+namespace qarn::sane {
 
 device_record::~device_record() {
     free_options();
@@ -56,4 +56,4 @@ void device_record::add_master(const std::string& n, bool sorted) {
         masters.push_back(n);
 }
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

@@ -13,7 +13,7 @@
 #include "sane/dependency.h"
 #include "sane/emulated_options.h"
 
-namespace qarnsane {
+namespace qarn::sane {
 
 struct option_record {
     int sane_number = 0;
@@ -64,4 +64,4 @@ inline const char* key_name(uint64_t key) {
     return reinterpret_cast<const char*>(static_cast<uintptr_t>(key));
 }
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

@@ -4,7 +4,7 @@
 #include "QarnScannerQd.h"
 #include "sane/driver_calls.h"
 
-namespace qarnsane {
+namespace qarn::sane {
 
 namespace {
 
@@ -72,4 +72,4 @@ const driver_calls exports = {init,
 
 const driver_calls& driver_exports() { return exports; }
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

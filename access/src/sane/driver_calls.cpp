@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-namespace qarnsane {
+namespace qarn::sane {
 
 namespace {
 std::atomic<const driver_calls*> replaced{nullptr};
@@ -15,4 +15,4 @@ const driver_calls& driver() {
 
 void set_driver_calls(const driver_calls* calls) { replaced.store(calls); }
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

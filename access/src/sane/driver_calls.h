@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace qarnsane {
+namespace qarn::sane {
 
 // The driver's event callback: handle, event code, data, length-or-status, parameter.
 using driver_event_fn = int (*)(void* handle, unsigned int code, void* data, unsigned int* length,
@@ -88,4 +88,4 @@ inline const char* option_key_arg(uint64_t key) {
     return reinterpret_cast<const char*>(static_cast<uintptr_t>(key));
 }
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

@@ -9,7 +9,7 @@
 #include "sane/driver_calls.h"
 #include "sane/option_descriptor.h"
 
-namespace qarnsane {
+namespace qarn::sane {
 
 namespace {
 
@@ -237,4 +237,4 @@ void* emulated_options::default_value(int n) const {
     }
 }
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

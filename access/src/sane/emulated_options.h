@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace qarnsane {
+namespace qarn::sane {
 
 class emulated_options {
 public:
@@ -63,4 +63,4 @@ private:
     uint32_t width_ = 0, height_ = 0;
 };
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

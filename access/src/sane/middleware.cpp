@@ -12,7 +12,7 @@
 #include "json/json_doc.h"
 #include "sane/option_descriptor.h"
 
-namespace qarnsane {
+namespace qarn::sane {
 
 // ---------------------------------------------------------------------------------------------
 // Event callback pair.
@@ -399,7 +399,7 @@ class device_context : public dependency_context {
 public:
     explicit device_context(device_record& dev) : dev_(dev) {}
     const std::string* current_value(const std::string& name) override {
-        qarnsane::current_value* v = dev_.find_value(name);
+        qarn::sane::current_value* v = dev_.find_value(name);
         return v ? &v->value : nullptr;
     }
     bool is_inactive(const std::string& name) override {
@@ -534,4 +534,4 @@ int lumo_sane_middleware::on_value_changed(device_record& dev, const std::string
     return queue.size() > 1 ? SANE_INFO_RELOAD_OPTIONS : 0;
 }
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

@@ -19,11 +19,11 @@
 #include "sane/driver_calls.h"
 #include "sane/status_map.h"
 
-namespace gb {
+namespace qarn::sane::gb {
 class json_doc;
 }
 
-namespace qarnsane {
+namespace qarn::sane {
 
 // The SANE handle of a driver handle, and back (the same formula).
 inline uint64_t encode_handle(uint64_t d) { return d ^ (d >> 32); }
@@ -107,4 +107,4 @@ private:
 // Text of a value for logs and dialogs.
 std::string option_value_to_text(int type, const void* value);
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

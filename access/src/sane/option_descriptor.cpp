@@ -13,7 +13,7 @@
 #include "json/json_doc.h"
 #include "sane/device_record.h"
 
-namespace qarnsane {
+namespace qarn::sane {
 
 SANE_Option_Descriptor* new_descriptor() {
     return static_cast<SANE_Option_Descriptor*>(std::calloc(1, sizeof(SANE_Option_Descriptor)));
@@ -466,4 +466,4 @@ int option_fixed_id_by_name(const std::string& name, int sane_number, std::map<i
     return id;
 }
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

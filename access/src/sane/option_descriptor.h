@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-namespace gb {
+namespace qarn::sane::gb {
 class json_doc;
 }
 
-namespace qarnsane {
+namespace qarn::sane {
 
 struct device_record;
 
@@ -46,4 +46,4 @@ int constrain_value(const SANE_Option_Descriptor* d, void* value, SANE_Int* info
 int option_fixed_id_by_name(const std::string& name, int sane_number, std::map<int, int>* fixed_ids,
                             int* fixed_id);
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

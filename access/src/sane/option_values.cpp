@@ -13,7 +13,7 @@
 #include "sane/middleware.h"
 #include "sane/option_descriptor.h"
 
-namespace qarnsane {
+namespace qarn::sane {
 
 namespace {
 
@@ -883,4 +883,4 @@ int lumo_sane_middleware::enumerate(const SANE_Device*** list, bool local_only) 
     return SANE_STATUS_GOOD;
 }
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

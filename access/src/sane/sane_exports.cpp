@@ -9,7 +9,7 @@
 #include "common/layer_log.h"
 #include "sane/middleware.h"
 
-using namespace qarnsane;
+using namespace qarn::sane;
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "sane/driver_calls.h"
 
-namespace qarnsane {
+namespace qarn::sane {
 
 namespace {
 
@@ -135,4 +135,4 @@ int driver_code_for_text(int status) {
     return sane_to_driver_status(status);
 }
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

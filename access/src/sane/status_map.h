@@ -3,7 +3,7 @@
 // readable through the layer's error-text export.
 #pragma once
 
-namespace qarnsane {
+namespace qarn::sane {
 
 // SANE status -> driver code, for the driver's texts (codes 256 and up pass unchanged).
 int sane_to_driver_status(int status);
@@ -16,4 +16,4 @@ int answer_status(int code);
 // that status came from one; otherwise the plain map.
 int driver_code_for_text(int status);
 
-}  // namespace qarnsane
+}  // namespace qarn::sane

@@ -20,10 +20,10 @@
 namespace {
 
 // The simulator program with one t72 holding `sheets` sheets.
-class simulator : public client_test::simulator {
+class simulator : public qarn::sane::test::simulator {
 public:
     bool start(int sheets) {
-        return client_test::simulator::start("sheets=" + std::to_string(sheets));
+        return qarn::sane::test::simulator::start("sheets=" + std::to_string(sheets));
     }
 };
 
@@ -269,7 +269,7 @@ TEST_F(SaneClient, ScannedPagesAreTheGeneratedSheets) {
     plug(sheets);
     ASSERT_EQ(set_word(h_, "is-anti-skew", SANE_FALSE), SANE_STATUS_GOOD);
     ASSERT_EQ(set_word(h_, "is-erase-black-frame", SANE_FALSE), SANE_STATUS_GOOD);
-    usbsim::t72_options o;  // the simulator's defaults
+    qarn::usbsim::t72_options o;  // the simulator's defaults
     int pages = 0;
     for (; pages < 2 * sheets + 1; ++pages) {
         SANE_Status s = sane_qarnsane_start(h_);
@@ -287,12 +287,12 @@ TEST_F(SaneClient, ScannedPagesAreTheGeneratedSheets) {
         cv::Mat bgr;
         cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
         // The side as generated, the paper cut out of the darker bed around it.
-        const cv::Mat expected = paper_of(usbsim::t72_side_image(o, pages / 2 + 1, pages % 2), bgr);
+        const cv::Mat expected = paper_of(qarn::usbsim::t72_side_image(o, pages / 2 + 1, pages % 2), bgr);
         ASSERT_FALSE(expected.empty()) << "page " << pages << ": " << bgr.cols << " x " << bgr.rows;
         EXPECT_LT(registered_difference(bgr, expected), 3.0) << "page " << pages;
         // The other side differs well beyond that.
         const cv::Mat other =
-            paper_of(usbsim::t72_side_image(o, pages / 2 + 1, 1 - pages % 2), bgr);
+            paper_of(qarn::usbsim::t72_side_image(o, pages / 2 + 1, 1 - pages % 2), bgr);
         EXPECT_GT(registered_difference(bgr, other), 6.0) << "page " << pages;
     }
     EXPECT_EQ(pages, 2 * sheets);

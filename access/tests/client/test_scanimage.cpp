@@ -18,11 +18,11 @@
 
 namespace {
 
-using client_test::program_result;
-using client_test::read_file;
-using client_test::run_program;
-using client_test::simulator;
-using client_test::temp_folder;
+using qarn::sane::test::program_result;
+using qarn::sane::test::read_file;
+using qarn::sane::test::run_program;
+using qarn::sane::test::simulator;
+using qarn::sane::test::temp_folder;
 
 const char kScanimage[] = "/usr/bin/scanimage";
 const char kIdentify[] = "/usr/bin/identify";
@@ -99,7 +99,7 @@ protected:
                         std::vector<std::string> env = {}) {
         args.insert(args.begin(), {kScanimage, "-d", kDevice});
         env.push_back("SANE_CONFIG_DIR=" + config_.path());
-        env.push_back("LD_LIBRARY_PATH=" + client_test::binary_dir() + "/lib");
+        env.push_back("LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib");
         env.push_back("QARN_USBSIM_DIR=" + sim_.dir());
         const std::string preload = sanitizer_preload();
         if (!preload.empty()) {

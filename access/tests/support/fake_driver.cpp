@@ -8,7 +8,7 @@
 #include <mutex>
 #include <string>
 
-namespace fake {
+namespace qarn::sane::fake {
 
 namespace {
 
@@ -36,14 +36,14 @@ int number_of(const std::string& name) {
 int put_text(const std::string& text, void* data, unsigned int* length) {
     if (!data || *length < text.size() + 1) {
         *length = unsigned(text.size() + 1);
-        return qarnsane::drv_insufficient_memory;
+        return qarn::sane::drv_insufficient_memory;
     }
     std::memcpy(data, text.c_str(), text.size() + 1);
     *length = unsigned(text.size());
     return 0;
 }
 
-int init(qarnsane::driver_event_fn cb, const void*) {
+int init(qarn::sane::driver_event_fn cb, const void*) {
     state().callback = cb;
     if (cb) state().event_code_seen = cb(nullptr, 1, nullptr, nullptr, nullptr) == 0 ? 1 : -1;
     return 0;
@@ -51,10 +51,10 @@ int init(qarnsane::driver_event_fn cb, const void*) {
 void uninit() {}
 void sane_info(const char*, const char*) {}
 uint64_t version() { return 0x0004003D4E84661CULL; }
-int enumerate(qarnsane::driver_enum_record* recs, unsigned int* count, bool) {
+int enumerate(qarn::sane::driver_enum_record* recs, unsigned int* count, bool) {
     if (!recs || *count < 1) {
         *count = 1;
-        return qarnsane::drv_insufficient_memory;
+        return qarn::sane::drv_insufficient_memory;
     }
     std::memset(recs, 0, sizeof(*recs));
     recs->vid = 0x3072;
@@ -68,7 +68,7 @@ int enumerate(qarnsane::driver_enum_record* recs, unsigned int* count, bool) {
 }
 int open(uint64_t* h, const char* name) {
     if (state().open_result) return state().open_result;
-    if (!name || std::strcmp(name, "FAKE-T72") != 0) return qarnsane::drv_device_not_found;
+    if (!name || std::strcmp(name, "FAKE-T72") != 0) return qarn::sane::drv_device_not_found;
     *h = device_handle;
     ++state().opened;
     return 0;
@@ -79,20 +79,20 @@ int close(uint64_t h, int) {
 }
 int get_param(uint64_t h, const char* key, void* data, unsigned int* len, unsigned int* number) {
     driver_state& s = state();
-    if (h != device_handle) return qarnsane::drv_invalid_parameter;
+    if (h != device_handle) return qarn::sane::drv_invalid_parameter;
     if (!key) {
         *len = unsigned(s.order.size() + 1);
         return 0;
     }
     std::string name = option_name(key);
     if (name.empty()) {
-        if (is_number_key(key)) return qarnsane::drv_device_not_support;
+        if (is_number_key(key)) return qarn::sane::drv_device_not_support;
         auto p = s.parameters.find(key);
-        if (p == s.parameters.end()) return qarnsane::drv_device_not_support;
+        if (p == s.parameters.end()) return qarn::sane::drv_device_not_support;
         size_t n = p->second.size();
         if (!data || *len < n) {
             *len = unsigned(n);
-            return qarnsane::drv_insufficient_memory;
+            return qarn::sane::drv_insufficient_memory;
         }
         std::memcpy(data, p->second.data(), n);
         *len = unsigned(n);
@@ -104,7 +104,7 @@ int get_param(uint64_t h, const char* key, void* data, unsigned int* len, unsign
 }
 int set_param(uint64_t h, const char* key, void* data, unsigned int* len) {
     driver_state& s = state();
-    if (h != device_handle) return qarnsane::drv_invalid_parameter;
+    if (h != device_handle) return qarn::sane::drv_invalid_parameter;
     std::string name = option_name(key);
     set_call call;
     call.key = is_number_key(key) ? std::to_string(uintptr_t(key)) : std::string(key);
@@ -115,15 +115,15 @@ int set_param(uint64_t h, const char* key, void* data, unsigned int* len) {
     s.sets.push_back(call);
     if (name.empty()) {
         if (!is_number_key(key) && s.parameters.count(key)) return 0;
-        return qarnsane::drv_device_not_support;
+        return qarn::sane::drv_device_not_support;
     }
     auto& o = s.schema[name];
     const std::string type = o["type"];
     auto r = s.set_results.find(name);
     int result = r == s.set_results.end() ? 0 : r->second;
-    if (result != 0 && result != qarnsane::drv_not_exact &&
-        result != qarnsane::drv_configuration_changed &&
-        result != qarnsane::drv_reload_image_param && result != qarnsane::drv_reload_opt_param)
+    if (result != 0 && result != qarn::sane::drv_not_exact &&
+        result != qarn::sane::drv_configuration_changed &&
+        result != qarn::sane::drv_reload_image_param && result != qarn::sane::drv_reload_opt_param)
         return result;
     if (type == "bool") {
         o["cur"] = *static_cast<unsigned char*>(data) != 0;
@@ -131,7 +131,7 @@ int set_param(uint64_t h, const char* key, void* data, unsigned int* len) {
         o["cur"] = *static_cast<int32_t*>(data);
     } else if (type == "float") {
         double v = *static_cast<double*>(data);
-        if (result == qarnsane::drv_not_exact) {
+        if (result == qarn::sane::drv_not_exact) {
             v = double(long(v * 10 + 0.5)) / 10;  // the fake rounds to tenths
             *static_cast<double*>(data) = v;
         }
@@ -173,8 +173,8 @@ int img_info(uint64_t h, void* params, unsigned int size) {
 int read_data(uint64_t h, void* buf, unsigned int* len) {
     driver_state& s = state();
     if (h != device_handle) return 256;
-    if (!s.started) return qarnsane::drv_user_canceled;
-    if (s.page_at >= s.pages.size()) return qarnsane::drv_no_data;
+    if (!s.started) return qarn::sane::drv_user_canceled;
+    if (s.page_at >= s.pages.size()) return qarn::sane::drv_no_data;
     auto& p = s.pages[s.page_at];
     size_t left = p.data.size() - s.byte_at;
     size_t n = *len < left ? *len : left;
@@ -184,14 +184,14 @@ int read_data(uint64_t h, void* buf, unsigned int* len) {
     if (s.byte_at == p.data.size()) {
         ++s.page_at;
         s.byte_at = 0;
-        return qarnsane::drv_no_data;
+        return qarn::sane::drv_no_data;
     }
     return 0;
 }
 int control(uint64_t h, unsigned int code, void* data, unsigned int* len) {
     driver_state& s = state();
     s.controls.push_back(code);
-    if (code == qarnsane::io_dependency_state && data) {
+    if (code == qarn::sane::io_dependency_state && data) {
         const unsigned char* r = static_cast<const unsigned char*>(data);
         state_record rec;
         rec.option = reinterpret_cast<const char*>(r);
@@ -208,7 +208,7 @@ int control(uint64_t h, unsigned int code, void* data, unsigned int* len) {
         *len = 1312;
         return 0;
     }
-    return qarnsane::drv_device_not_support;
+    return qarn::sane::drv_device_not_support;
 }
 // "driver text 0x<code>": a text that names the code it describes.
 const char* err_desc(int code) {
@@ -224,13 +224,13 @@ const char* err_desc(int code) {
     return t.c_str();
 }
 int control_option(uint64_t, const char*, int, void*, unsigned int*, int) {
-    return qarnsane::drv_device_not_support;
+    return qarn::sane::drv_device_not_support;
 }
 
 }  // namespace
 
-extern const qarnsane::driver_calls calls;
-const qarnsane::driver_calls calls = {
+extern const qarn::sane::driver_calls calls;
+const qarn::sane::driver_calls calls = {
     init,       uninit, sane_info, version,  enumerate, open,    close,    get_param,     set_param,
     get_status, start,  stop,      img_info, read_data, control, err_desc, control_option};
 
@@ -256,12 +256,12 @@ void install(const std::string& schema_path) {
     }
     the_state->parameters["custom-gamma"] = std::string(1312, '\x33');
     the_state->parameters["dev-sn"] = std::string(255, 'S');
-    qarnsane::set_driver_calls(&calls);
+    qarn::sane::set_driver_calls(&calls);
 }
 
-void uninstall() { qarnsane::set_driver_calls(nullptr); }
+void uninstall() { qarn::sane::set_driver_calls(nullptr); }
 
-}  // namespace fake
+}  // namespace qarn::sane::fake
 
 // Test programs have no driver: its exports are the fake's.
-const qarnsane::driver_calls& qarnsane::driver_exports() { return fake::calls; }
+const qarn::sane::driver_calls& qarn::sane::driver_exports() { return fake::calls; }

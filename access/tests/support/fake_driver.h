@@ -12,7 +12,7 @@
 
 #include "sane/driver_calls.h"
 
-namespace fake {
+namespace qarn::sane::fake {
 
 struct set_call {
     std::string key;
@@ -46,7 +46,7 @@ struct driver_state {
     std::vector<page> pages;
     size_t page_at = 0, byte_at = 0;
     int event_code_seen = 0;
-    qarnsane::driver_event_fn callback = nullptr;
+    qarn::sane::driver_event_fn callback = nullptr;
     std::function<void()> on_stop;  // runs inside the driver's stop
 };
 
@@ -60,4 +60,4 @@ void uninstall();
 constexpr uint64_t device_handle = 0x1234567800000ABCull;
 std::string t72_schema_path();
 
-}  // namespace fake
+}  // namespace qarn::sane::fake

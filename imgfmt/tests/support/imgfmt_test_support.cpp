@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace fmttest {
+namespace qarn::imgfmt::test {
 
 ImagePtr make_pattern(LumoUInt width, LumoUInt height, LumoUInt type, LumoUInt origin,
                       LumoUInt dpi) {
@@ -171,4 +171,4 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
     return result;
 }
 
-}  // namespace fmttest
+}  // namespace qarn::imgfmt::test

@@ -12,7 +12,7 @@
 
 #include "QarnImgFmt.h"
 
-namespace fmttest {
+namespace qarn::imgfmt::test {
 
 struct ImageDeleter {
     void operator()(LumoImageRecord* image) const { LumoBase_DestroyImage(image); }
@@ -55,4 +55,4 @@ RunResult run_program(const std::string& program, const std::vector<std::string>
                       bool withErrors = false);
 bool program_exists(const std::string& program);
 
-}  // namespace fmttest
+}  // namespace qarn::imgfmt::test

@@ -10,7 +10,7 @@ namespace qarn::twain {
 namespace {
 
 TW_IDENTITY source(TW_UINT16 major, TW_UINT16 minor, TW_UINT32 groups) {
-    TW_IDENTITY id = testing::app_identity("a source", groups);
+    TW_IDENTITY id = test::app_identity("a source", groups);
     id.ProtocolMajor = major;
     id.ProtocolMinor = minor;
     return id;
@@ -46,14 +46,14 @@ const Case kCases[] = {
 
 TEST(IdentityRules, Table) {
     for (const Case& c : kCases) {
-        TW_IDENTITY app = testing::app_identity("app", c.app_groups);
+        TW_IDENTITY app = test::app_identity("app", c.app_groups);
         EXPECT_EQ(check_source_identity(source(c.major, c.minor, c.source_groups), app), c.verdict)
             << c.what;
     }
 }
 
 TEST(IdentityRules, TextsMustEndWithinTheirFields) {
-    TW_IDENTITY app = testing::app_identity("app");
+    TW_IDENTITY app = test::app_identity("app");
     TW_IDENTITY ok = source(2, 4, DG_CONTROL | DG_IMAGE);
     char* fields[] = {ok.ProductName, ok.ProductFamily, ok.Manufacturer, ok.Version.Info};
     for (char* field : fields) {

@@ -15,17 +15,17 @@
 namespace qarn::twain {
 namespace {
 
-using testing::DsmApp;
-using testing::kFakeA;
-using testing::kFakeB;
+using test::DsmApp;
+using test::kFakeA;
+using test::kFakeB;
 
 class Manager : public ::testing::Test {
 protected:
     void SetUp() override {
-        testing::use_fake_sources();
-        live_before_ = testing::live_handles();
+        test::use_fake_sources();
+        live_before_ = test::live_handles();
     }
-    void TearDown() override { EXPECT_EQ(testing::live_handles(), live_before_); }
+    void TearDown() override { EXPECT_EQ(test::live_handles(), live_before_); }
     long live_before_ = 0;
 };
 
@@ -78,7 +78,7 @@ TEST_F(Manager, SkipsSourcesWhoseIdentityItCannotTrust) {
         {"", DG_CONTROL | DG_AUDIO | DF_APP2},
     };
     for (const auto& c : cases) {
-        testing::use_fake_sources(c.script);
+        test::use_fake_sources(c.script);
         DsmApp app("picky", c.app_groups);
         EXPECT_TRUE(listing(app).empty()) << c.script;
         TW_IDENTITY id{};
@@ -230,7 +230,7 @@ TEST_F(Manager, RefusesBadRequests) {
 }
 
 TEST_F(Manager, CallsBeforeOpeningAreOutOfSequence) {
-    TW_IDENTITY stranger = testing::app_identity("stranger");
+    TW_IDENTITY stranger = test::app_identity("stranger");
     stranger.Id = 987654;
     TW_IDENTITY id{};
     EXPECT_EQ(DSM_Entry(&stranger, nullptr, DG_CONTROL, DAT_IDENTITY, MSG_GETFIRST, &id),
@@ -273,22 +273,22 @@ TEST_F(Manager, HandsOutItsEntryPoints) {
     ASSERT_EQ(app.control(DAT_ENTRYPOINT, MSG_GET, &points), TWRC_SUCCESS);
     DSMENTRYPROC entry = points.DSM_Entry;
     EXPECT_EQ(entry, &DSM_Entry);
-    const long before = testing::live_handles();
+    const long before = test::live_handles();
     TW_HANDLE h = points.DSM_MemAllocate(100);
     ASSERT_NE(h, nullptr);
-    EXPECT_EQ(testing::live_handles(), before + 1);
+    EXPECT_EQ(test::live_handles(), before + 1);
     EXPECT_NE(points.DSM_MemLock(h), nullptr);
     points.DSM_MemUnlock(h);
     points.DSM_MemFree(h);
-    EXPECT_EQ(testing::live_handles(), before);
+    EXPECT_EQ(test::live_handles(), before);
 }
 
 TEST_F(Manager, AFailedOpenKeepsTheSourcesReason) {
-    testing::use_fake_sources("images=nonsense");
+    test::use_fake_sources("images=nonsense");
     DsmApp app;
     EXPECT_FALSE(app.open(kFakeA));
     EXPECT_EQ(app.manager_condition(), TWCC_BADVALUE);
-    testing::use_fake_sources();
+    test::use_fake_sources();
     EXPECT_TRUE(app.open(kFakeA));
 }
 
@@ -351,7 +351,7 @@ namespace qarn::twain {
 namespace {
 
 TEST_F(Manager, TheFakeAnswersOnlyTheCapabilitiesItsScriptNames) {
-    testing::use_fake_sources("caps=xfercount");
+    test::use_fake_sources("caps=xfercount");
     DsmApp app;
     ASSERT_TRUE(app.open(kFakeA));
     for (TW_UINT16 id : {ICAP_XFERMECH, ICAP_PIXELTYPE, CAP_SUPPORTEDCAPS}) {
@@ -367,7 +367,7 @@ TEST_F(Manager, TheFakeAnswersOnlyTheCapabilitiesItsScriptNames) {
 // Memory transfers into a handle the application owns, strip by strip; a buffer smaller than a
 // row is refused and takes nothing.
 TEST_F(Manager, TheFakeFillsMemoryTransferHandles) {
-    testing::use_fake_sources("images=1;sizes=10x7;xferready=same");
+    test::use_fake_sources("images=1;sizes=10x7;xferready=same");
     DsmApp app;
     ASSERT_TRUE(app.open(kFakeA));
     TW_HANDLE mine = QarnTwain_MemAllocate(sizeof(TW_ONEVALUE));

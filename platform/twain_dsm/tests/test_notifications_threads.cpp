@@ -15,8 +15,8 @@
 namespace qarn::twain {
 namespace {
 
-using testing::DsmApp;
-using testing::kFakeA;
+using test::DsmApp;
+using test::kFakeA;
 
 struct Seen {
     TW_UINT32 origin;
@@ -74,7 +74,7 @@ TW_UINT16 register_callback(DsmApp& app, TW_UINT16 dat, Recorder* recorder) {
 
 class Notifications : public ::testing::Test {
 protected:
-    void SetUp() override { testing::use_fake_sources("delay-ms=5"); }
+    void SetUp() override { test::use_fake_sources("delay-ms=5"); }
 };
 
 TEST_F(Notifications, EveryNotificationReachesTheCallbackOnTheSourcesThread) {
@@ -161,8 +161,8 @@ TEST_F(Notifications, ASourceNotifiesWhileTheApplicationCallsIn) {
 }
 
 TEST_F(Notifications, AWholeScanThroughTheManager) {
-    testing::use_fake_sources("images=3;sizes=20x10;delay-ms=5");
-    const long live_before = testing::live_handles();
+    test::use_fake_sources("images=3;sizes=20x10;delay-ms=5");
+    const long live_before = test::live_handles();
     {
         DsmApp app;
         ASSERT_TRUE(app.open(kFakeA));
@@ -190,7 +190,7 @@ TEST_F(Notifications, AWholeScanThroughTheManager) {
         EXPECT_EQ(images, 3);
         EXPECT_EQ(app.source_control(DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
     }
-    EXPECT_EQ(testing::live_handles(), live_before);
+    EXPECT_EQ(test::live_handles(), live_before);
 }
 
 }  // namespace

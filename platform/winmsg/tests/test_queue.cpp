@@ -49,7 +49,7 @@ protected:
         drain();
     }
     // A get_message or pump that waits for a message that never comes ends the program.
-    testing::hang_guard guard_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
+    test::hang_guard guard_{::testing::UnitTest::GetInstance()->current_test_info()->name()};
     window_handle window_ = nullptr;
 };
 

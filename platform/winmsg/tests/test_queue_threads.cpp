@@ -17,9 +17,9 @@
 namespace qarn::winmsg {
 namespace {
 
-using testing::hang_guard;
-using testing::loop_thread;
-using testing::state_of;
+using test::hang_guard;
+using test::loop_thread;
+using test::state_of;
 
 struct log_state {
     std::mutex mutex;

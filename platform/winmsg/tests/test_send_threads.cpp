@@ -15,9 +15,9 @@
 namespace qarn::winmsg {
 namespace {
 
-using testing::hang_guard;
-using testing::loop_thread;
-using testing::state_of;
+using test::hang_guard;
+using test::loop_thread;
+using test::state_of;
 
 constexpr message_id kAsk = kUserMessage + 1;
 constexpr message_id kThrow = kUserMessage + 2;

@@ -46,7 +46,7 @@ TEST(Windows, SendOnTheOwningThreadCallsTheProcedureAtOnce) {
 // Every call that takes a window refuses a stale or made-up handle, and none of them reads
 // through it: the freed heap address below would stop an ASan build at the first read.
 TEST(Windows, StaleAndForgedHandlesAreRefusedByEveryCall) {
-    testing::hang_guard guard("StaleAndForgedHandlesAreRefusedByEveryCall");  // get_message
+    test::hang_guard guard("StaleAndForgedHandlesAreRefusedByEveryCall");  // get_message
     window_handle destroyed = create_window(answer_wparam_plus_one);
     ASSERT_TRUE(set_property(destroyed, "name", 7));
     ASSERT_TRUE(destroy_window(destroyed));

@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace client_test {
+namespace qarn::sane::test {
 
 namespace {
 
@@ -178,4 +178,4 @@ program_result run_program(const std::vector<std::string>& args,
     return result;
 }
 
-}  // namespace client_test
+}  // namespace qarn::sane::test

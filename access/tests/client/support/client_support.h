@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace client_test {
+namespace qarn::sane::test {
 
 // The folder of the build tree ($QARN_BINARY_DIR).
 std::string binary_dir();
@@ -59,4 +59,4 @@ program_result run_program(const std::vector<std::string>& argv,
 
 std::string read_file(const std::string& path);
 
-}  // namespace client_test
+}  // namespace qarn::sane::test

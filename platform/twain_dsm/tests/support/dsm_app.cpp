@@ -7,7 +7,7 @@
 
 #include "qarn_twain_dsm/twain_dsm.h"
 
-namespace qarn::twain::testing {
+namespace qarn::twain::test {
 
 const char* const kFakeA = "Qarn Fake Scanner A";
 const char* const kFakeB = "Qarn Fake Scanner B";
@@ -97,4 +97,4 @@ TW_UINT16 DsmApp::fake_notify(TW_UINT16 msg, bool from_thread) {
     return source_control(DAT_FAKE_NOTIFY, MSG_SET, request);
 }
 
-}  // namespace qarn::twain::testing
+}  // namespace qarn::twain::test

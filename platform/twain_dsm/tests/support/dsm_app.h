@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace qarn::twain::testing {
+namespace qarn::twain::test {
 
 constexpr TW_UINT16 DAT_FAKE_NOTIFY = 0x8101;  // the fake source's test triplet
 extern const char* const kFakeA;
@@ -48,6 +48,6 @@ public:
     bool source_open = false;
 };
 
-}  // namespace qarn::twain::testing
+}  // namespace qarn::twain::test
 
 #endif

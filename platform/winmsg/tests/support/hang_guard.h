@@ -11,7 +11,7 @@
 #include <string>
 #include <thread>
 
-namespace qarn::winmsg::testing {
+namespace qarn::winmsg::test {
 
 class hang_guard {
 public:
@@ -42,6 +42,6 @@ private:
     std::thread watcher_;  // last: starts once the members above exist
 };
 
-}  // namespace qarn::winmsg::testing
+}  // namespace qarn::winmsg::test
 
 #endif  // QARN_WINMSG_TESTS_HANG_GUARD_H

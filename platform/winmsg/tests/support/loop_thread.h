@@ -8,7 +8,7 @@
 
 #include "qarn_winmsg/winmsg.h"
 
-namespace qarn::winmsg::testing {
+namespace qarn::winmsg::test {
 
 template <typename State>
 State& state_of(window_handle window) {
@@ -53,6 +53,6 @@ private:
     thread_id id_ = 0;
 };
 
-}  // namespace qarn::winmsg::testing
+}  // namespace qarn::winmsg::test
 
 #endif  // QARN_WINMSG_TESTS_LOOP_THREAD_H
