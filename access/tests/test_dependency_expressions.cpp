@@ -43,7 +43,8 @@ TEST(Conditions, ParseAndTest) {
         ASSERT_EQ(qarn::sane::parse_condition(r.text, c, r.previous), r.valid) << r.text;
         if (!r.valid) continue;
         EXPECT_EQ(c.master, r.master) << r.text;
-        EXPECT_EQ(qarn::sane::condition_holds(c, r.current), r.holds) << r.text << " @ " << r.current;
+        EXPECT_EQ(qarn::sane::condition_holds(c, r.current), r.holds)
+            << r.text << " @ " << r.current;
     }
 }
 
@@ -115,7 +116,7 @@ TEST(Expressions, Evaluate) {
     EXPECT_TRUE(evaluate("dpi>200&&a==1", ctx));  // numbers compare as numbers
     EXPECT_TRUE(evaluate("dpi>=1200&&dpi<2000", ctx));
     EXPECT_TRUE(evaluate("missing==1&&a==1", ctx));  // no current value: the default, true
-    EXPECT_TRUE(evaluate("!a==1&&b==2", ctx));  // "!" before a leaf: empty master, default
+    EXPECT_TRUE(evaluate("!a==1&&b==2", ctx));       // "!" before a leaf: empty master, default
     ctx.inactive["a"] = true;
     EXPECT_FALSE(evaluate("a==1&&b==2", ctx));  // an inactive master's test is false
 }

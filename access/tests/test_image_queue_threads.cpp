@@ -65,7 +65,8 @@ TEST(ImageQueue, ATakenImageReleasesTheWaitingProducer) {
     qarn::sane::memory_limit limit{1, 600000};
     std::atomic<bool> stop{false};
     ASSERT_TRUE(qarn::sane::queue_image(q, image_of(2, rows), 0, limit, stop));
-    ASSERT_TRUE(qarn::sane::queue_image(q, image_of(2, rows), 0, qarn::sane::memory_limit{100, 1}, stop));
+    ASSERT_TRUE(
+        qarn::sane::queue_image(q, image_of(2, rows), 0, qarn::sane::memory_limit{100, 1}, stop));
     scanned_img* next = image_of(1, rows);
     // The producer must be waiting before the take: started late, it would see the queue after
     // the take and wait its whole time.
@@ -87,9 +88,11 @@ TEST(ImageQueue, TheWaitEndsAfterItsTime) {
     qarn::sane::safe_img_queue q;
     std::vector<unsigned char> rows;
     std::atomic<bool> stop{false};
-    ASSERT_TRUE(qarn::sane::queue_image(q, image_of(2, rows), 0, qarn::sane::memory_limit{1, 1}, stop));
+    ASSERT_TRUE(
+        qarn::sane::queue_image(q, image_of(2, rows), 0, qarn::sane::memory_limit{1, 1}, stop));
     // A wait of 40 ms: eight sleeps of 5 ms.
-    ASSERT_TRUE(qarn::sane::queue_image(q, image_of(1, rows), 0, qarn::sane::memory_limit{1, 40}, stop));
+    ASSERT_TRUE(
+        qarn::sane::queue_image(q, image_of(1, rows), 0, qarn::sane::memory_limit{1, 40}, stop));
     EXPECT_EQ(q.size(), 2u);
 }
 
@@ -117,9 +120,9 @@ TEST(ImageQueue, ProducersAndConsumersOnSeveralThreads) {
         std::vector<unsigned char> rows(64 * 64, 3);
         for (int i = 0; i < count; ++i) {
             SANE_Parameters p{SANE_FRAME_GRAY, SANE_TRUE, 64, 64, 64, 8};
-            qarn::sane::queue_image(q, new scanned_img(1, p, rows.data(), rows.size(), 200,
-                                                     nullptr, nullptr),
-                                  0, qarn::sane::memory_limit{0, 10000}, stop);
+            qarn::sane::queue_image(
+                q, new scanned_img(1, p, rows.data(), rows.size(), 200, nullptr, nullptr), 0,
+                qarn::sane::memory_limit{0, 10000}, stop);
         }
     });
     int taken = 0;

@@ -1,7 +1,6 @@
 // Scanned images: the BMP layout of the copy, storage in memory or in a mapped file, windowed
 // reads, transfer preparation and the refusal of inconsistent driver data.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,8 +53,8 @@ TEST(ScannedImage, OneBitImageOnePixelWide) {
     EXPECT_EQ(u32(&d[10]), 62u);
     EXPECT_EQ(u32(&d[38]), 11811u);  // 300 dpi
     EXPECT_EQ(u32(&d[46]), 2u);
-    EXPECT_EQ(d[58], 255);           // second palette entry white
-    EXPECT_EQ(d[62 + 8], 0x80);      // the first row sent is the last row stored
+    EXPECT_EQ(d[58], 255);       // second palette entry white
+    EXPECT_EQ(d[62 + 8], 0x80);  // the first row sent is the last row stored
     EXPECT_EQ(d[62 + 4], 0x00);
     EXPECT_STREQ(img->file(), "");
     img->release();
@@ -158,8 +157,8 @@ TEST_F(TempFolder, LargeImageInAMappedFileReadsBackAcrossWindows) {
     std::vector<unsigned char> rows(size_t(bpl) * lines);
     for (size_t i = 0; i < rows.size(); ++i) rows[i] = (unsigned char)(i * 2654435761u >> 24);
     std::string path = dir + "/big.bmp";
-    scanned_img* img = new scanned_img(1, params(SANE_FRAME_RGB, bpl, ppl, lines, 8),
-                                       rows.data(), rows.size(), 300, path.c_str(), nullptr);
+    scanned_img* img = new scanned_img(1, params(SANE_FRAME_RGB, bpl, ppl, lines, 8), rows.data(),
+                                       rows.size(), 300, path.c_str(), nullptr);
     ASSERT_GT(img->bytes(), 104857599u);
     EXPECT_STREQ(img->file(), path.c_str());
     img->holder()->set_window_cap(3 << 20);  // windows of 3 MiB from now on

@@ -60,8 +60,7 @@ bool parse(int argc, char** argv, options& o) {
 // The SANE number of an option by name, 0 when the device has none.
 SANE_Int find_option(SANE_Handle h, const char* name) {
     SANE_Int count = 0;
-    if (sane_qarnsane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != 0)
-        return 0;
+    if (sane_qarnsane_control_option(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != 0) return 0;
     for (SANE_Int n = 1; n < count + 8; ++n) {
         const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor(h, n);
         if (d && d->name && std::strcmp(d->name, name) == 0) return n;

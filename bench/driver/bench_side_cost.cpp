@@ -34,10 +34,10 @@
 
 #include "api/util/tiny_buffer.h"
 #include "devsim_pages/page_generator.h"
+#include "imgproc/image_params.h"
 #include "imgproc/pipeline/imgproc.h"
 #include "imgproc/pipeline_api.h"
 #include "imgproc/steps/geometry/auto_crop.h"
-#include "imgproc/image_params.h"
 #include "qarn_products/product_ids.h"
 
 using namespace qarn;

@@ -97,18 +97,18 @@ typedef int (*scanner_event_callback)(scanner_handle handle, unsigned int code, 
 
 /* Event codes. */
 enum {
-    LUMO_EVENT_ASYNC_QUERY = 1,     /* answer 0: finished images come as event 10 */
-    LUMO_EVENT_DEVICE_ARRIVED = 4,  /* data: scanner_pnp_record */
-    LUMO_EVENT_DEVICE_LEFT = 5,     /* data: scanner_pnp_record */
+    LUMO_EVENT_ASYNC_QUERY = 1,    /* answer 0: finished images come as event 10 */
+    LUMO_EVENT_DEVICE_ARRIVED = 4, /* data: scanner_pnp_record */
+    LUMO_EVENT_DEVICE_LEFT = 5,    /* data: scanner_pnp_record */
     LUMO_EVENT_STATUS_TEXT = 6,
     LUMO_EVENT_ERROR_TEXT = 7,
     LUMO_EVENT_WORKING = 8,
     LUMO_EVENT_USB_PACKET = 9,
-    LUMO_EVENT_IMAGE = 10,  /* data: scanner_image_record; answer -1 keeps it queued */
+    LUMO_EVENT_IMAGE = 10, /* data: scanner_image_record; answer -1 keeps it queued */
     LUMO_EVENT_SCAN_FINISHED = 12,
     LUMO_EVENT_DEVICE_YIELDED = 14, /* data: one byte, the device's online flag */
     LUMO_EVENT_KEY = 16,
-    LUMO_EVENT_SERVICE_QUERY = 17   /* answer 1: service mode */
+    LUMO_EVENT_SERVICE_QUERY = 17 /* answer 1: service mode */
 };
 
 #pragma pack(push, 1)
@@ -140,7 +140,7 @@ struct scanner_enum_record {
 /* Events 4 and 5. */
 struct scanner_pnp_record {
     const char* name;
-    const char* vendor_id; /* "%x" */
+    const char* vendor_id;  /* "%x" */
     const char* product_id; /* "%x" */
     const char* model;
     int32_t reconnected; /* 1: an open scanner was re-attached and its device reopened */
@@ -178,8 +178,8 @@ struct scanner_calendar_time {
     int32_t minutes;
     int32_t hours;
     int32_t day;
-    int32_t month;       /* 0-11 */
-    int32_t year;        /* years since 1900 */
+    int32_t month; /* 0-11 */
+    int32_t year;  /* years since 1900 */
     int32_t week_day;
     int32_t year_day;
     int32_t daylight;
@@ -216,11 +216,10 @@ QARN_SCANNER_API int lumo_scanner_open(scanner_handle* handle, const char* name,
                                        void* arg1, void* arg2, void* arg3, void* arg4);
 QARN_SCANNER_API int lumo_scanner_close(scanner_handle handle, bool force);
 /* Names are texts or option ids below 0x10000 carried in the pointer itself. */
-QARN_SCANNER_API int lumo_scanner_get_parameter(scanner_handle handle, const char* name,
-                                                void* data, unsigned int* length,
-                                                unsigned int* option_index);
-QARN_SCANNER_API int lumo_scanner_set_parameter(scanner_handle handle, const char* name,
-                                                void* data, unsigned int* length);
+QARN_SCANNER_API int lumo_scanner_get_parameter(scanner_handle handle, const char* name, void* data,
+                                                unsigned int* length, unsigned int* option_index);
+QARN_SCANNER_API int lumo_scanner_set_parameter(scanner_handle handle, const char* name, void* data,
+                                                unsigned int* length);
 QARN_SCANNER_API int lumo_scanner_start(scanner_handle handle, void* arg, int count);
 QARN_SCANNER_API int lumo_scanner_stop(scanner_handle handle);
 /* size: 24 for the six parameters alone, 52 for a whole scanner_image_record. */
@@ -239,8 +238,7 @@ QARN_SCANNER_API int lumo_control_option(scanner_handle handle, const char* name
  * pointer may be null. */
 QARN_SCANNER_API void lumo_get_current_time(char* text, struct scanner_calendar_time* record);
 /* The same with a wide text of at least 40 characters. */
-QARN_SCANNER_API void lumo_get_current_time_w(wchar_t* text,
-                                              struct scanner_calendar_time* record);
+QARN_SCANNER_API void lumo_get_current_time_w(wchar_t* text, struct scanner_calendar_time* record);
 
 /* The symbolic name of a status ("SCANNER_ERR_...", "SANE_STATUS_..."), or "Unknown error: 0x%X"
  * for a code without one. */

@@ -103,11 +103,11 @@ bool image_data_holder::open_file(const std::string& path, uint64_t size) {
             int r = posix_fallocate(fd_, 0, off_t(size));
             if (r == EOPNOTSUPP || r == EINVAL) r = ftruncate(fd_, off_t(size)) == 0 ? 0 : errno;
             made = r == 0;
-            if (!made) QS_LOG(ErrorLog, "Reserving %llu bytes in %s failed: %s",
-                              (unsigned long long)size, path.c_str(), std::strerror(r));
+            if (!made)
+                QS_LOG(ErrorLog, "Reserving %llu bytes in %s failed: %s", (unsigned long long)size,
+                       path.c_str(), std::strerror(r));
         }
-        QS_LOG(InfoLog, "Mapping %llu bytes to file: %s", (unsigned long long)size,
-               path.c_str());
+        QS_LOG(InfoLog, "Mapping %llu bytes to file: %s", (unsigned long long)size, path.c_str());
         if (!made) {
             if (fd_ >= 0) ::close(fd_);
             fd_ = -1;
@@ -128,7 +128,8 @@ bool image_data_holder::open_file(const std::string& path, uint64_t size) {
 
 unsigned char* image_data_holder::map_window(uint64_t offset, uint32_t* length) {
     uint64_t wanted = length && *length ? *length : window_cap_;
-    if (offset + wanted > size_ || offset + wanted < offset) wanted = size_ > offset ? size_ - offset : 0;
+    if (offset + wanted > size_ || offset + wanted < offset)
+        wanted = size_ > offset ? size_ - offset : 0;
     if (base_ && offset >= window_offset_ && offset < window_offset_ + window_length_ &&
         offset + wanted <= window_offset_ + window_length_) {
         if (length) *length = uint32_t(window_offset_ + window_length_ - offset);
@@ -141,8 +142,8 @@ unsigned char* image_data_holder::map_window(uint64_t offset, uint32_t* length) 
     uint64_t len = size_ - window_offset_;
     if (len > window_cap_) len = window_cap_ / granularity_ * granularity_;
     if (len > 0xFFFFFFFFull) len = 0xFFFFFFFFull / granularity_ * granularity_;
-    void* p = mmap(nullptr, size_t(len), PROT_READ | PROT_WRITE, MAP_SHARED, fd_,
-                   off_t(window_offset_));
+    void* p =
+        mmap(nullptr, size_t(len), PROT_READ | PROT_WRITE, MAP_SHARED, fd_, off_t(window_offset_));
     if (p == MAP_FAILED) {
         len = len / granularity_ * granularity_;
         while (len > granularity_) {

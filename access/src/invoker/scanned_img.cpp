@@ -24,19 +24,24 @@ void put32(unsigned char* p, uint32_t v) { std::memcpy(p, &v, 4); }
 scanned_img::scanned_img(uint64_t device_handle, const SANE_Parameters& params, const void* rows,
                          uint64_t data_bytes, int dpi, const char* file_path, const void* format,
                          io_control_fn io_control)
-    : params_(params), dpi_(dpi), handle_(device_handle), path_(file_path ? file_path : ""),
+    : params_(params),
+      dpi_(dpi),
+      handle_(device_handle),
+      path_(file_path ? file_path : ""),
       io_control_(io_control) {
     if (format) std::memcpy(format_, format, sizeof(format_));
     const int source_line = params.bytes_per_line;
     const uint64_t ch = params.format == SANE_FRAME_RGB ? 3 : 1;
-    const bool sane_geometry = params.pixels_per_line > 0 && params.lines > 0 &&
-                               params.depth > 0 && params.depth <= 16 && source_line > 0;
-    const uint64_t line = sane_geometry
-                              ? (ch * uint64_t(params.depth) * uint64_t(params.pixels_per_line) + 31) / 32 * 4
-                              : 0;
+    const bool sane_geometry = params.pixels_per_line > 0 && params.lines > 0 && params.depth > 0 &&
+                               params.depth <= 16 && source_line > 0;
+    const uint64_t line =
+        sane_geometry
+            ? (ch * uint64_t(params.depth) * uint64_t(params.pixels_per_line) + 31) / 32 * 4
+            : 0;
     params_.bytes_per_line = int(line > 0x7FFFFFFF ? 0 : line);
     // The driver's rows must all be there.
-    const uint64_t source_bytes = sane_geometry ? uint64_t(source_line) * uint64_t(params.lines) : 0;
+    const uint64_t source_bytes =
+        sane_geometry ? uint64_t(source_line) * uint64_t(params.lines) : 0;
     if (!sane_geometry || !rows || !params_.bytes_per_line ||
         (data_bytes && source_bytes > data_bytes)) {
         QS_LOG(ErrorLog,
@@ -159,8 +164,9 @@ int scanned_img::save_2_file(const char* path) {
         at += n;
     }
     if (std::fclose(f) != 0 && !err) err = errno ? errno : EIO;
-    if (err) QS_LOG(ErrorLog, "scanned_img::save_2_file: writing %s failed: %s", path,
-                    std::strerror(err));
+    if (err)
+        QS_LOG(ErrorLog, "scanned_img::save_2_file: writing %s failed: %s", path,
+               std::strerror(err));
     return err;
 }
 
@@ -170,7 +176,8 @@ void scanned_img::begin_transfer(int mechanism) {
         const uint64_t line = uint64_t(params_.bytes_per_line), off = bmp_file_size();
         std::vector<unsigned char> a(line), b(line);
         for (int i = 0; i < params_.lines / 2; ++i) {
-            uint64_t top = off + uint64_t(i) * line, bottom = off + uint64_t(params_.lines - 1 - i) * line;
+            uint64_t top = off + uint64_t(i) * line,
+                     bottom = off + uint64_t(params_.lines - 1 - i) * line;
             uint64_t la = line, lb = line;
             if (data_->read(a.data(), &la, top) || data_->read(b.data(), &lb, bottom)) break;
             data_->write(b.data(), &la, top);

@@ -83,8 +83,8 @@ bool parse_condition(const char* text, condition& out, const std::string& previo
         if (comma == std::string::npos) return false;
         c.value = inner.substr(0, comma);
         c.value2 = inner.substr(comma + 1);
-        c.test = c.test == condition_test::eq ? condition_test::in_range
-                                              : condition_test::out_range;
+        c.test =
+            c.test == condition_test::eq ? condition_test::in_range : condition_test::out_range;
     } else {
         c.value = p;
     }
@@ -94,19 +94,26 @@ bool parse_condition(const char* text, condition& out, const std::string& previo
 
 bool condition_holds(const condition& c, const std::string& x) {
     switch (c.test) {
-        case condition_test::eq: return x == c.value;
-        case condition_test::ne: return x != c.value;
-        case condition_test::gt: return compare_values(x, c.value) > 0;
-        case condition_test::ge: return compare_values(x, c.value) >= 0;
-        case condition_test::lt: return compare_values(x, c.value) < 0;
-        case condition_test::le: return compare_values(x, c.value) <= 0;
+        case condition_test::eq:
+            return x == c.value;
+        case condition_test::ne:
+            return x != c.value;
+        case condition_test::gt:
+            return compare_values(x, c.value) > 0;
+        case condition_test::ge:
+            return compare_values(x, c.value) >= 0;
+        case condition_test::lt:
+            return compare_values(x, c.value) < 0;
+        case condition_test::le:
+            return compare_values(x, c.value) <= 0;
         case condition_test::in_range:
         case condition_test::out_range: {
             double n = number_of(x);
             bool inside = number_of(c.value) < n && n < number_of(c.value2);
             return c.test == condition_test::in_range ? inside : !inside;
         }
-        default: return false;
+        default:
+            return false;
     }
 }
 
@@ -222,8 +229,8 @@ logic_expression::node_ptr logic_expression::parse_text(const std::string& t, in
                     return nullptr;
                 }
                 int inner_pos = 0;
-                node_ptr group = parse_text(t.substr(p + 1, close - p - 1), inner_pos, visitor,
-                                            context);
+                node_ptr group =
+                    parse_text(t.substr(p + 1, close - p - 1), inner_pos, visitor, context);
                 if (!group) {
                     error_pos = inner_pos + int(p) + 1;
                     return nullptr;
@@ -234,8 +241,7 @@ logic_expression::node_ptr logic_expression::parse_text(const std::string& t, in
                 while (i < t.size() && is_blank(t[i])) ++i;
                 if (i < t.size()) {
                     size_t l2 = 0;
-                    if (operator_at(t, i, l2) == empty &&
-                        !(t[i] == '|' || t[i] == '&')) {
+                    if (operator_at(t, i, l2) == empty && !(t[i] == '|' || t[i] == '&')) {
                         error_pos = int(i);
                         return nullptr;
                     }
@@ -307,7 +313,9 @@ bool logic_expression::parse(const std::string& text, int& error_pos, leaf_visit
 bool logic_expression::evaluate(leaf_test test, void* context) const {
     bool r;
     switch (op_) {
-        case leaf: r = test(leaf_, context); break;
+        case leaf:
+            r = test(leaf_, context);
+            break;
         case and_op:
             r = (!left_ || left_->evaluate(test, context)) &&
                 (!right_ || right_->evaluate(test, context));
@@ -320,7 +328,8 @@ bool logic_expression::evaluate(leaf_test test, void* context) const {
             r = (left_ && left_->evaluate(test, context)) !=
                 (right_ && right_->evaluate(test, context));
             break;
-        default: return false;
+        default:
+            return false;
     }
     return negated_ ? !r : r;
 }
@@ -328,9 +337,12 @@ bool logic_expression::evaluate(leaf_test test, void* context) const {
 std::string logic_expression::dump() const {
     std::string s = negated_ ? "!" : "";
     switch (op_) {
-        case leaf: return s + "'" + leaf_ + "'";
-        case empty: return s + "<empty>";
-        default: break;
+        case leaf:
+            return s + "'" + leaf_ + "'";
+        case empty:
+            return s + "<empty>";
+        default:
+            break;
     }
     const char* name = op_ == or_op ? "||" : (op_ == and_op ? "&&" : "^");
     return s + "(" + (left_ ? left_->dump() : "") + name + (right_ ? right_->dump() : "") + ")";

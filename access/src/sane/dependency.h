@@ -64,8 +64,8 @@ private:
 struct dependency_record {
     std::string option;
     bool active = true;
-    bool any_of = false;                        // array forms: any-of or all-of
-    std::vector<condition> conditions;          // for "depend" one per master, without test
+    bool any_of = false;                           // array forms: any-of or all-of
+    std::vector<condition> conditions;             // for "depend" one per master, without test
     std::unique_ptr<logic_expression> expression;  // form "depend"
 };
 

@@ -287,7 +287,8 @@ TEST_F(SaneClient, ScannedPagesAreTheGeneratedSheets) {
         cv::Mat bgr;
         cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
         // The side as generated, the paper cut out of the darker bed around it.
-        const cv::Mat expected = paper_of(qarn::usbsim::t72_side_image(o, pages / 2 + 1, pages % 2), bgr);
+        const cv::Mat expected =
+            paper_of(qarn::usbsim::t72_side_image(o, pages / 2 + 1, pages % 2), bgr);
         ASSERT_FALSE(expected.empty()) << "page " << pages << ": " << bgr.cols << " x " << bgr.rows;
         EXPECT_LT(registered_difference(bgr, expected), 3.0) << "page " << pages;
         // The other side differs well beyond that.

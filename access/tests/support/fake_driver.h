@@ -2,11 +2,10 @@
 // family's), keeps option values, records the calls the layer makes and plays short scans.
 #pragma once
 
-#include <nlohmann/json.hpp>
-
 #include <functional>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -27,9 +26,9 @@ struct state_record {
 };
 
 struct driver_state {
-    nlohmann::ordered_json schema;           // options in SANE order (global removed)
-    std::vector<std::string> order;          // option names by SANE number - 1
-    std::map<std::string, int> set_results;  // result of set_parameter by option name
+    nlohmann::ordered_json schema;                  // options in SANE order (global removed)
+    std::vector<std::string> order;                 // option names by SANE number - 1
+    std::map<std::string, int> set_results;         // result of set_parameter by option name
     std::map<std::string, std::string> parameters;  // device-information parameters
     std::vector<set_call> sets;
     std::vector<state_record> states;

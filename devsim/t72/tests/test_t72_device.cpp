@@ -1,15 +1,14 @@
 // The simulated t72: sheet encoding (JPEG, trailer, 1024-byte side-tagged blocks), the command
 // blocks it answers, scripted conditions and its settings.
+#include <ftw.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <ftw.h>
 #include <memory>
-#include <string>
-
 #include <opencv2/imgcodecs.hpp>
+#include <string>
 
 #include "usbsim/client.h"
 #include "usbsim/server.h"
@@ -19,9 +18,7 @@ namespace {
 
 using qarn::usbsim::bytes;
 
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
-    return ::remove(path);
-}
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 struct block {
     uint32_t command, data, length;

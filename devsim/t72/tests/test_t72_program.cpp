@@ -1,6 +1,7 @@
 // The usbsim program playing a t72: --family and --sheets plug one device named t72, a script
 // of simulator commands arms its conditions, and a client scans from it.
 #include <fcntl.h>
+#include <ftw.h>
 #include <gtest/gtest.h>
 #include <limits.h>
 #include <spawn.h>
@@ -10,7 +11,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <ftw.h>
 #include <string>
 #include <vector>
 
@@ -20,9 +20,7 @@ extern char** environ;
 
 namespace {
 
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
-    return ::remove(path);
-}
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
 std::string program_path() {
     char buf[PATH_MAX];
@@ -49,8 +47,8 @@ TEST(T72Program, FamilyAndSheetsPlugAT72AndTheScriptArmsItsConditions) {
     posix_spawn_file_actions_adddup2(&fa, in[0], 0);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     const std::string path = program_path();
-    std::vector<std::string> args = {path,     "--dir",    dir,      "--family", "t72",
-                                     "--sheets", "3",      "--script", script};
+    std::vector<std::string> args = {path,       "--dir", dir,        "--family", "t72",
+                                     "--sheets", "3",     "--script", script};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);

@@ -1,8 +1,8 @@
-#include "api/util/clock.h"
-
 #include <gtest/gtest.h>
 
 #include <thread>
+
+#include "api/util/clock.h"
 
 using namespace qarn;
 

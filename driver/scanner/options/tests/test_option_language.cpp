@@ -9,8 +9,8 @@
 #include "api/util/option_texts.h"
 #include "api/util/text_services.h"
 #include "scanner/options/option_values.h"
-#include "test_support/language_pack_folder.h"
 #include "support/option_test_support.h"
+#include "test_support/language_pack_folder.h"
 
 using namespace qarn;
 using namespace qarn::test;

@@ -10,8 +10,8 @@
 #include <opencv2/imgproc.hpp>
 
 #include "devsim_pages/page_generator.h"
-#include "test_support/geometry_test_util.h"
 #include "imgproc/steps/geometry/auto_crop.h"
+#include "test_support/geometry_test_util.h"
 
 using namespace qarn;
 using namespace qarn::test;
