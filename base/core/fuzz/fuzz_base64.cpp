@@ -1,6 +1,6 @@
 // libFuzzer target: the Base64 decoder under both rule sets, with the standard alphabet and an
 // alphabet chosen from the input; a count-only pass must agree with the decoding pass, and
-// encoded bytes must decode back. Built and run by scripts/fuzz_base_core.sh.
+// encoded bytes must decode back. Built and run by scripts/fuzz-base-core.sh.
 #include <cstddef>
 #include <cstdint>
 #include <string>

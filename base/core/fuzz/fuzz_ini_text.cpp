@@ -1,5 +1,5 @@
 // libFuzzer target: the ini text reader under each format's rules, and the lookups on what it
-// read. Built and run by scripts/fuzz_base_core.sh.
+// read. Built and run by scripts/fuzz-base-core.sh.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

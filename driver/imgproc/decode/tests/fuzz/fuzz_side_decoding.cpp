@@ -1,7 +1,7 @@
 // libFuzzer target for what the driver makes of a device's raw packet: the bytes cut into sides
 // as a t72 packet and taken whole, each side's information trailer located and read, and its
 // JPEG decoded through the side decoder into colour and grey. Built and run by
-// scripts/fuzz_side_decoding.sh, outside the test suite.
+// scripts/fuzz-side-decoding.sh, outside the test suite.
 #include <cstddef>
 #include <cstdint>
 #include <exception>

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes the base library's lowest piece (the ini text reader, the Base64 codec) with libFuzzer
-# under ASan and UBSan: scripts/fuzz_base_core.sh [SECONDS per target, default 60]
+# under ASan and UBSan: scripts/fuzz-base-core.sh [SECONDS per target, default 60]
 # Outside CI. Each target starts from its seed files in base/core/fuzz/seeds/<target>/; the
 # corpus it grows and any crash files stay in build-fuzz/base_core/.
 set -euo pipefail

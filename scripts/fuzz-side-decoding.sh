@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes the driver's reading of raw device packets (side split, information trailer, JPEG side
-# decoding) with libFuzzer, outside the test suite: scripts/fuzz_side_decoding.sh [SECONDS]
+# decoding) with libFuzzer, outside the test suite: scripts/fuzz-side-decoding.sh [SECONDS]
 # (default 60). Needs clang and a normal build in build/ (for libQarnImgFmt.so). Findings land
 # in build/fuzz/; the growing corpus in build/fuzz/corpus, seeded from the tree.
 set -euo pipefail

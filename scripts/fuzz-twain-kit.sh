@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Fuzzes the TWAIN container reader with libFuzzer under ASan and UBSan:
-# scripts/fuzz_twain_kit.sh [SECONDS, default 60] [extra libFuzzer arguments...]
+# scripts/fuzz-twain-kit.sh [SECONDS, default 60] [extra libFuzzer arguments...]
 # Outside CI. Starts from the seeds in platform/twain/fuzz/seeds/; the corpus it grows and any
 # crash files stay in build-fuzz/twain_kit/.
 set -euo pipefail
