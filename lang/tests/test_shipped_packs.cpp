@@ -1,6 +1,7 @@
 // The language packs the build makes from lang/data, in the folder of packs beside the built
 // library: each covers every id of the built-in table, loads under its code page, and the
-// English pack gives the colour modes SANE's well-known words, found again by their text.
+// English pack gives the colour modes SANE's well-known words, found again by their text; the
+// values of an option's list stay distinct and are found again in both packs.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
