@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "QarnYuYanBao.h"
 #include "builtin_pack.h"
@@ -19,6 +20,22 @@ std::string data_file() {
     return std::string(src ? src : ".") + "/lang/data/builtin_strings.tsv";
 }
 
+// The first table: 835 entries (819 listed texts and 16 brand texts), ids up to 65448, kept
+// unchanged; later texts are added after them with higher ids.
+constexpr size_t k_first_table_size = 835;
+constexpr uint32_t k_first_table_last_id = 65448;
+
+// FNV-1a over "<id>\t<text>\n" of the entries in file order.
+uint64_t table_hash(const std::vector<pak_entry>& entries, size_t count) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    auto add = [&h](const std::string& bytes) {
+        for (unsigned char c : bytes) h = (h ^ c) * 0x100000001b3ull;
+    };
+    for (size_t i = 0; i < count && i < entries.size(); ++i)
+        add(std::to_string(entries[i].id) + "\t" + entries[i].text + "\n");
+    return h;
+}
+
 uint32_t u32_at(const unsigned char* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
@@ -26,7 +43,7 @@ uint32_t u32_at(const unsigned char* p) {
 TEST(BuiltinTable, EveryIdOfTheDataFileResolvesToItsTextAt936) {
     test::use_no_packs();
     const std::vector<pak_entry> entries = read_string_table(data_file());
-    ASSERT_EQ(entries.size(), 835u);  // 819 listed texts and 16 brand texts
+    ASSERT_GE(entries.size(), k_first_table_size);
     ASSERT_EQ(lang_get_cur_code_page(), 936u);
     for (const pak_entry& e : entries) {
         SCOPED_TRACE("id " + std::to_string(e.id));
@@ -36,6 +53,15 @@ TEST(BuiltinTable, EveryIdOfTheDataFileResolvesToItsTextAt936) {
         EXPECT_EQ(std::string(text), e.text);
         EXPECT_EQ(lang_load_string(e.id, nullptr, true), text);
     }
+}
+
+TEST(BuiltinTable, FirstTableIsKeptAndLaterTextsFollowIt) {
+    const std::vector<pak_entry> entries = read_string_table(data_file());
+    ASSERT_GE(entries.size(), k_first_table_size);
+    EXPECT_EQ(table_hash(entries, k_first_table_size), 0x15a37f1d66f08123ull);
+    EXPECT_EQ(entries[k_first_table_size - 1].id, k_first_table_last_id);
+    for (size_t i = k_first_table_size; i < entries.size(); ++i)
+        EXPECT_GT(entries[i].id, k_first_table_last_id) << entries[i].text;
 }
 
 TEST(BuiltinTable, TextsAreStoredExactly) {
@@ -80,7 +106,7 @@ TEST(BuiltinTable, CompiledInPackHasThePackLayout) {
     EXPECT_EQ(pak->code_pages, std::vector<uint32_t>{936});
     EXPECT_EQ(pak->pack_id, 1u);
     EXPECT_EQ(pak->name, "中文（简体）");
-    EXPECT_EQ(pak->texts.size(), 835u);
+    EXPECT_EQ(pak->texts.size(), read_string_table(data_file()).size());
     EXPECT_EQ(u32_at(data + 8), 0x00010000u);
 
     // Code page, end mark, pack id, then the 18-byte name: the id table starts at 48.

@@ -1,10 +1,12 @@
 // The language packs the build makes from lang/data, in the folder of packs beside the built
 // library: each covers every id of the built-in table, loads under its code page, and the
-// English pack gives the colour modes SANE's well-known words, found again by their text.
+// English pack gives the colour modes SANE's well-known words, found again by their text; the
+// values of an option's list stay distinct and are found again in both packs.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,58 @@ TEST_F(ShippedPacks, EnglishColourModesAreSaneWordsBothWays) {
         EXPECT_STREQ(from_default_language(m.chinese, nullptr), m.english);
         // A value a front end sets is found by its text.
         EXPECT_STREQ(to_default_language(m.english, nullptr), m.chinese);
+    }
+}
+
+// Lists of option values: each value's translation is found again by its text as that value
+// (a front end sets a value by the text it was shown), and no two values of a list share one.
+TEST_F(ShippedPacks, ListValuesAreDistinctAndFoundAgainByTheirText) {
+    const std::vector<std::vector<const char*>> lists = {
+        {"ADF双面", "ADF正面", "ADF背面"},
+        {"单面", "正面", "背面", "双面", "跳过空白页（通用）", "跳过空白页（发票纸）", "对折"},
+        {"无", "横线", "竖线", "表格"},
+        {"0°", "90°", "180°", "-90°", "自动文本方向识别"},
+        {"白色", "自适应文稿底色", "自定义颜色"},
+        {"黑白", "256级灰度", "24位彩色", "颜色自动识别"},
+    };
+    for (LumoUInt code_page : {20127u, 950u}) {
+        ASSERT_EQ(lang_set_code_page(code_page), 0);
+        for (const auto& list : lists) {
+            std::set<std::string> seen;
+            for (const char* value : list) {
+                SCOPED_TRACE(std::to_string(code_page) + ": " + value);
+                bool found = false;
+                const char* shown = from_default_language(value, &found);
+                ASSERT_TRUE(found);
+                ASSERT_NE(shown, nullptr);
+                if (code_page == 20127) {
+                    EXPECT_TRUE(converts_to("ASCII", shown)) << shown;
+                }
+                EXPECT_TRUE(seen.insert(shown).second) << shown;
+                EXPECT_STREQ(to_default_language(shown, nullptr), value);
+            }
+        }
+    }
+}
+
+// Titles and descriptions of the option schemas are translated too.
+TEST_F(ShippedPacks, OptionTitlesAndDescriptionsAreTranslated) {
+    const struct {
+        LumoUInt code_page;
+        const char* chinese;
+        const char* translated;
+    } cases[] = {
+        {20127, "设备类别", "Scan source"},
+        {20127, "设置“设备类别”。", "Sets \"Scan source\"."},
+        {20127, "启用或关闭“自动对比度”。", "Turns \"Automatic contrast\" on or off."},
+        {20127, "执行“帮助”。", "Runs \"Help\"."},
+        {950, "设备类别", "裝置類別"},
+        {950, "设置“设备类别”。", "設定“裝置類別”。"},
+        {950, "启用或关闭“自动对比度”。", "啟用或關閉“自動對比度”。"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(lang_set_code_page(c.code_page), 0);
+        EXPECT_STREQ(from_default_language(c.chinese, nullptr), c.translated) << c.chinese;
     }
 }
 

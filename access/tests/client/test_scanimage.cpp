@@ -2,6 +2,7 @@
 // SANE's own dll loader (libsane), scans the simulator's t72. The loader finds the backend
 // "qarnsane" by dll.conf in SANE_CONFIG_DIR and libsane-qarnsane.so.1 in LD_LIBRARY_PATH.
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +51,19 @@ std::string sanitizer_preload() {
             out += (out.empty() ? "" : ":") + n;
     }
     return out;
+}
+
+bool converts_to_cp950(const std::string& text) {
+    iconv_t cd = iconv_open("CP950", "UTF-8");
+    if (cd == iconv_t(-1)) return false;
+    std::string in = text;
+    std::vector<char> out(in.size() * 2 + 4);
+    char* src = &in[0];
+    char* dst = out.data();
+    size_t left = in.size(), room = out.size();
+    const bool ok = iconv(cd, &src, &left, &dst, &room) != size_t(-1) && left == 0;
+    iconv_close(cd);
+    return ok;
 }
 
 // A PNM file: its kind (P4, P5, P6), size and pixel bytes.
@@ -249,13 +263,30 @@ TEST_F(Scanimage, EnglishIsTheLanguageWithoutASetting) {
     EXPECT_NE(mode.find("Color|Gray|Lineart"), std::string::npos) << mode;
     EXPECT_NE(r.out.find("  Basic settings:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Match original size"), std::string::npos);
-    // Chinese only where a schema text has no string id yet (descriptions, a few values).
-    for (const std::string& l : lines) {
-        if (l.rfind("    --mode ", 0) != 0 && l.rfind("    --paper ", 0) != 0 &&
-            l.rfind("    --page ", 0) != 0)
-            continue;
-        for (unsigned char c : l) EXPECT_LT(c, 0x80) << l;
+    // The t72 has no back-only source.
+    EXPECT_NE(r.out.find("--source auto|ADF Duplex|ADF Front ["), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Sets \"Resolution\"."), std::string::npos) << r.out;
+    // Every title, description and value in English: nothing but ASCII.
+    std::istringstream in(r.out);
+    for (std::string line; std::getline(in, line);)
+        for (unsigned char c : line) ASSERT_LT(c, 0x80) << line;
+}
+
+TEST_F(Scanimage, ASourceSetInEnglishIsTaken) {
+    plug("sheets=1");
+    for (const char* source : {"ADF Front", "ADF Duplex"}) {
+        program_result r = scan({"--source", source, "-A"});
+        ASSERT_EQ(r.exit_code, 0) << source << ": " << r.err;
+        int groups = 0;
+        std::vector<std::string> lines;
+        listed_options(r.out, &groups, &lines);
+        std::string line;
+        for (const std::string& l : lines)
+            if (l.rfind("    --source ", 0) == 0) line = l;
+        EXPECT_NE(line.find(std::string(" [") + source + "]"), std::string::npos) << line;
     }
+    program_result wrong = scan({"--source", "ADF双面", "-A"});
+    EXPECT_NE(wrong.exit_code, 0) << wrong.out;
 }
 
 TEST_F(Scanimage, TraditionalChineseWithItsCodePage) {
@@ -269,6 +300,12 @@ TEST_F(Scanimage, TraditionalChineseWithItsCodePage) {
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_NE(r.out.find("  基本設定:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("256級灰度"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ADF雙面|ADF正面 ["), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("設定“解析度”。"), std::string::npos) << r.out;
+    // Simplified forms have no code page 950 form, or a Traditional one of their own.
+    EXPECT_TRUE(converts_to_cp950(r.out));
+    for (const char* simplified : {"设置", "启用或关闭", "设备类别"})
+        EXPECT_EQ(r.out.find(simplified), std::string::npos) << simplified;
 }
 
 }  // namespace

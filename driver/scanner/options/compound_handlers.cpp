@@ -264,7 +264,7 @@ uint32_t scanner_option_set::set_page(void* data, unsigned* length) {
             source = option_values::current_text("ADF双面");
         else if (code == 6)
             source = option_values::current_text("ADF背面");
-        set_cur("source", source);
+        set_cur("source", text_to_stored(source, true));
     }
     if (text != asked && !copy_text_out(text, data, length)) return SCANNER_ERR_INSUFFICIENT_MEMORY;
     return SCANNER_ERR_RELOAD_OPT_PARAM;
@@ -284,7 +284,7 @@ uint32_t scanner_option_set::set_source(void* data, unsigned* length) {
     }
     host_.on_source_changed(code);
     settings_.set_field(settings_bits::page, code == 2 ? 0u : code == 3 ? 6u : 1u);
-    set_cur("page", option_values::current_text(page));
+    set_cur("page", text_to_stored(option_values::current_text(page), true));
     return SCANNER_ERR_RELOAD_OPT_PARAM;
 }
 
