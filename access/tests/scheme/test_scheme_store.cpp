@@ -1,0 +1,328 @@
+// Schemes and the scheme store of a scanner: values against the device defaults, edits, naming,
+// the .cfg file text (round trip of the fixtures byte for byte), the old single-scheme file, bad
+// files and saving through a temporary file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "schemes/scanner_cfg.h"
+
+using namespace qarn::sane::gb;
+namespace fs = std::filesystem;
+
+namespace {
+
+const unsigned char one[4] = {1, 0, 0, 0};
+const unsigned char zero[4] = {0, 0, 0, 0};
+
+std::string fixture(const char* name) {
+    std::string text;
+    EXPECT_EQ(read_whole_file(std::string(QARN_SCHEME_FIXTURES) + "/" + name, text), 0) << name;
+    return text;
+}
+
+// A store released at the end of the test; its list is emptied first, since every scheme holds a
+// reference of its store.
+struct store {
+    store() : cfg(new scanner_cfg()) {}
+    ~store() {
+        cfg->clear_schemes();
+        cfg->release();
+    }
+    scanner_cfg* operator->() const { return cfg; }
+    scanner_cfg* cfg;
+};
+
+struct temp_folder {
+    temp_folder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/schemes-XXXXXX";
+        path = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~temp_folder() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(path))
+            names.push_back(e.path().filename().string());
+        return names;
+    }
+    std::string path;
+};
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string values_of(sane_config_schm* scheme) { return scheme->to_text(false); }
+
+}  // namespace
+
+TEST(ConfigScheme, StoresOnlyValuesThatDifferFromTheDefault) {
+    store s;
+    s->add_option_info(7, "x", "X", zero, 4, 1);
+    auto* scheme = new sane_config_schm(s.cfg);
+    scheme->set_value("x", one, 4, false);
+    scheme->set_value("x", one, 4, true);
+    EXPECT_EQ(values_of(scheme), "{\"x\":\"01000000\",\"x_data\":\"01000000\"}");
+    scheme->set_value("x", zero, 4, false);  // the default drops the value and its extra data
+    EXPECT_EQ(values_of(scheme), "{}");
+    scheme->set_value("x", zero, 4, true);  // extra data is kept even when equal to the default
+    EXPECT_EQ(values_of(scheme), "{\"x_data\":\"00000000\"}");
+    scheme->set_value_by_id(7, one, 4, false);
+    scheme->set_value_by_id(8, one, 4, false);  // not in the catalogue
+    EXPECT_EQ(values_of(scheme), "{\"x_data\":\"00000000\",\"x\":\"01000000\"}");
+    EXPECT_EQ(scheme->get_option_id("x"), 7);
+    EXPECT_EQ(scheme->get_option_id("y"), -1);
+    scheme->release();
+
+    auto* lone = new sane_config_schm(nullptr);  // no owner: nothing is a default
+    lone->set_value("x", zero, 4, false);
+    EXPECT_EQ(values_of(lone), "{\"x\":\"00000000\"}");
+    lone->release();
+}
+
+TEST(ConfigScheme, EditsCanBeCancelledAndChangesAreSeen) {
+    auto* scheme = new sane_config_schm(nullptr);
+    scheme->set_value("a", one, 4, false);
+    scheme->set_value("b", one, 4, false);
+
+    scheme->begin_setting(false);
+    EXPECT_FALSE(scheme->has_changed());
+    scheme->set_value("a", one, 4, false);  // the same text again
+    EXPECT_FALSE(scheme->has_changed());
+    scheme->set_value("c", one, 4, false);
+    int count = 0;
+    EXPECT_TRUE(scheme->has_changed(&count));
+    EXPECT_EQ(count, 3);
+    scheme->end_setting(true);
+    EXPECT_EQ(values_of(scheme), "{\"a\":\"01000000\",\"b\":\"01000000\"}");
+
+    scheme->begin_setting(false);
+    scheme->values()->remove("b");  // only a removal
+    EXPECT_TRUE(scheme->has_changed());
+    scheme->end_setting(false);
+    EXPECT_EQ(values_of(scheme), "{\"a\":\"01000000\"}");
+
+    scheme->begin_setting(true);
+    scheme->end_setting(false);
+    EXPECT_EQ(values_of(scheme), "{}");
+    EXPECT_FALSE(scheme->in_setting());
+
+    EXPECT_FALSE(scheme->load_from_text("not json", false));
+    EXPECT_EQ(scheme->to_text(true), "");
+    std::string name, value;
+    EXPECT_FALSE(scheme->first_item(name, value));
+    scheme->release();
+}
+
+TEST(ScannerCfg, NewStoreText) {
+    store s;
+    EXPECT_EQ(s->to_text(true), "{\"global\":{\"ver\":\"4.61\",\"cur\":-1}}");
+    EXPECT_EQ(s->save(nullptr), 22);  // never loaded a file: no target
+}
+
+TEST(ScannerCfg, OneSchemeWritesBothForms) {
+    store s;
+    auto* scheme = new sane_config_schm(s.cfg);
+    scheme->set_value("x", one, 4, false);
+    ASSERT_TRUE(s->add_scheme(scheme, "A", false));
+    scheme->release();
+    s->select_scheme("A");
+    EXPECT_EQ(s->to_text(true), fixture("one_scheme.cfg"));
+    EXPECT_EQ(s->to_text(false),
+              "{\"global\":{\"ver\":\"4.61\",\"cur\":0},\"41\":{\"x\":\"01000000\"}}");
+}
+
+TEST(ScannerCfg, FixturesRoundTripByteForByte) {
+    for (const char* name : {"one_scheme.cfg", "two_schemes.cfg"}) {
+        store s;
+        std::string text = fixture(name);
+        EXPECT_EQ(s->load_mem(text), 0);
+        EXPECT_EQ(s->to_text(true), text) << name;
+    }
+    store s;
+    s->load_mem(fixture("two_schemes.cfg"));
+    std::vector<std::string> names;
+    s->get_scheme_names(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"默认设置", "黑白+分辨率(300)", "256级灰度"}));
+    EXPECT_EQ(s->get_current_name(), "256级灰度");
+    sane_config_schm* cur = s->find_scheme(nullptr);
+    ASSERT_NE(cur, nullptr);
+    std::string item, value;
+    ASSERT_TRUE(cur->first_item(item, value));
+    EXPECT_EQ(item, "mode");
+    EXPECT_EQ(value, "256级灰度");
+    ASSERT_TRUE(cur->next_item(item, value));
+    EXPECT_EQ(item, "is-custom-gamma_data");
+    EXPECT_EQ(value, "\x01\x02");
+    EXPECT_FALSE(cur->next_item(item, value));
+    cur->release();
+}
+
+TEST(ScannerCfg, LoadKeepsWhatIsSoundAndSkipsTheRest) {
+    struct row {
+        std::string text;
+        size_t schemes;
+        int cur;
+    };
+    const std::string a = base64_encode("{\"x\":\"01\"}");
+    const row rows[] = {
+        {"{\"global\":{\"cur\":5},\"41\":\"" + a + "\"}", 1, -1},  // cur out of range
+        {"{\"global\":{\"cur\":0},\"41\":\"" + a + "\",\"41\":\"" + a + "\"}", 1,
+         0},  // duplicate dropped
+        {"{\"global\":{\"cur\":1},\"41\":7,\"42\":\"!!!!\",\"43\":\"" + a + "\"}", 1, -1},
+        {"{\"global\":{},\"676C6F62616C\":\"" + a + "\"}", 0, -1},  // the name "global" is refused
+        {"{\"global\":{\"cur\":0},\"41\":{\"x\":\"01\"}}", 0, -1},  // not a base64 string
+    };
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        store s;
+        EXPECT_EQ(s->load_mem(rows[i].text), 0);
+        EXPECT_EQ(s->scheme_count(), rows[i].schemes) << rows[i].text;
+        EXPECT_EQ(s->current_index(), rows[i].cur) << rows[i].text;
+    }
+}
+
+TEST(ScannerCfg, BadFilesAreNotRewritten) {
+    temp_folder dir;
+    const std::string bad[] = {"{\"global\":{\"cur\":0},\"41\":", "\x01\x02\xFF garbage", ""};
+    for (const std::string& text : bad) {
+        std::string path = dir.path + "/dev.cfg";
+        write_file(path, text);
+        store s;
+        EXPECT_EQ(s->load_file(path), 0);
+        EXPECT_EQ(s->scheme_count(), 0u);
+        std::string after;
+        ASSERT_EQ(read_whole_file(path, after), 0);
+        EXPECT_EQ(after, text);
+    }
+    store s;
+    EXPECT_EQ(s->load_file(dir.path + "/missing.cfg"), ENOENT);
+    EXPECT_EQ(s->load_file(dir.path), EISDIR);
+    EXPECT_TRUE(s->folder().empty());
+}
+
+TEST(ScannerCfg, OldSingleSchemeFileIsConvertedAndRewritten) {
+    temp_folder dir;
+    std::string path = dir.path + "/dev 1234.cfg";
+    write_file(path, fixture("single_scheme.cfg"));
+    store s;
+    s->add_option_info(0x8804, "resolution", "分辨率", "\xC8\0\0\0", 4, 1);
+    EXPECT_EQ(s->load_file(path), 0);
+    EXPECT_EQ(s->folder(), dir.path + "/");
+    EXPECT_EQ(s->name(), "dev 1234");
+    EXPECT_EQ(s->get_current_name(), "分辨率(300)");
+    std::string after;
+    ASSERT_EQ(read_whole_file(path, after), 0);
+    EXPECT_EQ(after, s->to_text(true));
+    sane_config_schm* cur = s->find_scheme(nullptr);
+    ASSERT_NE(cur, nullptr);
+    EXPECT_EQ(cur->to_text(false), "{\"resolution\":\"2C010000\"}");  // "ver" dropped
+    cur->release();
+
+    // A "global" that is not an object also means the old form.
+    store t;
+    t->load_mem("{\"global\":\"x\"}");
+    EXPECT_EQ(t->scheme_count(), 0u);
+}
+
+TEST(ScannerCfg, NamesOfSchemes) {
+    store s;
+    s->add_option_info(1, "mode", "Mode", "", 0, 3);
+    s->add_option_info(2, "dpi", "T", zero, 4, 1);
+    sane_config_schm* first = s->create_scheme(false);
+    sane_config_schm* second = s->create_scheme(true);
+    EXPECT_EQ(first->get_name(), "默认设置-1");
+    EXPECT_EQ(second->get_name(), "默认设置-2");
+    EXPECT_EQ(s->get_current_name(), "默认设置-2");
+
+    const unsigned char dpi[4] = {0x2C, 0x01, 0, 0};
+    first->set_value("mode", "abc", 3, false);
+    first->set_value("dpi", dpi, 4, false);
+    EXPECT_EQ(describe_scheme(first, nullptr, nullptr, false), "abc+T(300)");
+    EXPECT_EQ(describe_scheme(second, nullptr, nullptr, false), "默认设置");
+    s->to_text(true);  // auto-named schemes take their description
+    EXPECT_EQ(first->get_name(), "abc+T(300)");
+    second->set_value("mode", "abc", 3, false);
+    second->set_value("dpi", dpi, 4, false);
+    EXPECT_EQ(describe_scheme(second, nullptr, nullptr, false), "abc+T(300)(1)");
+    first->release();
+    second->release();
+
+    EXPECT_FALSE(s->add_scheme(nullptr, "x", false));
+    auto* extra = new sane_config_schm(s.cfg);
+    EXPECT_FALSE(s->add_scheme(extra, "", false));
+    EXPECT_FALSE(s->add_scheme(extra, "global", false));
+    EXPECT_FALSE(s->add_scheme(extra, "abc+T(300)", false));
+    EXPECT_TRUE(s->add_scheme(extra, "third", false));
+    extra->release();
+    EXPECT_FALSE(s->rename_scheme("third", "默认设置"));
+    EXPECT_FALSE(s->rename_scheme("third", "abc+T(300)"));
+    EXPECT_FALSE(s->rename_scheme("none", "fourth"));
+    EXPECT_TRUE(s->rename_scheme("third", "fourth"));
+
+    EXPECT_EQ(scheme_value_to_text(one, 4, 0), "true");
+    EXPECT_EQ(scheme_value_to_text("\0\0\x01\0", 4, 2), "1.000000");
+    EXPECT_EQ(scheme_value_to_text("ab", 2, 3), "ab");
+    EXPECT_EQ(scheme_value_to_text("ab", 2, 9), "");
+}
+
+TEST(ScannerCfg, RemovingMovesTheCurrentIndex) {
+    store s;
+    for (const char* n : {"a", "b", "c"}) {
+        auto* scheme = new sane_config_schm(s.cfg);
+        s->add_scheme(scheme, n, false);
+        scheme->release();
+    }
+    s->select_scheme("c");
+    EXPECT_TRUE(s->remove_scheme("a"));
+    EXPECT_EQ(s->current_index(), 1);
+    EXPECT_TRUE(s->remove_scheme("c"));
+    EXPECT_EQ(s->current_index(), -1);
+    EXPECT_FALSE(s->remove_scheme("c"));
+
+    sane_config_schm* copy = s->copy_scheme("b");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->get_name(), "b");
+    copy->release();
+    sane_config_schm* blank = s->copy_scheme(nullptr);
+    EXPECT_EQ(blank->get_name(), "默认设置");
+    blank->release();
+    EXPECT_EQ(s->copy_scheme("none"), nullptr);
+}
+
+TEST(ScannerCfg, SaveReplacesTheFileThroughATemporaryOne) {
+    temp_folder dir;
+    std::string path = dir.path + "/dev.cfg";
+    write_file(path, fixture("two_schemes.cfg"));
+    chmod(path.c_str(), 0640);
+    store s;
+    ASSERT_EQ(s->load_file(path), 0);
+    ASSERT_TRUE(s->remove_scheme("256级灰度"));
+    EXPECT_EQ(s->save(nullptr), 0);
+    std::string after;
+    ASSERT_EQ(read_whole_file(path, after), 0);
+    EXPECT_EQ(after, s->to_text(true));
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"dev.cfg"});  // no temporary left behind
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+    // Failures are reported and leave what was there.
+    EXPECT_EQ(s->save((dir.path + "/no/such/dev.cfg").c_str()), ENOENT);
+    fs::create_directory(dir.path + "/taken.cfg");
+    EXPECT_EQ(s->save((dir.path + "/taken.cfg").c_str()), EISDIR);
+    EXPECT_TRUE(fs::is_directory(dir.path + "/taken.cfg"));
+    EXPECT_EQ(dir.files().size(), 2u);
+    ASSERT_EQ(read_whole_file(path, after), 0);
+    EXPECT_EQ(after, s->to_text(true));
+}
