@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -239,6 +240,23 @@ std::string json::to_text() const {
     return out;
 }
 
+// Keys are written as they are, except for what would end or break the text.
+static void write_key(const std::string& key, std::string& out) {
+    for (char c : key) {
+        auto u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (u < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof(buf), "\\u%04X", u);
+            out += buf;
+        } else {
+            out += c;
+        }
+    }
+}
+
 void json::write(std::string& out) const {
     switch (type_) {
         case boolean:
@@ -248,6 +266,10 @@ void json::write(std::string& out) const {
             out += std::to_string(scalar_.i);
             break;
         case real: {
+            if (!std::isfinite(scalar_.d)) {  // no JSON form: read back as an absent member
+                out += "null";
+                break;
+            }
             int n = std::snprintf(nullptr, 0, "%f", scalar_.d);
             std::string buf(static_cast<size_t>(n) + 1, '\0');
             std::snprintf(buf.data(), buf.size(), "%f", scalar_.d);
@@ -268,7 +290,7 @@ void json::write(std::string& out) const {
                 if (i) out += ',';
                 if (is_object) {
                     out += '"';
-                    out += members_[i]->key_;
+                    write_key(members_[i]->key_, out);
                     out += "\":";
                 }
                 members_[i]->write(out);
@@ -279,8 +301,18 @@ void json::write(std::string& out) const {
     }
 }
 
+static bool is_hex4(const std::string& text, size_t at) {
+    if (at + 4 > text.size()) return false;
+    for (size_t i = at; i < at + 4; ++i) {
+        if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+    }
+    return true;
+}
+
 // Three-byte UTF-8 characters become \uXXXX, then backslashes and the characters of the table
-// are escaped; the sequences of the first pass are kept as they are.
+// are escaped; the sequences of the first pass are kept as they are. Everything written reads
+// back with cJSON, which knows no \' \a or \v: the apostrophe stays as it is and the two control
+// characters are written as \u0007 and \u000B; a \u stays only before four hex digits.
 std::string escape_string(const std::string& text) {
     std::string wide;
     wide.reserve(text.size());
@@ -301,14 +333,18 @@ std::string escape_string(const std::string& text) {
         wide += static_cast<char>(c);
     }
 
-    static const char kept_after_backslash[] = "abfnrtuv/";
+    static const char kept_after_backslash[] = "bfnrt/";
     std::string out;
     out.reserve(wide.size() + 8);
     for (size_t i = 0; i < wide.size(); ++i) {
         char c = wide[i];
         if (c == '\\') {
             char next = i + 1 < wide.size() ? wide[i + 1] : '\0';
-            if (next == '\\' || (next && std::strchr(kept_after_backslash, next))) {
+            // \u is kept only before four hex digits: any other form would make the text
+            // unreadable.
+            bool kept = next == '\\' || (next && std::strchr(kept_after_backslash, next)) ||
+                        (next == 'u' && is_hex4(wide, i + 2));
+            if (kept) {
                 out += c;
                 out += next;
                 ++i;
@@ -317,40 +353,17 @@ std::string escape_string(const std::string& text) {
             }
             continue;
         }
+        if (c == '\a' || c == '\v') {
+            out += c == '\a' ? "\\u0007" : "\\u000B";
+            continue;
+        }
+        static const char table[] = "\"\"\bb\ff\nn\rr\tt//";
         char escaped = 0;
-        switch (c) {
-            case '"':
-                escaped = '"';
+        for (const char* t = table; *t; t += 2) {
+            if (*t == c) {
+                escaped = t[1];
                 break;
-            case '\'':
-                escaped = '\'';
-                break;
-            case '\a':
-                escaped = 'a';
-                break;
-            case '\b':
-                escaped = 'b';
-                break;
-            case '\f':
-                escaped = 'f';
-                break;
-            case '\n':
-                escaped = 'n';
-                break;
-            case '\r':
-                escaped = 'r';
-                break;
-            case '\t':
-                escaped = 't';
-                break;
-            case '\v':
-                escaped = 'v';
-                break;
-            case '/':
-                escaped = '/';
-                break;
-            default:
-                break;
+            }
         }
         if (escaped) {
             out += '\\';

@@ -34,6 +34,7 @@ TEST(SchemeJson, ParsesAndWritesCompactly) {
         {"{\"t\":true,\"f\":false,\"n\":null,\"o\":{\"x\":[\"s\"]}}",
          "{\"t\":true,\"f\":false,\"o\":{\"x\":[\"s\"]}}"},
         {"{\"neg\":-7}", "{\"neg\":-7}"},
+        {"{\"big\":1e999,\"a\":1}", "{\"big\":null,\"a\":1}"},  // no form of its own; reads back
         {"{\"a\":1} trailing", "{\"a\":1}"},
     };
     for (const row& r : rows) {
@@ -65,11 +66,24 @@ TEST(SchemeJson, EscapesStringsLikeTheStoreWriter) {
         {"\\n", "\\n"},  // a backslash before n is kept as it is
         {"\\x", "\\\\x"},
         {"\\\\", "\\\\"},
-        {"q\"'", "q\\\"\\'"},
-        {"\n\t\r\b\f\a\v", "\\n\\t\\r\\b\\f\\a\\v"},
+        {"q\"'", "q\\\"'"},  // the apostrophe stays: JSON readers know no \'
+        {"\n\t\r\b\f", "\\n\\t\\r\\b\\f"},
+        {"\a\v", "\\u0007\\u000B"},
+        {"\\a\\v", "\\\\a\\\\v"},
+        {"\\u4E2D", "\\u4E2D"},
+        {"\\uZZ", "\\\\uZZ"},      // a \u without four digits would not read back
         {"\xE4\xB8", "\xE4\xB8"},  // a cut sequence stays raw
     };
     for (const row& r : rows) EXPECT_EQ(escape_string(r.in), r.out) << r.in;
+
+    // Whatever the writer makes reads back.
+    for (const char* nasty : {"'", "\\u", "\\u12", "\a\v\x01", "\\", "a\\", "\"\\\""}) {
+        tree t("{}");
+        t->set_string(nasty, nasty);
+        tree back(nullptr);
+        EXPECT_TRUE(back->parse_text(t->to_text().c_str())) << t->to_text();
+        EXPECT_EQ(back->size(), 1u) << t->to_text();
+    }
 
     tree t("{}");
     t->set_string("k", "\xE4\xB8\xAD/");
