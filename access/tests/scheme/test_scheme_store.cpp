@@ -2,9 +2,11 @@
 // the .cfg file text (round trip of the fixtures byte for byte), the old single-scheme file, bad
 // files and saving through a temporary file.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -323,6 +325,38 @@ TEST(ScannerCfg, SaveReplacesTheFileThroughATemporaryOne) {
     EXPECT_EQ(s->save((dir.path + "/taken.cfg").c_str()), EISDIR);
     EXPECT_TRUE(fs::is_directory(dir.path + "/taken.cfg"));
     EXPECT_EQ(dir.files().size(), 2u);
+    ASSERT_EQ(read_whole_file(path, after), 0);
+    EXPECT_EQ(after, s->to_text(true));
+}
+
+TEST(ScannerCfg, AFailedWriteKeepsTheOldFile) {
+    temp_folder dir;
+    std::string path = dir.path + "/dev.cfg";
+    const std::string old = fixture("two_schemes.cfg");
+    write_file(path, old);
+    store s;
+    ASSERT_EQ(s->load_file(path), 0);
+    auto* scheme = s->create_scheme(true);
+    scheme->set_value("resolution", "\x58\x02\0\0", 4, false);
+    scheme->release();
+
+    // Files may grow to 16 bytes only: the write fails part way.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 16;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int result = s->save(nullptr);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+
+    EXPECT_EQ(result, EFBIG);
+    std::string after;
+    ASSERT_EQ(read_whole_file(path, after), 0);
+    EXPECT_EQ(after, old);
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"dev.cfg"});
+    EXPECT_EQ(s->save(nullptr), 0);
     ASSERT_EQ(read_whole_file(path, after), 0);
     EXPECT_EQ(after, s->to_text(true));
 }
