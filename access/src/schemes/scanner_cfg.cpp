@@ -216,33 +216,65 @@ int scanner_cfg::load_file(const std::string& path) {
     return load_mem(text);
 }
 
-int scanner_cfg::load_mem(const std::string& text) {
+// The root of a store text and its "global" object, when it has one.
+static json* store_root(const std::string& text, json*& global) {
     json* root = new json(text.c_str());
-    json* global = root->find_child("global", false);
-    if (global && global->type() == json::object) {
-        int32_t cur = -1;
-        if (!global->read_int("cur", cur)) cur = -1;
-        for (json* m = root->first_member(); m; m = root->next_member()) {
-            auto* scheme = new sane_config_schm(this);
-            std::string value;
-            if (m->type() == json::string) m->read_string(m->key().c_str(), value);
-            if (scheme->load_from_text(value, true))
-                add_scheme(scheme, hex_decode(m->key()).c_str(), false);
-            scheme->release();
-            m->release();
-        }
-        if (cur < 0 || static_cast<size_t>(cur) >= entries_.size()) cur = -1;
-        global_->set_int("cur", cur);
-    } else {
+    global = root->find_child("global", false);
+    if (global && global->type() != json::object) {
+        global->release();
+        global = nullptr;
+    }
+    return root;
+}
+
+void scanner_cfg::load_members(json* root, json* global, bool as_objects) {
+    int32_t cur = -1;
+    if (!global->read_int("cur", cur)) cur = -1;
+    const std::string default_hex =
+        hex_encode(default_scheme_name, std::strlen(default_scheme_name));
+    for (json* m = root->first_member(); m; m = root->next_member()) {
         auto* scheme = new sane_config_schm(this);
-        if (scheme->load_from_text(text, true)) {
-            scheme->values()->remove("ver");
-            describe_scheme(scheme, converter_, context_, true);
-            add_scheme(scheme, nullptr, false);
-            select_scheme(scheme->get_name().c_str());
-            save(nullptr);
+        bool loaded = false;
+        if (as_objects && m->type() == json::object) {
+            loaded = scheme->load_from_text(m->to_text(), false);
+            // The settings UI writes its default scheme last; an empty one holds nothing to keep.
+            if (loaded && m->key() == default_hex && m->size() == 0) loaded = false;
+        } else if (!as_objects && m->type() == json::string) {
+            std::string value;
+            m->read_string(m->key().c_str(), value);
+            loaded = scheme->load_from_text(value, true);
         }
+        if (loaded) add_scheme(scheme, hex_decode(m->key()).c_str(), false);
         scheme->release();
+        m->release();
+    }
+    if (cur < 0 || static_cast<size_t>(cur) >= entries_.size()) cur = -1;
+    global_->set_int("cur", cur);
+}
+
+int scanner_cfg::load_mem(const std::string& text) {
+    json* global = nullptr;
+    json* root = store_root(text, global);
+    if (global) {
+        load_members(root, global, false);
+    } else {
+        // The settings UI's form: the same document base64-encoded as a whole, schemes as objects.
+        // Taken before the old single-scheme form, which would read such a file as one odd scheme.
+        root->release();
+        root = store_root(base64_decode(text), global);
+        if (global) {
+            load_members(root, global, true);
+        } else {
+            auto* scheme = new sane_config_schm(this);
+            if (scheme->load_from_text(text, true)) {
+                scheme->values()->remove("ver");
+                describe_scheme(scheme, converter_, context_, true);
+                add_scheme(scheme, nullptr, false);
+                select_scheme(scheme->get_name().c_str());
+                save(nullptr);
+            }
+            scheme->release();
+        }
     }
     if (global) global->release();
     root->release();

@@ -62,6 +62,7 @@ private:
         sane_config_schm* scheme = nullptr;
     };
     int index_of(const char* name) const;
+    void load_members(json* root, json* global, bool as_objects);
     bool has_name(const std::string& name) const { return index_of(name.c_str()) >= 0; }
     friend std::string describe_scheme(sane_config_schm*, name_converter, void*, bool);
 

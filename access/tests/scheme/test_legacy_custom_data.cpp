@@ -4,6 +4,7 @@
 #include <string>
 
 #include "schemes/legacy_custom_data.h"
+#include "schemes/scanner_cfg.h"
 #include "schemes/scheme_json.h"
 
 using namespace qarn::sane::gb;

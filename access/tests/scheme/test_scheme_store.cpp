@@ -360,3 +360,18 @@ TEST(ScannerCfg, AFailedWriteKeepsTheOldFile) {
     ASSERT_EQ(read_whole_file(path, after), 0);
     EXPECT_EQ(after, s->to_text(true));
 }
+
+TEST(ScannerCfg, ReadsTheSettingsInterfaceForm) {
+    // The whole document base64-encoded, schemes as objects, the default scheme last.
+    const std::string doc =
+        "{\"global\":{\"ver\":\"4.61\",\"cur\":0},\"41\":{\"x\":\"01000000\"},"
+        "\"E9BB98E8AEA4E8AEBEE7BDAE\":{}}";
+    store s;
+    EXPECT_EQ(s->load_mem(base64_encode(doc)), 0);
+    EXPECT_EQ(s->to_text(true), fixture("one_scheme.cfg"));
+
+    store empty;
+    empty->load_mem(base64_encode(
+        "{\"global\":{\"ver\":\"4.61\",\"cur\":-1},\"E9BB98E8AEA4E8AEBEE7BDAE\":{}}"));
+    EXPECT_EQ(empty->scheme_count(), 0u);
+}
