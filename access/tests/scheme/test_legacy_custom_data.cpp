@@ -31,6 +31,14 @@ TEST(LegacyCustomData, ConvertsTheFixture) {
     EXPECT_EQ(out.find_first_of("\r\n"), std::string::npos);
     EXPECT_EQ(v3_values(out), "{\"is-multiout\":\"01000000\",\"multiout-type\":\"" +
                                   hex("彩色+黑白") + "\",\"mode\":\"" + hex("256级灰度") + "\"}");
+
+    // A store reads the converted text back: one scheme "v3", current.
+    auto* cfg = new scanner_cfg();
+    EXPECT_EQ(cfg->load_mem(out), 0);
+    EXPECT_EQ(cfg->scheme_count(), 1u);
+    EXPECT_EQ(cfg->get_current_name(), "v3");
+    cfg->clear_schemes();
+    cfg->release();
 }
 
 TEST(LegacyCustomData, MembersAreTakenOneByOne) {
