@@ -354,16 +354,16 @@ std::string describe_scheme(sane_config_schm* scheme, name_converter converter, 
          ok = scheme->next_item(name, value), ++count) {
         int32_t type = -1;
         catalogue->read_int((name + "_type").c_str(), type);
-        std::string piece;
+        std::string word;
         if (type == 3) {
-            piece = converter(value, true, context);
+            word = converter(value, true, context);
         } else {
             std::string title;
             catalogue->read_string((name + "_title").c_str(), title);
-            piece = title + "(" + value_text(value, type) + ")";
+            word = title + "(" + value_text(value, type) + ")";
         }
         if (count) text += "+";
-        text += piece;
+        text += word;
     }
     if (text.empty()) text = converter(default_scheme_name, true, context);
     scanner_cfg* owner = scheme->owner();
