@@ -12,14 +12,6 @@
 
 namespace qarn::sane::gb {
 
-int32_t refer::add_ref() { return ++ref_; }
-
-int32_t refer::release() {
-    int32_t left = --ref_;
-    if (left == 0) delete this;
-    return left;
-}
-
 // ---- json ----------------------------------------------------------------------------------
 
 json::json(const char* text) {
@@ -377,104 +369,44 @@ std::string escape_string(const std::string& text) {
 
 // ---- base64 --------------------------------------------------------------------------------
 
-static const char standard_alphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-base64::base64() { set_alphabet(nullptr); }
+base64::base64() : table_(qarn::base::base64::standard_alphabet()) {}
 
 bool base64::set_alphabet(const char* alphabet) {
-    if (!alphabet || std::strlen(alphabet) < 64) alphabet = standard_alphabet;
-    for (int i = 0; i < 63; ++i) {
-        if (std::strchr(alphabet + i + 1, alphabet[i])) return false;
+    if (!alphabet || std::strlen(alphabet) < 64) {
+        table_ = qarn::base::base64::standard_alphabet();
+        return true;
     }
-    char pad = '=';
-    if (std::memchr(alphabet, pad, 64)) {
-        pad = 0;
-        for (char c = '!'; c < '~'; ++c) {
-            if (!std::memchr(alphabet, c, 64)) {
-                pad = c;
-                break;
-            }
-        }
-        if (!pad) return false;
-    }
-    std::memset(table_, 0, sizeof(table_));
-    std::memcpy(alphabet_, alphabet, 64);
-    alphabet_[64] = '\0';
-    for (int i = 0; i < 64; ++i) {
-        auto c = static_cast<unsigned char>(alphabet_[i]);
-        if (c < 128) table_[c] = static_cast<int8_t>(i);
-    }
-    pad_ = pad;
+    qarn::base::base64::alphabet chosen;
+    if (!qarn::base::base64::choose_alphabet(chosen, alphabet)) return false;
+    table_ = chosen;
     return true;
 }
 
 std::string base64::encode(const void* data, size_t length, uint32_t line_length, bool pad) const {
-    const auto* in = static_cast<const unsigned char*>(data);
+    std::string plain((length + 2) / 3 * 4, '\0');
+    qarn::base::base64::encode(static_cast<const uint8_t*>(data), length, table_, &plain[0]);
+    const size_t whole = length / 3 * 4;  // the characters of complete groups of 3 bytes
     std::string out;
-    out.reserve((length + 2) / 3 * 4);
+    out.reserve(plain.size() + 8);
     uint32_t line = 0;
-    size_t i = 0;
-    for (; i + 3 <= length; i += 3) {
-        uint32_t v = (uint32_t{in[i]} << 16) | (uint32_t{in[i + 1]} << 8) | in[i + 2];
-        out += alphabet_[(v >> 18) & 63];
-        out += alphabet_[(v >> 12) & 63];
-        out += alphabet_[(v >> 6) & 63];
-        out += alphabet_[v & 63];
+    for (size_t i = 0; i < whole; i += 4) {
+        out.append(plain, i, 4);
         line += 4;
         if (line > line_length - 4u) {
             out += "\r\n";
             line = 0;
         }
     }
-    size_t rest = length - i;
-    if (rest == 1) {
-        uint32_t v = uint32_t{in[i]} << 16;
-        out += alphabet_[(v >> 18) & 63];
-        out += alphabet_[(v >> 12) & 63];
-        if (pad) out.append(2, pad_);
-    } else if (rest == 2) {
-        uint32_t v = (uint32_t{in[i]} << 16) | (uint32_t{in[i + 1]} << 8);
-        out += alphabet_[(v >> 18) & 63];
-        out += alphabet_[(v >> 12) & 63];
-        out += alphabet_[(v >> 6) & 63];
-        if (pad) out += pad_;
+    std::string tail = plain.substr(whole);
+    if (!pad) {
+        while (!tail.empty() && tail.back() == table_.pad) tail.pop_back();
     }
-    return out;
+    return out + tail;
 }
 
 std::string base64::decode(const char* text, size_t length) const {
-    std::string out;
-    if (!text) return out;
-    out.reserve(length / 4 * 3 + 3);
-    uint32_t bits = 0;
-    int pending = 0;
-    for (size_t i = 0; i < length; ++i) {
-        auto c = static_cast<unsigned char>(text[i]);
-        if (c == '\r' || c == '\n') continue;
-        if (c == static_cast<unsigned char>(pad_)) break;
-        uint32_t v = c < 128 ? static_cast<uint32_t>(table_[c]) & 63u : 0u;
-        bits = (bits << 6) | v;
-        if (++pending == 4) {
-            out += static_cast<char>((bits >> 16) & 0xFF);
-            out += static_cast<char>((bits >> 8) & 0xFF);
-            out += static_cast<char>(bits & 0xFF);
-            bits = 0;
-            pending = 0;
-        }
-    }
-    if (pending == 3) {
-        bits <<= 6;
-        out += static_cast<char>((bits >> 16) & 0xFF);
-        out += static_cast<char>((bits >> 8) & 0xFF);
-    } else if (pending == 2) {
-        bits <<= 12;
-        out += static_cast<char>((bits >> 16) & 0xFF);
-    } else if (pending == 1) {
-        bits <<= 18;
-        out += static_cast<char>((bits >> 16) & 0xFF);
-    }
-    return out;
+    if (!text) return std::string();
+    return qarn::base::base64::decode(text, length, table_, qarn::base::base64::stream_rules);
 }
 
 std::string base64_encode(const std::string& bytes) {

@@ -9,27 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "qarnbase/refer.h"
+#include "qarnbase_core/base64.h"
+
 struct cJSON;
 
 namespace qarn::sane::gb {
 
-// Base of every store object: a count of references, 1 after construction.
-class refer {
-public:
-    refer() = default;
-    refer(const refer&) = delete;
-    refer& operator=(const refer&) = delete;
-
-    int32_t add_ref();
-    // Deletes the object when the count reaches 0.
-    int32_t release();
-
-protected:
-    virtual ~refer() = default;
-
-private:
-    std::atomic<int32_t> ref_{1};
-};
+// Base of every store object: the base library's count of references, 1 after construction.
+using refer = qarn::base::refer;
 
 class json : public refer {
 public:
@@ -90,6 +78,8 @@ private:
 // Escapes a string value as the writer does.
 std::string escape_string(const std::string& text);
 
+// The base library's codec with a chosen alphabet, lines of a given length and optional padding;
+// decoding skips line breaks, ends at the first pad and counts a stray character as 0.
 class base64 {
 public:
     base64();
@@ -102,9 +92,7 @@ public:
     static constexpr uint32_t no_line_breaks = 0xFFFFFFFFu;
 
 private:
-    int8_t table_[128]{};
-    char alphabet_[65]{};
-    char pad_ = '=';
+    qarn::base::base64::alphabet table_;
 };
 
 // Standard alphabet, padding, one line: the form every scheme text is kept in.
