@@ -43,22 +43,22 @@ public:
     virtual std::int32_t channels() = 0;
     virtual std::int32_t dpi() = 0;
     // The SANE frame format: 0 grey, 1 RGB.
-    virtual std::int32_t type() = 0;
+    virtual SANE_Frame type() = 0;
     // Total data bytes, 0 without data.
-    virtual std::uint32_t bytes() = 0;
-    virtual std::int32_t header_size() = 0;
+    virtual unsigned int bytes() = 0;
+    virtual unsigned int header_size() = 0;
     // The bytes at offset; *length in: wanted, out: readable there. Null without data or past the
     // end.
-    virtual unsigned char* data(std::uint32_t offset, std::uint32_t* length) = 0;
+    virtual unsigned char* data(unsigned long long offset, unsigned int* length) = 0;
     // Copies *length bytes from offset; a status, *length set to the bytes copied.
-    virtual std::int32_t read(void* buffer, std::uint32_t* length, std::uint32_t offset) = 0;
+    virtual int read(void* buffer, unsigned long long* length, unsigned long long offset) = 0;
     // The data file's path when the data is file-backed, else "".
     virtual const char* file() = 0;
     virtual void keep_file(bool keep) = 0;
     virtual void copy_header(SANE_Parameters* parameters) = 0;
     // The image status: 0 normal, 1 double feed, 2 paper jam.
     virtual std::int32_t transfer_mechanism() = 0;
-    virtual std::int32_t bmp_file_size() = 0;
+    virtual unsigned int bmp_file_size() = 0;
     // 0, or the error number of a failed open or write.
     virtual std::int32_t save_2_file(const char* path) = 0;
 

@@ -239,14 +239,14 @@ public:
     std::int32_t depth() override { return 0; }
     std::int32_t channels() override { return 1; }
     std::int32_t dpi() override { return 200; }
-    std::int32_t type() override { return 0; }
-    std::uint32_t bytes() override { return 0; }
-    std::int32_t header_size() override { return 0; }
-    unsigned char* data(std::uint32_t, std::uint32_t* length) override {
+    SANE_Frame type() override { return SANE_FRAME_GRAY; }
+    unsigned int bytes() override { return 0; }
+    unsigned int header_size() override { return 0; }
+    unsigned char* data(unsigned long long, unsigned int* length) override {
         *length = 0;
         return nullptr;
     }
-    std::int32_t read(void*, std::uint32_t* length, std::uint32_t) override {
+    int read(void*, unsigned long long* length, unsigned long long) override {
         *length = 0;
         return 0;
     }
@@ -254,7 +254,7 @@ public:
     void keep_file(bool) override {}
     void copy_header(SANE_Parameters* parameters) override { *parameters = SANE_Parameters{}; }
     std::int32_t transfer_mechanism() override { return 0; }
-    std::int32_t bmp_file_size() override { return 0; }
+    unsigned int bmp_file_size() override { return 0; }
     std::int32_t save_2_file(const char*) override { return 0; }
 
 private:
