@@ -3,10 +3,8 @@
 #include <ftw.h>
 #include <stdlib.h>
 
-#include <cstdio>
+#include <stdexcept>
 #include <vector>
-
-#include "api/util/driver_log.h"
 
 namespace qarn::test {
 
@@ -33,18 +31,12 @@ void remove_tree(const std::string& path) {
 
 std::string make_program_folders(const std::string& stem) {
     const std::string root = make_temp_folder(temp_parent(), stem);
-    if (root.empty()) {
-        std::fprintf(stderr, "no folder %s-XXXXXX could be made in %s\n", stem.c_str(),
-                     temp_parent().c_str());
-        abort();
-    }
+    if (root.empty())
+        throw std::runtime_error("no folder " + stem + "-XXXXXX could be made in " + temp_parent());
     setenv("LOCALAPPDATA", root.c_str(), 1);
     setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     setenv("HOME", root.c_str(), 1);
-    if (getenv("QARN_TEST_LOG"))
-        set_driver_log_sink(
-            [](log_level, const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); });
     return root;
 }
 

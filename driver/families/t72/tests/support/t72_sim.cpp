@@ -32,7 +32,7 @@ public:
 };
 
 // Every folder the driver reads or writes for this program lives under one temporary folder,
-// removed at exit. QARN_TEST_LOG=1 shows the driver's log lines on standard error.
+// removed at exit.
 struct program_folders {
     std::string root;
     program_folders() {
