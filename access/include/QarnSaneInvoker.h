@@ -14,6 +14,9 @@
 #include <cstdint>
 #include <string>
 
+// The driver's image record of an image event (QarnScannerQd.h).
+struct scanner_image_record;
+
 namespace qarn::sane {
 
 // Reference counting shared by the interfaces: add_ref and release answer the new count (32-bit);
@@ -384,6 +387,98 @@ protected:
     ~ISaneInvoker() = default;
 };
 
+
+// The table of the layer's SANE-style routines handed to the settings user interface library, so
+// that its dialogs list devices and read and write options without linking the layer. Entries 13
+// and 14 (init and exit) stay null.
+struct SaneEntryTable {
+    SANE_Status (*get_devices)(const SANE_Device*** device_list, SANE_Bool local_only);
+    SANE_Status (*open)(SANE_String_Const name, SANE_Handle* handle);
+    void (*close)(SANE_Handle handle);
+    const SANE_Option_Descriptor* (*get_option_descriptor)(SANE_Handle handle, SANE_Int option);
+    SANE_Status (*control_option)(SANE_Handle handle, SANE_Int option, SANE_Action action,
+                                  void* value, SANE_Int* info);
+    SANE_Status (*get_parameters)(SANE_Handle handle, SANE_Parameters* params);
+    SANE_Status (*start)(SANE_Handle handle);
+    SANE_Status (*read)(SANE_Handle handle, SANE_Byte* data, SANE_Int max_length,
+                        SANE_Int* length);
+    void (*cancel)(SANE_Handle handle);
+    SANE_Status (*set_io_mode)(SANE_Handle handle, SANE_Bool non_blocking);
+    SANE_Status (*get_select_fd)(SANE_Handle handle, SANE_Int* fd);
+    SANE_String_Const (*strstatus)(SANE_Status status);
+    SANE_Status (*io_control)(SANE_Handle handle, unsigned int code, void* data,
+                              unsigned int* length);
+    SANE_Status (*init)(SANE_Int* version_code, SANE_Auth_Callback authorize);
+    void (*exit)();
+};
+
+// One scanner offered to the user's choice (132 bytes): id from 1, name, serial number.
+struct device_choice_record {
+    std::int32_t id;
+    char name[64];
+    char serial[64];
+};
+static_assert(sizeof(device_choice_record) == 132, "device choice records are 132 bytes");
+
+// The settings user interface library (libQarnTwainUI.so in the layer's folder), bound by name.
+// UI codes it raises through ui_event_callback: 1 progress closed, 2 stop, 3 scan, 4 OK, 5
+// cancel. The progress callback it hands back receives 8 working, 10 image received, 12 finished
+// and 15 image transferred.
+using ui_event_callback = std::int32_t (*)(std::int32_t code, void* context);
+using progress_notify_func = void (*)(std::int32_t event, void* data, std::int32_t value,
+                                      void* context);
+
+namespace ui_exports {
+// Answers the chosen record's id, -1 for none.
+using choose_scanner = std::int32_t (*)(const device_choice_record* records, std::int32_t count);
+// Applies the library's current scheme of the device; answers its name (freed by twain_ui_free).
+using apply_current_config = char* (*)(const char* device_name, SANE_Handle handle,
+                                       const SaneEntryTable* table);
+using show_setting_ui = std::int32_t (*)(SANE_Handle handle, window_handle parent,
+                                         const SaneEntryTable* table, const char* device_name,
+                                         bool with_scan, ui_event_callback callback,
+                                         void* context, progress_notify_func* notify,
+                                         void** notify_context);
+using show_progress_ui = std::int32_t (*)(window_handle parent, ui_event_callback callback,
+                                          void* context, progress_notify_func* notify,
+                                          void** notify_context);
+// icon: 1 information, 2 warning, 3 critical, 4 question; buttons 1: Yes and No, else OK.
+using show_messagebox_ui = std::int32_t (*)(window_handle parent, std::int32_t icon,
+                                            const char* title, const char* text,
+                                            std::int32_t buttons);
+// flags: 1 progress, 2 settings, 4 message box, 8 abnormal-image dialog; -1 all and teardown.
+using close_ui = std::int32_t (*)(std::int32_t flags);
+using twain_ui_free = void (*)(void* text);
+// 0 when the scheme text was applied.
+using apply_given_config = std::int32_t (*)(const char* text, SANE_Handle handle,
+                                            const SaneEntryTable* table);
+using get_config_content = char* (*)(const char* device_name, std::int32_t flag);
+using pump_ui_message = std::int32_t (*)(void* message);
+// 0: discard the abnormal image; other: keep it.
+using abnormal_image = std::int32_t (*)(const ::scanner_image_record* image);
+using get_ui_handle = void* (*)();
+}  // namespace ui_exports
+
+// The layer's exports for the TWAIN data source, bound by name from libQarnSaneXY.so.
+namespace ds_exports {
+// The parameter block goes to the SANE-style layer's init; 0, or 3 when already initialised.
+using initialize = std::int32_t (*)(void* parameter_block);
+// device_id: USB vendor id << 16 | product id. Non-zero when a matching device is attached.
+using is_scanner_online = std::int32_t (*)(std::uint32_t device_id);
+// 0 and a scanner holding one reference, or the error and a null *invoker.
+using open_scanner = std::int32_t (*)(std::uint32_t device_id, ISaneInvoker** invoker,
+                                      bool show_message);
+using uninitialize = std::int32_t (*)(void* unused);
+}  // namespace ds_exports
+
 }  // namespace qarn::sane
+
+// The exports themselves (the data source binds them by name instead of linking).
+#define QARN_SANE_DS_API extern "C" __attribute__((visibility("default")))
+QARN_SANE_DS_API std::int32_t initialize(void* parameter_block);
+QARN_SANE_DS_API std::int32_t is_scanner_online(std::uint32_t device_id);
+QARN_SANE_DS_API std::int32_t open_scanner(std::uint32_t device_id,
+                                           qarn::sane::ISaneInvoker** invoker, bool show_message);
+QARN_SANE_DS_API std::int32_t uninitialize(void* unused);
 
 #endif  // QARNSANEINVOKER_H
