@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <future>
 #include <thread>
 #include <vector>
@@ -200,10 +202,11 @@ TEST_F(ScannerEvents, TheEndAfterAnAbnormalImageFollowsTheAnswer) {
     }
 }
 
-// The data source's callback runs inside the image event: the middleware is free for it.
+// The data source's callback runs inside the image thread's events and reads an option: the
+// middleware's lock must be free for it.
 void read_option_in_event(std::int32_t code, void* self) {
     event_log::record(code, self);
-    if (code != 0x1004) return;
+    if (code != 0x1004 && code != 8) return;
     lumo_sane_middleware* mw = lumo_sane_middleware::existing();
     SANE_Int dpi = 0;
     mw->control_option(fake::device_handle ^ (fake::device_handle >> 32),
@@ -222,6 +225,8 @@ TEST_F(ScannerEvents, StopEndsAMemoryLimitWaitOfTheImageThread) {
     // The driver's image thread: its next image waits under the limit, holding the list's mutex.
     std::thread image_thread([this] {
         fake.image(0, 1024, 1100);
+        // Its next event reads an option while the data source's thread is in the driver's stop.
+        fake.working();
         fake.finished(257);
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -232,7 +237,11 @@ TEST_F(ScannerEvents, StopEndsAMemoryLimitWaitOfTheImageThread) {
     auto stopped = std::async(std::launch::async, [this] { return fake.get().stop(); });
     const bool in_time = stopped.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
     if (!in_time) scanner_probe::set_stop_requested(fake.get(), true);  // frees the test
-    stopped.wait();
+    if (stopped.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Nothing frees a deadlock: say so and end the program instead of hanging.
+        std::fprintf(stderr, "stop deadlocked with the image thread's event\n");
+        std::_Exit(1);
+    }
     fake::state().on_stop = nullptr;
     EXPECT_TRUE(in_time) << "stop did not end the image thread's wait";
     ASSERT_TRUE(log.wait_for(12, 3000));
