@@ -278,13 +278,12 @@ const extended_option* scanner_options::find_extended(std::int32_t number) const
 }
 
 bool scanner_options::option_number(std::int32_t id, std::int32_t& number) const {
-    if (id == twain_language_capability)
-        id = language_fixed_id;
-    else if (id <= 0x8800) {
+    const bool language = id == twain_language_capability;
+    if (!language && id <= 0x8800) {
         number = id;
         return true;
     }
-    auto it = fixed_ids_.find(id);
+    auto it = fixed_ids_.find(language ? language_fixed_id : id);
     if (it == fixed_ids_.end()) return false;
     number = it->second;
     return true;

@@ -237,7 +237,6 @@ std::int32_t scanner_options::set_value(std::int32_t id, void* value) {
     }
     if (!d) {
         // No option to convert for: the middleware answers for the id as it is.
-        option_set_ = true;
         SANE_Int info = 0;
         return sane_to_driver_status(
             mw->control_option(handle_, number, SANE_ACTION_SET_VALUE, value, &info));

@@ -523,8 +523,8 @@ int lumo_sane_middleware::control_option(uint64_t handle, int64_t key, int actio
             }
             if (key == 0x8873 || key == 0x9905) {
                 unsigned int len = key == 0x8873 ? 4 : 260;
-                int ret = driver().get_parameter(
-                    dev->driver_handle, key == 0x8873 ? "usb-imgs" : "up-log", value, &len, nullptr);
+                const char* name = key == 0x8873 ? "usb-imgs" : "up-log";
+                int ret = driver().get_parameter(dev->driver_handle, name, value, &len, nullptr);
                 return driver_to_sane_status(ret);
             }
             option_record* rec = dev->find_option(uint64_t(key));

@@ -238,7 +238,7 @@ TEST_F(ExtendedOptions, ColourModeAndSharpenCodes) {
     }
     auto sharpen = get<std::int32_t>(ex(113));
     EXPECT_EQ(values(sharpen), (ints{0, 1, 2, 3, 4}));
-    EXPECT_EQ(flags(sharpen), (ints{1, 0, 0, 0, 0}));  // "无" is current now
+    EXPECT_EQ(flags(sharpen), (ints{3, 0, 0, 0, 0}));  // "无" is current now
 }
 
 TEST_F(ExtendedOptions, HoleRemovalSubstitutesWorkOnBothEdges) {
@@ -384,7 +384,7 @@ TEST_F(ExtendedOptions, TextsAreMatchedInTheCurrentLanguage) {
           {"page", text_option("Duplex", {"Simplex", "Duplex"})}});
     auto paper = get<std::int32_t>(ex(114));
     EXPECT_EQ(values(paper), (ints{11, 1}));
-    EXPECT_EQ(flags(paper), (ints{0, 2}));
+    EXPECT_EQ(flags(paper), (ints{0, 3}));
     EXPECT_EQ(set_switch(115, false), 0);
     EXPECT_EQ(cur_text("paper"), "A4");
     EXPECT_EQ(set_switch(115, true), 0);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "options_fixture.h"
+#include "schemes/scanner_cfg.h"
+#include "schemes/scheme_json.h"
 
 using namespace qarn::sane;
 using namespace qarn::sane::test;
@@ -167,6 +169,27 @@ TEST_F(OptionIds, HoleRemovalSubstitutesStandForAMissingGeneralOption) {
     EXPECT_FALSE(answer);
     bool on = true;
     EXPECT_EQ(options.set_value(options.getter(65), &on), 0xDE01);
+}
+
+TEST_F(OptionIds, WithoutTheSettingsLibraryTheOptionsGoToTheSchemeStore) {
+    language_guard english(20127);
+    ASSERT_TRUE(english.ok);
+    open({{"mode", text_option("Color", {"Color", "Gray"})},
+          {"resolution", int_option(200, 200, 100, 600, 1)},
+          {"grp", {{"title", "g"}, {"type", "group"}}}});
+    auto* store = new gb::scanner_cfg();
+    options.init_option_ids(handle(), store);
+    EXPECT_EQ(store->get_option_type("mode"), SANE_TYPE_STRING);
+    EXPECT_EQ(store->get_option_type("resolution"), SANE_TYPE_INT);
+    EXPECT_EQ(store->get_option_type("grp"), -1);
+    EXPECT_EQ(store->get_option_title("resolution"), "t");
+    // Texts are kept in the default language.
+    std::string mode, dpi;
+    ASSERT_TRUE(store->catalogue()->read_string("mode_val", mode));
+    ASSERT_TRUE(store->catalogue()->read_string("resolution_val", dpi));
+    EXPECT_EQ(mode, "3234E4BD8DE5BDA9E889B2");  // "24位彩色"
+    EXPECT_EQ(dpi, "C8000000");
+    store->release();
 }
 
 TEST_F(OptionIds, GeneralHoleOptionLeavesTheGettersToIt) {
