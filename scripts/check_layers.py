@@ -61,9 +61,10 @@ LAYERS = {
     "devsim/t72": ["devsim/include", "devsim/pages", "driver/products"],
     "devsim/src": ["devsim/t72"],
     "devsim": ["devsim/src"],
-    # The access layer sees the driver only through its public header; it pumps its callers'
-    # window messages through the message layer.
-    "access": ["driver/include", "base", "log", "lang", "platform/winmsg"],
+    # The access layer sees the driver only through its public header, and the product
+    # constants for matching the devices the driver lists against a requested device; it pumps
+    # its callers' window messages through the message layer.
+    "access": ["driver/include", "driver/products", "base", "log", "lang", "platform/winmsg"],
     # Benchmarks measure any layer.
     "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src"],
     # Helpers shared by the tests of several driver folders (the fake family over the scanner
