@@ -140,6 +140,77 @@ TEST(DataSourceHost, TwoDevicesWithSerialNumbersAndNoSettingsLibraryAreNotChosen
     EXPECT_EQ(s.p, nullptr);
 }
 
+// Every value get_value reports for one id.
+struct reported {
+    int values = 0, current = 0;
+    static bool take(void*, std::int32_t flags, std::int32_t, void* self) {
+        auto* r = static_cast<reported*>(self);
+        ++r->values;
+        if (flags & 2) ++r->current;
+        return true;
+    }
+};
+
+using getter = std::int32_t (ISaneInvoker::*)();
+
+TEST(DataSourceHost, EveryDerivedOptionReadsThroughTheInterface) {
+    ds_host host({"t72:t72,sheets=1"});
+    ASSERT_TRUE(host.ready());
+    invoker_ref s;
+    ASSERT_EQ(host.open(&s.p), 0);
+    // How each reads: a current value, only the list (the colour drop and enhancement lists,
+    // whose get answers "not supported"), or nothing (the driver does not serve io-control
+    // 0x0C0DE11C).
+    enum reads { value, list_only, nothing };
+    const struct {
+        int slot;
+        getter get;
+        reads expect = value;
+    } derived[] = {
+        {110, &ISaneInvoker::get_option_id_ex_multiout_type},
+        {111, &ISaneInvoker::get_option_id_ex_color_mode},
+        {112, &ISaneInvoker::get_option_id_ex_color_mode_list},
+        {113, &ISaneInvoker::get_option_id_ex_sharpen},
+        {114, &ISaneInvoker::get_option_id_ex_paper},
+        {115, &ISaneInvoker::get_option_id_ex_paper_landscape},
+        {116, &ISaneInvoker::get_option_id_ex_paper_auto_size},
+        {117, &ISaneInvoker::get_option_id_ex_paper_max_size_crop},
+        {118, &ISaneInvoker::get_option_id_ex_text_direction},
+        {119, &ISaneInvoker::get_option_id_ex_duplex},
+        {120, &ISaneInvoker::get_option_id_ex_fill_convex_polygon},
+        {121, &ISaneInvoker::get_option_id_ex_discard_blank_page},
+        {122, &ISaneInvoker::get_option_id_ex_discard_blank_receipt},
+        {123, &ISaneInvoker::get_option_id_ex_page_fold},
+        {124, &ISaneInvoker::get_option_id_ex_color_drop, list_only},
+        {125, &ISaneInvoker::get_option_id_ex_color_enhance, list_only},
+        {126, &ISaneInvoker::get_option_id_ex_compression},
+        {127, &ISaneInvoker::get_option_id_ex_image_format},
+        {128, &ISaneInvoker::get_option_id_ex_serial_number},
+        {129, &ISaneInvoker::get_option_id_ex_wait_scan},
+        {130, &ISaneInvoker::get_option_id_ex_hole_removal},
+        {131, &ISaneInvoker::get_option_id_ex_device_text, nothing},
+        {132, &ISaneInvoker::get_option_id_ex_sleep_level},
+        {133, &ISaneInvoker::get_option_id_ex_firmware_version},
+        {134, &ISaneInvoker::get_option_id_ex_ip_address},
+    };
+    int served = 0;
+    for (const auto& d : derived) {
+        const std::int32_t id = (s.p->*d.get)();
+        if (id == -1) continue;
+        ++served;
+        EXPECT_GE(id, 0x300) << "slot " << d.slot;
+        reported r;
+        const bool read = s->get_value(id, reported::take, &r);
+        EXPECT_EQ(read, d.expect == value) << "slot " << d.slot;
+        if (d.expect == value) {
+            EXPECT_GE(r.current, 1) << "slot " << d.slot;
+        } else if (d.expect == list_only) {
+            EXPECT_GE(r.values, 2) << "slot " << d.slot;
+        }
+    }
+    EXPECT_GT(served, 10);
+}
+
 class DataSourceScan : public ::testing::Test {
 protected:
     void open(const std::string& settings) {
@@ -160,6 +231,12 @@ protected:
 
 TEST_F(DataSourceScan, ThreeSheetsGiveTheirSixSidesAndTheEventsInOrder) {
     open("sheets=3");
+    // 200 dpi (the simulator's own), grey, both sides.
+    std::int32_t dpi = 200, grey = 1;
+    bool duplex = true;
+    ASSERT_EQ(s_->set_value(s_->get_option_id_resolution(), &dpi), 0);
+    ASSERT_EQ(s_->set_value(s_->get_option_id_ex_color_mode(), &grey), 0);
+    ASSERT_EQ(s_->set_value(s_->get_option_id_ex_duplex(), &duplex), 0);
     ASSERT_EQ(s_->start(), 0);
     std::vector<taken_image> images = take_all(s_.p);
     ASSERT_TRUE(events_.wait_for(12, 10000));
@@ -174,10 +251,12 @@ TEST_F(DataSourceScan, ThreeSheetsGiveTheirSixSidesAndTheEventsInOrder) {
     for (size_t i = 0; i < images.size(); ++i) {
         const cv::Mat& got = images[i].bgr;
         ASSERT_FALSE(got.empty()) << "image " << i << " is no BMP";
-        ASSERT_EQ(got.channels(), 3);
+        ASSERT_EQ(got.channels(), 1) << "image " << i << " is not grey";
         EXPECT_EQ(images[i].status, 0);
-        const cv::Mat expected =
-            paper_of(qarn::usbsim::t72_side_image(o, int(i / 2 + 1), int(i % 2)), got);
+        cv::Mat side;
+        cv::cvtColor(qarn::usbsim::t72_side_image(o, int(i / 2 + 1), int(i % 2)), side,
+                     cv::COLOR_BGR2GRAY);
+        const cv::Mat expected = paper_of(side, got);
         ASSERT_FALSE(expected.empty()) << "image " << i << ": " << got.cols << " x " << got.rows;
         EXPECT_LT(registered_difference(got, expected), 3.0) << "image " << i;
     }
