@@ -104,6 +104,38 @@ TEST_F(UiBinding, BindingAgainFreesTheLibraryHeldBefore) {
     EXPECT_FALSE(fake_loaded());
 }
 
+std::int32_t record_code(std::int32_t code, void* context) {
+    static_cast<std::vector<std::int32_t>*>(context)->push_back(code);
+    return 1;
+}
+
+TEST_F(UiBinding, FakeLibraryRaisesUiEventsAndRecordsProgress) {
+    bind_ui_library(fake_folder);
+    const ui_library& lib = ui_lib();
+    test::fake_ui_steering fake(lib.module);
+    fake.reset();
+    EXPECT_EQ(fake.raise_event(4), -1) << "no callback yet";
+    std::vector<std::int32_t> codes;
+    progress_notify_func notify = nullptr;
+    void* notify_context = reinterpret_cast<void*>(1);
+    ASSERT_EQ(lib.show_setting_ui(nullptr, nullptr, nullptr, "dev", true, record_code, &codes,
+                                  &notify, &notify_context),
+              0);
+    EXPECT_EQ(fake.raise_event(3), 1);
+    EXPECT_EQ(codes, (std::vector<std::int32_t>{3}));
+    ASSERT_NE(notify, nullptr);
+    char text[] = "Start scan...";
+    notify(8, text, 0, notify_context);
+    notify(15, nullptr, 2, notify_context);
+    const std::vector<std::string> calls = fake.calls();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].rfind("show_setting_ui|null|null|null|dev|1|0x", 0), 0u) << calls[0];
+    EXPECT_EQ(calls[1], "progress_notify|8|Start scan...|0");
+    EXPECT_EQ(calls[2], "progress_notify|15|null|2");
+    lib.close_ui(-1);
+    EXPECT_EQ(fake.raise_event(4), -1) << "close_ui(-1) forgets the callback";
+}
+
 TEST_F(UiBinding, LoaderAnswersTheErrorOfEachPath) {
     const std::string folder = test::make_temp_folder("loader");
     test::write_text_file(folder + "not-a-library.so", "text");
