@@ -19,9 +19,15 @@ void bind(void* module, const char* name, F& entry, std::string& error) {
     if (!entry) error += std::string("no export ") + name + "; ";
 }
 
+std::string& layer_folder() {
+    static std::string folder;
+    return folder;
+}
+
 ds_library load_layer() {
     ds_library lib;
-    const std::string path = binary_dir() + "/lib/libQarnSaneXY.so";
+    const std::string folder = layer_folder().empty() ? binary_dir() + "/lib" : layer_folder();
+    const std::string path = folder + "/libQarnSaneXY.so";
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char* why = dlerror();
@@ -41,6 +47,8 @@ std::uint32_t t72_device_id() {
     const qarn::usbsim::t72_options o;
     return std::uint32_t(o.vendor_id) << 16 | o.product_id;
 }
+
+void use_layer_folder(const std::string& folder) { layer_folder() = folder; }
 
 const ds_library& layer() {
     static const ds_library lib = load_layer();

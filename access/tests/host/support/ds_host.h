@@ -22,6 +22,8 @@ struct ds_library {
     std::string error;  // why loading failed
 };
 const ds_library& layer();
+// Where layer() loads libQarnSaneXY.so from (build/lib unless set before the first layer()).
+void use_layer_folder(const std::string& folder);
 
 // The simulator's t72 as the layer asks for it: vendor id << 16 | product id.
 std::uint32_t t72_device_id();
