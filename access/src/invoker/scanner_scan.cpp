@@ -71,6 +71,10 @@ std::string status_description(std::int32_t code) {
 // Starting and stopping.
 
 std::int32_t scanner::start() {
+    // The previous start thread ends once its scan is no longer marked running (a failed start
+    // shown in the progress dialog waits for the user there): wait for it before marking this
+    // scan running, or it would never see its end.
+    join(start_thread_);
     events_.clear();
     images_.clear();
     set_final_message("OK");
@@ -80,7 +84,6 @@ std::int32_t scanner::start() {
     last_error_ = 0;
     window_handle settings = fallback_ ? fallback_->settings_window() : nullptr;
     message_parent_ = settings ? settings : find_main_wnd();
-    join(start_thread_);
     start_thread_ = std::thread(&scanner::thread_start, this);
     const int enable_ret = debug_int("twain-app", "enable-ret");
     if (enable_ret >= 1 && enable_ret <= 10000) {
