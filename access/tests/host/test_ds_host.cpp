@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -269,6 +270,36 @@ TEST_F(DataSourceScan, StopInTheMiddleEndsWithUserCancelled) {
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(s_->stop(), 0);
     take_all(s_.p);
+    ASSERT_TRUE(events_.wait_for(12, 20000));
+    EXPECT_EQ(s_->last_error(), user_canceled);
+}
+
+TEST_F(DataSourceScan, StopWhileTheImageThreadWaitsUnderTheMemoryLimit) {
+    // 1 MiB of queued images is the limit: the driver's image thread waits in its next image
+    // event, holding the list of opened scanners, until the data source takes one.
+    host_ = std::make_unique<ds_host>(std::vector<std::string>{"t72:t72,sheets=20"});
+    ASSERT_TRUE(host_->ready());
+    {
+        std::FILE* cfg = std::fopen((host_->config_folder() + "debug.cfg").c_str(), "w");
+        ASSERT_NE(cfg, nullptr);
+        std::fputs("[mem]\nmax_img=1\n", cfg);
+        std::fclose(cfg);
+    }
+    ASSERT_EQ(host_->open(&s_.p), 0);
+    s_->set_event_callback(event_record::callback, &events_);
+    ASSERT_EQ(s_->start(), 0);
+    // One colour side is well over the limit: the second waits.
+    ASSERT_GE(s_->wait_image(0), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::int32_t queued = s_->wait_image(0);
+    const auto begin = std::chrono::steady_clock::now();
+    EXPECT_EQ(s_->stop(), 0);
+    const auto stop_ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - begin)
+                             .count();
+    EXPECT_LT(stop_ms, 10000) << "stop waited for the image thread's memory-limit wait";
+    std::vector<taken_image> rest = take_all(s_.p);
+    EXPECT_GE(rest.size(), size_t(queued));
     ASSERT_TRUE(events_.wait_for(12, 20000));
     EXPECT_EQ(s_->last_error(), user_canceled);
 }
