@@ -3,8 +3,7 @@
 // it is found only where a test points bind_ui_library, never beside the access layer in
 // build/lib). The access layer's test programs are built after it and get its folder as the
 // compile definition QARN_FAKE_UI_DIR (bind_ui_library(QARN_FAKE_UI_DIR)). It exports the twelve
-// entry points with the signatures of ui_exports and shows
-// nothing.
+// entry points with the signatures of ui_exports and shows nothing.
 //
 // Every entry point records one call: its name and its arguments as texts (numbers in decimal,
 // pointers as "0x..." or "null", texts copied, "null" for a null text). Calls are listed in the
