@@ -61,8 +61,9 @@ LAYERS = {
     "devsim/t72": ["devsim/include", "devsim/pages", "driver/products"],
     "devsim/src": ["devsim/t72"],
     "devsim": ["devsim/src"],
-    # The access layer sees the driver only through its public header.
-    "access": ["driver/include", "base", "log", "lang"],
+    # The access layer sees the driver only through its public header, and the product
+    # constants for matching the devices the driver lists against a requested device.
+    "access": ["driver/include", "driver/products", "base", "log", "lang"],
     # Benchmarks measure any layer.
     "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src"],
     # Helpers shared by the tests of several driver folders (the fake family over the scanner
