@@ -59,9 +59,12 @@ public:
         return t;
     }
     std::int32_t word() const {
-        std::int32_t v[2] = {0, 0};
-        if (d_) mw_->read_value(handle_, number_, v, nullptr);
-        return v[0];
+        // Room for whatever the schema made of the option.
+        std::vector<char> buffer(capacity() + 8, 0);
+        if (d_) mw_->read_value(handle_, number_, buffer.data(), nullptr);
+        std::int32_t v;
+        std::memcpy(&v, buffer.data(), sizeof v);
+        return v;
     }
     std::int32_t default_word() const {
         std::int32_t w = 0;

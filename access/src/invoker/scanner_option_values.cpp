@@ -91,7 +91,7 @@ bool scanner_options::scanning_continuously() {
     lumo_sane_middleware* mw = lumo_sane_middleware::existing();
     const std::int32_t mode = getter(position_scan_mode);
     const SANE_Option_Descriptor* d = mode > 0 ? mw->get_option_descriptor(handle_, mode) : nullptr;
-    if (!d) return false;
+    if (!d || d->type != SANE_TYPE_STRING) return false;
     std::vector<char> buffer(text_capacity(d) + 4, 0);
     if (!mw->read_value(handle_, mode, buffer.data(), nullptr)) return false;
     const std::string text = bounded_text(buffer.data(), text_capacity(d));
@@ -180,7 +180,7 @@ void scanner_options::align_scan_mode(std::int32_t count) {
     lumo_sane_middleware* mw = lumo_sane_middleware::existing();
     const std::int32_t mode = getter(position_scan_mode);
     const SANE_Option_Descriptor* d = mode > 0 ? mw->get_option_descriptor(handle_, mode) : nullptr;
-    if (!d) return;
+    if (!d || d->type != SANE_TYPE_STRING) return;
     const bool continuous = scanning_continuously();
     const char* wanted = nullptr;
     if (continuous && count != -1) wanted = vt::texts::scan_given_count;

@@ -308,7 +308,7 @@ TEST_F(OptionValues, ImageConversionsPassToTheDriver) {
     io().handlers[0x0C0DE126] = [](void*, unsigned* length) { return *length == 77 ? 0 : 256; };
     int record = 0;
     EXPECT_EQ(options.convert_image(reinterpret_cast<image_conversion_record*>(&record)), 0);
-    char data[4];
+    char data[80] = {};
     EXPECT_EQ(options.free_converted_image(data, 77), 0);
     EXPECT_NE(options.free_converted_image(data, 5), 0);
 }

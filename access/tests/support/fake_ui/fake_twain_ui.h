@@ -1,8 +1,9 @@
 // A stand-in for the settings user interface library, for tests only: the shared library target
 // `fake_twain_ui`, built as build/tests/fake_ui/libQarnTwainUI.so (a folder of its own, so that
 // it is found only where a test points bind_ui_library, never beside the access layer in
-// build/lib). It exports the twelve entry points with the signatures of ui_exports and shows
-// nothing.
+// build/lib). The access layer's test programs are built after it and get its folder as the
+// compile definition QARN_FAKE_UI_DIR (bind_ui_library(QARN_FAKE_UI_DIR)). It exports the twelve
+// entry points with the signatures of ui_exports and shows nothing.
 //
 // Every entry point records one call: its name and its arguments as texts (numbers in decimal,
 // pointers as "0x..." or "null", texts copied, "null" for a null text). Calls are listed in the
