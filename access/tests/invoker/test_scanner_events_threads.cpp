@@ -151,6 +151,41 @@ TEST_F(ScannerEvents, DiscardedAbnormalImagesAreNotQueued) {
     ASSERT_TRUE(log.wait_for(12, 3000));
 }
 
+// A data source that closes the scanner when it hears of the end: the last release runs on the
+// scan-done thread itself.
+struct releasing_source {
+    scanner* s = nullptr;
+    std::atomic<bool> released{false};
+    static void callback(std::int32_t code, void* self) {
+        auto* r = static_cast<releasing_source*>(self);
+        if (code != 12) return;
+        r->s->release();
+        r->released = true;
+    }
+};
+
+TEST_F(ScannerEvents, TheLastReleaseOnTheEndOfTheScanEndsTheScanner) {
+    releasing_source source;
+    source.s = &fake.get();
+    fake.get().set_event_callback(releasing_source::callback, &source);
+    start_scan();
+    fake.image(0);
+    while (fake.get().discard_first_image()) {
+    }
+    const std::uint64_t handle = fake.get().handle();
+    scanner* s = fake.take();
+    ASSERT_EQ(s, source.s);
+    unsigned int value = 0;
+    sane_device_event_callback(reinterpret_cast<SANE_Handle>(std::uintptr_t(handle)), 12, nullptr,
+                               &value, nullptr);
+    for (int i = 0; i < 400 && !source.released; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(source.released);
+    // The device was closed: its events find no scanner.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(fake::state().opened, 0);
+}
+
 // The end of a scan after the user's answer about an abnormal image: a kept image restarts the
 // scan only when it stopped on the abnormal sheet itself; a discard makes a normal end of that
 // status only.

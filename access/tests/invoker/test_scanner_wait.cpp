@@ -124,6 +124,10 @@ TEST_F(ScannerWait, ErrorMessageLengths) {
     EXPECT_EQ(s.get_error_message(buffer.data(), &length, true), 0);
     EXPECT_EQ(std::wstring(buffer.data()), expected);
     EXPECT_EQ(s.get_error_message(buffer.data(), nullptr, true), 87);
+    // No buffer, whatever the length says: the length needed.
+    length = 100;
+    EXPECT_EQ(s.get_error_message(nullptr, &length, true), 122);
+    EXPECT_EQ(length, std::int32_t(expected.size() + 1));
     // The title of an error, in wide characters from UTF-8.
     std::vector<wchar_t> title(64, 0);
     length = 64;

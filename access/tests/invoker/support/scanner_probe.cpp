@@ -33,7 +33,7 @@ fake_scanner::fake_scanner() {
 }
 
 fake_scanner::~fake_scanner() {
-    scanner_->release();
+    if (scanner_) scanner_->release();
     lumo_sane_middleware::destroy();
     fake::uninstall();
 }

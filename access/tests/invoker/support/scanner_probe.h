@@ -41,6 +41,12 @@ public:
     fake_scanner(const fake_scanner&) = delete;
     fake_scanner& operator=(const fake_scanner&) = delete;
     scanner& get() { return *scanner_; }
+    // Hands the test the fixture's reference: the scanner is the caller's to release.
+    scanner* take() {
+        scanner* s = scanner_;
+        scanner_ = nullptr;
+        return s;
+    }
     // The driver's events for the scanner's device, as the driver's image thread sends them.
     void working();
     // An image of the given geometry and status (0 normal, 1 double feed, 2 jam); bytes 0
