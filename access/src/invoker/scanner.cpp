@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -149,6 +150,16 @@ void scanner::join(std::thread& thread) {
         return;
     }
     thread.join();
+}
+
+void scanner::run_thread(std::thread& thread, void (scanner::*body)()) {
+    try {
+        thread = std::thread(body, this);
+    } catch (const std::system_error& e) {
+        QS_LOG(ErrorLog, "No thread for the scanner (%s): the work runs on the calling thread.",
+               e.what());
+        (this->*body)();
+    }
 }
 
 int scanner::debug_int(const char* section, const char* key) const {

@@ -305,6 +305,8 @@ private:
     void call_progress(std::int32_t event, void* data, std::int32_t value);
     void call_event_callback(std::int32_t code);
     static void join(std::thread& thread);
+    // Starts `body` on `thread`; when no thread can be made, runs it on the caller's.
+    void run_thread(std::thread& thread, void (scanner::*body)());
 
     std::uint64_t handle_ = 0;
     std::uint32_t device_id_;

@@ -127,7 +127,7 @@ void scanner::on_finished(const char* text, std::int32_t status) {
     if (abnormal_decision_ == 1 && abnormal_end(status)) {
         abnormal_decision_ = 0;
         join(restart_thread_);
-        restart_thread_ = std::thread(&scanner::thread_start_after_keep, this);
+        run_thread(restart_thread_, &scanner::thread_start_after_keep);
         return;
     }
     set_final_message(text ? text : "OK");
@@ -137,7 +137,7 @@ void scanner::on_finished(const char* text, std::int32_t status) {
         last_error_ = 0;
     }
     join(scan_done_thread_);
-    scan_done_thread_ = std::thread(&scanner::scan_done, this);
+    run_thread(scan_done_thread_, &scanner::scan_done);
     QS_LOG(WarnLog, "Scan finished with error: %u", unsigned(status));
 }
 

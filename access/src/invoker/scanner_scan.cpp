@@ -84,7 +84,7 @@ std::int32_t scanner::start() {
     last_error_ = 0;
     window_handle settings = fallback_ ? fallback_->settings_window() : nullptr;
     message_parent_ = settings ? settings : find_main_wnd();
-    start_thread_ = std::thread(&scanner::thread_start, this);
+    run_thread(start_thread_, &scanner::thread_start);
     const int enable_ret = debug_int("twain-app", "enable-ret");
     if (enable_ret >= 1 && enable_ret <= 10000) {
         sleep_ms(enable_ret);
