@@ -142,24 +142,36 @@ scanner::~scanner() {
 }
 
 void scanner::join(std::thread& thread) {
-    if (!thread.joinable()) return;
-    if (thread.get_id() == std::this_thread::get_id()) {
+    std::thread taken;
+    {
+        std::lock_guard<std::mutex> g(threads_lock_);
+        taken = std::move(thread);
+    }
+    if (!taken.joinable()) return;
+    if (taken.get_id() == std::this_thread::get_id()) {
         // The thread's own last step released the scanner: it ends by itself.
         QS_LOG(WarnLog, "A scanner thread ends the scanner itself; it is left to finish alone.");
-        thread.detach();
+        taken.detach();
         return;
     }
-    thread.join();
+    taken.join();
 }
 
 void scanner::run_thread(std::thread& thread, void (scanner::*body)()) {
-    try {
-        thread = std::thread(body, this);
-    } catch (const std::system_error& e) {
-        QS_LOG(ErrorLog, "No thread for the scanner (%s): the work runs on the calling thread.",
-               e.what());
-        (this->*body)();
+    {
+        std::lock_guard<std::mutex> g(threads_lock_);
+        try {
+            thread = std::thread([this, body] {
+                { std::lock_guard<std::mutex> started(threads_lock_); }
+                (this->*body)();
+            });
+            return;
+        } catch (const std::system_error& e) {
+            QS_LOG(ErrorLog, "No thread for the scanner (%s): the work runs on the calling thread.",
+                   e.what());
+        }
     }
+    (this->*body)();
 }
 
 int scanner::debug_int(const char* section, const char* key) const {

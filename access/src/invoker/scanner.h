@@ -304,8 +304,11 @@ private:
     void forget_progress_callback();
     void call_progress(std::int32_t event, void* data, std::int32_t value);
     void call_event_callback(std::int32_t code);
-    static void join(std::thread& thread);
-    // Starts `body` on `thread`; when no thread can be made, runs it on the caller's.
+    // Waits for one of the scanner's threads (a thread that would wait for itself is left to
+    // end alone).
+    void join(std::thread& thread);
+    // Starts `body` on `thread`; when no thread can be made, runs it on the caller's. The body
+    // begins only once `thread` holds it, so that it may wait for or replace it.
     void run_thread(std::thread& thread, void (scanner::*body)());
 
     std::uint64_t handle_ = 0;
@@ -335,6 +338,7 @@ private:
     fallback_dialogs* fallback_ = nullptr;
     gb::scanner_cfg* store_ = nullptr;
     SaneEntryTable entry_table_;
+    std::mutex threads_lock_;  // the three thread fields below
     std::thread scan_done_thread_;
     // Written by the settings library through the pointers show_setting_ui and show_progress_ui
     // are given.
