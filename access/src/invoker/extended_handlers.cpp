@@ -125,13 +125,13 @@ bool switch_of(const void* data) { return *static_cast<const unsigned char*>(dat
 // ---------------------------------------------------------------------------------------------
 // Text switches: true when the base option's text is one given text.
 
-struct text_switch_spec {
+struct text_switch_row {
     int position;
     const char* on_text;
     const char* off_text;  // null: the option's default value
 };
 
-const text_switch_spec text_switches[] = {
+const text_switch_row text_switches[] = {
     {ex_position::paper_auto_size, vt::texts::paper_match_original, vt::texts::paper_a4},
     {ex_position::paper_max_size_crop, vt::texts::paper_max_size_crop, vt::texts::paper_max_size},
     {ex_position::duplex, vt::texts::page_duplex, vt::texts::page_simplex},
@@ -143,18 +143,18 @@ const text_switch_spec text_switches[] = {
 
 template <int Position>
 std::int32_t text_switch(scanner_options& s, std::int32_t base, void* data, value_callback cb) {
-    const text_switch_spec* spec = nullptr;
-    for (const text_switch_spec& t : text_switches)
-        if (t.position == Position) spec = &t;
+    const text_switch_row* row = nullptr;
+    for (const text_switch_row& t : text_switches)
+        if (t.position == Position) row = &t;
     driver_option option(s, base);
     if (!option.exists()) return not_supported;
-    const std::string on = vt::current(spec->on_text);
+    const std::string on = vt::current(row->on_text);
     if (cb) {
         value_reporter(cb, data).single<bool>(option.text() == on, option.default_text() == on);
         return 0;
     }
     if (switch_of(data)) return option.write_text(on);
-    return option.write_text(spec->off_text ? vt::current(spec->off_text) : option.default_text());
+    return option.write_text(row->off_text ? vt::current(row->off_text) : option.default_text());
 }
 
 // ---------------------------------------------------------------------------------------------
