@@ -59,7 +59,8 @@ LAYERS = {
     "devsim/pages": [],
     "devsim/include": ["platform/usbsim"],
     "devsim/t72": ["devsim/include", "devsim/pages", "driver/products"],
-    "devsim/src": ["devsim/t72"],
+    "devsim/t81": ["devsim/include", "driver/products"],
+    "devsim/src": ["devsim/t72", "devsim/t81"],
     "devsim": ["devsim/src"],
     # The access layer sees the driver only through its public header, and the product
     # constants for matching the devices the driver lists against a requested device; it pumps

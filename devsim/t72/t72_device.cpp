@@ -6,9 +6,8 @@
 #include <cstring>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
-#include <sstream>
 
-#include "devsim_pages/page_generator.h"
+#include "usbsim/scanned_sheet.h"
 
 namespace qarn::usbsim {
 
@@ -81,36 +80,9 @@ constexpr uint32_t word_double_feed_check = 1u << 8;
 constexpr uint32_t word_staple_check = 1u << 9;
 constexpr uint32_t word_skew_check = 1u << 10;
 
-// The bed shows around the sheet: the scan is this much wider and longer on each side.
-constexpr double bed_margin_mm = 5.0;
-
-struct paper_name {
-    const char* name;
-    double width_mm, height_mm;
-};
-const paper_name paper_names[] = {
-    {"A3", 297, 420},  {"A4", 210, 297},     {"A5", 148, 210},    {"A6", 105, 148},
-    {"B4", 250, 353},  {"B5", 176, 250},     {"B6", 125, 176},    {"8K", 270, 390},
-    {"16K", 190, 270}, {"Letter", 216, 279}, {"Legal", 216, 356},
-};
-
-int mm_to_pixels(double mm, int dpi) { return int(mm / 25.4 * dpi + 0.5); }
-
 }  // namespace
 
-bool t72_paper_size(const std::string& name, cv::Size2d& mm) {
-    for (const auto& p : paper_names) {
-        if (name.size() == std::strlen(p.name) &&
-            std::equal(name.begin(), name.end(), p.name, [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
-            })) {
-            mm = cv::Size2d(p.width_mm, p.height_mm);
-            return true;
-        }
-    }
-    return false;
-}
+bool t72_paper_size(const std::string& name, cv::Size2d& mm) { return paper_size_mm(name, mm); }
 
 bool parse_t72_condition(const std::string& text, t72_condition& out) {
     for (const auto& n : condition_names) {
@@ -197,58 +169,29 @@ bool parse_t72_options(const settings& s, t72_options& out, std::string& error) 
 }
 
 cv::Mat t72_side_image(const t72_options& o, int sheet, int side) {
-    int sheet_key = sheet;
-    if (o.variety > 0) sheet_key = (sheet - 1) % o.variety + 1;
-    qarn::usbsim::pages::sheet_options p = qarn::usbsim::pages::text_page(0);
-    cv::Size canvas, page;
-    if (o.width) {
-        canvas = cv::Size(o.width, o.height);
-        page = cv::Size(std::max(8, int(o.width * 0.9)), std::max(8, int(o.height * 0.9)));
-    } else {
-        cv::Size2d mm(210, 297);
-        t72_paper_size(o.paper, mm);  // checked when the settings were read
-        page = cv::Size(mm_to_pixels(mm.width, o.dpi), mm_to_pixels(mm.height, o.dpi));
-        const int bed = mm_to_pixels(bed_margin_mm, o.dpi);
-        canvas = cv::Size(page.width + 2 * bed, page.height + 2 * bed);
-    }
-    const double scale = page.width / double(p.page.width);
-    p.canvas = canvas;
-    p.page = page;
-    p.margin = std::max(2, int(p.margin * scale));
-    p.line_height = std::max(2, int(p.line_height * scale));
-    p.line_spacing = std::max(p.line_height + 1, int(p.line_spacing * scale));
-    p.mark_size = std::max(2, int(p.mark_size * scale));
-    p.text_lines = std::max(0, (p.page.height - 2 * p.margin) / p.line_spacing);
-    p.colour = o.colour;
-    p.seed = o.seed + uint32_t(2 * (sheet_key - 1) + side);
-    return qarn::usbsim::pages::make_sheet(p).image;
+    sheet_layout layout;
+    layout.dpi = o.dpi;
+    layout.paper = o.paper;
+    layout.width = o.width;
+    layout.height = o.height;
+    layout.colour = o.colour;
+    layout.seed = o.seed;
+    layout.variety = o.variety;
+    return scanned_side(layout, sheet, side);
 }
 
 bytes t72_encode_side(const cv::Mat& image, int sheet, int side, int dpi, int quality) {
     std::vector<uchar> jpeg;
     cv::imencode(".jpg", image, jpeg, {cv::IMWRITE_JPEG_QUALITY, quality});
-    std::ostringstream text;
-    text << "stamp:" << sheet << "\nside:" << (side == 0 ? "front" : "back")
-         << "\npaper-id:" << sheet << "\ndpi:" << dpi;
-    const std::string info = text.str();
-    const size_t trailer = info.size() + 8;
-    size_t total = jpeg.size() + trailer;
+    const bytes trailer = side_trailer(sheet, side, dpi);
+    size_t total = jpeg.size() + trailer.size();
     const size_t padding = (block_payload - total % block_payload) % block_payload;
     total += padding;
     bytes out;
     out.reserve(total);
     out.insert(out.end(), jpeg.begin(), jpeg.end());
     out.insert(out.end(), padding, 0);
-    out.push_back(0xFB);  // the two opening bytes, not interpreted by the reader
-    out.push_back(0x36);
-    out.insert(out.end(), info.begin(), info.end());
-    const uint32_t l = uint32_t(trailer);
-    out.push_back(uint8_t(l >> 24));
-    out.push_back(uint8_t(l >> 16));
-    out.push_back(uint8_t(l >> 8));
-    out.push_back(uint8_t(l));
-    out.push_back(0xFB);
-    out.push_back(0x36);
+    out.insert(out.end(), trailer.begin(), trailer.end());
     return out;
 }
 

@@ -1,0 +1,150 @@
+// The simulated t81 scanner: a sheet feeder whose board answers 12-byte command blocks on its
+// bulk pipes. Each side of a fed sheet is one JPEG image with the image-information trailer,
+// announced, read and popped on its own; device conditions are reported once at their sheet and
+// the scan then goes on or ends with "stopped" (70), as the board does.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <opencv2/core.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "qarn_products/product_ids.h"
+#include "usbsim/device.h"
+#include "usbsim/scanned_sheet.h"
+#include "usbsim/text.h"
+
+namespace qarn::usbsim {
+
+// What can happen when the device comes to a sheet.
+enum class t81_condition {
+    no_paper,     // state 2, then stopped
+    jam,          // state 8: the sheet sticks, then stopped
+    double_feed,  // state 16, then the sheet's sides announced with 203, then stopped
+    cover_open,   // state 1
+    hole,         // state 84, then the sheet feeds
+    lens_dirty,   // state 204, then the sheet feeds
+    silent,       // the device answers "nothing to report" from this sheet on until stopped
+    unplug,       // the device leaves halfway through sending this sheet's front
+};
+
+// "no-paper", "jam", "double-feed", "cover-open", "hole", "lens-dirty", "silent", "unplug".
+bool parse_t81_condition(const std::string& text, t81_condition& out);
+const char* t81_condition_name(t81_condition c);
+
+struct t81_options {
+    uint16_t vendor_id = qarn::devices::vendor_id;
+    uint16_t product_id = PID_T81_A;
+    std::string serial = "T81S2026000001";  // 14 characters
+    // The firmware version is the family (4 characters), then the date code (6 digits); the
+    // driver derives the features of the board from the date code.
+    std::string family = "T81A";
+    std::string date_code = "240325";
+    int sheets = 3;  // sheets in the feeder
+    sheet_layout layout;
+    int quality = 90;  // JPEG quality
+    int hold = 0;      // > 0: sheets from this one on wait until "release"
+    int leftover = 0;  // bytes left unread on the bulk-in pipe when the device is plugged
+    std::map<int, t81_condition> conditions;  // by sheet number (1-based)
+
+    std::string firmware() const { return family + date_code; }
+};
+
+// Reads the device settings: vid, pid, serial, family, date-code, firmware (family and date code
+// at once), sheets, dpi, paper, width, height, colour, quality, seed, variety, hold, leftover,
+// and a condition name with its sheet ("jam=2").
+bool parse_t81_options(const settings& s, t81_options& out, std::string& error);
+
+// One side as the device sends it: the JPEG stream followed by the image-information trailer.
+bytes t81_encode_side(const cv::Mat& image, int sheet, int side, int dpi, int quality);
+
+class t81_device : public device {
+public:
+    t81_device(std::string name, const t81_options& o);
+    ~t81_device() override;
+
+    std::string model() const override { return "t81"; }
+    // "condition <kind> <sheet>", "clear-conditions", "load <sheets>", "release",
+    // "status" (the counters), then the framework's commands.
+    std::string command(const std::vector<std::string>& args) override;
+
+    // The side sent for a sheet, as the settings word of the last start asks (for tests).
+    cv::Mat side_image(int sheet, int side) const;
+
+    // For tests (each takes the device's lock).
+    uint32_t config_word() const;
+    uint32_t start_count() const;  // u32_Data of the last START_SCAN
+    int sheets_fed() const;
+    int pops() const;
+    int stops() const;
+    std::vector<uint32_t> commands() const;  // every command code received, in order
+    void set_condition(int sheet, t81_condition c);
+    void release_hold();
+    void load_sheets(int sheets);
+
+protected:
+    transfer_result on_bulk_out(transfer_context& ctx, uint8_t endpoint, const uint8_t* data,
+                                size_t length) override;
+    transfer_result on_bulk_in(transfer_context& ctx, uint8_t endpoint, size_t length,
+                               bytes& out) override;
+    void on_plugged() override;
+
+private:
+    enum class phase { idle, scanning, ending };
+    static constexpr uint8_t in_ep = 0x81;
+    static constexpr uint8_t out_ep = 0x02;
+
+    void reply(uint32_t command, uint32_t data, uint32_t length);
+    void push(const void* data, size_t n);
+    void push_text(const std::string& text, uint32_t length);
+    void handle_block(uint32_t command, uint32_t data, uint32_t length);
+    void answer_status();
+    void announce_ready();
+    sheet_layout scan_layout() const;
+    const bytes& side_data(int sheet, int side);
+    void unplug_thread_main();
+
+    t81_options options_;
+    phase phase_ = phase::idle;
+    int next_sheet_ = 1;    // the next sheet of the stack (1-based, never reused)
+    int loaded_ = 0;        // sheets left in the feeder
+    uint32_t to_scan_ = 0;  // sheets the current scan may still feed
+    bool stop_requested_ = false;
+    bool silent_ = false;
+    bool released_ = false;
+    int ready_sheet_ = 0;        // the sheet whose side waits to be read (0: none)
+    int ready_side_ = 0;         // 0 front, 1 back
+    bool double_fed_ = false;    // the ready sheet went through with another: its sides are 203
+    bool unplug_armed_ = false;  // the ready sheet's front leaves halfway
+    uint64_t image_served_ = 0;  // bytes of the ready side handed out so far
+    uint64_t image_queued_ = 0;  // bytes of the ready side asked for with GET_IMAGE
+    size_t expect_payload_ = 0;  // an OUT payload announced by the last block
+    std::map<std::pair<int, int>, bytes> cache_;  // encoded sides of the current sheet
+    uint32_t config_ = 0;
+    bool config_written_ = false;  // the driver sent its settings word
+    uint32_t start_data_ = 0;
+    uint32_t scan_count_ = 0;
+    uint32_t roller_count_ = 0;
+    uint32_t sleep_time_ = 10;
+    uint32_t device_code_ = 0;
+    uint32_t device_value_ = 0;
+    uint32_t auto_flat_ = 0;
+    int fed_ = 0;
+    int pops_ = 0;
+    int stops_ = 0;
+    std::vector<uint32_t> commands_;
+
+    // Leaving halfway through a side happens on a thread of the device's own, outside the
+    // handler's lock.
+    std::mutex unplug_mutex_;
+    std::condition_variable unplug_cv_;
+    bool unplug_requested_ = false;
+    bool quit_ = false;
+    std::thread unplug_thread_;
+};
+
+}  // namespace qarn::usbsim
