@@ -53,7 +53,8 @@ LAYERS = {
     "driver/scanner": ["driver/scanner/options", "driver/imgproc", "driver/api/usb"],
     "driver/families": ["driver/scanner"],
     "driver/families/t72": ["driver/families"],
-    "driver/api/manager": ["driver/families/t72"],
+    "driver/families/t81": ["driver/families"],
+    "driver/api/manager": ["driver/families/t72", "driver/families/t81"],
     # The simulator: its device framework, the device families it plays (which know only the
     # driver's product constants), the model table over them, and the program.
     "devsim/pages": [],

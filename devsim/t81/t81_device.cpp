@@ -186,10 +186,13 @@ bool parse_t81_options(const settings& s, t81_options& out, std::string& error) 
     return true;
 }
 
-bytes t81_encode_side(const cv::Mat& image, int sheet, int side, int dpi, int quality) {
+bytes t81_encode_sheet(const cv::Mat& front, const cv::Mat& back, int sheet, int dpi, int quality) {
+    // The board's camera sees both sides at once: the back on the left, the front on the right.
+    cv::Mat both;
+    cv::hconcat(back, front, both);
     std::vector<uchar> jpeg;
-    cv::imencode(".jpg", image, jpeg, {cv::IMWRITE_JPEG_QUALITY, quality});
-    const bytes trailer = side_trailer(sheet, side, dpi);
+    cv::imencode(".jpg", both, jpeg, {cv::IMWRITE_JPEG_QUALITY, quality});
+    const bytes trailer = side_trailer(sheet, 0, dpi);
     bytes out(jpeg.begin(), jpeg.end());
     out.insert(out.end(), trailer.begin(), trailer.end());
     return out;
@@ -353,18 +356,18 @@ sheet_layout t81_device::scan_layout() const {
     return l;
 }
 
-const bytes& t81_device::side_data(int sheet, int side) {
-    auto it = cache_.find({sheet, side});
+const bytes& t81_device::sheet_data(int sheet) {
+    auto it = cache_.find(sheet);
     if (it != cache_.end()) return it->second;
-    if (side == 0) cache_.clear();  // one sheet at a time
+    cache_.clear();  // one sheet at a time
     const sheet_layout l = scan_layout();
-    return cache_[{sheet, side}] =
-               t81_encode_side(scanned_side(l, sheet, side), sheet, side, l.dpi, options_.quality);
+    return cache_[sheet] = t81_encode_sheet(scanned_side(l, sheet, 0), scanned_side(l, sheet, 1),
+                                            sheet, l.dpi, options_.quality);
 }
 
 void t81_device::announce_ready() {
     const uint32_t state = double_fed_ ? state_double_fed_image : state_image_ready;
-    reply(cmd_get_status, state, uint32_t(side_data(ready_sheet_, ready_side_).size()));
+    reply(cmd_get_status, state, uint32_t(sheet_data(ready_sheet_).size()));
 }
 
 void t81_device::answer_status() {
@@ -390,7 +393,6 @@ void t81_device::answer_status() {
         ++scan_count_;
         ++roller_count_;
         ready_sheet_ = sheet;
-        ready_side_ = 0;
         image_served_ = image_queued_ = 0;
     };
     auto c = options_.conditions.find(sheet);
@@ -413,7 +415,7 @@ void t81_device::answer_status() {
                     unplug_armed_ = true;
                     return announce_ready();
                 case t81_condition::double_feed:
-                    // Two sheets went through as one: their sides follow, marked, then the
+                    // Two sheets went through as one: their image follows, marked, then the
                     // scan ends.
                     feed();
                     double_fed_ = true;
@@ -445,7 +447,7 @@ void t81_device::handle_block(uint32_t command, uint32_t data, uint32_t length) 
             return answer_status();
         case cmd_get_image: {
             if (!ready_sheet_) return;  // nothing to send: the reads time out
-            const bytes& b = side_data(ready_sheet_, ready_side_);
+            const bytes& b = sheet_data(ready_sheet_);
             const size_t n = std::min<size_t>(length, b.size());
             image_served_ = 0;
             image_queued_ = n;
@@ -456,14 +458,10 @@ void t81_device::handle_block(uint32_t command, uint32_t data, uint32_t length) 
                 ++pops_;
                 unplug_armed_ = false;
                 image_served_ = image_queued_ = 0;
-                if (ready_side_ == 0) {
-                    ready_side_ = 1;
-                } else {
-                    ready_sheet_ = 0;
-                    // After a double feed the scan ends once the sheet's sides are gone.
-                    if (double_fed_ && phase_ == phase::scanning) phase_ = phase::ending;
-                    double_fed_ = false;
-                }
+                ready_sheet_ = 0;
+                // After a double feed the scan ends once the sheet's image is gone.
+                if (double_fed_ && phase_ == phase::scanning) phase_ = phase::ending;
+                double_fed_ = false;
             }
             return;
         case cmd_start_scan:

@@ -1,5 +1,5 @@
-// The simulated t81: one JPEG with its trailer per side, the command blocks it answers, its
-// version text, scripted conditions reported once at their sheet, and its settings.
+// The simulated t81: one JPEG per sheet with both sides and the trailer, the command blocks it
+// answers, its version text, scripted conditions reported once at their sheet, and its settings.
 #include <ftw.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -104,32 +104,44 @@ double mean_difference(const cv::Mat& a, const cv::Mat& b) {
     return cv::norm(a, b, cv::NORM_L1) / double(a.total() * a.channels());
 }
 
-TEST(T81Encoding, ASideIsOneJpegFollowedByTheTrailer) {
+// The two sides of a decoded sheet image: the front is the right half, the back the left.
+void halves(const cv::Mat& both, cv::Mat& front, cv::Mat& back) {
+    const int half = both.cols / 2;
+    front = both.colRange(half, half * 2);
+    back = both.colRange(0, half);
+}
+
+TEST(T81Encoding, ASheetIsOneJpegOfBothSidesFollowedByTheTrailer) {
     qarn::usbsim::sheet_layout l;
     l.width = 240;
     l.height = 320;
-    const cv::Mat image = qarn::usbsim::scanned_side(l, 2, 1);
-    const bytes side = qarn::usbsim::t81_encode_side(image, 2, 1, 300, 95);
-    ASSERT_GT(side.size(), 8u);
-    EXPECT_EQ(side[0], 0xFF);  // the JPEG starts the side: no blocks, no tags
-    EXPECT_EQ(side[1], 0xD8);
-    const size_t n = side.size();
-    EXPECT_EQ(side[n - 2], 0xFB);
-    EXPECT_EQ(side[n - 1], 0x36);
-    const uint32_t l32 = uint32_t(side[n - 6]) << 24 | uint32_t(side[n - 5]) << 16 |
-                         uint32_t(side[n - 4]) << 8 | side[n - 3];
+    const cv::Mat front = qarn::usbsim::scanned_side(l, 2, 0);
+    const cv::Mat back = qarn::usbsim::scanned_side(l, 2, 1);
+    const bytes sheet = qarn::usbsim::t81_encode_sheet(front, back, 2, 300, 95);
+    ASSERT_GT(sheet.size(), 8u);
+    EXPECT_EQ(sheet[0], 0xFF);  // the JPEG starts the data: no blocks, no tags
+    EXPECT_EQ(sheet[1], 0xD8);
+    const size_t n = sheet.size();
+    EXPECT_EQ(sheet[n - 2], 0xFB);
+    EXPECT_EQ(sheet[n - 1], 0x36);
+    const uint32_t l32 = uint32_t(sheet[n - 6]) << 24 | uint32_t(sheet[n - 5]) << 16 |
+                         uint32_t(sheet[n - 4]) << 8 | sheet[n - 3];
     ASSERT_GE(l32, 8u);
     ASSERT_LE(l32, n);
-    EXPECT_EQ(side[n - l32 - 2], 0xFF);  // the JPEG's end marker right before the trailer
-    EXPECT_EQ(side[n - l32 - 1], 0xD9);
-    EXPECT_EQ(std::string(side.begin() + long(n - l32 + 2), side.begin() + long(n - 6)),
-              "stamp:2\nside:back\npaper-id:2\ndpi:300");
-    const cv::Mat decoded = cv::imdecode(side, cv::IMREAD_COLOR);
-    ASSERT_EQ(decoded.size(), image.size());
-    EXPECT_LT(mean_difference(decoded, image), 3.0);
+    EXPECT_EQ(sheet[n - l32 - 2], 0xFF);  // the JPEG's end marker right before the trailer
+    EXPECT_EQ(sheet[n - l32 - 1], 0xD9);
+    EXPECT_EQ(std::string(sheet.begin() + long(n - l32 + 2), sheet.begin() + long(n - 6)),
+              "stamp:2\nside:front\npaper-id:2\ndpi:300");
+    const cv::Mat decoded = cv::imdecode(sheet, cv::IMREAD_COLOR);
+    ASSERT_EQ(decoded.size(), cv::Size(480, 320));
+    cv::Mat f, b;
+    halves(decoded, f, b);
+    EXPECT_LT(mean_difference(f, front), 3.0);
+    EXPECT_LT(mean_difference(b, back), 3.0);
+    EXPECT_GT(mean_difference(f, back), 3.0);
 }
 
-TEST_F(T81Device, FeedsEachSheetAsFrontThenBackThenReportsStoppedOnce) {
+TEST_F(T81Device, FeedsEachSheetAsOneImageThenReportsStoppedOnce) {
     qarn::usbsim::t81_options o;
     o.sheets = 2;
     plug(o);
@@ -140,27 +152,26 @@ TEST_F(T81Device, FeedsEachSheetAsFrontThenBackThenReportsStoppedOnce) {
     ASSERT_EQ(send(9, word), qarn::usbsim::success);
     ASSERT_EQ(send(4, 0xFFFF), qarn::usbsim::success);
     for (int sheet = 1; sheet <= 2; ++sheet) {
-        for (int side = 0; side < 2; ++side) {
-            SCOPED_TRACE("sheet " + std::to_string(sheet) + " side " + std::to_string(side));
-            const block b = ask(1);
-            ASSERT_EQ(b.data, 71u);
-            const bytes raw = fetch(b.length);
-            ASSERT_EQ(raw.size(), b.length);
-            const cv::Mat decoded = cv::imdecode(raw, cv::IMREAD_COLOR);
-            ASSERT_EQ(decoded.size(), cv::Size(200, 280));
-            EXPECT_LT(mean_difference(decoded, device_->side_image(sheet, side)), 3.0);
-            const std::string tail(raw.end() - 60, raw.end());
-            EXPECT_NE(tail.find(std::string("side:") + (side ? "back" : "front")),
-                      std::string::npos);
-            EXPECT_NE(tail.find("dpi:300"), std::string::npos);  // the word's resolution
-        }
+        SCOPED_TRACE("sheet " + std::to_string(sheet));
+        const block b = ask(1);
+        ASSERT_EQ(b.data, 71u);
+        const bytes raw = fetch(b.length);
+        ASSERT_EQ(raw.size(), b.length);
+        const cv::Mat decoded = cv::imdecode(raw, cv::IMREAD_COLOR);
+        ASSERT_EQ(decoded.size(), cv::Size(400, 280));
+        cv::Mat front, back;
+        halves(decoded, front, back);
+        EXPECT_LT(mean_difference(front, device_->side_image(sheet, 0)), 3.0);
+        EXPECT_LT(mean_difference(back, device_->side_image(sheet, 1)), 3.0);
+        const std::string tail(raw.end() - 60, raw.end());
+        EXPECT_NE(tail.find("dpi:300"), std::string::npos);  // the word's resolution
     }
     EXPECT_EQ(ask(1).data, 70u);
     EXPECT_EQ(ask(1).data, 0u);
     EXPECT_EQ(ask(13).data, 0u);  // the feeder is empty
     EXPECT_EQ(device_->config_word(), word);
     EXPECT_EQ(device_->start_count(), 0xFFFFu);
-    EXPECT_EQ(device_->pops(), 4);
+    EXPECT_EQ(device_->pops(), 2);
     EXPECT_EQ(ask(12).data, 2u);  // scan count
     EXPECT_EQ(ask(30).data, 2u);  // roller count
     ASSERT_EQ(send(32, 0, 4), qarn::usbsim::success);
@@ -205,9 +216,9 @@ TEST_F(T81Device, ConditionsAreReportedOnceAtTheirSheet) {
         {t81_condition::no_paper, {2, 70, 0}},
         {t81_condition::jam, {8, 70, 0}},
         {t81_condition::cover_open, {1, 70, 0}},
-        {t81_condition::hole, {84, 71, 71, 71, 71, 70}},  // the scan goes on
-        {t81_condition::lens_dirty, {204, 71, 71, 71, 71, 70}},
-        {t81_condition::double_feed, {16, 203, 203, 70, 0}},  // its sides, then the end
+        {t81_condition::hole, {84, 71, 71, 70}},  // the scan goes on
+        {t81_condition::lens_dirty, {204, 71, 71, 70}},
+        {t81_condition::double_feed, {16, 203, 70, 0}},  // its image, then the end
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qarn::usbsim::t81_condition_name(c.kind));
@@ -218,7 +229,6 @@ TEST_F(T81Device, ConditionsAreReportedOnceAtTheirSheet) {
         o.conditions[2] = c.kind;
         plug(o);
         ASSERT_EQ(send(4, 0xFFFF), qarn::usbsim::success);
-        EXPECT_EQ(poll_and_fetch(), 71u);
         EXPECT_EQ(poll_and_fetch(), 71u);
         std::vector<uint32_t> seen;
         for (size_t i = 0; i < c.states.size(); ++i) seen.push_back(poll_and_fetch());
@@ -233,7 +243,6 @@ TEST_F(T81Device, ADoubleFeedGoesUnnoticedWhenTheWordSwitchesTheCheckOff) {
     plug(o);
     ASSERT_EQ(send(9, 0x20400), qarn::usbsim::success);  // no ultrasonic check
     ASSERT_EQ(send(4, 0xFFFF), qarn::usbsim::success);
-    EXPECT_EQ(poll_and_fetch(), 71u);
     EXPECT_EQ(poll_and_fetch(), 71u);
     EXPECT_EQ(poll_and_fetch(), 70u);
 }
@@ -250,19 +259,21 @@ TEST_F(T81Device, ASilentDeviceReportsNothingUntilStopped) {
     EXPECT_EQ(device_->stops(), 1);
 }
 
-TEST_F(T81Device, AStopLetsTheSheetInFlightFinish) {
+TEST_F(T81Device, AStopLetsTheSheetInFlightBeRead) {
     qarn::usbsim::t81_options o;
     o.sheets = 3;
     plug(o);
     ASSERT_EQ(send(4, 0xFFFF), qarn::usbsim::success);
-    EXPECT_EQ(poll_and_fetch(), 71u);  // front of sheet 1
+    const block b = ask(1);
+    ASSERT_EQ(b.data, 71u);
     ASSERT_EQ(send(5), qarn::usbsim::success);
-    EXPECT_EQ(poll_and_fetch(), 71u);  // its back still comes
-    EXPECT_EQ(poll_and_fetch(), 70u);
+    EXPECT_EQ(ask(1).data, 71u);  // still announced until read
+    fetch(b.length);
+    EXPECT_EQ(ask(1).data, 70u);
     EXPECT_EQ(device_->sheets_fed(), 1);
 }
 
-TEST_F(T81Device, AnUnplugHalfwayThroughASideEndsTheReadWithTheDeviceGone) {
+TEST_F(T81Device, AnUnplugHalfwayThroughASheetEndsTheReadWithTheDeviceGone) {
     qarn::usbsim::t81_options o;
     o.sheets = 2;
     o.conditions[1] = t81_condition::unplug;

@@ -1,6 +1,7 @@
 // The simulated t81 scanner: a sheet feeder whose board answers 12-byte command blocks on its
-// bulk pipes. Each side of a fed sheet is one JPEG image with the image-information trailer,
-// announced, read and popped on its own; device conditions are reported once at their sheet and
+// bulk pipes. Each fed sheet is one JPEG image holding both sides (the back on the left, the
+// front on the right) with the image-information trailer, announced, read and popped; device
+// conditions are reported once at their sheet and
 // the scan then goes on or ends with "stopped" (70), as the board does.
 #pragma once
 
@@ -24,12 +25,12 @@ namespace qarn::usbsim {
 enum class t81_condition {
     no_paper,     // state 2, then stopped
     jam,          // state 8: the sheet sticks, then stopped
-    double_feed,  // state 16, then the sheet's sides announced with 203, then stopped
+    double_feed,  // state 16, then the sheet's image announced with 203, then stopped
     cover_open,   // state 1
     hole,         // state 84, then the sheet feeds
     lens_dirty,   // state 204, then the sheet feeds
     silent,       // the device answers "nothing to report" from this sheet on until stopped
-    unplug,       // the device leaves halfway through sending this sheet's front
+    unplug,       // the device leaves halfway through sending this sheet
 };
 
 // "no-paper", "jam", "double-feed", "cover-open", "hole", "lens-dirty", "silent", "unplug".
@@ -59,8 +60,9 @@ struct t81_options {
 // and a condition name with its sheet ("jam=2").
 bool parse_t81_options(const settings& s, t81_options& out, std::string& error);
 
-// One side as the device sends it: the JPEG stream followed by the image-information trailer.
-bytes t81_encode_side(const cv::Mat& image, int sheet, int side, int dpi, int quality);
+// One sheet as the device sends it: the back and the front side by side in one JPEG stream,
+// followed by the image-information trailer.
+bytes t81_encode_sheet(const cv::Mat& front, const cv::Mat& back, int sheet, int dpi, int quality);
 
 class t81_device : public device {
 public:
@@ -105,7 +107,7 @@ private:
     void answer_status();
     void announce_ready();
     sheet_layout scan_layout() const;
-    const bytes& side_data(int sheet, int side);
+    const bytes& sheet_data(int sheet);
     void unplug_thread_main();
 
     t81_options options_;
@@ -116,14 +118,13 @@ private:
     bool stop_requested_ = false;
     bool silent_ = false;
     bool released_ = false;
-    int ready_sheet_ = 0;        // the sheet whose side waits to be read (0: none)
-    int ready_side_ = 0;         // 0 front, 1 back
-    bool double_fed_ = false;    // the ready sheet went through with another: its sides are 203
-    bool unplug_armed_ = false;  // the ready sheet's front leaves halfway
-    uint64_t image_served_ = 0;  // bytes of the ready side handed out so far
-    uint64_t image_queued_ = 0;  // bytes of the ready side asked for with GET_IMAGE
-    size_t expect_payload_ = 0;  // an OUT payload announced by the last block
-    std::map<std::pair<int, int>, bytes> cache_;  // encoded sides of the current sheet
+    int ready_sheet_ = 0;         // the sheet whose image waits to be read (0: none)
+    bool double_fed_ = false;     // the ready sheet went through with another: announced as 203
+    bool unplug_armed_ = false;   // the device leaves halfway through the ready sheet
+    uint64_t image_served_ = 0;   // bytes of the ready sheet handed out so far
+    uint64_t image_queued_ = 0;   // bytes of the ready sheet asked for with GET_IMAGE
+    size_t expect_payload_ = 0;   // an OUT payload announced by the last block
+    std::map<int, bytes> cache_;  // the encoded current sheet
     uint32_t config_ = 0;
     bool config_written_ = false;  // the driver sent its settings word
     uint32_t start_data_ = 0;
@@ -138,7 +139,7 @@ private:
     int stops_ = 0;
     std::vector<uint32_t> commands_;
 
-    // Leaving halfway through a side happens on a thread of the device's own, outside the
+    // Leaving halfway through a sheet happens on a thread of the device's own, outside the
     // handler's lock.
     std::mutex unplug_mutex_;
     std::condition_variable unplug_cv_;

@@ -10,50 +10,14 @@
 #include <vector>
 
 #include "api/usb/usb_io.h"
-#include "api/util/clock.h"
 #include "families/t72/lumo_scanner_t72.h"
 #include "scanner/options/option_settings.h"
+#include "test_support/scanned_images.h"
+#include "test_support/test_clock.h"
 #include "usbsim/server.h"
 #include "usbsim/t72_device.h"
 
 namespace qarn::test {
-
-// The driver's clock for the whole test program, installed once (threads of the USB layer
-// outlive single tests and keep using it). Skipping: the real clock, except that sleeps of
-// 100 ms and more pass at once (the simulated device needs no settling time). Racing: a
-// second passes in a real millisecond, for every thread alike. Time runs on without a jump
-// when the mode changes.
-class test_clock : public qarn::driver_clock {
-public:
-    enum mode { skipping, racing };
-    static test_clock& instance();
-    void set_mode(mode m);
-    mode current_mode();
-
-    uint64_t now_ms() override;
-    void sleep_ms(uint64_t ms) override;
-    bool wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint64_t ms,
-                  const std::function<bool()>& done) override;
-
-private:
-    uint64_t now_locked(uint64_t real_us);
-    std::mutex mutex_;
-    mode mode_ = skipping;
-    uint64_t base_virtual_ms_ = 0;
-    uint64_t base_real_us_ = 0;
-};
-
-// Puts the program's clock in a mode for the lifetime of the object.
-class clock_mode {
-public:
-    explicit clock_mode(test_clock::mode m) : previous_(test_clock::instance().current_mode()) {
-        test_clock::instance().set_mode(m);
-    }
-    ~clock_mode() { test_clock::instance().set_mode(previous_); }
-
-private:
-    test_clock::mode previous_;
-};
 
 // A t72 scanner object exposing the settings the tests change.
 class t72_under_test : public lumo_scanner_t72 {
@@ -150,24 +114,5 @@ private:
     std::shared_ptr<qarn::usbsim::device> any_;
     qarn::usb::usb_io* io_ = nullptr;
 };
-
-struct finished_image {
-    scanner_image_record record{};
-    std::vector<uint8_t> bytes;
-    cv::Mat mat() const;  // the image as B, G, R rows (or grey)
-};
-
-// Reads every finished image until the end marker; `end` receives the end status.
-std::vector<finished_image> read_all_images(lumo_scanner& s, uint32_t& end);
-// The same through the driver's exports, for an opened handle; `end` receives the last read's
-// answer.
-std::vector<finished_image> read_all_images(scanner_handle h, int& end);
-// Waits (bounded) until the driver lists a scanner of that name.
-bool wait_listed(const std::string& name);
-// Mean absolute difference per sample between two images of one size; -1 for other sizes.
-double mean_difference(const cv::Mat& a, const cv::Mat& b);
-// The smallest mean difference of the images' insides when one is moved by up to a pixel
-// either way (the pipeline may place an image a line off); -1 for other sizes.
-double registered_difference(const cv::Mat& got, const cv::Mat& expected);
 
 }  // namespace qarn::test
