@@ -56,6 +56,7 @@ const condition_name condition_names[] = {
     {"lens-dirty", t81_condition::lens_dirty, 204},
     {"silent", t81_condition::silent, 0},
     {"unplug", t81_condition::unplug, 0},
+    {"stuck", t81_condition::stuck, 0},
 };
 
 uint32_t condition_state(t81_condition c) {
@@ -414,6 +415,10 @@ void t81_device::answer_status() {
                     feed();
                     unplug_armed_ = true;
                     return announce_ready();
+                case t81_condition::stuck:
+                    feed();
+                    stuck_ = true;
+                    return announce_ready();
                 case t81_condition::double_feed:
                     // Two sheets went through as one: their image follows, marked, then the
                     // scan ends.
@@ -446,7 +451,7 @@ void t81_device::handle_block(uint32_t command, uint32_t data, uint32_t length) 
         case cmd_get_status:
             return answer_status();
         case cmd_get_image: {
-            if (!ready_sheet_) return;  // nothing to send: the reads time out
+            if (!ready_sheet_ || stuck_) return;  // nothing to send: the reads time out
             const bytes& b = sheet_data(ready_sheet_);
             const size_t n = std::min<size_t>(length, b.size());
             image_served_ = 0;
@@ -459,6 +464,7 @@ void t81_device::handle_block(uint32_t command, uint32_t data, uint32_t length) 
                 unplug_armed_ = false;
                 image_served_ = image_queued_ = 0;
                 ready_sheet_ = 0;
+                stuck_ = false;
                 // After a double feed the scan ends once the sheet's image is gone.
                 if (double_fed_ && phase_ == phase::scanning) phase_ = phase::ending;
                 double_fed_ = false;
@@ -472,6 +478,7 @@ void t81_device::handle_block(uint32_t command, uint32_t data, uint32_t length) 
             silent_ = false;
             ready_sheet_ = 0;
             double_fed_ = false;
+            stuck_ = false;
             return;
         case cmd_stop_scan:
             ++stops_;

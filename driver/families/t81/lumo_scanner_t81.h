@@ -153,7 +153,7 @@ public:
     uint64_t drained_bytes() const { return drained_bytes_; }
 
     // Reads of an image piece that may time out in a row before the image is given up.
-    static constexpr int image_timeout_retries = 10;
+    static constexpr int image_timeout_retries = 3;
 
 private:
     void empty_bulk_in();

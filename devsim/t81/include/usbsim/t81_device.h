@@ -31,9 +31,11 @@ enum class t81_condition {
     lens_dirty,   // state 204, then the sheet feeds
     silent,       // the device answers "nothing to report" from this sheet on until stopped
     unplug,       // the device leaves halfway through sending this sheet
+    stuck,        // the sheet is announced but none of its image ever comes
 };
 
-// "no-paper", "jam", "double-feed", "cover-open", "hole", "lens-dirty", "silent", "unplug".
+// "no-paper", "jam", "double-feed", "cover-open", "hole", "lens-dirty", "silent", "unplug",
+// "stuck".
 bool parse_t81_condition(const std::string& text, t81_condition& out);
 const char* t81_condition_name(t81_condition c);
 
@@ -121,6 +123,7 @@ private:
     int ready_sheet_ = 0;         // the sheet whose image waits to be read (0: none)
     bool double_fed_ = false;     // the ready sheet went through with another: announced as 203
     bool unplug_armed_ = false;   // the device leaves halfway through the ready sheet
+    bool stuck_ = false;          // the ready sheet's image never comes
     uint64_t image_served_ = 0;   // bytes of the ready sheet handed out so far
     uint64_t image_queued_ = 0;   // bytes of the ready sheet asked for with GET_IMAGE
     size_t expect_payload_ = 0;   // an OUT payload announced by the last block

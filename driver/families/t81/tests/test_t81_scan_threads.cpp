@@ -212,6 +212,21 @@ TEST_F(T81Scan, ADeviceThatFallsSilentEndsTheScanAsATimeOut) {
     EXPECT_EQ(uint32_t(end), SCANNER_ERR_TIMEOUT);
 }
 
+TEST_F(T81Scan, AnImageThatNeverComesEndsTheScanAsATimeOut) {
+    // The piece is asked for again a bounded number of times, then the scan stops: the device
+    // lock is not held for ever.
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t81_options o;
+    o.sheets = 2;
+    o.conditions[1] = qarn::usbsim::t81_condition::stuck;
+    open(o);
+    int end = 0;
+    const auto images = scan(end);
+    EXPECT_TRUE(images.empty());
+    EXPECT_EQ(uint32_t(end), SCANNER_ERR_TIMEOUT);
+    EXPECT_GE(device_->stops(), 1);  // the failed image stops the scan
+}
+
 TEST_F(T81Scan, WhatAPreviousSessionLeftOnThePipeIsDrainedAtOpen) {
     // The bytes waiting on bulk-IN and the 14-byte answer of the drain's own serial request are
     // read and thrown away: the first reply after the open is the device's real answer.
