@@ -61,8 +61,13 @@ LAYERS = {
     "devsim/t72": ["devsim/include", "devsim/pages", "driver/products"],
     "devsim/src": ["devsim/t72"],
     "devsim": ["devsim/src"],
+    # The access layer's public headers, which the data source uses too.
+    "access/include": [],
     # The access layer sees the driver only through its public header.
-    "access": ["driver/include", "base", "log", "lang"],
+    "access": ["access/include", "driver/include", "base", "log", "lang"],
+    # The TWAIN data source, on the TWAIN kit and the window messages; it sees the access layer
+    # only through the layer's public headers (and loads the layer itself at run time).
+    "twainds": ["platform/twain", "platform/winmsg", "base", "log", "lang", "access/include"],
     # Benchmarks measure any layer.
     "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src"],
     # Helpers shared by the tests of several driver folders (the fake family over the scanner
