@@ -110,7 +110,9 @@ public:
 private:
     void put(const std::string& text) {
         if (!to_file_) {
-            ds_log_info("%s", text.c_str());
+            // The log service ends its lines itself.
+            std::string line = text.substr(0, text.find_last_not_of('\n') + 1);
+            if (!line.empty()) ds_log_info("%s", line.c_str());
             return;
         }
         if (fd_ < 0) return;
