@@ -22,14 +22,14 @@ TEST(Entry, IdentityWithoutInstanceIsTheBuiltInOneWithTheCallersId) {
     TW_IDENTITY id{};
     id.Id = 7;
     ASSERT_EQ(app.call(DG_CONTROL, DAT_IDENTITY, MSG_GET, &id), TWRC_SUCCESS);
-    EXPECT_EQ(id.Id, 7u);
+    EXPECT_EQ(+id.Id, 7u);
     EXPECT_STREQ(id.ProductName, "Tervana RV41 Scanner");
     EXPECT_STREQ(id.ProductFamily, "T5516 Series");
     EXPECT_STREQ(id.Manufacturer, "TERVANA");
     EXPECT_STREQ(id.Version.Info, "v4.61.20100.26140");
     EXPECT_EQ(id.Version.MajorNum, 4);
     EXPECT_EQ(id.Version.MinorNum, 61);
-    EXPECT_EQ(id.SupportedGroups, static_cast<TW_UINT32>(DG_CONTROL | DG_IMAGE | DF_DS2));
+    EXPECT_EQ(+id.SupportedGroups, static_cast<TW_UINT32>(DG_CONTROL | DG_IMAGE | DF_DS2));
     // Linux managers take 2.4 and later only.
     EXPECT_EQ(id.ProtocolMajor, 2);
     EXPECT_GE(id.ProtocolMinor, 4);
@@ -187,9 +187,11 @@ TEST(Entry, MemoryComesFromTheManagerOrTheProcessTableAndSparesTheTriplesHandle)
     TW_CAPABILITY cap{};
     cap.hContainer = h;
     TW_HANDLE seen = nullptr, seen_after_nested = nullptr;
+    bool nesting = false;
     made.last()->during = [&](const std::string&) {
+        if (nesting) return;
+        nesting = true;
         seen = dsm_protected_handle();
-        made.last()->during = nullptr;
         TW_CAPABILITY nested{};
         nested.hContainer = reinterpret_cast<TW_HANDLE>(&nested);
         app.call(DG_CONTROL, DAT_CAPABILITY, MSG_GET, &nested);
@@ -201,6 +203,24 @@ TEST(Entry, MemoryComesFromTheManagerOrTheProcessTableAndSparesTheTriplesHandle)
     EXPECT_EQ(seen_after_nested, h);
     EXPECT_EQ(dsm_protected_handle(), nullptr);
     EXPECT_EQ(QarnTwain_MemLiveHandles(), live + 1);
+    ds_memory().free(h);
+    EXPECT_EQ(QarnTwain_MemLiveHandles(), live);
+}
+
+TEST(Entry, AManagerWithoutMemoryCallsLeavesTheProcessTable) {
+    scripted_instances made;
+    TW_ENTRYPOINT points{};
+    points.Size = sizeof points;
+    points.DSM_Entry = [](pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16,
+                          TW_MEMREF) -> TW_UINT16 { return TWRC_SUCCESS; };
+    points.DSM_MemAllocate = &QarnTwain_MemAllocate;  // the other three missing
+    TW_IDENTITY manager{};
+    ASSERT_EQ(DS_Entry(&manager, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &points), TWRC_SUCCESS);
+    TW_UINT32 live = QarnTwain_MemLiveHandles();
+    TW_HANDLE h = ds_memory().allocate(16);
+    ASSERT_NE(h, nullptr);
+    EXPECT_NE(ds_memory().lock(h), nullptr);
+    ds_memory().unlock(h);
     ds_memory().free(h);
     EXPECT_EQ(QarnTwain_MemLiveHandles(), live);
 }

@@ -16,7 +16,10 @@ TW_UINT16 fake_manager(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT
 }  // namespace
 
 Result scripted_ds::op(const std::string& name, Result result) {
-    calls.push_back(name);
+    {
+        std::lock_guard<std::mutex> lock(calls_mutex);
+        calls.push_back(name);
+    }
     if (during) during(name);
     return result;
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -24,7 +25,9 @@ public:
     TW_UINT16 pending = 0;
     // Runs inside every operation (to throw, for example).
     std::function<void(const std::string&)> during;
+    // Operations called, in order (recorded under calls_mutex: several threads call).
     std::vector<std::string> calls;
+    std::mutex calls_mutex;
 
     using veyra_ds::set_invoker;
 
