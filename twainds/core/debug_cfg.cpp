@@ -17,8 +17,7 @@ namespace ini = qarn::base::ini;
 constexpr ini::dialect k_profile_format{
     1023, " \t\r\n", {";", ""}, ini::section_rule::to_first_bracket, ini::pair_rule::trimmed, "="};
 
-std::optional<std::string> value_of(const std::string& path, const char* section,
-                                    const char* key) {
+std::optional<std::string> value_of(const std::string& path, const char* section, const char* key) {
     if (path.empty()) return std::nullopt;
     ini::document file;
     if (ini::read_file(path.c_str(), k_profile_format, file) != ini::read_result::ok)
@@ -46,8 +45,7 @@ std::int32_t cfg_int(const std::string& path, const char* section, const char* k
     return static_cast<std::int32_t>(std::strtol(text->c_str(), nullptr, 10));
 }
 
-std::optional<std::string> cfg_text(const std::string& path, const char* section,
-                                    const char* key) {
+std::optional<std::string> cfg_text(const std::string& path, const char* section, const char* key) {
     std::optional<std::string> text = value_of(path, section, key);
     if (text && text->size() > 259) text->resize(259);
     return text;

@@ -17,8 +17,7 @@ std::optional<std::string> debug_cfg_text(const char* section, const char* key);
 // The same from a given file.
 std::int32_t cfg_int(const std::string& path, const char* section, const char* key,
                      std::int32_t absent);
-std::optional<std::string> cfg_text(const std::string& path, const char* section,
-                                    const char* key);
+std::optional<std::string> cfg_text(const std::string& path, const char* section, const char* key);
 
 }  // namespace qarn::twain
 

@@ -139,8 +139,7 @@ Result call_instance(const std::shared_ptr<veyra_ds>& instance, bool created, pT
     }
     bool identity = dg == DG_CONTROL && dat == DAT_IDENTITY;
     if ((identity && msg == MSG_CLOSEDS && result.returnCode() == ReturnCode::Success) ||
-        (identity && msg == MSG_OPENDS && created &&
-         result.returnCode() != ReturnCode::Success))
+        (identity && msg == MSG_OPENDS && created && result.returnCode() != ReturnCode::Success))
         drop(instance);
     return result;
 }
@@ -203,8 +202,7 @@ TW_UINT16 dispatch(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 m
         set_static_status(Status(ConditionCode::Bummer));
     }
     try {
-        triple_log_hook(dg, dat, msg, data, instance ? instance->state() : 0, nullptr,
-                        "Exception");
+        triple_log_hook(dg, dat, msg, data, instance ? instance->state() : 0, nullptr, "Exception");
     } catch (...) {
     }
     return TWRC_FAILURE;
@@ -263,7 +261,8 @@ TW_HANDLE dsm_protected_handle() { return t_protected_handle; }
 Status folded_status(const Result& result) {
     TW_UINT16 code = static_cast<TW_UINT16>(result.conditionCode());
     if (code <= TWCC_CHECKDEVICEONLINE) return result.status();
-    TW_UINT16 data = code >= 0x8000 && code <= 0xDAFF ? static_cast<TW_UINT16>(code - 0x8000) : code;
+    TW_UINT16 data =
+        code >= 0x8000 && code <= 0xDAFF ? static_cast<TW_UINT16>(code - 0x8000) : code;
     return Status(ConditionCode::OperationError, data);
 }
 

@@ -22,7 +22,7 @@ std::string normalised(std::string path) {
 int copy_then_remove(const std::string& source, const std::string& target) {
     int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return errno;
-    struct stat st{};
+    struct stat st {};
     fstat(in, &st);
     int out = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
     if (out < 0) {
@@ -40,8 +40,10 @@ int copy_then_remove(const std::string& source, const std::string& target) {
         for (ssize_t done = 0; done < n && !error;) {
             ssize_t w = write(out, buffer + done, static_cast<std::size_t>(n - done));
             if (w < 0 && errno == EINTR) continue;
-            if (w < 0) error = errno;
-            else done += w;
+            if (w < 0)
+                error = errno;
+            else
+                done += w;
         }
         if (error) break;
     }
@@ -60,12 +62,12 @@ int move_file_quiet(std::string source, std::string target) {
     if (source == target) return 0;
     source = normalised(source);
     target = normalised(target);
-    struct stat to{};
+    struct stat to {};
     if (stat(target.c_str(), &to) == 0 && S_ISDIR(to.st_mode)) {
         if (target.back() != '/') target += '/';
         target += source.substr(source.find_last_of('/') + 1);
     }
-    struct stat from{};
+    struct stat from {};
     if (stat(source.c_str(), &from) != 0) return errno;
     if (stat(target.c_str(), &to) == 0 && from.st_dev == to.st_dev && from.st_ino == to.st_ino)
         return 0;

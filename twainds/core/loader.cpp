@@ -100,7 +100,7 @@ void note(const std::string& line) {
 // Whether others than the owner (root or this user) may change the file or folder: such a
 // file must not choose which code the host runs.
 bool writable_by_others(const std::string& path, std::string* why) {
-    struct stat st{};
+    struct stat st {};
     if (stat(path.c_str(), &st) != 0) return false;
     if (st.st_mode & (S_IWGRP | S_IWOTH)) {
         *why = "writable by others";
@@ -229,10 +229,9 @@ bool load_sane_util_initialize() {
 
     std::string log_path = folder + k_log_service;
     libs.log = dlopen(log_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (libs.log &&
-        bind_all(libs.log, {{"EnableLog", reinterpret_cast<void**>(&libs.enable_log)},
-                            {"DisableLog", reinterpret_cast<void**>(&libs.disable_log)},
-                            {"InfoLog", reinterpret_cast<void**>(&libs.info_log)}})) {
+    if (libs.log && bind_all(libs.log, {{"EnableLog", reinterpret_cast<void**>(&libs.enable_log)},
+                                        {"DisableLog", reinterpret_cast<void**>(&libs.disable_log)},
+                                        {"InfoLog", reinterpret_cast<void**>(&libs.info_log)}})) {
         libs.log_handle = libs.enable_log(nullptr, "TervanaScan", "twain");
     } else {
         libs.enable_log = nullptr, libs.disable_log = nullptr, libs.info_log = nullptr;
@@ -269,8 +268,8 @@ bool load_sane_util_initialize() {
 
 bool load_sane_util_is_loaded() {
     std::shared_lock<std::shared_mutex> lock(loader().mutex);
-    return loader().libs.initialize && loader().libs.open_scanner && loader().libs.is_scanner_online &&
-           loader().libs.uninitialize;
+    return loader().libs.initialize && loader().libs.open_scanner &&
+           loader().libs.is_scanner_online && loader().libs.uninitialize;
 }
 
 void load_sane_util_unload() {

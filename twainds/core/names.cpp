@@ -266,49 +266,26 @@ constexpr name_row<TW_UINT16> k_msgs[] = {
 };
 
 constexpr name_row<TW_UINT16> k_conditions[] = {
-    {0, "Success"},
-    {1, "Bummer"},
-    {2, "LowMemory"},
-    {3, "NoDs"},
-    {4, "MaxConnections"},
-    {5, "OperationError"},
-    {6, "BadCap"},
-    {9, "BadProtocol"},
-    {10, "BadValue"},
-    {11, "SeqError"},
-    {12, "BadDest"},
-    {13, "CapUnsupported"},
-    {14, "CapBadOperation"},
-    {15, "CapSeqError"},
-    {16, "Denied"},
-    {17, "FileExists"},
-    {18, "FileNotFound"},
-    {19, "NotEmpty"},
-    {20, "PaperJam"},
-    {21, "PaperDoubleFeed"},
-    {22, "FileWriteError"},
-    {23, "CheckDeviceOnline"},
-    {24, "InterLock"},
-    {25, "DamagedCorner"},
-    {26, "FocusError"},
-    {27, "DocTooLight"},
-    {28, "DocTooDark"},
-    {29, "NoMedia"},
+    {0, "Success"},          {1, "Bummer"},
+    {2, "LowMemory"},        {3, "NoDs"},
+    {4, "MaxConnections"},   {5, "OperationError"},
+    {6, "BadCap"},           {9, "BadProtocol"},
+    {10, "BadValue"},        {11, "SeqError"},
+    {12, "BadDest"},         {13, "CapUnsupported"},
+    {14, "CapBadOperation"}, {15, "CapSeqError"},
+    {16, "Denied"},          {17, "FileExists"},
+    {18, "FileNotFound"},    {19, "NotEmpty"},
+    {20, "PaperJam"},        {21, "PaperDoubleFeed"},
+    {22, "FileWriteError"},  {23, "CheckDeviceOnline"},
+    {24, "InterLock"},       {25, "DamagedCorner"},
+    {26, "FocusError"},      {27, "DocTooLight"},
+    {28, "DocTooDark"},      {29, "NoMedia"},
 };
 
 constexpr name_row<TW_UINT16> k_return_codes[] = {
-    {0, "Success"},
-    {1, "Failure"},
-    {2, "CheckStatus"},
-    {3, "Cancel"},
-    {4, "DsEvent"},
-    {5, "NotDsEvent"},
-    {6, "XferDone"},
-    {7, "EndOfList"},
-    {8, "InfoNotSupported"},
-    {9, "DataNotAvailable"},
-    {10, "Busy"},
-    {11, "ScannerLocked"},
+    {0, "Success"},          {1, "Failure"},          {2, "CheckStatus"}, {3, "Cancel"},
+    {4, "DsEvent"},          {5, "NotDsEvent"},       {6, "XferDone"},    {7, "EndOfList"},
+    {8, "InfoNotSupported"}, {9, "DataNotAvailable"}, {10, "Busy"},       {11, "ScannerLocked"},
 };
 
 constexpr name_row<TW_UINT32> k_groups[] = {
@@ -318,11 +295,7 @@ constexpr name_row<TW_UINT32> k_groups[] = {
 };
 
 constexpr name_row<TW_UINT16> k_states[] = {
-    {3, "Closed"},
-    {4, "Open"},
-    {5, "Enabled"},
-    {6, "XferReady"},
-    {7, "Xferring"},
+    {3, "Closed"}, {4, "Open"}, {5, "Enabled"}, {6, "XferReady"}, {7, "Xferring"},
 };
 
 template <class Key, std::size_t N>

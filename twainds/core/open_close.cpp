@@ -55,7 +55,8 @@ bool dtwain_loaded() {
 }
 
 bool collect_text(void* value, std::int32_t, std::int32_t, void* user) {
-    if (value) static_cast<std::vector<std::string>*>(user)->emplace_back(static_cast<char*>(value));
+    if (value)
+        static_cast<std::vector<std::string>*>(user)->emplace_back(static_cast<char*>(value));
     return true;
 }
 
@@ -141,7 +142,8 @@ Result veyra_ds::identityOpenDs(pTW_IDENTITY origin) {
     ui_event.reset();
     release(invoker);
     int started = threads.start_thread(&veyra_ds::run_ui_thread, 0);
-    if (started != 0) ds_log_info("veyra_ds::identityOpenDs: no user-interface thread: %d", started);
+    if (started != 0)
+        ds_log_info("veyra_ds::identityOpenDs: no user-interface thread: %d", started);
     return Result::success();
 }
 

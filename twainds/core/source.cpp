@@ -81,7 +81,8 @@ Result veyra_ds::set_state_enabled_on_error(std::int32_t error, const char* oper
                operation, error);
         set_state(5);
     }
-    if (error == scanner_err_user_canceled) return Result(ReturnCode::Cancel, ConditionCode::Success);
+    if (error == scanner_err_user_canceled)
+        return Result(ReturnCode::Cancel, ConditionCode::Success);
     return Result(rc, static_cast<ConditionCode>(scanner_error_to_condition(error)));
 }
 

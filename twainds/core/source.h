@@ -165,7 +165,6 @@ private:
     sane::ISaneInvoker* invoker_ = nullptr;
 };
 
-
 }  // namespace qarn::twain
 
 #endif

@@ -182,8 +182,7 @@ struct route_table {
         if (r.returnCode() == ReturnCode::Success) to(s, 4);
     }
     static void enabled(ds& s, TW_UINT16, TW_MEMREF, const Result& r) {
-        if ((r.returnCode() == ReturnCode::Success ||
-             r.returnCode() == ReturnCode::CheckStatus) &&
+        if ((r.returnCode() == ReturnCode::Success || r.returnCode() == ReturnCode::CheckStatus) &&
             s.state() == 4)
             to(s, 5);
     }

@@ -31,8 +31,7 @@ namespace {
 constexpr int k_max_files = 2;
 constexpr off_t k_max_file_size = 0x400000;  // 4 MiB
 constexpr std::size_t k_line_bytes = 512;
-constexpr const char* k_rule =
-    "======================================================";
+constexpr const char* k_rule = "======================================================";
 
 unsigned long thread_number() { return static_cast<unsigned long>(syscall(SYS_gettid)); }
 
@@ -148,7 +147,7 @@ void file_logger::open(const std::string& folder) {
     };
     std::vector<noted> files;
     for (int n = 1; n <= k_max_files; ++n) {
-        struct stat st{};
+        struct stat st {};
         if (stat((base_ + std::to_string(n) + ".log").c_str(), &st) == 0)
             files.push_back({n, st.st_size, st.st_mtim});
         else if (n == 1)
@@ -176,7 +175,7 @@ void file_logger::open(const std::string& folder) {
                   static_cast<unsigned>(getpid()), k_rule);
     put(line);
     for (const std::string& manager : loaded_managers()) {
-        struct stat st{};
+        struct stat st {};
         std::time_t built = stat(manager.c_str(), &st) == 0 ? st.st_mtime : 0;
         char head[64];
         std::snprintf(head, sizeof head, " (0x%lx-%9s): DSM - ", thread_number(), "None");
@@ -205,8 +204,8 @@ void file_logger::write(const std::string& line, bool fold_repeats) {
     put(line + "\n");
 }
 
-using hook_function = void (*)(TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF, TW_UINT16,
-                               const Result*, const char*);
+using hook_function = void (*)(TW_UINT32, TW_UINT16, TW_UINT16, TW_MEMREF, TW_UINT16, const Result*,
+                               const char*);
 
 struct log_state {
     std::mutex setup_mutex;
@@ -242,9 +241,9 @@ void triple_log(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data, TW_U
                       stamp.c_str(), thread_number(), state_text.c_str(), tag, names.c_str(),
                       ui->ShowUI, ui->ModalUI, ui->hParent, rc.c_str(), cc.c_str());
     } else {
-        std::snprintf(line, sizeof line, "[%s] (0x%lx-%9s): %s(%s, %p) = {%s, %s}",
-                      stamp.c_str(), thread_number(), state_text.c_str(), tag, names.c_str(),
-                      data, rc.c_str(), cc.c_str());
+        std::snprintf(line, sizeof line, "[%s] (0x%lx-%9s): %s(%s, %p) = {%s, %s}", stamp.c_str(),
+                      thread_number(), state_text.c_str(), tag, names.c_str(), data, rc.c_str(),
+                      cc.c_str());
     }
     logger->write(line, true);
 }

@@ -120,7 +120,9 @@ TEST_F(Folders, FromTheBuildTreeTheBuildsOwnAccessLayerWithNoSetup) {
     std::string output;
     EXPECT_EQ(run_program({host_, built_ds_}, &output), 1) << output;
     std::string log_file = env_.root + "/local/TervanaScan/log/twainds-host/twain.log";
-    EXPECT_EQ(count_containing(read_lines(log_file), "load_sane_util: " + lib_ + "/libQarnSaneXY.so = "), 1)
+    EXPECT_EQ(
+        count_containing(read_lines(log_file), "load_sane_util: " + lib_ + "/libQarnSaneXY.so = "),
+        1)
         << read_text(log_file);
     setenv("QARN_REGISTRY", env_.registry_file.c_str(), 1);
 }

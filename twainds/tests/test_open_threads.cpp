@@ -21,9 +21,9 @@ struct open_case {
     const char* debug_cfg;
     TW_UINT16 rc;
     TW_UINT16 condition;
-    int opens;           // calls of open_scanner
-    int shown_on;        // the call (1-based) with the show-message flag, 0: none
-    int waited_logged;   // the count "OpenDS: wait and try %d times." names, 0: no such line
+    int opens;          // calls of open_scanner
+    int shown_on;       // the call (1-based) with the show-message flag, 0: none
+    int waited_logged;  // the count "OpenDS: wait and try %d times." names, 0: no such line
 };
 
 const open_case k_cases[] = {
@@ -35,8 +35,8 @@ const open_case k_cases[] = {
      TWCC_NODS, 1, 0, 0},
     {"never found, limit 2", "not_found=1000", "wait-ds-times=2\n", TWRC_FAILURE, TWCC_NODS, 3, 3,
      3},
-    {"found on the last allowed attempt", "not_found=2", "wait-ds-times=2\n", TWRC_SUCCESS, 0, 3,
-     3, 2},
+    {"found on the last allowed attempt", "not_found=2", "wait-ds-times=2\n", TWRC_SUCCESS, 0, 3, 3,
+     2},
     {"other error, no retry", "error=0xDE0A", "", TWRC_FAILURE, TWCC_PAPERJAM, 1, 0, 0},
     {"opened by another process", "error=275", "", TWRC_FAILURE, TWCC_MAXCONNECTIONS, 1, 0, 0},
     {"no scanner and no error", "empty_ok=1", "", TWRC_FAILURE, TWCC_BUMMER, 1, 0, 0},
@@ -101,8 +101,13 @@ TEST(OpenClose, CloseStopsTheThreadsHidesTheDialogsAndUnloadsAndTheSourceReopens
     EXPECT_FALSE(load_sane_util_is_loaded());
     EXPECT_EQ(find_instance(6), nullptr);
     std::vector<std::string> record = env.record();
-    const char* order[] = {"initialize tag=4e575400", "open id=3f997200", "callback set",
-                           "callback cleared", "ui_hide", "closed", "uninitialize"};
+    const char* order[] = {"initialize tag=4e575400",
+                           "open id=3f997200",
+                           "callback set",
+                           "callback cleared",
+                           "ui_hide",
+                           "closed",
+                           "uninitialize"};
     std::size_t at = 0;
     for (const char* step : order) {
         while (at < record.size() && record[at].find(step) == std::string::npos) ++at;
@@ -169,8 +174,9 @@ TEST(OpenClose, TheAccessLayerStartsWithTheUsersLanguage) {
     for (const row& r : rows) {
         reset_entry();
         source_env env;
-        if (r.config) write_text(env.root + "/config/TervanaScan/Cfg/config.ini",
-                                 std::string("[global]\n") + r.config);
+        if (r.config)
+            write_text(env.root + "/config/TervanaScan/Cfg/config.ini",
+                       std::string("[global]\n") + r.config);
         ds_app app(12);
         ASSERT_EQ(app.open(), TWRC_SUCCESS);
         EXPECT_EQ(count_containing(env.record(), "cp=" + std::to_string(r.code_page)), 1)

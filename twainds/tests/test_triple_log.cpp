@@ -23,9 +23,7 @@ protected:
         reset_entry();
     }
     std::string log_folder() const { return env_.root + "/local/TervanaScan/log/" + host_name(); }
-    std::string first_file() const {
-        return log_folder() + "/triples_QarnTwainT5516_1.log";
-    }
+    std::string first_file() const { return log_folder() + "/triples_QarnTwainT5516_1.log"; }
     source_env env_;
     scripted_instances made_;
 };
@@ -72,8 +70,7 @@ TEST_F(TripleLog, TenRepeatsFoldIntoOneLineAndACount) {
             EXPECT_NE(line.find("  Enabled): Entry(Control, Event, ProcessEvent, 0x"),
                       std::string::npos)
                 << line;
-            EXPECT_NE(line.find("= {Success, Success} (* 10 times)"), std::string::npos)
-                << line;
+            EXPECT_NE(line.find("= {Success, Success} (* 10 times)"), std::string::npos) << line;
         }
     }
     EXPECT_EQ(count_containing(lines, "Entry(Control, Capability, Get, cap.9999) = {Failure, 40}"),
@@ -123,7 +120,7 @@ TEST_F(TripleLog, TheLogServiceSinkWritesNoFileAndCountsOnALineOfItsOwn) {
     }
     app.call(DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, nullptr);
     load_sane_util_unload();
-    struct stat st{};
+    struct stat st {};
     EXPECT_NE(stat(first_file().c_str(), &st), 0);
     std::vector<std::string> log = env_.log_lines();
     EXPECT_EQ(count_containing(log, "Entry(Control, Status, Get"), 1);

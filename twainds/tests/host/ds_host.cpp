@@ -44,8 +44,7 @@ int main(int argc, char** argv) {
     std::strcpy(app.ProductName, "twainds-host");
     TW_IDENTITY source{};
     TW_UINT16 rc = entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_GET, &source);
-    std::printf("identity rc=%u name=%s family=%s\n", rc, source.ProductName,
-                source.ProductFamily);
+    std::printf("identity rc=%u name=%s family=%s\n", rc, source.ProductName, source.ProductFamily);
     int failures = rc == TWRC_SUCCESS ? 0 : 1;
     for (int i = 0; i < cycles; ++i) {
         TW_ENTRYPOINT points{};

@@ -24,8 +24,7 @@ Result scripted_ds::op(const std::string& name, Result result) {
     return result;
 }
 
-scripted_instances::scripted_instances()
-    : last_(std::make_shared<std::shared_ptr<scripted_ds>>()) {
+scripted_instances::scripted_instances() : last_(std::make_shared<std::shared_ptr<scripted_ds>>()) {
     auto last = last_;
     set_instance_factory([last]() {
         auto made = std::make_shared<scripted_ds>();

@@ -1,7 +1,7 @@
 #include "test_env.h"
 
-#include <stdlib.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,7 +54,7 @@ std::vector<std::string> read_lines(const std::string& path) {
 
 void copy_file(const std::string& from, const std::string& to) {
     write_text(to, read_text(from));
-    struct stat st{};
+    struct stat st {};
     if (stat(from.c_str(), &st) == 0) chmod(to.c_str(), st.st_mode & 0777);
 }
 
@@ -67,8 +67,8 @@ source_env::source_env() {
     setenv("QARN_FAKE_ACCESS", "", 1);
     registry_file = root + "/registry.ini";
     const char* fake = std::getenv("QARN_FAKE_ACCESS_DIR");
-    write_text(registry_file, std::string("[Software\\TERVANAScan]\nDriverPath64=") +
-                                  (fake ? fake : "") + "\n");
+    write_text(registry_file,
+               std::string("[Software\\TERVANAScan]\nDriverPath64=") + (fake ? fake : "") + "\n");
     setenv("QARN_REGISTRY", registry_file.c_str(), 1);
 }
 
