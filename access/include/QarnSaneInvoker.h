@@ -387,7 +387,6 @@ protected:
     ~ISaneInvoker() = default;
 };
 
-
 // The table of the layer's SANE-style routines handed to the settings user interface library, so
 // that its dialogs list devices and read and write options without linking the layer. Entries 13
 // and 14 (init and exit) stay null.
@@ -400,8 +399,7 @@ struct SaneEntryTable {
                                   void* value, SANE_Int* info);
     SANE_Status (*get_parameters)(SANE_Handle handle, SANE_Parameters* params);
     SANE_Status (*start)(SANE_Handle handle);
-    SANE_Status (*read)(SANE_Handle handle, SANE_Byte* data, SANE_Int max_length,
-                        SANE_Int* length);
+    SANE_Status (*read)(SANE_Handle handle, SANE_Byte* data, SANE_Int max_length, SANE_Int* length);
     void (*cancel)(SANE_Handle handle);
     SANE_Status (*set_io_mode)(SANE_Handle handle, SANE_Bool non_blocking);
     SANE_Status (*get_select_fd)(SANE_Handle handle, SANE_Int* fd);
@@ -436,9 +434,8 @@ using apply_current_config = char* (*)(const char* device_name, SANE_Handle hand
                                        const SaneEntryTable* table);
 using show_setting_ui = std::int32_t (*)(SANE_Handle handle, window_handle parent,
                                          const SaneEntryTable* table, const char* device_name,
-                                         bool with_scan, ui_event_callback callback,
-                                         void* context, progress_notify_func* notify,
-                                         void** notify_context);
+                                         bool with_scan, ui_event_callback callback, void* context,
+                                         progress_notify_func* notify, void** notify_context);
 using show_progress_ui = std::int32_t (*)(window_handle parent, ui_event_callback callback,
                                           void* context, progress_notify_func* notify,
                                           void** notify_context);

@@ -13,8 +13,7 @@ bool device_matches(std::uint16_t record_vid, std::uint16_t record_pid, std::uin
 
 // The names of the attached devices that answer `device_id`, in the driver's order. *status, when
 // given, receives the driver's enumeration answer (0 on success).
-std::vector<std::string> enumerate_matching_devices(std::uint32_t device_id,
-                                                    int* status = nullptr);
+std::vector<std::string> enumerate_matching_devices(std::uint32_t device_id, int* status = nullptr);
 
 // More than one matching device: each is opened for its serial number; devices without one are
 // left out. None with a serial number: the first name; one: its name; several: the settings

@@ -70,13 +70,34 @@ public:
     const std::vector<extended_option>& extended() const { return extended_; }
 
 private:
+    // The TWAIN language capability, served by the option of fixed id 0x885C ("language").
+    static constexpr std::int32_t twain_language_capability = 0x102C;
+
     void register_extended(int position, std::int32_t base_option, extended_handler handler);
+    // Reports one option with its default value to the scheme store's catalogue.
+    void report_to_store(gb::scanner_cfg& store, std::int32_t number,
+                         const SANE_Option_Descriptor& descriptor);
+    const extended_option* find_extended(std::int32_t number) const;
+    // The option number an id of get_value / set_value stands for; false when it has none.
+    bool option_number(std::int32_t id, std::int32_t& number) const;
+    // In the fixed-id map and mapped to itself: answered by the driver directly.
+    bool is_self_mapped(std::int32_t id) const;
+    bool get_self_mapped(std::int32_t id, value_callback callback, void* user_data);
+    bool report_driver_option(std::int32_t number, bool as_language, value_callback callback,
+                              void* user_data);
+    // "scan-count" while "scan-mode" scans continuously: -1.
+    bool scanning_continuously();
+    void align_scan_mode(std::int32_t count);
+    void log_set(std::int32_t number, const extended_option* extended,
+                 const SANE_Option_Descriptor* descriptor, const void* sane_value,
+                 const void* caller_value);
 
     std::uint64_t handle_ = 0;
     std::int32_t next_extended_id_ = first_extended_id;
     std::map<std::int32_t, std::int32_t> fixed_ids_;
     std::int32_t getters_[getter_count];
     std::vector<extended_option> extended_;
+    std::map<std::int32_t, int> extended_positions_;  // extended number -> getter position
     bool option_set_ = false;
 };
 

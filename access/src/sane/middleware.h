@@ -106,5 +106,8 @@ private:
 
 // Text of a value for logs and dialogs.
 std::string option_value_to_text(int type, const void* value);
+// Bytes a read of a device-information id writes (its length in the driver's parameter
+// table); 0 for an id that is not there.
+int device_information_length(int64_t key);
 
 }  // namespace qarn::sane

@@ -100,6 +100,11 @@ void allocating_copy(const void* src, size_t n, void* dst) {
 
 }  // namespace
 
+int device_information_length(int64_t key) {
+    const info_parameter* p = info_parameter_of(key);
+    return p ? p->length : 0;
+}
+
 std::string option_value_to_text(int type, const void* value) {
     char buf[64];
     switch (type) {
@@ -518,9 +523,9 @@ int lumo_sane_middleware::control_option(uint64_t handle, int64_t key, int actio
             }
             if (key == 0x8873 || key == 0x9905) {
                 unsigned int len = key == 0x8873 ? 4 : 260;
-                driver().get_parameter(dev->driver_handle, key == 0x8873 ? "usb-imgs" : "up-log",
-                                       value, &len, nullptr);
-                return SANE_STATUS_GOOD;
+                const char* name = key == 0x8873 ? "usb-imgs" : "up-log";
+                int ret = driver().get_parameter(dev->driver_handle, name, value, &len, nullptr);
+                return driver_to_sane_status(ret);
             }
             option_record* rec = dev->find_option(uint64_t(key));
             if (rec && rec->descriptor &&

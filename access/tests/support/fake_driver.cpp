@@ -52,25 +52,38 @@ void uninit() {}
 void sane_info(const char*, const char*) {}
 uint64_t version() { return 0x0004003D4E84661CULL; }
 int enumerate(qarn::sane::driver_enum_record* recs, unsigned int* count, bool) {
-    if (!recs || *count < 1) {
-        *count = 1;
+    driver_state& s = state();
+    s.enum_capacities.push_back(recs ? *count : 0);
+    const unsigned n = unsigned(s.devices.size());
+    if (!recs || *count < n) {
+        *count = n;
         return qarn::sane::drv_insufficient_memory;
     }
-    std::memset(recs, 0, sizeof(*recs));
-    recs->vid = 0x3072;
-    recs->pid = 0x0139;
-    std::strcpy(recs->name, "FAKE-T72");
-    std::strcpy(recs->vendor, "Tervana");
-    std::strcpy(recs->model, "T72");
-    std::strcpy(recs->type, "sheetfed scanner");
-    *count = 1;
+    for (unsigned i = 0; i < n; ++i) {
+        const listed_device& d = s.devices[i];
+        qarn::sane::driver_enum_record& r = recs[i];
+        std::memset(&r, 0, sizeof(r));
+        r.vid = d.vid;
+        r.pid = d.pid;
+        std::strncpy(r.name, d.name.c_str(), sizeof(r.name) - 1);
+        std::strcpy(r.vendor, "Tervana");
+        std::strcpy(r.model, "T72");
+        std::strcpy(r.type, "sheetfed scanner");
+    }
+    *count = n;
     return 0;
+}
+const listed_device* listed(const char* name) {
+    for (const listed_device& d : state().devices)
+        if (name && d.name == name) return &d;
+    return nullptr;
 }
 int open(uint64_t* h, const char* name) {
     if (state().open_result) return state().open_result;
-    if (!name || std::strcmp(name, "FAKE-T72") != 0) return qarn::sane::drv_device_not_found;
+    if (!listed(name)) return qarn::sane::drv_device_not_found;
     *h = device_handle;
     ++state().opened;
+    state().opened_name = name;
     return 0;
 }
 int close(uint64_t h, int) {
@@ -191,6 +204,24 @@ int read_data(uint64_t h, void* buf, unsigned int* len) {
 int control(uint64_t h, unsigned int code, void* data, unsigned int* len) {
     driver_state& s = state();
     s.controls.push_back(code);
+    control_call call{code, {}, len ? *len : 0};
+    if (data && len)
+        call.data.assign(static_cast<unsigned char*>(data),
+                         static_cast<unsigned char*>(data) + *len);
+    s.control_calls.push_back(call);
+    if (code == 0x0C0DE113) {
+        for (auto& option : s.schema)
+            if (option.contains("default")) option["cur"] = option["default"];
+        return 0;
+    }
+    if (code == 0x0C0DE121)
+        return data && len && *len == 1312 ? 0 : qarn::sane::drv_invalid_parameter;
+    if (code == 0x0C0DE155) {
+        const listed_device* d = listed(s.opened_name.c_str());
+        if (!d || d->serial.empty()) return qarn::sane::drv_device_not_support;
+        if (!len) return qarn::sane::drv_invalid_parameter;
+        return put_text(d->serial, data, len);
+    }
     if (code == qarn::sane::io_dependency_state && data) {
         const unsigned char* r = static_cast<const unsigned char*>(data);
         state_record rec;

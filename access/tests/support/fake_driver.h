@@ -25,6 +25,25 @@ struct state_record {
     std::vector<std::string> masters;
 };
 
+struct control_call {
+    unsigned int code;
+    std::vector<unsigned char> data;  // the bytes given (length bytes), empty without data
+    unsigned int length;              // 0 without a length
+};
+
+// io-control 0x0C0DE113 sets every option's current value to its default; 0x0C0DE121 takes a
+// 1312-byte gamma record.
+//
+// One device the fake lists. Any listed name opens (one at a time: every open hands out
+// device_handle); io-control 0x0C0DE155 answers the opened device's serial number, refused
+// (0xDE01) when it is empty.
+struct listed_device {
+    uint16_t vid;
+    uint16_t pid;
+    std::string name;
+    std::string serial;
+};
+
 struct driver_state {
     nlohmann::ordered_json schema;                  // options in SANE order (global removed)
     std::vector<std::string> order;                 // option names by SANE number - 1
@@ -33,6 +52,12 @@ struct driver_state {
     std::vector<set_call> sets;
     std::vector<state_record> states;
     std::vector<unsigned int> controls;
+    std::vector<control_call> control_calls;
+    // Listed by enumerate in this order: by default the one t72 of vid 0x3072 (a vendor id the
+    // layer's matching table does not know, so it answers every request) without a serial.
+    std::vector<listed_device> devices = {{0x3072, 0x0139, "FAKE-T72", ""}};
+    std::vector<unsigned int> enum_capacities;  // the count of each enumerate call
+    std::string opened_name;
     int open_result = 0;
     int status = 0;
     int opened = 0;
