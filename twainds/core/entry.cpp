@@ -297,6 +297,9 @@ void reset_entry() {
         entry().notify_enabled = false;
         entry().static_status = Status(ConditionCode::Bummer);
     }
+    dropped.clear();
+    // Sources an application left open held the access layer: it goes with them.
+    load_sane_util_unload();
 }
 
 }  // namespace test

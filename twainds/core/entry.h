@@ -47,7 +47,8 @@ using instance_factory = std::function<std::shared_ptr<veyra_ds>()>;
 void set_instance_factory(instance_factory factory);
 // The instance of an application Id, or null.
 std::shared_ptr<veyra_ds> find_instance(TW_UINT32 app_id);
-// Drops every instance as the module's unload does, and forgets the manager's entry points.
+// Drops every instance as the module's unload does (the access layer unloaded with them), and
+// forgets the manager's entry points.
 void reset_entry();
 }  // namespace test
 

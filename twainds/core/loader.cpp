@@ -55,6 +55,8 @@ struct loader_state {
     libraries libs;
     // Lines noted before the log service was there (the folder rules run before it loads).
     std::vector<std::string> pending_lines;
+    // Open instances that use the libraries.
+    int holders = 0;
 };
 // Made at first use, so that it outlives the module's unload work.
 loader_state& loader() {
@@ -279,11 +281,30 @@ void load_sane_util_unload() {
         libs = loader().libs;
         loader().libs = libraries();
         loader().pending_lines.clear();
+        loader().holders = 0;
     }
     if (libs.disable_log && libs.log_handle) libs.disable_log(libs.log_handle);
     if (libs.log) dlclose(libs.log);
     if (libs.uninitialize) libs.uninitialize(nullptr);
     if (libs.access) dlclose(libs.access);
+}
+
+void load_sane_util_hold() {
+    std::unique_lock<std::shared_mutex> lock(loader().mutex);
+    ++loader().holders;
+}
+
+void load_sane_util_let_go() {
+    {
+        std::unique_lock<std::shared_mutex> lock(loader().mutex);
+        if (loader().holders > 0 && --loader().holders > 0) return;
+    }
+    load_sane_util_unload();
+}
+
+bool load_sane_util_held() {
+    std::shared_lock<std::shared_mutex> lock(loader().mutex);
+    return loader().holders > 0;
 }
 
 sane::ISaneInvoker* sane_open_scanner(std::uint32_t scanner_id, std::int32_t* error,

@@ -23,6 +23,12 @@ bool load_sane_util_initialize();
 bool load_sane_util_is_loaded();
 // Ends logging and frees both libraries (uninitialising the access layer first).
 void load_sane_util_unload();
+// Open instances keep the libraries: every successful open holds them and its close lets go;
+// the last to let go unloads. A failed open unloads only when no open instance holds them
+// (several applications of one process may have the source open).
+void load_sane_util_hold();
+void load_sane_util_let_go();
+bool load_sane_util_held();
 
 // open_scanner when bound (its result in *error), else null with *error untouched.
 sane::ISaneInvoker* sane_open_scanner(std::uint32_t scanner_id, std::int32_t* error,

@@ -201,3 +201,23 @@ TEST(OpenClose, AnAccessLayerLeftInitialisedIsInitialisedAgain) {
     EXPECT_EQ(app.close(), TWRC_SUCCESS);
     dlclose(kept);
 }
+
+TEST(OpenClose, TheAccessLayerStaysWhileAnotherApplicationHasTheSourceOpen) {
+    reset_entry();
+    source_env env;
+    ds_app first(14), second(15);
+    ASSERT_EQ(first.open(), TWRC_SUCCESS);
+    ASSERT_EQ(second.open(), TWRC_SUCCESS);
+    // A third application whose open fails leaves the layer to the two.
+    env.script("error=0xDE0A");
+    ds_app third(16);
+    EXPECT_EQ(third.open(), TWRC_FAILURE);
+    EXPECT_TRUE(load_sane_util_is_loaded());
+    ASSERT_EQ(first.close(), TWRC_SUCCESS);
+    EXPECT_TRUE(load_sane_util_is_loaded());
+    EXPECT_EQ(count_containing(env.record(), "uninitialize"), 0);
+    ASSERT_EQ(second.close(), TWRC_SUCCESS);
+    EXPECT_FALSE(load_sane_util_is_loaded());
+    EXPECT_EQ(count_containing(env.record(), "uninitialize"), 1);
+    EXPECT_EQ(count_containing(env.record(), "closed"), 2);
+}

@@ -299,6 +299,8 @@ QARN_SANE_DS_API std::int32_t open_scanner(std::uint32_t device_id, ISaneInvoker
                                            bool show_message) {
     if (!invoker) return 256;
     *invoker = nullptr;
+    // The script may change while the layer stays loaded; the count of opens goes on.
+    g_script = read_script();
     int rc = ++g_opens <= g_script.not_found ? 0xDE00 : g_script.error;
     if (rc == 0 && !g_script.empty_ok) *invoker = new fake_scanner();
     record("open id=%08x show=%d rc=%d", device_id, show_message ? 1 : 0, rc);
