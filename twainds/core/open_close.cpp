@@ -74,6 +74,7 @@ Result veyra_ds::identityOpenDs(pTW_IDENTITY origin) {
     if (!load_sane_util_is_loaded()) load_sane_util_initialize();
     if (!load_sane_util_is_loaded()) {
         ds_log_info("veyra_ds::identityOpenDs: %s", "load_sane_util::initialize failed");
+        if (!load_sane_util_held()) load_sane_util_unload();
         return Result::failure(ConditionCode::Bummer);
     }
     unsigned short product = ds_product.product_id & 0xFFFF;
@@ -98,7 +99,7 @@ Result veyra_ds::identityOpenDs(pTW_IDENTITY origin) {
     sane::ISaneInvoker* invoker = invoker_ref();
     if (!invoker) {
         ds_log_info("OpenDS(%04x) error: %d", product, error);
-        load_sane_util_unload();
+        if (!load_sane_util_held()) load_sane_util_unload();
         // An access layer that answers 0 without a scanner has failed all the same.
         TW_UINT16 condition = error == 0 ? TWCC_BUMMER : scanner_error_to_condition(error);
         return Result::failure(static_cast<ConditionCode>(condition));
@@ -141,6 +142,7 @@ Result veyra_ds::identityOpenDs(pTW_IDENTITY origin) {
     running.store(true);
     ui_event.reset();
     release(invoker);
+    load_sane_util_hold();
     int started = threads.start_thread(&veyra_ds::run_ui_thread, 0);
     if (started != 0)
         ds_log_info("veyra_ds::identityOpenDs: no user-interface thread: %d", started);
@@ -158,7 +160,7 @@ Result veyra_ds::identityCloseDs() {
         release(invoker);
         set_invoker(nullptr);
     }
-    load_sane_util_unload();
+    load_sane_util_let_go();
     return Result::success();
 }
 
