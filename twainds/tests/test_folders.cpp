@@ -4,6 +4,7 @@
 // others may write never decide.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -112,6 +113,18 @@ TEST_F(Folders, FilesOthersMayWriteAreRefused) {
     chmod(host.c_str(), 0700);
     chmod((host + "/local.txt").c_str(), 0666);
     EXPECT_EQ(loaded_from(own + "/" + k_ds_name, host), named);
+}
+
+TEST_F(Folders, ARegistryFileOfAnotherUserIsRefused) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    std::string own = driver_folder("own");
+    copy_file(built_ds_, own + "/" + k_ds_name);
+    std::string named = driver_folder("named");
+    registry("[Software\\TERVANAScan]\nDriverPath64=" + named + "\n", 0644);
+    ASSERT_EQ(chown(env_.registry_file.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(loaded_from(own + "/" + k_ds_name), own);
+    ASSERT_EQ(chown(env_.registry_file.c_str(), 0, 0), 0);
+    EXPECT_EQ(loaded_from(own + "/" + k_ds_name), named);
 }
 
 TEST_F(Folders, FromTheBuildTreeTheBuildsOwnAccessLayerWithNoSetup) {
