@@ -105,3 +105,32 @@ TEST_F(States, AFailedTransferFallsBackToEnabled) {
     ds_->set_state_enabled_on_error(257, "test", ReturnCode::Failure);
     EXPECT_EQ(ds_->state(), 4);
 }
+
+TEST_F(States, OnlyACompletedTransferMovesToTransferring) {
+    struct row {
+        TW_UINT32 dg;
+        TW_UINT16 dat;
+        Result answer;
+        int state_after;
+    };
+    const Result done(ReturnCode::XferDone, ConditionCode::Success);
+    const Result cancel(ReturnCode::Cancel, ConditionCode::Success);
+    const row rows[] = {
+        {DG_IMAGE, DAT_IMAGENATIVEXFER, done, 7},
+        {DG_IMAGE, DAT_IMAGENATIVEXFER, Result::success(), 6},
+        {DG_IMAGE, DAT_IMAGENATIVEXFER, cancel, 6},
+        {DG_IMAGE, DAT_IMAGEFILEXFER, done, 7},
+        {DG_IMAGE, DAT_IMAGEFILEXFER, cancel, 6},
+        {DG_IMAGE, DAT_IMAGEMEMXFER, Result::success(), 7},
+        {DG_IMAGE, DAT_IMAGEMEMXFER, done, 7},
+        {DG_IMAGE, DAT_IMAGEMEMXFER, cancel, 6},
+        {DG_IMAGE, DAT_IMAGEMEMXFER, Result::failure(ConditionCode::Bummer), 6},
+    };
+    for (const row& r : rows) {
+        ds_->set_state(6);
+        ds_->transfer_answer = r.answer;
+        alignas(8) unsigned char data[256] = {};
+        app_.call(r.dg, r.dat, MSG_GET, data);
+        EXPECT_EQ(ds_->state(), r.state_after) << r.dat << " " << int(r.answer.returnCode());
+    }
+}

@@ -21,6 +21,8 @@ public:
     // Answer of every operation but the transfers (which answer XferDone) and open and close
     // (which succeed without loading anything).
     Result answer = Result::success();
+    // Answer of the three image transfers.
+    Result transfer_answer = Result(ReturnCode::XferDone, ConditionCode::Success);
     // Pending transfers that MSG_ENDXFER reports.
     TW_UINT16 pending = 0;
     // Runs inside every operation (to throw, for example).
@@ -72,14 +74,12 @@ protected:
     Result imageLayoutReset(pTW_IMAGELAYOUT) override { return op("imageLayoutReset"); }
     Result extImageInfoGet(pTW_EXTIMAGEINFO) override { return op("extImageInfoGet"); }
     Result imageNativeXferGet(TW_HANDLE*) override {
-        return op("imageNativeXferGet", Result(ReturnCode::XferDone, ConditionCode::Success));
+        return op("imageNativeXferGet", transfer_answer);
     }
     Result imageMemXferGet(pTW_IMAGEMEMXFER) override {
-        return op("imageMemXferGet", Result(ReturnCode::XferDone, ConditionCode::Success));
+        return op("imageMemXferGet", transfer_answer);
     }
-    Result imageFileXferGet() override {
-        return op("imageFileXferGet", Result(ReturnCode::XferDone, ConditionCode::Success));
-    }
+    Result imageFileXferGet() override { return op("imageFileXferGet", transfer_answer); }
 };
 
 // Makes every new instance a scripted_ds and remembers the last one; restores the real source
