@@ -35,6 +35,8 @@ protected:
     std::string driver_folder(const char* tag) {
         std::string folder = make_temp_folder(tag);
         copy_file(fake_, folder + "/libQarnSaneXY.so");
+        std::string log_service = lib_ + "/libQarnCommonLog.so";
+        EXPECT_EQ(symlink(log_service.c_str(), (folder + "/libQarnCommonLog.so").c_str()), 0);
         return folder;
     }
     void registry(const std::string& text, mode_t mode = 0600) {
@@ -138,6 +140,36 @@ TEST_F(Folders, FromTheBuildTreeTheBuildsOwnAccessLayerWithNoSetup) {
         1)
         << read_text(log_file);
     setenv("QARN_REGISTRY", env_.registry_file.c_str(), 1);
+}
+
+TEST_F(Folders, TwoHostProgramsHaveDefaultsOfTheirOwnThatTheFileOverrides) {
+    struct row {
+        const char* host;
+        const char* cfg;
+        const char* line;
+    };
+    const row rows[] = {
+        {"TervanaScan", "", "Double check mode = 2"},
+        {"TervanaScan", "double-check=1\n", "Double check mode = 1"},
+        {"twacker", "", "BitDepth protocol disabled = 1"},
+        {"twacker", "no-bitdepth=0\n", "BitDepth protocol disabled = 0"},
+        {"twainds-host", "", "Double check mode = 1"},
+        {"twainds-host", "", "BitDepth protocol disabled = 0"},
+    };
+    std::string named = driver_folder("named");
+    registry("[Software\\TERVANAScan]\nDriverPath64=" + named + "\n");
+    for (const row& r : rows) {
+        env_.debug_cfg(r.cfg);
+        std::string folder = make_temp_folder("hostname");
+        std::string host = folder + "/" + r.host;
+        copy_file(host_, host);
+        std::string output;
+        EXPECT_EQ(run_program({host, built_ds_}, &output), 0) << output;
+        std::string log = env_.root + "/local/TervanaScan/log/" + r.host + "/twain.log";
+        std::vector<std::string> lines = read_lines(log);
+        EXPECT_EQ(count_containing(lines, r.line), 1) << r.host << " " << r.cfg;
+        write_text(log, "");
+    }
 }
 
 TEST_F(Folders, EveryProductAnswersItsIdentity) {
