@@ -97,8 +97,8 @@ void veyra_ds::ui_thread_main() {
 
 void veyra_ds::init_caps() {}
 
-// The operations of capabilities, the user interface, events and transfers answer as
-// unsupported here; the source's builds with those parts override them.
+// Capabilities, the user interface, pending transfers, events and the image transfers: until
+// the source serves them, they answer as unsupported.
 Result veyra_ds::capabilityGet(TW_UINT16, pTW_CAPABILITY) { return not_supported(); }
 Result veyra_ds::capabilityQuerySupport(pTW_CAPABILITY) { return not_supported(); }
 Result veyra_ds::capabilitySet(pTW_CAPABILITY) { return not_supported(); }
