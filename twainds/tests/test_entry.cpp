@@ -165,6 +165,18 @@ TEST(Entry, WithoutTheManagersEntryPointsNothingOpens) {
     EXPECT_EQ(app.call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_FAILURE);
     EXPECT_EQ(app.status().ConditionCode, TWCC_BUMMER);
     EXPECT_EQ(app.open(), TWRC_SUCCESS);
+    ASSERT_EQ(app.close(), TWRC_SUCCESS);
+    // A DAT_ENTRYPOINT without DSM_Entry takes it away too, and new instances cannot notify.
+    TW_ENTRYPOINT none{};
+    none.Size = sizeof none;
+    TW_IDENTITY manager{};
+    EXPECT_EQ(DS_Entry(&manager, DG_CONTROL, DAT_ENTRYPOINT, MSG_SET, &none), TWRC_SUCCESS);
+    EXPECT_EQ(dsm_entry(), nullptr);
+    EXPECT_FALSE(dsm_notify_enabled());
+    EXPECT_EQ(app.call(DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &source), TWRC_FAILURE);
+    EXPECT_EQ(app.status().ConditionCode, TWCC_BUMMER);
+    ASSERT_EQ(app.open(), TWRC_SUCCESS);
+    EXPECT_TRUE(made.last()->notify_enabled);
 }
 
 TEST(Entry, MemoryComesFromTheManagerOrTheProcessTableAndSparesTheTriplesHandle) {
