@@ -212,7 +212,10 @@ TW_UINT16 dispatch(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 m
 // the instances an application left open are destroyed.
 struct module_lifetime {
     module_lifetime() {
+        // Made first, so that they outlive the unload work below.
         entry();
+        ds_memory();
+        load_sane_util_is_loaded();
         triple_log_setup();
     }
     ~module_lifetime() {

@@ -172,6 +172,18 @@ TEST_F(Folders, TwoHostProgramsHaveDefaultsOfTheirOwnThatTheFileOverrides) {
     }
 }
 
+TEST_F(Folders, ASourceUnloadedWhileOpenClosesItsScannerAndTheAccessLayer) {
+    std::string named = driver_folder("named");
+    registry("[Software\\TERVANAScan]\nDriverPath64=" + named + "\n");
+    write_text(env_.record_file, "");
+    std::string output;
+    EXPECT_EQ(run_program({host_, built_ds_, "1", "leave-open"}, &output), 0) << output;
+    std::vector<std::string> record = env_.record();
+    EXPECT_EQ(count_containing(record, "open id="), 1);
+    EXPECT_EQ(count_containing(record, "closed"), 1);
+    EXPECT_EQ(count_containing(record, "uninitialize"), 1);
+}
+
 TEST_F(Folders, EveryProductAnswersItsIdentity) {
     const char* products[][3] = {{"T5516", "Tervana RV41 Scanner", "T5516 Series"},
                                  {"T5513", "Tervana RV32 Scanner", "T5513 Series"},

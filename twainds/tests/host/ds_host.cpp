@@ -1,7 +1,8 @@
 // A host program for the data source's tests: loads one source by path and, as a manager would,
 // asks its identity, hands it the entry points and opens and closes it, printing each answer.
 //
-//   twainds-host SOURCE.ds [CYCLES]
+//   twainds-host SOURCE.ds [CYCLES] [leave-open]
+// With "leave-open" the last open is not closed: the source is unloaded while open.
 #include <dlfcn.h>
 #include <qarn_twain/twain.h>
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     int cycles = argc > 2 ? std::atoi(argv[2]) : 1;
+    bool leave_open = argc > 3 && std::strcmp(argv[3], "leave-open") == 0;
     void* library = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
     if (!library) {
         std::fprintf(stderr, "twainds-host: %s\n", dlerror());
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
+        if (leave_open && i == cycles - 1) break;
         rc = entry(&app, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &source);
         std::printf("close rc=%u\n", rc);
         if (rc != TWRC_SUCCESS) ++failures;
