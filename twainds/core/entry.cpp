@@ -193,7 +193,9 @@ TW_UINT16 dispatch(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 m
     try {
         Result result = instance ? call_instance(instance, false, origin, dg, dat, msg, data)
                                  : no_instance(origin, dg, dat, msg, data);
-        set_static_status(result.status());
+        // Folded as an instance's status is: an application without instance (one whose open
+        // just failed, for one) reads no condition code beyond TWAIN's own.
+        set_static_status(folded_status(result));
         triple_log_hook(dg, dat, msg, data, state_before, &result, "Entry");
         return static_cast<TW_UINT16>(result.returnCode());
     } catch (const std::bad_alloc&) {

@@ -39,6 +39,7 @@ const open_case k_cases[] = {
      2},
     {"other error, no retry", "error=0xDE0A", "", TWRC_FAILURE, TWCC_PAPERJAM, 1, 0, 0},
     {"opened by another process", "error=275", "", TWRC_FAILURE, TWCC_MAXCONNECTIONS, 1, 0, 0},
+    {"cover open", "error=0xDE06", "", TWRC_FAILURE, TWCC_OPERATIONERROR, 1, 0, 0},
     {"no scanner and no error", "empty_ok=1", "", TWRC_FAILURE, TWCC_BUMMER, 1, 0, 0},
 };
 
@@ -55,7 +56,11 @@ TEST(OpenClose, RetriesWhileTheScannerIsNotFoundUpToTheLimit) {
         TW_UINT16 rc = app.open();
         EXPECT_EQ(rc, c.rc);
         if (rc != TWRC_SUCCESS) {
-            EXPECT_EQ(app.status().ConditionCode, c.condition);
+            TW_STATUS status = app.status();
+            EXPECT_EQ(status.ConditionCode, c.condition);
+            if (c.condition == TWCC_OPERATIONERROR) {
+                EXPECT_EQ(status.Data, 0xDE06);
+            }
             EXPECT_EQ(find_instance(5), nullptr);
             EXPECT_FALSE(load_sane_util_is_loaded());
         }
