@@ -104,6 +104,10 @@ int parse_options(int argc, char** argv, Options& o) {
                      sizeof(TW_STR32) - 1);
         return 2;
     }
+    if (o.open_close != 0 && (o.any_session || o.pixeltype >= 0)) {
+        std::fprintf(stderr, "twain-probe: --open-close takes no scan options (see --help)\n");
+        return 2;
+    }
     if (!o.any_session && o.open_close == 0) o.native = -1;
     if (o.dsm.empty()) {
         char self[PATH_MAX] = {};
