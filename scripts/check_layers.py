@@ -64,8 +64,12 @@ LAYERS = {
     # The access layer's public headers, which the data source uses too.
     "access/include": [],
     # The access layer sees the driver only through its public header, and the product
-    # constants for matching the devices the driver lists against a requested device.
-    "access": ["access/include", "driver/include", "driver/products", "base", "log", "lang"],
+    # constants for matching the devices the driver lists against a requested device; it pumps
+    # its callers' window messages through the message layer.
+    "access": [
+        "access/include", "driver/include", "driver/products", "base", "log", "lang",
+        "platform/winmsg",
+    ],
     # The TWAIN data source, on the TWAIN kit and the window messages; it sees the access layer
     # only through the layer's public headers (and loads the layer itself at run time).
     "twainds": ["platform/twain", "platform/winmsg", "base", "log", "lang", "access/include"],

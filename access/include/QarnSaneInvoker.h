@@ -127,9 +127,10 @@ public:
     virtual bool is_online() = 0;
     virtual bool is_paper_on() = 0;
     virtual std::int32_t last_error() = 0;
-    // The final message (or its title) into buffer; *length in: capacity, out: needed. Answers a
-    // Windows error code.
-    virtual std::int32_t get_error_message(wchar_t* buffer, std::int32_t* length, bool title) = 0;
+    // The scan's final message (message true) or its title (false) into buffer; *length in:
+    // capacity, out: needed with the terminator. Answers a Windows error code: 0, 87 for a null
+    // length, 122 when the buffer is too small.
+    virtual std::int32_t get_error_message(wchar_t* buffer, std::int32_t* length, bool message) = 0;
     virtual std::int32_t image_transferred(IScanImg* image) = 0;
 
     // 16 to 22: options. Each out pointer of get_option_info may be null.

@@ -1,5 +1,6 @@
 /* The scanner access layer: SANE 1.0 backend entry points over the scanner driver (backend
- * name "qarnsane"), with a few extensions, and the image interface handed to the TWAIN side.
+ * name "qarnsane"), with a few extensions. The C++ interfaces of an opened scanner and its
+ * images, for the TWAIN side, are in QarnSaneInvoker.h.
  *
  * Results are SANE status values (0-11) only: a driver code becomes the nearest SANE status
  * (a lost device SANE_STATUS_IO_ERROR, a double feed SANE_STATUS_JAMMED, ...). strstatus and
@@ -67,46 +68,5 @@ QARN_SANE_API SANE_Status sane_qarnsane_read_ext_info(SANE_Handle handle, void* 
                                                       unsigned int* length);
 QARN_SANE_API SANE_Status sane_ex_get_driver_version(SANE_Int* major, SANE_Int* minor,
                                                      SANE_Int* build, SANE_Int* revision);
-
-#ifdef __cplusplus
-/* Reference counting shared by the layer's interfaces: the release that brings the count to 0
- * destroys the object. */
-struct IRef {
-    virtual long add_ref() = 0;
-    virtual long release() = 0;
-
-protected:
-    ~IRef() = default;
-};
-
-/* One scanned image, a complete BMP (or the rows of another final format) in memory or in a
- * mapped file. */
-struct IScanImg : IRef {
-    virtual int width() = 0;
-    virtual int line_bytes() = 0;
-    virtual int height() = 0;
-    virtual int depth() = 0;
-    virtual int channels() = 0;
-    virtual int dpi() = 0;
-    virtual SANE_Frame type() = 0;
-    virtual unsigned int bytes() = 0;
-    virtual unsigned int header_size() = 0;
-    /* The readable bytes at offset: length in is what the caller wants, out what is there. */
-    virtual unsigned char* data(unsigned long long offset, unsigned int* length) = 0;
-    /* Copies length bytes from offset: 0; 268 when the span runs past the end (length =
-     * bytes copied), 256 for a null length, 266 without data. */
-    virtual int read(void* buffer, unsigned long long* length, unsigned long long offset) = 0;
-    virtual const char* file() = 0;
-    virtual void keep_file(bool keep) = 0;
-    virtual void copy_header(SANE_Parameters* header) = 0;
-    virtual int transfer_mechanism() = 0;
-    virtual unsigned int bmp_file_size() = 0;
-    /* Writes the data to a file: 0, or the system error number. */
-    virtual int save_2_file(const char* path) = 0;
-
-protected:
-    ~IScanImg() = default;
-};
-#endif
 
 #endif

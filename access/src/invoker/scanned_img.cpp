@@ -104,7 +104,7 @@ scanned_img::scanned_img(uint64_t device_handle, const SANE_Parameters& params, 
 
 scanned_img::~scanned_img() = default;
 
-int scanned_img::depth() {
+std::int32_t scanned_img::depth() {
     return params_.format == SANE_FRAME_RGB ? params_.depth * 3 : params_.depth;
 }
 
@@ -146,7 +146,7 @@ unsigned int scanned_img::bmp_file_size() {
     return format_is_bmp() ? unsigned(54 + palette_bytes_) : 0;
 }
 
-int scanned_img::save_2_file(const char* path) {
+std::int32_t scanned_img::save_2_file(const char* path) {
     if (!path) return EINVAL;
     FILE* f = std::fopen(path, "wb");
     if (!f) return errno ? errno : EIO;

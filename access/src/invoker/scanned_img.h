@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "QarnSaneXY.h"
+#include "QarnSaneInvoker.h"
 #include "invoker/image_data_holder.h"
 #include "qarnbase/refer.h"
 
@@ -29,14 +29,14 @@ public:
                 uint64_t data_bytes, int dpi, const char* file_path, const void* format,
                 io_control_fn io_control = nullptr);
 
-    long add_ref() override { return refer::add_ref(); }
-    long release() override { return refer::release(); }
-    int width() override { return params_.pixels_per_line; }
-    int line_bytes() override { return params_.bytes_per_line; }
-    int height() override { return params_.lines; }
-    int depth() override;
-    int channels() override { return params_.format == SANE_FRAME_RGB ? 3 : 1; }
-    int dpi() override { return dpi_; }
+    std::int32_t add_ref() override { return refer::add_ref(); }
+    std::int32_t release() override { return refer::release(); }
+    std::int32_t width() override { return params_.pixels_per_line; }
+    std::int32_t line_bytes() override { return params_.bytes_per_line; }
+    std::int32_t height() override { return params_.lines; }
+    std::int32_t depth() override;
+    std::int32_t channels() override { return params_.format == SANE_FRAME_RGB ? 3 : 1; }
+    std::int32_t dpi() override { return dpi_; }
     SANE_Frame type() override { return params_.format; }
     unsigned int bytes() override;
     unsigned int header_size() override { return header_size_; }
@@ -45,9 +45,9 @@ public:
     const char* file() override;
     void keep_file(bool keep) override;
     void copy_header(SANE_Parameters* header) override;
-    int transfer_mechanism() override { return status_; }
+    std::int32_t transfer_mechanism() override { return status_; }
     unsigned int bmp_file_size() override;
-    int save_2_file(const char* path) override;
+    std::int32_t save_2_file(const char* path) override;
 
     void begin_transfer(int mechanism);
     void set_status(int status) { status_ = status & 0x0F; }

@@ -68,6 +68,9 @@ struct window_record {
     std::shared_ptr<thread_queue> owner;
     window_proc proc = default_window_proc;
     bool visible = false;
+    std::uint64_t owner_window = 0;
+    std::int32_t width = 0, height = 0;
+    std::string class_name, text;
     std::map<std::string, std::uintptr_t> properties;  // keys folded to lower case
 };
 

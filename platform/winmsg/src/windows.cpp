@@ -1,4 +1,5 @@
 // Window handles, their procedures, visibility and properties, and registered message ids.
+#include <algorithm>
 #include <vector>
 
 #include "state.h"
@@ -130,6 +131,108 @@ bool is_window_visible(window_handle window) {
     std::lock_guard<std::mutex> lock(reg.mutex);
     const window_record* record = find_window_locked(reg, window);
     return record != nullptr && record->visible;
+}
+
+bool set_window_owner(window_handle window, window_handle owner) {
+    registry& reg = the_registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    window_record* record = find_window_locked(reg, window);
+    if (record == nullptr) {
+        return false;
+    }
+    record->owner_window = handle_id(owner);
+    return true;
+}
+
+window_handle window_owner(window_handle window) {
+    registry& reg = the_registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    const window_record* record = find_window_locked(reg, window);
+    return record != nullptr ? detail::window_from_id(record->owner_window) : nullptr;
+}
+
+bool set_window_size(window_handle window, std::int32_t width, std::int32_t height) {
+    registry& reg = the_registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    window_record* record = find_window_locked(reg, window);
+    if (record == nullptr) {
+        return false;
+    }
+    record->width = width;
+    record->height = height;
+    return true;
+}
+
+bool window_size(window_handle window, std::int32_t* width, std::int32_t* height) {
+    registry& reg = the_registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    const window_record* record = find_window_locked(reg, window);
+    if (record == nullptr) {
+        return false;
+    }
+    if (width != nullptr) {
+        *width = record->width;
+    }
+    if (height != nullptr) {
+        *height = record->height;
+    }
+    return true;
+}
+
+bool set_window_class_name(window_handle window, std::string_view name) {
+    registry& reg = the_registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    window_record* record = find_window_locked(reg, window);
+    if (record == nullptr) {
+        return false;
+    }
+    record->class_name.assign(name);
+    return true;
+}
+
+std::string window_class_name(window_handle window) {
+    registry& reg = the_registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    const window_record* record = find_window_locked(reg, window);
+    return record != nullptr ? record->class_name : std::string();
+}
+
+bool set_window_text(window_handle window, std::string_view text) {
+    registry& reg = the_registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    window_record* record = find_window_locked(reg, window);
+    if (record == nullptr) {
+        return false;
+    }
+    record->text.assign(text);
+    return true;
+}
+
+std::string window_text(window_handle window) {
+    registry& reg = the_registry();
+    std::lock_guard<std::mutex> lock(reg.mutex);
+    const window_record* record = find_window_locked(reg, window);
+    return record != nullptr ? record->text : std::string();
+}
+
+std::vector<window_handle> process_windows() {
+    std::vector<std::uint64_t> ids;
+    {
+        registry& reg = the_registry();
+        std::lock_guard<std::mutex> lock(reg.mutex);
+        ids.reserve(reg.windows.size());
+        for (const auto& entry : reg.windows) {
+            ids.push_back(entry.first);
+        }
+    }
+    // Handle ids grow with every window made: their order is the order of creation.
+    std::sort(ids.begin(), ids.end());
+    std::vector<window_handle> out;
+    out.reserve(ids.size());
+    for (std::uint64_t id : ids) {
+        out.push_back(detail::window_from_id(id));
+    }
+    return out;
 }
 
 bool set_property(window_handle window, std::string_view name, std::uintptr_t value) {

@@ -1,6 +1,7 @@
 // Window handles, procedures, visibility and properties on one thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -156,4 +157,37 @@ TEST(Properties, GoWithTheirWindow) {
 }
 
 }  // namespace
+TEST(Windows, OwnerSizeClassAndTextAreKeptAndListed) {
+    window_handle main_window = create_window();
+    window_handle dialog = create_window();
+    ASSERT_TRUE(set_window_owner(dialog, main_window));
+    ASSERT_TRUE(set_window_size(main_window, 640, 480));
+    ASSERT_TRUE(set_window_class_name(dialog, "#32770"));
+    ASSERT_TRUE(set_window_text(dialog, "Error"));
+    EXPECT_EQ(window_owner(dialog), main_window);
+    EXPECT_EQ(window_owner(main_window), nullptr);
+    std::int32_t w = 0, h = 0;
+    ASSERT_TRUE(window_size(main_window, &w, &h));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    ASSERT_TRUE(window_size(dialog, &w, &h));
+    EXPECT_EQ(w, 0);
+    EXPECT_EQ(window_class_name(dialog), "#32770");
+    EXPECT_EQ(window_text(dialog), "Error");
+    // Newest last, and only live windows.
+    std::vector<window_handle> all = process_windows();
+    auto at_main = std::find(all.begin(), all.end(), main_window);
+    auto at_dialog = std::find(all.begin(), all.end(), dialog);
+    ASSERT_NE(at_main, all.end());
+    ASSERT_NE(at_dialog, all.end());
+    EXPECT_LT(at_main, at_dialog);
+    EXPECT_TRUE(destroy_window(dialog));
+    all = process_windows();
+    EXPECT_EQ(std::find(all.begin(), all.end(), dialog), all.end());
+    EXPECT_FALSE(set_window_text(dialog, "gone"));
+    EXPECT_EQ(window_text(dialog), "");
+    EXPECT_FALSE(window_size(dialog, &w, &h));
+    EXPECT_TRUE(destroy_window(main_window));
+}
+
 }  // namespace qarn::winmsg

@@ -93,14 +93,18 @@ std::string simulator::read_line() {
 }
 
 bool simulator::start(const std::string& settings) {
+    return start_devices({"t72:t72" + (settings.empty() ? std::string() : "," + settings)});
+}
+
+bool simulator::start_devices(const std::vector<std::string>& models) {
     std::string pattern = temp_root() + "/qarnsane-sim-XXXXXX";
     std::vector<char> t(pattern.begin(), pattern.end());
     t.push_back(0);
     if (!mkdtemp(t.data())) return false;
     dir_ = t.data();
     std::string program = binary_dir() + "/bin/usbsim";
-    std::string model = "t72:t72" + (settings.empty() ? std::string() : "," + settings);
-    std::vector<std::string> args = {program, "--dir", dir_, model};
+    std::vector<std::string> args = {program, "--dir", dir_};
+    args.insert(args.end(), models.begin(), models.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);

@@ -26,7 +26,8 @@ private:
     std::string path_;
 };
 
-// The simulator program playing one t72 named "t72", in a folder of its own.
+// The simulator program playing one t72 named "t72" (or the devices given), in a folder of its
+// own.
 class simulator {
 public:
     simulator() = default;
@@ -35,6 +36,8 @@ public:
     simulator& operator=(const simulator&) = delete;
     // `settings`: the t72's settings after its name, "sheets=2,unplug=2"; true once plugged.
     bool start(const std::string& settings);
+    // Several devices, or none: each a MODEL[:NAME][,key=value...] of the simulator's command line.
+    bool start_devices(const std::vector<std::string>& models);
     const std::string& dir() const { return dir_; }
     // One command of the simulator's command language ("send t72 load 1"); its answer line.
     std::string command(const std::string& line);

@@ -10,7 +10,9 @@
 // For code written against the Windows calls: HWND window_handle, MSG message, WM_NULL/WM_QUIT/
 // WM_USER/WM_APP kNullMessage/kQuitMessage/kUserMessage/kAppMessage; CreateWindow create_window,
 // DestroyWindow destroy_window, IsWindow is_window, GetWindowThreadProcessId window_thread,
-// Get/SetWindowLongPtr(GWLP_WNDPROC) get_window_proc/set_window_proc, CallWindowProc
+// Get/SetWindowLongPtr(GWLP_WNDPROC) get_window_proc/set_window_proc, GetWindow(GW_OWNER)
+// window_owner, GetWindowRect window_size, GetClassName window_class_name, GetWindowText
+// window_text, EnumWindows process_windows, CallWindowProc
 // call_window_proc, DefWindowProc default_window_proc, ShowWindow/IsWindowVisible
 // set_window_visible/is_window_visible, SetProp/GetProp/RemoveProp set_property/get_property/
 // remove_property, RegisterWindowMessage register_window_message, GetCurrentThreadId
@@ -28,7 +30,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #define QARN_WINMSG_API __attribute__((visibility("default")))
 
@@ -98,6 +102,21 @@ QARN_WINMSG_API std::intptr_t call_window_proc(window_proc proc, window_handle w
 // Windows start hidden; whoever shows the window on screen says so here.
 QARN_WINMSG_API bool set_window_visible(window_handle window, bool visible);
 QARN_WINMSG_API bool is_window_visible(window_handle window);
+
+// A window's owner (null for none), its size, and the class name and text it is known by; the
+// settings user interface, for one, mirrors its top-level windows here so that other modules of
+// the process can find them. All set by whoever shows the window; false for a refused handle.
+QARN_WINMSG_API bool set_window_owner(window_handle window, window_handle owner);
+QARN_WINMSG_API window_handle window_owner(window_handle window);
+QARN_WINMSG_API bool set_window_size(window_handle window, std::int32_t width, std::int32_t height);
+// False for a refused handle; a window nobody sized is 0 x 0.
+QARN_WINMSG_API bool window_size(window_handle window, std::int32_t* width, std::int32_t* height);
+QARN_WINMSG_API bool set_window_class_name(window_handle window, std::string_view name);
+QARN_WINMSG_API std::string window_class_name(window_handle window);
+QARN_WINMSG_API bool set_window_text(window_handle window, std::string_view text);
+QARN_WINMSG_API std::string window_text(window_handle window);
+// Every live window of this process, oldest first.
+QARN_WINMSG_API std::vector<window_handle> process_windows();
 
 // --- Window properties (from any thread; names compare without regard to ASCII case) -----------
 

@@ -1,0 +1,60 @@
+// The four exports the TWAIN data source binds by name: initialise the layer (settings library
+// and driver), ask whether a scanner is attached, open one behind ISaneInvoker, shut down.
+#include "QarnSaneInvoker.h"
+#include "QarnSaneXY.h"
+#include "common/layer_log.h"
+#include "common/texts.h"
+#include "invoker/device_match.h"
+#include "invoker/scanner.h"
+#include "invoker/ui_binding.h"
+
+using namespace qarn::sane;
+
+namespace {
+
+constexpr std::int32_t status_invalid_parameter = 256;
+
+void tell_no_scanner() {
+    window_handle owner = find_main_wnd();
+    const std::string text = from_default("没有找到扫描仪！");
+    if (ui_lib().show_messagebox_ui) {
+        ui_lib().show_messagebox_ui(owner, 3, nullptr, text.c_str(), 0);
+        return;
+    }
+    QS_LOG(ErrorLog, "%s: %s", from_default("错误").c_str(), text.c_str());
+}
+
+}  // namespace
+
+QARN_SANE_DS_API std::int32_t initialize(void* parameter_block) {
+    bind_ui_library();
+    SANE_Int version = 0;
+    return std::int32_t(
+        sane_qarnsane_init_ex(&version, sane_device_event_callback, parameter_block));
+}
+
+QARN_SANE_DS_API std::int32_t is_scanner_online(std::uint32_t device_id) {
+    return enumerate_matching_devices(device_id).empty() ? 0 : 1;
+}
+
+QARN_SANE_DS_API std::int32_t open_scanner(std::uint32_t device_id, ISaneInvoker** invoker,
+                                           bool show_message) {
+    if (!invoker) return status_invalid_parameter;
+    scanner* s = new scanner(device_id);
+    const std::int32_t error = s->last_error();
+    if (error == 0) {
+        *invoker = s;
+        return 0;
+    }
+    s->release();
+    *invoker = nullptr;
+    if (show_message) tell_no_scanner();
+    return error;
+}
+
+QARN_SANE_DS_API std::int32_t uninitialize(void*) {
+    sane_qarnsane_exit();
+    if (ui_lib().close_ui) ui_lib().close_ui(-1);
+    unbind_ui_library();
+    return 0;
+}

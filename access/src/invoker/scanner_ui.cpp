@@ -1,0 +1,259 @@
+// The scanner's user interface: the settings and progress dialogs of the settings library (or
+// the access layer's own, when there are any), the UI events they raise and what the data
+// source hears of them, the message boxes of a scan, and the window helpers that find owners
+// for them.
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "common/layer_log.h"
+#include "common/texts.h"
+#include "invoker/scanner.h"
+#include "invoker/scanner_schemes.h"
+#include "invoker/ui_binding.h"
+#include "qarn_winmsg/winmsg.h"
+
+namespace qarn::sane {
+
+namespace {
+
+constexpr char progress_window_class[] = "Qt51515QWindowIcon";
+constexpr char progress_window_title[] = "扫描状态";
+constexpr char dialog_window_class[] = "#32770";
+
+winmsg::window_handle as_window(window_handle w) { return static_cast<winmsg::window_handle>(w); }
+
+// The window when it is one and visible, else null.
+window_handle visible_or_null(window_handle w) {
+    return w && winmsg::is_window(as_window(w)) && winmsg::is_window_visible(as_window(w))
+               ? w
+               : nullptr;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Dialogs.
+
+bool scanner::ui_show_setting(window_handle parent, bool with_scan) {
+    events_.clear();
+    forget_progress_callback();
+    parent = visible_or_null(parent);
+    const ui_library& ui = ui_lib();
+    if (ui.show_setting_ui) {
+        if (with_scan) {
+            images_.clear();
+            set_final_message("OK");
+        }
+        ui.show_setting_ui(reinterpret_cast<SANE_Handle>(std::uintptr_t(handle_)), parent,
+                           &entry_table_, display_name_.c_str(), with_scan, ui_event_handler, this,
+                           &progress_notify_, &progress_context_);
+    } else if (store_) {
+        if (with_scan) {
+            events_.clear();
+            images_.clear();
+            set_final_message("OK");
+        }
+        const std::string prefix = scheme_file_prefix(display_name_);
+        if (fallback_) {
+            fallback_->close_settings();
+            fallback_->show_settings(parent, handle_, with_scan, prefix,
+                                     config_folder_ + prefix + ".cfg", ui_event_handler, this);
+        } else {
+            QS_LOG(InfoLog, "No settings window of our own yet: the settings of %s are not shown.",
+                   display_name_.c_str());
+        }
+    }
+    return true;
+}
+
+bool scanner::ui_show_progress(window_handle parent, bool show) {
+    progress_requested_ = show;
+    if (show) forget_progress_callback();
+    parent = visible_or_null(parent);
+    if (!show) return true;
+    const ui_library& ui = ui_lib();
+    if (ui.show_progress_ui) {
+        ui.show_progress_ui(parent, ui_event_handler, this, &progress_notify_, &progress_context_);
+    } else if (fallback_) {
+        bool own_thread = true;
+        if (window_handle settings = visible_or_null(fallback_->settings_window())) {
+            parent = settings;
+            own_thread = false;
+        } else if (!parent) {
+            parent = find_main_wnd();
+        }
+        fallback_->close_progress();
+        fallback_->show_progress(parent, own_thread, ui_event_handler, this);
+    } else {
+        QS_LOG(InfoLog, "No progress window of our own yet: the progress of %s is not shown.",
+               display_name_.c_str());
+    }
+    return true;
+}
+
+std::int32_t scanner::ui_hide() {
+    if (fallback_) {
+        fallback_->close_progress();
+        fallback_->close_settings();
+    }
+    std::int32_t result = 0;
+    if (ui_lib().close_ui) result = ui_lib().close_ui(15);
+    forget_progress_callback();
+    return result;
+}
+
+void scanner::forget_progress_callback() {
+    progress_notify_ = nullptr;
+    progress_context_ = nullptr;
+}
+
+void scanner::call_progress(std::int32_t event, void* data, std::int32_t value) {
+    progress_notify_func notify = progress_notify_;
+    if (notify) notify(event, data, value, progress_context_);
+}
+
+void scanner::show_message(const std::string& text, const char* caption_default_text,
+                           const char* where) {
+    if (ui_lib().show_messagebox_ui) {
+        QS_LOG(InfoLog, "%s, show_messagebox_ui, %s", where, text.c_str());
+        ui_lib().show_messagebox_ui(message_parent_, 3, nullptr, text.c_str(), 0);
+        return;
+    }
+    // No message box of our own on this platform yet: the user's text goes to the log.
+    QS_LOG(ErrorLog, "%s: %s", from_default(caption_default_text).c_str(), text.c_str());
+}
+
+// ---------------------------------------------------------------------------------------------
+// UI events.
+
+std::int32_t scanner::ui_event_handler(std::int32_t code, void* context) {
+    if (context) static_cast<scanner*>(context)->on_ui_event(code);
+    return 1;
+}
+
+void scanner::on_ui_event(std::int32_t code) {
+    ui_work* work = new ui_work{this, code};
+    ++ui_workers_;
+    try {
+        std::thread(&scanner::ui_worker, work).detach();
+    } catch (const std::system_error&) {
+        ui_worker(work);
+    }
+}
+
+void scanner::ui_worker(ui_work* work) {
+    scanner* self = work->owner;
+    const std::int32_t code = work->code;
+    delete work;
+    switch (code) {
+        case 1:
+            self->notify_event(0x1001);
+            break;
+        case 2:
+            self->notify_event(0x1000);
+            break;
+        case 3:
+            self->call_event_callback(0x1002);
+            break;
+        case 4:
+            self->notify_event(0x1003);
+            break;
+        case 5:
+            self->notify_event(0x1005);
+            break;
+        case 0:
+        case -1:
+            break;
+        default:
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            break;
+    }
+    --self->ui_workers_;
+}
+
+void scanner::notify_event(std::int32_t code) {
+    if (code == 0x1003) {
+        scanning_ = false;
+        if (fallback_) fallback_->close_settings();
+    } else if (code == 0x1001) {
+        if (fallback_) fallback_->close_progress();
+        scanning_ = false;
+        forget_progress_callback();
+    } else if (code == 12) {
+        scanning_ = false;
+        forget_progress_callback();
+    }
+    call_event_callback(code);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Schemes the data source reads and hands back.
+
+std::int32_t scanner::get_config(char* buffer, std::uint32_t* length) {
+    return qarn::sane::get_config(display_name_, buffer, length);
+}
+
+std::int32_t scanner::apply_config(const char* text, std::uint32_t length) {
+    return qarn::sane::apply_config(handle_, &entry_table_, text, length);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window helpers.
+
+window_handle find_main_wnd() {
+    window_handle found = nullptr;
+    for (winmsg::window_handle w : winmsg::process_windows()) {
+        winmsg::window_handle top = w;
+        // Owner chains are short; the bound keeps a cycle from holding us.
+        for (int depth = 0; depth < 64; ++depth) {
+            winmsg::window_handle owner = winmsg::window_owner(top);
+            if (!owner || !winmsg::is_window(owner)) break;
+            top = owner;
+        }
+        std::int32_t width = 0, height = 0;
+        if (winmsg::is_window_visible(top) && winmsg::window_size(top, &width, &height) &&
+            width > 50 && height > 50) {
+            found = top;
+            break;
+        }
+    }
+    QS_LOG(InfoLog, "find_main_wnd of thread %llu = %p",
+           static_cast<unsigned long long>(winmsg::current_thread_id()), found);
+    return found;
+}
+
+void bring_dialog_to_front(const std::string& title) {
+    try {
+        std::thread([title] {
+            // The box is made right after this starts: give it time to appear.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            for (winmsg::window_handle w : winmsg::process_windows()) {
+                if (winmsg::window_class_name(w) == dialog_window_class &&
+                    winmsg::window_text(w) == title) {
+                    winmsg::set_window_visible(w, true);
+                    break;
+                }
+            }
+        }).detach();
+    } catch (const std::system_error&) {
+        // Without a thread the box simply stays where it is.
+    }
+}
+
+bool show_progress_window() {
+    for (winmsg::window_handle w : winmsg::process_windows()) {
+        if (winmsg::window_class_name(w) != progress_window_class ||
+            winmsg::window_text(w) != progress_window_title)
+            continue;
+        if (winmsg::is_window_visible(w)) return true;
+        winmsg::set_window_visible(w, true);
+        QS_LOG(InfoLog, "progress ui(%p) created but is hidden now, we force to display it!",
+               static_cast<void*>(w));
+        return true;
+    }
+    return false;
+}
+
+}  // namespace qarn::sane
