@@ -63,10 +63,18 @@ LAYERS = {
     "devsim/t81": ["devsim/include", "driver/products"],
     "devsim/src": ["devsim/t72", "devsim/t81"],
     "devsim": ["devsim/src"],
+    # The access layer's public headers, which the data source uses too.
+    "access/include": [],
     # The access layer sees the driver only through its public header, and the product
     # constants for matching the devices the driver lists against a requested device; it pumps
     # its callers' window messages through the message layer.
-    "access": ["driver/include", "driver/products", "base", "log", "lang", "platform/winmsg"],
+    "access": [
+        "access/include", "driver/include", "driver/products", "base", "log", "lang",
+        "platform/winmsg",
+    ],
+    # The TWAIN data source, on the TWAIN kit and the window messages; it sees the access layer
+    # only through the layer's public headers (and loads the layer itself at run time).
+    "twainds": ["platform/twain", "platform/winmsg", "base", "log", "lang", "access/include"],
     # Benchmarks measure any layer.
     "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src"],
     # Helpers shared by the tests of several driver folders (the fake family over the scanner

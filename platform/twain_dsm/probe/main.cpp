@@ -38,6 +38,7 @@ const char kUsage[] =
     "  --out DIR         folder for the image files (default: the current folder)\n"
     "  --no-callback     register no callback: wait for MSG_XFERREADY by MSG_PROCESSEVENT\n"
     "  --timeout-ms N    how long to wait for MSG_XFERREADY (default 10000)\n"
+    "  --open-close N    only open and close the source, N times (no capabilities, no scan)\n"
     "  --help            show this text\n"
     "\n"
     "Exit status 0 when every step worked and, with this system's manager, no memory handle\n"
@@ -53,6 +54,7 @@ struct Options {
     int pixeltype = -1;
     bool callback = true;
     int timeout_ms = 10000;
+    int open_close = 0;
 };
 
 bool parse_count(const char* text, int* out) {
@@ -89,6 +91,9 @@ int parse_options(int argc, char** argv, Options& o) {
             o.pixeltype = std::strcmp(v, "rgb") == 0 ? TWPT_RGB : TWPT_GRAY;
         } else if (arg == "--timeout-ms" && (v = value()) && std::atoi(v) > 0) {
             o.timeout_ms = std::atoi(v);
+        } else if (arg == "--open-close" && (v = value()) && std::atoi(v) > 0 &&
+                   std::atoi(v) <= 1000) {
+            o.open_close = std::atoi(v);
         } else {
             std::fprintf(stderr, "twain-probe: bad argument '%s' (see --help)\n", arg.c_str());
             return 2;
@@ -99,7 +104,11 @@ int parse_options(int argc, char** argv, Options& o) {
                      sizeof(TW_STR32) - 1);
         return 2;
     }
-    if (!o.any_session) o.native = -1;
+    if (o.open_close != 0 && (o.any_session || o.pixeltype >= 0)) {
+        std::fprintf(stderr, "twain-probe: --open-close takes no scan options (see --help)\n");
+        return 2;
+    }
+    if (!o.any_session && o.open_close == 0) o.native = -1;
     if (o.dsm.empty()) {
         char self[PATH_MAX] = {};
         ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -160,6 +169,7 @@ private:
     bool load();
     bool list_sources();
     bool open_source();
+    bool close_source();
     void show_capabilities();
     bool set_one_value(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value, const char* what);
     bool session(TW_UINT16 mech, int count);
@@ -257,6 +267,16 @@ bool Probe::open_source() {
             return false;
         std::printf("callback registered\n");
     }
+    return true;
+}
+
+bool Probe::close_source() {
+    TW_IDENTITY closing = source_;
+    if (!check(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &closing), TWRC_SUCCESS,
+               "MSG_CLOSEDS", nullptr))
+        return false;
+    source_open_ = false;
+    std::printf("closed: %s\n", source_.ProductName);
     return true;
 }
 
@@ -493,7 +513,8 @@ bool Probe::session(TW_UINT16 mech, int count) {
 
 int Probe::run() {
     bool ok = load() && list_sources() && open_source();
-    if (ok) {
+    for (int cycle = 1; ok && cycle < o_.open_close; ++cycle) ok = close_source() && open_source();
+    if (ok && o_.open_close == 0) {
         show_capabilities();
         if (o_.pixeltype >= 0)
             ok = set_one_value(ICAP_PIXELTYPE, TWTY_UINT16, static_cast<TW_UINT32>(o_.pixeltype),
@@ -501,14 +522,7 @@ int Probe::run() {
     }
     if (ok && o_.native != 0) ok = session(TWSX_NATIVE, o_.native);
     if (ok && o_.memory != 0) ok = session(TWSX_MEMORY, o_.memory);
-    if (source_open_) {
-        TW_IDENTITY closing = source_;
-        if (check(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_CLOSEDS, &closing), TWRC_SUCCESS,
-                  "MSG_CLOSEDS", nullptr))
-            std::printf("closed: %s\n", source_.ProductName);
-        else
-            ok = false;
-    }
+    if (source_open_ && !close_source()) ok = false;
     if (dsm_open_) {
         TW_HANDLE parent = nullptr;
         if (check(call(nullptr, DG_CONTROL, DAT_PARENT, MSG_CLOSEDSM, &parent), TWRC_SUCCESS,

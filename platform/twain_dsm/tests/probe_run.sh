@@ -5,7 +5,8 @@
 #   probe_run.sh PROBE SOURCES_FOLDER
 set -euo pipefail
 probe=$1
-sources=$2
+# The two fakes' folders only: the folder holds the data source's builds too.
+sources="$2/QarnFakeScannerA:$2/QarnFakeScannerB"
 out=$(mktemp -d "${TMPDIR:-/tmp}/twain-probe.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 

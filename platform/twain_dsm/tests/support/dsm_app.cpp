@@ -16,8 +16,10 @@ long live_handles() { return static_cast<long>(QarnTwain_MemLiveHandles()); }
 
 void use_fake_sources(const std::string& script) {
     const char* build = std::getenv("QARN_BINARY_DIR");
+    // The two fakes' folders only: the build's lib/twain holds the data source's builds too.
     std::string folder = std::string(build ? build : ".") + "/lib/twain";
-    setenv("QARN_TWAIN_DS_PATH", folder.c_str(), 1);
+    std::string fakes = folder + "/QarnFakeScannerA:" + folder + "/QarnFakeScannerB";
+    setenv("QARN_TWAIN_DS_PATH", fakes.c_str(), 1);
     if (script.empty())
         unsetenv("QARN_FAKE_DS_SCRIPT");
     else

@@ -1,0 +1,364 @@
+#include "loader.h"
+
+#include <dlfcn.h>
+#include <limits.h>
+#include <qarn_twain/memory.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <shared_mutex>
+#include <vector>
+
+#include "debug_cfg.h"
+#include "qarnbase_core/user_folders.h"
+
+namespace qarn::twain {
+
+namespace {
+
+constexpr const char* k_access_layer = "libQarnSaneXY.so";
+constexpr const char* k_log_service = "libQarnCommonLog.so";
+// The registry stand-in's key of the product line and the 64-bit build's value.
+constexpr const char* k_registry_key = "Software\\TERVANAScan";
+constexpr const char* k_driver_path_value = "DriverPath64";
+constexpr std::uint32_t k_caller_tag = 0x4E575400;
+constexpr std::int32_t k_already_initialised = 3;
+
+using enable_log_fn = void* (*)(const char*, const char*, const char*);
+using disable_log_fn = int (*)(void*);
+using info_log_fn = int (*)(void*, const char*, ...);
+
+struct libraries {
+    void* access = nullptr;
+    sane::ds_exports::initialize initialize = nullptr;
+    sane::ds_exports::open_scanner open_scanner = nullptr;
+    sane::ds_exports::is_scanner_online is_scanner_online = nullptr;
+    sane::ds_exports::uninitialize uninitialize = nullptr;
+    void* log = nullptr;
+    enable_log_fn enable_log = nullptr;
+    disable_log_fn disable_log = nullptr;
+    info_log_fn info_log = nullptr;
+    void* log_handle = nullptr;
+};
+
+// Log calls hold the lock shared for as long as they run, so the service is never freed under
+// them; loading and unloading hold it alone but never while calling into the libraries.
+struct loader_state {
+    std::shared_mutex mutex;
+    libraries libs;
+    // Lines noted before the log service was there (the folder rules run before it loads).
+    std::vector<std::string> pending_lines;
+    // Open instances that use the libraries.
+    int holders = 0;
+};
+// Made at first use, so that it outlives the module's unload work.
+loader_state& loader() {
+    static loader_state state;
+    return state;
+}
+
+// The 16-byte start-up record of the access layer.
+struct start_record {
+    std::uint32_t caller_tag;
+    std::uint32_t reserved[2];
+    std::uint32_t code_page;
+};
+static_assert(sizeof(start_record) == 16, "the access layer's start record is 16 bytes");
+
+std::string with_slash(std::string folder) {
+    for (char& c : folder)
+        if (c == '\\') c = '/';
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string folder_of(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string real_path(const char* path) {
+    char resolved[PATH_MAX];
+    return path && realpath(path, resolved) ? std::string(resolved) : std::string();
+}
+
+void note(const std::string& line) {
+    std::unique_lock<std::shared_mutex> lock(loader().mutex);
+    if (loader().libs.info_log) {
+        lock.unlock();
+        ds_log_info("%s", line.c_str());
+        return;
+    }
+    loader().pending_lines.push_back(line);
+}
+
+// Whether others than the owner (root or this user) may change the file or folder: such a
+// file must not choose which code the host runs.
+bool writable_by_others(const std::string& path, std::string* why) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    if (st.st_mode & (S_IWGRP | S_IWOTH)) {
+        *why = "writable by others";
+        return true;
+    }
+    if (st.st_uid != 0 && st.st_uid != geteuid()) {
+        *why = "owned by another user";
+        return true;
+    }
+    return false;
+}
+
+std::string registry_file() {
+    const char* path = std::getenv("QARN_REGISTRY");
+    return path && *path ? path : "/etc/qarn/registry.ini";
+}
+
+bool bind_all(void* library, std::initializer_list<std::pair<const char*, void**>> symbols) {
+    bool all = true;
+    for (const auto& [name, slot] : symbols) {
+        *slot = dlsym(library, name);
+        all = all && *slot;
+    }
+    return all;
+}
+
+// The folder of the libraries the module was built with (its run path found the TWAIN kit
+// there).
+std::string libraries_folder() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&QarnTwain_MemAllocate), &info)) return {};
+    return folder_of(real_path(info.dli_fname));
+}
+
+bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+}  // namespace
+
+std::string host_executable() {
+    char self[PATH_MAX] = {};
+    ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    return n > 0 ? std::string(self, static_cast<std::size_t>(n)) : std::string();
+}
+
+std::string host_name() {
+    std::string host = host_executable();
+    return host.substr(host.find_last_of('/') + 1);
+}
+
+std::string module_folder() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&module_folder), &info)) return {};
+    return folder_of(real_path(info.dli_fname));
+}
+
+std::string driver_dir_lookup() {
+    std::string host_folder = folder_of(host_executable());
+    std::string local_txt = host_folder + "local.txt";
+    if (!host_folder.empty() && cfg_int(local_txt, "config", "run-here", 0) == 1) {
+        std::string why;
+        if (writable_by_others(local_txt, &why) || writable_by_others(host_folder, &why))
+            note("driver_dir_lookup: 'run-here' of " + local_txt + " ignored: " + why);
+        else
+            return host_folder;
+    }
+    std::string registry = registry_file();
+    std::string why;
+    if (writable_by_others(registry, &why)) {
+        note("driver_dir_lookup: registry file " + registry + " ignored: " + why);
+        return {};
+    }
+    return with_slash(cfg_text(registry, k_registry_key, k_driver_path_value).value_or(""));
+}
+
+std::uint32_t interface_code_page() {
+    std::optional<std::string> roaming = base::roaming_app_data_folder();
+    std::string language = "chinese";
+    if (roaming) {
+        language = cfg_text(*roaming + "/TervanaScan/Cfg/config.ini", "global", "language")
+                       .value_or("chinese")
+                       .substr(0, 255);
+    }
+    if (language == "english") return 20127;
+    if (language == "chinese-trad") return 950;
+    if (language == "vietnam") return 1258;
+    return 936;
+}
+
+bool load_sane_util_initialize() {
+    std::string folder = driver_dir_lookup();
+    if (folder.empty()) {
+        folder = module_folder();
+        if (!file_exists(folder + k_access_layer)) {
+            std::string built_with = libraries_folder();
+            if (!built_with.empty()) folder = built_with;
+        }
+    }
+    folder = with_slash(folder);
+    std::string path = folder + k_access_layer;
+
+    void* before = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    bool was_loaded = before != nullptr;
+    if (before) dlclose(before);
+
+    libraries libs;
+    std::int32_t error = 0;
+    std::string load_error;
+    bool initialised = false;
+    libs.access = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!libs.access) {
+        const char* text = dlerror();
+        load_error = text ? text : "";
+        error = file_exists(path) ? ENOEXEC : ENOENT;
+    } else if (!bind_all(libs.access,
+                         {{"initialize", reinterpret_cast<void**>(&libs.initialize)},
+                          {"open_scanner", reinterpret_cast<void**>(&libs.open_scanner)},
+                          {"is_scanner_online", reinterpret_cast<void**>(&libs.is_scanner_online)},
+                          {"uninitialize", reinterpret_cast<void**>(&libs.uninitialize)}})) {
+        error = ENOSYS;
+        load_error = "missing entry points";
+    } else {
+        start_record record{k_caller_tag, {0, 0}, interface_code_page()};
+        error = libs.initialize(&record);
+        initialised = error == 0;
+    }
+
+    std::string log_path = folder + k_log_service;
+    libs.log = dlopen(log_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (libs.log && bind_all(libs.log, {{"EnableLog", reinterpret_cast<void**>(&libs.enable_log)},
+                                        {"DisableLog", reinterpret_cast<void**>(&libs.disable_log)},
+                                        {"InfoLog", reinterpret_cast<void**>(&libs.info_log)}})) {
+        libs.log_handle = libs.enable_log(nullptr, "TervanaScan", "twain");
+    } else {
+        libs.enable_log = nullptr, libs.disable_log = nullptr, libs.info_log = nullptr;
+    }
+
+    std::vector<std::string> pending;
+    {
+        std::unique_lock<std::shared_mutex> lock(loader().mutex);
+        loader().libs = libs;
+        pending.swap(loader().pending_lines);
+    }
+    ds_log_info("load_sane_util: %s = %d%s%s", path.c_str(), error, load_error.empty() ? "" : ": ",
+                load_error.c_str());
+    for (const std::string& line : pending) ds_log_info("%s", line.c_str());
+
+    if (!initialised) {
+        if (error == k_already_initialised && was_loaded && libs.uninitialize) {
+            libs.uninitialize(nullptr);
+            start_record record{k_caller_tag, {0, 0}, interface_code_page()};
+            std::int32_t again = libs.initialize(&record);
+            ds_log_info(
+                "ReInitialized sane! maybe previous unload failed and we omit this error: %d. "
+                "reinit error = %d",
+                error, again);
+        } else {
+            ds_log_info("Load sane failed, error = %d, handle = %p", error, libs.access);
+            char caption[64];
+            std::snprintf(caption, sizeof caption, "Load scanner driver failed (%d):", error);
+            ds_message_box(caption, path);
+        }
+    }
+    return load_sane_util_is_loaded();
+}
+
+bool load_sane_util_is_loaded() {
+    std::shared_lock<std::shared_mutex> lock(loader().mutex);
+    return loader().libs.initialize && loader().libs.open_scanner &&
+           loader().libs.is_scanner_online && loader().libs.uninitialize;
+}
+
+void load_sane_util_unload() {
+    libraries libs;
+    {
+        std::unique_lock<std::shared_mutex> lock(loader().mutex);
+        libs = loader().libs;
+        loader().libs = libraries();
+        loader().pending_lines.clear();
+        loader().holders = 0;
+    }
+    if (libs.disable_log && libs.log_handle) libs.disable_log(libs.log_handle);
+    if (libs.log) dlclose(libs.log);
+    if (libs.uninitialize) libs.uninitialize(nullptr);
+    if (libs.access) dlclose(libs.access);
+}
+
+void load_sane_util_hold() {
+    std::unique_lock<std::shared_mutex> lock(loader().mutex);
+    ++loader().holders;
+}
+
+void load_sane_util_let_go() {
+    {
+        std::unique_lock<std::shared_mutex> lock(loader().mutex);
+        if (loader().holders > 0 && --loader().holders > 0) return;
+    }
+    load_sane_util_unload();
+}
+
+bool load_sane_util_held() {
+    std::shared_lock<std::shared_mutex> lock(loader().mutex);
+    return loader().holders > 0;
+}
+
+sane::ISaneInvoker* sane_open_scanner(std::uint32_t scanner_id, std::int32_t* error,
+                                      bool show_message) {
+    sane::ds_exports::open_scanner open = nullptr;
+    {
+        std::shared_lock<std::shared_mutex> lock(loader().mutex);
+        open = loader().libs.open_scanner;
+    }
+    if (!open) return nullptr;
+    sane::ISaneInvoker* invoker = nullptr;
+    std::int32_t rc = open(scanner_id, &invoker, show_message);
+    if (error) *error = rc;
+    return invoker;
+}
+
+bool sane_is_scanner_online(std::uint32_t scanner_id) {
+    sane::ds_exports::is_scanner_online online = nullptr;
+    {
+        std::shared_lock<std::shared_mutex> lock(loader().mutex);
+        online = loader().libs.is_scanner_online;
+    }
+    return online && online(scanner_id) != 0;
+}
+
+void ds_log_info(const char* format, ...) {
+    std::shared_lock<std::shared_mutex> lock(loader().mutex);
+    if (!loader().libs.info_log) return;
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    loader().libs.info_log(loader().libs.log_handle, "%s", text);
+}
+
+void ds_log(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    std::vector<char> body(length > 0 ? static_cast<std::size_t>(length) + 1 : 1);
+    std::vsnprintf(body.data(), body.size(), format, args);
+    va_end(args);
+    char prefix[40];
+    std::snprintf(prefix, sizeof prefix, "[TWAIN]-%d.%ld ", static_cast<int>(getpid()),
+                  static_cast<long>(syscall(SYS_gettid)));
+    ds_log_info("%s%s", prefix, body.data());
+}
+
+void ds_message_box(const std::string& caption, const std::string& text) {
+    ds_log_info("message: %s %s", caption.c_str(), text.c_str());
+}
+
+}  // namespace qarn::twain

@@ -1,0 +1,131 @@
+#include "source.h"
+
+#include <chrono>
+#include <thread>
+
+#include "conditions.h"
+#include "entry.h"
+#include "loader.h"
+#include "names.h"
+
+namespace qarn::twain {
+
+namespace {
+Result not_supported() { return Result::failure(ConditionCode::BadProtocol); }
+}  // namespace
+
+veyra_ds::veyra_ds() : notify_enabled(dsm_notify_enabled()) {
+    ds_log("notifyApp enabled: %s", notify_enabled ? "true" : "false");
+}
+
+veyra_ds::~veyra_ds() {
+    // Normally the close has stopped the threads already; an instance left open at unload
+    // stops them here, since they use the instance.
+    running.store(false);
+    ui_event.set();
+    while (threads.running() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    set_invoker(nullptr);
+}
+
+TW_UINT32 veyra_ds::app_id() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return app_identity_.Id;
+}
+
+TW_IDENTITY veyra_ds::app_identity() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return app_identity_;
+}
+
+TW_IDENTITY veyra_ds::source_identity() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return source_identity_;
+}
+
+Status veyra_ds::last_status() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return last_status_;
+}
+
+void veyra_ds::set_last_status(Status status) {
+    std::lock_guard<std::mutex> lock(mutex);
+    last_status_ = status;
+}
+
+sane::ISaneInvoker* veyra_ds::invoker_ref() const {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (invoker_) invoker_->add_ref();
+    return invoker_;
+}
+
+void veyra_ds::release(sane::ISaneInvoker* invoker) {
+    if (invoker) invoker->release();
+}
+
+void veyra_ds::set_invoker(sane::ISaneInvoker* invoker) {
+    sane::ISaneInvoker* previous;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        previous = invoker_;
+        invoker_ = invoker;
+    }
+    // The last release closes the device: never under the lock.
+    release(previous);
+}
+
+Result veyra_ds::set_state_enabled_on_error(std::int32_t error, const char* operation,
+                                            ReturnCode rc) {
+    TW_UINT16 old = state();
+    if (old > 5) {
+        ds_log("change state from %d to Enabled(%d) from '%s' for error occurs: %d", old, 5,
+               operation, error);
+        set_state(5);
+    }
+    if (error == scanner_err_user_canceled)
+        return Result(ReturnCode::Cancel, ConditionCode::Success);
+    return Result(rc, static_cast<ConditionCode>(scanner_error_to_condition(error)));
+}
+
+void veyra_ds::run_ui_thread(veyra_ds* self, int) { self->ui_thread_main(); }
+
+void veyra_ds::ui_thread_main() {
+    while (running.load()) {
+        ui_event.wait();
+        ui_event.reset();
+    }
+}
+
+void veyra_ds::init_caps() {}
+
+// Capabilities, the user interface, pending transfers, events and the image transfers: until
+// the source serves them, they answer as unsupported.
+Result veyra_ds::capabilityGet(TW_UINT16, pTW_CAPABILITY) { return not_supported(); }
+Result veyra_ds::capabilityQuerySupport(pTW_CAPABILITY) { return not_supported(); }
+Result veyra_ds::capabilitySet(pTW_CAPABILITY) { return not_supported(); }
+Result veyra_ds::capabilityReset(pTW_CAPABILITY) { return not_supported(); }
+Result veyra_ds::capabilityResetAll(pTW_CAPABILITY) { return not_supported(); }
+Result veyra_ds::customDataGet(pTW_CUSTOMDSDATA) { return not_supported(); }
+Result veyra_ds::customDataSet(pTW_CUSTOMDSDATA) { return not_supported(); }
+Result veyra_ds::deviceEventGet(pTW_DEVICEEVENT) { return not_supported(); }
+Result veyra_ds::eventProcessEvent(pTW_EVENT) { return not_supported(); }
+Result veyra_ds::pendingXfersGet(pTW_PENDINGXFERS) { return not_supported(); }
+Result veyra_ds::pendingXfersEnd(pTW_PENDINGXFERS) { return not_supported(); }
+Result veyra_ds::pendingXfersReset(pTW_PENDINGXFERS) { return not_supported(); }
+Result veyra_ds::pendingXfersStopFeeder(pTW_PENDINGXFERS) { return not_supported(); }
+Result veyra_ds::setupMemXferGet(pTW_SETUPMEMXFER) { return not_supported(); }
+Result veyra_ds::setupFileXferGet(TW_UINT16, pTW_SETUPFILEXFER) { return not_supported(); }
+Result veyra_ds::setupFileXferSet(pTW_SETUPFILEXFER) { return not_supported(); }
+Result veyra_ds::setupFileXferReset(pTW_SETUPFILEXFER) { return not_supported(); }
+Result veyra_ds::userInterfaceDisable(pTW_USERINTERFACE) { return not_supported(); }
+Result veyra_ds::userInterfaceEnable(pTW_USERINTERFACE) { return not_supported(); }
+Result veyra_ds::userInterfaceEnableUiOnly(pTW_USERINTERFACE) { return not_supported(); }
+Result veyra_ds::imageInfoGet(pTW_IMAGEINFO) { return not_supported(); }
+Result veyra_ds::imageLayoutGet(TW_UINT16, pTW_IMAGELAYOUT) { return not_supported(); }
+Result veyra_ds::imageLayoutSet(pTW_IMAGELAYOUT) { return not_supported(); }
+Result veyra_ds::imageLayoutReset(pTW_IMAGELAYOUT) { return not_supported(); }
+Result veyra_ds::extImageInfoGet(pTW_EXTIMAGEINFO) { return not_supported(); }
+Result veyra_ds::imageNativeXferGet(TW_HANDLE*) { return not_supported(); }
+Result veyra_ds::imageMemXferGet(pTW_IMAGEMEMXFER) { return not_supported(); }
+Result veyra_ds::imageFileXferGet() { return not_supported(); }
+
+}  // namespace qarn::twain

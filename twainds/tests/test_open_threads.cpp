@@ -1,0 +1,228 @@
+// Opening and closing the real source object against the fake access layer (loaded from the
+// registry stand-in's folder): the retries while the scanner is not found and their limit, the
+// switches of debug.cfg, the user-interface thread, the close and the reopen.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "entry.h"
+#include "loader.h"
+#include "source.h"
+#include "support/scripted_source.h"
+#include "support/test_env.h"
+
+using namespace qarn::twain;
+using namespace qarn::twain::test;
+
+namespace {
+
+struct open_case {
+    const char* name;
+    const char* script;
+    const char* debug_cfg;
+    TW_UINT16 rc;
+    TW_UINT16 condition;
+    int opens;          // calls of open_scanner
+    int shown_on;       // the call (1-based) with the show-message flag, 0: none
+    int waited_logged;  // the count "OpenDS: wait and try %d times." names, 0: no such line
+};
+
+const open_case k_cases[] = {
+    {"found at once", "", "", TWRC_SUCCESS, 0, 1, 0, 0},
+    {"found on the first further attempt", "not_found=1", "", TWRC_SUCCESS, 0, 2, 0, 0},
+    {"found on the third further attempt", "not_found=3", "", TWRC_SUCCESS, 0, 4, 0, 3},
+    {"never found, default limit", "not_found=1000", "", TWRC_FAILURE, TWCC_NODS, 101, 101, 101},
+    {"never found, no further attempts", "not_found=1000", "wait-ds-times=0\n", TWRC_FAILURE,
+     TWCC_NODS, 1, 0, 0},
+    {"never found, limit 2", "not_found=1000", "wait-ds-times=2\n", TWRC_FAILURE, TWCC_NODS, 3, 3,
+     3},
+    {"found on the last allowed attempt", "not_found=2", "wait-ds-times=2\n", TWRC_SUCCESS, 0, 3, 3,
+     2},
+    {"other error, no retry", "error=0xDE0A", "", TWRC_FAILURE, TWCC_PAPERJAM, 1, 0, 0},
+    {"opened by another process", "error=275", "", TWRC_FAILURE, TWCC_MAXCONNECTIONS, 1, 0, 0},
+    {"cover open", "error=0xDE06", "", TWRC_FAILURE, TWCC_OPERATIONERROR, 1, 0, 0},
+    {"no scanner and no error", "empty_ok=1", "", TWRC_FAILURE, TWCC_BUMMER, 1, 0, 0},
+};
+
+}  // namespace
+
+TEST(OpenClose, RetriesWhileTheScannerIsNotFoundUpToTheLimit) {
+    for (const open_case& c : k_cases) {
+        SCOPED_TRACE(c.name);
+        reset_entry();
+        source_env env;
+        env.script(c.script);
+        if (*c.debug_cfg) env.debug_cfg(c.debug_cfg);
+        ds_app app(5);
+        TW_UINT16 rc = app.open();
+        EXPECT_EQ(rc, c.rc);
+        if (rc != TWRC_SUCCESS) {
+            TW_STATUS status = app.status();
+            EXPECT_EQ(status.ConditionCode, c.condition);
+            if (c.condition == TWCC_OPERATIONERROR) {
+                EXPECT_EQ(status.Data, 0xDE06);
+            }
+            EXPECT_EQ(find_instance(5), nullptr);
+            EXPECT_FALSE(load_sane_util_is_loaded());
+        }
+        std::vector<std::string> record = env.record();
+        EXPECT_EQ(count_containing(record, "open id=3f997200"), c.opens);
+        EXPECT_EQ(count_containing(record, "show=1"), c.shown_on ? 1 : 0);
+        int call = 0;
+        for (const std::string& line : record) {
+            if (line.find("open id=") == std::string::npos) continue;
+            ++call;
+            if (line.find("show=1") != std::string::npos) {
+                EXPECT_EQ(call, c.shown_on);
+            }
+        }
+        std::vector<std::string> log = env.log_lines();
+        EXPECT_EQ(count_containing(log, "OpenDS: wait and try"), c.waited_logged ? 1 : 0);
+        if (c.waited_logged) {
+            EXPECT_EQ(count_containing(log, "OpenDS: wait and try " +
+                                                std::to_string(c.waited_logged) + " times."),
+                      1);
+        }
+        if (rc == TWRC_SUCCESS) {
+            EXPECT_EQ(app.close(), TWRC_SUCCESS);
+        }
+    }
+}
+
+TEST(OpenClose, CloseStopsTheThreadsHidesTheDialogsAndUnloadsAndTheSourceReopens) {
+    reset_entry();
+    source_env env;
+    ds_app app(6);
+    ASSERT_EQ(app.open(), TWRC_SUCCESS);
+    std::shared_ptr<veyra_ds> instance = find_instance(6);
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(instance->state(), 4);
+    EXPECT_EQ(instance->threads.running(), 1);
+    EXPECT_TRUE(instance->both_camera_sides.load());
+    EXPECT_EQ(instance->file_xfer_format.load(), TWFF_BMP);
+    EXPECT_TRUE(load_sane_util_is_loaded());
+    ASSERT_EQ(app.close(), TWRC_SUCCESS);
+    EXPECT_EQ(instance->state(), 3);
+    EXPECT_EQ(instance->threads.running(), 0);
+    EXPECT_FALSE(load_sane_util_is_loaded());
+    EXPECT_EQ(find_instance(6), nullptr);
+    std::vector<std::string> record = env.record();
+    const char* order[] = {"initialize tag=4e575400",
+                           "open id=3f997200",
+                           "callback set",
+                           "callback cleared",
+                           "ui_hide",
+                           "closed",
+                           "uninitialize"};
+    std::size_t at = 0;
+    for (const char* step : order) {
+        while (at < record.size() && record[at].find(step) == std::string::npos) ++at;
+        EXPECT_LT(at, record.size()) << step;
+    }
+    // Loaded again for the next open.
+    ASSERT_EQ(app.open(), TWRC_SUCCESS);
+    EXPECT_EQ(count_containing(env.record(), "initialize tag="), 2);
+    ASSERT_EQ(app.close(), TWRC_SUCCESS);
+}
+
+TEST(OpenClose, DebugCfgSwitchesAndHostDefaults) {
+    struct row {
+        const char* cfg;
+        std::uint32_t double_check;
+        bool no_bitdepth, disable_whenever, no_last_hit;
+        std::int32_t xferf_err;
+    };
+    const row rows[] = {
+        {"", 1, false, false, false, 0},
+        {"double-check=2\nno-bitdepth=1\n", 2, true, false, false, 0},
+        {"no-bitdepth=0\ndisable-whenever=1\nno-last-hit=1\nxferf-err=-1\n", 1, false, true, true,
+         -1},
+        {"no-last-hit=0\ndisable-whenever=2\n", 1, false, false, false, 0},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.cfg);
+        reset_entry();
+        source_env env;
+        env.debug_cfg(r.cfg);
+        ds_app app(9);
+        ASSERT_EQ(app.open(), TWRC_SUCCESS);
+        std::shared_ptr<veyra_ds> s = find_instance(9);
+        EXPECT_EQ(s->double_check_mode.load(), r.double_check);
+        EXPECT_EQ(s->no_bitdepth.load(), r.no_bitdepth);
+        EXPECT_EQ(s->disable_whenever.load(), r.disable_whenever);
+        EXPECT_EQ(s->no_last_hit.load(), r.no_last_hit);
+        EXPECT_EQ(s->xferf_err.load(), r.xferf_err);
+        ASSERT_EQ(app.close(), TWRC_SUCCESS);
+    }
+}
+
+TEST(OpenClose, OnePageSideOnlyMeansNoCameraSides) {
+    reset_entry();
+    source_env env;
+    env.script("pages=双面|正面");
+    ds_app app(10);
+    ASSERT_EQ(app.open(), TWRC_SUCCESS);
+    EXPECT_FALSE(find_instance(10)->both_camera_sides.load());
+    ASSERT_EQ(app.close(), TWRC_SUCCESS);
+}
+
+TEST(OpenClose, TheAccessLayerStartsWithTheUsersLanguage) {
+    struct row {
+        const char* config;
+        unsigned code_page;
+    };
+    const row rows[] = {{nullptr, 936},
+                        {"language=english\n", 20127},
+                        {"language=English\n", 936},
+                        {"language=chinese-trad\n", 950},
+                        {"language=vietnam\n", 1258},
+                        {"language=chinese\n", 936}};
+    for (const row& r : rows) {
+        reset_entry();
+        source_env env;
+        if (r.config)
+            write_text(env.root + "/config/TervanaScan/Cfg/config.ini",
+                       std::string("[global]\n") + r.config);
+        ds_app app(12);
+        ASSERT_EQ(app.open(), TWRC_SUCCESS);
+        EXPECT_EQ(count_containing(env.record(), "cp=" + std::to_string(r.code_page)), 1)
+            << (r.config ? r.config : "no config.ini");
+        ASSERT_EQ(app.close(), TWRC_SUCCESS);
+    }
+}
+
+TEST(OpenClose, AnAccessLayerLeftInitialisedIsInitialisedAgain) {
+    reset_entry();
+    source_env env;
+    // The first open leaves the layer loaded (a second reference keeps it in the process);
+    // initialize then answers "already initialised".
+    std::string fake = std::string(std::getenv("QARN_FAKE_ACCESS_DIR")) + "/libQarnSaneXY.so";
+    env.script("init=3");
+    void* kept = dlopen(fake.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(kept, nullptr);
+    ds_app app(13);
+    EXPECT_EQ(app.open(), TWRC_SUCCESS);
+    EXPECT_EQ(count_containing(env.log_lines(), "ReInitialized sane!"), 1);
+    EXPECT_EQ(count_containing(env.record(), "uninitialize"), 1);
+    EXPECT_EQ(app.close(), TWRC_SUCCESS);
+    dlclose(kept);
+}
+
+TEST(OpenClose, TheAccessLayerStaysWhileAnotherApplicationHasTheSourceOpen) {
+    reset_entry();
+    source_env env;
+    ds_app first(14), second(15);
+    ASSERT_EQ(first.open(), TWRC_SUCCESS);
+    ASSERT_EQ(second.open(), TWRC_SUCCESS);
+    // A third application whose open fails leaves the layer to the two.
+    env.script("error=0xDE0A");
+    ds_app third(16);
+    EXPECT_EQ(third.open(), TWRC_FAILURE);
+    EXPECT_TRUE(load_sane_util_is_loaded());
+    ASSERT_EQ(first.close(), TWRC_SUCCESS);
+    EXPECT_TRUE(load_sane_util_is_loaded());
+    EXPECT_EQ(count_containing(env.record(), "uninitialize"), 0);
+    ASSERT_EQ(second.close(), TWRC_SUCCESS);
+    EXPECT_FALSE(load_sane_util_is_loaded());
+    EXPECT_EQ(count_containing(env.record(), "uninitialize"), 1);
+    EXPECT_EQ(count_containing(env.record(), "closed"), 2);
+}
