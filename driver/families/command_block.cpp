@@ -2,6 +2,7 @@
 #include "families/command_block.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "api/usb/usb_io.h"
@@ -94,6 +95,60 @@ uint32_t command_block_scanner::read_counter(uint32_t command, int& out) {
     const uint32_t r = exchange(block, true, false);
     if (r == 0) out = int(block.u32_Data);
     return r;
+}
+
+std::string command_block_scanner::read_info_text(uint32_t command, uint32_t length, bool cut) {
+    std::lock_guard<std::mutex> lock(io_lock_);
+    usbcb block{command, length, 0};
+    const uint32_t r = write_block(block);
+    if (r != 0) {
+        status_ = r;
+        return std::string();
+    }
+    std::string text;
+    if (read_text(length, text, cut) != 0) return std::string();
+    return text;
+}
+
+uint32_t command_block_scanner::read_device_text(uint32_t length, std::string& text) {
+    std::lock_guard<std::mutex> lock(io_lock_);
+    return read_text(length, text, false);
+}
+
+image_process_params command_block_scanner::start_record(const char* one_sheet_log) {
+    image_process_params record;
+    std::memset(&record, 0, sizeof record);
+    record.contrast = float(contrast_);
+    record.brightness = float(brightness_);
+    const uint32_t direction = settings_word::get(image_prc_param_, settings_word::direction);
+    record.imageRotateDegree = direction <= 3 ? float(direction) : 0.0f;
+    if (test_one_paper_) {
+        driver_log(log_level::info, "%s", one_sheet_log);
+        record.scannum = 1;
+    } else {
+        record.scannum = uint16_t(scan_count_ & 0xFFFF);
+    }
+    return record;
+}
+
+std::string command_block_scanner::get_ip_address() { return std::string(); }
+
+uint32_t command_block_scanner::get_button_count(int& count) {
+    auto it = schema_global_.find("button_count");
+    const nlohmann::json v = it != schema_global_.end() ? *it : nlohmann::json();
+    if (v.is_boolean())
+        count = v.get<bool>() ? 1 : 0;
+    else if (v.is_number_float())
+        count = int(v.get<double>());
+    else
+        count = v.get<int>();  // another type raises the JSON library's type error
+    return 0;
+}
+
+uint32_t command_block_scanner::set_device_code(const std::string& code) {
+    usbcb block{usbcb_command::SET_DEVICE_CODE, uint32_t(std::strtoul(code.c_str(), nullptr, 0)),
+                0};
+    return exchange(block, false, false);
 }
 
 std::string command_block_scanner::get_device_type() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "imgproc/image_params.h"
 #include "scanner/lumo_scanner.h"
 
 namespace qarn {
@@ -117,6 +118,9 @@ public:
     uint32_t clear_roller_count() override;
     uint32_t get_scan_count(int& count) override;
     uint32_t get_roller_count(int& count) override;
+    std::string get_ip_address() override;
+    uint32_t get_button_count(int& count) override;
+    uint32_t set_device_code(const std::string& code) override;
 
     // Multi-step exchanges (each holds the device lock for all its steps).
     uint32_t board_file_read(const std::string& path, std::vector<uint8_t>& content);
@@ -142,6 +146,14 @@ protected:
     uint32_t exchange(usbcb& block, bool reply, bool record);
     // A 32-bit counter read with a reply block (GET_SCAN_COUNT, GET_ROLLER_COUNT).
     uint32_t read_counter(uint32_t command, int& out);
+    // An information text ({command, length, 0}, then `length` bytes), empty on failure (a
+    // failed block is stored in `status_`); `cut` ends it at its first zero byte.
+    std::string read_info_text(uint32_t command, uint32_t length, bool cut);
+    // A device text of `length` bytes that follows a state reply, under `io_lock_`.
+    uint32_t read_device_text(uint32_t length, std::string& text);
+    // The start's parameter record as both families begin it: contrast, brightness, rotation
+    // and the sheet count (1 for a one-sheet test, logged with `one_sheet_log`).
+    image_process_params start_record(const char* one_sheet_log);
 
     // The `global` object of the loaded option schema (empty until a schema is loaded).
     nlohmann::json schema_global_ = nlohmann::json::object();

@@ -265,18 +265,7 @@ uint32_t lumo_scanner_t72::start_scan() {
         return r;
     }
 
-    image_process_params record;
-    std::memset(&record, 0, sizeof record);
-    record.contrast = float(contrast_);
-    record.brightness = float(brightness_);
-    const uint32_t direction = sw::get(image_prc_param_, sw::direction);
-    record.imageRotateDegree = direction <= 3 ? float(direction) : 0.0f;
-    if (test_one_paper_) {
-        driver_log(log_level::info, "Scanning mode: testing ONE paper ...");
-        record.scannum = 1;
-    } else {
-        record.scannum = uint16_t(scan_count_ & 0xFFFF);
-    }
+    image_process_params record = start_record("Scanning mode: testing ONE paper ...");
     const uint32_t sent = configuration_to_send();
     record.en_sizecheck = uint8_t(dsp::get(sent, dsp::enable_sizecheck));
     record.capturepixtype = 0;
@@ -408,11 +397,6 @@ uint32_t lumo_scanner_t72::pop_image() {
     const uint32_t r = exchange(block, false, true);
     if (r != 0) driver_log(log_level::error, "pop_image = %s", name_of(r));
     return r;
-}
-
-uint32_t lumo_scanner_t72::read_device_text(uint32_t length, std::string& text) {
-    std::lock_guard<std::mutex> lock(io_lock_);
-    return read_text(length, text, false);
 }
 
 uint32_t lumo_scanner_t72::usb_read_loop() {
@@ -557,42 +541,12 @@ int lumo_scanner_t72::get_roller_life() { return 450000; }
 
 // Device information.
 
-std::string lumo_scanner_t72::read_info_text(uint32_t command, uint32_t length) {
-    std::lock_guard<std::mutex> lock(io_lock_);
-    usbcb block{command, length, 0};
-    const uint32_t r = write_block(block);
-    if (r != 0) {
-        status_ = r;
-        return std::string();
-    }
-    std::string text;
-    if (read_text(length, text, true) != 0) return std::string();
-    return text;
-}
-
 std::string lumo_scanner_t72::get_firmware_version() {
-    return read_info_text(cmd::GET_FW_VERSION, 8);
+    return read_info_text(cmd::GET_FW_VERSION, 8, true);
 }
 
-std::string lumo_scanner_t72::get_serial_number() { return read_info_text(cmd::GET_SERIAL, 12); }
-
-std::string lumo_scanner_t72::get_ip_address() { return std::string(); }
-
-uint32_t lumo_scanner_t72::get_button_count(int& count) {
-    auto it = schema_global_.find("button_count");
-    const nlohmann::json v = it != schema_global_.end() ? *it : nlohmann::json();
-    if (v.is_boolean())
-        count = v.get<bool>() ? 1 : 0;
-    else if (v.is_number_float())
-        count = int(v.get<double>());
-    else
-        count = v.get<int>();  // another type raises the JSON library's type error
-    return 0;
-}
-
-uint32_t lumo_scanner_t72::set_device_code(const std::string& code) {
-    usbcb block{cmd::SET_DEVICE_CODE, uint32_t(std::strtoul(code.c_str(), nullptr, 0)), 0};
-    return exchange(block, false, false);
+std::string lumo_scanner_t72::get_serial_number() {
+    return read_info_text(cmd::GET_SERIAL, 12, true);
 }
 
 uint32_t lumo_scanner_t72::get_device_code(std::string& code) {

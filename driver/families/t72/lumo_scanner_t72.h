@@ -85,9 +85,6 @@ public:
     // Device information.
     std::string get_firmware_version() override;
     std::string get_serial_number() override;
-    std::string get_ip_address() override;
-    uint32_t get_button_count(int& count) override;
-    uint32_t set_device_code(const std::string& code) override;
     uint32_t get_device_code(std::string& code) override;
     uint32_t clear_scan_count() override;
     uint32_t get_paper_on(bool& on) override;
@@ -115,9 +112,6 @@ public:
     uint32_t adjusted_for_start(uint32_t word);
 
 private:
-    std::string read_info_text(uint32_t command, uint32_t length);
-    uint32_t read_device_text(uint32_t length, std::string& text);
-
     uint32_t params_dsp_ = 0;
 };
 

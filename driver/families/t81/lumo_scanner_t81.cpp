@@ -446,18 +446,7 @@ uint32_t lumo_scanner_t81::start_scan() {
         return r;
     }
 
-    image_process_params record;
-    std::memset(&record, 0, sizeof record);
-    record.contrast = float(contrast_);
-    record.brightness = float(brightness_);
-    const uint32_t direction = sw::get(image_prc_param_, sw::direction);
-    record.imageRotateDegree = direction <= 3 ? float(direction) : 0.0f;
-    if (test_one_paper_) {
-        driver_log(log_level::info, "Scan single is true.");
-        record.scannum = 1;
-    } else {
-        record.scannum = uint16_t(scan_count_ & 0xFFFF);
-    }
+    image_process_params record = start_record("Scan single is true.");
     record.en_sizecheck = uint8_t(w::get(params_3288_, w::enableSizeDetect));
     record.capturepixtype = 0;
     record.en_doublefeed = uint8_t(w::get(params_3288_, w::doubleFeeded));
@@ -590,11 +579,6 @@ uint32_t lumo_scanner_t81::fetch_image(const std::shared_ptr<tiny_buffer>& buffe
     }
     status_ = r;
     return r;
-}
-
-uint32_t lumo_scanner_t81::read_device_text(uint32_t length, std::string& text) {
-    std::lock_guard<std::mutex> lock(io_lock_);
-    return read_text(length, text, false);
 }
 
 uint32_t lumo_scanner_t81::usb_read_loop() {
@@ -745,19 +729,6 @@ int lumo_scanner_t81::get_roller_life() { return model_code_ == PID_T81_B ? 2000
 
 // Device information.
 
-std::string lumo_scanner_t81::read_info_text(uint32_t command, uint32_t length, bool cut) {
-    std::lock_guard<std::mutex> lock(io_lock_);
-    usbcb block{command, length, 0};
-    const uint32_t r = write_block(block);
-    if (r != 0) {
-        status_ = r;
-        return std::string();
-    }
-    std::string text;
-    if (read_text(length, text, cut) != 0) return std::string();
-    return text;
-}
-
 std::string lumo_scanner_t81::get_firmware_version() {
     const std::string v = read_info_text(cmd::GET_FW_VERSION, version_length, true);
     if (v.empty())
@@ -774,25 +745,6 @@ std::string lumo_scanner_t81::get_serial_number() {
     else
         driver_log(log_level::info, "Serial number: %s", s.c_str());
     return s;
-}
-
-std::string lumo_scanner_t81::get_ip_address() { return std::string(); }
-
-uint32_t lumo_scanner_t81::get_button_count(int& count) {
-    auto it = schema_global_.find("button_count");
-    const nlohmann::json v = it != schema_global_.end() ? *it : nlohmann::json();
-    if (v.is_boolean())
-        count = v.get<bool>() ? 1 : 0;
-    else if (v.is_number_float())
-        count = int(v.get<double>());
-    else
-        count = v.get<int>();  // another type raises the JSON library's type error
-    return 0;
-}
-
-uint32_t lumo_scanner_t81::set_device_code(const std::string& code) {
-    usbcb block{cmd::SET_DEVICE_CODE, uint32_t(std::strtoul(code.c_str(), nullptr, 0)), 0};
-    return exchange(block, false, false);
 }
 
 uint32_t lumo_scanner_t81::get_device_code(std::string& code) {

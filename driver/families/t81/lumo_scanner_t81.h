@@ -120,9 +120,6 @@ public:
     // Device information.
     std::string get_firmware_version() override;
     std::string get_serial_number() override;
-    std::string get_ip_address() override;
-    uint32_t get_button_count(int& count) override;
-    uint32_t set_device_code(const std::string& code) override;
     uint32_t get_device_code(std::string& code) override;
     uint32_t clear_scan_count() override;
     uint32_t get_paper_on(bool& on) override;
@@ -157,8 +154,6 @@ public:
 
 private:
     void empty_bulk_in();
-    std::string read_info_text(uint32_t command, uint32_t length, bool cut);
-    uint32_t read_device_text(uint32_t length, std::string& text);
     void apply_features();
 
     uint32_t params_3288_ = t81_3288::initial;
