@@ -226,6 +226,14 @@ bool command_block_device::pop_ready_sheet() {
     return true;
 }
 
+void command_block_device::request_unplug() {
+    {
+        std::lock_guard<std::mutex> lock(unplug_mutex_);
+        unplug_requested_ = true;
+    }
+    unplug_cv_.notify_all();
+}
+
 void command_block_device::expect_payload(uint32_t command) {
     payload_expected_ = true;
     payload_command_ = command;
@@ -301,11 +309,7 @@ transfer_result command_block_device::on_bulk_in(transfer_context& ctx, uint8_t 
     if (unplug_armed_ && ready_sheet_ && image_queued_) {
         const uint64_t half = image_queued_ / 2;
         if (image_served_ >= half) {
-            {
-                std::lock_guard<std::mutex> lock(unplug_mutex_);
-                unplug_requested_ = true;
-            }
-            unplug_cv_.notify_all();
+            request_unplug();
             ctx.wait([] { return false; });  // ends when the device has left
             return {ctx.abort_status(), 0};
         }

@@ -13,10 +13,39 @@ namespace {
 enum : uint32_t {
     cmd_set_auto_flat = 18,
     cmd_clear_scan_count = 32,
+    cmd_pre_upgrade = 33,
+    cmd_start_upgrade = 34,
     cmd_set_device_value = 42,
     cmd_get_device_value = 43,
+    cmd_set_distortion = 65,
+    cmd_get_distortion = 66,
+    cmd_update_finished = 72,
+    cmd_get_device_log = 80,
+    cmd_get_update_result = 81,
+    cmd_get_sysinfo_length = 512,
+    cmd_get_sysinfo = 513,
+    cmd_get_file_length = 0x300,
+    cmd_set_file_path = 0x301,
+    cmd_get_file = 0x302,
+    cmd_put_file = 0x303,
+    cmd_start_backup = 772,
+    cmd_start_recovery = 773,
+    cmd_get_backup_state = 774,
+    cmd_get_recovery_state = 775,
+    cmd_get_datetime = 776,
+    cmd_set_datetime = 777,
 };
-enum : uint32_t { state_double_fed_image = 203 };
+enum : uint32_t {
+    state_progress_text = 198,
+    state_final_text = 202,
+    state_double_fed_image = 203,
+};
+// Progress texts the board sends during a flat-field calibration before its final text.
+constexpr int calibration_texts = 3;
+// Polls of a backup, recovery or upgrade result before the board reports its final state.
+constexpr int working_polls = 2;
+const char* const device_log_path = "/var/log/syslog";
+const char* const model_file_path = "/home/linaro/tervana_sn";
 
 struct condition_name {
     const char* text;
@@ -30,6 +59,7 @@ const condition_name condition_names[] = {
     {"cover-open", t81_condition::cover_open, 1},
     {"hole", t81_condition::hole, 84},
     {"lens-dirty", t81_condition::lens_dirty, 204},
+    {"lens-dirty-stop", t81_condition::lens_dirty_stop, 205},
     {"silent", t81_condition::silent, 0},
     {"unplug", t81_condition::unplug, 0},
     {"stuck", t81_condition::stuck, 0},
@@ -102,6 +132,22 @@ bool parse_t81_options(const settings& s, t81_options& out, std::string& error) 
                 return false;
             }
             o.conditions[int(v)] = c;
+        } else if (k == "model") {
+            o.model_text = text;
+        } else if (k == "clock") {
+            o.clock = text;
+        } else if (k == "upgrade") {
+            if (text != "done" && text != "refuse" && text != "vanish" && text != "silent") {
+                error = "bad upgrade '" + text + "' (done, refuse, vanish or silent)";
+                return false;
+            }
+            o.upgrade = text;
+        } else if (k == "backup") {
+            if (text != "works" && text != "fails") {
+                error = "bad backup '" + text + "' (works or fails)";
+                return false;
+            }
+            o.backup_works = text == "works";
         } else if (k == "leftover") {
             if (!parse_number(text, 1000000, v)) {
                 error = "bad value '" + text + "' for " + k;
@@ -136,7 +182,41 @@ bytes t81_encode_sheet(const cv::Mat& front, const cv::Mat& back, int sheet, int
 t81_device::t81_device(std::string name, const t81_options& o)
     : command_block_device(std::move(name), o.vendor_id, o.product_id, "t81 sheet feeder", o.serial,
                            o.sheets, o.hold),
-      options_(o) {}
+      options_(o) {
+    files_[device_log_path] = bytes(o.log.begin(), o.log.end());
+    bytes model(o.model_text.begin(), o.model_text.end());
+    model.resize(32, 0);  // the board pads the model text with zero bytes
+    files_[model_file_path] = model;
+}
+
+bytes t81_device::board_file(const std::string& path) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = files_.find(path);
+    return it == files_.end() ? bytes() : it->second;
+}
+void t81_device::set_board_file(const std::string& path, const bytes& content) {
+    update([&] { files_[path] = content; });
+}
+std::string t81_device::clock_text() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return options_.clock;
+}
+std::vector<uint32_t> t81_device::upgrade_chunks() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return upgrade_chunks_;
+}
+bytes t81_device::upgrade_package() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return upgrade_data_;
+}
+uint32_t t81_device::distortion(uint32_t code) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = distortion_.find(code);
+    return it == distortion_.end() ? 0 : it->second;
+}
+void t81_device::set_sysinfo(const std::string& json) {
+    update([&] { options_.sysinfo = json; });
+}
 
 void t81_device::on_plugged() {
     command_block_device::on_plugged();
@@ -208,7 +288,21 @@ void t81_device::announce_ready() {
     reply(cb::get_status, state, uint32_t(sheet_data(ready_sheet_).size()));
 }
 
+void t81_device::answer_calibration() {
+    // Progress texts, then the final one; the calibration is over after it.
+    if (--calibration_steps_ > 0) {
+        const std::string text =
+            "flat-field " + std::to_string(calibration_texts - calibration_steps_);
+        reply(cb::get_status, state_progress_text, uint32_t(text.size()));
+        return push(text.data(), text.size());
+    }
+    const std::string text = "flat-field done";
+    reply(cb::get_status, state_final_text, uint32_t(text.size()));
+    push(text.data(), text.size());
+}
+
 void t81_device::answer_status() {
+    if (calibration_steps_ > 0) return answer_calibration();
     if (phase_ == phase::idle) return reply(cb::get_status, cb::state_none, 0);
     if (ready_sheet_) return announce_ready();
     if (phase_ == phase::ending) {
@@ -229,9 +323,10 @@ void t81_device::answer_status() {
         // A check the settings word switched off lets the sheet feed as any other.
         const bool checked =
             !config_written_ ||
-            (kind == t81_condition::double_feed  ? (config_ & word_double_feed_check) != 0
-             : kind == t81_condition::lens_dirty ? (config_ & word_dirty_check) != 0
-                                                 : true);
+            (kind == t81_condition::double_feed ? (config_ & word_double_feed_check) != 0
+             : kind == t81_condition::lens_dirty || kind == t81_condition::lens_dirty_stop
+                 ? (config_ & word_dirty_check) != 0
+                 : true);
         if (checked) {
             switch (kind) {
                 case t81_condition::silent:
@@ -255,6 +350,10 @@ void t81_device::answer_status() {
                 case t81_condition::lens_dirty:
                     // Reported once; the sheet then feeds.
                     feed_sheet(sheet);
+                    return reply(cb::get_status, condition_state(kind), 0);
+                case t81_condition::lens_dirty_stop:
+                    // The sheet in the feeder stays; the scan ends.
+                    phase_ = phase::ending;
                     return reply(cb::get_status, condition_state(kind), 0);
                 case t81_condition::jam:
                     ++next_sheet_;
@@ -301,6 +400,7 @@ void t81_device::handle_block(uint32_t command, uint32_t data, uint32_t length) 
             return;
         case cmd_set_auto_flat:
             auto_flat_ = data;
+            calibration_steps_ = calibration_texts + 1;
             return;
         case cmd_set_device_value:
             device_value_ = data;
@@ -309,8 +409,114 @@ void t81_device::handle_block(uint32_t command, uint32_t data, uint32_t length) 
             return reply(command, device_value_, 0);
         default:
             // The rest as every command-block board; unknown commands are ignored.
-            handle_shared_block(command, data, length, options_.firmware(), options_.serial);
+            if (!handle_board_block(command, data, length))
+                handle_shared_block(command, data, length, options_.firmware(), options_.serial);
             return;
+    }
+}
+
+// Files, system information, clock, log, distortion values, upgrade, backup and recovery.
+bool t81_device::handle_board_block(uint32_t command, uint32_t data, uint32_t length) {
+    auto state_after_polls = [&](int& polls, uint32_t done) -> uint32_t {
+        return ++polls > working_polls ? done : 0;
+    };
+    switch (command) {
+        case cmd_set_file_path:
+        case cmd_put_file:
+        case cmd_set_datetime:
+        case cmd_start_upgrade:
+            if (command == cmd_start_upgrade) upgrade_chunks_.push_back(length);
+            expect_payload(command);
+            return true;
+        case cmd_get_file_length: {
+            auto it = files_.find(file_path_);
+            reply(command, 0, it == files_.end() ? 0 : uint32_t(it->second.size()));
+            return true;
+        }
+        case cmd_get_file: {
+            auto it = files_.find(file_path_);
+            if (it != files_.end())
+                push(it->second.data(), std::min<size_t>(length, it->second.size()));
+            return true;
+        }
+        case cmd_get_sysinfo_length:
+            reply(command, 0, uint32_t(options_.sysinfo.size()));
+            return true;
+        case cmd_get_sysinfo:
+            push(options_.sysinfo.data(), options_.sysinfo.size());
+            return true;
+        case cmd_get_datetime:
+            reply(command, 0, uint32_t(options_.clock.size()));
+            push(options_.clock.data(), options_.clock.size());
+            return true;
+        case cmd_get_device_log:
+            reply(command, 0, uint32_t(options_.log.size()));
+            push(options_.log.data(), options_.log.size());
+            return true;
+        case cmd_set_distortion:
+            distortion_[length] = data;
+            return true;
+        case cmd_get_distortion:
+            reply(command, distortion_[length], 0);
+            return true;
+        case cmd_pre_upgrade:
+            upgrade_size_ = length;
+            upgrade_chunks_.clear();
+            upgrade_data_.clear();
+            upgrade_finished_ = false;
+            upgrade_polls_ = 0;
+            return true;
+        case cmd_update_finished:
+            upgrade_finished_ = true;
+            return true;
+        case cmd_get_update_result: {
+            uint32_t state = 0;
+            if (upgrade_finished_ && options_.upgrade != "silent") {
+                const bool whole = upgrade_data_.size() == upgrade_size_;
+                state =
+                    state_after_polls(upgrade_polls_, options_.upgrade == "done" && whole ? 2 : 1);
+            }
+            reply(command, state, 0);
+            return true;
+        }
+        case cmd_start_backup:
+            backup_polls_ = 0;
+            return true;
+        case cmd_start_recovery:
+            recovery_polls_ = 0;
+            return true;
+        case cmd_get_backup_state:
+        case cmd_get_recovery_state: {
+            int& polls = command == cmd_get_backup_state ? backup_polls_ : recovery_polls_;
+            reply(command, options_.backup_works ? state_after_polls(polls, 2) : 1, 0);
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void t81_device::on_payload(uint32_t command, const uint8_t* data, size_t length) {
+    switch (command) {
+        case cmd_set_file_path:
+            file_path_.assign(reinterpret_cast<const char*>(data), length);
+            return;
+        case cmd_put_file:
+            files_[file_path_] = bytes(data, data + length);
+            return;
+        case cmd_set_datetime:
+            options_.clock.assign(reinterpret_cast<const char*>(data), length);
+            return;
+        case cmd_start_upgrade:
+            upgrade_data_.insert(upgrade_data_.end(), data, data + length);
+            if (options_.upgrade == "vanish") {
+                request_unplug();  // the board restarts halfway through the package
+                return;
+            }
+            reply(cmd_start_upgrade, 0, uint32_t(length));
+            return;
+        default:
+            return;  // a device text: taken and dropped
     }
 }
 

@@ -121,6 +121,8 @@ protected:
     void serve_image(const bytes& image, uint32_t asked);
     // The ready sheet leaves the device: false when there was none.
     bool pop_ready_sheet();
+    // The device leaves soon, from its own thread (a handler cannot unplug under its lock).
+    void request_unplug();
 
     transfer_result on_bulk_out(transfer_context& ctx, uint8_t endpoint, const uint8_t* data,
                                 size_t length) override;

@@ -331,6 +331,8 @@ uint32_t lumo_scanner_t81::initialize() {
         if (loaded != 0) return loaded;
     }
     if (const nlohmann::json* global = options().global_object()) schema_global_ = *global;
+    // The board keeps its log in its own time: it follows the PC's (a failure only logs).
+    if (features_.board_time) sync_board_time();
     return 0;
 }
 
@@ -832,20 +834,6 @@ uint32_t lumo_scanner_t81::get_device_value_40(void* data, unsigned* length) {
         std::memcpy(data, &value, sizeof value);
     }
     return r;
-}
-
-// The device files, log, distortion values, automatic flat-field and upgrade of this family are
-// not part of this build yet.
-uint32_t lumo_scanner_t81::get_device_log(std::string&) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
-uint32_t lumo_scanner_t81::upgrade_firmware(const char*) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
-uint32_t lumo_scanner_t81::set_distortion_value(void*, unsigned*) {
-    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
-}
-uint32_t lumo_scanner_t81::get_distortion_value(void*, unsigned*) {
-    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
-}
-uint32_t lumo_scanner_t81::set_auto_flat(void*, unsigned*) {
-    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
 }
 
 }  // namespace qarn

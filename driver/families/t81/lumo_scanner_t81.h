@@ -136,6 +136,20 @@ public:
     uint32_t get_distortion_value(void* data, unsigned* length) override;
     uint32_t set_auto_flat(void* data, unsigned* length) override;
 
+    // Board files, clock, log and system information.
+    std::string get_device_model() override;
+    uint32_t set_device_model(const std::string& model) override;
+    uint32_t get_cpu_model(std::string& text) override;
+    uint32_t get_memory_size(std::string& text) override;
+    uint32_t get_disk_size(std::string& text) override;
+    uint32_t upload_file(const char* local_path, const char* remote_path) override;
+    uint32_t get_device_status(void* data, unsigned* length) override;
+
+    // Firmware upgrade, backup and recovery.
+    uint32_t upgrade_from_zip(const char* path) override;
+    uint32_t recovery() override;
+    uint32_t backup() override;
+
     // Internal operations, public for the family's tests.
     uint32_t prepare_device();
     void update_dpi_support();
@@ -146,6 +160,14 @@ public:
     void log_device_configuration(uint32_t word);
     uint32_t get_scanner_status(usbcb& block);
     uint32_t fetch_image(const std::shared_ptr<tiny_buffer>& buffer, uint32_t size);
+    // Sets the board's clock to the PC's local time; 259 on any failure.
+    uint32_t sync_board_time();
+    // The board clock's text, or the failure (259).
+    uint32_t read_board_time(std::string& text);
+    // Reads a firmware package and checks it before anything is sent: not empty and within the
+    // size limit, a zip archive, and an entry named for this board's family (the first four
+    // characters of its firmware version).
+    uint32_t read_upgrade_package(const std::string& path, std::vector<uint8_t>& content);
     // Bytes the constructor found waiting on the bulk-IN pipe and threw away.
     uint64_t drained_bytes() const { return drained_bytes_; }
 
@@ -155,6 +177,12 @@ public:
 private:
     void empty_bulk_in();
     void apply_features();
+    // The system-information JSON object, parsed; 274 for a text that is not one.
+    uint32_t read_sysinfo_object(nlohmann::json& object);
+    // The board's state polls of a backup or recovery until 2 or `limit_ms`; true when done.
+    uint32_t poll_board_state(uint32_t start, uint32_t poll, uint64_t limit_ms, uint32_t& last);
+    // The resolution code of the distortion commands.
+    uint32_t distortion_dpi_code() const;
 
     uint32_t params_3288_ = t81_3288::initial;
     t81_firmware_features features_;
