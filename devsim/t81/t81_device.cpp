@@ -292,7 +292,7 @@ void t81_device::answer_calibration() {
     // Progress texts, then the final one; the calibration is over after it.
     if (--calibration_steps_ > 0) {
         const std::string text =
-            "flat-field " + std::to_string(calibration_texts - calibration_steps_);
+            "flat-field " + std::to_string(calibration_texts + 1 - calibration_steps_);
         reply(cb::get_status, state_progress_text, uint32_t(text.size()));
         return push(text.data(), text.size());
     }

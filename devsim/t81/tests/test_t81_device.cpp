@@ -218,6 +218,7 @@ TEST_F(T81Device, ConditionsAreReportedOnceAtTheirSheet) {
         {t81_condition::cover_open, {1, 70, 0}},
         {t81_condition::hole, {84, 71, 71, 70}},  // the scan goes on
         {t81_condition::lens_dirty, {204, 71, 71, 70}},
+        {t81_condition::lens_dirty_stop, {205, 70, 0}},  // too dirty to go on
         {t81_condition::double_feed, {16, 203, 70, 0}},  // its image, then the end
     };
     for (const auto& c : cases) {
@@ -234,6 +235,29 @@ TEST_F(T81Device, ConditionsAreReportedOnceAtTheirSheet) {
         for (size_t i = 0; i < c.states.size(); ++i) seen.push_back(poll_and_fetch());
         EXPECT_EQ(seen, c.states);
     }
+}
+
+TEST_F(T81Device, AFlatFieldCalibrationSendsProgressTextsThenItsFinalText) {
+    qarn::usbsim::t81_options o;
+    plug(o);
+    ASSERT_EQ(send(18, 1), qarn::usbsim::success);
+    const struct {
+        uint32_t state;
+        const char* text;
+    } expected[] = {
+        {198, "flat-field 1"},
+        {198, "flat-field 2"},
+        {198, "flat-field 3"},
+        {202, "flat-field done"},
+    };
+    for (const auto& e : expected) {
+        const block b = ask(1);
+        EXPECT_EQ(b.data, e.state);
+        bytes t;
+        ASSERT_EQ(read(t, b.length), qarn::usbsim::success);
+        EXPECT_EQ(std::string(t.begin(), t.end()), e.text);
+    }
+    EXPECT_EQ(ask(1).data, 0u);  // over: nothing to report
 }
 
 TEST_F(T81Device, ADoubleFeedGoesUnnoticedWhenTheWordSwitchesTheCheckOff) {
@@ -301,7 +325,10 @@ TEST(T81Options, SettingsAreReadAndBadOnesRefused) {
                                                  {"date-code", "230303"},
                                                  {"double-feed", "2"},
                                                  {"unplug", "4"},
-                                                 {"leftover", "14"}},
+                                                 {"leftover", "14"},
+                                                 {"lens-dirty-stop", "3"},
+                                                 {"upgrade", "refuse"},
+                                                 {"backup", "fails"}},
                                                 o, error))
         << error;
     EXPECT_EQ(o.sheets, 50);
@@ -311,13 +338,19 @@ TEST(T81Options, SettingsAreReadAndBadOnesRefused) {
     EXPECT_EQ(o.leftover, 14);
     EXPECT_EQ(o.conditions.at(2), t81_condition::double_feed);
     EXPECT_EQ(o.conditions.at(4), t81_condition::unplug);
+    EXPECT_EQ(o.conditions.at(3), t81_condition::lens_dirty_stop);
+    EXPECT_EQ(o.upgrade, "refuse");
+    EXPECT_FALSE(o.backup_works);
     qarn::usbsim::t81_options short_version;
     ASSERT_TRUE(qarn::usbsim::parse_t81_options({{"firmware", "T81"}}, short_version, error));
     EXPECT_EQ(short_version.firmware(), "T81");
     const qarn::usbsim::settings bad[] = {
-        {{"sheets", "many"}}, {{"jam", "0"}},    {{"dpi", "10"}},         {{"width", "100"}},
-        {{"quality", "0"}},   {{"feeder", "1"}}, {{"date-code", "2303"}}, {{"date-code", "23a303"}},
-        {{"paper", "A9"}},
+        {{"sheets", "many"}},    {{"jam", "0"}},
+        {{"dpi", "10"}},         {{"width", "100"}},
+        {{"quality", "0"}},      {{"feeder", "1"}},
+        {{"date-code", "2303"}}, {{"date-code", "23a303"}},
+        {{"paper", "A9"}},       {{"upgrade", "maybe"}},
+        {{"backup", "1"}},
     };
     for (const auto& s : bad) {
         qarn::usbsim::t81_options kept;
