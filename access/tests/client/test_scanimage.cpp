@@ -1,6 +1,6 @@
 // The access layer as a SANE backend under a real front end: Debian's scanimage, through
-// SANE's own dll loader (libsane), scans the simulator's t72. The loader finds the backend
-// "qarnsane" by dll.conf in SANE_CONFIG_DIR and libsane-qarnsane.so.1 in LD_LIBRARY_PATH.
+// SANE's own dll loader (libsane), scans the simulator's t72 (and its t81). The loader finds the
+// backend "qarnsane" by dll.conf in SANE_CONFIG_DIR and libsane-qarnsane.so.1 in LD_LIBRARY_PATH.
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <link.h>
@@ -111,7 +111,7 @@ protected:
     // scanimage with the device and the arguments; standard output to `out_file` or caught.
     program_result scan(std::vector<std::string> args, const std::string& out_file = "",
                         std::vector<std::string> env = {}) {
-        args.insert(args.begin(), {kScanimage, "-d", kDevice});
+        args.insert(args.begin(), {kScanimage, "-d", device_});
         env.push_back("SANE_CONFIG_DIR=" + config_.path());
         env.push_back("LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib");
         env.push_back("QARN_USBSIM_DIR=" + sim_.dir());
@@ -159,6 +159,7 @@ protected:
 
     temp_folder config_, files_;
     simulator sim_;
+    std::string device_ = kDevice;
 };
 
 TEST_F(Scanimage, PageOnStandardOutputIsAPnmFileAndNothingElseIsPrinted) {
@@ -247,6 +248,30 @@ TEST_F(Scanimage, AnUnplugMidBatchEndsWithAnError) {
     plug("sheets=4,unplug=2");
     program_result r = scan({"--format=pnm", "--batch=" + files_.file("page%d.pnm")});
     EXPECT_NE(r.exit_code, 0) << r.err;
+}
+
+TEST_F(Scanimage, AT81FromTheSimulatorsFamilyOptionScansABatchOfDuplexPages) {
+    ASSERT_TRUE(sim_.start_devices({"--family", "t81", "--sheets", "2"}));
+    device_ = "qarnsane:Tervana Scanner T8100";
+    const std::string pattern = files_.file("t81-%d.pnm");
+    program_result r = scan({"--format=pnm", "--batch=" + pattern});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("Document feeder out of documents"), std::string::npos) << r.err;
+    // Both sides of both sheets, each one side of the board's side-by-side image.
+    for (int n = 1; n <= 4; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "t81-%d.pnm", n);
+        pnm page;
+        ASSERT_TRUE(page.read(read_file(files_.file(name)))) << name;
+        EXPECT_EQ(page.magic, "P6") << name;
+        EXPECT_GT(page.width, 1000) << name;
+        EXPECT_GT(page.height, page.width) << name;  // an upright A4 side, not both at once
+        program_result id = run_program({kIdentify, files_.file(name)}, {});
+        EXPECT_EQ(id.exit_code, 0) << id.err;
+    }
+    char fifth[32];
+    std::snprintf(fifth, sizeof fifth, "t81-%d.pnm", 5);
+    EXPECT_EQ(read_file(files_.file(fifth)), "");
 }
 
 TEST_F(Scanimage, EnglishIsTheLanguageWithoutASetting) {
