@@ -201,13 +201,20 @@ TEST_F(T81Board, TheFlatFieldCalibrationEndsWithTheBoardsFinalText) {
     open_board();
     int on = 1;
     unsigned length = sizeof on;
-    const int r = lumo_scanner_control(h_, 0x0C0DE13E, &on, &length);
-    // The USB loop collects the progress texts and ends with the final one.
-    EXPECT_TRUE(r == 0 || r == SCANNER_ERR_DEVICE_AUTO_FAIL_OVER) << r;
-    EXPECT_TRUE(eventually([&] {
+    const int r = int(scanner()->set_auto_flat(&on, &length));
+    EXPECT_EQ(r, 0);
+    // The USB loop collects the progress texts (0xDE16) and ends with the final one (0xDE15).
+    auto polls = [&] {
         const auto c = device_->commands();
-        return std::count(c.begin(), c.end(), 1u) >= 4;
+        return std::count(c.begin(), c.end(), 1u);
+    };
+    EXPECT_TRUE(eventually([&] { return polls() >= 4; }));
+    EXPECT_TRUE(eventually([&] {
+        const int st = lumo_scanner_get_status(h_, 0);
+        return st != 0 && st != SCANNER_ERR_DEVICE_BUSY;
     }));
+    EXPECT_EQ(uint32_t(lumo_scanner_get_status(h_, 0)),
+              uint32_t(SCANNER_ERR_DEVICE_AUTO_FAIL_OVER));
 }
 
 TEST_F(T81Board, AnUpgradeGoesInChunksOfOneMebibyteAndSucceeds) {
