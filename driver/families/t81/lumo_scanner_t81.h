@@ -179,6 +179,9 @@ private:
     void apply_features();
     // The system-information JSON object, parsed; 274 for a text that is not one.
     uint32_t read_sysinfo_object(nlohmann::json& object);
+    // A number of the system information as decimal text, divided by `divisor`; "0" when the
+    // key is missing, 274 when it is not a number.
+    uint32_t read_sysinfo_number(const char* key, int64_t divisor, std::string& text);
     // The board's state polls of a backup or recovery until 2 or `limit_ms`; true when done.
     uint32_t poll_board_state(uint32_t start, uint32_t poll, uint64_t limit_ms, uint32_t& last);
     // The resolution code of the distortion commands.

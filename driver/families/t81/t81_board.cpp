@@ -152,38 +152,30 @@ uint32_t lumo_scanner_t81::get_cpu_model(std::string& text) {
     return 0;
 }
 
-uint32_t lumo_scanner_t81::get_memory_size(std::string& text) {
+uint32_t lumo_scanner_t81::read_sysinfo_number(const char* key, int64_t divisor,
+                                               std::string& text) {
     if (!features_.cpu_memory_disk) return SCANNER_ERR_DEVICE_NOT_SUPPORT;
     nlohmann::json info;
     const uint32_t r = read_sysinfo_object(info);
     if (r != 0) return r;
-    auto it = info.find("MemTotal");
+    auto it = info.find(key);
     if (it == info.end()) {
         text = "0";
     } else if (it->is_number()) {
-        text = std::to_string(it->get<int64_t>() / 1024);
+        text = std::to_string(it->get<int64_t>() / divisor);
     } else {
-        driver_log(log_level::error, "System information: MemTotal is not a number.");
+        driver_log(log_level::error, "System information: %s is not a number.", key);
         return SCANNER_ERR_DATA_DAMAGED;
     }
     return 0;
 }
 
+uint32_t lumo_scanner_t81::get_memory_size(std::string& text) {
+    return read_sysinfo_number("MemTotal", 1024, text);
+}
+
 uint32_t lumo_scanner_t81::get_disk_size(std::string& text) {
-    if (!features_.cpu_memory_disk) return SCANNER_ERR_DEVICE_NOT_SUPPORT;
-    nlohmann::json info;
-    const uint32_t r = read_sysinfo_object(info);
-    if (r != 0) return r;
-    auto it = info.find("DiskTotal");
-    if (it == info.end()) {
-        text = "0";
-    } else if (it->is_number()) {
-        text = std::to_string(it->get<int64_t>());
-    } else {
-        driver_log(log_level::error, "System information: DiskTotal is not a number.");
-        return SCANNER_ERR_DATA_DAMAGED;
-    }
-    return 0;
+    return read_sysinfo_number("DiskTotal", 1, text);
 }
 
 uint32_t lumo_scanner_t81::upload_file(const char* local_path, const char*) {

@@ -63,6 +63,11 @@ std::string temp_path(const std::string& name) {
 class T81Board : public T81Scan {
 protected:
     void open_board(qarn::usbsim::t81_options o = {}) {
+        if (h_) {  // a device of other settings replaces the one in use
+            TearDown();
+            h_ = nullptr;
+            initialized_ = false;
+        }
         clock_mode clock(test_clock::skipping);
         o.sheets = 1;
         open(o);
@@ -159,9 +164,6 @@ TEST_F(T81Board, OldFirmwareSendsItsLogByCommandAndAnEmptyOneIsNoData) {
     qarn::usbsim::t81_options empty;
     empty.date_code = "230101";
     empty.log.clear();
-    TearDown();
-    h_ = nullptr;
-    initialized_ = false;
     open_board(empty);
     std::string none;
     EXPECT_EQ(scanner()->get_device_log(none), uint32_t(SCANNER_ERR_NO_DATA));
@@ -239,11 +241,6 @@ TEST_F(T81Board, AnUpgradeEndsWithTheDevicesAnswerOrItsSilence) {
         SCOPED_TRACE(c.upgrade);
         qarn::usbsim::t81_options o;
         o.upgrade = c.upgrade;
-        if (h_) {
-            TearDown();
-            h_ = nullptr;
-            initialized_ = false;
-        }
         open_board(o);
         const std::string package = temp_path("update.zip");
         write_package(package, "firmware/t81a.bin");
@@ -302,11 +299,6 @@ TEST_F(T81Board, BackupAndRecoveryEndWithTheBoardsState) {
         SCOPED_TRACE(c.works);
         qarn::usbsim::t81_options o;
         o.backup_works = c.works;
-        if (h_) {
-            TearDown();
-            h_ = nullptr;
-            initialized_ = false;
-        }
         open_board(o);
         clock_mode racing(test_clock::racing);
         EXPECT_EQ(scanner()->backup(), c.backup);
