@@ -77,6 +77,29 @@ TEST_F(T81Scan, ACollectedConditionIsTheResultOnceTheDeviceStops) {
     }
 }
 
+TEST_F(T81Scan, ADirtyLensIsTheResultWhetherTheScanGoesOnOrStops) {
+    clock_mode clock(test_clock::skipping);
+    const struct {
+        qarn::usbsim::t81_condition kind;
+        size_t images;  // of three sheets, the dirty lens seen at the second
+    } cases[] = {
+        {qarn::usbsim::t81_condition::lens_dirty, 6},       // 204: the scan goes on
+        {qarn::usbsim::t81_condition::lens_dirty_stop, 2},  // 205: it ends there
+    };
+    qarn::usbsim::t81_options o;
+    o.sheets = 0;
+    open(o);
+    EXPECT_TRUE(accepted(set_bool("is-lens-dirty", true)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qarn::usbsim::t81_condition_name(c.kind));
+        device_->load_sheets(3);
+        device_->set_condition(device_->sheets_fed() + 2, c.kind);
+        int end = 0;
+        EXPECT_EQ(scan(end).size(), c.images);
+        EXPECT_EQ(uint32_t(end), uint32_t(SCANNER_ERR_DEVICE_LENS_DIRTY));
+    }
+}
+
 TEST_F(T81Scan, ADoubleFeedStaysTheResultAfterAUserStop) {
     clock_mode clock(test_clock::skipping);
     qarn::usbsim::t81_options o;
