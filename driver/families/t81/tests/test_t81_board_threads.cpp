@@ -287,6 +287,34 @@ TEST_F(T81Board, APackageIsCheckedBeforeAnythingIsSent) {
     EXPECT_EQ(std::count(commands.begin(), commands.end(), 33u), 0);  // no PRE_UPGRADE
 }
 
+TEST_F(T81Board, TheVendorsPackageIsInstalledOnlyWhenAskedAndOnlyOnItsBoards) {
+    const std::string package = temp_path("vendor-update.zip");
+    write_package(package, "T81A-230303.img");
+    auto pre_upgrades = [&] {
+        const auto c = device_->commands();
+        return std::count(c.begin(), c.end(), 33u);
+    };
+    qarn::usbsim::t81_options o;
+    o.date_code = "230303";
+    open_board(o);
+    EXPECT_EQ(pre_upgrades(), 0);  // the open reports the firmware, it does not flash it
+    {
+        clock_mode racing(test_clock::racing);
+        EXPECT_EQ(scanner()->upgrade_from_zip(package.c_str()), 0u);
+    }
+    EXPECT_EQ(pre_upgrades(), 1);
+
+    o.date_code = "230304";
+    open_board(o);
+    EXPECT_EQ(scanner()->upgrade_from_zip(package.c_str()), 0u);
+    EXPECT_EQ(pre_upgrades(), 0);
+    o.date_code = "230303";
+    o.upgrade = "refuse";
+    open_board(o);
+    clock_mode racing(test_clock::racing);
+    EXPECT_EQ(scanner()->upgrade_from_zip(package.c_str()), 0xDE14u);
+}
+
 TEST_F(T81Board, BackupAndRecoveryEndWithTheBoardsState) {
     const struct {
         bool works;
