@@ -38,6 +38,7 @@ const char kUsage[] =
     "  --file N          then one enable by file transfer taking N images (-1: all)\n"
     "  --format FORMAT   the file transfers' format: bmp (default) or tiff\n"
     "                    (without --native, --memory and --file: one native enable taking all)\n"
+    "  --stop-after N    stop the feeder (MSG_STOPFEEDER) after N images of each enable\n"
     "  --pixeltype TYPE  set ICAP_PIXELTYPE to rgb or gray before scanning\n"
     "  --out DIR         folder for the image files (default: the current folder)\n"
     "  --no-callback     register no callback: wait for MSG_XFERREADY by MSG_PROCESSEVENT\n"
@@ -55,6 +56,7 @@ struct Options {
     int native = 0;
     int memory = 0;
     int file = 0;
+    int stop_after = 0;
     TW_UINT16 format = TWFF_BMP;
     bool any_session = false;
     int pixeltype = -1;
@@ -94,6 +96,8 @@ int parse_options(int argc, char** argv, Options& o) {
             o.any_session = true;
         } else if (arg == "--file" && (v = value()) && parse_count(v, &o.file)) {
             o.any_session = true;
+        } else if (arg == "--stop-after" && (v = value()) && std::atoi(v) > 0) {
+            o.stop_after = std::atoi(v);
         } else if (arg == "--format" && (v = value()) &&
                    (std::strcmp(v, "bmp") == 0 || std::strcmp(v, "tiff") == 0)) {
             o.format = std::strcmp(v, "bmp") == 0 ? TWFF_BMP : TWFF_TIFF;
@@ -185,6 +189,8 @@ private:
     bool set_one_value(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value, const char* what);
     bool session(TW_UINT16 mech, int count);
     bool wait_xfer_ready();
+    // After the last transfer: the source's close request, when it sends one.
+    void wait_close_request();
     bool take_native(int index);
     bool take_memory(int index);
     bool take_one_file(int index);
@@ -381,6 +387,30 @@ bool Probe::wait_xfer_ready() {
     return false;
 }
 
+void Probe::wait_close_request() {
+    if (!o_.callback) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+    std::unique_lock<std::mutex> lock(notices_.mutex);
+    while (true) {
+        for (; notices_seen_ < notices_.received.size(); ++notices_seen_) {
+            auto [msg, thread] = notices_.received[notices_seen_];
+            if (msg == MSG_CLOSEDSREQ || msg == MSG_CLOSEDSOK) {
+                ++notices_seen_;
+                std::printf("%s through the callback from %s\n",
+                            msg == MSG_CLOSEDSREQ ? "MSG_CLOSEDSREQ" : "MSG_CLOSEDSOK",
+                            thread == std::this_thread::get_id() ? "the probe's own thread"
+                                                                 : "another thread");
+                return;
+            }
+        }
+        if (notices_.changed.wait_until(lock, deadline) == std::cv_status::timeout &&
+            notices_seen_ == notices_.received.size()) {
+            std::printf("no close request within 2000 ms\n");
+            return;
+        }
+    }
+}
+
 bool Probe::take_native(int index) {
     TW_HANDLE dib = nullptr;
     if (!check(call(&source_, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE,
@@ -555,7 +585,18 @@ bool Probe::session(TW_UINT16 mech, int count) {
         if (!check(rc, TWRC_SUCCESS, "MSG_ENDXFER", &source_)) ok = false;
         if (!ok) break;
         ++taken;
-        if (pending.Count == 0) break;
+        if (pending.Count == 0) {
+            wait_close_request();
+            break;
+        }
+        if (o_.stop_after > 0 && taken == o_.stop_after) {
+            TW_PENDINGXFERS stop{};
+            if (!check(call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_STOPFEEDER, &stop),
+                       TWRC_SUCCESS, "MSG_STOPFEEDER", &source_))
+                ok = false;
+            else
+                std::printf("feeder stopped after %d image(s)\n", taken);
+        }
     }
     if (!check(call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS,
                "MSG_DISABLEDS", &source_))
