@@ -194,8 +194,8 @@ protected:
     // failed moves.
     Result xfer_to_src(sane::ISaneInvoker* invoker, sane::IScanImg* image, const std::string& name,
                        const std::string& src, int* failed);
-    Result finish_file(sane::ISaneInvoker* invoker, const std::string& name,
-                       const std::string& src, int* failed);
+    Result finish_file(sane::ISaneInvoker* invoker, const std::string& name, const std::string& src,
+                       int* failed);
 
 private:
     mutable std::mutex queue_mutex_;
