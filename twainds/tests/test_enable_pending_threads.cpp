@@ -51,7 +51,7 @@ TEST_F(Enable, WithUiShowsTheDialogOnTheSourcesThreadAndClearsModal) {
     ui.ShowUI = 1;
     ui.ModalUI = 1;
     ASSERT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
-    EXPECT_EQ(ui.ModalUI, 0);
+    EXPECT_EQ(field(ui.ModalUI), 0);
     EXPECT_EQ(ds->state(), 5);
     EXPECT_TRUE(eventually([&] { return scanner->call_count("ui_show_setting scan") == 1; }));
     EXPECT_EQ(scanner->call_count("start"), 0);
@@ -78,7 +78,7 @@ TEST_F(Enable, TheLastEndOfTransferAsksToCloseAfterTheScanError) {
     enable_without_ui();
     TW_PENDINGXFERS pending{};
     ASSERT_EQ(call(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending), TWRC_SUCCESS);
-    EXPECT_EQ(pending.Count, 1);
+    EXPECT_EQ(field(pending.Count), 1);
     ds->set_state(7);
     scanner->end_scan(6);
     scanner->raise(12);  // the scan finished with a jam
@@ -93,8 +93,8 @@ TEST_F(Enable, TheLastEndOfTransferAsksToCloseAfterTheScanError) {
     ASSERT_TRUE(wait_notices(2, 2000));
     EXPECT_GE(std::chrono::steady_clock::now() - ended, std::chrono::milliseconds(140));
     std::vector<notice> got = notices();
-    EXPECT_EQ(got[1].message, MSG_CLOSEDSREQ);
-    EXPECT_NE(got[1].thread, std::this_thread::get_id());
+    EXPECT_EQ(field(got[1].message), MSG_CLOSEDSREQ);
+    EXPECT_NE(field(got[1].thread), std::this_thread::get_id());
 }
 
 TEST_F(Enable, WithTheDialogShownTheLastEndOfTransferAsksNothing) {
@@ -117,7 +117,7 @@ TEST_F(Enable, ResetDropsEveryQueuedImage) {
     scanner->end_scan();
     TW_PENDINGXFERS pending{};
     ASSERT_EQ(call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
-    EXPECT_EQ(pending.Count, 0);
+    EXPECT_EQ(field(pending.Count), 0);
     EXPECT_EQ(ds->state(), 5);
     EXPECT_EQ(scanner->wait_image(0), 0);
     EXPECT_EQ(scanner->call_count("stop"), 1);
@@ -127,8 +127,8 @@ TEST_F(Enable, CustomDataCarriesTheConfiguration) {
     scanner->config = "{\"mode\":\"gray\"}";
     TW_CUSTOMDSDATA data{};
     ASSERT_EQ(call(DG_CONTROL, DAT_CUSTOMDSDATA, MSG_GET, &data), TWRC_SUCCESS);
-    ASSERT_NE(data.hData, nullptr);
-    EXPECT_EQ(data.InfoLength, scanner->config.size() + 4);
+    ASSERT_NE(field(data.hData), nullptr);
+    EXPECT_EQ(field(data.InfoLength), scanner->config.size() + 4);
     EXPECT_STREQ(static_cast<char*>(QarnTwain_MemLock(data.hData)), scanner->config.c_str());
     QarnTwain_MemUnlock(data.hData);
 
@@ -171,7 +171,7 @@ TEST_F(Enable, TheDeviceEventNamesTheLastError) {
     for (const auto& c : cases) {
         scanner->end_scan(c.error);
         ASSERT_EQ(call(DG_CONTROL, DAT_DEVICEEVENT, MSG_GET, &event), TWRC_SUCCESS);
-        EXPECT_EQ(event.Event, c.event) << c.error;
+        EXPECT_EQ(field(event.Event), c.event) << c.error;
         EXPECT_STREQ(event.DeviceName, "VEYRA");
     }
 }

@@ -56,14 +56,14 @@ TEST_F(FileTransfer, SetupKeepsTheNameAndFormat) {
     ASSERT_EQ(setup("/tmp/a.tif", TWFF_TIFF), TWRC_SUCCESS);
     ASSERT_EQ(call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GETDEFAULT, &s), TWRC_SUCCESS);
     EXPECT_STREQ(s.FileName, "LumoTwain.bmp");
-    EXPECT_EQ(s.Format, TWFF_BMP);
+    EXPECT_EQ(field(s.Format), TWFF_BMP);
     ASSERT_EQ(call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &s), TWRC_SUCCESS);
     EXPECT_STREQ(s.FileName, "/tmp/a.tif");
-    EXPECT_EQ(s.Format, TWFF_TIFF);
+    EXPECT_EQ(field(s.Format), TWFF_TIFF);
     EXPECT_EQ(call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_RESET, &s), TWRC_FAILURE);
     EXPECT_EQ(condition(), TWCC_BADPROTOCOL);
     ASSERT_EQ(call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &s), TWRC_SUCCESS);
-    EXPECT_EQ(s.Format, TWFF_BMP);
+    EXPECT_EQ(field(s.Format), TWFF_BMP);
     EXPECT_STREQ(s.FileName, "/tmp/a.tif");
 }
 

@@ -25,14 +25,14 @@ TEST_F(ImageInfo, DescribesTheFirstQueuedImage) {
         enable_without_ui();
         TW_IMAGEINFO info{};
         ASSERT_EQ(call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
-        EXPECT_EQ(info.ImageWidth, 30);
-        EXPECT_EQ(info.ImageLength, 20);
-        EXPECT_EQ(info.PixelType, c.pixel_type);
-        EXPECT_EQ(info.SamplesPerPixel, c.samples);
-        EXPECT_EQ(info.BitsPerPixel, c.bits);
-        EXPECT_EQ(info.BitsPerSample[0], 8);
-        EXPECT_EQ(info.XResolution.Whole, 200);
-        EXPECT_EQ(info.Compression, TWCP_NONE);
+        EXPECT_EQ(field(info.ImageWidth), 30);
+        EXPECT_EQ(field(info.ImageLength), 20);
+        EXPECT_EQ(field(info.PixelType), c.pixel_type);
+        EXPECT_EQ(field(info.SamplesPerPixel), c.samples);
+        EXPECT_EQ(field(info.BitsPerPixel), c.bits);
+        EXPECT_EQ(field(info.BitsPerSample[0]), 8);
+        EXPECT_EQ(field(info.XResolution.Whole), 200);
+        EXPECT_EQ(field(info.Compression), TWCP_NONE);
         TW_PENDINGXFERS pending{};
         scanner->end_scan();
         ASSERT_EQ(call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
@@ -46,11 +46,11 @@ TEST_F(ImageInfo, WithoutAnImageItIsTheDefaultPage) {
     scanner->end_scan();
     TW_IMAGEINFO info{};
     ASSERT_EQ(call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info), TWRC_SUCCESS);
-    EXPECT_EQ(info.ImageWidth, 1654);
-    EXPECT_EQ(info.ImageLength, 2339);
-    EXPECT_EQ(info.BitsPerPixel, 24);
-    EXPECT_EQ(info.PixelType, TWPT_RGB);
-    EXPECT_EQ(info.XResolution.Whole, 200);
+    EXPECT_EQ(field(info.ImageWidth), 1654);
+    EXPECT_EQ(field(info.ImageLength), 2339);
+    EXPECT_EQ(field(info.BitsPerPixel), 24);
+    EXPECT_EQ(field(info.PixelType), TWPT_RGB);
+    EXPECT_EQ(field(info.XResolution.Whole), 200);
     EXPECT_EQ(call(DG_IMAGE, DAT_IMAGEINFO, MSG_GET, nullptr), TWRC_FAILURE);
     EXPECT_EQ(condition(), TWCC_BADVALUE);
 }
@@ -72,9 +72,9 @@ TEST_F(ImageInfo, TheLayoutIsTheDefaultPageAndCannotBeChanged) {
     EXPECT_EQ(inches(layout.Frame.Top), 0);
     EXPECT_NEAR(inches(layout.Frame.Right), 11.69, 1e-4);
     EXPECT_NEAR(inches(layout.Frame.Bottom), 16.535, 1e-4);
-    EXPECT_EQ(layout.DocumentNumber, 1u);
-    EXPECT_EQ(layout.PageNumber, 1u);
-    EXPECT_EQ(layout.FrameNumber, 1u);
+    EXPECT_EQ(field(layout.DocumentNumber), 1u);
+    EXPECT_EQ(field(layout.PageNumber), 1u);
+    EXPECT_EQ(field(layout.FrameNumber), 1u);
 
     TW_IMAGELAYOUT same = layout;
     EXPECT_EQ(call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &same), TWRC_SUCCESS);
@@ -84,7 +84,7 @@ TEST_F(ImageInfo, TheLayoutIsTheDefaultPageAndCannotBeChanged) {
     EXPECT_EQ(condition(), TWCC_BADVALUE);
     TW_IMAGELAYOUT again{};
     ASSERT_EQ(call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &again), TWRC_SUCCESS);
-    EXPECT_EQ(again.Frame.Right.Whole, layout.Frame.Right.Whole);
+    EXPECT_EQ(field(again.Frame.Right.Whole), layout.Frame.Right.Whole);
 }
 
 TEST_F(ImageInfo, ExtendedInfoAnswersBarcodesAsNoneAndLeavesTheItemsAlone) {
@@ -108,11 +108,11 @@ TEST_F(ImageInfo, ExtendedInfoAnswersBarcodesAsNoneAndLeavesTheItemsAlone) {
     ext.Info[2] = {TWEI_PAGESIDE, TWTY_UINT16, 1, {TWRC_SUCCESS}, 0};
     ASSERT_EQ(call(DG_IMAGE, DAT_EXTIMAGEINFO, MSG_GET, &ext), TWRC_SUCCESS);
     for (int i = 0; i < 2; ++i) {
-        EXPECT_EQ(ext.Info[i].ItemType, TWTY_UINT32);
-        EXPECT_EQ(ext.Info[i].NumItems, 1);
-        EXPECT_EQ(ext.Info[i].Item, 0u);
+        EXPECT_EQ(field(ext.Info[i].ItemType), TWTY_UINT32);
+        EXPECT_EQ(field(ext.Info[i].NumItems), 1);
+        EXPECT_EQ(field(ext.Info[i].Item), 0u);
     }
-    EXPECT_EQ(ext.Info[2].ReturnCode, TWRC_INFONOTSUPPORTED);
+    EXPECT_EQ(field(ext.Info[2].ReturnCode), TWRC_INFONOTSUPPORTED);
     EXPECT_EQ(QarnTwain_MemLiveHandles(), live);
     EXPECT_EQ(processHandles().counters().unknownHandles, unknown);
     QarnTwain_MemFree(owned);

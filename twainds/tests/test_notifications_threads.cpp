@@ -82,7 +82,7 @@ TEST_F(Notifications, ProcessEventTakesANotificationBeforeTheNotifyThread) {
     scanner->raise(0x1002);
     TW_EVENT event{};
     ASSERT_EQ(call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), TWRC_DSEVENT);
-    EXPECT_EQ(event.TWMessage, MSG_XFERREADY);
+    EXPECT_EQ(field(event.TWMessage), MSG_XFERREADY);
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     // Sent once, from the application's own thread; the notify thread found nothing.
     ASSERT_EQ(notices().size(), 1u);
@@ -100,7 +100,7 @@ TEST_F(Notifications, TheLastHitIsHandedOutOnceOnTheEnablingThread) {
         ds->no_last_hit.store(c.no_last_hit);
         TW_EVENT event{};
         EXPECT_EQ(call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), c.first);
-        EXPECT_EQ(event.TWMessage, c.first == TWRC_DSEVENT ? MSG_XFERREADY : MSG_NULL);
+        EXPECT_EQ(field(event.TWMessage), c.first == TWRC_DSEVENT ? MSG_XFERREADY : MSG_NULL);
         EXPECT_EQ(call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), TWRC_NOTDSEVENT);
         TW_PENDINGXFERS pending{};
         ASSERT_EQ(call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);

@@ -100,10 +100,10 @@ TEST_F(Transfers, MemoryStripsCoverEveryRowOnce) {
     for (const auto& s : strips) {
         TW_IMAGEMEMXFER xfer;
         ASSERT_EQ(strip(buffer, &xfer), s.rc);
-        EXPECT_EQ(xfer.Rows, s.rows);
-        EXPECT_EQ(xfer.YOffset, s.y);
-        EXPECT_EQ(xfer.BytesPerRow, 1000u);
-        EXPECT_EQ(xfer.BytesWritten, s.rows * 1000);
+        EXPECT_EQ(field(xfer.Rows), s.rows);
+        EXPECT_EQ(field(xfer.YOffset), s.y);
+        EXPECT_EQ(field(xfer.BytesPerRow), 1000u);
+        EXPECT_EQ(field(xfer.BytesWritten), s.rows * 1000);
         EXPECT_EQ(buffer[0], static_cast<unsigned char>((54 + s.y * 1000) * 7));
         EXPECT_EQ(ds->state(), 7);
     }
@@ -119,7 +119,7 @@ TEST_F(Transfers, AMemoryBufferSmallerThanARowIsRefused) {
     EXPECT_EQ(condition(), TWCC_BADVALUE);
     EXPECT_EQ(ds->state(), 6);
     EXPECT_EQ(strip(enough, &xfer), TWRC_XFERDONE);  // the image was not consumed
-    EXPECT_EQ(xfer.YOffset, 0u);
+    EXPECT_EQ(field(xfer.YOffset), 0u);
 }
 
 TEST_F(Transfers, AFailedStripReadIsAFailure) {
@@ -140,10 +140,10 @@ TEST_F(Transfers, ARemainderShorterThanARowEndsTheTransfer) {
     std::vector<unsigned char> buffer(10000);
     TW_IMAGEMEMXFER xfer;
     ASSERT_EQ(strip(buffer, &xfer), TWRC_SUCCESS);
-    EXPECT_EQ(xfer.Rows, 10u);
+    EXPECT_EQ(field(xfer.Rows), 10u);
     ASSERT_EQ(strip(buffer, &xfer), TWRC_XFERDONE);
-    EXPECT_EQ(xfer.BytesWritten, 10u);
-    EXPECT_EQ(xfer.YOffset, 10u);
+    EXPECT_EQ(field(xfer.BytesWritten), 10u);
+    EXPECT_EQ(field(xfer.YOffset), 10u);
 }
 
 TEST_F(Transfers, EndOfTransferDropsAHalfDoneMemoryTransfer) {
@@ -157,19 +157,19 @@ TEST_F(Transfers, EndOfTransferDropsAHalfDoneMemoryTransfer) {
     ASSERT_EQ(end_transfer(&count), TWRC_SUCCESS);
     EXPECT_EQ(count, 1);
     ASSERT_EQ(strip(buffer, &xfer), TWRC_SUCCESS);
-    EXPECT_EQ(xfer.YOffset, 0u);  // the next image, from its first row
+    EXPECT_EQ(field(xfer.YOffset), 0u);  // the next image, from its first row
 }
 
 TEST_F(Transfers, SetupMemoryGivesTheBufferSizes) {
     TW_SETUPMEMXFER setup{};
     ASSERT_EQ(call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
-    EXPECT_EQ(setup.MinBufSize, 6000u);
-    EXPECT_EQ(setup.MaxBufSize, 36000000u);
-    EXPECT_EQ(setup.Preferred, 36000000u);
+    EXPECT_EQ(field(setup.MinBufSize), 6000u);
+    EXPECT_EQ(field(setup.MaxBufSize), 36000000u);
+    EXPECT_EQ(field(setup.Preferred), 36000000u);
     auto* image = new fake_image(std::vector<unsigned char>(54 + 16), 2481, 3508, 1, 54, 2481);
     scanner->queue(image);
     ASSERT_EQ(call(DG_CONTROL, DAT_SETUPMEMXFER, MSG_GET, &setup), TWRC_SUCCESS);
-    EXPECT_EQ(setup.MinBufSize, 2481u);
-    EXPECT_EQ(setup.MaxBufSize, 8713872u);
-    EXPECT_EQ(setup.Preferred, 8713872u);
+    EXPECT_EQ(field(setup.MinBufSize), 2481u);
+    EXPECT_EQ(field(setup.MaxBufSize), 8713872u);
+    EXPECT_EQ(field(setup.Preferred), 8713872u);
 }

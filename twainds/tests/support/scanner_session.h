@@ -12,6 +12,13 @@
 
 namespace qarn::twain::test {
 
+// A field of a TWAIN record by value: the records are packed on 2 bytes, and gtest's checks
+// would bind a reference to a misaligned member.
+template <class T>
+constexpr T field(T value) {
+    return value;
+}
+
 class ScannerSession : public ::testing::Test {
 protected:
     void SetUp() override {
