@@ -61,14 +61,10 @@ bool collect_text(void* value, std::int32_t, std::int32_t, void* user) {
 }
 
 void invoker_event_callback(std::int32_t code, void* user) {
-    static_cast<veyra_ds*>(user)->handle_scanner_event(code);
+    static_cast<veyra_ds*>(user)->scanner_event(code);
 }
 
 }  // namespace
-
-void veyra_ds::handle_scanner_event(std::int32_t code) {
-    ds_log("handle_scanner_event(0x%x)", static_cast<unsigned>(code));
-}
 
 Result veyra_ds::identityOpenDs(pTW_IDENTITY origin) {
     if (!load_sane_util_is_loaded()) load_sane_util_initialize();
@@ -105,6 +101,7 @@ Result veyra_ds::identityOpenDs(pTW_IDENTITY origin) {
         return Result::failure(static_cast<ConditionCode>(condition));
     }
 
+    open_scanner_events();
     invoker->set_event_callback(&invoker_event_callback, this);
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -151,11 +148,17 @@ Result veyra_ds::identityOpenDs(pTW_IDENTITY origin) {
 
 Result veyra_ds::identityCloseDs() {
     ds_log_info("identityCloseDs");
+    // No scanner event may start a notification once the threads are being stopped: the
+    // callback goes first, and the calls already in it are waited for.
+    sane::ISaneInvoker* invoker = invoker_ref();
+    if (invoker) invoker->set_event_callback(nullptr, nullptr);
+    stop_scanner_events();
     running.store(false);
     ui_event.set();
     while (threads.running() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    if (sane::ISaneInvoker* invoker = invoker_ref()) {
-        invoker->set_event_callback(nullptr, nullptr);
+    std::uint32_t offset = 0;
+    if (sane::IScanImg* image = take_current_image(&offset)) image->release();
+    if (invoker) {
         invoker->ui_hide();
         release(invoker);
         set_invoker(nullptr);

@@ -24,6 +24,7 @@ veyra_ds::~veyra_ds() {
     running.store(false);
     ui_event.set();
     while (threads.running() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    if (current_image_) current_image_->release();
     set_invoker(nullptr);
 }
 
@@ -88,44 +89,13 @@ Result veyra_ds::set_state_enabled_on_error(std::int32_t error, const char* oper
 
 void veyra_ds::run_ui_thread(veyra_ds* self, int) { self->ui_thread_main(); }
 
-void veyra_ds::ui_thread_main() {
-    while (running.load()) {
-        ui_event.wait();
-        ui_event.reset();
-    }
-}
-
 void veyra_ds::init_caps() {}
 
-// Capabilities, the user interface, pending transfers, events and the image transfers: until
-// the source serves them, they answer as unsupported.
+// Capabilities: until the registry serves them, they answer as unsupported.
 Result veyra_ds::capabilityGet(TW_UINT16, pTW_CAPABILITY) { return not_supported(); }
 Result veyra_ds::capabilityQuerySupport(pTW_CAPABILITY) { return not_supported(); }
 Result veyra_ds::capabilitySet(pTW_CAPABILITY) { return not_supported(); }
 Result veyra_ds::capabilityReset(pTW_CAPABILITY) { return not_supported(); }
 Result veyra_ds::capabilityResetAll(pTW_CAPABILITY) { return not_supported(); }
-Result veyra_ds::customDataGet(pTW_CUSTOMDSDATA) { return not_supported(); }
-Result veyra_ds::customDataSet(pTW_CUSTOMDSDATA) { return not_supported(); }
-Result veyra_ds::deviceEventGet(pTW_DEVICEEVENT) { return not_supported(); }
-Result veyra_ds::eventProcessEvent(pTW_EVENT) { return not_supported(); }
-Result veyra_ds::pendingXfersGet(pTW_PENDINGXFERS) { return not_supported(); }
-Result veyra_ds::pendingXfersEnd(pTW_PENDINGXFERS) { return not_supported(); }
-Result veyra_ds::pendingXfersReset(pTW_PENDINGXFERS) { return not_supported(); }
-Result veyra_ds::pendingXfersStopFeeder(pTW_PENDINGXFERS) { return not_supported(); }
-Result veyra_ds::setupMemXferGet(pTW_SETUPMEMXFER) { return not_supported(); }
-Result veyra_ds::setupFileXferGet(TW_UINT16, pTW_SETUPFILEXFER) { return not_supported(); }
-Result veyra_ds::setupFileXferSet(pTW_SETUPFILEXFER) { return not_supported(); }
-Result veyra_ds::setupFileXferReset(pTW_SETUPFILEXFER) { return not_supported(); }
-Result veyra_ds::userInterfaceDisable(pTW_USERINTERFACE) { return not_supported(); }
-Result veyra_ds::userInterfaceEnable(pTW_USERINTERFACE) { return not_supported(); }
-Result veyra_ds::userInterfaceEnableUiOnly(pTW_USERINTERFACE) { return not_supported(); }
-Result veyra_ds::imageInfoGet(pTW_IMAGEINFO) { return not_supported(); }
-Result veyra_ds::imageLayoutGet(TW_UINT16, pTW_IMAGELAYOUT) { return not_supported(); }
-Result veyra_ds::imageLayoutSet(pTW_IMAGELAYOUT) { return not_supported(); }
-Result veyra_ds::imageLayoutReset(pTW_IMAGELAYOUT) { return not_supported(); }
-Result veyra_ds::extImageInfoGet(pTW_EXTIMAGEINFO) { return not_supported(); }
-Result veyra_ds::imageNativeXferGet(TW_HANDLE*) { return not_supported(); }
-Result veyra_ds::imageMemXferGet(pTW_IMAGEMEMXFER) { return not_supported(); }
-Result veyra_ds::imageFileXferGet() { return not_supported(); }
 
 }  // namespace qarn::twain

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -30,6 +31,8 @@ namespace qarn::twain {
 struct flow_record {
     std::uint32_t images = 0;
     std::uint32_t bytes = 0;
+    // The header of the image a memory transfer began (lines 0: none to report).
+    SANE_Parameters header{};
 };
 
 class veyra_ds {
@@ -143,6 +146,64 @@ protected:
 
     // The opened scanner; replaced and released by the open and the close.
     void set_invoker(sane::ISaneInvoker* invoker);
+
+public:
+    // ---- Enable, events, notifications and transfers ----
+    // One queued notification.
+    struct _ev_proc_data {
+        TW_UINT16 message;
+    };
+
+    // The scanner's event callback enters here: events reach handle_scanner_event only while
+    // the gate is open, and stop_scanner_events closes it, waiting for the calls in flight.
+    void scanner_event(std::int32_t code);
+    void open_scanner_events();
+    void stop_scanner_events();
+
+    // Queues a notification, sent to the application through the manager after delay_ms
+    // unless MSG_PROCESSEVENT takes it first.
+    void push_message(TW_UINT16 message, int delay_ms, const char* origin);
+    // Sends one notification through the manager's DSM_Entry; 1 when the state forbids it.
+    TW_UINT16 notifyApp(TW_UINT16 message);
+    // Notifications waiting in the queue.
+    std::size_t queued_notifications() const;
+
+    // The image a memory transfer has begun and not finished (a reference of its own).
+    void set_current_image(sane::IScanImg* image, std::uint32_t offset);
+    sane::IScanImg* take_current_image(std::uint32_t* offset);
+
+    // Capability values the transfers read; the capability registry sets them.
+    void set_xfer_mech(TW_UINT16 mech) { xfer_mech.store(mech); }
+    void set_compression(TW_UINT16 code) { compression.store(code); }
+    void set_indicators(bool on) { indicators.store(on); }
+    void set_jpeg_quality(std::int32_t quality) { jpeg_quality.store(quality); }
+    void set_xfer_count(std::int32_t count) { xfer_count.store(count); }
+    void set_file_xfer_format(std::int32_t format) { file_xfer_format.store(format); }
+
+protected:
+    void read_parent_window_flags(pTW_USERINTERFACE ui, bool ui_only, bool log);
+    Result enable_ui_checked(pTW_USERINTERFACE ui, bool ui_only);
+    Result pop_notification(bool wait, pTW_EVENT event);
+    static void thread_notify(veyra_ds* self, int delay_ms);
+    // The native block of an image: the BMP file image without its 14-byte file header.
+    Result copy_native_block(sane::IScanImg* image, TW_HANDLE* data);
+    // The copy of an image into img_copy_path ("%d-%03d<tag>.bmp"), when that folder is set.
+    void save_image_copy(sane::IScanImg* image, char tag);
+    // A file transfer's two halves: the image into the .src file (the image released), then
+    // the .src file into place, converted when the format is not BMP. `failed` counts the
+    // failed moves.
+    Result xfer_to_src(sane::ISaneInvoker* invoker, sane::IScanImg* image, const std::string& name,
+                       const std::string& src, int* failed);
+    Result finish_file(sane::ISaneInvoker* invoker, const std::string& name, const std::string& src,
+                       int* failed);
+
+private:
+    mutable std::mutex queue_mutex_;
+    std::deque<_ev_proc_data> queue_;
+    ds_event queue_event_{false};
+    std::atomic<bool> events_open_{false};
+    std::atomic<int> events_in_flight_{0};
+    sane::IScanImg* current_image_ = nullptr;  // guarded by `mutex`; its offset is bytes_sent
 
 private:
     struct route;

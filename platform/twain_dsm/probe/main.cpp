@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "capability_values.h"
+#include "file_transfer.h"
 #include "image_files.h"
 #include "memory_count.h"
 
@@ -26,14 +27,18 @@ const char kUsage[] =
     "Usage: twain-probe [OPTION]...\n"
     "Opens a TWAIN manager, lists its sources, opens one, reads and sets capabilities, enables\n"
     "it without its user interface, takes every image it offers and writes each as a file\n"
-    "(native transfers as BMP, memory transfers as PNM), then closes everything.\n"
+    "(native transfers as BMP, memory transfers as PNM, file transfers as the source wrote\n"
+    "them), then closes everything.\n"
     "\n"
     "  --dsm PATH        the manager library (default: libQarnTwainDsm.so beside this program's\n"
     "                    ../lib folder)\n"
     "  --source NAME     the source to open, by ProductName (default: the manager's default)\n"
     "  --native N        one enable by native transfer taking N images (-1: all it offers)\n"
     "  --memory N        then one enable by memory transfer taking N images (-1: all)\n"
-    "                    (without --native and --memory: one native enable taking all)\n"
+    "  --file N          then one enable by file transfer taking N images (-1: all)\n"
+    "  --format FORMAT   the file transfers' format: bmp (default) or tiff\n"
+    "                    (without --native, --memory and --file: one native enable taking all)\n"
+    "  --stop-after N    stop the feeder (MSG_STOPFEEDER) after N images of each enable\n"
     "  --pixeltype TYPE  set ICAP_PIXELTYPE to rgb or gray before scanning\n"
     "  --out DIR         folder for the image files (default: the current folder)\n"
     "  --no-callback     register no callback: wait for MSG_XFERREADY by MSG_PROCESSEVENT\n"
@@ -50,6 +55,9 @@ struct Options {
     std::string out = ".";
     int native = 0;
     int memory = 0;
+    int file = 0;
+    int stop_after = 0;
+    TW_UINT16 format = TWFF_BMP;
     bool any_session = false;
     int pixeltype = -1;
     bool callback = true;
@@ -86,6 +94,13 @@ int parse_options(int argc, char** argv, Options& o) {
             o.any_session = true;
         } else if (arg == "--memory" && (v = value()) && parse_count(v, &o.memory)) {
             o.any_session = true;
+        } else if (arg == "--file" && (v = value()) && parse_count(v, &o.file)) {
+            o.any_session = true;
+        } else if (arg == "--stop-after" && (v = value()) && std::atoi(v) > 0) {
+            o.stop_after = std::atoi(v);
+        } else if (arg == "--format" && (v = value()) &&
+                   (std::strcmp(v, "bmp") == 0 || std::strcmp(v, "tiff") == 0)) {
+            o.format = std::strcmp(v, "bmp") == 0 ? TWFF_BMP : TWFF_TIFF;
         } else if (arg == "--pixeltype" && (v = value()) &&
                    (std::strcmp(v, "rgb") == 0 || std::strcmp(v, "gray") == 0)) {
             o.pixeltype = std::strcmp(v, "rgb") == 0 ? TWPT_RGB : TWPT_GRAY;
@@ -174,8 +189,13 @@ private:
     bool set_one_value(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value, const char* what);
     bool session(TW_UINT16 mech, int count);
     bool wait_xfer_ready();
+    // After the last transfer: the source's close request, when it sends one.
+    void wait_close_request();
     bool take_native(int index);
     bool take_memory(int index);
+    bool take_one_file(int index);
+    // Sets a capability when the source serves it; a source that does not leaves its default.
+    bool set_if_served(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value, const char* what);
     void free_handle(TW_HANDLE h) {
         if (h) points_.DSM_MemFree(h);
     }
@@ -367,6 +387,30 @@ bool Probe::wait_xfer_ready() {
     return false;
 }
 
+void Probe::wait_close_request() {
+    if (!o_.callback) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(2000);
+    std::unique_lock<std::mutex> lock(notices_.mutex);
+    while (true) {
+        for (; notices_seen_ < notices_.received.size(); ++notices_seen_) {
+            auto [msg, thread] = notices_.received[notices_seen_];
+            if (msg == MSG_CLOSEDSREQ || msg == MSG_CLOSEDSOK) {
+                ++notices_seen_;
+                std::printf("%s through the callback from %s\n",
+                            msg == MSG_CLOSEDSREQ ? "MSG_CLOSEDSREQ" : "MSG_CLOSEDSOK",
+                            thread == std::this_thread::get_id() ? "the probe's own thread"
+                                                                 : "another thread");
+                return;
+            }
+        }
+        if (notices_.changed.wait_until(lock, deadline) == std::cv_status::timeout &&
+            notices_seen_ == notices_.received.size()) {
+            std::printf("no close request within 2000 ms\n");
+            return;
+        }
+    }
+}
+
 bool Probe::take_native(int index) {
     TW_HANDLE dib = nullptr;
     if (!check(call(&source_, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE,
@@ -476,11 +520,52 @@ bool Probe::take_memory(int index) {
     return true;
 }
 
+bool Probe::take_one_file(int index) {
+    std::string path, error;
+    auto to_source = [this](TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
+        return call(&source_, dg, dat, msg, data);
+    };
+    if (!take_file(to_source, o_.out, index, o_.format, &path, &error)) {
+        std::fprintf(stderr, "twain-probe: image %d: %s (condition %u)\n", index, error.c_str(),
+                     condition(&source_));
+        return false;
+    }
+    std::printf("image %d: file -> %s\n", index, path.c_str());
+    return true;
+}
+
+bool Probe::set_if_served(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value, const char* what) {
+    TW_CAPABILITY request{};
+    request.Cap = cap;
+    request.ConType = TWON_ONEVALUE;
+    request.hContainer = make_one_value(points_, type, value);
+    if (!request.hContainer) {
+        std::fprintf(stderr, "twain-probe: no memory for the %s container\n", what);
+        return false;
+    }
+    TW_HANDLE mine = request.hContainer;
+    TW_UINT16 rc = call(&source_, DG_CONTROL, DAT_CAPABILITY, MSG_SET, &request);
+    if (request.hContainer != mine) free_handle(request.hContainer);
+    free_handle(mine);
+    if (rc == TWRC_SUCCESS) {
+        std::printf("set %s\n", what);
+        return true;
+    }
+    TW_UINT16 cc = condition(&source_);
+    if (cc == TWCC_BADPROTOCOL || cc == TWCC_CAPUNSUPPORTED) {
+        std::printf("%s: not served, the source's default stays\n", what);
+        return true;
+    }
+    std::fprintf(stderr, "twain-probe: %s answered %s, condition %u\n", what, rc_name(rc), cc);
+    return false;
+}
+
 bool Probe::session(TW_UINT16 mech, int count) {
-    const char* mech_name = mech == TWSX_NATIVE ? "native" : "memory";
+    const char* mech_name =
+        mech == TWSX_NATIVE ? "native" : (mech == TWSX_MEMORY ? "memory" : "file");
     std::printf("session: %s, %d image(s)\n", mech_name, count);
-    if (!set_one_value(ICAP_XFERMECH, TWTY_UINT16, mech, "ICAP_XFERMECH") ||
-        !set_one_value(CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT16>(count), "CAP_XFERCOUNT"))
+    if (!set_if_served(ICAP_XFERMECH, TWTY_UINT16, mech, "ICAP_XFERMECH") ||
+        !set_if_served(CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT16>(count), "CAP_XFERCOUNT"))
         return false;
     TW_USERINTERFACE ui{};
     ui.ShowUI = 0;
@@ -492,13 +577,26 @@ bool Probe::session(TW_UINT16 mech, int count) {
     int taken = 0;
     while (ok) {
         ++images_;
-        ok = mech == TWSX_NATIVE ? take_native(images_) : take_memory(images_);
+        ok = mech == TWSX_NATIVE   ? take_native(images_)
+             : mech == TWSX_MEMORY ? take_memory(images_)
+                                   : take_one_file(images_);
         TW_PENDINGXFERS pending{};
         TW_UINT16 rc = call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
         if (!check(rc, TWRC_SUCCESS, "MSG_ENDXFER", &source_)) ok = false;
         if (!ok) break;
         ++taken;
-        if (pending.Count == 0) break;
+        if (pending.Count == 0) {
+            wait_close_request();
+            break;
+        }
+        if (o_.stop_after > 0 && taken == o_.stop_after) {
+            TW_PENDINGXFERS stop{};
+            if (!check(call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_STOPFEEDER, &stop),
+                       TWRC_SUCCESS, "MSG_STOPFEEDER", &source_))
+                ok = false;
+            else
+                std::printf("feeder stopped after %d image(s)\n", taken);
+        }
     }
     if (!check(call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS,
                "MSG_DISABLEDS", &source_))
@@ -522,6 +620,7 @@ int Probe::run() {
     }
     if (ok && o_.native != 0) ok = session(TWSX_NATIVE, o_.native);
     if (ok && o_.memory != 0) ok = session(TWSX_MEMORY, o_.memory);
+    if (ok && o_.file != 0) ok = session(TWSX_FILE, o_.file);
     if (source_open_ && !close_source()) ok = false;
     if (dsm_open_) {
         TW_HANDLE parent = nullptr;

@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# A whole scan through the T5516 source, our manager and the build's access layer from a
+# simulated t72, as twain-probe (a TWAIN application) sees it: 3 duplex sheets by native, memory
+# and file transfer, each from a fresh simulator so that the sheets are the same ones, every
+# image compared pixel by pixel with what the access layer itself scans (qarn-scan); then a jam
+# at sheet 2 and a stop in the middle of the feed.
+#   scan_run.sh PROBE SOURCES_FOLDER USBSIM QARN_SCAN
+set -euo pipefail
+probe=$1 sources=$2 usbsim=$3 qarn_scan=$4
+work=$(mktemp -d "${TMPDIR:-/tmp}/twainds-scan.XXXXXX")
+fail() { echo "FAIL: $*"; echo "---- output"; cat "$work/log" 2>/dev/null; exit 1; }
+expect() { grep -qxF "$1" "$work/log" || fail "no line '$1'"; }
+count() { grep -c "$1" "$work/log" || true; }
+
+export LOCALAPPDATA=$work/local XDG_CONFIG_HOME=$work/config QARN_USBSIM_DIR=$work/usb
+export QARN_REGISTRY=$work/no-registry.ini QARN_TWAIN_DS_PATH=$sources
+# A runtime folder of its own: the device lock files there are not shared with other tests
+# that play a t72 at the same time.
+export XDG_RUNTIME_DIR=$work/run
+mkdir -p "$QARN_USBSIM_DIR" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+sim_pid=
+stop_sim() {
+  if [ -n "$sim_pid" ]; then exec 3>&-; wait "$sim_pid" 2>/dev/null || true; sim_pid=; fi
+  rm -f "$QARN_USBSIM_DIR"/*.usb
+}
+trap 'stop_sim; rm -rf "$work"' EXIT
+# A fresh simulated t72 with these settings; it runs until its standard input closes.
+start_sim() {
+  stop_sim
+  exec 3> >(exec "$usbsim" --dir "$QARN_USBSIM_DIR" "t72:t72,$1" >"$work/usbsim.log" 2>&1)
+  sim_pid=$!
+  for _ in $(seq 100); do
+    ls "$QARN_USBSIM_DIR"/*.usb >/dev/null 2>&1 && return
+    sleep 0.05
+  done
+  fail "the simulator did not start"
+}
+scan() {  # scan OUT_FOLDER PROBE_ARGS...
+  local out=$1; shift
+  mkdir -p "$out"
+  "$probe" --source "Tervana RV41 Scanner" --out "$out" "$@" >"$work/log" 2>&1
+}
+same_pixels() {
+  [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ] || fail "$1 and $2 differ"
+}
+
+# The sheets as the access layer scans them.
+start_sim sheets=3
+mkdir -p "$work/reference"
+"$qarn_scan" --duplex 1 --output "$work/reference" >"$work/log" 2>&1 || fail "qarn-scan failed"
+mapfile -t reference < <(ls "$work/reference"/* | sort)
+[ "${#reference[@]}" = 6 ] || fail "qarn-scan gave ${#reference[@]} pages, not 6"
+
+# Native: 6 packed DIBs (the probe checks biSize 40 and the headers against the block).
+start_sim sheets=3
+scan "$work/native" --native -1 || fail "the native scan failed"
+expect "session: native, 6 image(s) taken"
+expect "MSG_CLOSEDSREQ through the callback from another thread"
+expect "live handles: 0"
+for i in 1 2 3 4 5 6; do same_pixels "$work/native/image-00$i.bmp" "${reference[$((i - 1))]}"; done
+
+# Memory: strips that cover every row once (the probe checks YOffset and the row count).
+start_sim sheets=3
+scan "$work/memory" --memory -1 || fail "the memory scan failed"
+expect "session: memory, 6 image(s) taken"
+expect "live handles: 0"
+for i in 1 2 3 4 5 6; do same_pixels "$work/memory/image-00$i.pnm" "${reference[$((i - 1))]}"; done
+
+# File: BMP files written by the source.
+start_sim sheets=3
+scan "$work/file" --file -1 --format bmp || fail "the file scan failed"
+expect "session: file, 6 image(s) taken"
+expect "live handles: 0"
+for i in 1 2 3 4 5 6; do
+  identify "$work/file/image-00$i.bmp" >/dev/null 2>&1 || fail "identify cannot read image $i"
+  same_pixels "$work/file/image-00$i.bmp" "${reference[$((i - 1))]}"
+done
+[ -z "$(ls "$work/file" | grep -v '\.bmp$')" ] || fail "work files were left: $(ls "$work/file")"
+
+# A jam at sheet 2: sheet 1's two sides, then a failed transfer with PaperJam (20); the
+# source is back in state 5, where MSG_DISABLEDS is allowed.
+start_sim sheets=3,jam=2
+scan "$work/jam" --native -1 && fail "the jammed scan succeeded"
+expect "session: native, 2 image(s) taken"
+expect "twain-probe: DAT_IMAGENATIVEXFER answered Failure, condition 20"
+[ "$(count 'MSG_DISABLEDS answered')" = 0 ] || fail "MSG_DISABLEDS refused after the jam"
+expect "live handles: 0"
+
+# A stop in the middle of the feed: the images already scanned, then Cancel and state 5.
+start_sim sheets=20
+scan "$work/stop" --native -1 --stop-after 1 && fail "the stopped scan succeeded"
+expect "feeder stopped after 1 image(s)"
+expect "twain-probe: DAT_IMAGENATIVEXFER answered Cancel, condition 0"
+[ "$(count 'MSG_DISABLEDS answered')" = 0 ] || fail "MSG_DISABLEDS refused after the stop"
+[ "$(count '^image [0-9]*: native')" -lt 40 ] || fail "the feeder did not stop"
+expect "live handles: 0"
+echo "scan_run: ok"

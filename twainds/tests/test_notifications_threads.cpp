@@ -1,0 +1,144 @@
+// The scanner's events as the application's notifications: through the manager from a notify
+// thread 150 ms after they were queued, or through MSG_PROCESSEVENT, never twice; and none
+// once the source is closing.
+#include <chrono>
+#include <thread>
+
+#include "support/scanner_session.h"
+
+using namespace qarn::twain;
+using namespace qarn::twain::test;
+
+namespace {
+
+class Notifications : public ScannerSession {
+protected:
+    // MSG_ENABLEDS with the settings dialog (it shows nothing here).
+    void enable_with_ui() {
+        TW_USERINTERFACE ui{};
+        ui.ShowUI = 1;
+        ASSERT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+        ASSERT_EQ(ds->state(), 5);
+    }
+};
+
+}  // namespace
+
+TEST_F(Notifications, ScanFromTheDialogReachesTheApplicationFromAnotherThread) {
+    enable_with_ui();
+    queue_image(8, 4, 3);
+    scanner->raise(0x1002);
+    EXPECT_EQ(scanner->call_count("start"), 1);
+    ASSERT_TRUE(wait_notices(1, 2000));
+    EXPECT_EQ(notices()[0].message, MSG_XFERREADY);
+    EXPECT_NE(notices()[0].thread, std::this_thread::get_id());
+    EXPECT_EQ(ds->state(), 6);
+}
+
+TEST_F(Notifications, AFailedScanFromTheDialogNotifiesNothing) {
+    enable_with_ui();
+    scanner->start_result.store(0xDE07);  // no paper
+    scanner->raise(0x1002);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_TRUE(notices().empty());
+    EXPECT_EQ(ds->state(), 5);
+    EXPECT_FALSE(ds->scanning.load());
+}
+
+TEST_F(Notifications, TheDialogsCloseIsAskedOnce) {
+    const struct {
+        std::int32_t event;
+        TW_UINT16 message;
+    } cases[] = {{0x1005, MSG_CLOSEDSREQ}, {0x1003, MSG_CLOSEDSOK}};
+    for (const auto& c : cases) {
+        clear_notices();
+        enable_with_ui();
+        scanner->raise(c.event);
+        scanner->raise(c.event);
+        ASSERT_TRUE(wait_notices(1, 2000));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        ASSERT_EQ(notices().size(), 1u) << c.event;
+        EXPECT_EQ(notices()[0].message, c.message);
+        EXPECT_EQ(ds->state(), 5);
+        TW_USERINTERFACE ui{};
+        ASSERT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    }
+}
+
+TEST_F(Notifications, ClosingTheDialogAfterEndedImagesQueuesNothing) {
+    enable_with_ui();
+    ds->scanning.store(true);
+    ds->images_ended.store(1);
+    scanner->raise(0x1003);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_TRUE(notices().empty());
+    EXPECT_EQ(ds->queued_notifications(), 0u);
+}
+
+TEST_F(Notifications, ProcessEventTakesANotificationBeforeTheNotifyThread) {
+    enable_with_ui();
+    ds->process_event_only.store(true);
+    queue_image(8, 4, 3);
+    scanner->raise(0x1002);
+    TW_EVENT event{};
+    ASSERT_EQ(call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), TWRC_DSEVENT);
+    EXPECT_EQ(field(event.TWMessage), MSG_XFERREADY);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    // Sent once, from the application's own thread; the notify thread found nothing.
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_EQ(notices()[0].thread, std::this_thread::get_id());
+}
+
+TEST_F(Notifications, TheLastHitIsHandedOutOnceOnTheEnablingThread) {
+    const struct {
+        bool no_last_hit;
+        TW_UINT16 first;
+    } cases[] = {{false, TWRC_DSEVENT}, {true, TWRC_NOTDSEVENT}};
+    for (const auto& c : cases) {
+        queue_image(8, 4, 3);
+        enable_without_ui();
+        ds->no_last_hit.store(c.no_last_hit);
+        TW_EVENT event{};
+        EXPECT_EQ(call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), c.first);
+        EXPECT_EQ(field(event.TWMessage), c.first == TWRC_DSEVENT ? MSG_XFERREADY : MSG_NULL);
+        EXPECT_EQ(call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), TWRC_NOTDSEVENT);
+        TW_PENDINGXFERS pending{};
+        ASSERT_EQ(call(DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &pending), TWRC_SUCCESS);
+        EXPECT_EQ(scanner->wait_image(0), 0);
+        TW_USERINTERFACE ui{};
+        ASSERT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    }
+}
+
+TEST_F(Notifications, ProcessEventOutsideTheEnabledStatesIsASequenceError) {
+    TW_EVENT event{};
+    EXPECT_EQ(call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event), TWRC_FAILURE);
+    EXPECT_EQ(condition(), TWCC_SEQERROR);
+    EXPECT_EQ(call(DG_CONTROL, DAT_EVENT, MSG_GET, &event), TWRC_FAILURE);
+    EXPECT_EQ(condition(), TWCC_BADPROTOCOL);
+}
+
+TEST_F(Notifications, EventsDuringTheCloseStartNothing) {
+    enable_with_ui();
+    TW_USERINTERFACE ui{};
+    ASSERT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    std::atomic<bool> stop{false};
+    // The access layer's threads go on raising scan commands while the application closes.
+    std::thread raiser([&] {
+        while (!stop.load()) {
+            scanner->raise(0x1002);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::shared_ptr<scanner_ds> closed = ds;
+    ASSERT_EQ(app.close(), TWRC_SUCCESS);
+    std::size_t at_close = notices().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop.store(true);
+    raiser.join();
+    EXPECT_FALSE(closed->running.load());
+    EXPECT_EQ(closed->threads.running(), 0);
+    EXPECT_EQ(notices().size(), at_close);
+    EXPECT_GT(scanner->dropped_events.load(), 0);
+}
