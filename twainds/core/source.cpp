@@ -95,15 +95,9 @@ void veyra_ds::ui_thread_main() {
     }
 }
 
-void veyra_ds::init_caps() {}
-
-// Capabilities, the user interface, pending transfers, events and the image transfers: until
-// the source serves them, they answer as unsupported.
-Result veyra_ds::capabilityGet(TW_UINT16, pTW_CAPABILITY) { return not_supported(); }
-Result veyra_ds::capabilityQuerySupport(pTW_CAPABILITY) { return not_supported(); }
-Result veyra_ds::capabilitySet(pTW_CAPABILITY) { return not_supported(); }
-Result veyra_ds::capabilityReset(pTW_CAPABILITY) { return not_supported(); }
-Result veyra_ds::capabilityResetAll(pTW_CAPABILITY) { return not_supported(); }
+// The user interface, pending transfers, events and the image transfers: until the source
+// serves them, they answer as unsupported. The capability operations are the registry's
+// (caps/registry/capability_ops.cpp).
 Result veyra_ds::customDataGet(pTW_CUSTOMDSDATA) { return not_supported(); }
 Result veyra_ds::customDataSet(pTW_CUSTOMDSDATA) { return not_supported(); }
 Result veyra_ds::deviceEventGet(pTW_DEVICEEVENT) { return not_supported(); }
