@@ -281,6 +281,8 @@ constexpr TW_UINT16 k_background_fill_color = 0x8882;
 option_shape shape_for(std::int32_t type, std::int32_t constraint) {
     const bool is_number = type == sane::option_type_int || type == sane::option_type_fixed;
     if (constraint == sane::option_flag_list) {
+        // A Bool's list is FALSE and TRUE: the Bool shape answers it.
+        if (type == sane::option_type_bool) return option_shape::boolean;
         if (type == sane::option_type_int) return option_shape::int_list;
         if (type == sane::option_type_fixed) return option_shape::fixed_list;
         return option_shape::string_list;

@@ -27,7 +27,7 @@ enum class option_shape {
 };
 
 // The shape get_option_info's type and constraint choose; a read-only constraint (0x100 added)
-// always gives the single-value shape of its type.
+// always gives the single-value shape of its type, and a Bool with a list the Bool shape.
 option_shape shape_for(std::int32_t type, std::int32_t constraint);
 
 // The option capability ids, in registration order.
