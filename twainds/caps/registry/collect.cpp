@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "tables.h"
+
 namespace qarn::twain {
 
 namespace {
@@ -19,15 +21,6 @@ T read_value(const void* value) {
         return v;
     }
 }
-
-struct power_save_row {
-    std::int32_t code;
-    const char* text;
-};
-const power_save_row power_save_time_table[] = {
-    {0, "不休眠"}, {1, "五分钟"}, {2, "十分钟"}, {3, ""},
-    {4, "半小时"}, {5, "一小时"}, {6, "两小时"}, {7, "四小时"},
-};
 
 }  // namespace
 
@@ -90,7 +83,7 @@ float float_from_fix32(Fix32 value) {
 }
 
 std::int32_t lookup_static_name_id(const std::string& text) {
-    for (const power_save_row& row : power_save_time_table)
+    for (const power_save_time_row& row : power_save_time_table)
         if (text == row.text) return row.code;
     return 0;
 }

@@ -114,10 +114,12 @@ Result reply_get(TW_UINT16 id, form shape, TW_CAPABILITY& cap, const collected_v
             reply_one(cap, id, conv::to(v.current));
             return Result::success();
         }
-        if (shape == form::range) {
-            reply_range<I>(cap, id, conv::to(v.min), conv::to(v.max), conv::to(v.step),
-                           conv::to(v.def), conv::to(v.current));
-            return Result::success();
+        if constexpr (!std::is_same_v<T, std::string>) {
+            if (shape == form::range) {
+                reply_range<I>(cap, id, conv::to(v.min), conv::to(v.max), conv::to(v.step),
+                               conv::to(v.def), conv::to(v.current));
+                return Result::success();
+            }
         }
         static const std::vector<T> none;
         const std::vector<T>& items = v.kind == kind_list ? v.list : none;
