@@ -293,8 +293,8 @@ TEST_F(OptionCapabilities, RefusedValuesAnswerBadValueAndResetStillReplies) {
 
 // An option whose type no longer fits its collector is not read at all.
 TEST_F(OptionCapabilities, ATypeMismatchReadsNothingAndAnswersBummer) {
-    host.scanner.options[0x8883] = opt(qarn::sane::option_type_int, qarn::sane::option_flag_range, i32(10),
-                                       i32(0), {}, i32(0), i32(255), i32(1));
+    host.scanner.options[0x8883] = opt(qarn::sane::option_type_int, qarn::sane::option_flag_range,
+                                       i32(10), i32(0), {}, i32(0), i32(255), i32(1));
     ASSERT_EQ(host.open(), TWRC_SUCCESS);
     cap_answer ok = host.ask(0x8883, MSG_GET);
     EXPECT_EQ(caps_host::take(ok.cap.hContainer), range32(TWTY_INT32, 0, 255, 1, 0, 10));
@@ -311,7 +311,8 @@ TEST_F(OptionCapabilities, ATypeMismatchReadsNothingAndAnswersBummer) {
 }
 
 TEST_F(OptionCapabilities, AliasesAnswerUnderTheOptionId) {
-    host.scanner.options[0x881A] = opt(qarn::sane::option_type_bool, 0, false, false);  // is-exchange
+    host.scanner.options[0x881A] =
+        opt(qarn::sane::option_type_bool, 0, false, false);  // is-exchange
     ASSERT_EQ(host.open(), TWRC_SUCCESS);
     cap_answer a = host.ask(0x8094, MSG_GET);
     ASSERT_EQ(a.rc, TWRC_SUCCESS);
@@ -341,4 +342,20 @@ TEST_F(OptionCapabilities, ResetAllGoesOnPastRefusals) {
     EXPECT_EQ(std::get<std::string>(o[0x8804].current), "y");
     EXPECT_TRUE(std::get<bool>(o[0x8801].current));  // refused, the others went on
     for (const auto& w : host.scanner.writes) EXPECT_NE(w.first, 0x8802) << "no default to write";
+}
+
+// A reply takes the place of the container the application sent, which stays the
+// application's: the source never frees it.
+TEST_F(OptionCapabilities, TheApplicationsContainerIsReplacedButNeverFreed) {
+    host.scanner.options[0x8802] = opt(qarn::sane::option_type_int, 0, i32(7), i32(3));
+    ASSERT_EQ(host.open(), TWRC_SUCCESS);
+    for (TW_UINT16 msg : {MSG_GET, MSG_GETCURRENT, MSG_RESET, MSG_QUERYSUPPORT}) {
+        TW_CAPABILITY request = one(Int32(1))(0x8802);
+        cap_answer a = host.ask(0x8802, msg, request);
+        EXPECT_EQ(a.rc, TWRC_SUCCESS) << msg;
+        EXPECT_NE(a.cap.hContainer, request.hContainer) << msg;
+        EXPECT_TRUE(processHandles().owns(request.hContainer)) << "freed by the source: " << msg;
+        caps_host::take(a.cap.hContainer);
+        caps_host::take(request.hContainer);
+    }
 }
