@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "cap_log.h"
 #include "collect.h"
 #include "conditions.h"
 #include "entry.h"

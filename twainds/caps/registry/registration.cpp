@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "cap_log.h"
 #include "cap_registry.h"
 #include "collect.h"
 #include "option_caps.h"

@@ -1,6 +1,5 @@
 // The capability registry of one source object: a handler and a query-support mask per
-// capability id, filled at each open by the registration pass, and the operation log line the
-// handlers write.
+// capability id, filled at each open by the registration pass (caps/registry/).
 #ifndef QARN_TWAINDS_CAPS_CAP_REGISTRY_H
 #define QARN_TWAINDS_CAPS_CAP_REGISTRY_H
 
@@ -46,10 +45,6 @@ private:
     std::unordered_map<TW_UINT16, CapabilityHandler> handlers_;
     std::unordered_map<TW_UINT16, TW_INT32> masks_;
 };
-
-// "Set <name>" / "Reset <name>" / "Unknown Oper <name>" to the info log; nothing for the three
-// get messages.
-void log_cap_operation(TW_UINT16 id, TW_UINT16 msg);
 
 }  // namespace qarn::twain
 
