@@ -7,6 +7,7 @@
 
 #include "collect.h"
 #include "registration.h"
+#include "reply.h"
 #include "support/caps_host.h"
 
 using namespace qarn::twain;
@@ -247,4 +248,23 @@ TEST(CapabilitySupport, Str255CutsBetweenCharacters) {
     std::string long_text(300, 'a');
     EXPECT_EQ(str255_from_utf8(long_text).ansi().size(), 255u);
     EXPECT_EQ(ansi_to_utf8(std::string_view("ab\0cd", 5)), "ab");
+}
+
+TEST(CapabilitySupport, SettableInt16Reply) {
+    Int16 current = 5, def = -1;
+    TW_CAPABILITY cap{CAP_XFERCOUNT, TWON_DONTCARE16, nullptr};
+    EXPECT_EQ(reply_onevalue_get_set_int16(MSG_GETDEFAULT, cap, current, def), Result::success());
+    EXPECT_EQ(caps_host::take(cap.hContainer), one_value(TWTY_INT16, 0xFFFFFFFF));
+    cap.hContainer = nullptr;
+    TW_CAPABILITY request =
+        Capability::createOneValue(CapType::XferCount, Int16(3), processMemory()).release();
+    EXPECT_EQ(reply_onevalue_get_set_int16(MSG_SET, request, current, def), Result::success());
+    EXPECT_EQ(current, 3);
+    caps_host::take(request.hContainer);
+    EXPECT_EQ(reply_onevalue_get_set_int16(MSG_RESET, cap, current, def), Result::success());
+    EXPECT_EQ(current, -1);
+    caps_host::take(cap.hContainer);
+    cap.hContainer = nullptr;
+    EXPECT_EQ(reply_onevalue_get_set_int16(MSG_QUERYSUPPORT, cap, current, def),
+              Result::failure(ConditionCode::CapBadOperation));
 }

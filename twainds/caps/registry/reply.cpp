@@ -50,7 +50,19 @@ Capability request_of(const TW_CAPABILITY& cap) {
 
 template <class T>
 void reply_one(TW_CAPABILITY& cap, TW_UINT16 id, const T& value) {
-    install_reply(cap, Capability::createOneValue(cap_type(id), normal(value), ds_memory()));
+    if constexpr (std::is_same_v<T, Int16>) {
+        // An Int16 fills the 32-bit Item sign-extended, as applications read it.
+        MemoryOps& memory = ds_memory();
+        detail::ContainerBuilder b(memory, sizeof(TW_ONEVALUE));
+        b.putWord16(0, TWTY_INT16);
+        b.putWord32(detail::kOneValueItem, static_cast<TW_UINT32>(static_cast<TW_INT32>(value)));
+        TW_HANDLE handle = b.commit();
+        TW_HANDLE old = cap.hContainer;
+        if (old && old != handle) memory.free(old);
+        cap = TW_CAPABILITY{id, TWON_ONEVALUE, handle};
+    } else {
+        install_reply(cap, Capability::createOneValue(cap_type(id), normal(value), ds_memory()));
+    }
 }
 
 template <class T>
@@ -150,6 +162,15 @@ Result reply_enum_const(TW_UINT16 msg, TW_CAPABILITY& cap, const T& value) {
         default:
             return bad_operation();
     }
+}
+
+Result reply_onevalue_get_set_int16(TW_UINT16 msg, TW_CAPABILITY& cap, Int16& current,
+                                    const Int16& def) {
+    if (msg == MSG_SET) {
+        current = request_value<Int16>(cap);
+        return Result::success();
+    }
+    return reply_onevalue<Int16>(cap.Cap, msg, cap, current, def);
 }
 
 Result reply_enum_const_uint16(TW_UINT16 msg, TW_CAPABILITY& cap, UInt16 value) {

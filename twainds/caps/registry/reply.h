@@ -78,6 +78,13 @@ Result reply_enum_values(TW_UINT16 id, TW_UINT16 msg, TW_CAPABILITY& cap,
                          const std::vector<T>& list, T& current, T def, TW_UINT32 current_index,
                          TW_UINT32 default_index);
 
+// A settable Int16 under the request's id: GET and GETCURRENT the current variable, GETDEFAULT
+// the default variable, SET stores the request value (one value, enumeration or range, item type
+// Int16) and answers without a container, RESET stores the default and answers it; others
+// Failure/CapBadOperation.
+Result reply_onevalue_get_set_int16(TW_UINT16 msg, TW_CAPABILITY& cap, Int16& current,
+                                    const Int16& def);
+
 // A constant as an enumeration of one item (MSG_GET) or a one value (GETCURRENT, GETDEFAULT)
 // under the request's id; others Failure/CapBadOperation.
 template <class T>
