@@ -153,7 +153,7 @@ TEST_F(OptionCapabilities, EveryShapeAnswersEveryMessageByteForByte) {
         }();
         cap_answer set = host.ask(r.id, MSG_SET, request);
         EXPECT_EQ(set.rc, TWRC_SUCCESS);
-        EXPECT_EQ(set.cap.hContainer, own);
+        EXPECT_EQ(TW_HANDLE(set.cap.hContainer), own);
         EXPECT_EQ(caps_host::take(own), sent);
         ASSERT_EQ(host.scanner.writes.size(), 1u);
         EXPECT_EQ(host.scanner.writes[0], std::make_pair(std::int32_t(r.id), r.set_written));
@@ -269,7 +269,8 @@ TEST_F(OptionCapabilities, BadRequestsAreRefusedWithoutWriting) {
         cap_answer a = host.ask(r.id, r.msg, request);
         EXPECT_EQ(a.rc, TWRC_FAILURE);
         EXPECT_EQ(a.cc, r.cc);
-        EXPECT_EQ(a.cap.hContainer, request.hContainer) << "the request's container was replaced";
+        EXPECT_EQ(TW_HANDLE(a.cap.hContainer), TW_HANDLE(request.hContainer))
+            << "the request's container was replaced";
         caps_host::take(request.hContainer);
         EXPECT_TRUE(host.scanner.writes.empty());
     }
@@ -304,7 +305,7 @@ TEST_F(OptionCapabilities, ATypeMismatchReadsNothingAndAnswersBummer) {
         cap_answer a = host.ask(0x8883, msg);
         EXPECT_EQ(a.rc, TWRC_FAILURE);
         EXPECT_EQ(a.cc, TWCC_BUMMER);
-        EXPECT_EQ(a.cap.hContainer, nullptr);
+        EXPECT_EQ(TW_HANDLE(a.cap.hContainer), nullptr);
     }
     EXPECT_EQ(host.scanner.get_value_calls, reads);
     EXPECT_TRUE(host.scanner.writes.empty());
@@ -353,7 +354,7 @@ TEST_F(OptionCapabilities, TheApplicationsContainerIsReplacedButNeverFreed) {
         TW_CAPABILITY request = one(Int32(1))(0x8802);
         cap_answer a = host.ask(0x8802, msg, request);
         EXPECT_EQ(a.rc, TWRC_SUCCESS) << msg;
-        EXPECT_NE(a.cap.hContainer, request.hContainer) << msg;
+        EXPECT_NE(TW_HANDLE(a.cap.hContainer), TW_HANDLE(request.hContainer)) << msg;
         EXPECT_TRUE(processHandles().owns(request.hContainer)) << "freed by the source: " << msg;
         caps_host::take(a.cap.hContainer);
         caps_host::take(request.hContainer);
