@@ -268,3 +268,20 @@ TEST(CapabilitySupport, SettableInt16Reply) {
     EXPECT_EQ(reply_onevalue_get_set_int16(MSG_QUERYSUPPORT, cap, current, def),
               Result::failure(ConditionCode::CapBadOperation));
 }
+
+TEST(CapabilitySupport, DuplexHalvesTheTransferCount) {
+    caps_host host;
+    host.scanner.getters["scan_count"] = 0x882F;
+    host.scanner.options[0x882F] = fake_option{};
+    ASSERT_EQ(host.open(), TWRC_SUCCESS);
+    struct row {
+        std::int32_t count;
+        std::vector<std::pair<std::int32_t, fake_value>> writes;
+    } rows[] = {{-1, {}}, {1, {}}, {7, {{0x882F, 3}}}, {10, {{0x882F, 5}}}};
+    for (const row& r : rows) {
+        host.scanner.writes.clear();
+        host.source->xfer_count.store(r.count);
+        EXPECT_EQ(apply_duplex_xfer_count(*host.source), 0) << r.count;
+        EXPECT_EQ(host.scanner.writes, r.writes) << r.count;
+    }
+}

@@ -362,6 +362,17 @@ const std::vector<cap_alias>& option_aliases() {
     return aliases;
 }
 
+std::int32_t apply_duplex_xfer_count(veyra_ds& ds) {
+    const std::int32_t count = ds.xfer_count.load();
+    if (count < 2) return 0;
+    sane::ISaneInvoker* invoker = ds.invoker_ref();
+    if (!invoker) return 0;
+    std::int32_t sheets = count / 2;
+    std::int32_t status = invoker->set_value(invoker->get_option_id_scan_count(), &sheets);
+    veyra_ds::release(invoker);
+    return status;
+}
+
 void register_capabilities(veyra_ds& ds, cap_registry& registry) {
     registry.clear();
     {

@@ -50,6 +50,10 @@ struct cap_alias {
 };
 const std::vector<cap_alias>& option_aliases();
 
+// Halves a transfer count of 2 or more into the scanner's "scan-count" (duplex: two images a
+// sheet) and answers set_value's status; 0 without writing for a count below 2.
+std::int32_t apply_duplex_xfer_count(veyra_ds& ds);
+
 // Clears the registry and fills it for `ds`'s opened scanner.
 void register_capabilities(veyra_ds& ds, cap_registry& registry);
 
