@@ -54,9 +54,10 @@ bool dtwain_loaded() {
     return found;
 }
 
+// get_value hands texts over as std::string objects.
 bool collect_text(void* value, std::int32_t, std::int32_t, void* user) {
     if (value)
-        static_cast<std::vector<std::string>*>(user)->emplace_back(static_cast<char*>(value));
+        static_cast<std::vector<std::string>*>(user)->push_back(*static_cast<std::string*>(value));
     return true;
 }
 

@@ -89,13 +89,4 @@ Result veyra_ds::set_state_enabled_on_error(std::int32_t error, const char* oper
 
 void veyra_ds::run_ui_thread(veyra_ds* self, int) { self->ui_thread_main(); }
 
-void veyra_ds::init_caps() {}
-
-// Capabilities: until the registry serves them, they answer as unsupported.
-Result veyra_ds::capabilityGet(TW_UINT16, pTW_CAPABILITY) { return not_supported(); }
-Result veyra_ds::capabilityQuerySupport(pTW_CAPABILITY) { return not_supported(); }
-Result veyra_ds::capabilitySet(pTW_CAPABILITY) { return not_supported(); }
-Result veyra_ds::capabilityReset(pTW_CAPABILITY) { return not_supported(); }
-Result veyra_ds::capabilityResetAll(pTW_CAPABILITY) { return not_supported(); }
-
 }  // namespace qarn::twain

@@ -22,6 +22,7 @@
 #include <mutex>
 #include <string>
 
+#include "cap_registry.h"
 #include "class_thread.h"
 #include "event.h"
 
@@ -105,6 +106,8 @@ public:
     std::atomic<bool> both_camera_sides{false};
     std::atomic<std::uint32_t> double_check_mode{0};
     std::atomic<std::uint32_t> bytes_sent{0};
+    // The capability handlers and query-support masks, filled by init_caps at each open.
+    cap_registry caps;
 
 protected:
     // ---- Operations; the routing has checked the state and (where it says so) the data ----

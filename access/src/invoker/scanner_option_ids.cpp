@@ -296,8 +296,12 @@ bool scanner_options::is_self_mapped(std::int32_t id) const {
 
 bool scanner_options::get_option_info(std::int32_t id, std::int32_t* type, std::int32_t* flags,
                                       std::int32_t* size) {
+    // A fixed answer stands for what the driver serves by the id itself; an option the device
+    // has under the id describes itself, so that its values are read as what they are.
+    const auto mapped = fixed_ids_.find(id);
+    const bool device_option = mapped != fixed_ids_.end() && mapped->second != id;
     for (const auto& f : fixed_infos) {
-        if (id < f.first || id > f.last) continue;
+        if (device_option || id < f.first || id > f.last) continue;
         if (type) *type = f.type;
         if (flags) *flags = f.flags;
         if (size) *size = f.size;

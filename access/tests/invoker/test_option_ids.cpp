@@ -97,6 +97,22 @@ TEST_F(OptionIds, FixedAnswersOfGetOptionInfo) {
     EXPECT_TRUE(options.get_option_info(0x8868, nullptr, nullptr, nullptr));  // outs may be null
 }
 
+TEST_F(OptionIds, AnOptionUnderAFixedIdDescribesItselfNotTheFixedAnswer) {
+    open({{"background-fill-red", int_option(10, 0, 0, 255, 1)},
+          {"is-lens-dirty", bool_option(false, false)}});
+    std::int32_t type = -1, flags = -1, size = -1;
+    ASSERT_TRUE(options.get_option_info(0x8883, &type, &flags, &size));
+    EXPECT_EQ(type, option_type_int);
+    EXPECT_EQ(flags, option_flag_range);
+    EXPECT_EQ(size, 4);
+    ASSERT_TRUE(options.get_option_info(0x8868, &type, &flags, &size));
+    EXPECT_EQ(type, option_type_bool);
+    // Without the option the fixed answer stays.
+    ASSERT_TRUE(options.get_option_info(0x8884, &type, &flags, &size));
+    EXPECT_EQ(type, option_type_string);
+    EXPECT_EQ(size, 255);
+}
+
 TEST_F(OptionIds, InfoOfOptionsAndOfDerivedOptionsDescribesTheDriverOption) {
     open(mode_then_paper());
     std::int32_t type = -1, flags = -1, size = -1;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "capability_list.h"
 #include "capability_values.h"
 #include "file_transfer.h"
 #include "image_files.h"
@@ -44,6 +45,10 @@ const char kUsage[] =
     "  --no-callback     register no callback: wait for MSG_XFERREADY by MSG_PROCESSEVENT\n"
     "  --timeout-ms N    how long to wait for MSG_XFERREADY (default 10000)\n"
     "  --open-close N    only open and close the source, N times (no capabilities, no scan)\n"
+    "  --list-caps       list every capability the source answers, with its query-support\n"
+    "                    mask and value (without a scan option: no scan)\n"
+    "  --set-cap ID=VAL  set capability ID (hexadecimal) to VAL, in the item type it answers,\n"
+    "                    and read it back; repeatable, run in order after --list-caps\n"
     "  --help            show this text\n"
     "\n"
     "Exit status 0 when every step worked and, with this system's manager, no memory handle\n"
@@ -63,6 +68,8 @@ struct Options {
     bool callback = true;
     int timeout_ms = 10000;
     int open_close = 0;
+    bool list_caps = false;
+    std::vector<std::string> set_caps;
 };
 
 bool parse_count(const char* text, int* out) {
@@ -82,6 +89,10 @@ int parse_options(int argc, char** argv, Options& o) {
         if (arg == "--help") {
             std::fputs(kUsage, stdout);
             return -1;
+        } else if (arg == "--list-caps") {
+            o.list_caps = true;
+        } else if (arg == "--set-cap" && (v = value()) && valid_set_spec(v)) {
+            o.set_caps.push_back(v);
         } else if (arg == "--no-callback") {
             o.callback = false;
         } else if (arg == "--dsm" && (v = value())) {
@@ -119,11 +130,12 @@ int parse_options(int argc, char** argv, Options& o) {
                      sizeof(TW_STR32) - 1);
         return 2;
     }
-    if (o.open_close != 0 && (o.any_session || o.pixeltype >= 0)) {
+    const bool caps_asked = o.list_caps || !o.set_caps.empty();
+    if (o.open_close != 0 && (o.any_session || o.pixeltype >= 0 || caps_asked)) {
         std::fprintf(stderr, "twain-probe: --open-close takes no scan options (see --help)\n");
         return 2;
     }
-    if (!o.any_session && o.open_close == 0) o.native = -1;
+    if (!o.any_session && o.open_close == 0 && !caps_asked) o.native = -1;
     if (o.dsm.empty()) {
         char self[PATH_MAX] = {};
         ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -186,6 +198,7 @@ private:
     bool open_source();
     bool close_source();
     void show_capabilities();
+    bool capabilities_asked();
     bool set_one_value(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value, const char* what);
     bool session(TW_UINT16 mech, int count);
     bool wait_xfer_ready();
@@ -560,6 +573,16 @@ bool Probe::set_if_served(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value, const 
     return false;
 }
 
+bool Probe::capabilities_asked() {
+    CapabilityLine line{[this](TW_UINT16 msg, TW_CAPABILITY& cap) {
+                            return call(&source_, DG_CONTROL, DAT_CAPABILITY, msg, &cap);
+                        },
+                        [this] { return condition(&source_); }, points_};
+    bool ok = !o_.list_caps || list_capabilities(line);
+    for (const std::string& spec : o_.set_caps) ok = set_capability(line, spec) && ok;
+    return ok;
+}
+
 bool Probe::session(TW_UINT16 mech, int count) {
     const char* mech_name =
         mech == TWSX_NATIVE ? "native" : (mech == TWSX_MEMORY ? "memory" : "file");
@@ -617,6 +640,7 @@ int Probe::run() {
         if (o_.pixeltype >= 0)
             ok = set_one_value(ICAP_PIXELTYPE, TWTY_UINT16, static_cast<TW_UINT32>(o_.pixeltype),
                                "ICAP_PIXELTYPE");
+        if (ok) ok = capabilities_asked();
     }
     if (ok && o_.native != 0) ok = session(TWSX_NATIVE, o_.native);
     if (ok && o_.memory != 0) ok = session(TWSX_MEMORY, o_.memory);

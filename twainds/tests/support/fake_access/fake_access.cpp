@@ -129,9 +129,8 @@ public:
     bool get_value(std::int32_t id, value_callback callback, void* user) override {
         if (id != 0x8816) return false;
         for (std::size_t i = 0; i < g_script.pages.size(); ++i) {
-            std::vector<char> text(g_script.pages[i].begin(), g_script.pages[i].end());
-            text.push_back('\0');
-            if (!callback(text.data(), i == 0 ? 3 : 0, i == 0 ? 0 : 1, user)) break;
+            std::string text = g_script.pages[i];
+            if (!callback(&text, i == 0 ? 3 : 0, i == 0 ? 0 : 1, user)) break;
         }
         return true;
     }

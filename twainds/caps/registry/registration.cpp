@@ -1,0 +1,391 @@
+#include "registration.h"
+
+#include <iterator>
+
+#include "cap_log.h"
+#include "cap_registry.h"
+#include "collect.h"
+#include "option_caps.h"
+#include "reply.h"
+#include "source.h"
+
+namespace qarn::twain {
+
+namespace {
+
+using handler_factory = CapabilityHandler (*)(veyra_ds&);
+
+struct built_row {
+    int row;
+    TW_UINT16 id;
+    TW_INT32 mask;
+    cap_condition condition;
+    handler_factory make;
+};
+
+Result bad_operation() { return Result::failure(ConditionCode::CapBadOperation); }
+
+// ---- Constant capabilities: bound reply helpers, answering under the request's id ----
+
+CapabilityHandler true_get_only(veyra_ds&) {
+    return [](TW_UINT16 msg, TW_CAPABILITY& cap) {
+        return reply_get_only<Bool>(cap.Cap, msg, cap, Bool(true));
+    };
+}
+CapabilityHandler duplex_one_pass(veyra_ds&) {
+    return [](TW_UINT16 msg, TW_CAPABILITY& cap) {
+        return reply_get_only<UInt16>(cap.Cap, msg, cap, TWDX_1PASSDUPLEX);
+    };
+}
+CapabilityHandler enum_const_true(veyra_ds&) {
+    return [](TW_UINT16 msg, TW_CAPABILITY& cap) {
+        return reply_enum_const<Bool>(msg, cap, Bool(true));
+    };
+}
+CapabilityHandler native_resolution(veyra_ds&) {
+    return [](TW_UINT16 msg, TW_CAPABILITY& cap) {
+        return reply_enum_const<Fix32>(msg, cap, Fix32(200, 0));
+    };
+}
+CapabilityHandler units_inches(veyra_ds&) {
+    return [](TW_UINT16 msg, TW_CAPABILITY& cap) {
+        return reply_enum_const_uint16(msg, cap, TWUN_INCHES);
+    };
+}
+CapabilityHandler planar_chunky(veyra_ds&) {
+    return [](TW_UINT16 msg, TW_CAPABILITY& cap) {
+        return reply_enum_const_uint16(msg, cap, TWPC_CHUNKY);
+    };
+}
+CapabilityHandler bit_order_msb_first(veyra_ds&) {
+    return [](TW_UINT16 msg, TW_CAPABILITY& cap) {
+        return reply_onevalue_const_uint16(msg, cap, TWBO_MSBFIRST);
+    };
+}
+
+// ---- The handlers of the registration itself ----
+
+// A get-only Bool constant under its own id, after the operation log line.
+template <TW_UINT16 Id>
+CapabilityHandler logged_true_get_only(veyra_ds&) {
+    return [](TW_UINT16 msg, TW_CAPABILITY& cap) {
+        log_cap_operation(Id, msg);
+        return reply_get_only<Bool>(Id, msg, cap, Bool(true));
+    };
+}
+
+CapabilityHandler feeder_loaded(veyra_ds& ds) {
+    return [&ds](TW_UINT16 msg, TW_CAPABILITY& cap) {
+        log_cap_operation(CAP_FEEDERLOADED, msg);
+        sane::ISaneInvoker* invoker = ds.invoker_ref();
+        bool loaded = invoker && invoker->is_paper_on();
+        veyra_ds::release(invoker);
+        return reply_get_only<Bool>(CAP_FEEDERLOADED, msg, cap, Bool(loaded));
+    };
+}
+
+CapabilityHandler crop_uses_frame(veyra_ds& ds) {
+    return [&ds](TW_UINT16 msg, TW_CAPABILITY& cap) {
+        log_cap_operation(ICAP_AUTOMATICCROPUSESFRAME, msg);
+        collected_values<bool> v;
+        if (sane::ISaneInvoker* invoker = ds.invoker_ref()) {
+            // A derived switch over "paper": get_option_info describes the text option beneath,
+            // while the view itself reports a Bool.
+            std::int32_t view = invoker->get_option_id_ex_paper_max_size_crop();
+            if (view != -1) invoker->get_value(view, &collect_value<bool>, &v);
+            veyra_ds::release(invoker);
+        }
+        return reply_get_only<Bool>(ICAP_AUTOMATICCROPUSESFRAME, msg, cap, Bool(v.current));
+    };
+}
+
+CapabilityHandler auto_feed(veyra_ds& ds) {
+    return [&ds](TW_UINT16 msg, TW_CAPABILITY& cap) {
+        log_cap_operation(CAP_AUTOFEED, msg);
+        if (msg == MSG_SET) {
+            ds.auto_feed.store(static_cast<bool>(
+                request_value<Bool>(cap, {ConType::OneValue, ConType::Enumeration})));
+            return Result::success();
+        }
+        Bool flag(ds.auto_feed.load());
+        Result r = reply_enum_values<Bool>(CAP_AUTOFEED, msg, cap, {Bool(false), Bool(true)}, flag,
+                                           Bool(true), flag ? 1 : 0, 1);
+        ds.auto_feed.store(static_cast<bool>(flag));
+        return r;
+    };
+}
+
+CapabilityHandler auto_scan(veyra_ds& ds) {
+    return [&ds](TW_UINT16 msg, TW_CAPABILITY& cap) {
+        log_cap_operation(CAP_AUTOSCAN, msg);
+        switch (msg) {
+            case MSG_SET:
+                ds.auto_scan.store(static_cast<bool>(
+                    request_value<Bool>(cap, {ConType::OneValue, ConType::Enumeration})));
+                return Result::success();
+            case MSG_RESET:
+                ds.auto_scan.store(false);
+                return Result::success();
+            case MSG_GET:
+            case MSG_GETCURRENT:
+            case MSG_GETDEFAULT: {
+                Bool flag(ds.auto_scan.load());
+                return reply_onevalue<Bool>(CAP_AUTOSCAN, msg, cap, flag, Bool(false));
+            }
+            default:
+                return bad_operation();
+        }
+    };
+}
+
+CapabilityHandler jpeg_quality(veyra_ds& ds) {
+    return [&ds](TW_UINT16 msg, TW_CAPABILITY& cap) {
+        log_cap_operation(ICAP_JPEGQUALITY, msg);
+        if (msg == MSG_SET) {
+            Int16 quality = request_value<Int16>(cap, {ConType::OneValue, ConType::Enumeration});
+            if (quality < 1 || quality > 100) return Result::failure(ConditionCode::BadValue);
+            ds.jpeg_quality.store(quality);
+            return Result::success();
+        }
+        UInt16 quality = static_cast<UInt16>(ds.jpeg_quality.load());
+        Result r = reply_onevalue<UInt16>(ICAP_JPEGQUALITY, msg, cap, quality, 80);
+        ds.jpeg_quality.store(quality);
+        return r;
+    };
+}
+
+CapabilityHandler non_color_pixel_type(veyra_ds& ds) {
+    return [&ds](TW_UINT16 msg, TW_CAPABILITY& cap) {
+        log_cap_operation(ICAP_AUTOMATICCOLORNONCOLORPIXELTYPE, msg);
+        if (msg == MSG_SET) {
+            UInt16 type = request_value<UInt16>(cap);
+            if (type > TWPT_GRAY) return Result::failure(ConditionCode::SeqError);
+            sane::ISaneInvoker* invoker = ds.invoker_ref();
+            std::int32_t code = type;
+            std::int32_t status =
+                invoker ? invoker->set_value(invoker->get_option_id_ex_color_mode(), &code) : -1;
+            veyra_ds::release(invoker);
+            if (status != 0) return Result::failure(ConditionCode::SeqError);
+            ds.non_color_pixel_type.store(type);
+            return Result::success();
+        }
+        UInt16 stored = static_cast<UInt16>(ds.non_color_pixel_type.load());
+        Result r =
+            reply_enum_values<UInt16>(ICAP_AUTOMATICCOLORNONCOLORPIXELTYPE, msg, cap,
+                                      {TWPT_BW, TWPT_GRAY}, stored, TWPT_GRAY, stored, TWPT_GRAY);
+        ds.non_color_pixel_type.store(stored);
+        return r;
+    };
+}
+
+// The vertical resolution is the horizontal one, answered under its own id.
+CapabilityHandler y_resolution(veyra_ds& ds) {
+    return [&ds](TW_UINT16 msg, TW_CAPABILITY& cap) {
+        const CapabilityHandler* x = ds.caps.find(ICAP_XRESOLUTION);
+        if (!x) return Result::failure(ConditionCode::CapUnsupported);
+        Result r = (*x)(msg, cap);
+        if (cap.Cap == ICAP_XRESOLUTION) cap.Cap = ICAP_YRESOLUTION;
+        return r;
+    };
+}
+
+CapabilityHandler background_fill_color(veyra_ds& ds) {
+    return make_background_fill_color_handler(ds);
+}
+
+// Rows 1-65 with a handler, in table order.
+const built_row k_standard_rows[] = {
+    {4, CAP_UICONTROLLABLE, mask_get_only, cap_condition::has_ui, true_get_only},
+    {9, ICAP_UNITS, mask_all, cap_condition::always, units_inches},
+    {10, ICAP_UNDEFINEDIMAGESIZE, mask_get_only, cap_condition::always,
+     logged_true_get_only<ICAP_UNDEFINEDIMAGESIZE>},
+    {12, ICAP_BITORDER, mask_all, cap_condition::always, bit_order_msb_first},
+    {13, ICAP_PLANARCHUNKY, mask_all, cap_condition::always, planar_chunky},
+    {15, ICAP_YRESOLUTION, mask_all, cap_condition::x_resolution, y_resolution},
+    {16, ICAP_XNATIVERESOLUTION, mask_get_only, cap_condition::always, native_resolution},
+    {17, ICAP_YNATIVERESOLUTION, mask_get_only, cap_condition::always, native_resolution},
+    {25, ICAP_AUTOMATICCOLORNONCOLORPIXELTYPE, mask_all, cap_condition::always,
+     non_color_pixel_type},
+    {26, ICAP_JPEGQUALITY, mask_all, cap_condition::always, jpeg_quality},
+    {29, CAP_ENABLEDSUIONLY, mask_get_only, cap_condition::always, enum_const_true},
+    {30, CAP_PAPERDETECTABLE, mask_get_only, cap_condition::always, true_get_only},
+    {32, CAP_FEEDERLOADED, mask_get_only, cap_condition::always, feeder_loaded},
+    {33, CAP_DUPLEX, mask_get_only, cap_condition::always, duplex_one_pass},
+    {36, CAP_AUTOFEED, mask_all, cap_condition::always, auto_feed},
+    {41, CAP_AUTOSCAN, mask_all, cap_condition::is_wait_scan, auto_scan},
+    {53, CAP_CUSTOMDSDATA, mask_get_only, cap_condition::always,
+     logged_true_get_only<CAP_CUSTOMDSDATA>},
+    {55, ICAP_AUTOMATICCROPUSESFRAME, mask_get_only, cap_condition::always, crop_uses_frame},
+};
+
+// Rows 66-71 with a handler: they take the place of option capabilities of the same ids.
+const built_row k_after_option_rows[] = {
+    {71, 0x8882, mask_all, cap_condition::always, background_fill_color},
+};
+
+bool holds(veyra_ds& ds, cap_condition condition) {
+    if (condition == cap_condition::always) return true;
+    if (condition == cap_condition::both_camera_sides) return ds.both_camera_sides.load();
+    if (condition == cap_condition::x_resolution) return ds.caps.contains(ICAP_XRESOLUTION);
+    sane::ISaneInvoker* invoker = ds.invoker_ref();
+    if (!invoker) return false;
+    bool result = false;
+    switch (condition) {
+        case cap_condition::has_ui:
+            result = invoker->has_ui();
+            break;
+        case cap_condition::language_option:
+            result = invoker->get_option_info(0x885C, nullptr, nullptr, nullptr);
+            break;
+        case cap_condition::negative_option:
+            result = invoker->get_option_id_negative() != -1;
+            break;
+        case cap_condition::is_wait_scan:
+            result = invoker->get_option_id_is_wait_scan() > 0;
+            break;
+        case cap_condition::page_fold:
+            result = invoker->get_option_id_ex_page_fold() > 0;
+            break;
+        case cap_condition::dog_ear_size:
+            result = invoker->get_option_id_dog_ear_size() > 0;
+            break;
+        case cap_condition::multiout_code:
+            result = invoker->get_option_id_ex_multiout_type() > 0;
+            break;
+        case cap_condition::wait_scan_switch:
+            result = invoker->get_option_id_ex_wait_scan() > 0;
+            break;
+        case cap_condition::settings_bit6:
+            result = invoker->get_option_id_ex_hole_removal() > 0;
+            break;
+        case cap_condition::device_text:
+            result = invoker->get_option_id_ex_device_text() > 0;
+            break;
+        case cap_condition::fill_polygon:
+            result = invoker->get_option_id_ex_fill_convex_polygon() > 0;
+            break;
+        case cap_condition::sharpen_code:
+            result = invoker->get_option_id_ex_sharpen() > 0;
+            break;
+        case cap_condition::filter_code:
+            result = invoker->get_option_id_ex_color_enhance() > 0;
+            break;
+        default:
+            break;
+    }
+    veyra_ds::release(invoker);
+    return result;
+}
+
+void register_rows(veyra_ds& ds, cap_registry& registry, const built_row* first,
+                   const built_row* last) {
+    for (const built_row* r = first; r != last; ++r)
+        if (holds(ds, r->condition)) registry.add(r->id, r->mask, r->make(ds));
+}
+
+// Device facts that other capabilities answer.
+const cap_alias k_device_aliases[] = {
+    {0x8856, CAP_SERIALNUMBER},
+    {0x8857, 0x8025},
+    {0x8858, 0x8200},
+};
+
+}  // namespace
+
+const std::vector<awaiting_row>& rows_awaiting_handler() {
+    using c = cap_condition;
+    static const std::vector<awaiting_row> rows = {
+        {1, ICAP_SUPPORTEDEXTIMAGEINFO, mask_get_only, c::always},
+        {2, CAP_SUPPORTEDCAPS, mask_get_only, c::always},
+        {3, CAP_XFERCOUNT, mask_all, c::always},
+        {5, CAP_INDICATORS, mask_all, c::has_ui},
+        {6, CAP_DEVICEONLINE, mask_get_only, c::always},
+        {7, ICAP_COMPRESSION, mask_all, c::always},
+        {8, CAP_LANGUAGE, mask_all, c::language_option},
+        {11, ICAP_BITDEPTH, mask_all, c::always},
+        {14, ICAP_XRESOLUTION, mask_all, c::always},
+        {18, ICAP_SUPPORTEDSIZES, mask_all, c::always},
+        {19, ICAP_PHYSICALWIDTH, mask_get_only, c::always},
+        {20, ICAP_PHYSICALHEIGHT, mask_get_only, c::always},
+        {21, ICAP_PIXELFLAVOR, mask_all, c::negative_option},
+        {22, ICAP_XFERMECH, mask_all, c::always},
+        {23, ICAP_PIXELTYPE, mask_all, c::always},
+        {24, ICAP_AUTOMATICCOLORENABLED, mask_all, c::always},
+        {27, ICAP_ORIENTATION, mask_all, c::always},
+        {28, ICAP_ROTATION, mask_all, c::always},
+        {31, CAP_FEEDERENABLED, mask_all, c::always},
+        {34, CAP_DUPLEXENABLED, mask_all, c::always},
+        {35, CAP_CAMERASIDE, mask_all, c::both_camera_sides},
+        {37, ICAP_IMAGEFILEFORMAT, mask_all, c::always},
+        {38, ICAP_AUTOMATICDESKEW, mask_all, c::always},
+        {39, ICAP_AUTOMATICROTATE, mask_all, c::always},
+        {40, CAP_SERIALNUMBER, mask_get_only, c::always},
+        {42, ICAP_AUTOSIZE, mask_all, c::always},
+        {43, ICAP_AUTOMATICBORDERDETECTION, mask_all, c::always},
+        {44, ICAP_AUTODISCARDBLANKPAGES, mask_all, c::always},
+        {45, 0x8091, mask_all, c::always},
+        {46, ICAP_FILTER, mask_all, c::always},
+        {47, ICAP_THRESHOLD, mask_all, c::always},
+        {48, ICAP_BRIGHTNESS, mask_all, c::always},
+        {49, ICAP_CONTRAST, mask_all, c::always},
+        {50, 0x8018, mask_all, c::always},
+        {51, 0x8092, mask_all, c::always},
+        {52, ICAP_GAMMA, mask_all, c::always},
+        {54, CAP_DOUBLEFEEDDETECTION, mask_all, c::always},
+        {56, 0x8037, mask_all, c::page_fold},
+        {57, 0x8107, mask_all, c::dog_ear_size},
+        {58, 0x8113, mask_all, c::multiout_code},
+        {59, 0x8111, mask_all, c::wait_scan_switch},
+        {60, 0x8114, mask_all, c::settings_bit6},
+        {61, 0x8105, mask_get_only, c::device_text},
+        {62, 0x8104, mask_all, c::always},
+        {63, 0x8097, mask_all, c::fill_polygon},
+        {64, 0x8022, mask_all, c::sharpen_code},
+        {65, 0x8007, mask_all, c::filter_code},
+        {66, 0x8025, mask_get_only, c::always},
+        {67, 0x8200, mask_get_only, c::always},
+        {68, 0x887F, mask_all, c::always},
+        {69, 0x8880, mask_all, c::always},
+        {70, 0x8881, mask_all, c::always},
+    };
+    return rows;
+}
+
+const std::vector<cap_alias>& option_aliases() {
+    static const std::vector<cap_alias> aliases = {
+        {0x8094, 0x881A}, {0x8005, 0x8831}, {0x8004, 0x8821}, {0x8098, 0x8825}, {0x8099, 0x8824},
+        {0x8100, 0x8823}, {0x8106, 0x8822}, {0x8101, 0x880D}, {0x8102, 0x880E}, {0x8026, 0x8805},
+        {0x8095, 0x8806}, {0x8006, 0x8834}, {0x8021, 0x8835}, {0x8090, 0x882D}, {0x8096, 0x8832},
+        {0x8016, 0x8822}, {0x8108, 0x881B}, {0x8109, 0x8807}, {0x8110, 0x8808}, {0x8103, 0x8815},
+        {0x8112, 0x8801},
+    };
+    return aliases;
+}
+
+std::int32_t apply_duplex_xfer_count(veyra_ds& ds) {
+    const std::int32_t count = ds.xfer_count.load();
+    if (count < 2) return 0;
+    sane::ISaneInvoker* invoker = ds.invoker_ref();
+    if (!invoker) return 0;
+    std::int32_t sheets = count / 2;
+    std::int32_t status = invoker->set_value(invoker->get_option_id_scan_count(), &sheets);
+    veyra_ds::release(invoker);
+    return status;
+}
+
+void register_capabilities(veyra_ds& ds, cap_registry& registry) {
+    registry.clear();
+    {
+        // The indicators flag follows the scanner's user interface, whatever registers.
+        sane::ISaneInvoker* invoker = ds.invoker_ref();
+        if (invoker) ds.indicators.store(invoker->has_ui());
+        veyra_ds::release(invoker);
+    }
+    register_rows(ds, registry, std::begin(k_standard_rows), std::end(k_standard_rows));
+    register_option_caps(ds, registry);
+    register_rows(ds, registry, std::begin(k_after_option_rows), std::end(k_after_option_rows));
+    for (const cap_alias& a : option_aliases()) registry.alias(a.alias, a.source);
+    for (const cap_alias& a : k_device_aliases) registry.alias(a.alias, a.source);
+}
+
+}  // namespace qarn::twain
