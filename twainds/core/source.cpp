@@ -10,10 +10,6 @@
 
 namespace qarn::twain {
 
-namespace {
-Result not_supported() { return Result::failure(ConditionCode::BadProtocol); }
-}  // namespace
-
 veyra_ds::veyra_ds() : notify_enabled(dsm_notify_enabled()) {
     ds_log("notifyApp enabled: %s", notify_enabled ? "true" : "false");
 }
