@@ -73,7 +73,9 @@ std::int32_t ds_host::open(ISaneInvoker** invoker, bool expect_device) {
     std::int32_t status = 0;
     for (int i = 0; i < (expect_device ? 50 : 1); ++i) {
         status = layer().open_scanner(t72_device_id(), invoker, false);
-        if (status != 0xDE00) break;
+        // 275: the previous test's device is still being released on the driver's own thread
+        // (seen on a loaded machine); it goes within moments.
+        if (status != 0xDE00 && status != 275) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     return status;

@@ -40,8 +40,8 @@ public:
     simulator& sim() { return sim_; }
     // The layer's config folder of this test (debug.cfg goes there).
     std::string config_folder() const { return local_.path() + "/TervanaScan/config/"; }
-    // open_scanner, retried while the device is still being enumerated (0xDE00 for up to a few
-    // seconds when `expect_device`).
+    // open_scanner, retried while the device is still being enumerated or released (0xDE00 or
+    // 275, for up to a few seconds when `expect_device`).
     std::int32_t open(ISaneInvoker** invoker, bool expect_device = true);
 
 private:
