@@ -92,11 +92,19 @@ bool parse_t86_options(const settings& s, t86_options& out, std::string& error) 
         } else if (k == "vid" || k == "pid") {
             if (!number(0xFFFF)) return false;
             (k == "vid" ? o.vendor_id : o.product_id) = uint16_t(v);
-        } else if (k == "sheets" || k == "variety" || k == "drop" || k == "bad-frames") {
+        } else if (k == "upgrade") {
+            if (text != "finish" && text != "stall") {
+                error = "upgrade is 'finish' or 'stall'";
+                return false;
+            }
+            o.upgrade_stalls = text == "stall";
+        } else if (k == "sheets" || k == "variety" || k == "drop" || k == "bad-frames" ||
+                   k == "corrupt") {
             if (!number(1000000)) return false;
             (k == "sheets"    ? o.sheets
              : k == "variety" ? o.layout.variety
              : k == "drop"    ? o.drop
+             : k == "corrupt" ? o.corrupt
                               : o.bad_frames) = int(v);
         } else if (k == "frame-height") {
             if (!number(4096) || v == 0) {
@@ -186,6 +194,10 @@ void t86_device::on_plugged() {
 cv::Mat t86_device::side_image(int sheet, int side) const {
     std::lock_guard<std::mutex> lock(mutex_);
     return scanned_side(scan_layout(), sheet, side);
+}
+uint64_t t86_device::upgrade_bytes() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return upgrade_received_;
 }
 int t86_device::picks() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -284,7 +296,9 @@ void t86_device::queue_sheet(int sheet) {
     uint32_t sent = 0;
     auto data_packet = [&](uint32_t index, const cv::Mat& frame) {
         bytes data;
-        if (options_.jpeg) {
+        if (options_.jpeg && sheet == options_.corrupt && index == 2) {
+            data.assign(size_t(frame.total()) / 8, 0x5A);  // no JPEG at all
+        } else if (options_.jpeg) {
             std::vector<uchar> jpeg;
             cv::imencode(".jpg", frame, jpeg, {cv::IMWRITE_JPEG_QUALITY, options_.quality});
             data.assign(jpeg.begin(), jpeg.end());
@@ -439,6 +453,21 @@ void t86_device::handle_block(uint32_t command, uint32_t data, uint32_t length) 
             expect_payload_ = length;
             if (!length) files_[file_path_].clear();
             return;
+        case 33:  // an upgrade is announced
+            upgrade_received_ = 0;
+            return;
+        case 34:  // the package follows, then the board answers
+            upgrade_expected_ = length;
+            upgrade_received_ = 0;
+            if (length) {
+                payload_ = payload::firmware;
+                expect_payload_ = length;
+            } else {
+                reply(command, 0, 0);
+            }
+            return;
+        case 81:  // upgrade progress: 2 finished, 1 failed
+            return reply(command, options_.upgrade_stalls ? 1 : 2, 0);
         case 18:     // automatic flat-field
         case 32:     // clear the scan counter
         case 39:     // sleep time
@@ -462,6 +491,15 @@ void t86_device::handle_block(uint32_t command, uint32_t data, uint32_t length) 
 transfer_result t86_device::on_bulk_out(transfer_context&, uint8_t endpoint, const uint8_t* data,
                                         size_t length) {
     if (endpoint != out_ep) return {error_not_found, 0};
+    if (expect_payload_ && payload_ == payload::firmware) {
+        upgrade_received_ += length;
+        expect_payload_ = upgrade_received_ >= upgrade_expected_ ? 0 : 1;
+        if (!expect_payload_) {
+            payload_ = payload::none;
+            reply(34, 0, 0);
+        }
+        return {success, length};
+    }
     if (expect_payload_) {
         const std::string text(reinterpret_cast<const char*>(data), length);
         if (payload_ == payload::path) file_path_ = text;

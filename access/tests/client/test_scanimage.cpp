@@ -111,7 +111,7 @@ protected:
     // scanimage with the device and the arguments; standard output to `out_file` or caught.
     program_result scan(std::vector<std::string> args, const std::string& out_file = "",
                         std::vector<std::string> env = {}) {
-        args.insert(args.begin(), {kScanimage, "-d", kDevice});
+        args.insert(args.begin(), {kScanimage, "-d", device_});
         env.push_back("SANE_CONFIG_DIR=" + config_.path());
         env.push_back("LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib");
         env.push_back("QARN_USBSIM_DIR=" + sim_.dir());
@@ -159,6 +159,7 @@ protected:
 
     temp_folder config_, files_;
     simulator sim_;
+    std::string device_ = kDevice;
 };
 
 TEST_F(Scanimage, PageOnStandardOutputIsAPnmFileAndNothingElseIsPrinted) {
@@ -306,6 +307,21 @@ TEST_F(Scanimage, TraditionalChineseWithItsCodePage) {
     EXPECT_TRUE(converts_to_cp950(r.out));
     for (const char* simplified : {"设置", "启用或关闭", "设备类别"})
         EXPECT_EQ(r.out.find(simplified), std::string::npos) << simplified;
+}
+
+TEST_F(Scanimage, ScansTheZynqBoardsShuffledFrames) {
+    ASSERT_TRUE(sim_.start_devices({"t86:t86,sheets=1,width=826,height=1165,frame-height=389"}));
+    device_ = "qarnsane:Tervana Scanner T8640";
+    const std::string file = files_.file("zynq.pnm");
+    program_result r = scan({"--format=pnm"}, file);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    pnm page;
+    ASSERT_TRUE(page.read(read_file(file)));
+    EXPECT_EQ(page.magic, "P6");
+    EXPECT_EQ(page.data.size(), size_t(page.width) * size_t(page.height) * 3);
+    EXPECT_GT(page.width, 500);
+    EXPECT_GT(page.height, 500);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // key service thread.
 #include "families/t86/lumo_scanner_t86.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -1338,6 +1340,7 @@ uint32_t lumo_scanner_t86::get_camera_params(void* data, unsigned* length) {
     const uint32_t r = board_file_read(camera_params_file, content);
     const std::string copy = camera_params_copy_path();
     if (!copy.empty()) {
+        ::mkdir(folder_of_path(copy).c_str(), 0700);
         std::ofstream out(copy, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
     }

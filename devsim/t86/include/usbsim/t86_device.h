@@ -26,16 +26,19 @@ struct t86_options {
     std::string firmware = "T86D240325";    // 10 characters
     int sheets = 3;
     sheet_layout layout;
-    bool jpeg = false;      // frames as grey JPEGs instead of raw rows
-    int frame_height = 64;  // rows per frame
-    int quality = 95;       // JPEG quality
-    int drop = 0;           // the end record of sheet K asks to drop the image
-    int bad_frames = 0;     // sheet K also sends frames at index 0 and past the total
+    bool jpeg = false;            // frames as grey JPEGs instead of raw rows
+    int frame_height = 64;        // rows per frame
+    int quality = 95;             // JPEG quality
+    int drop = 0;                 // the end record of sheet K asks to drop the image
+    int bad_frames = 0;           // sheet K also sends frames at index 0 and past the total
+    int corrupt = 0;              // one JPEG frame of sheet K is not a JPEG
+    bool upgrade_stalls = false;  // the upgrade's progress never reaches "finished"
     uint32_t reference_color = 0x01F0F5FA;  // flag bit 24, B, G, R
 };
 
 // Reads the device settings: vid, pid, serial, firmware, sheets, dpi, paper, width, height,
-// colour, seed, variety, frames (raw or jpeg), frame-height, quality, drop=K, bad-frames=K.
+// colour, seed, variety, frames (raw or jpeg), frame-height, quality, drop=K, bad-frames=K,
+// corrupt=K, upgrade (finish or stall).
 bool parse_t86_options(const settings& s, t86_options& out, std::string& error);
 
 // The rows the board sends for a side: two rows of sensor lead-in, then per row the blue, red
@@ -54,6 +57,7 @@ public:
     // For tests (each takes the device's lock).
     cv::Mat side_image(int sheet, int side) const;
     int picks() const;                 // 0x7013 received
+    uint64_t upgrade_bytes() const;    // firmware bytes received
     uint32_t free_feed() const;        // the data of the last 0x7012
     uint32_t reference_color() const;  // the word the device holds
     std::string board_file(const std::string& path) const;
@@ -98,7 +102,9 @@ private:
     std::map<std::string, std::string> files_;
     std::string file_path_;
     size_t expect_payload_ = 0;
-    enum class payload { none, path, file, text } payload_ = payload::none;
+    uint64_t upgrade_expected_ = 0;
+    uint64_t upgrade_received_ = 0;
+    enum class payload { none, path, file, text, firmware } payload_ = payload::none;
 };
 
 }  // namespace qarn::usbsim

@@ -10,7 +10,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <opencv2/imgproc.hpp>
@@ -197,6 +199,106 @@ TEST_F(T86Scan, FramesOutsideTheReservedOnesAndDroppedImagesChangeNoImage) {
     ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
     int end = 0;
     expect_sides(read_all_images(h_, end), {{1, 0}, {1, 1}, {3, 0}, {3, 1}}, 0.0);
+}
+
+TEST_F(T86Scan, AFrameThatIsNoJpegFailsItsSheetInsteadOfGivingAPage) {
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t86_options o;
+    o.sheets = 3;
+    o.jpeg = true;
+    o.corrupt = 2;
+    open(o);
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    int end = 0;
+    const auto images = read_all_images(h_, end);
+    EXPECT_EQ(images.size(), 2u);  // sheet 1 only
+    EXPECT_NE(end, SCANNER_ERR_NO_DATA);
+}
+
+TEST_F(T86Scan, WithAPerPageCheckEverySheetWaitsForItsReportBeforeTheDriverPicksIt) {
+    // The size check reports once per page: the device feeds no sheet until the driver picks
+    // it, which it does only once the page's report is in. The reports come from a thread of
+    // the test, one every 150 ms, in the place of the pipeline's check: the three sheets take
+    // at least three reports.
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t86_options o;
+    o.sheets = 3;
+    open(o);
+    EXPECT_TRUE(accepted(set_bool("is-size-check", true)));
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    std::atomic<bool> reporting{true};
+    std::atomic<int> reports{0}, early_picks{0};
+    std::thread reporter([&] {
+        while (reporting) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            if (device_->picks() > reports) ++early_picks;
+            ++reports;
+            family_->page_check_callback("size-check", 0);
+        }
+    });
+    int end = 0;
+    EXPECT_EQ(read_all_images(h_, end).size(), 6u);
+    const int reports_during_scan = reports;
+    reporting = false;
+    reporter.join();
+    EXPECT_EQ(device_->free_feed(), 0u);
+    EXPECT_EQ(device_->picks(), 3);
+    EXPECT_GE(reports_during_scan, 3);
+    EXPECT_EQ(early_picks.load(), 0);
+}
+
+TEST_F(T86Scan, WithoutPerPageChecksTheDeviceFeedsFreely) {
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t86_options o;
+    o.sheets = 2;
+    open(o);
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    int end = 0;
+    EXPECT_EQ(read_all_images(h_, end).size(), 4u);
+    EXPECT_EQ(device_->free_feed(), 1u);
+    EXPECT_EQ(device_->picks(), 0);
+}
+
+TEST_F(T86Scan, AnUpgradeWithoutProgressForTheWholeLimitFails) {
+    const std::string package = std::string(getenv("LOCALAPPDATA")) + "/t86-package.bin";
+    {
+        std::ofstream out(package, std::ios::binary);
+        out << std::string(3 << 20, 'f');  // three full writes and a short one
+        out << "tail";
+    }
+    const struct {
+        bool stalls;
+        uint32_t result;
+    } cases[] = {{false, 0u}, {true, 0xDE14u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stalls);
+        qarn::usbsim::t86_options o;
+        o.upgrade_stalls = c.stalls;
+        open(o);
+        clock_mode clock(test_clock::racing);  // two minutes in a tenth of a second
+        EXPECT_EQ(family_->upgrade_firmware(package.c_str()), c.result);
+        EXPECT_EQ(device_->upgrade_bytes(), (3u << 20) + 4);
+        close();
+        lumo_scanner_uninitialize();
+        initialized_ = false;
+        server_.reset();
+    }
+}
+
+TEST_F(T86Scan, TheCameraParametersAreCopiedIntoTheUsersFolder) {
+    qarn::usbsim::t86_options o;
+    plug(o);
+    device_->set_board_file("/mnt/flash-disk/veyro/cameraparam.json", "{\"gain\": 3}");
+    open_again();
+    char text[64] = {};
+    unsigned length = sizeof text;
+    ASSERT_EQ(family_->get_camera_params(text, &length), 0);
+    EXPECT_EQ(std::string(text, length), "{\"gain\": 3}");
+    const std::string copy = lumo_scanner_t86::camera_params_copy_path();
+    EXPECT_EQ(copy, std::string(getenv("LOCALAPPDATA")) + "/TervanaScan/imageparam.json");
+    std::ifstream in(copy);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"gain\": 3}");
+    EXPECT_FALSE(std::ifstream("imageparam.json"));  // nothing in the working folder
 }
 
 TEST_F(T86Scan, KeyPacketsBecomeKeyEventsWithTheirKeyNumbers) {
