@@ -4,6 +4,7 @@
 #include "usbsim/echo_device.h"
 #include "usbsim/t72_device.h"
 #include "usbsim/t81_device.h"
+#include "usbsim/t86_device.h"
 
 namespace qarn::usbsim {
 
@@ -27,6 +28,12 @@ std::shared_ptr<device> make_t81(const std::string& name, const settings& s, std
     return std::make_shared<t81_device>(name, o);
 }
 
+std::shared_ptr<device> make_t86(const std::string& name, const settings& s, std::string& error) {
+    t86_options o;
+    if (!parse_t86_options(s, o, error)) return nullptr;
+    return std::make_shared<t86_device>(name, o);
+}
+
 }  // namespace
 
 const std::vector<model_entry>& models() {
@@ -34,6 +41,7 @@ const std::vector<model_entry>& models() {
         {"echo", "loopback test device: bulk-out comes back on bulk-in", make_echo},
         {"t72", "t72 sheet feeder: command blocks, generated duplex sheets", make_t72},
         {"t81", "t81 sheet feeder: command blocks, one image per side", make_t81},
+        {"t86", "t86 sheet feeder: command blocks, sides as shuffled frames, keys", make_t86},
     };
     return table;
 }

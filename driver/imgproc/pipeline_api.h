@@ -84,6 +84,22 @@ uint32_t imgproc_destroy_ocr(imgproc* pipeline);
 // The entries of an in-memory zip archive.
 std::vector<std::vector<uint8_t>> read_zip_entries(const uint8_t* data, uint64_t size);
 
+// The ZYNQ family's tone limits: the gamma (the float's bits in the low 32 bits) and the
+// maximum brightness (the high 32 bits); 0.
+uint32_t imgproc_set_tone_limits(imgproc* pipeline, uint64_t value);
+// The target block of a pair of static correction images: the reference colour (0 when
+// none), the piecewise tone curve and the per-channel targets switched on or off.
+struct imgproc_target_block {
+    int32_t red = 0;
+    int32_t green = 0;
+    int32_t blue = 0;
+    uint8_t tone_curve = 0;
+    uint8_t channel_targets = 0;
+};
+// Lookup-table data from a pair of reference images of one side and resolution.
+uint32_t imgproc_correct_pair(imgproc* pipeline, cv::Mat& out, cv::Mat first, cv::Mat second,
+                              const imgproc_target_block& target);
+
 // The per-object calls above as one table: the scanner reaches its pipeline through it, so a
 // test can run the scanner over a pipeline of its own.
 struct pipeline_calls {
@@ -111,6 +127,10 @@ struct pipeline_calls {
     // Automatic text direction: the detection is made ready, or released.
     uint32_t (*init_text_direction)(imgproc*);
     uint32_t (*destroy_ocr)(imgproc*);
+    // The ZYNQ family's calls; null in tables that do without them.
+    uint32_t (*set_tone_limits)(imgproc*, uint64_t) = nullptr;
+    uint32_t (*correct_pair)(imgproc*, cv::Mat&, cv::Mat, cv::Mat,
+                             const imgproc_target_block&) = nullptr;
 };
 // The table of the pipeline linked into the driver.
 const pipeline_calls& linked_pipeline_calls();

@@ -25,6 +25,8 @@ const pipeline_calls& linked_pipeline_calls() {
         imgproc_dynamic_correct_a,
         imgproc_init_text_direction,
         imgproc_destroy_ocr,
+        imgproc_set_tone_limits,
+        imgproc_correct_pair,
     };
     return calls;
 }

@@ -333,4 +333,19 @@ TEST_F(Scanimage, TraditionalChineseWithItsCodePage) {
         EXPECT_EQ(r.out.find(simplified), std::string::npos) << simplified;
 }
 
+TEST_F(Scanimage, ScansTheZynqBoardsShuffledFrames) {
+    ASSERT_TRUE(sim_.start_devices({"t86:t86,sheets=1,width=826,height=1165,frame-height=389"}));
+    device_ = "qarnsane:Tervana Scanner T8640";
+    const std::string file = files_.file("zynq.pnm");
+    program_result r = scan({"--format=pnm"}, file);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    pnm page;
+    ASSERT_TRUE(page.read(read_file(file)));
+    EXPECT_EQ(page.magic, "P6");
+    EXPECT_EQ(page.data.size(), size_t(page.width) * size_t(page.height) * 3);
+    EXPECT_GT(page.width, 500);
+    EXPECT_GT(page.height, 500);
+}
+
 }  // namespace

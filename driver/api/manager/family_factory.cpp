@@ -2,6 +2,7 @@
 #include "api/manager/lumo_scanner_mgr.h"
 #include "families/t72/lumo_scanner_t72.h"
 #include "families/t81/lumo_scanner_t81.h"
+#include "families/t86/lumo_scanner_t86.h"
 
 namespace qarn {
 
@@ -12,6 +13,8 @@ lumo_scanner* make_family_scanner(qarn::devices::family kind, const char* name, 
             return new lumo_scanner_t72(name, io, code);
         case qarn::devices::family::t81:
             return new lumo_scanner_t81(name, io, code);
+        case qarn::devices::family::t86:
+            return new lumo_scanner_t86(name, io, code);
         default:
             return nullptr;
     }

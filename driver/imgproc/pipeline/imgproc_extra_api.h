@@ -1,5 +1,5 @@
 // Pipeline calls beyond those the scanner core makes today: the text-direction engine, the
-// line-and-RGB test, and the ZYNQ family's tone limits.
+// line-and-RGB test.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,5 @@ uint32_t imgproc_init_text_direction(imgproc* pipeline);
 uint32_t imgproc_destroy_ocr(imgproc* pipeline);
 // Line-and-RGB test mode: the sheet is only counted; 0, or 266 without images.
 uint32_t imgproc_line_rgb_detect(imgproc* pipeline, int32_t, int32_t);
-// The ZYNQ family's gamma (the float's bits in the low 32 bits) and maximum brightness (the high
-// 32 bits); 0.
-uint32_t imgproc_set_tone_limits(imgproc* pipeline, uint64_t value);
 
 }  // namespace qarn

@@ -39,14 +39,6 @@ void imgproc_t86::init_step_order() {
     add_step(3, step_op::center_cut);
 }
 
-uint32_t imgproc_t86::load_correction(void*, uint32_t*, int) {
-    return skip_unbuilt(step_op::load_correction);
-}
-
-uint32_t imgproc_t86::stretch_height(void*, uint32_t*, int) {
-    return skip_unbuilt(step_op::stretch_height);
-}
-
 std::unique_ptr<imgproc> make_imgproc(product_type type, bool advanced_cpu) {
     std::unique_ptr<imgproc> p;
     switch (type) {

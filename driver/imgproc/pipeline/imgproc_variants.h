@@ -18,17 +18,25 @@ struct imgproc_t74 : imgproc {
     void init_step_order() override;
 };
 
-// ZYNQ family (T86, T88, T96).
+// ZYNQ family (T86, T88, T96): planar raw rows, per-column correction tables, distortion and
+// moire scaling, linked frames cut in two (zynq_variant.cpp).
 struct imgproc_t86 : imgproc {
     imgproc_t86(product_type type, bool advanced_cpu);
     void init_step_order() override;
-    // Correction loading, frame cutting and distortion correction of this family are not part
-    // of this build yet; they let the walk go on.
     uint32_t load_correction(void* distortion, uint32_t* size, int position) override;
+    // The distortion and moire scaling (order 5).
     uint32_t stretch_height(void* distortion, uint32_t* size, int position) override;
+    uint32_t center_cut(void* distortion, uint32_t* size, int position) override;
+    uint32_t load_buffer(tiny_buffer& packet) override;
+    // Selects the correction entry of the scan's resolution class and colour.
+    uint32_t decode() override;
+    uint32_t correct_pair(cv::Mat& out, cv::Mat& first, cv::Mat& second,
+                          const void* target) override;
 
     int32_t selected_dpi_class() const { return selected_dpi_class_; }
     int32_t selected_color() const { return selected_color_; }
+    uint32_t selected_flags() const { return correction_flags_; }
+    const cv::Mat& correction_image(int i) const { return correction_images_[i]; }
 
 private:
     int32_t selected_dpi_class_ = -1;

@@ -56,6 +56,8 @@ constexpr supported_device device_table[] = {
     {vendor_id, 0x8610, "Tervana Scanner T8610", "T8610", family::t86, 0x8610},
     {vendor_id, 0x8611, "Tervana Scanner T8611", "T8611", family::t86, 0x8610},
     {vendor_id, 0x8620, "Tervana Scanner T8620", "T8620", family::t86, 0x8620},
+    {vendor_id, 0x8630, "Tervana Scanner T8630", "T8630", family::t86, PID_T86_C},
+    {vendor_id, 0x8640, "Tervana Scanner T8640", "T8640", family::t86, PID_T86_D},
     {vendor_id, 0x7200, "Tervana Scanner T7200", "T7200", family::t72, 0x7200},
     {vendor_id, 0x8100, "Tervana Scanner T8100", "T8100", family::t81, PID_T81_A},
     {vendor_id, 0x8110, "Tervana Scanner T8110", "T8110", family::t81, PID_T81_B},

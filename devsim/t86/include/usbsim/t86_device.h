@@ -1,0 +1,110 @@
+// The simulated ZYNQ scanner: a sheet feeder whose board answers 12-byte command blocks and
+// sends each sheet (its back on the left, its front on the right) as a header record, data
+// packets of frames in a shuffled order (raw planar rows or grey JPEG frames) and an end record;
+// key presses come on the interrupt pipe, board files live on its flash disk, and commands it does
+// not know answer 0xFFFF.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+#include "qarn_products/product_ids.h"
+#include "usbsim/device.h"
+#include "usbsim/scanned_sheet.h"
+#include "usbsim/text.h"
+
+namespace qarn::usbsim {
+
+struct t86_options {
+    uint16_t vendor_id = qarn::devices::vendor_id;
+    uint16_t product_id = PID_T86_D;
+    std::string serial = "T86S2026000001";  // 14 characters
+    std::string firmware = "T86D240325";    // 10 characters
+    int sheets = 3;
+    sheet_layout layout;
+    bool jpeg = false;            // frames as grey JPEGs instead of raw rows
+    int frame_height = 64;        // rows per frame
+    int quality = 95;             // JPEG quality
+    int drop = 0;                 // the end record of sheet K asks to drop the image
+    int bad_frames = 0;           // sheet K also sends frames at index 0 and past the total
+    int corrupt = 0;              // one JPEG frame of sheet K is not a JPEG
+    bool upgrade_stalls = false;  // the upgrade's progress never reaches "finished"
+    uint32_t reference_color = 0x01F0F5FA;  // flag bit 24, B, G, R
+};
+
+// Reads the device settings: vid, pid, serial, firmware, sheets, dpi, paper, width, height,
+// colour, seed, variety, frames (raw or jpeg), frame-height, quality, drop=K, bad-frames=K,
+// corrupt=K, upgrade (finish or stall).
+bool parse_t86_options(const settings& s, t86_options& out, std::string& error);
+
+// The rows the board sends for a side: two rows of sensor lead-in, then per row the blue, red
+// and green planes side by side (colour) or the grey row.
+cv::Mat t86_planar_rows(const cv::Mat& side);
+
+class t86_device : public device {
+public:
+    t86_device(std::string name, const t86_options& o);
+
+    std::string model() const override { return "t86"; }
+    // "key <code>" (a key packet on the interrupt pipe), "load <sheets>", "status", then the
+    // framework's commands.
+    std::string command(const std::vector<std::string>& args) override;
+
+    // For tests (each takes the device's lock).
+    cv::Mat side_image(int sheet, int side) const;
+    int picks() const;                 // 0x7013 received
+    uint64_t upgrade_bytes() const;    // firmware bytes received
+    uint32_t free_feed() const;        // the data of the last 0x7012
+    uint32_t reference_color() const;  // the word the device holds
+    std::string board_file(const std::string& path) const;
+    void set_board_file(const std::string& path, const std::string& content);
+    int sheets_fed() const;
+    void press_key(uint32_t code);
+
+protected:
+    transfer_result on_bulk_out(transfer_context& ctx, uint8_t endpoint, const uint8_t* data,
+                                size_t length) override;
+    void on_plugged() override;
+
+private:
+    static constexpr uint8_t in_ep = 0x81;
+    static constexpr uint8_t out_ep = 0x02;
+    static constexpr uint8_t interrupt_ep = 0x83;
+
+    void reply(uint32_t command, uint32_t data, uint32_t length);
+    void push(const void* data, size_t n);
+    void handle_block(uint32_t command, uint32_t data, uint32_t length);
+    void answer_status();
+    void queue_sheet(int sheet);
+    void answer_image();
+    void answer_correction(uint32_t flags);
+    sheet_layout scan_layout() const;
+
+    t86_options options_;
+    bool scanning_ = false;
+    bool stop_requested_ = false;
+    int next_sheet_ = 1;
+    int loaded_ = 0;
+    uint32_t to_scan_ = 0;
+    bool waiting_pick_ = false;  // the driver picks each further sheet
+    int current_sheet_ = 0;
+    std::deque<bytes> records_;  // what GET_IMAGE answers next, each a record and its data
+    uint32_t config_ = 0;
+    bool config_written_ = false;
+    uint32_t free_feed_ = 1;
+    int picks_ = 0;
+    int fed_ = 0;
+    uint32_t reference_color_ = 0;
+    std::map<std::string, std::string> files_;
+    std::string file_path_;
+    size_t expect_payload_ = 0;
+    uint64_t upgrade_expected_ = 0;
+    uint64_t upgrade_received_ = 0;
+    enum class payload { none, path, file, text, firmware } payload_ = payload::none;
+};
+
+}  // namespace qarn::usbsim

@@ -1,0 +1,358 @@
+// Scans through the driver's exports against the simulated ZYNQ board: every side comes as
+// frames in a shuffled order (raw planar rows or JPEG frames) and the finished images are the
+// generated sides; frames outside the reserved ones and dropped images change nothing; key
+// packets become key events; the first-boot time survives later opens; the correction data
+// of all six resolution and side pairs is fetched at open; a reference colour is sent clamped.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <opencv2/imgproc.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "QarnScannerQd.h"
+#include "families/t86/lumo_scanner_t86.h"
+#include "test_support/family_capture.h"
+#include "test_support/scanned_images.h"
+#include "test_support/test_clock.h"
+#include "usbsim/server.h"
+#include "usbsim/t86_device.h"
+
+using namespace qarn;
+using namespace qarn::test;
+
+namespace {
+
+const char* const kName = "Tervana Scanner T8640";
+const char* const kBootFile = "/mnt/flash-disk/veyro/startuptime.txt";
+
+// Key events the driver sent, in order.
+struct key_events {
+    std::mutex lock;
+    std::vector<unsigned> keys;
+    static key_events& get() {
+        static key_events k;
+        return k;
+    }
+    static int callback(scanner_handle, unsigned code, void*, unsigned* value, void*) {
+        // Finished images stay with the driver, to be read.
+        if (code == LUMO_EVENT_ASYNC_QUERY) return 1;
+        if (code == LUMO_EVENT_KEY && value) {
+            std::lock_guard<std::mutex> g(get().lock);
+            get().keys.push_back(*value);
+        }
+        return 0;
+    }
+    std::vector<unsigned> taken() {
+        std::lock_guard<std::mutex> g(lock);
+        return keys;
+    }
+};
+
+// A simulated ZYNQ board with A6 sheets whose planar rows fill whole frames, served while
+// the test runs and opened through the exports with the settings a user makes.
+class T86Scan : public ::testing::Test {
+protected:
+    void plug(qarn::usbsim::t86_options o) {
+        const char* root = getenv("LOCALAPPDATA");
+        ASSERT_NE(root, nullptr);
+        static int count = 0;
+        ++count;
+        dir_ = std::string(root) + "/usb-t86-" + std::to_string(count);
+        ::mkdir(dir_.c_str(), 0700);
+        setenv("QARN_USBSIM_DIR", dir_.c_str(), 1);
+        server_ = std::make_unique<qarn::usbsim::server>(dir_);
+        o.layout.width = 826;
+        o.layout.height = 1165;  // A6 at 200 dpi: with the two lead-in rows, 3 frames of 389
+        o.frame_height = 389;
+        o.serial = "T86S20260000" + std::to_string(10 + count);
+        device_ = std::make_shared<qarn::usbsim::t86_device>("t86", o);
+        ASSERT_EQ(server_->plug(device_), 0);
+    }
+    void open(qarn::usbsim::t86_options o) {
+        plug(o);
+        open_again();
+    }
+    void open_again() {
+        if (!initialized_) {
+            ASSERT_EQ(lumo_scanner_initialize(&key_events::callback, nullptr), 0);
+            initialized_ = true;
+        }
+        ASSERT_TRUE(wait_listed(kName));
+        ASSERT_EQ(lumo_scanner_open(&h_, kName, false, nullptr, nullptr, nullptr, nullptr), 0);
+        ASSERT_NE(h_, nullptr);
+        family_ = dynamic_cast<lumo_scanner_t86*>(capture_.last());
+        ASSERT_NE(family_, nullptr);
+        EXPECT_TRUE(accepted(set_text("paper", "A6")));
+        EXPECT_TRUE(accepted(set_text("page", "双面")));
+        EXPECT_TRUE(accepted(set_text("mode", "24位彩色")));
+        EXPECT_TRUE(accepted(set_int("resolution", 200)));
+        EXPECT_TRUE(accepted(set_bool("is-anti-skew", false)));
+        EXPECT_TRUE(accepted(set_bool("is-erase-black-frame", false)));
+    }
+    void close() {
+        if (h_) {
+            EXPECT_EQ(lumo_scanner_close(h_, true), 0);
+        }
+        h_ = nullptr;
+        family_ = nullptr;
+    }
+    void TearDown() override {
+        close();
+        if (initialized_) lumo_scanner_uninitialize();
+        server_.reset();
+    }
+    static bool accepted(int r) {
+        return r == 0 || r == SCANNER_ERR_RELOAD_OPT_PARAM || r == SCANNER_ERR_RELOAD_IMAGE_PARAM;
+    }
+    int set_text(const char* name, const char* value) {
+        std::string v = value;
+        std::vector<char> buffer(v.begin(), v.end());
+        buffer.resize(256, 0);
+        unsigned length = unsigned(buffer.size());
+        return lumo_scanner_set_parameter(h_, name, buffer.data(), &length);
+    }
+    int set_bool(const char* name, bool value) {
+        unsigned length = sizeof value;
+        return lumo_scanner_set_parameter(h_, name, &value, &length);
+    }
+    int set_int(const char* name, int value) {
+        unsigned length = sizeof value;
+        return lumo_scanner_set_parameter(h_, name, &value, &length);
+    }
+    // The images of one scan compared with the generated sides, in order.
+    void expect_sides(const std::vector<finished_image>& images,
+                      const std::vector<std::pair<int, int>>& sides, double tolerance) {
+        ASSERT_EQ(images.size(), sides.size());
+        for (size_t i = 0; i < images.size(); ++i) {
+            const cv::Mat expected = device_->side_image(sides[i].first, sides[i].second);
+            cv::Mat got = images[i].mat();
+            ASSERT_EQ(got.size(), expected.size()) << "image " << i;
+            ASSERT_EQ(got.channels(), 3) << "image " << i;
+            cv::cvtColor(got, got, cv::COLOR_RGB2BGR);
+            EXPECT_LE(registered_difference(got, expected), tolerance) << "image " << i;
+            const cv::Mat other = device_->side_image(sides[i].first, 1 - sides[i].second);
+            EXPECT_GT(mean_difference(got, other), 6.0) << "image " << i;
+        }
+    }
+    static std::vector<std::pair<int, int>> duplex(int sheets) {
+        std::vector<std::pair<int, int>> out;
+        for (int s = 1; s <= sheets; ++s) out.insert(out.end(), {{s, 0}, {s, 1}});
+        return out;
+    }
+    static bool eventually(const std::function<bool()>& done) {
+        for (int i = 0; i < 2000 && !done(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done();
+    }
+
+    family_capture capture_;
+    std::string dir_;
+    std::unique_ptr<qarn::usbsim::server> server_;
+    std::shared_ptr<qarn::usbsim::t86_device> device_;
+    scanner_handle h_ = nullptr;
+    lumo_scanner_t86* family_ = nullptr;
+    bool initialized_ = false;
+};
+
+TEST_F(T86Scan, ThreeDuplexSheetsOfShuffledFramesGiveTheSixGeneratedSides) {
+    const struct {
+        bool jpeg;
+        double tolerance;
+    } cases[] = {{false, 0.0}, {true, 1.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jpeg ? "jpeg frames" : "raw frames");
+        clock_mode clock(test_clock::skipping);
+        qarn::usbsim::t86_options o;
+        o.sheets = 3;
+        o.jpeg = c.jpeg;
+        open(o);
+        ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+        int end = 0;
+        expect_sides(read_all_images(h_, end), duplex(3), c.tolerance);
+        EXPECT_EQ(end, SCANNER_ERR_NO_DATA);  // a clean end
+        EXPECT_EQ(device_->sheets_fed(), 3);
+        close();
+        lumo_scanner_uninitialize();
+        initialized_ = false;
+        server_.reset();
+    }
+}
+
+TEST_F(T86Scan, FramesOutsideTheReservedOnesAndDroppedImagesChangeNoImage) {
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t86_options o;
+    o.sheets = 3;
+    o.bad_frames = 1;  // sheet 1 also sends frames 0 and 4 of 3
+    o.drop = 2;        // sheet 2 is dropped by its end record
+    open(o);
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    int end = 0;
+    expect_sides(read_all_images(h_, end), {{1, 0}, {1, 1}, {3, 0}, {3, 1}}, 0.0);
+}
+
+TEST_F(T86Scan, AFrameThatIsNoJpegFailsItsSheetInsteadOfGivingAPage) {
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t86_options o;
+    o.sheets = 3;
+    o.jpeg = true;
+    o.corrupt = 2;
+    open(o);
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    int end = 0;
+    const auto images = read_all_images(h_, end);
+    EXPECT_EQ(images.size(), 2u);  // sheet 1 only
+    EXPECT_NE(end, SCANNER_ERR_NO_DATA);
+}
+
+TEST_F(T86Scan, WithAPerPageCheckEverySheetWaitsForItsReportBeforeTheDriverPicksIt) {
+    // The size check reports once per page: the device feeds no sheet until the driver picks
+    // it, which it does only once the page's report is in. The reports come from a thread of
+    // the test, one every 150 ms, in the place of the pipeline's check: the three sheets take
+    // at least three reports.
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t86_options o;
+    o.sheets = 3;
+    open(o);
+    EXPECT_TRUE(accepted(set_bool("is-size-check", true)));
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    std::atomic<bool> reporting{true};
+    std::atomic<int> reports{0}, early_picks{0};
+    std::thread reporter([&] {
+        while (reporting) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            if (device_->picks() > reports) ++early_picks;
+            ++reports;
+            family_->page_check_callback("size-check", 0);
+        }
+    });
+    int end = 0;
+    EXPECT_EQ(read_all_images(h_, end).size(), 6u);
+    const int reports_during_scan = reports;
+    reporting = false;
+    reporter.join();
+    EXPECT_EQ(device_->free_feed(), 0u);
+    EXPECT_EQ(device_->picks(), 3);
+    EXPECT_GE(reports_during_scan, 3);
+    EXPECT_EQ(early_picks.load(), 0);
+}
+
+TEST_F(T86Scan, WithoutPerPageChecksTheDeviceFeedsFreely) {
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t86_options o;
+    o.sheets = 2;
+    open(o);
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    int end = 0;
+    EXPECT_EQ(read_all_images(h_, end).size(), 4u);
+    EXPECT_EQ(device_->free_feed(), 1u);
+    EXPECT_EQ(device_->picks(), 0);
+}
+
+TEST_F(T86Scan, AnUpgradeWithoutProgressForTheWholeLimitFails) {
+    const std::string package = std::string(getenv("LOCALAPPDATA")) + "/t86-package.bin";
+    {
+        std::ofstream out(package, std::ios::binary);
+        out << std::string(3 << 20, 'f');  // three full writes and a short one
+        out << "tail";
+    }
+    const struct {
+        bool stalls;
+        uint32_t result;
+    } cases[] = {{false, 0u}, {true, 0xDE14u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stalls);
+        qarn::usbsim::t86_options o;
+        o.upgrade_stalls = c.stalls;
+        open(o);
+        clock_mode clock(test_clock::racing);  // two minutes in a tenth of a second
+        EXPECT_EQ(family_->upgrade_firmware(package.c_str()), c.result);
+        EXPECT_EQ(device_->upgrade_bytes(), (3u << 20) + 4);
+        close();
+        lumo_scanner_uninitialize();
+        initialized_ = false;
+        server_.reset();
+    }
+}
+
+TEST_F(T86Scan, TheCameraParametersAreCopiedIntoTheUsersFolder) {
+    qarn::usbsim::t86_options o;
+    plug(o);
+    device_->set_board_file("/mnt/flash-disk/veyro/cameraparam.json", "{\"gain\": 3}");
+    open_again();
+    char text[64] = {};
+    unsigned length = sizeof text;
+    ASSERT_EQ(family_->get_camera_params(text, &length), 0);
+    EXPECT_EQ(std::string(text, length), "{\"gain\": 3}");
+    const std::string copy = lumo_scanner_t86::camera_params_copy_path();
+    EXPECT_EQ(copy, std::string(getenv("LOCALAPPDATA")) + "/TervanaScan/imageparam.json");
+    std::ifstream in(copy);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"gain\": 3}");
+    EXPECT_FALSE(std::ifstream("imageparam.json"));  // nothing in the working folder
+}
+
+TEST_F(T86Scan, KeyPacketsBecomeKeyEventsWithTheirKeyNumbers) {
+    qarn::usbsim::t86_options o;
+    open(o);
+    ASSERT_EQ(family_->start_monitor_as_service(), 0);
+    for (uint32_t code : {1003u, 1001u, 1002u, 1006u}) device_->press_key(code);
+    EXPECT_TRUE(eventually([] { return key_events::get().taken().size() >= 3; }));
+    EXPECT_EQ(key_events::get().taken(), (std::vector<unsigned>{1, 2, 5}));
+}
+
+TEST_F(T86Scan, TheFirstBootTimeStaysUntilTheCounterIsCleared) {
+    qarn::usbsim::t86_options o;
+    plug(o);
+    device_->set_board_file(kBootFile, "NULL");
+    open_again();
+    const std::string first = device_->board_file(kBootFile);
+    EXPECT_EQ(first.size(), 19u) << first;  // the local time of this open
+    ASSERT_EQ(family_->set_boot_time_file("2030-01-01 00:00:00"), 0);
+    EXPECT_EQ(device_->board_file(kBootFile), first);
+    ASSERT_EQ(family_->clear_scan_count(), 0);
+    EXPECT_EQ(device_->board_file(kBootFile), "NULL");
+    std::string read;
+    EXPECT_EQ(family_->get_initial_boot_time(read), 0);
+    EXPECT_EQ(read, "NULL");
+}
+
+TEST_F(T86Scan, OpeningFetchesTheCorrectionDataOfEveryResolutionAndSide) {
+    qarn::usbsim::t86_options o;
+    open(o);
+    // The board keeps no zipped images: the six static pairs are fetched and made into tables.
+    const pipeline_option_map& entries = family_->correction_entries();
+    ASSERT_EQ(entries.size(), 6u);
+    const uint32_t expected_bits[6] = {1 | 4, 1, 2 | 4, 2, 3 | 4, 3};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(entries.count(i), 1u);
+        EXPECT_EQ(entries.at(i).flags & 7, expected_bits[i]);
+        EXPECT_FALSE(entries.at(i).corrections[0].empty());
+    }
+}
+
+TEST_F(T86Scan, AReferenceColourIsSentClampedAndReadBack) {
+    qarn::usbsim::t86_options o;
+    open(o);
+    const std::vector<int> lab_white = t86_lab_to_rgb(100, 0, 0);
+    EXPECT_EQ(lab_white, (std::vector<int>{258, 255, 245}));
+    int values[3] = {lab_white[0], lab_white[1], lab_white[2]};
+    unsigned length = sizeof values;
+    ASSERT_EQ(family_->send_device_table(values, &length), 0);
+    EXPECT_EQ(device_->reference_color() & 0xFFFFFF, 0xF5FFFFu);  // 258 is sent as 255
+    int back[3] = {};
+    EXPECT_EQ(family_->get_reference_color(back, &length), 0);
+    EXPECT_EQ(std::vector<int>(back, back + 3), (std::vector<int>{255, 255, 245}));
+}
+
+}  // namespace
