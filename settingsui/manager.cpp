@@ -133,7 +133,11 @@ void Manager::showProgressUi(void* parent, sane::ui_event_callback callback, voi
         progress_notify_out_ = notify;
         progress_context_out_ = notify_context;
     }
-    request([this](void* event) { emit createProgressUi(event); });
+    request([this](void* event) {
+        emit createProgressUi(event);
+        UI_LOG(InfoLog, "[Manager::showProgressUi] emit createProgressUi(%llu)",
+               static_cast<unsigned long long>(winmsg::current_thread_id()));
+    });
     UI_LOG(InfoLog, "[Manager::showProgressUi] Exit Message Loop");
 }
 
