@@ -5,8 +5,8 @@
 
 #include "QarnTwainUI.h"
 #include "caller_wait.h"
+#include "common/ui_log.h"
 #include "manager.h"
-#include "ui_log.h"
 #include "ui_runtime.h"
 
 using namespace qarn;

@@ -9,11 +9,11 @@
 
 #include "QarnYuYanBao.h"
 #include "caller_wait.h"
+#include "common/ui_log.h"
+#include "common/window_mirror.h"
 #include "dialogs/abnormal_img_dialog.h"
 #include "dialogs/device_select_dialog.h"
 #include "dialogs/progress_dialog.h"
-#include "ui_log.h"
-#include "window_mirror.h"
 
 namespace qarn::twainui {
 

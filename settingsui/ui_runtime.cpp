@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "QarnBase.h"
+#include "common/ui_log.h"
 #include "manager.h"
-#include "ui_log.h"
 
 namespace qarn::twainui {
 

@@ -11,8 +11,8 @@
 #include <chrono>
 #include <map>
 
+#include "common/window_mirror.h"
 #include "dialogs/status_record.h"
-#include "window_mirror.h"
 
 namespace qarn::twainui {
 

@@ -40,9 +40,9 @@ QARN_TWAINUI_API std::int32_t show_progress_ui(qarn::sane::window_handle parent,
 
 // A modal message box. type: 1 information, 2 warning, 3 critical, 4 question, else no icon;
 // flags 1: Yes and No, else OK. A null title is the translated "Prompt". 1 Yes, 2 No, 0 else.
-QARN_TWAINUI_API std::int32_t show_messagebox_ui(qarn::sane::window_handle parent, std::int32_t type,
-                                                 const char* title, const char* text,
-                                                 std::int32_t flags);
+QARN_TWAINUI_API std::int32_t show_messagebox_ui(qarn::sane::window_handle parent,
+                                                 std::int32_t type, const char* title,
+                                                 const char* text, std::int32_t flags);
 
 // The user's choice among several scanners: the chosen record's id, -1 for none.
 QARN_TWAINUI_API std::int32_t choose_scanner(const qarn::sane::device_choice_record* records,

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <cmath>
+#include <cstring>
 #include <future>
 #include <thread>
 
@@ -89,6 +90,44 @@ TEST(HostApp, MessageBoxOnTheGuiThreadAndFromAnotherThread) {
     EXPECT_EQ(show_messagebox_ui(nullptr, 4, "Question", "Go on?", 1), 1);
     answer_next_box(QMessageBox::No);
     EXPECT_EQ(off_gui([] { return show_messagebox_ui(nullptr, 4, "Question", "Go on?", 1); }), 2);
+}
+
+// Clicks the named button of the next modal dialog that runs on the GUI thread, noting the
+// dialog's thread.
+void click_in_next_modal(const char* button, QThread** ran_on) {
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer, button, ran_on] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* b = modal ? modal->findChild<QAbstractButton*>(QLatin1String(button)) : nullptr;
+        if (!b) return;
+        timer->stop();
+        timer->deleteLater();
+        *ran_on = modal->thread();
+        b->click();
+    });
+    timer->start(20);
+}
+
+TEST(HostApp, PromptsRunOnTheGuiThread) {
+    QThread* ran_on = nullptr;
+    const sane::device_choice_record records[2] = {{5, "X", "A1"}, {6, "Y", "B2"}};
+    click_in_next_modal("pbtn_ok", &ran_on);
+    EXPECT_EQ(off_gui([&] { return choose_scanner(records, 2); }), 5);
+    EXPECT_EQ(ran_on, QThread::currentThread());
+
+    std::vector<unsigned char> rows(8 * 4, 0x40);
+    unsigned char record[64] = {};
+    const std::int32_t fields[][2] = {{4, 0}, {12, 8}, {16, 8}, {20, 4}, {24, 8}};
+    for (const auto& f : fields) std::memcpy(record + f[0], &f[1], 4);
+    const unsigned char* data = rows.data();
+    std::memcpy(record + 36, &data, sizeof(data));
+    ran_on = nullptr;
+    click_in_next_modal("pushButton_reserve", &ran_on);
+    EXPECT_EQ(off_gui([&] {
+                  return abnormal_image(reinterpret_cast<const ::scanner_image_record*>(record));
+              }),
+              1);
+    EXPECT_EQ(ran_on, QThread::currentThread());
 }
 
 TEST(HostApp, CloseAllEndsTheManagerOnItsOwnThread) {

@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ui_log.h"
+#include "common/ui_log.h"
 
 namespace qarn::twainui {
 

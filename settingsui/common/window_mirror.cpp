@@ -1,4 +1,4 @@
-#include "window_mirror.h"
+#include "common/window_mirror.h"
 
 #include <QEvent>
 #include <QWidget>
