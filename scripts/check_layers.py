@@ -77,6 +77,9 @@ LAYERS = {
     # The TWAIN data source, on the TWAIN kit and the window messages; it sees the access layer
     # only through the layer's public headers (and loads the layer itself at run time).
     "twainds": ["platform/twain", "platform/winmsg", "base", "log", "lang", "access/include"],
+    # The settings user interface library: the access layer's public headers give the records
+    # and callbacks at its boundary; it mirrors its windows in the message layer.
+    "settingsui": ["access/include", "base", "log", "lang", "platform/winmsg"],
     # Benchmarks measure any layer.
     "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src"],
     # Helpers shared by the tests of several driver folders (the fake family over the scanner

@@ -37,8 +37,9 @@ public:
     virtual bool show_settings(window_handle parent, std::uint64_t sane_handle, bool with_scan,
                                const std::string& scheme_prefix, const std::string& cfg_path,
                                ui_event_callback callback, void* context) = 0;
-    // The progress window: under the settings window on the caller's thread when own_thread is
-    // false, else on a thread of its own.
+    // The progress window: on a thread of its own when own_thread is set (the scanner always
+    // asks so), else on the caller's. The progress calls below come from the driver's threads
+    // and are posted to the window's thread.
     virtual bool show_progress(window_handle parent, bool own_thread, ui_event_callback callback,
                                void* context) = 0;
     // The settings window, null when none is open.

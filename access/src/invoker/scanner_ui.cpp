@@ -77,15 +77,15 @@ bool scanner::ui_show_progress(window_handle parent, bool show) {
     if (ui.show_progress_ui) {
         ui.show_progress_ui(parent, ui_event_handler, this, &progress_notify_, &progress_context_);
     } else if (fallback_) {
-        bool own_thread = true;
-        if (window_handle settings = visible_or_null(fallback_->settings_window())) {
+        // Always on a thread of its own, also under the settings window: on the data source's
+        // thread the window would wait for that thread's next message while the thread waits
+        // in start() for the scan, and neither moves. Its counters are posted to it.
+        if (window_handle settings = visible_or_null(fallback_->settings_window()))
             parent = settings;
-            own_thread = false;
-        } else if (!parent) {
+        else if (!parent)
             parent = find_main_wnd();
-        }
         fallback_->close_progress();
-        fallback_->show_progress(parent, own_thread, ui_event_handler, this);
+        fallback_->show_progress(parent, true, ui_event_handler, this);
     } else {
         QS_LOG(InfoLog, "No progress window of our own yet: the progress of %s is not shown.",
                display_name_.c_str());

@@ -32,7 +32,8 @@ public:
         if (DIR* d = opendir(built.c_str())) {
             while (const dirent* e = readdir(d)) {
                 const std::string name = e->d_name;
-                if (name == "." || name == "..") continue;
+                // The real settings library of the build stays out: the fake takes its place.
+                if (name == "." || name == ".." || name == "libQarnTwainUI.so") continue;
                 symlink((built + "/" + name).c_str(), (lib + "/" + name).c_str());
             }
             closedir(d);

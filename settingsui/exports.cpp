@@ -1,0 +1,88 @@
+// The library's exports: each one that shows a window first makes sure the UI thread and the
+// Manager exist, then hands its request to the Manager. Without a display (no Manager) they
+// answer as a dismissed window would.
+#include <cstdlib>
+
+#include "QarnTwainUI.h"
+#include "caller_wait.h"
+#include "common/ui_log.h"
+#include "manager.h"
+#include "ui_runtime.h"
+
+using namespace qarn;
+using namespace qarn::twainui;
+
+namespace qarn::twainui {
+
+namespace {
+LumoLogHandle& log_handle() {
+    static LumoLogHandle handle = nullptr;
+    return handle;
+}
+
+__attribute__((constructor)) void open_log() {
+    log_handle() = EnableLog(nullptr, "TervanaScan", "app");
+}
+__attribute__((destructor)) void close_log() {
+    DisableLog(log_handle());
+    log_handle() = nullptr;
+}
+}  // namespace
+
+LumoLogHandle ui_log() { return log_handle(); }
+
+}  // namespace qarn::twainui
+
+QARN_TWAINUI_API void twainui_init() { start_ui(); }
+
+QARN_TWAINUI_API std::int32_t show_progress_ui(qarn::sane::window_handle parent,
+                                               sane::ui_event_callback callback, void* context,
+                                               sane::progress_notify_func* notify,
+                                               void** notify_context) {
+    if (notify) *notify = nullptr;
+    if (notify_context) *notify_context = nullptr;
+    if (Manager* m = start_ui())
+        m->showProgressUi(parent, callback, context, notify, notify_context);
+    return 0;
+}
+
+QARN_TWAINUI_API std::int32_t show_messagebox_ui(qarn::sane::window_handle parent,
+                                                 std::int32_t type, const char* title,
+                                                 const char* text, std::int32_t flags) {
+    if (Manager* m = start_ui()) return m->showMessageBoxUi(parent, type, title, text, flags);
+    UI_LOG(InfoLog, "Message not shown (no display): %s", text ? text : "");
+    return 0;
+}
+
+QARN_TWAINUI_API std::int32_t choose_scanner(const sane::device_choice_record* records,
+                                             std::int32_t count) {
+    if (Manager* m = start_ui()) return m->showDeviceSelect(records, count);
+    return -1;
+}
+
+QARN_TWAINUI_API std::int32_t abnormal_image(const ::scanner_image_record* image) {
+    if (Manager* m = start_ui())
+        return m->showAbnormalImgUi(reinterpret_cast<const unsigned char*>(image));
+    // Nobody to ask: the image stays, as it does without this library.
+    return 1;
+}
+
+QARN_TWAINUI_API std::int32_t close_ui(std::int32_t mask) {
+    Manager* m = current_manager();
+    if (!m) return 0;
+    m->closeUi(mask);
+    if (mask == -1) end_host_manager();
+    return 0;
+}
+
+QARN_TWAINUI_API qarn::sane::window_handle get_ui_handle(std::int32_t which) {
+    Manager* m = current_manager();
+    return m ? m->uiHandle(which) : nullptr;
+}
+
+QARN_TWAINUI_API std::int32_t pump_ui_message(void*) {
+    run_qt_events_of_this_thread();
+    return 0;
+}
+
+QARN_TWAINUI_API void twain_ui_free(void* text) { std::free(text); }

@@ -1,0 +1,71 @@
+// The settings user interface library (libQarnTwainUI.so): the dialogs the access layer shows
+// for a scanner, run on one UI thread. Callers call the exports from any thread; an export that
+// shows a window hands the request to the UI thread and, when called from another thread, waits
+// while it keeps the calling thread's window messages (and Qt events, on a Qt thread) moving.
+//
+// The UI thread: when the process has no Qt application object, the first export that starts
+// makes one on a UI thread of the library's own; when the host runs one already, the dialogs
+// run on the host's GUI thread instead. A process with no display to show windows on (no
+// QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY) gets no UI thread: the exports then answer as if
+// the user had dismissed the window (0, or -1 from choose_scanner; abnormal images are kept)
+// and the text of a message box goes to the log.
+//
+// Texts are UTF-8. Windows are the window-message layer's handles (window_handle); a parent
+// that is one of this library's own windows becomes the dialog's parent, any other one is
+// recorded as the owner of the dialog's window.
+#ifndef QARNTWAINUI_H
+#define QARNTWAINUI_H
+
+#include <cstdint>
+
+#include "QarnSaneInvoker.h"
+
+#define QARN_TWAINUI_API extern "C" __attribute__((visibility("default")))
+
+// Starts the UI thread (or finds the host's) and nothing else.
+QARN_TWAINUI_API void twainui_init();
+
+// Shows the progress dialog and returns once it is on screen; always 0. The dialog's notify
+// function and its context go to *notify and *notify_context (both null when no dialog can be
+// shown). The notify function takes 8 working (value 0: "Start scan...", else the data's text),
+// 10 image received, 12 finished (value 0: success, else the status with its text in data) and
+// ignores every other event; it may be called from any thread, also after the dialog has gone,
+// when it does nothing. The dialog raises UI code 2 when the user stops the scan and code 1
+// half a second after it closed.
+QARN_TWAINUI_API std::int32_t show_progress_ui(qarn::sane::window_handle parent,
+                                               qarn::sane::ui_event_callback callback,
+                                               void* context,
+                                               qarn::sane::progress_notify_func* notify,
+                                               void** notify_context);
+
+// A modal message box. type: 1 information, 2 warning, 3 critical, 4 question, else no icon;
+// flags 1: Yes and No, else OK. A null title is the translated "Prompt". 1 Yes, 2 No, 0 else.
+QARN_TWAINUI_API std::int32_t show_messagebox_ui(qarn::sane::window_handle parent,
+                                                 std::int32_t type, const char* title,
+                                                 const char* text, std::int32_t flags);
+
+// The user's choice among several scanners: the chosen record's id, -1 for none.
+QARN_TWAINUI_API std::int32_t choose_scanner(const qarn::sane::device_choice_record* records,
+                                             std::int32_t count);
+
+// Asks whether an image the driver flagged as abnormal stays in the scan, showing it: 1 keep,
+// 0 discard. The record's rows must stay valid until the call returns.
+QARN_TWAINUI_API std::int32_t abnormal_image(const ::scanner_image_record* image);
+
+// Closes dialogs without waiting: bit 1 progress, 2 settings, 4 message box (answers 0), 8
+// abnormal-image prompt (answers 0). -1 closes all, cuts every stored callback and, when the
+// dialogs run on the host's thread, ends the library's manager there. Always 0.
+QARN_TWAINUI_API std::int32_t close_ui(std::int32_t mask);
+
+// The window of the open progress dialog (1), settings dialog (2) or message box (4); null for
+// any other value or a window that is not open.
+QARN_TWAINUI_API qarn::sane::window_handle get_ui_handle(std::int32_t which);
+
+// Runs the pending Qt events of the calling thread; a thread without a Qt event dispatcher is
+// left alone. The argument is not read; always 0.
+QARN_TWAINUI_API std::int32_t pump_ui_message(void* unused);
+
+// Frees a text the library handed out; null is ignored.
+QARN_TWAINUI_API void twain_ui_free(void* text);
+
+#endif  // QARNTWAINUI_H

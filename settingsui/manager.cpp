@@ -1,0 +1,321 @@
+#include "manager.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QThread>
+#include <QTranslator>
+#include <cstring>
+
+#include "QarnYuYanBao.h"
+#include "caller_wait.h"
+#include "common/ui_log.h"
+#include "common/window_mirror.h"
+#include "dialogs/abnormal_img_dialog.h"
+#include "dialogs/device_select_dialog.h"
+#include "dialogs/progress_dialog.h"
+
+namespace qarn::twainui {
+
+namespace {
+
+struct translation_files {
+    int code_page;
+    const char* library;
+    const char* qt;  // null: Qt's own texts stay in English
+};
+constexpr translation_files translations[] = {
+    {950, ":translation/TwainUI_zh_TW.qm", ":translation/qt_zh_TW.qm"},
+    {936, ":translation/TwainUI_zh_CN.qm", ":translation/qt_zh_CN.qm"},
+    {1258, ":translation/TwainUI_zh_VN.qm", nullptr},
+};
+constexpr translation_files other_translation = {0, ":translation/TwainUI_zh_EN.qm", nullptr};
+
+const translation_files& translation_for(int code_page) {
+    for (const translation_files& t : translations)
+        if (t.code_page == code_page) return t;
+    return other_translation;
+}
+
+std::string text_or_empty(const char* text) { return text ? std::string(text) : std::string(); }
+
+QMessageBox::Icon icon_for(std::int32_t type) {
+    switch (type) {
+        case 1:
+            return QMessageBox::Information;
+        case 2:
+            return QMessageBox::Warning;
+        case 3:
+            return QMessageBox::Critical;
+        case 4:
+            return QMessageBox::Question;
+        default:
+            return QMessageBox::NoIcon;
+    }
+}
+
+// The fields of the driver's image record that the prompt reads, by their byte offsets.
+std::int32_t record_int(const unsigned char* record, std::size_t offset) {
+    std::int32_t v;
+    std::memcpy(&v, record + offset, sizeof(v));
+    return v;
+}
+
+// The base library's image type for the record's format and depth; 0 when none fits.
+LumoUInt image_type_of(std::int32_t format, std::int32_t depth) {
+    if (format == 1) return LUMO_IMAGE_RGB;
+    if (format != 0) return 0;
+    if (depth == 1) return LUMO_IMAGE_BINARY;
+    if (depth == 8) return LUMO_IMAGE_GRAY;
+    return 0;
+}
+
+}  // namespace
+
+Manager::Manager(bool own_thread) : own_thread_(own_thread) {
+    qRegisterMetaType<image_ref>("LumoImage");
+    connect(this, &Manager::init, this, &Manager::on_init);
+    connect(this, &Manager::createDeviceSelect, this, &Manager::on_createDeviceSelect);
+    connect(this, &Manager::createProgressUi, this, &Manager::on_createProgressUi);
+    connect(this, &Manager::createMessageBoxUi, this, &Manager::on_createMessageBoxUi);
+    connect(this, &Manager::createAbnormalImgUi, this, &Manager::on_createAbnormalImgUi);
+    connect(this, &Manager::deleteSettingUi, this, &Manager::on_deleteSettingUi);
+    connect(this, &Manager::deleteProgressUi, this, &Manager::on_deleteProgressUi);
+    connect(this, &Manager::deleteMessageBoxUi, this, &Manager::on_deleteMessageBoxUi);
+    connect(this, &Manager::deleteAbnormalImgUi, this, &Manager::on_deleteAbnormalImgUi);
+}
+
+Manager::~Manager() {
+    forgetCallbacks();
+    delete progress_.data();
+    if (translator_) QCoreApplication::removeTranslator(translator_);
+    if (qt_translator_) QCoreApplication::removeTranslator(qt_translator_);
+    delete translator_;
+    delete qt_translator_;
+}
+
+void Manager::on_init() {
+    code_page_ = int(lang_get_cur_code_page());
+    const translation_files& files = translation_for(code_page_);
+    // A translator whose file does not load is installed all the same: the source texts show.
+    translator_ = new QTranslator();
+    if (!translator_->load(QString::fromLatin1(files.library)))
+        UI_LOG(InfoLog, "translation %s not loaded", files.library);
+    QCoreApplication::installTranslator(translator_);
+    if (files.qt) {
+        qt_translator_ = new QTranslator();
+        qt_translator_->load(QString::fromLatin1(files.qt));
+        QCoreApplication::installTranslator(qt_translator_);
+    }
+}
+
+template <typename Emit>
+void Manager::request(Emit emit_signal) {
+    if (QThread::currentThread() == thread()) {
+        emit_signal(nullptr);
+        return;
+    }
+    call_event event;
+    emit_signal(&event);
+    event.wait();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress dialog.
+
+void Manager::showProgressUi(void* parent, sane::ui_event_callback callback, void* context,
+                             sane::progress_notify_func* notify, void** notify_context) {
+    progress_parent_ = parent;
+    {
+        std::lock_guard<std::mutex> g(callback_lock_);
+        progress_callback_ = callback;
+        progress_context_ = context;
+        progress_notify_out_ = notify;
+        progress_context_out_ = notify_context;
+    }
+    request([this](void* event) {
+        emit createProgressUi(event);
+        UI_LOG(InfoLog, "[Manager::showProgressUi] emit createProgressUi(%llu)",
+               static_cast<unsigned long long>(winmsg::current_thread_id()));
+    });
+    UI_LOG(InfoLog, "[Manager::showProgressUi] Exit Message Loop");
+}
+
+void Manager::on_createProgressUi(void* event) {
+    delete progress_.data();
+    sane::progress_notify_func* notify_out;
+    void** context_out;
+    {
+        std::lock_guard<std::mutex> g(callback_lock_);
+        notify_out = progress_notify_out_;
+        context_out = progress_context_out_;
+    }
+    progress_ = new Dialog_progress_ui(&Manager::progress_relay, this, notify_out, context_out,
+                                       qt_parent_for(progress_parent_), progress_parent_);
+    Dialog_progress_ui* dialog = progress_.data();
+    progress_window_ = dialog->windowHandle();
+    connect(dialog, &QObject::destroyed, this, [this] { progress_window_ = nullptr; });
+    dialog->setAttribute(Qt::WA_ShowModal);
+    dialog->show();
+    UI_LOG(InfoLog, "[Manager::on_createProgressUi] m_progressUi->show()");
+    signal_event(event);
+}
+
+std::int32_t Manager::progress_relay(std::int32_t code, void* manager) {
+    auto* self = static_cast<Manager*>(manager);
+    sane::ui_event_callback callback;
+    void* context;
+    {
+        std::lock_guard<std::mutex> g(self->callback_lock_);
+        callback = self->progress_callback_;
+        context = self->progress_context_;
+        if (code == 1) self->progress_callback_ = nullptr;
+    }
+    return callback ? callback(code, context) : 0;
+}
+
+void Manager::on_deleteProgressUi(void* event) {
+    if (Dialog_progress_ui* dialog = progress_.data()) {
+        dialog->setDetached();
+        dialog->clearCallback();
+        delete dialog;
+    }
+    signal_event(event);
+}
+
+void Manager::on_deleteSettingUi(void* event) {
+    // The settings dialog is not part of this library yet: nothing is open to close.
+    signal_event(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Message box.
+
+std::int32_t Manager::showMessageBoxUi(void* parent, std::int32_t type, const char* title,
+                                       const char* text, std::int32_t flags) {
+    box_result_ = 0;
+    box_parent_ = parent;
+    box_type_ = type;
+    box_title_ = text_or_empty(title);
+    box_text_ = text_or_empty(text);
+    box_flags_ = flags;
+    request([this](void* event) { emit createMessageBoxUi(event); });
+    return box_result_;
+}
+
+void Manager::on_createMessageBoxUi(void* event) {
+    const QString title = box_title_.empty() ? QCoreApplication::translate("Manager", "Prompt")
+                                             : QString::fromUtf8(box_title_.c_str());
+    const QMessageBox::StandardButtons buttons =
+        box_flags_ == 1 ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
+    delete box_.data();
+    auto* box = new QMessageBox(icon_for(box_type_), title, QString::fromUtf8(box_text_.c_str()),
+                                buttons, qt_parent_for(box_parent_));
+    box_ = box;
+    box->setWindowFlags(Qt::WindowFlags(0x4001B));
+    auto* mirror = new window_mirror(box, static_cast<winmsg::window_handle>(box_parent_));
+    box_window_ = mirror->handle();
+    const int answer = box->exec();
+    box_window_ = nullptr;
+    box_result_ = answer == QMessageBox::Yes ? 1 : answer == QMessageBox::No ? 2 : 0;
+    delete box_.data();
+    signal_event(event);
+}
+
+void Manager::on_deleteMessageBoxUi(void* event) {
+    if (QMessageBox* box = box_.data()) box->reject();
+    signal_event(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Abnormal-image prompt.
+
+std::int32_t Manager::showAbnormalImgUi(const unsigned char* record) {
+    abnormal_result_ = 0;
+    LumoImage image = nullptr;
+    if (record) {
+        LumoImageInfo info{};
+        info.width = LumoUInt(record_int(record, 16));
+        info.height = LumoUInt(record_int(record, 20));
+        info.type = image_type_of(record_int(record, 4), record_int(record, 24));
+        info.widthStep = LumoUInt(record_int(record, 12));
+        info.origin = LUMO_ORIGIN_TOP_LEFT;
+        void* rows = nullptr;
+        std::memcpy(&rows, record + 36, sizeof(rows));
+        // A record the base library refuses (no type, no size, short rows) shows no picture.
+        if (LumoBase_CreateImageWithData(rows, &info, &image) != 0) image = nullptr;
+    }
+    request([this, image](void* event) { emit createAbnormalImgUi(event, image_ref{image}); });
+    if (image) LumoBase_DestroyImage(image);
+    return abnormal_result_;
+}
+
+void Manager::on_createAbnormalImgUi(void* event, image_ref image) {
+    QWidget* parent = progress_.data();
+    delete abnormal_.data();
+    auto* prompt = new Dialog_abnormal_img_select(image.image, parent);
+    abnormal_ = prompt;
+    new window_mirror(prompt, nullptr);
+    prompt->exec();
+    abnormal_result_ = prompt->result_value();
+    delete abnormal_.data();
+    signal_event(event);
+}
+
+void Manager::on_deleteAbnormalImgUi(void* event) {
+    if (Dialog_abnormal_img_select* prompt = abnormal_.data()) prompt->reject();
+    signal_event(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device choice.
+
+std::int32_t Manager::showDeviceSelect(const sane::device_choice_record* records,
+                                       std::int32_t count) {
+    device_result_ = -1;
+    devices_.clear();
+    if (records && count > 0) devices_.assign(records, records + count);
+    request([this](void* event) { emit createDeviceSelect(event); });
+    return device_result_;
+}
+
+void Manager::on_createDeviceSelect(void* event) {
+    Dialog_device_select dialog(devices_, nullptr);
+    new window_mirror(&dialog, nullptr);
+    dialog.exec();
+    device_result_ = dialog.result_value();
+    signal_event(event);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Closing and windows.
+
+void Manager::forgetCallbacks() {
+    std::lock_guard<std::mutex> g(callback_lock_);
+    progress_callback_ = nullptr;
+    progress_context_ = nullptr;
+    progress_notify_out_ = nullptr;
+    progress_context_out_ = nullptr;
+}
+
+void Manager::closeUi(std::int32_t mask) {
+    if (mask & 1) emit deleteProgressUi(nullptr);
+    if (mask & 2) emit deleteSettingUi(nullptr);
+    if (mask & 4) emit deleteMessageBoxUi(nullptr);
+    if (mask & 8) emit deleteAbnormalImgUi(nullptr);
+    if (mask == -1) forgetCallbacks();
+}
+
+void* Manager::uiHandle(std::int32_t which) const {
+    switch (which) {
+        case 1:
+            return progress_window_.load();
+        case 4:
+            return box_window_.load();
+        default:
+            // 2, the settings dialog: none in this library yet.
+            return nullptr;
+    }
+}
+
+}  // namespace qarn::twainui
