@@ -81,6 +81,7 @@ const condition_name condition_names[] = {
     {"silent", t74_condition::silent, 0},
     {"unplug", t74_condition::unplug, 0},
     {"drain-unplug", t74_condition::drain_unplug, 32},
+    {"busy-stop", t74_condition::busy_stop, 16},
 };
 
 void put_u32(uint8_t* p, uint32_t v) {
@@ -272,6 +273,7 @@ void t74_device::on_plugged() {
     images_.clear();
     unplug_armed_ = false;
     drain_unplug_ = false;
+    busy_after_stop_ = false;
     expect_ = payload::none;
     silent_ = false;
 }
@@ -484,10 +486,16 @@ void t74_device::advance() {
         case t74_condition::double_marked:
             return feed(sheet, true, 1);
         case t74_condition::double_feed:
-        case t74_condition::drain_unplug:
             // Two sheets went through as one: the device keeps their sides and stops.
             record(1, state, 0, 0);
             feed(sheet, true, 0);
+            return stopscan();
+        case t74_condition::drain_unplug:
+        case t74_condition::busy_stop:
+            ++next_sheet_;
+            --loaded_;
+            record(1, state, 0, 0);
+            busy_after_stop_ = true;
             drain_unplug_ = kind == t74_condition::drain_unplug;
             return stopscan();
         default:
@@ -509,7 +517,8 @@ uint32_t t74_device::read_register(uint16_t reg) {
                 drain_unplug_ = false;
                 request_unplug();
             }
-            return (phase_ == phase::scanning ? 1u : 0u) | (images_.empty() ? 0u : 2u);
+            return (phase_ == phase::scanning || busy_after_stop_ ? 1u : 0u) |
+                   (images_.empty() ? 0u : 2u);
         case r_get_scan_mode:
             return options_.count_mode ? 1 : 0;
         case r_get_image_count:
@@ -573,6 +582,7 @@ void t74_device::write_register(uint16_t reg, uint32_t value) {
                 phase_ = phase::scanning;
                 stop_requested_ = false;
                 stopscan_sent_ = false;
+                busy_after_stop_ = false;
                 silent_ = false;
                 const uint16_t count = image_record_.size() == image_record_bytes
                                            ? uint16_t(image_record_[80] | image_record_[81] << 8)

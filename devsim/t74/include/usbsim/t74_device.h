@@ -34,11 +34,14 @@ enum class t74_condition {
     double_marked,  // the sheet's image-ready records carry detail 1 (double-fed), scan goes on
     silent,         // from this sheet on nothing is reported until stopped
     unplug,         // the device leaves halfway through sending this sheet's first side
-    drain_unplug,   // as double_feed, and the device leaves while the driver drains it
+    // Device state 32 and STOPSCAN while the device stays busy with no image to give: it
+    // leaves at the driver's first status read after STOPSCAN.
+    drain_unplug,
+    busy_stop,  // device state 16 and STOPSCAN, then the device stays busy for ever
 };
 
 // "no-paper", "jam", "cover-open", "staple", "skew", "double-feed", "double-marked", "silent",
-// "unplug", "drain-unplug".
+// "unplug", "drain-unplug", "busy-stop".
 bool parse_t74_condition(const std::string& text, t74_condition& out);
 
 struct t74_options {
@@ -176,7 +179,8 @@ private:
     bool silent_ = false;
     bool released_ = false;
     bool sleeping_ = false;
-    bool drain_unplug_ = false;  // the next status read after STOPSCAN makes the device leave
+    bool drain_unplug_ = false;     // the next status read after STOPSCAN makes the device leave
+    bool busy_after_stop_ = false;  // the status register keeps its busy bit after STOPSCAN
     std::deque<bytes> records_;
     std::map<size_t, std::string> record_texts_;  // texts that follow a From 5 record
     std::deque<side> images_;                     // sides waiting in the device
