@@ -1,6 +1,6 @@
 // The access layer as a SANE backend under a real front end: Debian's scanimage, through
-// SANE's own dll loader (libsane), scans the simulator's t72 (and its t74). The loader finds the backend
-// "qarnsane" by dll.conf in SANE_CONFIG_DIR and libsane-qarnsane.so.1 in LD_LIBRARY_PATH.
+// SANE's own dll loader (libsane), scans the simulator's t72 (and its t74). The loader finds the
+// backend "qarnsane" by dll.conf in SANE_CONFIG_DIR and libsane-qarnsane.so.1 in LD_LIBRARY_PATH.
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <link.h>
