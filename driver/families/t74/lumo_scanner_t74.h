@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "families/t74/t74_records.h"
 #include "scanner/lumo_scanner.h"
 
 namespace qarn {
@@ -160,23 +161,6 @@ struct t74_paper_row {
     uint32_t device_code;
 };
 extern const t74_paper_row t74_paper_table[23];
-
-// One interrupt record (64 bytes on the wire, little-endian).
-struct t74_int_record {
-    uint32_t from = 0;
-    uint32_t code = 0;
-    uint32_t img_index = 0;
-    uint32_t detail = 0;
-};
-constexpr int t74_record_bytes = 64;
-t74_int_record t74_parse_record(const uint8_t* data, int length);
-
-// The status a record sets and whether it joins the device error list.
-struct t74_record_state {
-    uint32_t state;
-    bool device_error;
-};
-t74_record_state t74_state_of(const t74_int_record& record);
 
 // Limits on lengths the board announces, checked before anything is allocated or read.
 constexpr uint32_t t74_max_image_bytes = 512u << 20;

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "QarnScannerQd.h"
-#include "QarnYuYanBao.h"
 
 namespace qarn::t74_detail {
 
@@ -39,7 +38,5 @@ inline const char* name_of(uint32_t status) { return lumo_scanner_err_name(int(s
 inline const char* description_of(uint32_t status) {
     return lumo_scanner_err_description(int(status));
 }
-
-inline int current_code_page() { return lang_get_cur_code_page(); }
 
 }  // namespace qarn::t74_detail

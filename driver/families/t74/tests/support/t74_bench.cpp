@@ -102,12 +102,14 @@ t74_bench::t74_bench(qarn::usbsim::t74_options options, bool open) : options_(st
     // A serial of the test's own, as long as the one asked for when that is longer.
     const size_t asked = options_.serial.size();
     options_.serial = next_serial();
+    // The device's socket is named after the short serial: a socket path has a length limit.
+    const std::string name = "t74" + options_.serial;
     if (asked > 14 && asked > options_.serial.size()) options_.serial.resize(asked, 'X');
     if (options_.layout.width == 0) {
         options_.layout.width = 826;  // A6 at 200 dpi
         options_.layout.height = 1165;
     }
-    device_ = std::make_shared<qarn::usbsim::t74_device>("t74" + options_.serial, options_);
+    device_ = std::make_shared<qarn::usbsim::t74_device>(name, options_);
     const std::string dir = folders().root + "/usb";
     ::mkdir(dir.c_str(), 0700);
     setenv("QARN_USBSIM_DIR", dir.c_str(), 1);
