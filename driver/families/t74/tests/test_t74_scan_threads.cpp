@@ -185,9 +185,12 @@ TEST(T74Scan, TwoMinutesOfSilenceEndTheScanAsATimeOut) {
             return 0;
         },
         false);
-    clock_mode clock(test_clock::racing);  // 120 s pass in 120 ms
     uint32_t end = 0;
-    ASSERT_EQ(s->start(), 0u);
+    {
+        clock_mode clock(test_clock::skipping);
+        ASSERT_EQ(s->start(), 0u);
+    }
+    clock_mode clock(test_clock::racing);  // 120 s pass in 120 ms
     ASSERT_TRUE(eventually([&] { return !s->is_usb_thread_running(); }));
     const auto images = read_all_images(*s, end);
     EXPECT_EQ(images.size(), 2u);
@@ -228,9 +231,12 @@ TEST(T74Scan, ADeviceThatStaysBusyAfterStopscanIsDrainedOnlyUntilTheDeadline) {
         s = bench.open_scanner();
     }
     ASSERT_TRUE(s);
-    clock_mode clock(test_clock::racing);  // the two minutes pass in 120 ms
     uint32_t end = 0;
-    ASSERT_EQ(s->start(), 0u);
+    {
+        clock_mode clock(test_clock::skipping);
+        ASSERT_EQ(s->start(), 0u);
+    }
+    clock_mode clock(test_clock::racing);  // the two minutes pass in 120 ms
     ASSERT_TRUE(eventually([&] { return !s->is_usb_thread_running(); }));
     EXPECT_EQ(read_all_images(*s, end).size(), 2u);
     // The jam the device reported stays the result.
