@@ -72,6 +72,23 @@ TEST(T74Scan, ThreeDuplexSheetsGiveSixImagesThatAreTheGeneratedSides) {
     EXPECT_EQ(values_of(log, true, t74_register::SCAN_CMD), std::vector<uint32_t>{0u});
 }
 
+TEST(T74Scan, ASimplexScanGetsTheFrontOfEachSheet) {
+    clock_mode clock(test_clock::skipping);
+    t74_bench bench(sheets(2));
+    auto s = bench.open_scanner(true);
+    ASSERT_TRUE(s);
+    uint32_t end = 0;
+    const auto images = scan(*s, end);
+    ASSERT_EQ(images.size(), 2u);
+    for (size_t i = 0; i < images.size(); ++i) {
+        cv::Mat got = images[i].mat();
+        cv::cvtColor(got, got, cv::COLOR_RGB2BGR);
+        EXPECT_LT(registered_difference(got, bench.device().side_image(int(i) + 1, 0)), 3.0) << i;
+    }
+    EXPECT_EQ(end, clean_end);
+    EXPECT_EQ(bench.device().pops(), 2);
+}
+
 TEST(T74Scan, AMidScanDoubleFeedIsDrainedWithTheImagesMarked) {
     clock_mode clock(test_clock::skipping);
     const struct {
