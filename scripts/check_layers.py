@@ -53,17 +53,21 @@ LAYERS = {
     "driver/scanner": ["driver/scanner/options", "driver/imgproc", "driver/api/usb"],
     "driver/families": ["driver/scanner"],
     "driver/families/t72": ["driver/families"],
+    "driver/families/t74": ["driver/families"],
     "driver/families/t81": ["driver/families"],
     "driver/families/t86": ["driver/families"],
-    "driver/api/manager": ["driver/families/t72", "driver/families/t81", "driver/families/t86"],
+    "driver/api/manager": [
+        "driver/families/t72", "driver/families/t74", "driver/families/t81", "driver/families/t86",
+    ],
     # The simulator: its device framework, the device families it plays (which know only the
     # driver's product constants), the model table over them, and the program.
     "devsim/pages": [],
     "devsim/include": ["platform/usbsim"],
     "devsim/t72": ["devsim/include", "devsim/pages", "driver/products"],
+    "devsim/t74": ["devsim/include", "driver/products"],
     "devsim/t81": ["devsim/include", "driver/products"],
     "devsim/t86": ["devsim/include", "driver/products"],
-    "devsim/src": ["devsim/t72", "devsim/t81", "devsim/t86"],
+    "devsim/src": ["devsim/t72", "devsim/t74", "devsim/t81", "devsim/t86"],
     "devsim": ["devsim/src"],
     # The access layer's public headers, which the data source uses too.
     "access/include": [],

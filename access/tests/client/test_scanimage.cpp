@@ -1,6 +1,7 @@
 // The access layer as a SANE backend under a real front end: Debian's scanimage, through
-// SANE's own dll loader (libsane), scans the simulator's t72 (and its t81). The loader finds the
-// backend "qarnsane" by dll.conf in SANE_CONFIG_DIR and libsane-qarnsane.so.1 in LD_LIBRARY_PATH.
+// SANE's own dll loader (libsane), scans the simulator's t72 (and its t74, t81 and t86). The
+// loader finds the backend "qarnsane" by dll.conf in SANE_CONFIG_DIR and libsane-qarnsane.so.1 in
+// LD_LIBRARY_PATH.
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <link.h>
@@ -242,6 +243,26 @@ TEST_F(Scanimage, AnEmptyFeederEndsTheBatch) {
         pnm page;
         EXPECT_TRUE(page.read(read_file(files_.file(name))) && page.magic == "P6") << name;
     }
+}
+
+TEST_F(Scanimage, AT74ScansBothSidesOfEverySheetThroughTheAccessLayer) {
+    // The register family: control registers, interrupt records, one image per side.
+    ASSERT_TRUE(sim_.start_devices({"t74:t74,sheets=2,paper=A6"}));
+    device_ = "qarnsane:Tervana Scanner T7400";
+    const std::string pattern = files_.file("side%d.pnm");
+    program_result r = scan({"--format=pnm", "--source=ADF Duplex", "--batch=" + pattern});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("Document feeder out of documents"), std::string::npos) << r.err;
+    for (int n = 1; n <= 4; ++n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "side%d.pnm", n);
+        pnm page;
+        ASSERT_TRUE(page.read(read_file(files_.file(name)))) << name;
+        EXPECT_EQ(page.magic, "P6") << name;
+        EXPECT_GT(page.width, 700) << name;  // A6 at 200 dpi with the bed around it
+        EXPECT_EQ(page.data.size(), size_t(page.width) * size_t(page.height) * 3) << name;
+    }
+    EXPECT_EQ(access(files_.file("side5.pnm").c_str(), F_OK), -1);
 }
 
 TEST_F(Scanimage, AnUnplugMidBatchEndsWithAnError) {

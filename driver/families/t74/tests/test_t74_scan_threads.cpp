@@ -1,0 +1,277 @@
+// Scans against the simulated t74: one image per side, fetched on the image-ready records; a
+// device error stops the fetching until STOPSCAN, whose drain fetches what the device still
+// holds; the end status follows the device's error, the user's stop or the silence limit.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <opencv2/imgproc.hpp>
+#include <thread>
+
+#include "QarnScannerQd.h"
+#include "support/t74_bench.h"
+
+using namespace qarn;
+using namespace qarn::test;
+
+namespace {
+
+constexpr uint32_t image_status_double = 1;  // a final image's status: of a double-fed sheet
+constexpr uint32_t clean_end = SCANNER_ERR_NO_DATA;  // what the image reading ends with
+
+qarn::usbsim::t74_options sheets(int n) {
+    qarn::usbsim::t74_options o;
+    o.sheets = n;
+    o.quality = 92;
+    return o;
+}
+
+// Starts a scan on the scanner and reads it to its end.
+std::vector<finished_image> scan(t74_under_test& s, uint32_t& end) {
+    const uint32_t started = s.start();
+    if (started != 0) {
+        end = started;
+        return {};
+    }
+    return read_all_images(s, end);
+}
+
+bool eventually(const std::function<bool()>& done) {
+    for (int i = 0; i < 4000 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return done();
+}
+
+TEST(T74Scan, ThreeDuplexSheetsGiveSixImagesThatAreTheGeneratedSides) {
+    clock_mode clock(test_clock::skipping);
+    t74_bench bench(sheets(3));
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    uint32_t end = 0;
+    const auto images = scan(*s, end);
+    ASSERT_EQ(images.size(), 6u);
+    for (size_t i = 0; i < images.size(); ++i) {
+        const int sheet = int(i / 2) + 1, side = int(i % 2);
+        const cv::Mat expected = bench.device().side_image(sheet, side);
+        cv::Mat got = images[i].mat();
+        ASSERT_EQ(got.size(), expected.size()) << "image " << i;
+        ASSERT_EQ(got.channels(), 3) << "image " << i;
+        cv::cvtColor(got, got, cv::COLOR_RGB2BGR);
+        EXPECT_LT(registered_difference(got, expected), 3.0) << "image " << i;
+        EXPECT_GT(registered_difference(got, bench.device().side_image(sheet, 1 - side)), 6.0)
+            << "image " << i;
+        EXPECT_EQ(images[i].record.flags & 0xF, 0u) << "image " << i;
+    }
+    EXPECT_EQ(end, clean_end);  // STOPSCAN with nothing wrong ends the scan with 0
+    EXPECT_EQ(bench.device().pops(), 6);
+    // The settings word and the 4340-byte record went to the device before the start.
+    const auto log = bench.device().accesses();
+    ASSERT_EQ(values_of(log, true, t74_register::SET_IMAGE_PARAMS), std::vector<uint32_t>{4340u});
+    EXPECT_EQ(bench.device().image_record().size(), 4340u);
+    EXPECT_EQ(values_of(log, true, t74_register::SET_CONFIG).size(), 1u);
+    EXPECT_EQ(values_of(log, true, t74_register::SCAN_CMD), std::vector<uint32_t>{0u});
+}
+
+TEST(T74Scan, ASimplexScanGetsTheFrontOfEachSheet) {
+    clock_mode clock(test_clock::skipping);
+    t74_bench bench(sheets(2));
+    auto s = bench.open_scanner(true);
+    ASSERT_TRUE(s);
+    uint32_t end = 0;
+    const auto images = scan(*s, end);
+    ASSERT_EQ(images.size(), 2u);
+    for (size_t i = 0; i < images.size(); ++i) {
+        cv::Mat got = images[i].mat();
+        cv::cvtColor(got, got, cv::COLOR_RGB2BGR);
+        EXPECT_LT(registered_difference(got, bench.device().side_image(int(i) + 1, 0)), 3.0) << i;
+    }
+    EXPECT_EQ(end, clean_end);
+    EXPECT_EQ(bench.device().pops(), 2);
+}
+
+TEST(T74Scan, AMidScanDoubleFeedIsDrainedWithTheImagesMarked) {
+    clock_mode clock(test_clock::skipping);
+    const struct {
+        const char* what;
+        uint32_t choice;  // the double-feed image option
+        size_t marked;    // images that carry the double-feed mark
+    } cases[] = {
+        {"images of the double-fed sheet wanted", 3, 2},
+        {"not wanted", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto o = sheets(3);
+        o.conditions[2] = qarn::usbsim::t74_condition::double_feed;
+        t74_bench bench(o);
+        auto s = bench.open_scanner();
+        ASSERT_TRUE(s);
+        s->set_double_feed(c.choice);
+        uint32_t end = 0;
+        const auto images = scan(*s, end);
+        // The first sheet as usual; the double-fed sheet's two sides wait in the device until
+        // the STOPSCAN drain fetches them; the third sheet is never fed.
+        EXPECT_EQ(bench.device().pops(), 4);
+        EXPECT_EQ(bench.device().sheets_fed(), 2);
+        size_t marked = 0;
+        for (const auto& i : images)
+            if ((i.record.flags & 0xF) == image_status_double) ++marked;
+        EXPECT_EQ(marked, c.marked);
+        EXPECT_GE(images.size(), 2u);
+        if (c.choice) {
+            EXPECT_EQ(images.size(), 4u);
+            EXPECT_EQ(end, clean_end);  // the double feed's images were wanted: a normal end
+        } else {
+            EXPECT_EQ(end, uint32_t(SCANNER_ERR_DEVICE_DOUBLE_FEEDING));
+        }
+    }
+}
+
+TEST(T74Scan, AnImageReadyRecordMarkedDoubleFedIsFetchedAtOnceAndTheScanGoesOn) {
+    clock_mode clock(test_clock::skipping);
+    auto o = sheets(3);
+    o.conditions[2] = qarn::usbsim::t74_condition::double_marked;
+    t74_bench bench(o);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    s->set_double_feed(3);
+    uint32_t end = 0;
+    const auto images = scan(*s, end);
+    ASSERT_EQ(images.size(), 6u);
+    for (size_t i = 0; i < images.size(); ++i)
+        EXPECT_EQ(images[i].record.flags & 0xF, (i == 2 || i == 3) ? image_status_double : 0u) << i;
+    EXPECT_TRUE(s->device_errors().empty());
+}
+
+TEST(T74Scan, DeviceErrorsEndTheScanWithTheirStatus) {
+    clock_mode clock(test_clock::skipping);
+    const struct {
+        qarn::usbsim::t74_condition kind;
+        uint32_t end;
+    } cases[] = {
+        {qarn::usbsim::t74_condition::jam, SCANNER_ERR_DEVICE_PAPER_JAMMED},
+        {qarn::usbsim::t74_condition::no_paper, SCANNER_ERR_DEVICE_NO_PAPER},
+        {qarn::usbsim::t74_condition::cover_open, SCANNER_ERR_DEVICE_COVER_OPENNED},
+        {qarn::usbsim::t74_condition::skew, SCANNER_ERR_DEVICE_PAPER_SKEW},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.end));
+        auto o = sheets(3);
+        o.conditions[2] = c.kind;
+        t74_bench bench(o);
+        auto s = bench.open_scanner();
+        ASSERT_TRUE(s);
+        uint32_t end = 0;
+        EXPECT_EQ(scan(*s, end).size(), 2u);
+        EXPECT_EQ(end, c.end);
+    }
+}
+
+TEST(T74Scan, AUserStopEndsTheScanAsCancelled) {
+    clock_mode clock(test_clock::skipping);
+    auto o = sheets(5);
+    o.hold = 2;  // the second sheet waits: the stop comes while the scan runs
+    t74_bench bench(o);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->start(), 0u);
+    ASSERT_TRUE(eventually([&] { return bench.device().pops() >= 2; }));
+    EXPECT_EQ(s->stop(), 0u);
+    uint32_t end = 0;
+    const auto images = read_all_images(*s, end);
+    EXPECT_EQ(images.size(), 2u);
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_USER_CANCELED));
+    EXPECT_EQ(values_of(bench.device().accesses(), true, t74_register::SCAN_CMD),
+              (std::vector<uint32_t>{0u, 1u}));
+}
+
+TEST(T74Scan, TwoMinutesOfSilenceEndTheScanAsATimeOut) {
+    auto o = sheets(3);
+    o.conditions[2] = qarn::usbsim::t74_condition::silent;
+    t74_bench bench(o);
+    std::unique_ptr<t74_under_test> s;
+    {
+        clock_mode clock(test_clock::skipping);
+        s = bench.open_scanner();
+    }
+    ASSERT_TRUE(s);
+    std::vector<std::pair<int, uint32_t>> texts;
+    s->set_event_callback(
+        [&](lumo_scanner*, int event, void*, uint32_t* value, void*) {
+            if (event == SCANNER_EVENT_ERROR_TEXT) texts.emplace_back(event, value ? *value : 0);
+            return 0;
+        },
+        false);
+    uint32_t end = 0;
+    {
+        clock_mode clock(test_clock::skipping);
+        ASSERT_EQ(s->start(), 0u);
+    }
+    clock_mode clock(test_clock::racing);  // 120 s pass in 120 ms
+    ASSERT_TRUE(eventually([&] { return !s->is_usb_thread_running(); }));
+    const auto images = read_all_images(*s, end);
+    EXPECT_EQ(images.size(), 2u);
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_TIMEOUT));
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].second, uint32_t(SCANNER_ERR_TIMEOUT));
+}
+
+TEST(T74Scan, AnUnplugDuringTheStopscanDrainEndsTheScan) {
+    // The device reports a double feed and STOPSCAN while still busy, then leaves: the status
+    // register's failed read is no busy device, and the drain ends at once with the loss.
+    clock_mode clock(test_clock::skipping);
+    auto o = sheets(3);
+    o.conditions[2] = qarn::usbsim::t74_condition::drain_unplug;
+    t74_bench bench(o);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    auto ended = std::async(std::launch::async, [&] {
+        uint32_t end = 0;
+        const auto images = scan(*s, end);
+        return std::make_pair(images.size(), end);
+    });
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(30)), std::future_status::ready)
+        << "the drain does not end";
+    const auto r = ended.get();
+    EXPECT_EQ(r.first, 2u);
+    EXPECT_NE(r.second, 0u);
+    EXPECT_NE(r.second, uint32_t(SCANNER_ERR_NO_DATA));
+}
+
+TEST(T74Scan, ADeviceThatStaysBusyAfterStopscanIsDrainedOnlyUntilTheDeadline) {
+    auto o = sheets(3);
+    o.conditions[2] = qarn::usbsim::t74_condition::busy_stop;
+    t74_bench bench(o);
+    std::unique_ptr<t74_under_test> s;
+    {
+        clock_mode clock(test_clock::skipping);
+        s = bench.open_scanner();
+    }
+    ASSERT_TRUE(s);
+    uint32_t end = 0;
+    {
+        clock_mode clock(test_clock::skipping);
+        ASSERT_EQ(s->start(), 0u);
+    }
+    clock_mode clock(test_clock::racing);  // the two minutes pass in 120 ms
+    ASSERT_TRUE(eventually([&] { return !s->is_usb_thread_running(); }));
+    EXPECT_EQ(read_all_images(*s, end).size(), 2u);
+    // The jam the device reported stays the result.
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_DEVICE_PAPER_JAMMED));
+}
+
+TEST(T74Scan, AStartOnASleepingDeviceWakesItAndDoesNotScan) {
+    clock_mode clock(test_clock::skipping);
+    auto o = sheets(2);
+    o.sleeping = true;
+    t74_bench bench(o);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    bench.device().clear_accesses();
+    EXPECT_EQ(s->start(), uint32_t(SCANNER_ERR_DEVICE_SLEEPING));
+    const auto log = bench.device().accesses();
+    EXPECT_EQ(values_of(log, true, t74_register::WAKE), std::vector<uint32_t>{0u});
+    EXPECT_TRUE(values_of(log, true, t74_register::SCAN_CMD).empty());
+}
+
+}  // namespace
