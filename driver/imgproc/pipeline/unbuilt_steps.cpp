@@ -9,10 +9,7 @@ namespace qarn {
     X(multi_out_red)             \
     X(auto_color)                \
     X(remove_texture)            \
-    X(size_detection)            \
-    X(lens_dirty_detection)      \
     X(get_distortion_value)      \
-    X(dogear_detection)          \
     X(remove_line)
 
 #define IMGPROC_UNBUILT_DEF(name) \
