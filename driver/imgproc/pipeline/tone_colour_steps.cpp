@@ -1,8 +1,9 @@
-// The pipeline's tone, colour and clean-up steps: background fading, colour filters, gamma,
-// brightness and contrast, anti-permeation, colour and colour-cast correction, shadow
-// correction, sharpening, moire and noise removal, binarisation, answer-sheet red removal and
-// automatic contrast and threshold. Each reads its switch from the parameter record or the
-// settings block and runs one step object over the working images.
+// The pipeline's tone, colour and clean-up steps: background fading, multi-output, colour
+// recognition, colour filters, gamma, brightness and contrast, anti-permeation, colour and
+// colour-cast correction, shadow correction, sharpening, texture, moire and noise removal,
+// binarisation, answer-sheet red removal, automatic contrast and threshold and line removal. Each
+// reads its switch from the parameter record or the settings block and runs one step object over
+// the working images.
 #include "QarnScannerQd.h"
 #include "api/util/driver_log.h"
 #include "imgproc/pipeline/imgproc.h"
@@ -12,6 +13,7 @@
 #include "imgproc/steps/bw_binarize.h"
 #include "imgproc/steps/channel.h"
 #include "imgproc/steps/color_cast_correct.h"
+#include "imgproc/steps/color_recognition.h"
 #include "imgproc/steps/custom_gamma.h"
 #include "imgproc/steps/detach_noise.h"
 #include "imgproc/steps/dispersion.h"
@@ -19,6 +21,9 @@
 #include "imgproc/steps/filter.h"
 #include "imgproc/steps/geometry/hole_fill.h"
 #include "imgproc/steps/hsv_correct.h"
+#include "imgproc/steps/line_removal.h"
+#include "imgproc/steps/multi_output.h"
+#include "imgproc/steps/texture_removal.h"
 
 namespace qarn {
 
@@ -58,6 +63,30 @@ uint32_t finish_quietly(imgproc& pipeline, const char* name, const char* tag, in
     pipeline.dump_step(tag, position);
     driver_log(log_level::info, "Finish algorithm -- %s.", name);
     return imgproc_status::ok;
+}
+
+// Line removal option: 1 horizontal, 2 vertical, 3 table (both); others remove nothing.
+int32_t line_removal_kind(int32_t option) {
+    switch (option) {
+        case 1:
+            return CImageApplyLineRemoval::horizontal;
+        case 2:
+            return CImageApplyLineRemoval::vertical;
+        case 3:
+            return CImageApplyLineRemoval::both;
+        default:
+            return -1;
+    }
+}
+
+// Every working image in order through the step; all it returns makes the new list.
+void run_multi(std::vector<cv::Mat>& images, IMulti& step) {
+    std::vector<cv::Mat> taken;
+    taken.swap(images);
+    for (const cv::Mat& image : taken) {
+        std::vector<cv::Mat> out = step.apply(image);
+        images.insert(images.end(), out.begin(), out.end());
+    }
 }
 
 }  // namespace
@@ -220,6 +249,80 @@ uint32_t imgproc::auto_threshold(void*, uint32_t*, int position) {
     step.apply_sides(images_, params_.is_duplex != 0);
     dump_step("auto_threshold", position);
     driver_log(log_level::info, "Finish algorithm -- Auto threshold.");
+    return imgproc_status::ok;
+}
+
+uint32_t imgproc::multi_out(void*, uint32_t*, int position) {
+    if (!settings_.multiout || params_.papertype == papertype_max_size) return imgproc_status::ok;
+    driver_log(log_level::info, "Start algorithm -- Multi out put.");
+    IMageMulti step(params_.multi_output_type, settings_.threshold,
+                    int16_t(params_.errorExtention ? CImageApplyBWBinaray::error_diffusion
+                                                   : CImageApplyBWBinaray::local_mean),
+                    binarize_block, binarize_constant);
+    run_multi(images_, step);
+    if (is_zynq_product(product_)) notify("is-multiout", 0);
+    if (images_.empty()) {
+        driver_log(log_level::info, "Finish algorithm -- Multi out put, empty.");
+        return SCANNER_ERR_NO_DATA;
+    }
+    dump_step("multi_out", position);
+    driver_log(log_level::info, "Finish algorithm -- Multi out put.");
+    return imgproc_status::ok;
+}
+
+uint32_t imgproc::multi_out_red(void*, uint32_t*, int position) {
+    if (!params_.multi_output_red || params_.papertype == papertype_max_size)
+        return imgproc_status::ok;
+    driver_log(log_level::info, "Start algorithm -- Multi out put and remove red.");
+    ImageMultiOutputRed step(2);
+    run_multi(images_, step);
+    if (images_.empty()) {
+        driver_log(log_level::info, "Finish algorithm -- Multi out put and remove red, empty.");
+        return SCANNER_ERR_NO_DATA;
+    }
+    dump_step("multi_out_red", position);
+    driver_log(log_level::info, "Finish algorithm -- Multi out put and remove red.");
+    return imgproc_status::ok;
+}
+
+uint32_t imgproc::auto_color(void*, uint32_t*, int position) {
+    if (!params_.automaticcolor || params_.papertype == papertype_max_size)
+        return imgproc_status::ok;
+    driver_log(log_level::info, "Start algorithm -- Auto recognize color.");
+    if (images_.empty()) return SCANNER_ERR_NO_DATA;
+    CImageApplyColorRecognition step(1);
+    return run_listed(*this, step, "Auto recognize color", "auto_matic_color", position, false);
+}
+
+uint32_t imgproc::remove_texture(void*, uint32_t*, int) {
+    if (!params_.textureRemove) return imgproc_status::ok;
+    driver_log(log_level::info, "Start algorithm -- Remove texture.");
+    CImageApplyTextureRemoval step;
+    step.apply_sides(images_, params_.is_duplex != 0);
+    if (images_.empty()) {
+        driver_log(log_level::info, "Finish algorithm -- Remove texture, empty.");
+        return SCANNER_ERR_NO_DATA;
+    }
+    driver_log(log_level::info, "Finish algorithm -- Remove texture.");
+    return imgproc_status::ok;
+}
+
+uint32_t imgproc::remove_line(void*, uint32_t*, int position) {
+    if (settings_.remove_line == 0) {
+        driver_log(log_level::info, "Start algorithm -- Remove lines, value is NONE, return.");
+        return imgproc_status::ok;
+    }
+    driver_log(log_level::info, "Start algorithm -- Remove lines.");
+    CImageApplyBWBinaray binarize(CImageApplyBWBinaray::local_mean, threshold_, binarize_block,
+                                  binarize_constant);
+    binarize.apply_sides(images_, params_.is_duplex != 0);
+    const double x = params_.resolution_dst / 200.0;
+    CImageApplyLineRemoval step(line_removal_kind(settings_.remove_line), int32_t(50 * x + 0.5),
+                                int32_t(7 * x + 0.5), int32_t(3 * x + 0.5));
+    for (cv::Mat& image : images_)
+        if (!image.empty()) step.apply(image, 0);
+    dump_step("remove_line", position);
+    driver_log(log_level::info, "Finish algorithm -- Remove lines.");
     return imgproc_status::ok;
 }
 

@@ -4,17 +4,8 @@
 
 namespace qarn {
 
-#define IMGPROC_UNBUILT_STEPS(X) \
-    X(multi_out)                 \
-    X(multi_out_red)             \
-    X(auto_color)                \
-    X(remove_texture)            \
-    X(get_distortion_value)      \
-    X(remove_line)
-
-#define IMGPROC_UNBUILT_DEF(name) \
-    uint32_t imgproc::name(void*, uint32_t*, int) { return skip_unbuilt(step_op::name); }
-IMGPROC_UNBUILT_STEPS(IMGPROC_UNBUILT_DEF)
-#undef IMGPROC_UNBUILT_DEF
+uint32_t imgproc::get_distortion_value(void*, uint32_t*, int) {
+    return skip_unbuilt(step_op::get_distortion_value);
+}
 
 }  // namespace qarn

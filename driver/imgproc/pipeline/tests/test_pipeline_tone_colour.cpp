@@ -290,4 +290,62 @@ TEST_F(tone_fixture, FadingAndEmptySheets) {
     EXPECT_EQ(status, 0u);
 }
 
+TEST_F(tone_fixture, MultiOutputAppendsTheVersionsOfEveryPage) {
+    settings.multiout = 1;
+    settings.threshold = 128;
+    params.multi_output_type = 1;  // colour and grey
+    auto p = make(product_type::T88);
+    std::vector<std::pair<std::string, uint32_t>> told;
+    p->set_callback([&](const char* name, uint32_t value) { told.emplace_back(name, value); });
+    const cv::Mat front = page(), back = page();
+    uint32_t status = 1;
+    const auto out = run_step(*p, &imgproc::multi_out, {front, back}, &status);
+    EXPECT_EQ(status, 0u);
+    ASSERT_EQ(out.size(), 4u);
+    const int channels[] = {3, 1, 3, 1};
+    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(out[i].channels(), channels[i]) << i;
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, "is-multiout");
+    run_step(*p, &imgproc::multi_out, {cv::Mat()}, &status);
+    EXPECT_EQ(status, uint32_t(SCANNER_ERR_NO_DATA));
+
+    params.multi_output_red = 1;
+    auto red = make();
+    const auto red_out = run_step(*red, &imgproc::multi_out_red, {front}, &status);
+    ASSERT_EQ(red_out.size(), 2u);
+    EXPECT_EQ(red_out[1].at<uint8_t>(50, 30), 255);  // the red block is white
+}
+
+TEST_F(tone_fixture, ColourRecognitionTurnsAGreyBackGrey) {
+    params.automaticcolor = 1;
+    params.is_duplex = 1;
+    auto p = make();
+    const cv::Mat grey_content(60, 60, CV_8UC3, cv::Scalar::all(120));
+    const auto out = run_step(*p, &imgproc::auto_color, {page(), grey_content});
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0].channels(), 3);
+    EXPECT_EQ(out[1].channels(), 1);
+    EXPECT_TRUE(logged("Finish algorithm -- Auto recognize color."));
+}
+
+TEST_F(tone_fixture, LineRemovalScalesWithTheResolution) {
+    // At 300 dpi lines must be longer than 75 pixels: one of 100 goes, one of 70 stays.
+    settings.remove_line = 1;
+    params.resolution_dst = 300;
+    cv::Mat sheet(200, 300, CV_8UC1, cv::Scalar(240));
+    sheet(cv::Rect(20, 40, 100, 3)).setTo(0);
+    sheet(cv::Rect(20, 120, 70, 3)).setTo(0);
+    auto p = make();
+    const auto out = run_step(*p, &imgproc::remove_line, {sheet});
+    EXPECT_EQ(out[0].at<uint8_t>(41, 60), 255);
+    EXPECT_EQ(out[0].at<uint8_t>(121, 60), 0);
+    params.resolution_dst = 200;
+    auto at200 = make();
+    const auto out200 = run_step(*at200, &imgproc::remove_line, {sheet});
+    EXPECT_EQ(out200[0].at<uint8_t>(121, 60), 255);
+    settings.remove_line = 0;
+    auto none = make();
+    EXPECT_TRUE(same(run_step(*none, &imgproc::remove_line, {sheet})[0], sheet));
+}
+
 }  // namespace
