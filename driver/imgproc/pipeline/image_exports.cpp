@@ -1,7 +1,7 @@
 // The exported image operations over the base library's images: each wraps the image's region
 // of interest as a matrix without copying, runs one step on it and leaves the result in a
 // LumoImage. Images a step cannot take go through a grey or colour clone.
-#include "imgproc/steps/image_exports.h"
+#include "imgproc/pipeline/image_exports.h"
 
 #include <cmath>
 #include <cstring>

@@ -14,7 +14,7 @@
 
 #include "QarnBase.h"
 #include "QarnScannerQd.h"
-#include "imgproc/steps/image_exports.h"
+#include "imgproc/pipeline/image_exports.h"
 
 namespace qarn {
 

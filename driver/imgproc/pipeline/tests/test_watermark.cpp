@@ -21,7 +21,8 @@ class Watermark : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* tmp = std::getenv("TMPDIR");
-        folder_ = std::string(tmp ? tmp : "/tmp") + "/watermark_fonts_" + std::to_string(::getpid());
+        folder_ =
+            std::string(tmp ? tmp : "/tmp") + "/watermark_fonts_" + std::to_string(::getpid());
         ASSERT_EQ(::system(("mkdir -p '" + folder_ + "/font'").c_str()), 0);
         std::ifstream in(packaged_font, std::ios::binary);
         ASSERT_TRUE(in.good()) << "fonts-dejavu-core is needed";
@@ -87,8 +88,7 @@ TEST_F(Watermark, OpacityZeroAndTextsWiderThanTheRegionDrawNothing) {
     const LumoImgWatermarkParam p = sans();
     ASSERT_EQ(LumoImgProc_AddImageWatermark(page.image, "HI", 0x00FFFFFFu, 9, 0, 0, &p), 0u);
     EXPECT_EQ(cv::countNonZero(page.mat() != 10), 0);
-    ASSERT_EQ(LumoImgProc_AddImageWatermark(page.image, "A long caption", 0xFFFFFFFFu, 2, 0, 0,
-                                            &p),
+    ASSERT_EQ(LumoImgProc_AddImageWatermark(page.image, "A long caption", 0xFFFFFFFFu, 2, 0, 0, &p),
               0u);
     EXPECT_EQ(cv::countNonZero(page.mat() != 10), 0);
 }
