@@ -135,4 +135,9 @@ struct pipeline_calls {
 // The table of the pipeline linked into the driver.
 const pipeline_calls& linked_pipeline_calls();
 
+// Converts a BMP (file or memory) into a TIFF, JPEG or PNG file or an encoded buffer from
+// alloc_conversion_buffer (io-control 0x0C0DE125); `request` is the conversion record of two
+// 40-byte image descriptors, `threshold` the scanner's binarisation threshold for group 4.
+uint32_t convert_image_format(void* request, unsigned* length, int32_t threshold);
+
 }  // namespace qarn

@@ -247,4 +247,74 @@ QARN_SCANNER_API const char* lumo_scanner_err_name(int code);
  * comes first). The text belongs to the driver or to the language library. */
 QARN_SCANNER_API const char* lumo_scanner_err_description(int code);
 
+/* Image operations on images of the base library (LumoImage, QarnBase.h). Each works on the
+ * image's region of interest; a null destination or the source itself changes the source in
+ * place. Results: 0 success, 3 invalid argument, 5 size or type mismatch, or a base-library
+ * result passed through. */
+typedef struct LumoImageRecord* LumoImage;
+
+typedef struct LumoImgAutoCropParam {
+    int convex;       /* [1] */
+    int colour_flag;  /* [0] fill colour (1, 0, 0, 0) when set, else (0, 0, 0, 0) */
+    double threshold; /* [40.0] */
+    int noise;        /* [8] */
+    int indent;       /* [5] */
+    int fixed_area;   /* [0] */
+    int scale_flag;   /* [1] must be non-zero */
+} LumoImgAutoCropParam;
+
+typedef struct LumoImgBlankCheckParam {
+    double threshold;      /* [30] */
+    int margin;            /* [50], pixels at 200 dpi */
+    double deviation;      /* [30] */
+    double mean_threshold; /* [0] */
+} LumoImgBlankCheckParam;
+
+typedef struct LumoImgFadeBkColorParam {
+    int threshold; /* [100] */
+    int offset;    /* [0] */
+    int range;     /* [40] */
+} LumoImgFadeBkColorParam;
+
+typedef struct LumoImgWatermarkParam {
+    char font_name[64];     /* a font name, not a path; empty: the default font */
+    unsigned int font_size; /* pixels; 0 means 20 */
+    int bold;
+    int underline;
+    int italic;
+    int strikeout;
+} LumoImgWatermarkParam;
+
+/* Colour words: bits 0-7 red, 8-15 green, 16-23 blue, 24-31 opacity (watermark only). */
+QARN_SCANNER_API uint32_t LumoImgProc_AddImageWatermark(LumoImage image, const char* text,
+                                                        uint32_t colour, uint32_t location,
+                                                        uint32_t x, uint32_t y,
+                                                        const LumoImgWatermarkParam* param);
+QARN_SCANNER_API uint32_t LumoImgProc_ImageAdjustColors(LumoImage src, LumoImage dst,
+                                                        int brightness, int contrast, float gamma);
+QARN_SCANNER_API uint32_t LumoImgProc_ImageAutoCrop(LumoImage image, int crop, int deskew, int fill,
+                                                    const LumoImgAutoCropParam* param,
+                                                    uint32_t fixed_width, uint32_t fixed_height,
+                                                    uint32_t result_type, uint32_t result_origin,
+                                                    LumoImage* result);
+/* method 1..6: local mean, Otsu, adaptive Gaussian, adaptive mean, error diffusion, level. */
+QARN_SCANNER_API uint32_t LumoImgProc_ImageBinarization(LumoImage src, LumoImage dst, int method,
+                                                        int threshold, int block_size,
+                                                        int constant);
+QARN_SCANNER_API uint32_t LumoImgProc_ImageBlankCheck(LumoImage image,
+                                                      const LumoImgBlankCheckParam* param,
+                                                      int* blank);
+/* kind: 1 black-and-white, 2 grey, 3 colour. */
+QARN_SCANNER_API uint32_t LumoImgProc_ImageColorRecognition(LumoImage image, unsigned int* kind);
+/* mode 1 fills the rectangle, 2 everything outside it. */
+QARN_SCANNER_API uint32_t LumoImgProc_ImageDecontamination(LumoImage src, LumoImage dst, int mode,
+                                                           uint32_t x, uint32_t y, uint32_t width,
+                                                           uint32_t height, uint32_t colour);
+QARN_SCANNER_API uint32_t LumoImgProc_ImageDrawLine(LumoImage image, int x1, int y1, int x2, int y2,
+                                                    uint32_t colour, uint32_t width, int kind);
+QARN_SCANNER_API uint32_t LumoImgProc_ImageFadeBkColor(LumoImage src, LumoImage dst,
+                                                       const LumoImgFadeBkColorParam* param);
+/* interpolation 1 nearest neighbour, 2 bilinear. */
+QARN_SCANNER_API uint32_t LumoImgProc_ResizeImage(LumoImage src, LumoImage dst, int interpolation);
+
 #endif

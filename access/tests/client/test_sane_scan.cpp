@@ -269,6 +269,8 @@ TEST_F(SaneClient, ScannedPagesAreTheGeneratedSheets) {
     plug(sheets);
     ASSERT_EQ(set_word(h_, "is-anti-skew", SANE_FALSE), SANE_STATUS_GOOD);
     ASSERT_EQ(set_word(h_, "is-erase-black-frame", SANE_FALSE), SANE_STATUS_GOOD);
+    // Neutral brightness: the pipeline's tone step leaves the sides as generated.
+    ASSERT_EQ(set_word(h_, "brightness", 128), SANE_STATUS_GOOD);
     qarn::usbsim::t72_options o;  // the simulator's defaults
     int pages = 0;
     for (; pages < 2 * sheets + 1; ++pages) {

@@ -238,6 +238,9 @@ TEST_F(DataSourceScan, ThreeSheetsGiveTheirSixSidesAndTheEventsInOrder) {
     ASSERT_EQ(s_->set_value(s_->get_option_id_resolution(), &dpi), 0);
     ASSERT_EQ(s_->set_value(s_->get_option_id_ex_color_mode(), &grey), 0);
     ASSERT_EQ(s_->set_value(s_->get_option_id_ex_duplex(), &duplex), 0);
+    // Neutral brightness: the pipeline's tone step leaves the sides as generated.
+    std::int32_t brightness = 128;
+    ASSERT_EQ(s_->set_value(s_->get_option_id_brightness(), &brightness), 0);
     ASSERT_EQ(s_->start(), 0);
     std::vector<taken_image> images = take_all(s_.p);
     ASSERT_TRUE(events_.wait_for(12, 10000));

@@ -17,6 +17,8 @@
 #include "api/util/debug_settings.h"
 #include "api/util/driver_log.h"
 #include "api/util/text_services.h"
+#include "imgproc/pipeline_api.h"
+#include "scanner/io_control.h"
 #include "scanner/lumo_scanner.h"
 
 namespace qarn {
@@ -93,7 +95,11 @@ void lumo_scanner_mgr::destroy_instance() {
 }
 
 lumo_scanner_mgr::lumo_scanner_mgr(bool service_mode)
-    : service_mode_(service_mode), devs_name_(cfg_devs_name()) {}
+    : service_mode_(service_mode), devs_name_(cfg_devs_name()) {
+    // The pipeline converts images for the control interface, unless a conversion is set.
+    const image_conversion_fn previous = set_image_conversion(&convert_image_format);
+    if (previous) set_image_conversion(previous);
+}
 
 lumo_scanner_mgr::~lumo_scanner_mgr() {
     driver_log(log_level::debug, "lumo_scanner_mgr::~lumo_scanner_mgr");

@@ -10,6 +10,7 @@
 #include "QarnScannerQd.h"
 #include "api/util/driver_log.h"
 #include "imgproc/pipeline/imgproc.h"
+#include "imgproc/pipeline/step_pattern.h"
 #include "imgproc/steps/geometry/auto_crop.h"
 #include "imgproc/steps/geometry/concatenation.h"
 #include "imgproc/steps/geometry/discard_blank.h"
@@ -91,20 +92,6 @@ void split_by_header(const cv::Mat& image, uint32_t format, std::vector<cv::Mat>
 }
 
 }  // namespace
-
-// The usual pattern of a step: run the step's list form, report an emptied list, dump.
-static uint32_t run_listed(imgproc& pipeline, CImageApply& step, const char* name, const char* tag,
-                           int position, bool log_start = true) {
-    if (log_start) driver_log(log_level::info, "Start algorithm -- %s.", name);
-    step.apply_sides(pipeline.images(), pipeline.params().is_duplex != 0);
-    if (pipeline.images().empty()) {
-        driver_log(log_level::info, "Finish algorithm -- %s, empty.", name);
-        return SCANNER_ERR_NO_DATA;
-    }
-    pipeline.dump_step(tag, position);
-    driver_log(log_level::info, "Finish algorithm -- %s.", name);
-    return imgproc_status::ok;
-}
 
 uint32_t imgproc::stretch_height(void*, uint32_t*, int) {
     if (!settings_.zero) return imgproc_status::ok;

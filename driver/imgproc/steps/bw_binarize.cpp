@@ -19,6 +19,14 @@ CImageApplyBWBinaray::CImageApplyBWBinaray(int32_t kind, int32_t threshold, int3
     level_map_[254] = 254;
 }
 
+bool CImageApplyBWBinaray::parameters_valid(int32_t kind, int32_t threshold, int32_t block_size) {
+    if (threshold < 0 || threshold > 255) return false;
+    if (kind == local_mean) return block_size >= 1;
+    if (kind == adaptive_gaussian || kind == adaptive_mean)
+        return block_size >= 3 && block_size % 2 == 1;
+    return true;
+}
+
 void CImageApplyBWBinaray::apply(cv::Mat& image, int) {
     if (image.empty()) return;
     if (image.channels() == 3) cv::cvtColor(image, image, cv::COLOR_BGR2GRAY);
@@ -31,6 +39,12 @@ void CImageApplyBWBinaray::apply(cv::Mat& image, int) {
             break;
         case adaptive_gaussian:
         case adaptive_mean:
+            // The adaptive methods need an odd window of at least 3; without one the fixed
+            // threshold decides rather than OpenCV refusing the call.
+            if (block_size_ < 3 || block_size_ % 2 == 0) {
+                cv::threshold(image, image, threshold_, 255, cv::THRESH_BINARY);
+                break;
+            }
             cv::adaptiveThreshold(image, image, 255,
                                   kind_ == adaptive_gaussian ? cv::ADAPTIVE_THRESH_GAUSSIAN_C
                                                              : cv::ADAPTIVE_THRESH_MEAN_C,

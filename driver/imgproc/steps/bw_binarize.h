@@ -22,6 +22,10 @@ public:
     CImageApplyBWBinaray(int32_t kind, int32_t threshold, int32_t block_size, int32_t constant);
     void apply(cv::Mat& image, int side) override;
 
+    // Whether a caller's values can be used: a threshold in 0 .. 255, a block size of at
+    // least 1 for the local mean and an odd one of at least 3 for the adaptive kinds.
+    static bool parameters_valid(int32_t kind, int32_t threshold, int32_t block_size);
+
     // The level kind 5 uses for a threshold setting.
     uint8_t level_for(uint8_t setting) const { return level_map_[setting]; }
 

@@ -30,6 +30,12 @@ struct pipeline_fixture : testing::Test {
         params.resolution_native = 200;
         params.resolution_dst = 200;
         params.AutoCrop_threshold = 40;
+        // A grey scan with neutral tone settings: only the geometry steps change the pages.
+        params.pixtype = 1;
+        params.filter = 3;
+        params.brightness = 128;
+        params.contrast = 4;
+        params.gamma = 1;
         previous_sink = set_driver_log_sink(
             [this](log_level, const std::string& line) { log.push_back(line); });
     }

@@ -66,3 +66,32 @@ TEST(Binarize, EveryMethodGivesOneChannelOfBlackAndWhite) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Binarize, CallersValuesOutsideTheirRangesAreNotUsable) {
+    struct row {
+        int kind, threshold, block;
+        bool valid;
+    };
+    const row rows[] = {{0, 128, 51, true},  {0, 128, 0, false}, {0, -1, 51, false},
+                        {0, 256, 51, false}, {5, 255, 0, true},  {2, 128, 4, false},
+                        {3, 128, 1, false},  {3, 0, 11, true}};
+    for (const row& r : rows)
+        EXPECT_EQ(CImageApplyBWBinaray::parameters_valid(r.kind, r.threshold, r.block), r.valid)
+            << r.kind << " " << r.threshold << " " << r.block;
+}
+
+TEST(Binarize, AdaptiveKindsWithoutAnOddWindowUseTheFixedThreshold) {
+    for (int kind : {2, 3}) {
+        cv::Mat m(20, 20, CV_8UC1);
+        cv::randu(m, 0, 256);
+        cv::Mat expected;
+        cv::threshold(m, expected, 100, 255, cv::THRESH_BINARY);
+        CImageApplyBWBinaray b(kind, 100, 0, 5);
+        ASSERT_NO_THROW(b.apply(m, 0));
+        EXPECT_EQ(cv::norm(m, expected, cv::NORM_INF), 0.0) << kind;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+// The pipeline's detection steps: when they run, the status that ends the scan, the image they
+// name and the notifications of the products that get them.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <opencv2/imgproc.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "QarnScannerQd.h"
+#include "api/util/driver_log.h"
+#include "imgproc/pipeline/imgproc.h"
+
+using namespace qarn;
+
+namespace {
+
+struct detection_fixture : testing::Test {
+    void SetUp() override {
+        params.resolution_native = 200;
+        params.resolution_dst = 200;
+        params.AutoCrop_threshold = 40;
+        previous = set_driver_log_sink(
+            [this](log_level, const std::string& line) { log.push_back(line); });
+    }
+    void TearDown() override { set_driver_log_sink(previous); }
+
+    std::unique_ptr<imgproc> make(product_type type = product_type::other) {
+        auto p = make_imgproc(type, true);
+        p->set_params(params, settings, 128);
+        p->set_callback(
+            [this](const char* name, uint32_t value) { told.emplace_back(name, value); });
+        return p;
+    }
+    uint32_t run(imgproc& p, imgproc::step_fn fn, std::vector<cv::Mat> images) {
+        p.set_images(images, params, nullptr);
+        uint32_t size = 0;
+        return (p.*fn)(nullptr, &size, 0);
+    }
+    bool logged(const std::string& line) const {
+        for (const std::string& l : log)
+            if (l == line) return true;
+        return false;
+    }
+
+    image_process_params params{};
+    pipeline_settings settings{};
+    std::vector<std::string> log;
+    std::vector<std::pair<std::string, uint32_t>> told;
+    driver_log_sink previous;
+};
+
+cv::Mat sheet_on_black(cv::Size size, const std::vector<cv::Point>& outline) {
+    cv::Mat m(size, CV_8UC1, cv::Scalar(0));
+    cv::fillPoly(m, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(230));
+    return m;
+}
+
+TEST_F(detection_fixture, LensDirtStopsTheScanAndZynqIsTold) {
+    params.en_contaminationdetection = 1;
+    cv::Mat clean(10, 20, CV_8UC3, cv::Scalar::all(30));
+    cv::Mat dirty = clean.clone();
+    // Three pixels of 50 in all channels: nine bytes above the lower limit.
+    dirty.row(0).colRange(4, 7).setTo(cv::Scalar::all(50));
+    dirty.row(9).colRange(4, 7).setTo(cv::Scalar::all(50));
+    auto p = make(product_type::T86);
+    EXPECT_EQ(run(*p, &imgproc::lens_dirty_detection, {clean, dirty}),
+              uint32_t(SCANNER_ERR_DEVICE_LENS_DIRTY));
+    EXPECT_TRUE(logged("Start algorithm -- Lens dirty detection, detected."));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], std::make_pair(std::string("is-lens-dirty"), 0xDE1Bu));
+    told.clear();
+    auto other = make(product_type::T72);
+    EXPECT_EQ(run(*other, &imgproc::lens_dirty_detection, {clean, clean}), 0u);
+    EXPECT_TRUE(told.empty());
+    params.en_contaminationdetection = 0;
+    auto off = make(product_type::T86);
+    EXPECT_EQ(run(*off, &imgproc::lens_dirty_detection, {dirty}), 0u);
+}
+
+TEST_F(detection_fixture, ADogEarOnTheBackNamesImageOne) {
+    params.is_dogeardetection = 1;
+    params.dogeardistabce = 30;
+    const cv::Size size(400, 500);
+    const cv::Mat clean = sheet_on_black(size, {{50, 50}, {350, 50}, {350, 450}, {50, 450}});
+    const cv::Mat folded =
+        sheet_on_black(size, {{110, 50}, {350, 50}, {350, 450}, {50, 450}, {50, 110}});
+    auto p = make(product_type::T87);
+    EXPECT_EQ(run(*p, &imgproc::dogear_detection, {clean, folded}),
+              uint32_t(SCANNER_ERR_DEVICE_DOGEAR));
+    EXPECT_TRUE(logged("Detected dogear at 1 paper, result is 1"));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, "is-check-dog-ear");
+    EXPECT_EQ(run(*p, &imgproc::dogear_detection, {clean, clean}), 0u);
+}
+
+TEST_F(detection_fixture, SizeCheckUsesThePaperOfTheDevice) {
+    params.en_sizecheck = 1;
+    // A6 at 200 dpi on its device code 3; A5 is device code 2.
+    const cv::Mat a6 = sheet_on_black({900, 1250}, {{30, 30}, {856, 30}, {856, 1195}, {30, 1195}});
+    settings.paper = 3;
+    auto p = make();
+    EXPECT_EQ(run(*p, &imgproc::size_detection, {a6, a6}), 0u);
+    EXPECT_TRUE(logged("Finish algorithm -- Size detection, not detected."));
+    settings.paper = 2;
+    auto a5 = make(product_type::T96);
+    EXPECT_EQ(run(*a5, &imgproc::size_detection, {a6}), uint32_t(SCANNER_ERR_DEVICE_SIZE_CHECK));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0], std::make_pair(std::string("is-size-check"), 0xDE0Du));
+    // Match original size has no size of its own.
+    settings.paper = 19;
+    auto original = make();
+    EXPECT_EQ(run(*original, &imgproc::size_detection, {a6}), 0u);
+}
+
+TEST_F(detection_fixture, DetectionsEndTheWholeRun) {
+    params.en_contaminationdetection = 1;
+    params.pixtype = 1;
+    params.filter = 3;
+    params.brightness = 128;
+    params.contrast = 4;
+    params.gamma = 1;
+    params.papertype = 54;
+    cv::Mat dirty(10, 20, CV_8UC1, cv::Scalar(200));
+    auto p = make(product_type::T87);
+    p->set_images({dirty}, params, nullptr);
+    uint32_t size = 0;
+    EXPECT_EQ(p->run_image_steps(nullptr, &size, 0), uint32_t(SCANNER_ERR_DEVICE_LENS_DIRTY));
+}
+
+}  // namespace
