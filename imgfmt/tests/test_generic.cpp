@@ -42,6 +42,14 @@ const FormatCase kCases[] = {
     {".pbm", LUMO_IMGFMT_PNM, LUMO_IMAGE_BINARY, 0, false, "/usr/bin/identify"},
     {".pgm", LUMO_IMGFMT_PNM, LUMO_IMAGE_GRAY, 0, false, "/usr/bin/identify"},
     {".ppm", LUMO_IMGFMT_PNM, LUMO_IMAGE_RGB, 0, false, "/usr/bin/identify"},
+    {".tga", LUMO_IMGFMT_TGA, LUMO_IMAGE_GRAY, 0, false, "/usr/bin/identify"},
+    {".tga", LUMO_IMGFMT_TGA, LUMO_IMAGE_RGB, 0, false, "/usr/bin/identify"},
+    {".tga", LUMO_IMGFMT_TGA, LUMO_IMAGE_RGBA, 0, false, "/usr/bin/identify"},
+    {".pcx", LUMO_IMGFMT_PCX, LUMO_IMAGE_BINARY, 0, true, "/usr/bin/identify"},
+    {".pcx", LUMO_IMGFMT_PCX, LUMO_IMAGE_GRAY, 0, true, "/usr/bin/identify"},
+    {".ras", LUMO_IMGFMT_RAS, LUMO_IMAGE_GRAY, 0, false, "/usr/bin/identify"},
+    {".ras", LUMO_IMGFMT_RAS, LUMO_IMAGE_RGB, 0, false, "/usr/bin/identify"},
+    {".ras", LUMO_IMGFMT_RAS, LUMO_IMAGE_RGBA, 0, false, "/usr/bin/identify"},
 };
 
 std::string case_name(const FormatCase& c) {
