@@ -263,4 +263,73 @@ LUMOIMGFMT_API LumoUInt LumoImgFmt_CloseTiffWriter(LumoTiffWriter writer);
 LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveTiffImage(LumoImage image, const LumoTiffSaveInfo* info,
                                                  const char* path);
 
+/* ---- GIF ------------------------------------------------------------------------------------ */
+
+typedef struct LumoGifLoadInfo {
+    LumoUInt width; /* logical screen */
+    LumoUInt height;
+    LumoUInt colorResolution;
+    LumoUInt frameCount;
+} LumoGifLoadInfo;
+
+/* The writer's screen; 0 takes the first frame's width or height. */
+typedef struct LumoGifSaveInfo {
+    LumoUInt width;
+    LumoUInt height;
+} LumoGifSaveInfo;
+
+typedef struct LumoGifReaderRecord* LumoGifReader;
+typedef struct LumoGifWriterRecord* LumoGifWriter;
+
+LUMOIMGFMT_API LumoUInt LumoImgFmt_CheckGifFile(const char* path, LumoUInt* isGif);
+/* Frames are rendered one after another onto a canvas of the screen's size. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_OpenGifReader(const char* path, LumoGifLoadInfo* info,
+                                                 LumoGifReader* reader);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadImageFromGifReader(LumoGifReader reader, LumoUInt frame,
+                                                          LumoUInt* delay, LumoUInt imgType,
+                                                          LumoUInt origin, LumoImage* image);
+/* The next frame, the first again after the last. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_RetrieveImageFromGifReader(LumoGifReader reader, LumoUInt* frame,
+                                                              LumoUInt* delay, LumoUInt imgType,
+                                                              LumoUInt origin, LumoImage* image);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_CloseGifReader(LumoGifReader reader);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadGifImage(const char* path, LumoGifLoadInfo* info,
+                                                LumoUInt* delay, LumoUInt imgType, LumoUInt origin,
+                                                LumoImage* image);
+/* Frames are centred on the screen over the background (0x00BBGGRR, -1 white), reduced to 256
+ * colours and written, looping for ever, when the writer closes; an existing file stays
+ * untouched until then. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_OpenGifWriter(const char* path, const LumoGifSaveInfo* info,
+                                                 LumoGifWriter* writer);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveImageToGifWriter(LumoGifWriter writer, LumoUInt delay,
+                                                        LumoUInt background, LumoImage image);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_CloseGifWriter(LumoGifWriter writer);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveGifImage(LumoImage image, const LumoGifSaveInfo* info,
+                                                LumoUInt delay, LumoUInt background,
+                                                const char* path);
+
+/* ---- JPEG 2000 ------------------------------------------------------------------------------ */
+
+typedef struct LumoJp2LoadInfo {
+    LumoUInt width;
+    LumoUInt height;
+    LumoUInt components;
+    LumoUInt xPelsPerMeter; /* always 0: the file's resolution is not read */
+    LumoUInt yPelsPerMeter;
+} LumoJp2LoadInfo;
+
+typedef struct LumoJp2SaveInfo {
+    float rate;             /* compression ratio of the one quality layer; default 10 */
+    LumoUInt xPelsPerMeter; /* not stored */
+    LumoUInt yPelsPerMeter;
+} LumoJp2SaveInfo;
+
+/* JP2 files only (a bare codestream is refused); sRGB, sYCC and gray. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_CheckJp2File(const char* path, LumoUInt* isJp2);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadJp2Image(const char* path, LumoJp2LoadInfo* info,
+                                                LumoUInt imgType, LumoUInt origin,
+                                                LumoImage* image);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveJp2Image(LumoImage image, const LumoJp2SaveInfo* info,
+                                                const char* path);
+
 #endif

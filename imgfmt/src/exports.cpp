@@ -2,6 +2,7 @@
 #include "QarnImgFmt.h"
 #include "bmp_codec.h"
 #include "generic.h"
+#include "gif_codec.h"
 #include "jpeg_codec.h"
 #include "png_codec.h"
 #include "pnm_codec.h"
@@ -160,4 +161,40 @@ LumoUInt LumoImgFmt_SaveImageToTiffWriter(LumoTiffWriter writer, LumoImage image
 LumoUInt LumoImgFmt_CloseTiffWriter(LumoTiffWriter writer) { return tiff::close(writer); }
 LumoUInt LumoImgFmt_SaveTiffImage(LumoImage image, const LumoTiffSaveInfo* info, const char* path) {
     return tiff::save(image, info, path);
+}
+
+// ---- GIF ----
+
+LumoUInt LumoImgFmt_CheckGifFile(const char* path, LumoUInt* isGif) {
+    return gif::check(path, isGif);
+}
+LumoUInt LumoImgFmt_OpenGifReader(const char* path, LumoGifLoadInfo* info, LumoGifReader* reader) {
+    return gif::open_reader(path, info, reader);
+}
+LumoUInt LumoImgFmt_LoadImageFromGifReader(LumoGifReader reader, LumoUInt frame, LumoUInt* delay,
+                                           LumoUInt imgType, LumoUInt origin, LumoImage* image) {
+    return gif::load_frame(reader, frame, delay, imgType, origin, image);
+}
+LumoUInt LumoImgFmt_RetrieveImageFromGifReader(LumoGifReader reader, LumoUInt* frame,
+                                               LumoUInt* delay, LumoUInt imgType, LumoUInt origin,
+                                               LumoImage* image) {
+    return gif::next_frame(reader, frame, delay, imgType, origin, image);
+}
+LumoUInt LumoImgFmt_CloseGifReader(LumoGifReader reader) { return gif::close_reader(reader); }
+LumoUInt LumoImgFmt_LoadGifImage(const char* path, LumoGifLoadInfo* info, LumoUInt* delay,
+                                 LumoUInt imgType, LumoUInt origin, LumoImage* image) {
+    return gif::load(path, info, delay, imgType, origin, image);
+}
+LumoUInt LumoImgFmt_OpenGifWriter(const char* path, const LumoGifSaveInfo* info,
+                                  LumoGifWriter* writer) {
+    return gif::open_writer(path, info, writer);
+}
+LumoUInt LumoImgFmt_SaveImageToGifWriter(LumoGifWriter writer, LumoUInt delay, LumoUInt background,
+                                         LumoImage image) {
+    return gif::add_frame(writer, delay, background, image);
+}
+LumoUInt LumoImgFmt_CloseGifWriter(LumoGifWriter writer) { return gif::close_writer(writer); }
+LumoUInt LumoImgFmt_SaveGifImage(LumoImage image, const LumoGifSaveInfo* info, LumoUInt delay,
+                                 LumoUInt background, const char* path) {
+    return gif::save(image, info, delay, background, path);
 }

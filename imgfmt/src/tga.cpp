@@ -46,8 +46,9 @@ bool read_pixels(const uint8_t* data, size_t size, size_t at, bool rle, size_t p
         out->assign(data + at, data + at + total);
         return true;
     }
+    // A packet of two bytes and a pixel stands for at most 128 pixels.
+    if (at > size || (size - at) / (1 + pixelBytes) * 128 < count) return false;
     out->clear();
-    out->reserve(total);
     while (out->size() < total) {
         if (at >= size) return false;
         const uint8_t packet = data[at++];
@@ -96,6 +97,11 @@ bool decode(const uint8_t* data, size_t size, picture* pic) {
         }
         at += mapBytes;
     }
+
+    const size_t pixelBytes = (depth + 7) / 8;
+    std::vector<uint8_t> pixels;
+    if (!read_pixels(data, size, at, rle, pixelBytes, size_t(width) * height, &pixels))
+        return false;
     const uint32_t outDepth = depth == 8 ? 8 : depth == 32 ? 32 : 24;
     if (!pic->create(width, height, outDepth)) return false;
     if (imageType == 3) {
@@ -106,10 +112,7 @@ bool decode(const uint8_t* data, size_t size, picture* pic) {
             if (i >= mapFirst && (i - mapFirst) * 4 < map.size())
                 std::memcpy(&pic->palette[i * 4], &map[(i - mapFirst) * 4], 3);
     }
-    const size_t pixelBytes = (depth + 7) / 8;
-    std::vector<uint8_t> pixels;
-    if (!read_pixels(data, size, at, rle, pixelBytes, size_t(width) * height, &pixels))
-        return false;
+
     const size_t outBytes = outDepth / 8;
     for (uint32_t r = 0; r < height; ++r) {
         uint8_t* dst = pic->row(topDown ? height - 1 - r : r);
