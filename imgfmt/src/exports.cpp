@@ -3,6 +3,7 @@
 #include "bmp_codec.h"
 #include "generic.h"
 #include "gif_codec.h"
+#include "jp2_codec.h"
 #include "jpeg_codec.h"
 #include "png_codec.h"
 #include "pnm_codec.h"
@@ -197,4 +198,17 @@ LumoUInt LumoImgFmt_CloseGifWriter(LumoGifWriter writer) { return gif::close_wri
 LumoUInt LumoImgFmt_SaveGifImage(LumoImage image, const LumoGifSaveInfo* info, LumoUInt delay,
                                  LumoUInt background, const char* path) {
     return gif::save(image, info, delay, background, path);
+}
+
+// ---- JPEG 2000 ----
+
+LumoUInt LumoImgFmt_CheckJp2File(const char* path, LumoUInt* isJp2) {
+    return jp2::check(path, isJp2);
+}
+LumoUInt LumoImgFmt_LoadJp2Image(const char* path, LumoJp2LoadInfo* info, LumoUInt imgType,
+                                 LumoUInt origin, LumoImage* image) {
+    return jp2::load(path, info, imgType, origin, image);
+}
+LumoUInt LumoImgFmt_SaveJp2Image(LumoImage image, const LumoJp2SaveInfo* info, const char* path) {
+    return jp2::save(image, info, path);
 }

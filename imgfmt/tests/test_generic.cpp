@@ -42,6 +42,7 @@ const FormatCase kCases[] = {
     {".pbm", LUMO_IMGFMT_PNM, LUMO_IMAGE_BINARY, 0, false, "/usr/bin/identify"},
     {".pgm", LUMO_IMGFMT_PNM, LUMO_IMAGE_GRAY, 0, false, "/usr/bin/identify"},
     {".ppm", LUMO_IMGFMT_PNM, LUMO_IMAGE_RGB, 0, false, "/usr/bin/identify"},
+    {".jp2", LUMO_IMGFMT_JP2, LUMO_IMAGE_RGB, 24, false, "/usr/bin/identify"},
     {".gif", LUMO_IMGFMT_GIF, LUMO_IMAGE_RGB, 48, false, "/usr/bin/identify"},
     {".tga", LUMO_IMGFMT_TGA, LUMO_IMAGE_GRAY, 0, false, "/usr/bin/identify"},
     {".tga", LUMO_IMGFMT_TGA, LUMO_IMAGE_RGB, 0, false, "/usr/bin/identify"},
