@@ -4,6 +4,7 @@
 
 #include "qarnbase/buffer.h"
 #include "qarnbase/code_page.h"
+#include "qarnbase/crash.h"
 #include "qarnbase/image.h"
 #include "qarnbase/image_exchange.h"
 #include "qarnbase/image_ops.h"
