@@ -332,4 +332,44 @@ LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadJp2Image(const char* path, LumoJp2LoadInf
 LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveJp2Image(LumoImage image, const LumoJp2SaveInfo* info,
                                                 const char* path);
 
+/* ---- PDF and OFD ---------------------------------------------------------------------------- */
+
+/* A page of a PDF or OFD reader: PDF pages in points at zoom 1 (rounded up) and 24 bits; OFD
+ * pages as their JPEG image's pixels and components x 8. */
+typedef struct LumoPdfPageInfo {
+    LumoUInt width;
+    LumoUInt height;
+    LumoUInt bitsPerPixel;
+} LumoPdfPageInfo;
+
+typedef struct LumoPdfReaderRecord* LumoPdfReader;
+typedef struct LumoPdfImageWriterRecord* LumoPdfImageWriter;
+
+/* PDF files are read through the renderer plug-in libQarnImgFmtPdf.so beside this library:
+ * without it (10) no file is a PDF. Files must begin with "%PDF" (else 11). */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_CheckPdfFile(const char* path, LumoUInt* isPdf);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_OpenPdfReader(const char* path, LumoPdfReader* reader);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_GetPdfPageCount(LumoPdfReader reader, LumoUInt* count);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_GetPdfPageInfo(LumoPdfReader reader, LumoUInt page,
+                                                  LumoPdfPageInfo* info);
+/* The page rendered at the zoom (DPI = zoom x 72 + 0.5); pages beyond the last give 0x2001. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadImageFromPdfReader(LumoPdfReader reader, LumoUInt page,
+                                                          float xZoom, float yZoom,
+                                                          LumoUInt imgType, LumoUInt origin,
+                                                          LumoImage* image);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_ClosePdfReader(LumoPdfReader reader);
+/* Page 0 at 200 DPI. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadPdfImage(const char* path, LumoPdfPageInfo* info,
+                                                LumoUInt imgType, LumoUInt origin,
+                                                LumoImage* image);
+/* One JPEG image per page, the page as large as the image at its resolution; the file takes the
+ * path's place when the writer closes. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_OpenPdfImageWriter(const char* path, LumoPdfImageWriter* writer);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveJpegImageToPdfImageWriter(LumoPdfImageWriter writer,
+                                                                 LumoImage image,
+                                                                 const LumoJpegSaveInfo* info);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_ClosePdfImageWriter(LumoPdfImageWriter writer);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_SavePdfJpegImage(LumoImage image, const LumoJpegSaveInfo* info,
+                                                    const char* path);
+
 #endif

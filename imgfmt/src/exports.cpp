@@ -5,6 +5,7 @@
 #include "gif_codec.h"
 #include "jp2_codec.h"
 #include "jpeg_codec.h"
+#include "pdf_codec.h"
 #include "png_codec.h"
 #include "pnm_codec.h"
 #include "registry.h"
@@ -211,4 +212,43 @@ LumoUInt LumoImgFmt_LoadJp2Image(const char* path, LumoJp2LoadInfo* info, LumoUI
 }
 LumoUInt LumoImgFmt_SaveJp2Image(LumoImage image, const LumoJp2SaveInfo* info, const char* path) {
     return jp2::save(image, info, path);
+}
+
+// ---- PDF ----
+
+LumoUInt LumoImgFmt_CheckPdfFile(const char* path, LumoUInt* isPdf) {
+    return pdf::check(path, isPdf);
+}
+LumoUInt LumoImgFmt_OpenPdfReader(const char* path, LumoPdfReader* reader) {
+    return pdf::open_reader(path, reader);
+}
+LumoUInt LumoImgFmt_GetPdfPageCount(LumoPdfReader reader, LumoUInt* count) {
+    return pdf::page_count(reader, count);
+}
+LumoUInt LumoImgFmt_GetPdfPageInfo(LumoPdfReader reader, LumoUInt page, LumoPdfPageInfo* info) {
+    return pdf::page_info(reader, page, info);
+}
+LumoUInt LumoImgFmt_LoadImageFromPdfReader(LumoPdfReader reader, LumoUInt page, float xZoom,
+                                           float yZoom, LumoUInt imgType, LumoUInt origin,
+                                           LumoImage* image) {
+    return pdf::render(reader, page, xZoom, yZoom, imgType, origin, image);
+}
+LumoUInt LumoImgFmt_ClosePdfReader(LumoPdfReader reader) { return pdf::close_reader(reader); }
+LumoUInt LumoImgFmt_LoadPdfImage(const char* path, LumoPdfPageInfo* info, LumoUInt imgType,
+                                 LumoUInt origin, LumoImage* image) {
+    return pdf::load(path, info, imgType, origin, image);
+}
+LumoUInt LumoImgFmt_OpenPdfImageWriter(const char* path, LumoPdfImageWriter* writer) {
+    return pdf::open_writer(path, writer);
+}
+LumoUInt LumoImgFmt_SaveJpegImageToPdfImageWriter(LumoPdfImageWriter writer, LumoImage image,
+                                                  const LumoJpegSaveInfo* info) {
+    return pdf::add_page(writer, image, info);
+}
+LumoUInt LumoImgFmt_ClosePdfImageWriter(LumoPdfImageWriter writer) {
+    return pdf::close_writer(writer);
+}
+LumoUInt LumoImgFmt_SavePdfJpegImage(LumoImage image, const LumoJpegSaveInfo* info,
+                                     const char* path) {
+    return pdf::save(image, info, path);
 }

@@ -51,7 +51,6 @@ private:
         static const unsupported_format format(code, multi, unreadable); \
         return format;                                                   \
     }
-QARN_UNSUPPORTED_FORMAT(pdf_format, LUMO_IMGFMT_PDF, true, LUMO_ERR_NOT_THIS_FORMAT)
 QARN_UNSUPPORTED_FORMAT(ofd_format, LUMO_IMGFMT_OFD, true, LUMO_ERR_NOT_THIS_FORMAT)
 #undef QARN_UNSUPPORTED_FORMAT
 
