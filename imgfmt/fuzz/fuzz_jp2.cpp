@@ -2,6 +2,7 @@
 #include "fuzz_input.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace qarn::imgfmt;
     const char* path = fuzz::input_file(data, size);
     LumoJp2LoadInfo info{};
     LumoImage image = nullptr;

@@ -4,6 +4,7 @@
 #include "raster_kit.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace qarn::imgfmt;
     using namespace qarn::imgfmt::kit;
     for (const codec* c : {&tga_codec(), &pcx_codec(), &ras_codec()}) {
         picture pic;

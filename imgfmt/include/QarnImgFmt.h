@@ -372,4 +372,36 @@ LUMOIMGFMT_API LumoUInt LumoImgFmt_ClosePdfImageWriter(LumoPdfImageWriter writer
 LUMOIMGFMT_API LumoUInt LumoImgFmt_SavePdfJpegImage(LumoImage image, const LumoJpegSaveInfo* info,
                                                     const char* path);
 
+/* ---- OFD ------------------------------------------------------------------------------------ */
+
+typedef struct LumoOfdReaderRecord* LumoOfdReader;
+typedef struct LumoOfdImageWriterRecord* LumoOfdImageWriter;
+
+/* OFD packages of one background JPEG image per page, in the layout the writer makes (parts
+ * under "Doc_0"). Part names read from a package that leave it ("..", a leading "/") or exceed
+ * 127 bytes are refused with 0x2001. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_OpenOfdImageWriter(const char* path, LumoOfdImageWriter* writer);
+/* The page size follows the image's pixels and its resolution (or the record's density). */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveJpegImageToOfdImageWriter(LumoOfdImageWriter writer,
+                                                                 LumoImage image,
+                                                                 const LumoJpegSaveInfo* info);
+/* Writes the package (4 when it cannot be written). */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_CloseOfdImageWriter(LumoOfdImageWriter writer);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveOfdJpegImage(LumoImage image, const LumoJpegSaveInfo* info,
+                                                    const char* path);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_OpenOfdReader(const char* path, LumoOfdReader* reader);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_GetOfdPageCount(LumoOfdReader reader, LumoUInt* count);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_GetOfdPageInfo(LumoOfdReader reader, LumoUInt page,
+                                                  LumoPdfPageInfo* info);
+/* The zoom is accepted and not used: a page is its image. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadImageFromOfdReader(LumoOfdReader reader, LumoUInt page,
+                                                          float xZoom, float yZoom,
+                                                          LumoUInt imgType, LumoUInt origin,
+                                                          LumoImage* image);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_CloseOfdReader(LumoOfdReader reader);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadOfdImage(const char* path, LumoPdfPageInfo* info,
+                                                LumoUInt imgType, LumoUInt origin,
+                                                LumoImage* image);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_CheckOfdFile(const char* path, LumoUInt* isOfd);
+
 #endif

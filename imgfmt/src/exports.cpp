@@ -5,6 +5,7 @@
 #include "gif_codec.h"
 #include "jp2_codec.h"
 #include "jpeg_codec.h"
+#include "ofd_codec.h"
 #include "pdf_codec.h"
 #include "png_codec.h"
 #include "pnm_codec.h"
@@ -251,4 +252,42 @@ LumoUInt LumoImgFmt_ClosePdfImageWriter(LumoPdfImageWriter writer) {
 LumoUInt LumoImgFmt_SavePdfJpegImage(LumoImage image, const LumoJpegSaveInfo* info,
                                      const char* path) {
     return pdf::save(image, info, path);
+}
+
+// ---- OFD ----
+
+LumoUInt LumoImgFmt_OpenOfdImageWriter(const char* path, LumoOfdImageWriter* writer) {
+    return ofd::open_writer(path, writer);
+}
+LumoUInt LumoImgFmt_SaveJpegImageToOfdImageWriter(LumoOfdImageWriter writer, LumoImage image,
+                                                  const LumoJpegSaveInfo* info) {
+    return ofd::add_page(writer, image, info);
+}
+LumoUInt LumoImgFmt_CloseOfdImageWriter(LumoOfdImageWriter writer) {
+    return ofd::close_writer(writer);
+}
+LumoUInt LumoImgFmt_SaveOfdJpegImage(LumoImage image, const LumoJpegSaveInfo* info,
+                                     const char* path) {
+    return ofd::save(image, info, path);
+}
+LumoUInt LumoImgFmt_OpenOfdReader(const char* path, LumoOfdReader* reader) {
+    return ofd::open_reader(path, reader);
+}
+LumoUInt LumoImgFmt_GetOfdPageCount(LumoOfdReader reader, LumoUInt* count) {
+    return ofd::page_count(reader, count);
+}
+LumoUInt LumoImgFmt_GetOfdPageInfo(LumoOfdReader reader, LumoUInt page, LumoPdfPageInfo* info) {
+    return ofd::page_info(reader, page, info);
+}
+LumoUInt LumoImgFmt_LoadImageFromOfdReader(LumoOfdReader reader, LumoUInt page, float, float,
+                                           LumoUInt imgType, LumoUInt origin, LumoImage* image) {
+    return ofd::load_page(reader, page, imgType, origin, image);
+}
+LumoUInt LumoImgFmt_CloseOfdReader(LumoOfdReader reader) { return ofd::close_reader(reader); }
+LumoUInt LumoImgFmt_LoadOfdImage(const char* path, LumoPdfPageInfo* info, LumoUInt imgType,
+                                 LumoUInt origin, LumoImage* image) {
+    return ofd::load(path, info, imgType, origin, image);
+}
+LumoUInt LumoImgFmt_CheckOfdFile(const char* path, LumoUInt* isOfd) {
+    return ofd::check(path, isOfd);
 }
