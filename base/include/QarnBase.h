@@ -9,6 +9,7 @@
 #include "qarnbase/image_exchange.h"
 #include "qarnbase/image_ops.h"
 #include "qarnbase/path.h"
+#include "qarnbase/pipe.h"
 #include "qarnbase/profile.h"
 #include "qarnbase/pump.h"
 #include "qarnbase/thread.h"
