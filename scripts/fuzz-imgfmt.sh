@@ -32,7 +32,7 @@ for src in "$root"/imgfmt/src/*.cpp; do
 done
 for target in $targets; do
   clang++ "${flags[@]}" "$root/imgfmt/fuzz/fuzz_$target.cpp" "${objs[@]}" \
-    -L"$lib" -lQarnBase -lQarnCommonLog -Wl,-rpath,"$lib" "${deps[@]}" -o "$out/fuzz_$target"
+    -L"$lib" -lQarnBase -lQarnCommonLog -Wl,-rpath,"$lib" "${deps[@]}" -lhpdf -o "$out/fuzz_$target"
 done
 for target in $targets; do
   mkdir -p "$out/corpus_$target"

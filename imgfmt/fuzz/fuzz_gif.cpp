@@ -7,6 +7,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LumoGifLoadInfo info{};
     LumoGifReader reader = nullptr;
     if (LumoImgFmt_OpenGifReader(path, &info, &reader) != 0) return 0;
+    // Screens of many millions of pixels are valid but only slow the search down.
+    if (uint64_t(info.width) * info.height > (uint64_t(1) << 22)) {
+        LumoImgFmt_CloseGifReader(reader);
+        return 0;
+    }
     for (LumoUInt i = 0; i < info.frameCount && i < 16; ++i) {
         LumoImage image = nullptr;
         LumoUInt delay = 0;

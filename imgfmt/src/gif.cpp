@@ -172,7 +172,24 @@ LumoUInt hand_out(LumoGifReader r, LumoUInt* delay, LumoUInt imgType, LumoUInt o
     return LUMO_OK;
 }
 
+// The canvases are made at the first rendering, so that opening a file (as detection does)
+// costs only what the file holds.
+LumoUInt make_canvases(LumoGifReader r) {
+    if (!r->rgba.empty()) return LUMO_OK;
+    try {
+        r->indexes.resize(size_t(r->width) * r->height);
+        r->rgba.assign(r->indexes.size() * 4, 0);
+    } catch (const std::bad_alloc&) {
+        r->indexes.clear();
+        r->rgba.clear();
+        return LUMO_ERR_NO_MEMORY;
+    }
+    restart(r);
+    return LUMO_OK;
+}
+
 LumoUInt render_up_to(LumoGifReader r, int frame) {
+    if (LumoUInt rc = make_canvases(r)) return rc;
     if (frame < r->current) restart(r);
     while (r->current < frame) {
         if (LumoUInt rc = render(r, r->current + 1)) return rc;
@@ -215,13 +232,6 @@ LumoUInt open_reader(const char* path, LumoGifLoadInfo* info, LumoGifReader* rea
         return LUMO_ERR_NOT_THIS_FORMAT;
     r->width = uint32_t(r->gif->SWidth);
     r->height = uint32_t(r->gif->SHeight);
-    try {
-        r->indexes.resize(size_t(r->width) * r->height);
-        r->rgba.assign(r->indexes.size() * 4, 0);
-    } catch (const std::bad_alloc&) {
-        return LUMO_ERR_NO_MEMORY;
-    }
-    restart(r.get());
     if (info)
         *info = LumoGifLoadInfo{r->width, r->height, LumoUInt(r->gif->SColorResolution),
                                 LumoUInt(r->gif->ImageCount)};
@@ -241,6 +251,7 @@ LumoUInt load_frame(LumoGifReader reader, LumoUInt frame, LumoUInt* delay, LumoU
 LumoUInt next_frame(LumoGifReader reader, LumoUInt* frame, LumoUInt* delay, LumoUInt imgType,
                     LumoUInt origin, LumoImage* image) {
     if (!reader || !image_args_valid(imgType, origin, image)) return LUMO_ERR_INVALID_ARG;
+    if (LumoUInt rc = make_canvases(reader)) return rc;
     if (reader->current + 1 >= reader->gif->ImageCount) restart(reader);
     if (LumoUInt rc = render_up_to(reader, reader->current + 1)) return rc;
     if (frame) *frame = LumoUInt(reader->current);

@@ -350,6 +350,28 @@ TEST(AllocationLimits, SmallForgedFilesAreRefusedBeforeLargeAllocations) {
     }
 }
 
+// A GIF whose screen is 16000 x 16000 pixels is a valid file, but detecting it and opening a
+// reader on it cost only what the file holds: the canvas is made when a frame is rendered.
+TEST(AllocationLimits, AGifScreenIsMadeOnlyForRendering) {
+    TempDir dir;
+    std::string path = dir.file("screen.gif");
+    write_bytes(path, {'G', 'I', 'F', '8', '9', 'a', 0x80, 0x3E, 0x80, 0x3E, 0x80, 0,
+                       0,   0,   0,   0,   255, 255, 255,  0x2C, 0,    0,    0,    0,
+                       1,   0,   1,   0,   0,   2,   2,    0x4C, 0x01, 0,    0x3B});
+    LumoUInt type = 0;
+    Cost detect = measure([&] { EXPECT_EQ(LumoImgFmt_GetImgFmtType(path.c_str(), &type), 0u); });
+    EXPECT_EQ(type, LUMO_IMGFMT_GIF);
+    LumoImageReader reader = nullptr;
+    Cost open = measure([&] { LumoImgFmt_OpenImageReader(path.c_str(), 0, &reader); });
+    ASSERT_NE(reader, nullptr);
+    LumoUInt pages = 0;
+    EXPECT_EQ(LumoImgFmt_GetImagePageCount(reader, &pages), 0u);
+    EXPECT_EQ(pages, 1u);
+    LumoImgFmt_CloseImageReader(reader);
+    EXPECT_LE(detect.peakGrowth, kLimit);
+    EXPECT_LE(open.peakGrowth, kLimit);
+}
+
 // The counting itself works, for the library's own allocations and for those of the libraries
 // below it: a real page costs what it holds.
 TEST(AllocationLimits, TheCounterSeesLargeAllocationsInEveryLibrary) {
