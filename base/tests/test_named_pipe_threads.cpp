@@ -125,22 +125,28 @@ TEST(NamedPipes, MissingServersAndBadHandshakesAreRefused) {
     // A peer that sends 0 as its process id.
     const std::string name = unique_name("zero");
     LumoNamedPipeServer server = nullptr;
+    // The socket lies in a private runtime folder of this test's own.
+    char runtime[] = "/tmp/qarn-pipe-test-XXXXXX";
+    ASSERT_NE(mkdtemp(runtime), nullptr);
+    const char* before = getenv("XDG_RUNTIME_DIR");
+    const std::string saved = before ? before : "";
+    setenv("XDG_RUNTIME_DIR", runtime, 1);
     ASSERT_EQ(LumoBase_OpenNamedPipeServer(name.c_str(), &server), 0u);
-    char folder[1024];
-    const char* runtime = getenv("XDG_RUNTIME_DIR");
-    LumoBase_GetTmpPath(folder, sizeof folder);
+    bool connected = false;
     std::thread peer([&] {
         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
-        std::string path =
-            (runtime ? std::string(runtime) + "/" : std::string(folder)) + "qarn-pipe-" + name;
+        std::string path = std::string(runtime) + "/qarn-pipe-" + name;
         std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+        connected = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        if (connected) {
             uint32_t zero = 0;
             (void)!write(fd, &zero, 4);
             char answer[4];
             (void)!read(fd, answer, 4);
+        } else {
+            LumoBase_NamedPipeServerStop(server);
         }
         close(fd);
     });
@@ -148,5 +154,12 @@ TEST(NamedPipes, MissingServersAndBadHandshakesAreRefused) {
     LumoUInt count = 0;
     EXPECT_EQ(LumoBase_NamedPipeServerRead(server, buffer, 4, &count), 1u);
     peer.join();
+    EXPECT_TRUE(connected);
     LumoBase_CloseNamedPipeServer(server);
+    if (before) {
+        setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+    } else {
+        unsetenv("XDG_RUNTIME_DIR");
+    }
+    rmdir(runtime);
 }
