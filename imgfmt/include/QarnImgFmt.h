@@ -263,4 +263,145 @@ LUMOIMGFMT_API LumoUInt LumoImgFmt_CloseTiffWriter(LumoTiffWriter writer);
 LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveTiffImage(LumoImage image, const LumoTiffSaveInfo* info,
                                                  const char* path);
 
+/* ---- GIF ------------------------------------------------------------------------------------ */
+
+typedef struct LumoGifLoadInfo {
+    LumoUInt width; /* logical screen */
+    LumoUInt height;
+    LumoUInt colorResolution;
+    LumoUInt frameCount;
+} LumoGifLoadInfo;
+
+/* The writer's screen; 0 takes the first frame's width or height. */
+typedef struct LumoGifSaveInfo {
+    LumoUInt width;
+    LumoUInt height;
+} LumoGifSaveInfo;
+
+typedef struct LumoGifReaderRecord* LumoGifReader;
+typedef struct LumoGifWriterRecord* LumoGifWriter;
+
+LUMOIMGFMT_API LumoUInt LumoImgFmt_CheckGifFile(const char* path, LumoUInt* isGif);
+/* Frames are rendered one after another onto a canvas of the screen's size. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_OpenGifReader(const char* path, LumoGifLoadInfo* info,
+                                                 LumoGifReader* reader);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadImageFromGifReader(LumoGifReader reader, LumoUInt frame,
+                                                          LumoUInt* delay, LumoUInt imgType,
+                                                          LumoUInt origin, LumoImage* image);
+/* The next frame, the first again after the last. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_RetrieveImageFromGifReader(LumoGifReader reader, LumoUInt* frame,
+                                                              LumoUInt* delay, LumoUInt imgType,
+                                                              LumoUInt origin, LumoImage* image);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_CloseGifReader(LumoGifReader reader);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadGifImage(const char* path, LumoGifLoadInfo* info,
+                                                LumoUInt* delay, LumoUInt imgType, LumoUInt origin,
+                                                LumoImage* image);
+/* Frames are centred on the screen over the background (0x00BBGGRR, -1 white), reduced to 256
+ * colours and written, looping for ever, when the writer closes; an existing file stays
+ * untouched until then. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_OpenGifWriter(const char* path, const LumoGifSaveInfo* info,
+                                                 LumoGifWriter* writer);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveImageToGifWriter(LumoGifWriter writer, LumoUInt delay,
+                                                        LumoUInt background, LumoImage image);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_CloseGifWriter(LumoGifWriter writer);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveGifImage(LumoImage image, const LumoGifSaveInfo* info,
+                                                LumoUInt delay, LumoUInt background,
+                                                const char* path);
+
+/* ---- JPEG 2000 ------------------------------------------------------------------------------ */
+
+typedef struct LumoJp2LoadInfo {
+    LumoUInt width;
+    LumoUInt height;
+    LumoUInt components;
+    LumoUInt xPelsPerMeter; /* always 0: the file's resolution is not read */
+    LumoUInt yPelsPerMeter;
+} LumoJp2LoadInfo;
+
+typedef struct LumoJp2SaveInfo {
+    float rate;             /* compression ratio of the one quality layer; default 10 */
+    LumoUInt xPelsPerMeter; /* not stored */
+    LumoUInt yPelsPerMeter;
+} LumoJp2SaveInfo;
+
+/* JP2 files only (a bare codestream is refused); sRGB, sYCC and gray. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_CheckJp2File(const char* path, LumoUInt* isJp2);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadJp2Image(const char* path, LumoJp2LoadInfo* info,
+                                                LumoUInt imgType, LumoUInt origin,
+                                                LumoImage* image);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveJp2Image(LumoImage image, const LumoJp2SaveInfo* info,
+                                                const char* path);
+
+/* ---- PDF and OFD ---------------------------------------------------------------------------- */
+
+/* A page of a PDF or OFD reader: PDF pages in points at zoom 1 (rounded up) and 24 bits; OFD
+ * pages as their JPEG image's pixels and components x 8. */
+typedef struct LumoPdfPageInfo {
+    LumoUInt width;
+    LumoUInt height;
+    LumoUInt bitsPerPixel;
+} LumoPdfPageInfo;
+
+typedef struct LumoPdfReaderRecord* LumoPdfReader;
+typedef struct LumoPdfImageWriterRecord* LumoPdfImageWriter;
+
+/* PDF files are read through the renderer plug-in libQarnImgFmtPdf.so beside this library:
+ * without it (10) no file is a PDF. Files must begin with "%PDF" (else 11). */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_CheckPdfFile(const char* path, LumoUInt* isPdf);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_OpenPdfReader(const char* path, LumoPdfReader* reader);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_GetPdfPageCount(LumoPdfReader reader, LumoUInt* count);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_GetPdfPageInfo(LumoPdfReader reader, LumoUInt page,
+                                                  LumoPdfPageInfo* info);
+/* The page rendered at the zoom (DPI = zoom x 72 + 0.5); pages beyond the last give 0x2001. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadImageFromPdfReader(LumoPdfReader reader, LumoUInt page,
+                                                          float xZoom, float yZoom,
+                                                          LumoUInt imgType, LumoUInt origin,
+                                                          LumoImage* image);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_ClosePdfReader(LumoPdfReader reader);
+/* Page 0 at 200 DPI. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadPdfImage(const char* path, LumoPdfPageInfo* info,
+                                                LumoUInt imgType, LumoUInt origin,
+                                                LumoImage* image);
+/* One JPEG image per page, the page as large as the image at its resolution; the file takes the
+ * path's place when the writer closes. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_OpenPdfImageWriter(const char* path, LumoPdfImageWriter* writer);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveJpegImageToPdfImageWriter(LumoPdfImageWriter writer,
+                                                                 LumoImage image,
+                                                                 const LumoJpegSaveInfo* info);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_ClosePdfImageWriter(LumoPdfImageWriter writer);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_SavePdfJpegImage(LumoImage image, const LumoJpegSaveInfo* info,
+                                                    const char* path);
+
+/* ---- OFD ------------------------------------------------------------------------------------ */
+
+typedef struct LumoOfdReaderRecord* LumoOfdReader;
+typedef struct LumoOfdImageWriterRecord* LumoOfdImageWriter;
+
+/* OFD packages of one background JPEG image per page, in the layout the writer makes (parts
+ * under "Doc_0"). Part names read from a package that leave it ("..", a leading "/") or exceed
+ * 127 bytes are refused with 0x2001. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_OpenOfdImageWriter(const char* path, LumoOfdImageWriter* writer);
+/* The page size follows the image's pixels and its resolution (or the record's density). */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveJpegImageToOfdImageWriter(LumoOfdImageWriter writer,
+                                                                 LumoImage image,
+                                                                 const LumoJpegSaveInfo* info);
+/* Writes the package (4 when it cannot be written). */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_CloseOfdImageWriter(LumoOfdImageWriter writer);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveOfdJpegImage(LumoImage image, const LumoJpegSaveInfo* info,
+                                                    const char* path);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_OpenOfdReader(const char* path, LumoOfdReader* reader);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_GetOfdPageCount(LumoOfdReader reader, LumoUInt* count);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_GetOfdPageInfo(LumoOfdReader reader, LumoUInt page,
+                                                  LumoPdfPageInfo* info);
+/* The zoom is accepted and not used: a page is its image. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadImageFromOfdReader(LumoOfdReader reader, LumoUInt page,
+                                                          float xZoom, float yZoom,
+                                                          LumoUInt imgType, LumoUInt origin,
+                                                          LumoImage* image);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_CloseOfdReader(LumoOfdReader reader);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_LoadOfdImage(const char* path, LumoPdfPageInfo* info,
+                                                LumoUInt imgType, LumoUInt origin,
+                                                LumoImage* image);
+LUMOIMGFMT_API LumoUInt LumoImgFmt_CheckOfdFile(const char* path, LumoUInt* isOfd);
+
 #endif

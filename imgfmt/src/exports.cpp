@@ -2,7 +2,11 @@
 #include "QarnImgFmt.h"
 #include "bmp_codec.h"
 #include "generic.h"
+#include "gif_codec.h"
+#include "jp2_codec.h"
 #include "jpeg_codec.h"
+#include "ofd_codec.h"
+#include "pdf_codec.h"
 #include "png_codec.h"
 #include "pnm_codec.h"
 #include "registry.h"
@@ -160,4 +164,130 @@ LumoUInt LumoImgFmt_SaveImageToTiffWriter(LumoTiffWriter writer, LumoImage image
 LumoUInt LumoImgFmt_CloseTiffWriter(LumoTiffWriter writer) { return tiff::close(writer); }
 LumoUInt LumoImgFmt_SaveTiffImage(LumoImage image, const LumoTiffSaveInfo* info, const char* path) {
     return tiff::save(image, info, path);
+}
+
+// ---- GIF ----
+
+LumoUInt LumoImgFmt_CheckGifFile(const char* path, LumoUInt* isGif) {
+    return gif::check(path, isGif);
+}
+LumoUInt LumoImgFmt_OpenGifReader(const char* path, LumoGifLoadInfo* info, LumoGifReader* reader) {
+    return gif::open_reader(path, info, reader);
+}
+LumoUInt LumoImgFmt_LoadImageFromGifReader(LumoGifReader reader, LumoUInt frame, LumoUInt* delay,
+                                           LumoUInt imgType, LumoUInt origin, LumoImage* image) {
+    return gif::load_frame(reader, frame, delay, imgType, origin, image);
+}
+LumoUInt LumoImgFmt_RetrieveImageFromGifReader(LumoGifReader reader, LumoUInt* frame,
+                                               LumoUInt* delay, LumoUInt imgType, LumoUInt origin,
+                                               LumoImage* image) {
+    return gif::next_frame(reader, frame, delay, imgType, origin, image);
+}
+LumoUInt LumoImgFmt_CloseGifReader(LumoGifReader reader) { return gif::close_reader(reader); }
+LumoUInt LumoImgFmt_LoadGifImage(const char* path, LumoGifLoadInfo* info, LumoUInt* delay,
+                                 LumoUInt imgType, LumoUInt origin, LumoImage* image) {
+    return gif::load(path, info, delay, imgType, origin, image);
+}
+LumoUInt LumoImgFmt_OpenGifWriter(const char* path, const LumoGifSaveInfo* info,
+                                  LumoGifWriter* writer) {
+    return gif::open_writer(path, info, writer);
+}
+LumoUInt LumoImgFmt_SaveImageToGifWriter(LumoGifWriter writer, LumoUInt delay, LumoUInt background,
+                                         LumoImage image) {
+    return gif::add_frame(writer, delay, background, image);
+}
+LumoUInt LumoImgFmt_CloseGifWriter(LumoGifWriter writer) { return gif::close_writer(writer); }
+LumoUInt LumoImgFmt_SaveGifImage(LumoImage image, const LumoGifSaveInfo* info, LumoUInt delay,
+                                 LumoUInt background, const char* path) {
+    return gif::save(image, info, delay, background, path);
+}
+
+// ---- JPEG 2000 ----
+
+LumoUInt LumoImgFmt_CheckJp2File(const char* path, LumoUInt* isJp2) {
+    return jp2::check(path, isJp2);
+}
+LumoUInt LumoImgFmt_LoadJp2Image(const char* path, LumoJp2LoadInfo* info, LumoUInt imgType,
+                                 LumoUInt origin, LumoImage* image) {
+    return jp2::load(path, info, imgType, origin, image);
+}
+LumoUInt LumoImgFmt_SaveJp2Image(LumoImage image, const LumoJp2SaveInfo* info, const char* path) {
+    return jp2::save(image, info, path);
+}
+
+// ---- PDF ----
+
+LumoUInt LumoImgFmt_CheckPdfFile(const char* path, LumoUInt* isPdf) {
+    return pdf::check(path, isPdf);
+}
+LumoUInt LumoImgFmt_OpenPdfReader(const char* path, LumoPdfReader* reader) {
+    return pdf::open_reader(path, reader);
+}
+LumoUInt LumoImgFmt_GetPdfPageCount(LumoPdfReader reader, LumoUInt* count) {
+    return pdf::page_count(reader, count);
+}
+LumoUInt LumoImgFmt_GetPdfPageInfo(LumoPdfReader reader, LumoUInt page, LumoPdfPageInfo* info) {
+    return pdf::page_info(reader, page, info);
+}
+LumoUInt LumoImgFmt_LoadImageFromPdfReader(LumoPdfReader reader, LumoUInt page, float xZoom,
+                                           float yZoom, LumoUInt imgType, LumoUInt origin,
+                                           LumoImage* image) {
+    return pdf::render(reader, page, xZoom, yZoom, imgType, origin, image);
+}
+LumoUInt LumoImgFmt_ClosePdfReader(LumoPdfReader reader) { return pdf::close_reader(reader); }
+LumoUInt LumoImgFmt_LoadPdfImage(const char* path, LumoPdfPageInfo* info, LumoUInt imgType,
+                                 LumoUInt origin, LumoImage* image) {
+    return pdf::load(path, info, imgType, origin, image);
+}
+LumoUInt LumoImgFmt_OpenPdfImageWriter(const char* path, LumoPdfImageWriter* writer) {
+    return pdf::open_writer(path, writer);
+}
+LumoUInt LumoImgFmt_SaveJpegImageToPdfImageWriter(LumoPdfImageWriter writer, LumoImage image,
+                                                  const LumoJpegSaveInfo* info) {
+    return pdf::add_page(writer, image, info);
+}
+LumoUInt LumoImgFmt_ClosePdfImageWriter(LumoPdfImageWriter writer) {
+    return pdf::close_writer(writer);
+}
+LumoUInt LumoImgFmt_SavePdfJpegImage(LumoImage image, const LumoJpegSaveInfo* info,
+                                     const char* path) {
+    return pdf::save(image, info, path);
+}
+
+// ---- OFD ----
+
+LumoUInt LumoImgFmt_OpenOfdImageWriter(const char* path, LumoOfdImageWriter* writer) {
+    return ofd::open_writer(path, writer);
+}
+LumoUInt LumoImgFmt_SaveJpegImageToOfdImageWriter(LumoOfdImageWriter writer, LumoImage image,
+                                                  const LumoJpegSaveInfo* info) {
+    return ofd::add_page(writer, image, info);
+}
+LumoUInt LumoImgFmt_CloseOfdImageWriter(LumoOfdImageWriter writer) {
+    return ofd::close_writer(writer);
+}
+LumoUInt LumoImgFmt_SaveOfdJpegImage(LumoImage image, const LumoJpegSaveInfo* info,
+                                     const char* path) {
+    return ofd::save(image, info, path);
+}
+LumoUInt LumoImgFmt_OpenOfdReader(const char* path, LumoOfdReader* reader) {
+    return ofd::open_reader(path, reader);
+}
+LumoUInt LumoImgFmt_GetOfdPageCount(LumoOfdReader reader, LumoUInt* count) {
+    return ofd::page_count(reader, count);
+}
+LumoUInt LumoImgFmt_GetOfdPageInfo(LumoOfdReader reader, LumoUInt page, LumoPdfPageInfo* info) {
+    return ofd::page_info(reader, page, info);
+}
+LumoUInt LumoImgFmt_LoadImageFromOfdReader(LumoOfdReader reader, LumoUInt page, float, float,
+                                           LumoUInt imgType, LumoUInt origin, LumoImage* image) {
+    return ofd::load_page(reader, page, imgType, origin, image);
+}
+LumoUInt LumoImgFmt_CloseOfdReader(LumoOfdReader reader) { return ofd::close_reader(reader); }
+LumoUInt LumoImgFmt_LoadOfdImage(const char* path, LumoPdfPageInfo* info, LumoUInt imgType,
+                                 LumoUInt origin, LumoImage* image) {
+    return ofd::load(path, info, imgType, origin, image);
+}
+LumoUInt LumoImgFmt_CheckOfdFile(const char* path, LumoUInt* isOfd) {
+    return ofd::check(path, isOfd);
 }

@@ -290,6 +290,26 @@ std::vector<Forged> forged_files(const TempDir& dir) {
     out.push_back({"pgm", std::vector<unsigned char>(pgm.begin(), pgm.end())});
     std::string pbm = "P1\n16384 16384\n" + std::string(24, '0');
     out.push_back({"pbm-plain", std::vector<unsigned char>(pbm.begin(), pbm.end())});
+    // A GIF of a small screen whose frame claims 16000 x 16000 pixels; Sun raster, PCX and TGA
+    // headers claiming pages of the cap.
+    out.push_back({"gif-frame", {'G',  'I',  'F',  '8',  '9', 'a', 16,  0,    8,    0, 0x80, 0,
+                                 0,    0,    0,    0,    255, 255, 255, 0x2C, 0,    0, 0,    0,
+                                 0x80, 0x3E, 0x80, 0x3E, 0,   2,   2,   0x4C, 0x01, 0, 0x3B}});
+    std::vector<unsigned char> ras(32, 0);
+    put32be(ras, 0, 0x59A66A95u), put32be(ras, 4, 16000), put32be(ras, 8, 16000);
+    put32be(ras, 12, 8), put32be(ras, 20, 2);
+    ras.insert(ras.end(), {0x80, 0xFF, 0});
+    out.push_back({"ras-rle", ras});
+    std::vector<unsigned char> pcx(128, 0);
+    pcx[0] = 0x0A, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[65] = 1;
+    put16le(pcx, 8, 15999), put16le(pcx, 10, 15999), put16le(pcx, 66, 16000);
+    pcx.insert(pcx.end(), {0xFF, 0});
+    out.push_back({"pcx-rle", pcx});
+    std::vector<unsigned char> tga(18, 0);
+    tga[2] = 11, tga[16] = 8;
+    put16le(tga, 12, 16000), put16le(tga, 14, 16000);
+    tga.insert(tga.end(), {0xFF, 0});
+    out.push_back({"tga-rle", tga});
     return out;
 }
 
@@ -328,6 +348,28 @@ TEST(AllocationLimits, SmallForgedFilesAreRefusedBeforeLargeAllocations) {
         EXPECT_LE(pages.peakGrowth, kLimit);
         EXPECT_LE(pages.largestRequest, kLimit);
     }
+}
+
+// A GIF whose screen is 16000 x 16000 pixels is a valid file, but detecting it and opening a
+// reader on it cost only what the file holds: the canvas is made when a frame is rendered.
+TEST(AllocationLimits, AGifScreenIsMadeOnlyForRendering) {
+    TempDir dir;
+    std::string path = dir.file("screen.gif");
+    write_bytes(path, {'G', 'I', 'F', '8', '9', 'a', 0x80, 0x3E, 0x80, 0x3E, 0x80, 0,
+                       0,   0,   0,   0,   255, 255, 255,  0x2C, 0,    0,    0,    0,
+                       1,   0,   1,   0,   0,   2,   2,    0x4C, 0x01, 0,    0x3B});
+    LumoUInt type = 0;
+    Cost detect = measure([&] { EXPECT_EQ(LumoImgFmt_GetImgFmtType(path.c_str(), &type), 0u); });
+    EXPECT_EQ(type, LUMO_IMGFMT_GIF);
+    LumoImageReader reader = nullptr;
+    Cost open = measure([&] { LumoImgFmt_OpenImageReader(path.c_str(), 0, &reader); });
+    ASSERT_NE(reader, nullptr);
+    LumoUInt pages = 0;
+    EXPECT_EQ(LumoImgFmt_GetImagePageCount(reader, &pages), 0u);
+    EXPECT_EQ(pages, 1u);
+    LumoImgFmt_CloseImageReader(reader);
+    EXPECT_LE(detect.peakGrowth, kLimit);
+    EXPECT_LE(open.peakGrowth, kLimit);
 }
 
 // The counting itself works, for the library's own allocations and for those of the libraries

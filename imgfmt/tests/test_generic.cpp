@@ -42,6 +42,16 @@ const FormatCase kCases[] = {
     {".pbm", LUMO_IMGFMT_PNM, LUMO_IMAGE_BINARY, 0, false, "/usr/bin/identify"},
     {".pgm", LUMO_IMGFMT_PNM, LUMO_IMAGE_GRAY, 0, false, "/usr/bin/identify"},
     {".ppm", LUMO_IMGFMT_PNM, LUMO_IMAGE_RGB, 0, false, "/usr/bin/identify"},
+    {".jp2", LUMO_IMGFMT_JP2, LUMO_IMAGE_RGB, 24, false, "/usr/bin/identify"},
+    {".gif", LUMO_IMGFMT_GIF, LUMO_IMAGE_RGB, 48, false, "/usr/bin/identify"},
+    {".tga", LUMO_IMGFMT_TGA, LUMO_IMAGE_GRAY, 0, false, "/usr/bin/identify"},
+    {".tga", LUMO_IMGFMT_TGA, LUMO_IMAGE_RGB, 0, false, "/usr/bin/identify"},
+    {".tga", LUMO_IMGFMT_TGA, LUMO_IMAGE_RGBA, 0, false, "/usr/bin/identify"},
+    {".pcx", LUMO_IMGFMT_PCX, LUMO_IMAGE_BINARY, 0, true, "/usr/bin/identify"},
+    {".pcx", LUMO_IMGFMT_PCX, LUMO_IMAGE_GRAY, 0, true, "/usr/bin/identify"},
+    {".ras", LUMO_IMGFMT_RAS, LUMO_IMAGE_GRAY, 0, false, "/usr/bin/identify"},
+    {".ras", LUMO_IMGFMT_RAS, LUMO_IMAGE_RGB, 0, false, "/usr/bin/identify"},
+    {".ras", LUMO_IMGFMT_RAS, LUMO_IMAGE_RGBA, 0, false, "/usr/bin/identify"},
 };
 
 std::string case_name(const FormatCase& c) {
@@ -116,7 +126,7 @@ TEST(GenericRoundTrip, WriterAndReaderKeepPixelsAndDpiAndOtherProgramsReadTheFil
         ASSERT_EQ(LumoImgFmt_OpenImageWriter(path.c_str(), 0, &writer), 0u);
         LumoImgFmtSaveInfo save{100, 5, 90, 10.0f};
         ASSERT_EQ(LumoImgFmt_SaveImageToWriter(writer, picture.get(), &save), 0u);
-        if (c.format != LUMO_IMGFMT_TIFF) {
+        if (c.format != LUMO_IMGFMT_TIFF && c.format != LUMO_IMGFMT_GIF) {
             EXPECT_EQ(LumoImgFmt_SaveImageToWriter(writer, picture.get(), &save), 1u);
         }
         EXPECT_EQ(LumoImgFmt_CloseImageWriter(writer), 0u);
@@ -135,7 +145,7 @@ TEST(GenericRoundTrip, WriterAndReaderKeepPixelsAndDpiAndOtherProgramsReadTheFil
         ASSERT_EQ(LumoImgFmt_LoadImageFromReader(reader, 0, &info, 0, 0, &loaded), 0u);
         ImagePtr back(loaded);
         LumoImage extra = nullptr;
-        if (c.format != LUMO_IMGFMT_TIFF) {
+        if (c.format != LUMO_IMGFMT_TIFF && c.format != LUMO_IMGFMT_GIF) {
             EXPECT_EQ(LumoImgFmt_LoadImageFromReader(reader, 1, nullptr, 0, 0, &extra), 3u);
         }
         EXPECT_EQ(LumoImgFmt_CloseImageReader(reader), 0u);

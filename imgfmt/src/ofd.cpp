@@ -1,0 +1,565 @@
+// OFD packages. The writer keeps each part in a temporary file until the archive is written at
+// close; its XML is tinyxml2's printed form with CR LF line ends. The reader follows only the
+// layout the writer makes, and refuses part names that would leave the package.
+#include <strings.h>
+#include <tinyxml2.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "common.h"
+#include "file_io.h"
+#include "format.h"
+#include "jpeg_codec.h"
+#include "ofd_codec.h"
+
+struct LumoOfdImageWriterRecord {
+    zip_t* archive = nullptr;
+    std::vector<std::string> temporary;
+    LumoUInt pages = 0;
+    ~LumoOfdImageWriterRecord() {
+        if (archive) zip_discard(archive);
+        for (const std::string& t : temporary) LumoBase_DeleteFile(t.c_str());
+    }
+};
+
+struct LumoOfdReaderRecord {
+    zip_t* archive = nullptr;
+    std::vector<std::string> pages;
+    ~LumoOfdReaderRecord() {
+        if (archive) zip_discard(archive);
+    }
+};
+
+namespace qarn::imgfmt::ofd {
+namespace {
+
+using tinyxml2::XMLDocument;
+using tinyxml2::XMLElement;
+
+constexpr const char* kNamespace = "http://www.ofdspec.org/2016";
+// Part names are built in 128 bytes.
+constexpr size_t kMaxPartName = 127;
+// A deflated entry expands at most about 1032 times; an entry claiming more is forged.
+constexpr uint64_t kMaxExpansion = 1032;
+constexpr uint64_t kMaxPartBytes = uint64_t(1) << 30;
+
+std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string format_text(const char* format, ...) {
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+XMLElement* add(XMLDocument* doc, tinyxml2::XMLNode* parent, const char* name,
+                const char* text = nullptr) {
+    XMLElement* e = doc->NewElement(name);
+    if (text) e->SetText(text);
+    parent->InsertEndChild(e);
+    return e;
+}
+
+XMLElement* root(XMLDocument* doc, const char* name) {
+    XMLElement* e = add(doc, doc, name);
+    e->SetAttribute("xmlns:ofd", kNamespace);
+    return e;
+}
+
+// tinyxml2's printed form, lines ended by CR LF.
+std::string printed(const XMLDocument& doc) {
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    std::string out;
+    for (const char* c = printer.CStr(); *c; ++c) {
+        if (*c == '\n') out.push_back('\r');
+        out.push_back(*c);
+    }
+    return out;
+}
+
+LumoUInt new_temporary(std::string* path) {
+    char name[1024];
+    if (LumoBase_GetTmpFileName(nullptr, name, sizeof name) != LUMO_OK) return LUMO_ERR_FAIL;
+    *path = name;
+    return LUMO_OK;
+}
+
+// Adds the file under the entry name; on success the writer deletes it after the archive.
+LumoUInt add_file(LumoOfdImageWriter w, const std::string& file, const std::string& entry,
+                  bool utf8Name) {
+    zip_source_t* source = zip_source_file(w->archive, file.c_str(), 0, -1);
+    zip_flags_t flags = ZIP_FL_OVERWRITE | (utf8Name ? ZIP_FL_ENC_UTF_8 : 0);
+    if (!source || zip_file_add(w->archive, entry.c_str(), source, flags) < 0) {
+        if (source) zip_source_free(source);
+        LumoBase_DeleteFile(file.c_str());
+        return LUMO_ERR_FORMAT_LIBRARY;
+    }
+    w->temporary.push_back(file);
+    return LUMO_OK;
+}
+
+LumoUInt add_xml(LumoOfdImageWriter w, const XMLDocument& doc, const std::string& entry) {
+    std::string file;
+    if (LumoUInt rc = new_temporary(&file)) return rc;
+    const std::string text = printed(doc);
+    FILE* f = std::fopen(file.c_str(), "wb");
+    bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    if (f) ok = std::fclose(f) == 0 && ok;
+    if (!ok) {
+        LumoBase_DeleteFile(file.c_str());
+        return LUMO_ERR_FORMAT_LIBRARY;
+    }
+    return add_file(w, file, entry, true);
+}
+
+LumoUInt add_ofd_xml(LumoOfdImageWriter w) {
+    char uuid[64] = {};
+    if (LumoBase_GetUuid(uuid, sizeof uuid) != LUMO_OK) return LUMO_ERR_FAIL;
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char date[64] = {};
+    std::strftime(date, sizeof date, "%m/%d/%y %H:%M:%S", &local);
+    XMLDocument doc;
+    XMLElement* ofd = root(&doc, "ofd:OFD");
+    ofd->SetAttribute("DocType", "OFD");
+    ofd->SetAttribute("Version", "1.0");
+    XMLElement* body = add(&doc, ofd, "ofd:DocBody");
+    add(&doc, body, "ofd:DocRoot", "Doc_0/Document.xml");
+    XMLElement* info = add(&doc, body, "ofd:DocInfo");
+    add(&doc, info, "ofd:DocID", uuid);
+    add(&doc, info, "ofd:CreationDate", date);
+    add(&doc, info, "ofd:ModDate", date);
+    add(&doc, info, "ofd:Creator", "ofd");
+    add(&doc, info, "ofd:CreatorVersion", "1.0.0");
+    return add_xml(w, doc, "OFD.xml");
+}
+
+LumoUInt add_public_res_xml(LumoOfdImageWriter w) {
+    XMLDocument doc;
+    XMLElement* res = root(&doc, "ofd:Res");
+    res->SetAttribute("BaseLoc", "Res");
+    add(&doc, res, "ofd:Fonts");
+    return add_xml(w, doc, "Doc_0/PublicRes.xml");
+}
+
+LumoUInt add_page_xml(LumoOfdImageWriter w, LumoUInt n, float width, float height) {
+    const std::string folder = format_text("Doc_0/Pages/Page_%u", n);
+    zip_dir_add(w->archive, folder.c_str(), ZIP_FL_ENC_UTF_8);
+    const std::string box = format_text("0.000000 0.000000 %f %f", width, height);
+    XMLDocument doc;
+    XMLElement* page = root(&doc, "ofd:Page");
+    XMLElement* area = add(&doc, page, "ofd:Area");
+    add(&doc, area, "ofd:PhysicalBox", box.c_str());
+    XMLElement* content = add(&doc, page, "ofd:Content");
+    XMLElement* layer = add(&doc, content, "ofd:Layer");
+    layer->SetAttribute("ID", format_text("%u", 10 * n + 3).c_str());
+    layer->SetAttribute("Type", "Background");
+    XMLElement* object = add(&doc, layer, "ofd:ImageObject");
+    object->SetAttribute("ID", format_text("%u", 10 * n + 4).c_str());
+    object->SetAttribute("Boundary", box.c_str());
+    object->SetAttribute("ResourceID", format_text("%u", 10 * n + 2).c_str());
+    object->SetAttribute("CTM", format_text("%f 0 0 %f 0 0", width, height).c_str());
+    return add_xml(w, doc, folder + "/Content.xml");
+}
+
+LumoUInt add_document_xml(LumoOfdImageWriter w) {
+    XMLDocument doc;
+    XMLElement* document = root(&doc, "ofd:Document");
+    XMLElement* common = add(&doc, document, "ofd:CommonData");
+    add(&doc, common, "ofd:MaxUnitID", format_text("%u", 10 * w->pages + 2).c_str());
+    XMLElement* area = add(&doc, common, "ofd:PageArea");
+    add(&doc, area, "ofd:PhysicalBox",
+        format_text("0.000000 0.000000 %f %f", 210.0, 297.0).c_str());
+    add(&doc, common, "ofd:PublicRes", "PublicRes.xml");
+    add(&doc, common, "ofd:DocumentRes", "DocumentRes.xml");
+    XMLElement* pages = add(&doc, document, "ofd:Pages");
+    for (LumoUInt i = 0; i < w->pages; ++i) {
+        XMLElement* page = add(&doc, pages, "ofd:Page");
+        page->SetAttribute("ID", format_text("%u", 10 * i + 1).c_str());
+        page->SetAttribute("BaseLoc", format_text("Pages/Page_%u/Content.xml", i).c_str());
+    }
+    return add_xml(w, doc, "Doc_0/Document.xml");
+}
+
+LumoUInt add_document_res_xml(LumoOfdImageWriter w) {
+    XMLDocument doc;
+    XMLElement* res = root(&doc, "ofd:Res");
+    res->SetAttribute("BaseLoc", "Res");
+    XMLElement* media = add(&doc, res, "ofd:MultiMedias");
+    for (LumoUInt i = 0; i < w->pages; ++i) {
+        XMLElement* m = add(&doc, media, "ofd:MultiMedia");
+        m->SetAttribute("Type", "Image");
+        m->SetAttribute("ID", format_text("%u", 10 * i + 2).c_str());
+        add(&doc, m, "ofd:MediaFile", format_text("image_%u.jpg", i).c_str());
+    }
+    return add_xml(w, doc, "Doc_0/DocumentRes.xml");
+}
+
+bool folder_writable(const std::string& path) {
+    size_t slash = path.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    return ::access(folder.c_str(), W_OK | X_OK) == 0;
+}
+
+}  // namespace
+
+LumoUInt open_writer(const char* path, LumoOfdImageWriter* writer) {
+    if (!path || !writer) return LUMO_ERR_INVALID_ARG;
+    auto w = std::unique_ptr<LumoOfdImageWriterRecord>(new (std::nothrow) LumoOfdImageWriterRecord);
+    if (!w) return LUMO_ERR_NO_MEMORY;
+    const std::string file = native_path(path);
+    int error = 0;
+    // libzip writes the archive beside the path and renames it into place at close.
+    if (!folder_writable(file) ||
+        !(w->archive = zip_open(file.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error))) {
+        log_error("LumoOfdImageWriterImpl::Open: zip_open fail, %s", path);
+        return LUMO_ERR_FILE_ACCESS;
+    }
+    for (const char* folder : {"Doc_0", "Doc_0/Pages", "Doc_0/Res"})
+        zip_dir_add(w->archive, folder, ZIP_FL_ENC_UTF_8);
+    if (LumoUInt rc = add_ofd_xml(w.get())) return rc;
+    if (LumoUInt rc = add_public_res_xml(w.get())) return rc;
+    *writer = w.release();
+    return LUMO_OK;
+}
+
+LumoUInt add_page(LumoOfdImageWriter writer, LumoImage image, const LumoJpegSaveInfo* info) {
+    if (!writer) return LUMO_ERR_INVALID_ARG;
+    if (!writer->archive) return LUMO_ERR_FAIL;
+    const LumoUInt n = writer->pages;
+    std::string file;
+    if (LumoUInt rc = new_temporary(&file)) return rc;
+    if (LumoUInt rc = jpeg::save(image, info, file.c_str())) {
+        LumoBase_DeleteFile(file.c_str());
+        return rc;
+    }
+    if (LumoUInt rc = add_file(writer, file, format_text("Doc_0/Res/image_%u.jpg", n), false))
+        return rc;
+    LumoUInt xDpi = 0, yDpi = 0;
+    LumoBase_GetImageDpi(image, &xDpi, &yDpi);
+    if (info && info->densityUnit == 1) {
+        xDpi = info->xDensity, yDpi = info->yDensity;
+    } else if (info && info->densityUnit == 2) {
+        xDpi = dpcm_to_dpi(info->xDensity), yDpi = dpcm_to_dpi(info->yDensity);
+    }
+    LumoImageInfo ii;
+    LumoBase_GetImageInfo(image, &ii);
+    const float width = xDpi ? float(ii.width) * 25.4f / float(xDpi) : 0.0f;
+    const float height = yDpi ? float(ii.height) * 25.4f / float(yDpi) : 0.0f;
+    add_page_xml(writer, n, width, height);
+    ++writer->pages;
+    return LUMO_OK;
+}
+
+LumoUInt close_writer(LumoOfdImageWriter writer) {
+    if (!writer) return LUMO_ERR_INVALID_ARG;
+    if (!writer->archive) return LUMO_ERR_FAIL;
+    LumoUInt rc = add_document_xml(writer);
+    if (rc == LUMO_OK) rc = add_document_res_xml(writer);
+    if (zip_close(writer->archive) == 0) {
+        writer->archive = nullptr;
+    } else {
+        log_error("LumoOfdImageWriterImpl::Close: zip_close fail, %s",
+                  zip_strerror(writer->archive));
+        rc = LUMO_ERR_FILE_ACCESS;
+    }
+    delete writer;  // discards an archive that could not be written, deletes the temporary files
+    return rc;
+}
+
+LumoUInt save(LumoImage image, const LumoJpegSaveInfo* info, const char* path) {
+    if (!path) return LUMO_ERR_INVALID_ARG;
+    LumoOfdImageWriter writer = nullptr;
+    if (LumoUInt rc = open_writer(path, &writer)) return rc;
+    LumoUInt rc = add_page(writer, image, info);
+    LumoUInt closed = close_writer(writer);
+    return rc ? rc : closed;
+}
+
+namespace {
+
+// A part name read from a package must stay inside it and fit the name buffers.
+bool inside_package(const std::string& name) {
+    if (name.empty() || name.size() > kMaxPartName || name[0] == '/' ||
+        name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+LumoUInt read_entry(LumoOfdReader r, const std::string& name, std::vector<uint8_t>* bytes,
+                    bool terminate) {
+    if (!inside_package(name)) return LUMO_ERR_FORMAT_LIBRARY;
+    zip_int64_t index = zip_name_locate(r->archive, name.c_str(), ZIP_FL_NOCASE);
+    zip_stat_t st;
+    if (index < 0 || zip_stat_index(r->archive, zip_uint64_t(index), 0, &st) != 0 ||
+        !(st.valid & ZIP_STAT_SIZE) || st.size == 0)
+        return LUMO_ERR_FORMAT_LIBRARY;
+    const uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : st.size;
+    if (st.size > kMaxPartBytes || st.size > compressed * kMaxExpansion + 1024)
+        return LUMO_ERR_FORMAT_LIBRARY;
+    try {
+        bytes->resize(size_t(st.size) + (terminate ? 1 : 0), 0);
+    } catch (const std::bad_alloc&) {
+        return LUMO_ERR_NO_MEMORY;
+    }
+    zip_file_t* f = zip_fopen_index(r->archive, zip_uint64_t(index), 0);
+    if (!f) return LUMO_ERR_FORMAT_LIBRARY;
+    zip_int64_t got = zip_fread(f, bytes->data(), st.size);
+    zip_fclose(f);
+    return got == zip_int64_t(st.size) ? LumoUInt(LUMO_OK) : LumoUInt(LUMO_ERR_FORMAT_LIBRARY);
+}
+
+LumoUInt read_xml(LumoOfdReader r, const std::string& name, XMLDocument* doc, bool* parsed) {
+    std::vector<uint8_t> text;
+    if (LumoUInt rc = read_entry(r, name, &text, true)) return rc;
+    *parsed = doc->Parse(reinterpret_cast<const char*>(text.data()), text.size() - 1) ==
+              tinyxml2::XML_SUCCESS;
+    return LUMO_OK;
+}
+
+const char* attribute(const XMLElement* e, const char* name) {
+    return e ? e->Attribute(name) : nullptr;
+}
+
+bool is_background(const XMLElement* layer) {
+    const char* type = attribute(layer, "Type");
+    return type && strcasecmp(type, "Background") == 0;
+}
+
+// The entry name of page i's image.
+LumoUInt page_image(LumoOfdReader r, LumoUInt page, std::string* entry) {
+    XMLDocument content;
+    bool parsed = false;
+    if (LumoUInt rc = read_xml(r, "Doc_0/" + r->pages[page], &content, &parsed)) return rc;
+    const char* resource = nullptr;
+    if (parsed && content.RootElement()) {
+        const XMLElement* body = content.RootElement()->FirstChildElement("ofd:Content");
+        const XMLElement* layer = body ? body->FirstChildElement("ofd:Layer") : nullptr;
+        while (layer && !is_background(layer)) layer = layer->NextSiblingElement("ofd:Layer");
+        const XMLElement* object = layer ? layer->FirstChildElement("ofd:ImageObject") : nullptr;
+        resource = attribute(object, "ResourceID");
+    }
+    if (!resource) return LUMO_ERR_FORMAT_LIBRARY;
+    XMLDocument res;
+    if (LumoUInt rc = read_xml(r, "Doc_0/DocumentRes.xml", &res, &parsed)) return rc;
+    const char* media = nullptr;
+    if (parsed && res.RootElement()) {
+        const XMLElement* all = res.RootElement()->FirstChildElement("ofd:MultiMedias");
+        for (const XMLElement* m = all ? all->FirstChildElement("ofd:MultiMedia") : nullptr; m;
+             m = m->NextSiblingElement("ofd:MultiMedia")) {
+            const char* id = attribute(m, "ID");
+            if (id && strcasecmp(id, resource) == 0) {
+                const XMLElement* file = m->FirstChildElement("ofd:MediaFile");
+                media = file ? file->GetText() : nullptr;
+                break;
+            }
+        }
+    }
+    if (!media) return LUMO_ERR_FORMAT_LIBRARY;
+    *entry = std::string("Doc_0/Res/") + media;
+    return LUMO_OK;
+}
+
+LumoUInt read_jpeg(LumoOfdReader r, const std::string& entry, LumoJpegLoadInfo* info,
+                   LumoUInt imgType, LumoUInt origin, LumoImage* image) {
+    std::vector<uint8_t> bytes;
+    if (LumoUInt rc = read_entry(r, entry, &bytes, false)) return rc;
+    LumoBuffer buffer = nullptr;
+    if (LumoUInt rc = LumoBase_CreateBufferWithData(bytes.data(), bytes.size(), &buffer)) return rc;
+    LumoUInt rc = jpeg::load_buffer(buffer, info, imgType, origin, image);
+    LumoBase_DestroyBuffer(buffer);
+    return rc;
+}
+
+}  // namespace
+
+LumoUInt open_reader(const char* path, LumoOfdReader* reader) {
+    if (!path || !reader) return LUMO_ERR_INVALID_ARG;
+    const std::string file = native_path(path);
+    if (!file_exists(file)) return LUMO_ERR_NOT_FOUND;
+    auto r = std::unique_ptr<LumoOfdReaderRecord>(new (std::nothrow) LumoOfdReaderRecord);
+    if (!r) return LUMO_ERR_NO_MEMORY;
+    int error = 0;
+    if (!(r->archive = zip_open(file.c_str(), ZIP_RDONLY, &error))) return LUMO_ERR_NOT_THIS_FORMAT;
+    XMLDocument doc;
+    bool parsed = false;
+    if (LumoUInt rc = read_xml(r.get(), "Doc_0/Document.xml", &doc, &parsed)) return rc;
+    const XMLElement* pages =
+        parsed && doc.RootElement() ? doc.RootElement()->FirstChildElement("ofd:Pages") : nullptr;
+    for (const XMLElement* p = pages ? pages->FirstChildElement("ofd:Page") : nullptr; p;
+         p = p->NextSiblingElement("ofd:Page")) {
+        if (const char* location = p->Attribute("BaseLoc")) r->pages.push_back(location);
+    }
+    *reader = r.release();
+    return LUMO_OK;
+}
+
+LumoUInt page_count(LumoOfdReader reader, LumoUInt* count) {
+    if (!reader) return LUMO_ERR_INVALID_ARG;
+    if (!count) return LUMO_ERR_INVALID_ARG;
+    *count = LumoUInt(reader->pages.size());
+    return LUMO_OK;
+}
+
+LumoUInt page_info(LumoOfdReader reader, LumoUInt page, LumoPdfPageInfo* info) {
+    if (!reader || !info || page >= reader->pages.size()) return LUMO_ERR_INVALID_ARG;
+    std::string entry;
+    if (LumoUInt rc = page_image(reader, page, &entry)) return rc;
+    LumoJpegLoadInfo ji{};
+    if (LumoUInt rc = read_jpeg(reader, entry, &ji, 0, 0, nullptr)) return rc;
+    *info = LumoPdfPageInfo{ji.width, ji.height, ji.components * 8};
+    return LUMO_OK;
+}
+
+LumoUInt load_page(LumoOfdReader reader, LumoUInt page, LumoUInt imgType, LumoUInt origin,
+                   LumoImage* image) {
+    if (!reader || origin > LUMO_ORIGIN_BOTTOM_LEFT || !image || page >= reader->pages.size())
+        return LUMO_ERR_INVALID_ARG;
+    std::string entry;
+    if (LumoUInt rc = page_image(reader, page, &entry)) return rc;
+    return read_jpeg(reader, entry, nullptr, imgType, origin, image);
+}
+
+LumoUInt close_reader(LumoOfdReader reader) {
+    if (!reader) return LUMO_ERR_INVALID_ARG;
+    delete reader;
+    return LUMO_OK;
+}
+
+LumoUInt load(const char* path, LumoPdfPageInfo* info, LumoUInt imgType, LumoUInt origin,
+              LumoImage* image) {
+    if (!path) return LUMO_ERR_INVALID_ARG;
+    LumoOfdReader reader = nullptr;
+    if (LumoUInt rc = open_reader(path, &reader)) return rc;
+    LumoUInt rc = LUMO_OK;
+    if (info) rc = page_info(reader, 0, info);
+    if (rc == LUMO_OK && image) rc = load_page(reader, 0, imgType, origin, image);
+    close_reader(reader);
+    return rc;
+}
+
+LumoUInt check(const char* path, LumoUInt* isOfd) {
+    if (!path || !isOfd) return LUMO_ERR_INVALID_ARG;
+    LumoOfdReader reader = nullptr;
+    if (LumoUInt rc = open_reader(path, &reader)) return rc;
+    *isOfd = 1;
+    close_reader(reader);
+    return LUMO_OK;
+}
+
+namespace {
+
+LumoJpegSaveInfo jpeg_record(LumoImage image, const LumoImgFmtSaveInfo& info) {
+    LumoUInt x = 0, y = 0;
+    LumoBase_GetImageDpi(image, &x, &y);
+    return LumoJpegSaveInfo{info.jpegQuality, 1, (unsigned short)x, (unsigned short)y};
+}
+
+class ofd_pages : public page_reader {
+public:
+    explicit ofd_pages(LumoOfdReader reader) : reader_(reader) {}
+    ~ofd_pages() override { close_reader(reader_); }
+    LumoUInt page_count(LumoUInt* count) override { return ofd::page_count(reader_, count); }
+    LumoUInt load_page(LumoUInt page, LumoImgFmtLoadInfo* info, LumoUInt imgType, LumoUInt origin,
+                       LumoImage* image) override {
+        if (info) {
+            LumoPdfPageInfo pi{};
+            if (LumoUInt rc = page_info(reader_, page, &pi)) return rc;
+            *info = LumoImgFmtLoadInfo{pi.width, pi.height, pi.bitsPerPixel, 0, 0};
+        }
+        if (!image) return LUMO_OK;
+        return ofd::load_page(reader_, page, imgType, origin, image);
+    }
+
+private:
+    LumoOfdReader reader_;
+};
+
+class ofd_page_writer : public page_writer {
+public:
+    explicit ofd_page_writer(LumoOfdImageWriter writer) : writer_(writer) {}
+    ~ofd_page_writer() override {
+        if (writer_) close_writer(writer_);
+    }
+    LumoUInt add_page(LumoImage image, const LumoImgFmtSaveInfo* info) override {
+        if (!info) return ofd::add_page(writer_, image, nullptr);
+        LumoJpegSaveInfo ji = jpeg_record(image, *info);
+        return ofd::add_page(writer_, image, &ji);
+    }
+    LumoUInt close() override {
+        LumoUInt rc = close_writer(writer_);
+        writer_ = nullptr;
+        return rc;
+    }
+
+private:
+    LumoOfdImageWriter writer_;
+};
+
+class ofd_image_format : public image_format {
+public:
+    LumoUInt type() const override { return LUMO_IMGFMT_OFD; }
+    bool multi_page() const override { return true; }
+    LumoUInt check(const char* path, LumoUInt* found) const override {
+        return ofd::check(path, found);
+    }
+    LumoUInt load(const char* path, LumoImgFmtLoadInfo* info, LumoUInt imgType, LumoUInt origin,
+                  LumoImage* image) const override {
+        if (!path || !load_args_valid(imgType, origin, image)) return LUMO_ERR_INVALID_ARG;
+        LumoPdfPageInfo pi{};
+        LumoUInt rc = ofd::load(path, info ? &pi : nullptr, imgType, origin, image);
+        if (rc == LUMO_OK && info)
+            *info = LumoImgFmtLoadInfo{pi.width, pi.height, pi.bitsPerPixel, 0, 0};
+        return rc;
+    }
+    LumoUInt save(LumoImage image, const LumoImgFmtSaveInfo* info,
+                  const char* path) const override {
+        if (!image || !path) return LUMO_ERR_INVALID_ARG;
+        if (!info) return ofd::save(image, nullptr, path);
+        LumoJpegSaveInfo ji = jpeg_record(image, *info);
+        return ofd::save(image, &ji, path);
+    }
+    LumoUInt open_reader(const char* path, std::unique_ptr<page_reader>* out) const override {
+        LumoOfdReader reader = nullptr;
+        if (LumoUInt rc = ofd::open_reader(path, &reader)) return rc;
+        out->reset(new ofd_pages(reader));
+        return LUMO_OK;
+    }
+    LumoUInt open_writer(const char* path, std::unique_ptr<page_writer>* out) const override {
+        LumoOfdImageWriter writer = nullptr;
+        if (LumoUInt rc = ofd::open_writer(path, &writer)) return rc;
+        out->reset(new ofd_page_writer(writer));
+        return LUMO_OK;
+    }
+};
+
+}  // namespace
+}  // namespace qarn::imgfmt::ofd
+
+namespace qarn::imgfmt {
+const image_format& ofd_format() {
+    static const ofd::ofd_image_format format;
+    return format;
+}
+}  // namespace qarn::imgfmt
