@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # A whole scan through the T5516 source, our manager and the build's access layer from a
 # simulated t72, as twain-probe (a TWAIN application) sees it: 3 duplex sheets by native, memory
-# and file transfer, each from a fresh simulator so that the sheets are the same ones, every
-# image compared pixel by pixel with what the access layer itself scans (qarn-scan); then a jam
-# at sheet 2 and a stop in the middle of the feed.
+# and file transfer (as BMP and as TIFF), each from a fresh simulator so that the sheets are the
+# same ones, every image compared pixel by pixel with what the access layer itself scans
+# (qarn-scan); then a jam at sheet 2 and a stop in the middle of the feed.
 #   scan_run.sh PROBE SOURCES_FOLDER USBSIM QARN_SCAN
 set -euo pipefail
 probe=$1 sources=$2 usbsim=$3 qarn_scan=$4
@@ -67,16 +67,26 @@ expect "session: memory, 6 image(s) taken"
 expect "live handles: 0"
 for i in 1 2 3 4 5 6; do same_pixels "$work/memory/image-00$i.pnm" "${reference[$((i - 1))]}"; done
 
-# File: BMP files written by the source.
-start_sim sheets=3
-scan "$work/file" --file -1 --format bmp || fail "the file scan failed"
-expect "session: file, 6 image(s) taken"
-expect "live handles: 0"
-for i in 1 2 3 4 5 6; do
-  identify "$work/file/image-00$i.bmp" >/dev/null 2>&1 || fail "identify cannot read image $i"
-  same_pixels "$work/file/image-00$i.bmp" "${reference[$((i - 1))]}"
+# File: the files the source writes, as BMP and as TIFF (the TIFF converted by the driver
+# through the access layer), each read by the file tools; no work file is left beside them.
+for format in bmp tiff; do
+  ext=${format/tiff/tif}
+  start_sim sheets=3
+  scan "$work/file-$format" --file -1 --format "$format" || fail "the $format file scan failed"
+  expect "session: file, 6 image(s) taken"
+  expect "live handles: 0"
+  for i in 1 2 3 4 5 6; do
+    file=$work/file-$format/image-00$i.$ext
+    if [ "$format" = tiff ]; then
+      tiffinfo "$file" >"$work/tiffinfo" 2>&1 || fail "tiffinfo cannot read image $i"
+      grep -q 'Image Width' "$work/tiffinfo" || fail "tiffinfo sees no image in $file"
+    fi
+    identify "$file" >/dev/null 2>&1 || fail "identify cannot read image $i"
+    same_pixels "$file" "${reference[$((i - 1))]}"
+  done
+  [ -z "$(ls "$work/file-$format" | grep -v "\.$ext\$")" ] ||
+    fail "work files were left: $(ls "$work/file-$format")"
 done
-[ -z "$(ls "$work/file" | grep -v '\.bmp$')" ] || fail "work files were left: $(ls "$work/file")"
 
 # A jam at sheet 2: sheet 1's two sides, then a failed transfer with PaperJam (20); the
 # source is back in state 5, where MSG_DISABLEDS is allowed.
