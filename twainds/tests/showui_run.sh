@@ -40,7 +40,8 @@ probe_pid=$!
 window=
 for _ in $(seq 400); do
   if grep -q '^image 1: native' "$work/log"; then
-    window=$(xdotool search --onlyvisible --name '^Dialog$' 2>/dev/null | head -n 1 || true)
+    # The probe's one visible window (its title follows the language pack).
+    window=$(xdotool search --onlyvisible --pid "$probe_pid" 2>/dev/null | head -n 1 || true)
     [ -n "$window" ] && break
   fi
   kill -0 "$probe_pid" 2>/dev/null || break
