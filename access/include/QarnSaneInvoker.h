@@ -374,6 +374,8 @@ public:
 
     // 136 to 144: user interface and settings.
     virtual bool ui_reserved() = 0;
+    // True when a settings dialog is shown; false when there is none to show, so that no scan
+    // or close code will come from one.
     virtual bool ui_show_setting(window_handle parent, bool with_scan) = 0;
     virtual bool ui_show_progress(window_handle parent, bool show) = 0;
     virtual std::int32_t ui_hide() = 0;

@@ -82,26 +82,9 @@ void veyra_ds::handle_scanner_event(std::int32_t code) {
         case event_ui_stop:
             if (invoker) invoker->stop();
             break;
-        case event_ui_scan: {
-            if (!invoker) break;
-            invoker->ui_show_progress(nullptr, true);
-            scanning.store(true);
-            std::int32_t error = invoker->start();
-            if (error != 0) {
-                ds_log("[%x - %s]Fatal: start scanning from setting UI failed with error %d",
-                       thread_tag(), state_name(state()).c_str(), error);
-                scanning.store(false);
-                if (close_queued.load())
-                    ds_log(
-                        "Notify CloseDs already triggerred, ignore Msg::CloseDsReq for start scan "
-                        "failed (%d)",
-                        error);
-            } else {
-                ds_log("Start scanning from UI callback SANE_EVENT_UI_SCAN_COMMAND.");
-                push_message(MSG_XFERREADY, k_notify_delay_ms, "scanner_event");
-            }
+        case event_ui_scan:
+            if (invoker) start_scan_with_progress(invoker);
             break;
-        }
         case event_ui_ok:
         case event_ui_cancel:
             if (scanning.load() && images_ended.load() != 0) break;
@@ -119,6 +102,26 @@ void veyra_ds::handle_scanner_event(std::int32_t code) {
             break;
     }
     release(invoker);
+}
+
+bool veyra_ds::start_scan_with_progress(sane::ISaneInvoker* invoker) {
+    invoker->ui_show_progress(nullptr, true);
+    scanning.store(true);
+    std::int32_t error = invoker->start();
+    if (error != 0) {
+        ds_log("[%x - %s]Fatal: start scanning from setting UI failed with error %d", thread_tag(),
+               state_name(state()).c_str(), error);
+        scanning.store(false);
+        if (close_queued.load())
+            ds_log(
+                "Notify CloseDs already triggerred, ignore Msg::CloseDsReq for start scan failed "
+                "(%d)",
+                error);
+        return false;
+    }
+    ds_log("Start scanning from UI callback SANE_EVENT_UI_SCAN_COMMAND.");
+    push_message(MSG_XFERREADY, k_notify_delay_ms, "scanner_event");
+    return true;
 }
 
 void veyra_ds::push_message(TW_UINT16 message, int delay_ms, const char* origin) {

@@ -184,6 +184,11 @@ public:
     void set_file_xfer_format(std::int32_t format) { file_xfer_format.store(format); }
 
 protected:
+    // The settings dialog's scan command: the progress display, then the scanner's start; true
+    // when the scan started (MSG_XFERREADY is queued).
+    bool start_scan_with_progress(sane::ISaneInvoker* invoker);
+    // An enable with ShowUI for which the scanner had no settings dialog to show.
+    void settings_dialog_missing(sane::ISaneInvoker* invoker, bool with_scan);
     void read_parent_window_flags(pTW_USERINTERFACE ui, bool ui_only, bool log);
     Result enable_ui_checked(pTW_USERINTERFACE ui, bool ui_only);
     Result pop_notification(bool wait, pTW_EVENT event);

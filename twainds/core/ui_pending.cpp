@@ -33,6 +33,7 @@ public:
     invoker_scope(const invoker_scope&) = delete;
     invoker_scope& operator=(const invoker_scope&) = delete;
     sane::ISaneInvoker* operator->() const { return invoker_; }
+    sane::ISaneInvoker* get() const { return invoker_; }
     explicit operator bool() const { return invoker_ != nullptr; }
 
 private:
@@ -154,9 +155,26 @@ void veyra_ds::ui_thread_main() {
         ui_event.reset();
         if (!running.load()) break;
         invoker_scope invoker(*this);
+        if (!invoker) continue;
         // The settings dialog is the settings library's; the access layer answers for it.
-        if (invoker) invoker->ui_show_setting(parent_window.load(), with_scan_button.load());
+        const bool with_scan = with_scan_button.load();
+        if (!invoker->ui_show_setting(parent_window.load(), with_scan))
+            settings_dialog_missing(invoker.get(), with_scan);
     }
+}
+
+// Without a dialog the application would wait for ever for a scan or a close that only the
+// dialog could ask for. The enable then scans at once, as the dialog's scan command does (with
+// the progress display), and ends as an enable without the user interface: the close request
+// follows the last image. With nothing to scan, or a scan that did not start, the source asks
+// to be closed.
+void veyra_ds::settings_dialog_missing(sane::ISaneInvoker* invoker, bool with_scan) {
+    ds_log("No settings dialog to show: %s", with_scan ? "scanning at once" : "asking to close");
+    if (with_scan) {
+        show_ui.store(false);
+        if (start_scan_with_progress(invoker)) return;
+    }
+    if (!close_queued.load()) push_message(MSG_CLOSEDSREQ, k_close_delay_ms, "ui_thread");
 }
 
 Result veyra_ds::pendingXfersGet(pTW_PENDINGXFERS data) {

@@ -62,6 +62,45 @@ TEST_F(Enable, WithUiShowsTheDialogOnTheSourcesThreadAndClearsModal) {
     EXPECT_TRUE(eventually([&] { return scanner->call_count("ui_show_setting") == 1; }));
 }
 
+TEST_F(Enable, WithUiAndNoSettingsDialogScansAtOnceAndAsksToCloseAfterTheLastImage) {
+    scanner->has_settings_dialog.store(false);
+    queue_image(8, 4, 3);
+    TW_USERINTERFACE ui{};
+    ui.ShowUI = 1;
+    ASSERT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    ASSERT_TRUE(wait_notices(1, 2000));
+    EXPECT_EQ(field(notices()[0].message), MSG_XFERREADY);
+    EXPECT_EQ(ds->state(), 6);
+    EXPECT_EQ(scanner->call_count("ui_show_progress 1"), 1);
+    EXPECT_EQ(scanner->call_count("start"), 1);
+
+    ds->set_state(7);
+    scanner->end_scan();
+    TW_UINT16 count = 9;
+    ASSERT_EQ(end_transfer(&count), TWRC_SUCCESS);
+    EXPECT_EQ(count, 0);
+    ASSERT_TRUE(wait_notices(2, 2000));
+    EXPECT_EQ(field(notices()[1].message), MSG_CLOSEDSREQ);
+}
+
+TEST_F(Enable, NoSettingsDialogAsksToCloseWhenThereIsNothingToScan) {
+    scanner->has_settings_dialog.store(false);
+    TW_USERINTERFACE ui{};
+    ui.ShowUI = 1;
+    // A start that fails, and a dialog without scan button (UI-only).
+    scanner->start_result.store(6);
+    ASSERT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS);
+    ASSERT_TRUE(wait_notices(1, 2000));
+    EXPECT_EQ(field(notices()[0].message), MSG_CLOSEDSREQ);
+    EXPECT_EQ(ds->state(), 5);
+
+    ASSERT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    ASSERT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDSUIONLY, &ui), TWRC_SUCCESS);
+    ASSERT_TRUE(wait_notices(2, 2000));
+    EXPECT_EQ(field(notices()[1].message), MSG_CLOSEDSREQ);
+    EXPECT_EQ(scanner->call_count("start"), 1);
+}
+
 TEST_F(Enable, WithUiWhileTheScannerIsOfflineIsNoDs) {
     scanner->online.store(false);
     TW_USERINTERFACE ui{};

@@ -49,23 +49,23 @@ bool scanner::ui_show_setting(window_handle parent, bool with_scan) {
         ui.show_setting_ui(reinterpret_cast<SANE_Handle>(std::uintptr_t(handle_)), parent,
                            &entry_table_, display_name_.c_str(), with_scan, ui_event_handler, this,
                            &progress_notify_, &progress_context_);
-    } else if (store_) {
-        if (with_scan) {
-            events_.clear();
-            images_.clear();
-            set_final_message("OK");
-        }
-        const std::string prefix = scheme_file_prefix(display_name_);
-        if (fallback_) {
-            fallback_->close_settings();
-            fallback_->show_settings(parent, handle_, with_scan, prefix,
-                                     config_folder_ + prefix + ".cfg", ui_event_handler, this);
-        } else {
-            QS_LOG(InfoLog, "No settings window of our own yet: the settings of %s are not shown.",
-                   display_name_.c_str());
-        }
+        return true;
     }
-    return true;
+    if (store_ && with_scan) {
+        events_.clear();
+        images_.clear();
+        set_final_message("OK");
+    }
+    if (store_ && fallback_) {
+        const std::string prefix = scheme_file_prefix(display_name_);
+        fallback_->close_settings();
+        return fallback_->show_settings(parent, handle_, with_scan, prefix,
+                                        config_folder_ + prefix + ".cfg", ui_event_handler, this);
+    }
+    // The caller learns that nothing is shown: no dialog will raise its scan or close codes.
+    QS_LOG(InfoLog, "No settings window of our own yet: the settings of %s are not shown.",
+           display_name_.c_str());
+    return false;
 }
 
 bool scanner::ui_show_progress(window_handle parent, bool show) {

@@ -119,8 +119,10 @@ TEST(DataSourceHost, OneDeviceOpens) {
     EXPECT_TRUE(s->has_ui());
     EXPECT_FALSE(s->ui_reserved());
     EXPECT_EQ(s->get_event(), 0);
-    // Without the settings library nothing is shown, and hiding answers 0.
+    // Without the settings library nothing is shown, and hiding answers 0; the caller learns
+    // that no settings dialog is there to raise the scan or close codes.
     EXPECT_TRUE(s->ui_show_progress(nullptr, true));
+    EXPECT_FALSE(s->ui_show_setting(nullptr, true));
     EXPECT_EQ(s->ui_hide(), 0);
 }
 

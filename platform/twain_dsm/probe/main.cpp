@@ -27,9 +27,9 @@ namespace {
 const char kUsage[] =
     "Usage: twain-probe [OPTION]...\n"
     "Opens a TWAIN manager, lists its sources, opens one, reads and sets capabilities, enables\n"
-    "it without its user interface, takes every image it offers and writes each as a file\n"
-    "(native transfers as BMP, memory transfers as PNM, file transfers as the source wrote\n"
-    "them), then closes everything.\n"
+    "it (without its user interface unless asked), takes every image it offers and writes each\n"
+    "as a file (native transfers as BMP, memory transfers as PNM, file transfers as the source\n"
+    "wrote them), then closes everything.\n"
     "\n"
     "  --dsm PATH        the manager library (default: libQarnTwainDsm.so beside this program's\n"
     "                    ../lib folder)\n"
@@ -42,6 +42,7 @@ const char kUsage[] =
     "  --stop-after N    stop the feeder (MSG_STOPFEEDER) after N images of each enable\n"
     "  --pixeltype TYPE  set ICAP_PIXELTYPE to rgb or gray before scanning\n"
     "  --out DIR         folder for the image files (default: the current folder)\n"
+    "  --show-ui         enable with ShowUI: the source shows its own user interface\n"
     "  --no-callback     register no callback: wait for MSG_XFERREADY by MSG_PROCESSEVENT\n"
     "  --timeout-ms N    how long to wait for MSG_XFERREADY (default 10000)\n"
     "  --open-close N    only open and close the source, N times (no capabilities, no scan)\n"
@@ -66,6 +67,7 @@ struct Options {
     bool any_session = false;
     int pixeltype = -1;
     bool callback = true;
+    bool show_ui = false;
     int timeout_ms = 10000;
     int open_close = 0;
     bool list_caps = false;
@@ -93,6 +95,8 @@ int parse_options(int argc, char** argv, Options& o) {
             o.list_caps = true;
         } else if (arg == "--set-cap" && (v = value()) && valid_set_spec(v)) {
             o.set_caps.push_back(v);
+        } else if (arg == "--show-ui") {
+            o.show_ui = true;
         } else if (arg == "--no-callback") {
             o.callback = false;
         } else if (arg == "--dsm" && (v = value())) {
@@ -591,7 +595,7 @@ bool Probe::session(TW_UINT16 mech, int count) {
         !set_if_served(CAP_XFERCOUNT, TWTY_INT16, static_cast<TW_UINT16>(count), "CAP_XFERCOUNT"))
         return false;
     TW_USERINTERFACE ui{};
-    ui.ShowUI = 0;
+    ui.ShowUI = o_.show_ui ? 1 : 0;
     ui.ModalUI = 0;
     if (!check(call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS,
                "MSG_ENABLEDS", &source_))

@@ -282,7 +282,7 @@ std::int32_t fake_scanner::convert_image(sane::image_conversion_record* record) 
 
 bool fake_scanner::ui_show_setting(sane::window_handle, bool with_scan) {
     note(with_scan ? "ui_show_setting scan" : "ui_show_setting");
-    return true;
+    return has_settings_dialog.load();
 }
 
 bool fake_scanner::ui_show_progress(sane::window_handle, bool show) {

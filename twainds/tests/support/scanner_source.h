@@ -84,6 +84,8 @@ public:
     std::atomic<std::int32_t> start_result{0};
     std::atomic<bool> online{true};
     std::atomic<bool> header_fails{false};
+    // What ui_show_setting answers: false for a scanner with no settings dialog to show.
+    std::atomic<bool> has_settings_dialog{true};
     std::string config;              // get_config's text
     std::string applied;             // what apply_config received
     std::vector<std::string> calls;  // start, stop, ui_show_setting, ... (under mutex)
