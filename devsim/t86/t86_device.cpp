@@ -603,16 +603,14 @@ transfer_result t86_device::on_bulk_out(transfer_context&, uint8_t endpoint, con
                                         size_t length) {
     if (endpoint != out_ep) return {error_not_found, 0};
     if (expect_payload_ && payload_ == payload::firmware) {
-        const uint64_t before = upgrade_received_;
         upgrade_received_ += length;
-        if (options_.upgrade_vanishes && before < (1u << 20) && upgrade_received_ >= (1u << 20)) {
-            // The board restarts halfway through the package.
+        expect_payload_ = upgrade_received_ >= upgrade_expected_ ? 0 : 1;
+        if (!expect_payload_ && options_.upgrade_vanishes) {
+            // The board restarts with the whole package before it answers.
             payload_ = payload::none;
-            expect_payload_ = 0;
             request_unplug();
             return {success, length};
         }
-        expect_payload_ = upgrade_received_ >= upgrade_expected_ ? 0 : 1;
         if (!expect_payload_) {
             payload_ = payload::none;
             reply(34, 0, 0);

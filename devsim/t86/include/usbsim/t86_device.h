@@ -35,7 +35,7 @@ struct t86_options {
     int bad_frames = 0;             // sheet K also sends frames at index 0 and past the total
     int corrupt = 0;                // one JPEG frame of sheet K is not a JPEG
     bool upgrade_stalls = false;    // the upgrade's progress never reaches "finished"
-    bool upgrade_vanishes = false;  // the device leaves once 1 MiB of the package arrived
+    bool upgrade_vanishes = false;  // the device leaves with the package, unanswered
     uint32_t reference_color = 0x01F0F5FA;  // flag bit 24, B, G, R
     bool backup_fails = false;              // a backup answers 3 (failed)
     // The system information (512/513) and the device log (80).

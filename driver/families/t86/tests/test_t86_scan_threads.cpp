@@ -521,7 +521,7 @@ TEST_F(T86Scan, ADeviceThatLeavesMidUpgradeEndsItWithItsFailure) {
     const uint32_t r = family_->upgrade_firmware(package.c_str());
     EXPECT_NE(r, 0u);
     EXPECT_NE(r, 0xDE14u);
-    EXPECT_LT(device_->upgrade_bytes(), 3u << 20);
+    EXPECT_EQ(device_->upgrade_bytes(), 3u << 20);
 }
 
 TEST_F(T86Scan, ABackupTheBoardReportsFailedIsAFailure) {
