@@ -38,6 +38,15 @@ void usage(FILE* out = stderr) {
         "       paper, width, height, colour, quality, seed, variety, hold, vid, pid,\n"
         "       serial, firmware, and no-paper|jam|double-feed|cover-open|staple|skew|\n"
         "       silent|unplug=SHEET)\n"
+        "       t74 settings: sheets, dpi, paper, width, height, colour, quality, seed,\n"
+        "       variety, hold, vid, pid, serial, family, release, firmware, ip, motor,\n"
+        "       sleeping, count-mode, clock-length, upgrade, upgrade-check, flat-texts,\n"
+        "       announce, and no-paper|jam|cover-open|staple|skew|double-feed|\n"
+        "       double-marked|silent|unplug|drain-unplug|busy-stop=SHEET\n"
+        "       t86 settings: sheets, dpi, paper, width, height, colour, seed, variety,\n"
+        "       vid, pid, serial, firmware, frames (raw|jpeg), frame-height, quality,\n"
+        "       drop=SHEET, bad-frames=SHEET, corrupt=SHEET, upgrade (finish|stall|vanish),\n"
+        "       backup (works|fails)\n"
         "DIR defaults to $QARN_USBSIM_DIR. Models:");
     for (const auto& m : qarn::usbsim::models()) std::fprintf(out, " %s", m.model);
     std::fprintf(out,

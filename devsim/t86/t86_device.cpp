@@ -35,7 +35,18 @@ enum : uint32_t {
     cmd_get_gamma = 0x701D,
     cmd_get_link_paper = 0x701F,
     cmd_get_internal_edition = 0x7027,
+    cmd_get_device_log = 80,
+    cmd_get_sysinfo_length = 512,
+    cmd_get_sysinfo = 513,
+    cmd_start_backup = 772,
+    cmd_start_recovery = 773,
+    cmd_set_value_7019 = 0x7019,
+    cmd_get_value_701a = 0x701A,
+    cmd_set_value_701e = 0x701E,
 };
+// Vendor requests of the numbered registers.
+constexpr uint8_t request_read_register = 99;
+constexpr uint8_t request_write_register = 100;
 enum : uint32_t {
     state_idle = 0,
     state_stopped = 70,
@@ -93,11 +104,18 @@ bool parse_t86_options(const settings& s, t86_options& out, std::string& error) 
             if (!number(0xFFFF)) return false;
             (k == "vid" ? o.vendor_id : o.product_id) = uint16_t(v);
         } else if (k == "upgrade") {
-            if (text != "finish" && text != "stall") {
-                error = "upgrade is 'finish' or 'stall'";
+            if (text != "finish" && text != "stall" && text != "vanish") {
+                error = "upgrade is 'finish', 'stall' or 'vanish'";
                 return false;
             }
             o.upgrade_stalls = text == "stall";
+            o.upgrade_vanishes = text == "vanish";
+        } else if (k == "backup") {
+            if (text != "works" && text != "fails") {
+                error = "backup is 'works' or 'fails'";
+                return false;
+            }
+            o.backup_fails = text == "fails";
         } else if (k == "sheets" || k == "variety" || k == "drop" || k == "bad-frames" ||
                    k == "corrupt") {
             if (!number(1000000)) return false;
@@ -181,6 +199,36 @@ t86_device::t86_device(std::string name, const t86_options& o)
          make_endpoint(interrupt_ep, transfer_type::interrupt)})});
     loaded_ = o.sheets;
     reference_color_ = o.reference_color;
+    unplug_thread_ = std::thread(&t86_device::unplug_thread_main, this);
+}
+
+t86_device::~t86_device() {
+    {
+        std::lock_guard<std::mutex> lock(unplug_mutex_);
+        quit_ = true;
+    }
+    unplug_cv_.notify_all();
+    unplug_thread_.join();
+}
+
+void t86_device::request_unplug() {
+    {
+        std::lock_guard<std::mutex> lock(unplug_mutex_);
+        unplug_requested_ = true;
+    }
+    unplug_cv_.notify_all();
+}
+
+void t86_device::unplug_thread_main() {
+    std::unique_lock<std::mutex> lock(unplug_mutex_);
+    for (;;) {
+        unplug_cv_.wait(lock, [&] { return quit_ || unplug_requested_; });
+        if (quit_) return;
+        unplug_requested_ = false;
+        lock.unlock();
+        unplug();
+        lock.lock();
+    }
 }
 
 void t86_device::on_plugged() {
@@ -220,6 +268,48 @@ std::string t86_device::board_file(const std::string& path) const {
     auto it = files_.find(path);
     return it == files_.end() ? std::string() : it->second;
 }
+void t86_device::set_sysinfo(const std::string& json) {
+    update([&] { options_.sysinfo = json; });
+}
+void t86_device::set_log(const std::string& text) {
+    update([&] { options_.log = text; });
+}
+uint32_t t86_device::device_value(uint32_t command) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return command == cmd_set_value_701e ? value_701e_ : value_7019_;
+}
+uint32_t t86_device::device_register(uint16_t reg) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = registers_.find(reg);
+    return it == registers_.end() ? 0 : it->second;
+}
+void t86_device::set_device_register(uint16_t reg, uint32_t value) {
+    update([&] { registers_[reg] = value; });
+}
+int t86_device::backups() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return backups_;
+}
+int t86_device::recoveries() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return recoveries_;
+}
+
+transfer_result t86_device::on_control(transfer_context& ctx, const setup_packet& s,
+                                       const bytes& out_data, bytes& in_data) {
+    if (s.request_type == 0xC0 && s.request == request_read_register && s.length == 4) {
+        auto it = registers_.find(s.value);
+        in_data.assign(4, 0);
+        put_u32(in_data.data(), it == registers_.end() ? 0 : it->second);
+        return {success, 4};
+    }
+    if (s.request_type == 0x40 && s.request == request_write_register && out_data.size() == 4) {
+        registers_[s.value] = get_u32(out_data.data());
+        return {success, 4};
+    }
+    return device::on_control(ctx, s, out_data, in_data);
+}
+
 void t86_device::set_board_file(const std::string& path, const std::string& content) {
     update([&] { files_[path] = content; });
 }
@@ -468,6 +558,27 @@ void t86_device::handle_block(uint32_t command, uint32_t data, uint32_t length) 
             return;
         case 81:  // upgrade progress: 2 finished, 1 failed
             return reply(command, options_.upgrade_stalls ? 1 : 2, 0);
+        case cmd_get_device_log:
+            reply(command, 0, uint32_t(options_.log.size()));
+            return push(options_.log.data(), options_.log.size());
+        case cmd_get_sysinfo_length:
+            return reply(command, 0, uint32_t(options_.sysinfo.size()));
+        case cmd_get_sysinfo:
+            return push(options_.sysinfo.data(), options_.sysinfo.size());
+        case cmd_start_backup:  // 2 done, 3 failed
+            ++backups_;
+            return reply(command, options_.backup_fails ? 3 : 2, 0);
+        case cmd_start_recovery:
+            ++recoveries_;
+            return reply(command, 2, 0);
+        case cmd_set_value_7019:  // 1: taken
+            value_7019_ = data;
+            return reply(command, 1, 0);
+        case cmd_get_value_701a:
+            return reply(command, value_7019_, 0);
+        case cmd_set_value_701e:
+            value_701e_ = data;
+            return reply(command, 0, 0);
         case 18:     // automatic flat-field
         case 32:     // clear the scan counter
         case 39:     // sleep time
@@ -494,6 +605,12 @@ transfer_result t86_device::on_bulk_out(transfer_context&, uint8_t endpoint, con
     if (expect_payload_ && payload_ == payload::firmware) {
         upgrade_received_ += length;
         expect_payload_ = upgrade_received_ >= upgrade_expected_ ? 0 : 1;
+        if (!expect_payload_ && options_.upgrade_vanishes) {
+            // The board restarts with the whole package before it answers.
+            payload_ = payload::none;
+            request_unplug();
+            return {success, length};
+        }
         if (!expect_payload_) {
             payload_ = payload::none;
             reply(34, 0, 0);

@@ -163,6 +163,37 @@ const char* const shell_verbs[] = {"plug",         "unplug",          "replug", 
                                    "clear-faults", "hide-descriptor", "hide-pipe", "send",
                                    "list",         "models",          "help",      "quit"};
 
+TEST(program, help_lists_the_settings_of_each_scanner_family) {
+    std::string text;
+    {
+        program p({"--help"});
+        ASSERT_TRUE(p.started());
+        for (std::string l = p.line(); !l.empty(); l = p.line()) text += l + "\n";
+        EXPECT_EQ(p.wait_exit(), 0);
+    }
+    const struct {
+        const char* family;
+        std::vector<const char*> settings;
+    } families[] = {
+        {"t74",
+         {"release", "motor", "count-mode", "clock-length", "upgrade-check", "flat-texts",
+          "announce", "double-marked", "drain-unplug", "busy-stop"}},
+        {"t86",
+         {"frames (raw|jpeg)", "frame-height", "bad-frames", "corrupt",
+          "upgrade (finish|stall|vanish)", "backup (works|fails)"}},
+    };
+    for (const auto& f : families) {
+        SCOPED_TRACE(f.family);
+        const size_t at = text.find(std::string(f.family) + " settings:");
+        ASSERT_NE(at, std::string::npos) << text;
+        // The family's settings run up to the next family's, or the folder line.
+        const size_t next = text.find(" settings:", at + 14);
+        const std::string part =
+            text.substr(at, (next == std::string::npos ? text.find("DIR ", at) : next) - at);
+        for (const char* s : f.settings) EXPECT_NE(part.find(s), std::string::npos) << s;
+    }
+}
+
 TEST(program, help_lists_the_commands_it_reads) {
     std::string text;
     {

@@ -1413,8 +1413,6 @@ uint32_t lumo_scanner_t86::set_sleep_time(int seconds) {
     return send_simple(cmd::SET_SLEEP_TIME, seconds == -1 ? 0x7FFFFFFFu : uint32_t(seconds));
 }
 
-uint32_t lumo_scanner_t86::get_device_log(std::string&) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
-
 uint32_t lumo_scanner_t86::sleep_level_action_10(void* data, unsigned* length) {
     if (!data || !length || *length < sizeof(int)) return SCANNER_ERR_INVALID_PARAMETER;
     int value = 0;
@@ -1447,7 +1445,13 @@ uint32_t lumo_scanner_t86::upgrade_firmware(const char* path) {
     if (r != 0) return r;
     usbcb reply{};
     r = read_block(reply);
-    if (r == 0 && reply.u32_Length == 10) return 0xDE14;
+    // Without the board's answer to the package nothing says it was taken.
+    if (r != 0) {
+        driver_log(log_level::warning, "Upgrade firmware: no answer to the package: %s",
+                   name_of(r));
+        return r;
+    }
+    if (reply.u32_Length == 10) return 0xDE14;
     clock.sleep_ms(1000);
     usbcb finished{cmd::UPDATE_FINISHED, 0, 0};
     write_block(finished);

@@ -208,6 +208,19 @@ public:
     uint32_t get_reference_color(void* data, unsigned* length) override;
     std::string get_internal_edition() override;
     uint32_t get_camera_params(void* data, unsigned* length) override;
+    uint32_t get_cpu_model(std::string& text) override;
+    uint32_t get_memory_size(std::string& text) override;
+    uint32_t get_disk_size(std::string& text) override;
+    uint32_t upload_file(const char* local_path, const char* remote_path) override;
+    uint32_t upgrade_from_zip(const char* path) override;
+    uint32_t backup() override;
+    uint32_t recovery() override;
+    uint32_t get_device_value_701a(void* data, unsigned* length) override;
+    uint32_t set_device_value_7019(void* data, unsigned* length) override;
+    uint32_t set_device_value_701e(uint32_t value);
+    // The board's numbered registers, through vendor control requests.
+    uint32_t read_device_register(uint16_t reg, uint32_t& value);
+    uint32_t write_device_register(uint16_t reg, uint32_t value);
 
     // Internal operations, public for the family's tests.
     void prepare_scan();
@@ -245,6 +258,11 @@ private:
     void key_event_loop();
     void stop_service();
     uint32_t board_text(const char* path, std::string& text);
+    // The system information as a JSON object; content that is no JSON object is an empty one.
+    uint32_t read_sysinfo_object(nlohmann::json& object);
+    // A package for `upgrade_from_zip`: readable, a zip archive, holding a file named for the
+    // board's family (the first four characters of its firmware version).
+    uint32_t check_upgrade_package(const std::string& path);
 
     uint32_t params_7010_ = t86_7010::initial;
     int32_t max_brightness_ = 235;

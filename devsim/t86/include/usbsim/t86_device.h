@@ -1,15 +1,17 @@
 // The simulated ZYNQ scanner: a sheet feeder whose board answers 12-byte command blocks and
 // sends each sheet (its back on the left, its front on the right) as a header record, data
 // packets of frames in a shuffled order (raw planar rows or grey JPEG frames) and an end record;
-// key presses come on the interrupt pipe, board files live on its flash disk, and commands it does
-// not know answer 0xFFFF.
+// key presses come on the interrupt pipe, board files live on its flash disk beside its system
+// information, log, backup and registers, and commands it does not know answer 0xFFFF.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <opencv2/core.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "qarn_products/product_ids.h"
@@ -26,19 +28,24 @@ struct t86_options {
     std::string firmware = "T86D240325";    // 10 characters
     int sheets = 3;
     sheet_layout layout;
-    bool jpeg = false;            // frames as grey JPEGs instead of raw rows
-    int frame_height = 64;        // rows per frame
-    int quality = 95;             // JPEG quality
-    int drop = 0;                 // the end record of sheet K asks to drop the image
-    int bad_frames = 0;           // sheet K also sends frames at index 0 and past the total
-    int corrupt = 0;              // one JPEG frame of sheet K is not a JPEG
-    bool upgrade_stalls = false;  // the upgrade's progress never reaches "finished"
+    bool jpeg = false;              // frames as grey JPEGs instead of raw rows
+    int frame_height = 64;          // rows per frame
+    int quality = 95;               // JPEG quality
+    int drop = 0;                   // the end record of sheet K asks to drop the image
+    int bad_frames = 0;             // sheet K also sends frames at index 0 and past the total
+    int corrupt = 0;                // one JPEG frame of sheet K is not a JPEG
+    bool upgrade_stalls = false;    // the upgrade's progress never reaches "finished"
+    bool upgrade_vanishes = false;  // the device leaves with the package, unanswered
     uint32_t reference_color = 0x01F0F5FA;  // flag bit 24, B, G, R
+    bool backup_fails = false;              // a backup answers 3 (failed)
+    // The system information (512/513) and the device log (80).
+    std::string sysinfo = "{\"MemTotal\": 1048576, \"DiskTotal\": 7456}";
+    std::string log = "zynq: board up\n";
 };
 
 // Reads the device settings: vid, pid, serial, firmware, sheets, dpi, paper, width, height,
 // colour, seed, variety, frames (raw or jpeg), frame-height, quality, drop=K, bad-frames=K,
-// corrupt=K, upgrade (finish or stall).
+// corrupt=K, upgrade (finish, stall or vanish), backup (works or fails).
 bool parse_t86_options(const settings& s, t86_options& out, std::string& error);
 
 // The rows the board sends for a side: two rows of sensor lead-in, then per row the blue, red
@@ -48,6 +55,7 @@ cv::Mat t86_planar_rows(const cv::Mat& side);
 class t86_device : public device {
 public:
     t86_device(std::string name, const t86_options& o);
+    ~t86_device() override;
 
     std::string model() const override { return "t86"; }
     // "key <code>" (a key packet on the interrupt pipe), "load <sheets>", "status", then the
@@ -64,11 +72,20 @@ public:
     void set_board_file(const std::string& path, const std::string& content);
     int sheets_fed() const;
     void press_key(uint32_t code);
+    void set_sysinfo(const std::string& json);
+    void set_log(const std::string& text);
+    uint32_t device_value(uint32_t command) const;  // what 0x7019 or 0x701E last set
+    uint32_t device_register(uint16_t reg) const;
+    void set_device_register(uint16_t reg, uint32_t value);
+    int backups() const;     // 772 received
+    int recoveries() const;  // 773 received
 
 protected:
     transfer_result on_bulk_out(transfer_context& ctx, uint8_t endpoint, const uint8_t* data,
                                 size_t length) override;
     void on_plugged() override;
+    transfer_result on_control(transfer_context& ctx, const setup_packet& s, const bytes& out_data,
+                               bytes& in_data) override;
 
 private:
     static constexpr uint8_t in_ep = 0x81;
@@ -83,6 +100,9 @@ private:
     void answer_image();
     void answer_correction(uint32_t flags);
     sheet_layout scan_layout() const;
+    // The device leaves from its own thread (handlers run under the device's lock).
+    void request_unplug();
+    void unplug_thread_main();
 
     t86_options options_;
     bool scanning_ = false;
@@ -104,6 +124,16 @@ private:
     size_t expect_payload_ = 0;
     uint64_t upgrade_expected_ = 0;
     uint64_t upgrade_received_ = 0;
+    uint32_t value_7019_ = 0;
+    uint32_t value_701e_ = 0;
+    std::map<uint16_t, uint32_t> registers_;
+    int backups_ = 0;
+    int recoveries_ = 0;
+    std::mutex unplug_mutex_;
+    std::condition_variable unplug_cv_;
+    bool unplug_requested_ = false;
+    bool quit_ = false;
+    std::thread unplug_thread_;
     enum class payload { none, path, file, text, firmware } payload_ = payload::none;
 };
 

@@ -2,10 +2,12 @@
 // frames in a shuffled order (raw planar rows or JPEG frames) and the finished images are the
 // generated sides; frames outside the reserved ones and dropped images change nothing; key
 // packets become key events; the first-boot time survives later opens; the correction data
-// of all six resolution and side pairs is fetched at open; a reference colour is sent clamped.
+// of all six resolution and side pairs is fetched at open; a reference colour is sent clamped;
+// the board's system information, log, files, upgrade package, backup, values and registers.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <zip.h>
 
 #include <atomic>
 #include <chrono>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "QarnScannerQd.h"
+#include "api/util/config_files.h"
 #include "families/t86/lumo_scanner_t86.h"
 #include "test_support/family_capture.h"
 #include "test_support/scanned_images.h"
@@ -340,6 +343,228 @@ TEST_F(T86Scan, AReferenceColourIsSentClampedAndReadBack) {
     int back[3] = {};
     EXPECT_EQ(family_->get_reference_color(back, &length), 0);
     EXPECT_EQ(std::vector<int>(back, back + 3), (std::vector<int>{255, 255, 245}));
+}
+
+// The board as a small computer: system information, files, the device log, maintenance.
+
+std::string temp_path(const std::string& name) {
+    return std::string(getenv("LOCALAPPDATA")) + "/" + name;
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A zip archive at `path` holding one stored entry.
+void write_package(const std::string& path, const std::string& entry) {
+    ::remove(path.c_str());
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(z, nullptr);
+    static const std::string content(5000, 'z');
+    zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
+    ASSERT_GE(zip_file_add(z, entry.c_str(), src, ZIP_FL_OVERWRITE), 0);
+    ASSERT_EQ(zip_close(z), 0);
+}
+
+TEST_F(T86Scan, TheCpuModelComesFromTheBoardsFileAndTheFirmwareVersion) {
+    const char* const sysinfo = "/mnt/flash-disk/veyro/sysinfo.json";
+    const struct {
+        const char* firmware;
+        const char* json;
+        uint32_t result;
+        const char* model;
+    } cases[] = {
+        {"T86D240325", "{\"CPU\": 999, \"Date\": \"2023\"}", 0, "ZYNQ_7010_CHINA_PART_2023"},
+        {"T86D240325", "{\"CPU\": 999}", 0, "ZYNQ_7010_CHINA_PART"},
+        {"T86D240325", "{\"CPU\": 1}", 0, "ZYNQ_7010"},
+        {"T86DD40325", "{\"CPU\": 1, \"Note\": \"spare\"}", 0, "DR1M90"},
+        {"T86DD40325", "not json", 0, "DR1M90"},
+        {"T86D240325", "{\"CPU\": 1, \"Note\": 5}", SCANNER_ERR_DATA_DAMAGED, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        qarn::usbsim::t86_options o;
+        o.firmware = c.firmware;
+        open(o);
+        device_->set_board_file(sysinfo, c.json);
+        std::string model;
+        EXPECT_EQ(family_->get_cpu_model(model), c.result);
+        EXPECT_EQ(model, c.model);
+        close();
+        lumo_scanner_uninitialize();
+        initialized_ = false;
+        server_.reset();
+    }
+}
+
+TEST_F(T86Scan, MemoryAndDiskSizesComeFromTheSystemInformation) {
+    qarn::usbsim::t86_options o;
+    open(o);
+    const struct {
+        const char* json;
+        uint32_t result;
+        const char* memory;  // kibibytes / 1024
+        const char* disk;
+    } cases[] = {
+        {"{\"MemTotal\": 1048576, \"DiskTotal\": 7456}", 0, "1024", "7456"},
+        {"{\"MemTotal\": 4095.9, \"DiskTotal\": 12.7}", 0, "3", "12"},
+        {"{\"DiskTotal\": true}", 0, "0", "1"},
+        {"{}", 0, "0", "0"},
+        {"not json", 0, "0", "0"},
+        {"{\"MemTotal\": \"lots\", \"DiskTotal\": [1]}", SCANNER_ERR_DATA_DAMAGED, "", ""},
+        {"{\"MemTotal\": true, \"DiskTotal\": \"1\"}", SCANNER_ERR_DATA_DAMAGED, "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        device_->set_sysinfo(c.json);
+        std::string memory, disk;
+        EXPECT_EQ(family_->get_memory_size(memory), c.result);
+        EXPECT_EQ(family_->get_disk_size(disk), c.result);
+        EXPECT_EQ(memory, c.memory);
+        EXPECT_EQ(disk, c.disk);
+    }
+}
+
+TEST_F(T86Scan, TheDeviceLogGoesToANewFileInTheUsersOwnFolder) {
+    qarn::usbsim::t86_options o;
+    open(o);
+    device_->set_log("line one\nline two");
+    std::string first, second;
+    ASSERT_EQ(family_->get_device_log(first), 0);
+    ASSERT_EQ(family_->get_device_log(second), 0);
+    EXPECT_NE(first, second);  // an earlier log is never overwritten
+    EXPECT_EQ(first.rfind(local_data_folder() + "/log/", 0), 0u) << first;
+    EXPECT_EQ(file_text(first), "line one\nline two\n");
+    EXPECT_EQ(file_text(second), "line one\nline two\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(first.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    // An empty log makes no file.
+    device_->set_log("");
+    std::string none = "unchanged";
+    EXPECT_EQ(family_->get_device_log(none), SCANNER_ERR_NO_DATA);
+    EXPECT_EQ(none, "unchanged");
+}
+
+TEST_F(T86Scan, AnUploadedFileLandsUnderItsOwnNameOnTheFlashDisk) {
+    qarn::usbsim::t86_options o;
+    open(o);
+    const std::string folder = temp_path("t86-upload");
+    ::mkdir(folder.c_str(), 0700);
+    std::ofstream(folder + "/a.bin", std::ios::binary) << "payload";
+    std::string windows_style = folder + "\\a.bin";
+    windows_style.replace(windows_style.find("/t86-upload"), 1, "\\");
+    const struct {
+        std::string path;
+        uint32_t result;
+    } cases[] = {
+        {folder + "/a.bin", 0},
+        {windows_style, 0},
+        {"", SCANNER_ERR_NO_DATA},
+        {folder + "/missing.bin", SCANNER_ERR_OPEN_FILE_FAILED},
+        {folder + "/", SCANNER_ERR_OPEN_FILE_FAILED},
+        {folder + "/..", SCANNER_ERR_OPEN_FILE_FAILED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        device_->set_board_file("/mnt/flash-disk/veyro/a.bin", "");
+        EXPECT_EQ(family_->upload_file(c.path.c_str(), nullptr), c.result);
+        EXPECT_EQ(device_->board_file("/mnt/flash-disk/veyro/a.bin"),
+                  c.result == 0 ? "payload" : "");
+    }
+    EXPECT_EQ(device_->board_file("/mnt/flash-disk/"), "");
+}
+
+TEST_F(T86Scan, TheUpgradeFromThePackageRunsOnlyForItsDateCodeAndAfterItsCheck) {
+    const std::string good = temp_path("t86-update.zip");
+    write_package(good, "firmware/t86d_2303.img");
+    const std::string other = temp_path("t86-other.zip");
+    write_package(other, "T72D_firmware.img");
+    const std::string plain = temp_path("t86-plain.bin");
+    std::ofstream(plain) << "not an archive";
+    const struct {
+        const char* firmware;
+        std::string package;
+        uint32_t result;
+        bool sent;
+    } cases[] = {
+        {"T86D230303", good, 0, true},
+        {"T86D230304", good, 0, false},
+        {"T86D230303", other, SCANNER_ERR_DATA_DAMAGED, false},
+        {"T86D230303", plain, SCANNER_ERR_DATA_DAMAGED, false},
+        {"T86D230303", temp_path("t86-missing.zip"), SCANNER_ERR_NO_DATA, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.firmware) + " " + c.package);
+        qarn::usbsim::t86_options o;
+        o.firmware = c.firmware;
+        open(o);
+        clock_mode clock(test_clock::racing);
+        EXPECT_EQ(family_->upgrade_from_zip(c.package.c_str()), c.result);
+        EXPECT_EQ(device_->upgrade_bytes(), c.sent ? file_text(good).size() : 0u);
+        close();
+        lumo_scanner_uninitialize();
+        initialized_ = false;
+        server_.reset();
+    }
+}
+
+TEST_F(T86Scan, ADeviceThatLeavesMidUpgradeEndsItWithItsFailure) {
+    const std::string package = temp_path("t86-vanish.bin");
+    std::ofstream(package, std::ios::binary) << std::string(3 << 20, 'v');
+    qarn::usbsim::t86_options o;
+    o.upgrade_vanishes = true;
+    open(o);
+    clock_mode clock(test_clock::racing);
+    const uint32_t r = family_->upgrade_firmware(package.c_str());
+    EXPECT_NE(r, 0u);
+    EXPECT_NE(r, 0xDE14u);
+    EXPECT_EQ(device_->upgrade_bytes(), 3u << 20);
+}
+
+TEST_F(T86Scan, ABackupTheBoardReportsFailedIsAFailure) {
+    const struct {
+        bool fails;
+        uint32_t result;
+    } cases[] = {{false, 0u}, {true, SCANNER_ERR_IO}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fails);
+        qarn::usbsim::t86_options o;
+        o.backup_fails = c.fails;
+        open(o);
+        EXPECT_EQ(family_->backup(), c.result);
+        EXPECT_EQ(family_->recovery(), 0u);
+        EXPECT_EQ(device_->backups(), 1);
+        EXPECT_EQ(device_->recoveries(), 1);
+        close();
+        lumo_scanner_uninitialize();
+        initialized_ = false;
+        server_.reset();
+    }
+}
+
+TEST_F(T86Scan, DeviceValuesAndRegistersReachTheBoard) {
+    qarn::usbsim::t86_options o;
+    open(o);
+    uint32_t value = 0x5A;
+    unsigned length = sizeof value;
+    EXPECT_EQ(family_->set_device_value_7019(&value, &length), 0u);
+    EXPECT_EQ(device_->device_value(0x7019), 0x5Au);
+    uint32_t back = 0;
+    length = sizeof back;
+    EXPECT_EQ(family_->get_device_value_701a(&back, &length), 0u);
+    EXPECT_EQ(back, 0x5Au);
+    EXPECT_EQ(family_->set_device_value_701e(77), 0u);
+    EXPECT_EQ(device_->device_value(0x701E), 77u);
+
+    EXPECT_EQ(family_->write_device_register(7, 0xA1B2C3D4u), 0u);
+    EXPECT_EQ(device_->device_register(7), 0xA1B2C3D4u);
+    device_->set_device_register(9, 0x01020304u);
+    uint32_t reg = 0;
+    EXPECT_EQ(family_->read_device_register(9, reg), 0u);
+    EXPECT_EQ(reg, 0x01020304u);
 }
 
 }  // namespace
