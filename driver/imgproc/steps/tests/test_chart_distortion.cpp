@@ -132,6 +132,11 @@ TEST(MeasureDistortion, TheFrameSideAndTheFullSide) {
     EXPECT_FALSE(three.is_shaking);
     EXPECT_EQ(three.frame_width, 0);
 
+    // A missing side is no chart either.
+    distortion_result missing;
+    measure_distortion({frame, cv::Mat()}, missing, 300);
+    EXPECT_TRUE(missing.is_failed);
+
     distortion_result none;
     measure_distortion({full_area(6), full_area(6)}, none, 300);
     EXPECT_TRUE(none.is_failed);
