@@ -1,9 +1,12 @@
-// The pipeline's detection steps: lens dirt, dog-ears and the paper size check. Each looks at
-// the working images without changing them and ends the scan with a device-style status when
-// it finds something.
+// The pipeline's detection steps: lens dirt, dog-ears and the paper size check, which end the
+// scan with a device-style status when they find something, and the distortion measurement of
+// a test-chart sheet. Each looks at the working images without changing them.
+#include <cstring>
+
 #include "QarnScannerQd.h"
 #include "api/util/driver_log.h"
 #include "imgproc/pipeline/imgproc.h"
+#include "imgproc/steps/distortion_measurement.h"
 #include "imgproc/steps/dogear_detection.h"
 #include "imgproc/steps/lens_dirty.h"
 #include "imgproc/steps/size_detection.h"
@@ -31,6 +34,22 @@ int32_t size_id_of(int32_t device_code) {
 
 bool notifies_checks(product_type type) {
     return is_zynq_product(type) || type == product_type::T87;
+}
+
+// The scanner core's distortion record: frame width, frame height and distortion value (f64
+// each), then the shaking and the failure flag; the steps' column list stays here.
+constexpr uint32_t distortion_record_size = 56;
+constexpr size_t record_shaking_at = 24, record_failed_at = 25;
+
+bool write_distortion_record(const distortion_result& result, void* record, uint32_t* size) {
+    if (!record || !size || *size < distortion_record_size) return false;
+    auto* bytes = static_cast<uint8_t*>(record);
+    const double values[3] = {result.frame_width, result.frame_height, result.distortion_value};
+    std::memcpy(bytes, values, sizeof values);
+    bytes[record_shaking_at] = result.is_shaking;
+    bytes[record_failed_at] = result.is_failed;
+    *size = distortion_record_size;
+    return true;
 }
 
 }  // namespace
@@ -95,6 +114,25 @@ uint32_t imgproc::size_detection(void*, uint32_t*, int position) {
         driver_log(log_level::info, "Finish algorithm -- Size detection, not detected.");
     dump_step("size_detection", position);
     return status;
+}
+
+uint32_t imgproc::get_distortion_value(void* distortion, uint32_t* size, int position) {
+    if (!settings_.distortion_test) return imgproc_status::ok;
+    driver_log(log_level::info, "Start algorithm -- Get distortion value.");
+    if (images_.empty()) return SCANNER_ERR_NO_DATA;
+    distortion_result result;
+    if (images_.size() >= 2)
+        measure_distortion(images_, result, int(params_.resolution_dst));
+    else
+        find_chart_marks(images_.front(), result, true);
+    if (!write_distortion_record(result, distortion, size))
+        driver_log(log_level::warning,
+                   "No distortion record of %u bytes to receive the measurement.",
+                   unsigned(distortion_record_size));
+    dump_step("get_distortion_value", position);
+    driver_log(log_level::info, "Finish algorithm -- Get distortion value.");
+    // The measurement ends the walk; the images stay as they are.
+    return imgproc_status::stopped_keep_images;
 }
 
 }  // namespace qarn

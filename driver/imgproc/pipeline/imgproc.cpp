@@ -174,12 +174,6 @@ void imgproc::notify(const char* name, uint32_t value) const {
     if (callback_) callback_(name, value);
 }
 
-uint32_t imgproc::skip_unbuilt(step_op op) const {
-    driver_log(log_level::debug, "Step %s is not available in this build, skipped.",
-               step_op_name(op));
-    return imgproc_status::ok;
-}
-
 uint32_t imgproc::load_correction(void*, uint32_t*, int) { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
 
 uint32_t imgproc::center_cut(void*, uint32_t*, int) { return imgproc_status::ok; }

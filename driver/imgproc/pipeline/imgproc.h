@@ -159,7 +159,6 @@ public:
 protected:
     // The shared pattern's helpers for steps.
     void notify(const char* name, uint32_t value) const;
-    uint32_t skip_unbuilt(step_op op) const;
 
     void add_step(int32_t order, step_op op) { step_order_[order] = op; }
     void remove_step(int32_t order) { step_order_.erase(order); }

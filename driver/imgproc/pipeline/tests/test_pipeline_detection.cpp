@@ -2,6 +2,7 @@
 // name and the notifications of the products that get them.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -112,6 +113,72 @@ TEST_F(detection_fixture, SizeCheckUsesThePaperOfTheDevice) {
     settings.paper = 19;
     auto original = make();
     EXPECT_EQ(run(*original, &imgproc::size_detection, {a6}), 0u);
+}
+
+// The scanner core's record: three f64 (frame width, height, value), the shaking and the failure
+// flag.
+struct core_record {
+    double width, height, value;
+    uint8_t shaking, failed;
+};
+
+core_record read_record(const std::vector<uint8_t>& bytes) {
+    core_record r{};
+    std::memcpy(&r.width, bytes.data(), 8);
+    std::memcpy(&r.height, bytes.data() + 8, 8);
+    std::memcpy(&r.value, bytes.data() + 16, 8);
+    r.shaking = bytes[24];
+    r.failed = bytes[25];
+    return r;
+}
+
+TEST_F(detection_fixture, DistortionOfAChartIsHandedToTheCore) {
+    // A dark frame whose box is 700 x 700 on a white colour page.
+    cv::Mat chart(1000, 760, CV_8UC3, cv::Scalar::all(255));
+    cv::rectangle(chart, cv::Rect(21, 151, 698, 698), cv::Scalar::all(0), cv::FILLED);
+    cv::rectangle(chart, cv::Rect(40, 170, 660, 660), cv::Scalar::all(255), cv::FILLED);
+    const cv::Mat before = chart.clone();
+    settings.distortion_test = 1;
+    auto p = make();
+    p->set_images({chart}, params, nullptr);
+    std::vector<uint8_t> record(64, 0);
+    uint32_t size = uint32_t(record.size());
+    EXPECT_EQ(p->get_distortion_value(record.data(), &size, 0), 283u);
+    EXPECT_EQ(size, 56u);
+    const core_record r = read_record(record);
+    EXPECT_EQ(r.width, 698);
+    EXPECT_EQ(r.height, 698);
+    EXPECT_EQ(r.value, 1.0);
+    EXPECT_EQ(r.failed, 0);
+    ASSERT_EQ(p->images().size(), 1u);
+    EXPECT_EQ(cv::norm(p->images()[0], before, cv::NORM_INF), 0.0);
+    EXPECT_TRUE(logged("Finish algorithm -- Get distortion value."));
+
+    // Two blank sides are no chart: the failure reaches the core.
+    const cv::Mat blank(1000, 760, CV_8UC1, cv::Scalar(255));
+    p->set_images({blank, blank}, params, nullptr);
+    std::vector<uint8_t> failed(64, 0);
+    size = 64;
+    EXPECT_EQ(p->get_distortion_value(failed.data(), &size, 0), 283u);
+    EXPECT_EQ(read_record(failed).failed, 1);
+
+    // A record too small for the measurement is not written.
+    std::vector<uint8_t> small(16, 0);
+    size = uint32_t(small.size());
+    p->set_images({chart}, params, nullptr);
+    EXPECT_EQ(p->get_distortion_value(small.data(), &size, 0), 283u);
+    EXPECT_EQ(small, std::vector<uint8_t>(16, 0));
+
+    p->set_images({}, params, nullptr);
+    EXPECT_EQ(p->get_distortion_value(record.data(), &size, 0), uint32_t(SCANNER_ERR_NO_DATA));
+
+    settings.distortion_test = 0;
+    auto off = make();
+    std::vector<uint8_t> untouched(64, 0);
+    size = 64;
+    off->set_images({chart}, params, nullptr);
+    EXPECT_EQ(off->get_distortion_value(untouched.data(), &size, 0), 0u);
+    EXPECT_EQ(untouched, std::vector<uint8_t>(64, 0));
 }
 
 TEST_F(detection_fixture, DetectionsEndTheWholeRun) {
