@@ -116,17 +116,17 @@ bool list_capabilities(const CapabilityLine& line) {
     return ok;
 }
 
-bool valid_set_spec(const std::string& spec) {
+bool valid_assignment(const std::string& assignment) {
     TW_UINT16 id = 0;
-    std::size_t eq = spec.find('=');
-    return eq != std::string::npos && parse_id(spec.substr(0, eq), &id);
+    std::size_t eq = assignment.find('=');
+    return eq != std::string::npos && parse_id(assignment.substr(0, eq), &id);
 }
 
-bool set_capability(const CapabilityLine& line, const std::string& spec) {
-    std::size_t eq = spec.find('=');
+bool set_capability(const CapabilityLine& line, const std::string& assignment) {
+    std::size_t eq = assignment.find('=');
     TW_UINT16 id = 0;
-    if (eq == std::string::npos || !parse_id(spec.substr(0, eq), &id)) return false;
-    const std::string text = spec.substr(eq + 1);
+    if (eq == std::string::npos || !parse_id(assignment.substr(0, eq), &id)) return false;
+    const std::string text = assignment.substr(eq + 1);
 
     TW_CAPABILITY current{id, TWON_DONTCARE16, nullptr};
     if (line.call(MSG_GETCURRENT, current) != TWRC_SUCCESS || !current.hContainer) {

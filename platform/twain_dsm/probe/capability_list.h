@@ -25,10 +25,10 @@ bool list_capabilities(const CapabilityLine& line);
 // "ID=VALUE" (ID in hexadecimal, 0x optional): the value in the item type the capability
 // answers MSG_GETCURRENT with (a number, a real or a text), sent as a one value; then the
 // capability read back. False on a bad text or a refused set.
-bool set_capability(const CapabilityLine& line, const std::string& spec);
+bool set_capability(const CapabilityLine& line, const std::string& assignment);
 
-// Whether spec has the form ID=VALUE with a hexadecimal id.
-bool valid_set_spec(const std::string& spec);
+// Whether assignment has the form ID=VALUE with a hexadecimal id.
+bool valid_assignment(const std::string& assignment);
 
 }  // namespace qarn::twain::probe
 

@@ -93,7 +93,7 @@ int parse_options(int argc, char** argv, Options& o) {
             return -1;
         } else if (arg == "--list-caps") {
             o.list_caps = true;
-        } else if (arg == "--set-cap" && (v = value()) && valid_set_spec(v)) {
+        } else if (arg == "--set-cap" && (v = value()) && valid_assignment(v)) {
             o.set_caps.push_back(v);
         } else if (arg == "--show-ui") {
             o.show_ui = true;
@@ -583,7 +583,7 @@ bool Probe::capabilities_asked() {
                         },
                         [this] { return condition(&source_); }, points_};
     bool ok = !o_.list_caps || list_capabilities(line);
-    for (const std::string& spec : o_.set_caps) ok = set_capability(line, spec) && ok;
+    for (const std::string& assignment : o_.set_caps) ok = set_capability(line, assignment) && ok;
     return ok;
 }
 
