@@ -80,14 +80,15 @@ void store_memory(image_descriptor& target, const std::vector<uint8_t>& encoded)
 }
 
 // A TIFF through the TIFF helper: saved at the target path, or its strip bytes in memory.
-void write_tiff(image_descriptor& target, const cv::Mat& image, int32_t threshold, uint32_t dpi,
+// False when the file could not be written.
+bool write_tiff(image_descriptor& target, const cv::Mat& image, int32_t threshold, uint32_t dpi,
                 int32_t compression) {
     if (target.is_file) {
         tiff_file file(image, 0, static_cast<const char*>(target.data), threshold, int32_t(dpi),
                        compression);
-        if (!file.save())
-            driver_log(log_level::error, "Convert image format: the TIFF file was not written.");
-        return;
+        if (file.save()) return true;
+        driver_log(log_level::error, "Convert image format: the TIFF file was not written.");
+        return false;
     }
     tiff_file file(image, tiff_file::mode_temporary, "", threshold, int32_t(dpi), compression);
     uint64_t length = 0;
@@ -96,6 +97,14 @@ void write_tiff(image_descriptor& target, const cv::Mat& image, int32_t threshol
     target.data = length > 0 ? buffer : nullptr;
     target.length = uint32_t(length);
     if (buffer && length == 0) free_conversion_buffer(buffer);
+    return true;
+}
+
+// An image file written by OpenCV; its failure is the caller's write failure.
+uint32_t write_with_opencv(const image_descriptor& target, const cv::Mat& image) {
+    if (cv::imwrite(static_cast<const char*>(target.data), image)) return imgproc_status::ok;
+    driver_log(log_level::error, "Convert image format: the image file was not written.");
+    return SCANNER_ERR_WRITE_FILE_FAILED;
 }
 
 uint32_t write_target(image_descriptor& target, const bmp_view& bmp, int32_t threshold) {
@@ -129,24 +138,19 @@ uint32_t write_target(image_descriptor& target, const bmp_view& bmp, int32_t thr
         // The rows were taken in file order: the page comes upright with one flip.
         if (!target.is_file) return imgproc_status::ok;
         cv::flip(image, image, 0);
-        cv::imwrite(static_cast<const char*>(target.data), image);
-        return imgproc_status::ok;
+        return write_with_opencv(target, image);
     }
     if (target.compression == compression_group4) {
         if (image.channels() != 1) cv::cvtColor(image, image, cv::COLOR_BGR2GRAY);
-        write_tiff(target, image, target.compression_detail, bmp.x_dpi,
-                   tiff_file::compression_group4);
-        return imgproc_status::ok;
+        return write_tiff(target, image, target.compression_detail, bmp.x_dpi,
+                          tiff_file::compression_group4)
+                   ? imgproc_status::ok
+                   : uint32_t(SCANNER_ERR_WRITE_FILE_FAILED);
     }
     if (to_tiff) {
         const cv::Mat rgb = swapped(image);
-        if (!target.is_file) {
-            write_tiff(target, rgb, threshold, bmp.x_dpi, 1);
-        } else if (bmp.bits == 1) {
-            write_tiff(target, rgb, threshold, bmp.x_dpi, 1);
-        } else {
-            cv::imwrite(static_cast<const char*>(target.data), image);
-        }
+        if (target.is_file && bmp.bits != 1) return write_with_opencv(target, image);
+        if (!write_tiff(target, rgb, threshold, bmp.x_dpi, 1)) return SCANNER_ERR_WRITE_FILE_FAILED;
     }
     return imgproc_status::ok;
 }

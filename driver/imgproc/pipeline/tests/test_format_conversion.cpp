@@ -240,4 +240,25 @@ TEST(FormatConversion, PngAndJpegFilesShowThePageUpright) {
     }
 }
 
+// A file that cannot be written is a write failure, never success: TIFF (1-bit plain and
+// group 4, 8- and 24-bit), PNG and JPEG into a folder that does not exist.
+TEST(FormatConversion, AFileThatCannotBeWrittenIsAWriteFailure) {
+    const std::string folder = temp_path("no-such-folder") + "/page";
+    const struct {
+        int bits, format, compression;
+    } cases[] = {{1, 0, 0}, {1, 0, 5}, {8, 0, 0}, {24, 0, 0}, {24, 7, 0}, {24, 4, 0}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> bmp = bmp_of(page(c.bits == 24 ? CV_8UC3 : CV_8UC1), c.bits);
+        image_convert_params p = request(bmp, c.format, c.compression);
+        p.target.is_file = 1;
+        p.target.format_detail = 95;
+        const std::string path = folder + (c.format == 7   ? ".png"
+                                           : c.format == 4 ? ".jpg"
+                                                           : ".tif");
+        p.target.data = const_cast<char*>(path.c_str());
+        EXPECT_NE(convert_image_format(&p, nullptr, 128), 0u)
+            << c.bits << " bits, format " << c.format << ", compression " << c.compression;
+    }
+}
+
 }  // namespace
