@@ -85,6 +85,11 @@ TEST_F(CrashHook, OutsideACrashNoDumpIsWritten) {
     EXPECT_EQ(LumoBase_RegisterCrashFunc(nullptr, nullptr), 3u);
 }
 
+namespace {
+// A real memory fault (the undefined-behaviour checker would stop the plain null store first).
+__attribute__((no_sanitize("undefined"))) void fault() { *static_cast<volatile int*>(nullptr) = 1; }
+}  // namespace
+
 TEST_F(CrashHook, ACrashingChildCallsTheLastRegisteredFunctionOnceAndWritesItsDumps) {
     static char name[] = "second";
     const struct {
@@ -92,7 +97,7 @@ TEST_F(CrashHook, ACrashingChildCallsTheLastRegisteredFunctionOnceAndWritesItsDu
         int signal;
         void (*crash)();
     } cases[] = {
-        {"fault", SIGSEGV, [] { *static_cast<volatile int*>(nullptr) = 1; }},
+        {"fault", SIGSEGV, fault},
         {"abort", SIGABRT, [] { std::abort(); }},
         {"uncaught exception", SIGABRT, [] { throw_out(); }},
     };

@@ -429,8 +429,13 @@ LumoUInt close_writer(LumoGifWriter writer) {
         writer->gif->SWidth = int(writer->width);
         writer->gif->SHeight = int(writer->height);
     }
+    // The write closes and frees the file record but not its frames: they are freed here.
+    GifFileType frames{};
+    frames.SavedImages = writer->gif->SavedImages;
+    frames.ImageCount = writer->gif->ImageCount;
     const bool written = EGifSpew(writer->gif) == GIF_OK;
     writer->gif = nullptr;  // closed and freed by the write
+    GifFreeSavedImages(&frames);
     LumoUInt rc = written ? writer->file.commit() : LumoUInt(LUMO_ERR_FILE_ACCESS);
     if (rc) log_error("LumoImgFmt_CloseGifWriter: write fail");
     delete writer;

@@ -33,7 +33,13 @@ void write_gif(const std::string& path, const std::vector<Frame>& frames) {
         GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 7, f.transparent};
         EGifGCBToSavedExtension(&gcb, gif, gif->ImageCount - 1);
     }
-    ASSERT_EQ(EGifSpew(gif), GIF_OK);
+    // The write frees the file record but not its frames.
+    GifFileType written{};
+    written.SavedImages = gif->SavedImages;
+    written.ImageCount = gif->ImageCount;
+    const int result = EGifSpew(gif);
+    GifFreeSavedImages(&written);
+    ASSERT_EQ(result, GIF_OK);
 }
 
 std::vector<unsigned char> rgb_at(LumoImage image, LumoUInt x, LumoUInt y) {

@@ -128,7 +128,7 @@ TEST(FormatConversion, DamagedOrUnsupportedSourcesAreRefused) {
         image_convert_params p = request(b, 4, 0);
         EXPECT_EQ(convert_image_format(&p, nullptr, 128), uint32_t(SCANNER_ERR_DATA_DAMAGED))
             << r.name;
-        EXPECT_EQ(p.target.data, nullptr) << r.name;
+        EXPECT_EQ(static_cast<void*>(p.target.data), nullptr) << r.name;
     }
     image_convert_params jpeg_source = request(good, 4, 0);
     jpeg_source.source.format = 4;
@@ -179,7 +179,7 @@ TEST(FormatConversion, GroupFourInMemoryIsTheStripOfTheFile) {
     std::vector<uint8_t> bmp = bmp_of(page(), 8);
     image_convert_params p = request(bmp, 2, 5);
     ASSERT_EQ(convert_image_format(&p, nullptr, 128), 0u);
-    ASSERT_NE(p.target.data, nullptr);
+    ASSERT_NE(static_cast<void*>(p.target.data), nullptr);
     ASSERT_GT(p.target.length, 0u);
     const std::string file = temp_path("strip.tif");
     image_convert_params f = request(bmp, 2, 5);
@@ -207,7 +207,7 @@ TEST(FormatConversion, JpegInMemoryLeavesSharedFilesAlone) {
     image_convert_params p = request(bmp, 4, 0);
     p.target.format_detail = 90;
     ASSERT_EQ(convert_image_format(&p, nullptr, 128), 0u);
-    ASSERT_NE(p.target.data, nullptr);
+    ASSERT_NE(static_cast<void*>(p.target.data), nullptr);
     const cv::Mat decoded =
         cv::imdecode(cv::Mat(1, int(p.target.length), CV_8UC1, p.target.data), cv::IMREAD_COLOR);
     free_conversion_buffer(p.target.data);
