@@ -33,12 +33,14 @@ void write_gif(const std::string& path, const std::vector<Frame>& frames) {
         GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 7, f.transparent};
         EGifGCBToSavedExtension(&gcb, gif, gif->ImageCount - 1);
     }
-    // The write frees the file record but not its frames.
+    // The write frees the file record but not its frames and global map.
     GifFileType written{};
     written.SavedImages = gif->SavedImages;
     written.ImageCount = gif->ImageCount;
+    ColorMapObject* map = gif->SColorMap;
     const int result = EGifSpew(gif);
     GifFreeSavedImages(&written);
+    GifFreeMapObject(map);
     ASSERT_EQ(result, GIF_OK);
 }
 
