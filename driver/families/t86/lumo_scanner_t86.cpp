@@ -315,7 +315,9 @@ uint32_t lumo_scanner_t86::read_device_text(uint32_t length, std::string& text) 
 // Option changes.
 
 uint32_t lumo_scanner_t86::before_close(bool force) {
-    service_run_ = false;
+    // The key thread reads the interrupt pipe: it ends (its read is bounded by the transfer
+    // time-out) before the close releases the device under it.
+    stop_service();
     return command_block_scanner::before_close(force);
 }
 
