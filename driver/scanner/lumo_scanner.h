@@ -370,7 +370,7 @@ protected:
     uint8_t fold_type_ = 0;
     uint8_t original_image_ = 0;
     uint8_t distortion_test_ = 0;
-    uint8_t auto_flat_requested_ = 0;
+    std::atomic<uint8_t> auto_flat_requested_{0};  // set by callers, cleared by the USB thread
     uint8_t color_correction_ = 0;
     uint32_t wait_scan_exit_seconds_ = 60;
     uint8_t auto_strength_ = 0;
