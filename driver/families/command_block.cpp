@@ -254,4 +254,23 @@ uint32_t command_block_scanner::read_sysinfo(std::string& json) {
     return r;
 }
 
+uint32_t command_block_scanner::read_device_log(std::vector<uint8_t>& log) {
+    std::lock_guard<std::mutex> lock(io_lock_);
+    usbcb block{usbcb_command::GET_DEVICE_LOG, 0, 0};
+    uint32_t r = write_block(block);
+    if (r == 0) r = read_block(block);
+    if (r != 0) {
+        status_ = r;
+        return r;
+    }
+    const uint32_t size = block.u32_Length;
+    if (size == 0) return SCANNER_ERR_NO_DATA;
+    if (size > usbcb_max_file_bytes) return usbcb_length_refused;
+    log.resize(size);
+    r = read_bytes(log.data(), size);
+    if (r != 0) return r;
+    log.push_back('\n');
+    return 0;
+}
+
 }  // namespace qarn

@@ -126,6 +126,8 @@ public:
     uint32_t board_file_read(const std::string& path, std::vector<uint8_t>& content);
     uint32_t board_file_write(const std::string& path, const std::vector<uint8_t>& content);
     uint32_t read_sysinfo(std::string& json);
+    // The device's log as GET_DEVICE_LOG hands it, with a line end added.
+    uint32_t read_device_log(std::vector<uint8_t>& log);
 
 protected:
     // One exchange step each, on `io_`; the caller holds `io_lock_`. A missing device answers

@@ -7,12 +7,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LumoGifLoadInfo info{};
     LumoGifReader reader = nullptr;
     if (LumoImgFmt_OpenGifReader(path, &info, &reader) != 0) return 0;
-    // Screens of many millions of pixels are valid but only slow the search down.
-    if (uint64_t(info.width) * info.height > (uint64_t(1) << 22)) {
+    // Every frame is composed onto the whole screen, so large screens (valid, and covered by the
+    // unit tests) only slow the search down: the search keeps to screens of a quarter megapixel.
+    if (uint64_t(info.width) * info.height > (uint64_t(1) << 18)) {
         LumoImgFmt_CloseGifReader(reader);
         return 0;
     }
-    for (LumoUInt i = 0; i < info.frameCount && i < 16; ++i) {
+    for (LumoUInt i = 0; i < info.frameCount && i < 8; ++i) {
         LumoImage image = nullptr;
         LumoUInt delay = 0;
         if (LumoImgFmt_LoadImageFromGifReader(reader, i, &delay, 0, 0, &image) == 0)

@@ -1,22 +1,20 @@
 // The t81 board as a small computer: its files, clock, log and system information, the
 // distortion values and automatic flat-field, and its firmware upgrade, backup and recovery.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 
 #include "api/usb/usb_io.h"
 #include "api/util/clock.h"
 #include "api/util/config_files.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
+#include "families/board_files.h"
 #include "families/t81/lumo_scanner_t81.h"
 #include "scanner/scanner_texts.h"
 
@@ -32,7 +30,6 @@ const char* const upload_board_folder = "/usr/local/veyro/";
 const char* const upgrade_date_code = "230303";
 
 constexpr uint32_t upgrade_chunk = 1u << 20;
-constexpr uint64_t max_package_bytes = 256u << 20;
 constexpr uint64_t upgrade_wait_ms = 60000;
 constexpr uint64_t backup_limit_ms = 5000;
 constexpr uint64_t recovery_limit_ms = 8000;
@@ -51,55 +48,6 @@ float bits_float(uint32_t u) {
     float f;
     std::memcpy(&f, &u, sizeof f);
     return f;
-}
-
-// The part of a path after its last "/" or "\".
-std::string file_name_of(const std::string& path) {
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& content, uint64_t limit) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || uint64_t(size) > limit) return false;
-    content.resize(size_t(size));
-    in.seekg(0);
-    return size == 0 || bool(in.read(reinterpret_cast<char*>(content.data()), size));
-}
-
-// Creates a new file for the device log in the user's own log folder: never an existing name,
-// never through a link. -1 when no file could be made.
-int create_device_log_file(std::string& path) {
-    const std::string base = local_data_folder();
-    if (base.empty()) return -1;
-    const std::string folder = base + "/log";
-    if (!make_folder(folder)) return -1;
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    for (int k = 0; k < 100; ++k) {
-        path = folder + "/device-" + stamp + (k ? "-" + std::to_string(k) : "") + ".log";
-        const int fd =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-bool write_all(int fd, const void* data, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (n) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
 }
 
 }  // namespace
@@ -200,40 +148,10 @@ uint32_t lumo_scanner_t81::get_device_status(void*, unsigned*) {
 
 uint32_t lumo_scanner_t81::get_device_log(std::string& path) {
     std::vector<uint8_t> log;
-    if (features_.log_file) {
-        const uint32_t r = board_file_read(device_log_board_path, log);
-        if (r != 0) return r;
-    } else {
-        std::lock_guard<std::mutex> lock(io_lock_);
-        usbcb block{cmd::GET_DEVICE_LOG, 0, 0};
-        uint32_t r = write_block(block);
-        if (r == 0) r = read_block(block);
-        if (r != 0) {
-            status_ = r;
-            return r;
-        }
-        const uint32_t size = block.u32_Length;
-        if (size == 0) return SCANNER_ERR_NO_DATA;
-        if (size > usbcb_max_file_bytes) return usbcb_length_refused;
-        log.resize(size);
-        r = read_bytes(log.data(), size);
-        if (r != 0) return r;
-        log.push_back('\n');
-    }
-    std::string file;
-    const int fd = create_device_log_file(file);
-    if (fd < 0) {
-        driver_log(log_level::error, "The device log file could not be created.");
-        return SCANNER_ERR_CREATE_FILE_FAILED;
-    }
-    const bool written = write_all(fd, log.data(), log.size());
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        ::unlink(file.c_str());
-        return SCANNER_ERR_WRITE_FILE_FAILED;
-    }
-    path = file;
-    return 0;
+    const uint32_t r =
+        features_.log_file ? board_file_read(device_log_board_path, log) : read_device_log(log);
+    if (r != 0) return r;
+    return save_device_log(log, path);
 }
 
 // Distortion values and automatic flat-field.
@@ -347,51 +265,12 @@ uint32_t lumo_scanner_t81::sync_board_time() {
 
 uint32_t lumo_scanner_t81::read_upgrade_package(const std::string& path,
                                                 std::vector<uint8_t>& content) {
-    if (!read_whole_file(path, content, max_package_bytes) || content.empty()) {
-        driver_log(log_level::error, "Firmware package '%s' cannot be read, is empty or too large.",
-                   path.c_str());
-        return SCANNER_ERR_NO_DATA;
-    }
     if (firmware_version_.empty()) firmware_version_ = get_firmware_version();
     if (firmware_version_.size() < 4) {
         driver_log(log_level::error, "Firmware package refused: the board's family is unknown.");
         return SCANNER_ERR_DATA_DAMAGED;
     }
-    std::string family = firmware_version_.substr(0, 4);
-    std::transform(family.begin(), family.end(), family.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(content.data(), content.size(), 0, &error);
-    zip_t* archive =
-        source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
-    bool for_family = false;
-    if (archive) {
-        const zip_int64_t entries = zip_get_num_entries(archive, 0);
-        for (zip_int64_t i = 0; i < entries && !for_family; ++i) {
-            const char* name = zip_get_name(archive, zip_uint64_t(i), 0);
-            std::string entry = name ? file_name_of(name) : std::string();
-            std::transform(entry.begin(), entry.end(), entry.begin(),
-                           [](unsigned char c) { return char(std::tolower(c)); });
-            for_family = entry.compare(0, family.size(), family) == 0;
-        }
-        zip_discard(archive);
-    } else if (source) {
-        zip_source_free(source);
-    }
-    zip_error_fini(&error);
-    if (!archive) {
-        driver_log(log_level::error, "Firmware package '%s' refused: not a zip archive.",
-                   path.c_str());
-        return SCANNER_ERR_DATA_DAMAGED;
-    }
-    if (!for_family) {
-        driver_log(log_level::error,
-                   "Firmware package '%s' refused: it holds nothing for the board family %s.",
-                   path.c_str(), firmware_version_.substr(0, 4).c_str());
-        return SCANNER_ERR_DATA_DAMAGED;
-    }
-    return 0;
+    return check_firmware_package(path, firmware_version_.substr(0, 4), content);
 }
 
 uint32_t lumo_scanner_t81::upgrade_firmware(const char* path) {

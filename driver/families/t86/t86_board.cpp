@@ -1,10 +1,8 @@
 // The ZYNQ board as a small computer: its system information, the device log, files sent to its
 // flash disk, the upgrade from the package beside the driver, backup and recovery, the numbered
 // device values and the registers of its vendor requests.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
@@ -12,12 +10,12 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 
 #include "api/usb/usb_io.h"
 #include "api/util/config_files.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
+#include "families/board_files.h"
 #include "families/t86/lumo_scanner_t86.h"
 
 namespace qarn {
@@ -31,66 +29,10 @@ const char* const sysinfo_file = "/mnt/flash-disk/veyro/sysinfo.json";
 const char* const upload_folder = "/mnt/flash-disk/veyro/";
 const char* const upgrade_date_code = "230303";
 constexpr int64_t china_part_cpu = 999;
-constexpr uint64_t max_package_bytes = 256u << 20;
 constexpr uint8_t register_read_request = 99;
 constexpr uint8_t register_write_request = 100;
 
 const char* name_of(uint32_t status) { return lumo_scanner_err_name(int(status)); }
-
-// The part of a path after its last "/" or "\".
-std::string file_name_of(const std::string& path) {
-    const size_t cut = path.find_last_of("/\\");
-    return cut == std::string::npos ? path : path.substr(cut + 1);
-}
-
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& content, uint64_t limit) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return false;
-    const std::streamoff size = in.tellg();
-    if (size < 0 || uint64_t(size) > limit) return false;
-    content.resize(size_t(size));
-    in.seekg(0);
-    return size == 0 || bool(in.read(reinterpret_cast<char*>(content.data()), size));
-}
-
-// Creates a new file for the device log in the user's own log folder: never an existing name,
-// never through a link. -1 when no file could be made.
-int create_device_log_file(std::string& path) {
-    const std::string base = local_data_folder();
-    if (base.empty()) return -1;
-    const std::string folder = base + "/log";
-    if (!make_folder(folder)) return -1;
-    char stamp[32];
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    for (int k = 0; k < 100; ++k) {
-        path = folder + "/device-" + stamp + (k ? "-" + std::to_string(k) : "") + ".log";
-        const int fd =
-            ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
-}
-
-bool write_all(int fd, const void* data, size_t n) {
-    const auto* p = static_cast<const uint8_t*>(data);
-    while (n) {
-        const ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= size_t(w);
-    }
-    return true;
-}
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 // A JSON number as a whole number; false for other types and values no 64-bit integer holds.
 bool whole_number(const nlohmann::json& value, int64_t& out) {
@@ -201,79 +143,16 @@ uint32_t lumo_scanner_t86::upload_file(const char* local_path, const char*) {
 
 uint32_t lumo_scanner_t86::get_device_log(std::string& path) {
     std::vector<uint8_t> log;
-    {
-        std::lock_guard<std::mutex> lock(io_lock_);
-        usbcb block{cmd::GET_DEVICE_LOG, 0, 0};
-        uint32_t r = write_block(block);
-        if (r == 0) r = read_block(block);
-        if (r != 0) {
-            status_ = r;
-            return r;
-        }
-        const uint32_t size = block.u32_Length;
-        if (size == 0) return SCANNER_ERR_NO_DATA;
-        if (size > usbcb_max_file_bytes) return usbcb_length_refused;
-        log.resize(size);
-        r = read_bytes(log.data(), size);
-        if (r != 0) return r;
-        log.push_back('\n');
-    }
-    std::string file;
-    const int fd = create_device_log_file(file);
-    if (fd < 0) {
-        driver_log(log_level::error, "The device log file could not be created.");
-        return SCANNER_ERR_CREATE_FILE_FAILED;
-    }
-    const bool written = write_all(fd, log.data(), log.size());
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed) {
-        ::unlink(file.c_str());
-        return SCANNER_ERR_WRITE_FILE_FAILED;
-    }
-    path = file;
-    return 0;
+    const uint32_t r = read_device_log(log);
+    if (r != 0) return r;
+    return save_device_log(log, path);
 }
 
 // Upgrade from the package beside the driver.
 
 uint32_t lumo_scanner_t86::check_upgrade_package(const std::string& path) {
     std::vector<uint8_t> content;
-    if (!read_whole_file(path, content, max_package_bytes) || content.empty()) {
-        driver_log(log_level::error, "Firmware package '%s' cannot be read, is empty or too large.",
-                   path.c_str());
-        return SCANNER_ERR_NO_DATA;
-    }
-    const std::string family = lower(firmware_version_.substr(0, 4));
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(content.data(), content.size(), 0, &error);
-    zip_t* archive =
-        source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
-    bool for_family = false;
-    if (archive) {
-        const zip_int64_t entries = zip_get_num_entries(archive, 0);
-        for (zip_int64_t i = 0; i < entries && !for_family; ++i) {
-            const char* name = zip_get_name(archive, zip_uint64_t(i), 0);
-            const std::string entry = lower(name ? file_name_of(name) : std::string());
-            for_family = entry.compare(0, family.size(), family) == 0;
-        }
-        zip_discard(archive);
-    } else if (source) {
-        zip_source_free(source);
-    }
-    zip_error_fini(&error);
-    if (!archive) {
-        driver_log(log_level::error, "Firmware package '%s' refused: not a zip archive.",
-                   path.c_str());
-        return SCANNER_ERR_DATA_DAMAGED;
-    }
-    if (!for_family) {
-        driver_log(log_level::error,
-                   "Firmware package '%s' refused: it holds nothing for the board family %s.",
-                   path.c_str(), family.c_str());
-        return SCANNER_ERR_DATA_DAMAGED;
-    }
-    return 0;
+    return check_firmware_package(path, firmware_version_.substr(0, 4), content);
 }
 
 uint32_t lumo_scanner_t86::upgrade_from_zip(const char* path) {
