@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "entry.h"
+#include "option_getters.h"
 #include "source.h"
 
 namespace qarn::twain::test {
@@ -121,119 +122,7 @@ public:
     std::int32_t convert_image(sane::image_conversion_record* record) override;
     std::int32_t free_converted_image(void*, std::uint32_t) override { return 0; }
     std::int32_t enum_fixed_ids(sane::fixed_id_callback, void*) override { return 0; }
-    std::int32_t get_option_id_color_correction() override { return -1; }
-    std::int32_t get_option_id_unused_24() override { return -1; }
-    std::int32_t get_option_id_is_multiout() override { return -1; }
-    std::int32_t get_option_id_multiout_type() override { return -1; }
-    std::int32_t get_option_id_mode() override { return -1; }
-    std::int32_t get_option_id_filter() override { return -1; }
-    std::int32_t get_option_id_is_rid_multiout_red() override { return -1; }
-    std::int32_t get_option_id_is_rid_answer_sheet_red() override { return -1; }
-    std::int32_t get_option_id_is_erase_bkg() override { return -1; }
-    std::int32_t get_option_id_bkg_color_range() override { return -1; }
-    std::int32_t get_option_id_sharpen() override { return -1; }
-    std::int32_t get_option_id_is_rid_morr() override { return -1; }
-    std::int32_t get_option_id_is_rid_grid() override { return -1; }
-    std::int32_t get_option_id_is_err_extension() override { return -1; }
-    std::int32_t get_option_id_is_noise_optimize() override { return -1; }
-    std::int32_t get_option_id_noise_size() override { return -1; }
-    std::int32_t get_option_id_paper() override { return -1; }
-    std::int32_t get_option_id_is_custom_area() override { return -1; }
-    std::int32_t get_option_id_tl_x() override { return -1; }
-    std::int32_t get_option_id_br_x() override { return -1; }
-    std::int32_t get_option_id_tl_y() override { return -1; }
-    std::int32_t get_option_id_br_y() override { return -1; }
-    std::int32_t get_option_id_is_size_check() override { return -1; }
-    std::int32_t get_option_id_page() override { return -1; }
-    std::int32_t get_option_id_blank_sensitivity() override { return -1; }
-    std::int32_t get_option_id_resolution() override { return -1; }
-    std::int32_t get_option_id_image_quality() override { return -1; }
-    std::int32_t get_option_id_is_exchange() override { return -1; }
-    std::int32_t get_option_id_is_split() override { return -1; }
-    std::int32_t get_option_id_is_anti_skew() override { return -1; }
-    std::int32_t get_option_id_is_custom_gamma() override { return -1; }
-    std::int32_t get_option_id_brightness() override { return -1; }
-    std::int32_t get_option_id_contrast() override { return -1; }
-    std::int32_t get_option_id_gamma() override { return -1; }
-    std::int32_t get_option_id_is_erase_black_frame() override { return -1; }
-    std::int32_t get_option_id_is_dark_sample() override { return -1; }
-    std::int32_t get_option_id_text_threshold() override { return -1; }
-    std::int32_t get_option_id_anti_noise_level() override { return -1; }
-    std::int32_t get_option_id_margin() override { return -1; }
-    std::int32_t get_option_id_bkg_fill_mode() override { return -1; }
-    std::int32_t get_option_id_is_anti_permeate() override { return -1; }
-    std::int32_t get_option_id_permeate_level() override { return -1; }
-    std::int32_t get_option_id_is_rid_hole() override { return -1; }
-    std::int32_t get_option_id_search_hole_range() override { return -1; }
-    std::int32_t get_option_id_is_fill_color() override { return -1; }
-    std::int32_t get_option_id_is_ultrosonic() override { return -1; }
-    std::int32_t get_option_id_is_staple() override { return -1; }
-    std::int32_t get_option_id_scan_mode() override { return -1; }
-    std::int32_t get_option_id_scan_count() override { return -1; }
-    std::int32_t get_option_id_direction() override { return -1; }
-    std::int32_t get_option_id_is_rotate_bkg_180() override { return -1; }
-    std::int32_t get_option_id_is_check_dog_ear() override { return -1; }
-    std::int32_t get_option_id_dog_ear_size() override { return -1; }
-    std::int32_t get_option_id_is_check_askew() override { return -1; }
-    std::int32_t get_option_id_askew_range() override { return -1; }
-    std::int32_t get_option_id_threshold() override { return -1; }
-    std::int32_t get_option_id_is_photo_mode() override { return -1; }
-    std::int32_t get_option_id_double_feed() override { return -1; }
-    std::int32_t get_option_id_is_wait_scan() override { return -1; }
-    std::int32_t get_option_id_feed_strength() override { return -1; }
-    std::int32_t get_option_id_time_to_sleep() override { return -1; }
-    std::int32_t get_option_id_is_auto_strength() override { return -1; }
-    std::int32_t get_option_id_feed_strength_value() override { return -1; }
-    std::int32_t get_option_id_reverse_bw() override { return -1; }
-    std::int32_t get_option_id_negative() override { return -1; }
-    std::int32_t get_option_id_is_rid_hole_l() override { return -1; }
-    std::int32_t get_option_id_search_hole_range_l() override { return -1; }
-    std::int32_t get_option_id_is_rid_hole_r() override { return -1; }
-    std::int32_t get_option_id_search_hole_range_r() override { return -1; }
-    std::int32_t get_option_id_is_rid_hole_t() override { return -1; }
-    std::int32_t get_option_id_search_hole_range_t() override { return -1; }
-    std::int32_t get_option_id_is_rid_hole_b() override { return -1; }
-    std::int32_t get_option_id_search_hole_range_b() override { return -1; }
-    std::int32_t get_option_id_fold_type() override { return -1; }
-    std::int32_t get_option_id_discardblank() override { return -1; }
-    std::int32_t get_option_id_is_lens_dirty() override { return -1; }
-    std::int32_t get_option_id_maxsize_collect_height() override { return -1; }
-    std::int32_t get_option_id_blank_edge_width() override { return -1; }
-    std::int32_t get_option_id_source() override { return -1; }
-    std::int32_t get_option_id_shadow_correction() override { return -1; }
-    std::int32_t get_option_id_auto_contrast() override { return -1; }
-    std::int32_t get_option_id_auto_threshold() override { return -1; }
-    std::int32_t get_option_id_remove_line() override { return -1; }
-    std::int32_t get_option_id_background_fill_color() override { return -1; }
-    std::int32_t get_option_id_background_fill_red() override { return -1; }
-    std::int32_t get_option_id_background_fill_green() override { return -1; }
-    std::int32_t get_option_id_background_fill_blue() override { return -1; }
-    std::int32_t get_option_id_ex_multiout_type() override { return -1; }
-    std::int32_t get_option_id_ex_color_mode() override { return -1; }
-    std::int32_t get_option_id_ex_color_mode_list() override { return -1; }
-    std::int32_t get_option_id_ex_sharpen() override { return -1; }
-    std::int32_t get_option_id_ex_paper() override { return -1; }
-    std::int32_t get_option_id_ex_paper_landscape() override { return -1; }
-    std::int32_t get_option_id_ex_paper_auto_size() override { return -1; }
-    std::int32_t get_option_id_ex_paper_max_size_crop() override { return -1; }
-    std::int32_t get_option_id_ex_text_direction() override { return -1; }
-    std::int32_t get_option_id_ex_duplex() override { return -1; }
-    std::int32_t get_option_id_ex_fill_convex_polygon() override { return -1; }
-    std::int32_t get_option_id_ex_discard_blank_page() override { return -1; }
-    std::int32_t get_option_id_ex_discard_blank_receipt() override { return -1; }
-    std::int32_t get_option_id_ex_page_fold() override { return -1; }
-    std::int32_t get_option_id_ex_color_drop() override { return -1; }
-    std::int32_t get_option_id_ex_color_enhance() override { return -1; }
-    std::int32_t get_option_id_ex_compression() override { return -1; }
-    std::int32_t get_option_id_ex_image_format() override { return -1; }
-    std::int32_t get_option_id_ex_serial_number() override { return -1; }
-    std::int32_t get_option_id_ex_wait_scan() override { return -1; }
-    std::int32_t get_option_id_ex_hole_removal() override { return -1; }
-    std::int32_t get_option_id_ex_device_text() override { return -1; }
-    std::int32_t get_option_id_ex_sleep_level() override { return -1; }
-    std::int32_t get_option_id_ex_firmware_version() override { return -1; }
-    std::int32_t get_option_id_ex_ip_address() override { return -1; }
-    std::int32_t get_option_id_unused_135() override { return -1; }
+    QARN_TEST_OPTION_GETTERS(QARN_TEST_ABSENT_GETTER)
     bool ui_reserved() override { return false; }
     bool ui_show_setting(sane::window_handle, bool with_scan) override;
     bool ui_show_progress(sane::window_handle, bool show) override;
