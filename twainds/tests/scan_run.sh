@@ -39,7 +39,7 @@ start_sim() {
 scan() {  # scan OUT_FOLDER PROBE_ARGS...
   local out=$1; shift
   mkdir -p "$out"
-  "$probe" --source "Tervana RV41 Scanner" --out "$out" "$@" >"$work/log" 2>&1
+  "$probe" --source "Tervana RV41 Scanner" --timeout-ms 60000 --out "$out" "$@" >"$work/log" 2>&1
 }
 same_pixels() {
   [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ] || fail "$1 and $2 differ"

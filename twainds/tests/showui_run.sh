@@ -32,13 +32,14 @@ sim_pid=$!
 for _ in $(seq 100); do ls "$QARN_USBSIM_DIR"/*.usb >/dev/null 2>&1 && break; sleep 0.05; done
 ls "$QARN_USBSIM_DIR"/*.usb >/dev/null 2>&1 || fail "the simulator did not start"
 
-"$probe" --source "Tervana RV41 Scanner" --show-ui --native -1 --out "$work/out" \
+"$probe" --source "Tervana RV41 Scanner" --show-ui --native -1 --timeout-ms 60000 --out "$work/out" \
   >"$work/log" 2>&1 &
 probe_pid=$!
 
-# The progress dialog, once the first image has arrived at the probe.
+# The progress dialog, once the first image has arrived at the probe (a minute at most: the
+# thread-checked build is slow).
 window=
-for _ in $(seq 400); do
+for _ in $(seq 1200); do
   if grep -q '^image 1: native' "$work/log"; then
     # The probe's one visible window (its title follows the language pack).
     window=$(xdotool search --onlyvisible --pid "$probe_pid" 2>/dev/null | head -n 1 || true)

@@ -303,6 +303,7 @@ private:
     void set_final_message(const std::string& text);
     std::string final_message();
     void forget_progress_callback();
+    bool has_progress_callback() const;
     void call_progress(std::int32_t event, void* data, std::int32_t value);
     void call_event_callback(std::int32_t code);
     // Waits for one of the scanner's threads (a thread that would wait for itself is left to
@@ -343,8 +344,11 @@ private:
     std::thread scan_done_thread_;
     // Written by the settings library through the pointers show_setting_ui and show_progress_ui
     // are given.
+    // The scanner's own threads read and clear them under `progress_lock_` (has_progress_callback,
+    // call_progress, forget_progress_callback).
     progress_notify_func progress_notify_ = nullptr;
     void* progress_context_ = nullptr;
+    mutable std::mutex progress_lock_;
     std::mutex callback_lock_;
     invoker_event_callback event_callback_ = nullptr;
     void* event_user_data_ = nullptr;

@@ -72,7 +72,7 @@ void scanner::on_working(void* data, unsigned int* length) {
     received_ = 0;
     if (fallback_ && fallback_->has_progress()) {
         fallback_->progress_working();
-    } else if (progress_notify_ &&
+    } else if (has_progress_callback() &&
                ((ui_lib().show_progress_ui && progress_requested_) || ui_lib().show_setting_ui)) {
         call_progress(event_working, data, length ? std::int32_t(*length) : 0);
     }
@@ -112,7 +112,7 @@ void scanner::on_image(const ::scanner_image_record* record) {
 
     if (fallback_ && fallback_->has_progress())
         fallback_->progress_image(1);
-    else if (progress_notify_)
+    else if (has_progress_callback())
         call_progress(event_image, const_cast<::scanner_image_record*>(record), received);
     if (received == 1) call_event_callback(0x1004);
     QS_LOG(InfoLog, "New image(%u) received with %u bytes (status: %d)", unsigned(received),
@@ -157,7 +157,7 @@ void scanner::scan_done() {
     const std::int32_t error = last_error_;
     if (fallback_ && fallback_->has_progress()) {
         fallback_->progress_finished(message, error != 0);
-    } else if (progress_notify_) {
+    } else if (has_progress_callback()) {
         call_progress(event_finished, const_cast<char*>(message.c_str()), error);
     } else {
         if (error != 0) show_message(message, "错误", "scan_done");
@@ -174,7 +174,7 @@ void scanner::thread_start_after_keep() {
     lumo_sane_middleware* mw = lumo_sane_middleware::existing();
     std::int32_t s = mw ? driver_code_of(mw->start(handle_, 0)) : SANE_STATUS_INVAL;
     if (s == 0 || s == status_double_feed) return;
-    if (ui_lib().show_progress_ui && progress_requested_ && progress_notify_) {
+    if (ui_lib().show_progress_ui && progress_requested_ && has_progress_callback()) {
         if (s == sane_no_docs || s == status_no_paper) s = 0;
         if (!working_seen_) {
             std::string description = status_description(s);

@@ -112,15 +112,15 @@ void scanner::thread_start() {
     // same thread.
     const std::int32_t s = mw ? driver_code_of(mw->start(handle_, 0)) : SANE_STATUS_INVAL;
     show_progress_window();
-    QS_LOG(InfoLog, "thread_start = %d, ui_notify = %p, callback::show_messagebox_ui = %p", s,
-           reinterpret_cast<void*>(progress_notify_),
+    QS_LOG(InfoLog, "thread_start = %d, ui_notify = %s, callback::show_messagebox_ui = %p", s,
+           has_progress_callback() ? "set" : "none",
            reinterpret_cast<void*>(ui_lib().show_messagebox_ui));
     if (s == 0 || s == status_double_feed) return;
 
     last_error_ = s;
     const std::string description = status_description(s);
     set_final_message(description);
-    if (progress_notify_) {
+    if (has_progress_callback()) {
         call_progress(8, nullptr, 0);
         call_progress(12, const_cast<char*>(description.c_str()), s);
         // The progress dialog shows the failure until the user closes it.
@@ -229,7 +229,7 @@ bool scanner::discard_first_image() {
 
 std::int32_t scanner::image_transferred(IScanImg* image) {
     const std::int32_t count = ++transferred_;
-    if (progress_notify_)
+    if (has_progress_callback())
         call_progress(15, nullptr, count);
     else if (fallback_ && fallback_->has_progress())
         fallback_->progress_image(0);

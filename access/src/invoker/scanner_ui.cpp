@@ -105,13 +105,25 @@ std::int32_t scanner::ui_hide() {
 }
 
 void scanner::forget_progress_callback() {
+    std::lock_guard<std::mutex> lock(progress_lock_);
     progress_notify_ = nullptr;
     progress_context_ = nullptr;
 }
 
+bool scanner::has_progress_callback() const {
+    std::lock_guard<std::mutex> lock(progress_lock_);
+    return progress_notify_ != nullptr;
+}
+
 void scanner::call_progress(std::int32_t event, void* data, std::int32_t value) {
-    progress_notify_func notify = progress_notify_;
-    if (notify) notify(event, data, value, progress_context_);
+    progress_notify_func notify;
+    void* context;
+    {
+        std::lock_guard<std::mutex> lock(progress_lock_);
+        notify = progress_notify_;
+        context = progress_context_;
+    }
+    if (notify) notify(event, data, value, context);
 }
 
 void scanner::show_message(const std::string& text, const char* caption_default_text,
