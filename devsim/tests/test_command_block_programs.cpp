@@ -1,5 +1,6 @@
-// The usbsim program playing a t72: --family and --sheets plug one device named t72, a script
-// of simulator commands arms its conditions, and a client scans from it.
+// The usbsim program playing a command-block family (t72, t81): --family and --sheets plug one
+// device named after the family, a script of simulator commands arms its conditions, and a
+// client scans from it.
 #include <fcntl.h>
 #include <ftw.h>
 #include <gtest/gtest.h>
@@ -31,13 +32,22 @@ std::string program_path() {
     return tests_dir.substr(0, tests_dir.find_last_of('/')) + "/usbsim";
 }
 
-TEST(T72Program, FamilyAndSheetsPlugAT72AndTheScriptArmsItsConditions) {
+struct family_case {
+    const char* family;
+    const char* version;  // the version text the device answers (empty: not asked)
+};
+
+class CommandBlockProgram : public ::testing::TestWithParam<family_case> {};
+
+TEST_P(CommandBlockProgram, FamilyAndSheetsPlugTheDeviceAndTheScriptArmsItsConditions) {
+    const std::string family = GetParam().family;
+    const std::string version_text = GetParam().version;
     const char* tmp = getenv("TMPDIR");
-    std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/t72prog-XXXXXX";
+    std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + family + "prog-XXXXXX";
     ASSERT_NE(mkdtemp(&root[0]), nullptr);
     const std::string dir = root + "/usb";
     const std::string script = root + "/jam.txt";
-    std::ofstream(script) << "# a jam at the first sheet\nsend t72 condition jam 1\n";
+    std::ofstream(script) << "# a jam at the first sheet\nsend " << family << " condition jam 1\n";
 
     int in[2], out[2];
     ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
@@ -47,7 +57,7 @@ TEST(T72Program, FamilyAndSheetsPlugAT72AndTheScriptArmsItsConditions) {
     posix_spawn_file_actions_adddup2(&fa, in[0], 0);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     const std::string path = program_path();
-    std::vector<std::string> args = {path,       "--dir", dir,        "--family", "t72",
+    std::vector<std::string> args = {path,       "--dir", dir,        "--family", family,
                                      "--sheets", "3",     "--script", script};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(&a[0]);
@@ -69,10 +79,10 @@ TEST(T72Program, FamilyAndSheetsPlugAT72AndTheScriptArmsItsConditions) {
         return line();
     };
     EXPECT_EQ(line(), "ready " + dir);
-    EXPECT_EQ(command("list"), "ok t72=t72:plugged");
-    EXPECT_EQ(command("send t72 status").substr(0, 20), "ok fed=0 loaded=3 po");
+    EXPECT_EQ(command("list"), "ok " + family + "=" + family + ":plugged");
+    EXPECT_EQ(command("send " + family + " status").substr(0, 20), "ok fed=0 loaded=3 po");
 
-    qarn::usbsim::device_handle h(dir + "/t72.usb");
+    qarn::usbsim::device_handle h(dir + "/" + family + ".usb");
     ASSERT_EQ(h.open(), qarn::usbsim::success);
     auto send = [&](uint32_t c, uint32_t d, uint32_t l) {
         uint32_t b[3] = {c, d, l};
@@ -87,6 +97,14 @@ TEST(T72Program, FamilyAndSheetsPlugAT72AndTheScriptArmsItsConditions) {
         length = b[2];
         return b[1];
     };
+    if (!version_text.empty()) {
+        // The version text: the family, then the date code.
+        uint8_t version[10] = {};
+        int moved = 0;
+        ASSERT_EQ(send(7, 10, 0), qarn::usbsim::success);
+        ASSERT_EQ(h.bulk_transfer(0x81, version, 10, &moved, 1000), qarn::usbsim::success);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(version), size_t(moved)), version_text);
+    }
     ASSERT_EQ(send(4, 0xFFFF, 0), qarn::usbsim::success);
     uint32_t length = 0;
     EXPECT_EQ(status(length), 8u);  // the jam of the script
@@ -100,5 +118,12 @@ TEST(T72Program, FamilyAndSheetsPlugAT72AndTheScriptArmsItsConditions) {
     ::close(out[0]);
     nftw(root.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS);
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, CommandBlockProgram,
+                         ::testing::Values(family_case{"t72", ""},
+                                           family_case{"t81", "T81A240325"}),
+                         [](const ::testing::TestParamInfo<family_case>& info) {
+                             return std::string(info.param.family);
+                         });
 
 }  // namespace
