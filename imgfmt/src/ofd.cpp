@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "common.h"
+#include "document_format.h"
 #include "file_io.h"
-#include "format.h"
 #include "jpeg_codec.h"
 #include "ofd_codec.h"
 
@@ -470,88 +470,34 @@ LumoUInt check(const char* path, LumoUInt* isOfd) {
 
 namespace {
 
-LumoJpegSaveInfo jpeg_record(LumoImage image, const LumoImgFmtSaveInfo& info) {
-    LumoUInt x = 0, y = 0;
-    LumoBase_GetImageDpi(image, &x, &y);
-    return LumoJpegSaveInfo{info.jpegQuality, 1, (unsigned short)x, (unsigned short)y};
-}
-
-class ofd_pages : public page_reader {
-public:
-    explicit ofd_pages(LumoOfdReader reader) : reader_(reader) {}
-    ~ofd_pages() override { close_reader(reader_); }
-    LumoUInt page_count(LumoUInt* count) override { return ofd::page_count(reader_, count); }
-    LumoUInt load_page(LumoUInt page, LumoImgFmtLoadInfo* info, LumoUInt imgType, LumoUInt origin,
-                       LumoImage* image) override {
-        if (info) {
-            LumoPdfPageInfo pi{};
-            if (LumoUInt rc = page_info(reader_, page, &pi)) return rc;
-            *info = LumoImgFmtLoadInfo{pi.width, pi.height, pi.bitsPerPixel, 0, 0};
-        }
-        if (!image) return LUMO_OK;
-        return ofd::load_page(reader_, page, imgType, origin, image);
+// The document format's calls for the generic frame.
+struct ofd_document {
+    using reader = LumoOfdReader;
+    using writer = LumoOfdImageWriter;
+    static constexpr LumoUInt type = LUMO_IMGFMT_OFD;
+    static LumoUInt check(const char* path, LumoUInt* found) { return ofd::check(path, found); }
+    static LumoUInt load(const char* path, LumoPdfPageInfo* info, LumoUInt imgType, LumoUInt origin,
+                         LumoImage* image) {
+        return ofd::load(path, info, imgType, origin, image);
     }
-
-private:
-    LumoOfdReader reader_;
-};
-
-class ofd_page_writer : public page_writer {
-public:
-    explicit ofd_page_writer(LumoOfdImageWriter writer) : writer_(writer) {}
-    ~ofd_page_writer() override {
-        if (writer_) close_writer(writer_);
+    static LumoUInt save(LumoImage image, const LumoJpegSaveInfo* info, const char* path) {
+        return ofd::save(image, info, path);
     }
-    LumoUInt add_page(LumoImage image, const LumoImgFmtSaveInfo* info) override {
-        if (!info) return ofd::add_page(writer_, image, nullptr);
-        LumoJpegSaveInfo ji = jpeg_record(image, *info);
-        return ofd::add_page(writer_, image, &ji);
+    static LumoUInt open_reader(const char* path, reader* r) { return ofd::open_reader(path, r); }
+    static LumoUInt close_reader(reader r) { return ofd::close_reader(r); }
+    static LumoUInt page_count(reader r, LumoUInt* count) { return ofd::page_count(r, count); }
+    static LumoUInt page_info(reader r, LumoUInt page, LumoPdfPageInfo* info) {
+        return ofd::page_info(r, page, info);
     }
-    LumoUInt close() override {
-        LumoUInt rc = close_writer(writer_);
-        writer_ = nullptr;
-        return rc;
+    static LumoUInt load_page(reader r, LumoUInt page, LumoUInt imgType, LumoUInt origin,
+                              LumoImage* image) {
+        return ofd::load_page(r, page, imgType, origin, image);
     }
-
-private:
-    LumoOfdImageWriter writer_;
-};
-
-class ofd_image_format : public image_format {
-public:
-    LumoUInt type() const override { return LUMO_IMGFMT_OFD; }
-    bool multi_page() const override { return true; }
-    LumoUInt check(const char* path, LumoUInt* found) const override {
-        return ofd::check(path, found);
+    static LumoUInt open_writer(const char* path, writer* w) { return ofd::open_writer(path, w); }
+    static LumoUInt add_page(writer w, LumoImage image, const LumoJpegSaveInfo* info) {
+        return ofd::add_page(w, image, info);
     }
-    LumoUInt load(const char* path, LumoImgFmtLoadInfo* info, LumoUInt imgType, LumoUInt origin,
-                  LumoImage* image) const override {
-        if (!path || !load_args_valid(imgType, origin, image)) return LUMO_ERR_INVALID_ARG;
-        LumoPdfPageInfo pi{};
-        LumoUInt rc = ofd::load(path, info ? &pi : nullptr, imgType, origin, image);
-        if (rc == LUMO_OK && info)
-            *info = LumoImgFmtLoadInfo{pi.width, pi.height, pi.bitsPerPixel, 0, 0};
-        return rc;
-    }
-    LumoUInt save(LumoImage image, const LumoImgFmtSaveInfo* info,
-                  const char* path) const override {
-        if (!image || !path) return LUMO_ERR_INVALID_ARG;
-        if (!info) return ofd::save(image, nullptr, path);
-        LumoJpegSaveInfo ji = jpeg_record(image, *info);
-        return ofd::save(image, &ji, path);
-    }
-    LumoUInt open_reader(const char* path, std::unique_ptr<page_reader>* out) const override {
-        LumoOfdReader reader = nullptr;
-        if (LumoUInt rc = ofd::open_reader(path, &reader)) return rc;
-        out->reset(new ofd_pages(reader));
-        return LUMO_OK;
-    }
-    LumoUInt open_writer(const char* path, std::unique_ptr<page_writer>* out) const override {
-        LumoOfdImageWriter writer = nullptr;
-        if (LumoUInt rc = ofd::open_writer(path, &writer)) return rc;
-        out->reset(new ofd_page_writer(writer));
-        return LUMO_OK;
-    }
+    static LumoUInt close_writer(writer w) { return ofd::close_writer(w); }
 };
 
 }  // namespace
@@ -559,7 +505,7 @@ public:
 
 namespace qarn::imgfmt {
 const image_format& ofd_format() {
-    static const ofd::ofd_image_format format;
+    static const document_format<ofd::ofd_document> format;
     return format;
 }
 }  // namespace qarn::imgfmt

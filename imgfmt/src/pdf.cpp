@@ -12,8 +12,8 @@
 #include <string>
 
 #include "common.h"
+#include "document_format.h"
 #include "file_io.h"
-#include "format.h"
 #include "jpeg_codec.h"
 #include "pdf_codec.h"
 #include "pdf_plugin.h"
@@ -280,88 +280,34 @@ LumoUInt save(LumoImage image, const LumoJpegSaveInfo* info, const char* path) {
 
 namespace {
 
-LumoJpegSaveInfo jpeg_record(LumoImage image, const LumoImgFmtSaveInfo& info) {
-    LumoUInt x = 0, y = 0;
-    LumoBase_GetImageDpi(image, &x, &y);
-    return LumoJpegSaveInfo{info.jpegQuality, 1, (unsigned short)x, (unsigned short)y};
-}
-
-class pdf_pages : public page_reader {
-public:
-    explicit pdf_pages(LumoPdfReader reader) : reader_(reader) {}
-    ~pdf_pages() override { close_reader(reader_); }
-    LumoUInt page_count(LumoUInt* count) override { return pdf::page_count(reader_, count); }
-    LumoUInt load_page(LumoUInt page, LumoImgFmtLoadInfo* info, LumoUInt imgType, LumoUInt origin,
-                       LumoImage* image) override {
-        if (info) {
-            LumoPdfPageInfo pi{};
-            if (LumoUInt rc = page_info(reader_, page, &pi)) return rc;
-            *info = LumoImgFmtLoadInfo{pi.width, pi.height, pi.bitsPerPixel, 0, 0};
-        }
-        if (!image) return LUMO_OK;
-        return render(reader_, page, 200.0f / 72.0f, 200.0f / 72.0f, imgType, origin, image);
+// The document format's calls for the generic frame.
+struct pdf_document {
+    using reader = LumoPdfReader;
+    using writer = LumoPdfImageWriter;
+    static constexpr LumoUInt type = LUMO_IMGFMT_PDF;
+    static LumoUInt check(const char* path, LumoUInt* found) { return pdf::check(path, found); }
+    static LumoUInt load(const char* path, LumoPdfPageInfo* info, LumoUInt imgType, LumoUInt origin,
+                         LumoImage* image) {
+        return pdf::load(path, info, imgType, origin, image);
     }
-
-private:
-    LumoPdfReader reader_;
-};
-
-class pdf_page_writer : public page_writer {
-public:
-    explicit pdf_page_writer(LumoPdfImageWriter writer) : writer_(writer) {}
-    ~pdf_page_writer() override {
-        if (writer_) close_writer(writer_);
+    static LumoUInt save(LumoImage image, const LumoJpegSaveInfo* info, const char* path) {
+        return pdf::save(image, info, path);
     }
-    LumoUInt add_page(LumoImage image, const LumoImgFmtSaveInfo* info) override {
-        if (!info) return pdf::add_page(writer_, image, nullptr);
-        LumoJpegSaveInfo ji = jpeg_record(image, *info);
-        return pdf::add_page(writer_, image, &ji);
+    static LumoUInt open_reader(const char* path, reader* r) { return pdf::open_reader(path, r); }
+    static LumoUInt close_reader(reader r) { return pdf::close_reader(r); }
+    static LumoUInt page_count(reader r, LumoUInt* count) { return pdf::page_count(r, count); }
+    static LumoUInt page_info(reader r, LumoUInt page, LumoPdfPageInfo* info) {
+        return pdf::page_info(r, page, info);
     }
-    LumoUInt close() override {
-        LumoUInt rc = close_writer(writer_);
-        writer_ = nullptr;
-        return rc;
+    static LumoUInt load_page(reader r, LumoUInt page, LumoUInt imgType, LumoUInt origin,
+                              LumoImage* image) {
+        return render(r, page, 200.0f / 72.0f, 200.0f / 72.0f, imgType, origin, image);
     }
-
-private:
-    LumoPdfImageWriter writer_;
-};
-
-class pdf_image_format : public image_format {
-public:
-    LumoUInt type() const override { return LUMO_IMGFMT_PDF; }
-    bool multi_page() const override { return true; }
-    LumoUInt check(const char* path, LumoUInt* found) const override {
-        return pdf::check(path, found);
+    static LumoUInt open_writer(const char* path, writer* w) { return pdf::open_writer(path, w); }
+    static LumoUInt add_page(writer w, LumoImage image, const LumoJpegSaveInfo* info) {
+        return pdf::add_page(w, image, info);
     }
-    LumoUInt load(const char* path, LumoImgFmtLoadInfo* info, LumoUInt imgType, LumoUInt origin,
-                  LumoImage* image) const override {
-        if (!path || !load_args_valid(imgType, origin, image)) return LUMO_ERR_INVALID_ARG;
-        LumoPdfPageInfo pi{};
-        LumoUInt rc = pdf::load(path, info ? &pi : nullptr, imgType, origin, image);
-        if (rc == LUMO_OK && info)
-            *info = LumoImgFmtLoadInfo{pi.width, pi.height, pi.bitsPerPixel, 0, 0};
-        return rc;
-    }
-    LumoUInt save(LumoImage image, const LumoImgFmtSaveInfo* info,
-                  const char* path) const override {
-        if (!image || !path) return LUMO_ERR_INVALID_ARG;
-        if (!info) return pdf::save(image, nullptr, path);
-        LumoJpegSaveInfo ji = jpeg_record(image, *info);
-        return pdf::save(image, &ji, path);
-    }
-    LumoUInt open_reader(const char* path, std::unique_ptr<page_reader>* out) const override {
-        LumoPdfReader reader = nullptr;
-        if (LumoUInt rc = pdf::open_reader(path, &reader)) return rc;
-        out->reset(new pdf_pages(reader));
-        return LUMO_OK;
-    }
-    LumoUInt open_writer(const char* path, std::unique_ptr<page_writer>* out) const override {
-        LumoPdfImageWriter writer = nullptr;
-        if (LumoUInt rc = pdf::open_writer(path, &writer)) return rc;
-        out->reset(new pdf_page_writer(writer));
-        return LUMO_OK;
-    }
+    static LumoUInt close_writer(writer w) { return pdf::close_writer(w); }
 };
 
 }  // namespace
@@ -369,7 +315,7 @@ public:
 
 namespace qarn::imgfmt {
 const image_format& pdf_format() {
-    static const pdf::pdf_image_format format;
+    static const document_format<pdf::pdf_document> format;
     return format;
 }
 }  // namespace qarn::imgfmt
