@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTranslator>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -796,6 +797,37 @@ TEST(FillColour, ShowsRestoresAndPicks) {
     cancelled.show();
     QTest::mouseClick(child<QPushButton>(cancelled, "pushButton_cancel"), Qt::LeftButton);
     EXPECT_EQ(cancelled.result(), QDialog::Rejected);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The translations compiled into the library carry the tools' texts in their own contexts.
+
+TEST(ToolTexts, TranslatedByCodePageFile) {
+    struct text_case {
+        const char* file;
+        const char* tone_title;
+        const char* axis;
+        const char* area_title;
+        const char* fill_title;
+    };
+    const text_case cases[] = {
+        {":translation/TwainUI_zh_EN.qm", "Custom tone curve", "Coordinate axis",
+         "Custom scan area", "Background fill color"},
+        {":translation/TwainUI_zh_TW.qm", "自訂色調曲線", "座標軸", "自訂掃描區域", "背景填充顏色"},
+        {":translation/TwainUI_zh_CN.qm", "自定义色调曲线", "坐标轴", "自定义扫描区域",
+         "背景填充颜色"},
+    };
+    for (const text_case& c : cases) {
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString::fromLatin1(c.file))) << c.file;
+        QCoreApplication::installTranslator(&translator);
+        setPicClrTool tone(false);
+        EXPECT_EQ(tone.windowTitle(), QString::fromUtf8(c.tone_title)) << c.file;
+        EXPECT_EQ(tone.canvas()->windowTitle(), QString::fromUtf8(c.axis)) << c.file;
+        EXPECT_EQ(CutPaperTool(200, "A4", 300, 0).windowTitle(), QString::fromUtf8(c.area_title));
+        EXPECT_EQ(Dialog_fillEdge().windowTitle(), QString::fromUtf8(c.fill_title)) << c.file;
+        QCoreApplication::removeTranslator(&translator);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
