@@ -411,9 +411,10 @@ TEST_F(ToneCurveTool, TypedCoordinatesMoveTheSelectedPoint) {
     channels()->setCurrentIndex(0);
 
     // A press just outside the plot picks the end point; it never leaves 0..255.
-    press(-3, 2);
+    canvas->setChannelPoints(0, {{0, 4}, {255, 255}});
+    press(-3, -2);
     EXPECT_EQ(canvas->selectedIndex(), 0);
-    EXPECT_EQ(canvas->getRGBKeyPoints()[0], QPoint(0, 2));
+    EXPECT_EQ(canvas->getRGBKeyPoints()[0], QPoint(0, 0));
 }
 
 TEST_F(ToneCurveTool, GreyModeOffersTheGreyChannelOnly) {
