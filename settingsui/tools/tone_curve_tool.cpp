@@ -646,9 +646,10 @@ void setPicClrTool::on_colorSetCmb_currentIndexChanged(int index) { canvas_->set
 
 void setPicClrTool::on_comboBox_currentIndexChanged(int index) {
     canvas_->resetCurves();
+    // In grey mode the composite presets shape the grey curve, the one this mode shows.
     if (index >= 1 && index <= int(preset_curves().size()))
         for (const preset_curve& curve : preset_curves()[std::size_t(index - 1)])
-            canvas_->setPresetPoints(curve.channel, curve.points);
+            canvas_->setPresetPoints(gray_ && curve.channel == 0 ? 1 : curve.channel, curve.points);
     canvas_->setChannel(channels_->currentIndex());
 }
 
