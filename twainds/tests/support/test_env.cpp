@@ -1,6 +1,7 @@
 #include "test_env.h"
 
 #include <fcntl.h>
+#include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,12 +15,33 @@
 
 namespace qarn::twain::test {
 
+namespace {
+
+int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+// The folders the program made, removed when it ends.
+struct made_folders {
+    std::vector<std::string> paths;
+    ~made_folders() {
+        for (const std::string& path : paths)
+            nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
+    }
+};
+
+made_folders& folders_made() {
+    static made_folders folders;
+    return folders;
+}
+
+}  // namespace
+
 std::string make_temp_folder(const char* tag) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/twainds-" + tag + "-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp " + pattern);
+    folders_made().paths.push_back(buffer.data());
     return buffer.data();
 }
 

@@ -9,7 +9,8 @@
 
 namespace qarn::twain::test {
 
-// A new private folder under the test's temporary folder (never removed while the test runs).
+// A new private folder under the test's temporary folder (never removed while the test runs;
+// removed with everything in it when the program ends).
 std::string make_temp_folder(const char* tag);
 void write_text(const std::string& path, const std::string& text);
 std::string read_text(const std::string& path);
