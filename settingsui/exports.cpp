@@ -46,6 +46,21 @@ QARN_TWAINUI_API std::int32_t show_progress_ui(qarn::sane::window_handle parent,
     return 0;
 }
 
+QARN_TWAINUI_API std::int32_t show_setting_ui(SANE_Handle handle,
+                                              qarn::sane::window_handle parent,
+                                              const sane::SaneEntryTable* table,
+                                              const char* device_name, bool with_scan,
+                                              sane::ui_event_callback callback, void* context,
+                                              sane::progress_notify_func* notify,
+                                              void** notify_context) {
+    if (notify) *notify = nullptr;
+    if (notify_context) *notify_context = nullptr;
+    if (Manager* m = start_ui())
+        m->showSettingUi(handle, parent, table, device_name, with_scan, callback, context, notify,
+                         notify_context);
+    return 0;
+}
+
 QARN_TWAINUI_API std::int32_t show_messagebox_ui(qarn::sane::window_handle parent,
                                                  std::int32_t type, const char* title,
                                                  const char* text, std::int32_t flags) {

@@ -38,6 +38,22 @@ QARN_TWAINUI_API std::int32_t show_progress_ui(qarn::sane::window_handle parent,
                                                qarn::sane::progress_notify_func* notify,
                                                void** notify_context);
 
+// Shows the settings dialog of the open device (options read and written through the table's
+// get_option_descriptor and control_option with `handle`) and returns once it is on screen;
+// always 0. with_scan shows Scan instead of OK. The dialog raises UI code 3 for Scan and, when
+// it goes, 4 (OK), 5 (Cancel) or 1 (closed after the scan it started finished). Its notify
+// function (8 scanning, 12 finished with the final text when value is not 0) and context go to
+// *notify and *notify_context (both null when no dialog can be shown); it may be called from any
+// thread while the dialog is open.
+QARN_TWAINUI_API std::int32_t show_setting_ui(SANE_Handle handle,
+                                              qarn::sane::window_handle parent,
+                                              const qarn::sane::SaneEntryTable* table,
+                                              const char* device_name, bool with_scan,
+                                              qarn::sane::ui_event_callback callback,
+                                              void* context,
+                                              qarn::sane::progress_notify_func* notify,
+                                              void** notify_context);
+
 // A modal message box. type: 1 information, 2 warning, 3 critical, 4 question, else no icon;
 // flags 1: Yes and No, else OK. A null title is the translated "Prompt". 1 Yes, 2 No, 0 else.
 QARN_TWAINUI_API std::int32_t show_messagebox_ui(qarn::sane::window_handle parent,
