@@ -79,7 +79,7 @@ SANE_Status lumo_settingdialog::read_option(int n, void* buffer) {
 }
 
 void lumo_settingdialog::show_prompt(const char* text) {
-    QMessageBox::information(this, tr("Prompt"), tr(text), QMessageBox::Ok);
+    QMessageBox::information(this, tr_("Prompt"), tr_(text), QMessageBox::Ok);
 }
 
 void lumo_settingdialog::show_unsupported() { show_prompt("The funtion is unsupported"); }
@@ -537,9 +537,9 @@ void lumo_settingdialog::update_scheme_prompt() {
     if (scheme) scheme->release();
     if (mismatch_note_)
         mismatch_note_->setText(
-            tr("The current parameter settings are inconsistent with the configuration scheme "
-               "'%1'. To use the configuration scheme '%1' parameters, please click the restore "
-               "button")
+            tr_("The current parameter settings are inconsistent with the configuration scheme "
+                "'%1'. To use the configuration scheme '%1' parameters, please click the restore "
+                "button")
                 .arg(scheme_list_->currentText()));
     if (mismatch_note_) mismatch_note_->setVisible(mismatch);
     if (scheme_buttons_[6]) scheme_buttons_[6]->setVisible(mismatch);

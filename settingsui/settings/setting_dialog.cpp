@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -82,6 +83,10 @@ page new_page() {
 }
 
 }  // namespace
+
+QString lumo_settingdialog::tr_(const char* text) {
+    return QCoreApplication::translate("lumo_settingdialog", text);
+}
 
 lumo_settingdialog::lumo_settingdialog(Manager* manager, SANE_Handle handle,
                                        const sane::SaneEntryTable* table, bool with_scan,
@@ -210,10 +215,10 @@ void lumo_settingdialog::load_options() {
 void lumo_settingdialog::build_pages() {
     auto* bottom = new QWidget(this);
     bottom_row_ = new QHBoxLayout(bottom);
-    about_button_ = new QPushButton(tr("about..."), bottom);
-    auto* scan = new QPushButton(tr("scan"), bottom);
-    auto* ok = new QPushButton(tr("ok"), bottom);
-    auto* cancel = new QPushButton(tr("cancel"), bottom);
+    about_button_ = new QPushButton(tr_("about..."), bottom);
+    auto* scan = new QPushButton(tr_("scan"), bottom);
+    auto* ok = new QPushButton(tr_("ok"), bottom);
+    auto* cancel = new QPushButton(tr_("cancel"), bottom);
     about_button_->setObjectName(QStringLiteral("button_about"));
     scan->setObjectName(QStringLiteral("button_scan"));
     ok->setObjectName(QStringLiteral("button_ok"));
@@ -233,7 +238,7 @@ void lumo_settingdialog::build_pages() {
     (with_scan_ ? ok : scan)->hide();
 
     auto* upper = new QHBoxLayout();
-    auto* scheme_box = new QGroupBox(tr("configuration scheme management"), this);
+    auto* scheme_box = new QGroupBox(tr_("configuration scheme management"), this);
     scheme_box->setFixedSize(230, 500);
     auto* scheme_layout = new QVBoxLayout(scheme_box);
     upper->addWidget(scheme_box);
@@ -335,7 +340,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
                 name == QLatin1String("is-custom-gamma")) {
                 const bool area = name == QLatin1String("is-custom-area");
                 auto* button =
-                    new QPushButton(area ? tr("regional crop") : tr("custom tone curve"));
+                    new QPushButton(area ? tr_("regional crop") : tr_("custom tone curve"));
                 button->setObjectName(area ? QStringLiteral("area_button")
                                            : QStringLiteral("curve_button"));
                 button->setEnabled(box->isChecked());
@@ -460,10 +465,10 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
             connect(list, &QComboBox::currentTextChanged, this,
                     &lumo_settingdialog::slot_string_list_comboBoxClicked);
             if (name == QLatin1String("background-fill-color")) {
-                fill_label_ = new QLabel(tr("Fill background fill with custom color") +
+                fill_label_ = new QLabel(tr_("Fill background fill with custom color") +
                                          QStringLiteral(" : "));
                 fill_label_->setAlignment(Qt::Alignment(0x101));
-                fill_button_ = new QPushButton(tr("Edit color..."));
+                fill_button_ = new QPushButton(tr_("Edit color..."));
                 fill_button_->setObjectName(QStringLiteral("fill_button"));
                 form->addRow(fill_label_, fill_button_);
                 fill_label_->hide();
@@ -503,7 +508,7 @@ void lumo_settingdialog::mirror_after_build(int n, const SANE_Option_Descriptor*
 // Scan state and closing.
 
 void lumo_settingdialog::on_scan_status(QString info, bool isScanning) {
-    if (!info.isEmpty()) QMessageBox::information(this, tr("Prompt"), info, QMessageBox::Ok);
+    if (!info.isEmpty()) QMessageBox::information(this, tr_("Prompt"), info, QMessageBox::Ok);
     scanning_ = isScanning;
     setEnabled(!isScanning);
     setAttribute(Qt::WA_DeleteOnClose, !isScanning);

@@ -110,6 +110,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The dialog's texts, in its translation context "lumo_settingdialog".
+    static QString tr_(const char* text);
+
     // Construction and pages.
     void load_options();
     void build_pages();

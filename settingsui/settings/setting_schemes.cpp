@@ -89,7 +89,7 @@ QString json_string(const QString& s) { return value_text(QJsonValue(s)); }
 void lumo_settingdialog::build_scheme_box(QLayout* layout) {
     auto* box = static_cast<QVBoxLayout*>(layout);
     box->addSpacing(30);
-    auto* label = new QLabel(tr("existing configuration scheme"));
+    auto* label = new QLabel(tr_("existing configuration scheme"));
     label->setFixedWidth(200);
     box->addWidget(label);
     scheme_list_ = new QComboBox();
@@ -107,7 +107,7 @@ void lumo_settingdialog::build_scheme_box(QLayout* layout) {
                                          "scheme_delete_all", "scheme_import", "scheme_export",
                                          "scheme_restore"};
     for (int i = 0; i < 6; ++i) {
-        auto* button = new QPushButton(tr(texts[i]));
+        auto* button = new QPushButton(tr_(texts[i]));
         button->setObjectName(QString::fromLatin1(names[i]));
         button->setFixedWidth(110);
         box->addWidget(button);
@@ -124,7 +124,7 @@ void lumo_settingdialog::build_scheme_box(QLayout* layout) {
     mismatch_note_->setWordWrap(true);
     mismatch_note_->setStyleSheet(QStringLiteral("color:red;"));
     box->addWidget(mismatch_note_);
-    auto* restore_button = new QPushButton(tr("Restore"));
+    auto* restore_button = new QPushButton(tr_("Restore"));
     restore_button->setObjectName(QString::fromLatin1(names[restore]));
     restore_button->setFixedWidth(110);
     box->addWidget(restore_button);
@@ -200,7 +200,7 @@ void lumo_settingdialog::scheme_add() {
     if (text.isEmpty() || index == -1) return;
     Dialog_Input input(this);
     input.set_text(text);
-    input.setWindowTitle(tr("Add new scheme"));
+    input.setWindowTitle(tr_("Add new scheme"));
     if (input.exec() != QDialog::Accepted) return;
     const QString name = input.get_text();
     bool refused = scheme_list_->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0;
@@ -217,7 +217,7 @@ void lumo_settingdialog::scheme_add() {
     }
     if (refused) {
         scheme->release();
-        QMessageBox::information(this, tr("tips"), tr("The configuration scheme already exists"),
+        QMessageBox::information(this, tr_("tips"), tr_("The configuration scheme already exists"),
                                  QMessageBox::Ok);
         return;
     }
@@ -251,9 +251,9 @@ void lumo_settingdialog::scheme_delete() {
     int index = -1;
     const QString name = current_scheme_entry(&index);
     if (name.isEmpty()) return;
-    const QString question = tr("Are you sure you want to delete the configuration ") +
-                             QStringLiteral("\"") + name + QStringLiteral("\"") + tr(" ?");
-    if (QMessageBox::question(this, tr("be sure to delete the configuration"), question,
+    const QString question = tr_("Are you sure you want to delete the configuration ") +
+                             QStringLiteral("\"") + name + QStringLiteral("\"") + tr_(" ?");
+    if (QMessageBox::question(this, tr_("be sure to delete the configuration"), question,
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     const std::string utf8 = name.toUtf8().toStdString();
@@ -273,8 +273,8 @@ void lumo_settingdialog::scheme_delete() {
 }
 
 void lumo_settingdialog::scheme_delete_all() {
-    if (QMessageBox::question(this, tr("be sure to delete the configuration"),
-                              tr("Are you sure you want to delete the configuration?"),
+    if (QMessageBox::question(this, tr_("be sure to delete the configuration"),
+                              tr_("Are you sure you want to delete the configuration?"),
                               QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
     restore_2_default_settings();
@@ -313,11 +313,11 @@ std::string lumo_settingdialog::template_path() const {
 void lumo_settingdialog::scheme_import() {
     const QString path = QString::fromStdString(template_path());
     const QString chosen =
-        QFileDialog::getOpenFileName(this, tr("Open File"), path, tr("Config Files(*.cfg)"));
+        QFileDialog::getOpenFileName(this, tr_("Open File"), path, tr_("Config Files(*.cfg)"));
     if (chosen.isEmpty()) return;
     const QString text = orderJson(loadBase64EncodedJsonFile(chosen));
     if (!saveOrderedJson(text, path)) {
-        QMessageBox::warning(this, tr("Prompt"), tr("Import template failed."), QMessageBox::Ok);
+        QMessageBox::warning(this, tr_("Prompt"), tr_("Import template failed."), QMessageBox::Ok);
         return;
     }
     auto* fresh = new gb::scanner_cfg();
@@ -334,14 +334,14 @@ void lumo_settingdialog::scheme_import() {
 
 void lumo_settingdialog::scheme_export() {
     const QString source = QString::fromStdString(template_path());
-    QString target = QFileDialog::getSaveFileName(this, tr("Select save  path"),
-                                                  QStringLiteral("."), tr("Config Files(*.cfg)"));
+    QString target = QFileDialog::getSaveFileName(this, tr_("Select save  path"),
+                                                  QStringLiteral("."), tr_("Config Files(*.cfg)"));
     if (target.isEmpty()) return;
     if (!target.endsWith(QLatin1String(".cfg"), Qt::CaseInsensitive))
         target += QStringLiteral(".cfg");
     if (QFile::exists(target)) QFile::remove(target);
     if (!QFile::copy(source, target))
-        QMessageBox::warning(this, tr("Prompt"), tr("Export template failed."), QMessageBox::Ok);
+        QMessageBox::warning(this, tr_("Prompt"), tr_("Export template failed."), QMessageBox::Ok);
 }
 
 QJsonDocument lumo_settingdialog::loadBase64EncodedJsonFile(const QString& filePath) {
@@ -424,16 +424,16 @@ void lumo_settingdialog::slot_buttonAboutClicked() {
         if (p.count) {
             SANE_Word n = 0;
             value = read_option(p.id, &n) == SANE_STATUS_GOOD ? QString::number(n)
-                                                              : tr("Not supported");
+                                                              : tr_("Not supported");
         } else {
             char buf[256] = {};
             value = read_option(p.id, buf) == SANE_STATUS_GOOD
                         ? QString::fromUtf8(buf, int(strnlen(buf, sizeof(buf) - 1)))
-                        : tr("Not supported");
+                        : tr_("Not supported");
         }
-        text += tr(p.text).arg(value);
+        text += tr_(p.text).arg(value);
     }
-    QMessageBox::about(this, tr("about ") + QString::fromStdString(device_name_), text);
+    QMessageBox::about(this, tr_("about ") + QString::fromStdString(device_name_), text);
 }
 
 // ---------------------------------------------------------------------------------------------
