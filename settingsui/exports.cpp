@@ -2,11 +2,15 @@
 // Manager exist, then hands its request to the Manager. Without a display (no Manager) they
 // answer as a dismissed window would.
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "QarnTwainUI.h"
 #include "caller_wait.h"
 #include "common/ui_log.h"
+#include "dialogs/source_select_dialog.h"
 #include "manager.h"
+#include "schemes/scheme_apply.h"
 #include "ui_runtime.h"
 
 using namespace qarn;
@@ -30,6 +34,15 @@ __attribute__((destructor)) void close_log() {
 }  // namespace
 
 LumoLogHandle ui_log() { return log_handle(); }
+
+namespace {
+// A text the caller frees with twain_ui_free: its bytes, a terminator and 3 bytes to spare.
+char* handed_out(const std::string& text) {
+    auto* copy = static_cast<char*>(std::calloc(text.size() + 4, 1));
+    if (copy) std::memcpy(copy, text.data(), text.size());
+    return copy;
+}
+}  // namespace
 
 }  // namespace qarn::twainui
 
@@ -101,3 +114,40 @@ QARN_TWAINUI_API std::int32_t pump_ui_message(void*) {
 }
 
 QARN_TWAINUI_API void twain_ui_free(void* text) { std::free(text); }
+
+QARN_TWAINUI_API std::int32_t show_srclist_ui(const char* const* names, const char* const* files,
+                                              qarn::sane::window_handle parent, void** library,
+                                              sane::SaneEntryTable* table, char* chosen_name,
+                                              std::int32_t name_size) {
+    LumoDll chosen = nullptr;
+    show_backend_choice(names, files, parent, &chosen, table, chosen_name, name_size);
+    if (library)
+        *library = chosen;
+    else if (chosen)
+        LumoBase_DestroyDll(chosen);
+    return 0;
+}
+
+QARN_TWAINUI_API std::int32_t show_twain_srclist_ui(const TW_IDENTITY* identities,
+                                                    std::int32_t count, const char* preferred,
+                                                    qarn::sane::window_handle parent,
+                                                    TW_IDENTITY* chosen) {
+    show_twain_source_choice(identities, count, preferred, parent, chosen);
+    return 0;
+}
+
+QARN_TWAINUI_API char* apply_current_config(const char* device_name, SANE_Handle handle,
+                                            const sane::SaneEntryTable* table) {
+    start_ui();
+    return handed_out(apply_current_scheme(device_name, handle, table));
+}
+
+QARN_TWAINUI_API std::int32_t apply_given_config(const char* text, SANE_Handle handle,
+                                                 const sane::SaneEntryTable* table) {
+    apply_given_scheme(text, handle, table);
+    return 0;
+}
+
+QARN_TWAINUI_API char* get_config_content(const char*, std::int32_t) {
+    return handed_out(current_config_text());
+}
