@@ -2,24 +2,16 @@
 // colour) and write its result to the device.
 #include <QRectF>
 
-#include "common/ui_log.h"
 #include "settings/option_codec.h"
 #include "settings/setting_dialog.h"
-#if __has_include("tools/cut_paper_tool.h")
 #include "tools/cut_paper_tool.h"
-#define QARN_HAVE_CUT_TOOL 1
-#endif
-#if __has_include("tools/tone_curve_tool.h")
-#include "tools/tone_curve_tool.h"
-#define QARN_HAVE_CURVE_TOOL 1
-#endif
-#if __has_include("tools/fill_edge_dialog.h")
 #include "tools/fill_edge_dialog.h"
-#define QARN_HAVE_FILL_TOOL 1
-#endif
+#include "tools/tone_curve_tool.h"
 
 namespace qarn::twainui {
 
+// The scheme code's unit of the custom scan area (its header and the tone-curve tool's both
+// name the 1312-byte record size, so only this is declared here).
 extern std::int32_t custom_area_unit;
 
 void lumo_settingdialog::slot_cutButtonClicked() {
@@ -28,7 +20,6 @@ void lumo_settingdialog::slot_cutButtonClicked() {
         if (area_options_[i] > 0) read_option(area_options_[i], &v);
         area_[i] = v / 65536.0;
     }
-#ifdef QARN_HAVE_CUT_TOOL
     const QString paper = QString::fromStdString(in_default_language(paper_));
     CutPaperTool tool(resolution_, paper, 300, custom_area_unit, this);
     tool.setCutRect(QRectF(area_[0], area_[1], area_[2] - area_[0], area_[3] - area_[1]));
@@ -46,16 +37,12 @@ void lumo_settingdialog::slot_cutButtonClicked() {
     }
     custom_area_unit = tool.getUnit();
     update_scheme_prompt();
-#else
-    UI_LOG(InfoLog, "no scan-area tool in this build");
-#endif
 }
 
 void lumo_settingdialog::slot_gammaButtonClicked() {
     const std::string mode = in_default_language(mode_);
     const bool grey =
         mode == "256级灰度" || mode == "黑白" || in_default_language(multiout_type_) == "灰度+黑白";
-#ifdef QARN_HAVE_CURVE_TOOL
     setPicClrTool tool(grey, this);
     load_gamma_record(tool, tone_curve_);
     if (tool.exec() != QDialog::Accepted) return;
@@ -63,9 +50,6 @@ void lumo_settingdialog::slot_gammaButtonClicked() {
     SANE_Int info = 0;
     write_option(0x885A, tone_curve_.data(), &info);
     update_scheme_prompt();
-#else
-    UI_LOG(InfoLog, "no tone-curve tool in this build (%s)", grey ? "grey" : "colour");
-#endif
 }
 
 void lumo_settingdialog::slot_buttonFillEdgeClicked() {
@@ -75,7 +59,6 @@ void lumo_settingdialog::slot_buttonFillEdgeClicked() {
         read_option(ids[i], &v);
         fill_colour_[i] = v;
     }
-#ifdef QARN_HAVE_FILL_TOOL
     Dialog_fillEdge colour(this);
     colour.setColor(fill_colour_[0], fill_colour_[1], fill_colour_[2]);
     if (colour.exec() != QDialog::Accepted) return;
@@ -87,9 +70,6 @@ void lumo_settingdialog::slot_buttonFillEdgeClicked() {
         SANE_Int info = 0;
         write_option(ids[i], &w, &info);
     }
-#else
-    UI_LOG(InfoLog, "no fill colour dialog in this build");
-#endif
 }
 
 }  // namespace qarn::twainui

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -362,6 +363,36 @@ TEST_F(SettingsDialog, NamesTheStoreRefusesNeverStand) {
     EXPECT_EQ(codes_, std::vector<int>{4});
     EXPECT_EQ(current_cfg->current_scheme_name(), gb::default_scheme_internal_name);
     EXPECT_EQ(stored_value("默认设置", "mode"), "黑白");
+}
+
+TEST_F(SettingsDialog, ToneCurveToolWritesTheRecord) {
+    device_.set_text("mode", "256级灰度");
+    device_.set_word("is-custom-gamma", 1);
+    ASSERT_NE(open(), nullptr);
+    const auto opening = device_.tone_curve;
+    int preset = -1;
+    answer_next_modal([&](QWidget* w) {
+        if (w->objectName() != QLatin1String("setPicClrTool")) return false;
+        auto* presets = w->findChild<QComboBox*>(QStringLiteral("comboBox"));
+        auto* buttons = w->findChild<QDialogButtonBox*>();
+        if (!presets || !buttons) return false;
+        presets->setCurrentIndex(1);
+        preset = presets->currentIndex();
+        buttons->button(QDialogButtonBox::Ok)->click();
+        return true;
+    });
+    click("curve_button");
+    ASSERT_EQ(preset, 1);
+    // The grey tool's record: the preset in bits 8 to 11 and a table that is no longer the
+    // identity.
+    EXPECT_EQ((device_.tone_curve[1] & 0x0F), 1);
+    EXPECT_NE(device_.tone_curve, opening);
+    ASSERT_FALSE(device_.writes.empty());
+    EXPECT_EQ(device_.writes.back().rfind("0x885A=", 0), 0u);
+    // Cancel takes the device back to the curve of the opening.
+    click("button_cancel");
+    ASSERT_TRUE(closed());
+    EXPECT_EQ(device_.tone_curve, opening);
 }
 
 TEST_F(SettingsDialog, CloseUiDetachesWithoutAnEvent) {
