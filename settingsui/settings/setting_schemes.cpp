@@ -23,6 +23,7 @@
 #include "schemes/input_dialog.h"
 #include "schemes/scheme_apply.h"
 #include "settings/option_codec.h"
+#include "settings/scheme_template.h"
 #include "settings/setting_dialog.h"
 
 namespace qarn::twainui {
@@ -41,45 +42,6 @@ enum scheme_button {
     export_template,
     restore
 };
-
-// JSON values as the template writer prints them.
-QString value_text(const QJsonValue& v);
-
-QString compact_object(const QJsonObject& o) {
-    QStringList keys = o.keys();
-    std::sort(keys.begin(), keys.end());
-    QStringList parts;
-    for (const QString& k : keys)
-        parts << QString::fromUtf8(QJsonDocument(QJsonArray{k}).toJson(QJsonDocument::Compact))
-                         .mid(1)
-                         .chopped(1) +
-                     QStringLiteral(":") + value_text(o.value(k));
-    return QStringLiteral("{") + parts.join(QLatin1Char(',')) + QStringLiteral("}");
-}
-
-QString value_text(const QJsonValue& v) {
-    switch (v.type()) {
-        case QJsonValue::Object:
-            return compact_object(v.toObject());
-        case QJsonValue::Array: {
-            QStringList parts;
-            for (const QJsonValue& e : v.toArray()) parts << value_text(e);
-            return QStringLiteral("[") + parts.join(QLatin1Char(',')) + QStringLiteral("]");
-        }
-        case QJsonValue::String:
-            return QString::fromUtf8(QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact))
-                .mid(1)
-                .chopped(1);
-        case QJsonValue::Bool:
-            return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-        case QJsonValue::Double:
-            return QString::asprintf("%g", v.toDouble());
-        default:
-            return QStringLiteral("null");
-    }
-}
-
-QString json_string(const QString& s) { return value_text(QJsonValue(s)); }
 
 }  // namespace
 
@@ -345,60 +307,15 @@ void lumo_settingdialog::scheme_export() {
 }
 
 QJsonDocument lumo_settingdialog::loadBase64EncodedJsonFile(const QString& filePath) {
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly)) return QJsonDocument();
-    const QByteArray raw = file.readAll();
-    file.close();
-    QByteArray clean;
-    for (char c : raw) {
-        if (c == '=') break;
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '+' || c == '/')
-            clean.append(c);
-    }
-    const QByteArray bytes = QByteArray::fromBase64(clean);
-    if (bytes.isEmpty()) return QJsonDocument();
-    QJsonParseError error{};
-    QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    return error.error == QJsonParseError::NoError ? doc : QJsonDocument();
+    return read_template_file(filePath);
 }
 
 QString lumo_settingdialog::orderJson(const QJsonDocument& doc1) {
-    if (doc1.isNull()) return QString();
-    if (doc1.isArray()) {
-        const QByteArray printed = doc1.toJson(QJsonDocument::Indented);
-        return QString::fromUtf8(printed.constData());
-    }
-    const QJsonObject root = doc1.object();
-    if (root.isEmpty()) return QString();
-    QString text = QStringLiteral("{\n");
-    const bool has_global = root.contains(QStringLiteral("global"));
-    if (has_global) {
-        text += QStringLiteral("  \"global\": ") + value_text(root.value(QStringLiteral("global")));
-        if (root.size() >= 2) text += QLatin1Char(',');
-        text += QLatin1Char('\n');
-    }
-    QStringList keys = root.keys();
-    keys.removeAll(QStringLiteral("global"));
-    std::sort(keys.begin(), keys.end());
-    for (int i = 0; i < keys.size(); ++i) {
-        text += QStringLiteral("  ") + json_string(keys[i]) + QStringLiteral(": ") +
-                value_text(root.value(keys[i]));
-        if (i + 1 < keys.size()) text += QLatin1Char(',');
-        text += QLatin1Char('\n');
-    }
-    return text + QStringLiteral("}");
+    return ordered_template_text(doc1);
 }
 
 bool lumo_settingdialog::saveOrderedJson(const QString& orderedJson, const QString& outputPath) {
-    if (orderedJson.isEmpty()) return false;
-    QDir().mkpath(QFileInfo(outputPath).absolutePath());
-    const QByteArray data = orderedJson.toUtf8().toBase64();
-    QFile file(outputPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const bool ok = file.write(data) == data.size();
-    file.close();
-    return ok && file.error() == QFileDevice::NoError;
+    return write_template_file(orderedJson, outputPath);
 }
 
 // ---------------------------------------------------------------------------------------------
