@@ -59,8 +59,7 @@ QARN_TWAINUI_API std::int32_t show_progress_ui(qarn::sane::window_handle parent,
     return 0;
 }
 
-QARN_TWAINUI_API std::int32_t show_setting_ui(SANE_Handle handle,
-                                              qarn::sane::window_handle parent,
+QARN_TWAINUI_API std::int32_t show_setting_ui(SANE_Handle handle, qarn::sane::window_handle parent,
                                               const sane::SaneEntryTable* table,
                                               const char* device_name, bool with_scan,
                                               sane::ui_event_callback callback, void* context,

@@ -14,8 +14,8 @@
 #include "dialogs/abnormal_img_dialog.h"
 #include "dialogs/device_select_dialog.h"
 #include "dialogs/progress_dialog.h"
-#include "settings/setting_dialog.h"
 #include "schemes/scheme_apply.h"
+#include "settings/setting_dialog.h"
 
 namespace qarn::twainui {
 
@@ -229,10 +229,9 @@ void Manager::on_createSettingUi(void* event) {
         context_out = settings_context_out_;
     }
     QWidget* parent = qt_parent_for(settings_parent_);
-    auto* dialog = new lumo_settingdialog(this, settings_handle_, &settings_table_,
-                                          settings_with_scan_, settings_device_,
-                                          &current_cfg, &Manager::settings_relay, this,
-                                          notify_out, context_out, parent);
+    auto* dialog = new lumo_settingdialog(
+        this, settings_handle_, &settings_table_, settings_with_scan_, settings_device_,
+        &current_cfg, &Manager::settings_relay, this, notify_out, context_out, parent);
     settings_ = dialog;
     auto* mirror = new window_mirror(dialog, static_cast<winmsg::window_handle>(settings_parent_));
     settings_window_ = mirror->handle();

@@ -46,12 +46,10 @@ QARN_TWAINUI_API std::int32_t show_progress_ui(qarn::sane::window_handle parent,
 // function (8 scanning, 12 finished with the final text when value is not 0) and context go to
 // *notify and *notify_context (both null when no dialog can be shown); it may be called from any
 // thread while the dialog is open.
-QARN_TWAINUI_API std::int32_t show_setting_ui(SANE_Handle handle,
-                                              qarn::sane::window_handle parent,
+QARN_TWAINUI_API std::int32_t show_setting_ui(SANE_Handle handle, qarn::sane::window_handle parent,
                                               const qarn::sane::SaneEntryTable* table,
                                               const char* device_name, bool with_scan,
-                                              qarn::sane::ui_event_callback callback,
-                                              void* context,
+                                              qarn::sane::ui_event_callback callback, void* context,
                                               qarn::sane::progress_notify_func* notify,
                                               void** notify_context);
 
