@@ -402,10 +402,19 @@ TEST_F(ToneCurveTool, TypedCoordinatesMoveTheSelectedPoint) {
         c.field->setText(c.text);
         EXPECT_EQ(canvas->getRGBKeyPoints()[2], c.after) << c.text;
     }
+    // Points set for the channel shown are the ones the mouse edits.
+    channels()->setCurrentIndex(2);
+    canvas->setChannelPoints(2, {{0, 0}, {255, 255}, {100, 50}});
+    press(100, 50);
+    EXPECT_EQ(canvas->selectedIndex(), 2);
+    EXPECT_EQ(canvas->getRedKeyPoints(), (KeyPoints{{0, 0}, {255, 255}, {100, 50}}));
+    channels()->setCurrentIndex(0);
+
     // A press just outside the plot picks the end point; it never leaves 0..255.
-    press(-3, 2);
+    canvas->setChannelPoints(0, {{0, 4}, {255, 255}});
+    press(-3, -2);
     EXPECT_EQ(canvas->selectedIndex(), 0);
-    EXPECT_EQ(canvas->getRGBKeyPoints()[0], QPoint(0, 2));
+    EXPECT_EQ(canvas->getRGBKeyPoints()[0], QPoint(0, 0));
 }
 
 TEST_F(ToneCurveTool, GreyModeOffersTheGreyChannelOnly) {

@@ -419,11 +419,8 @@ void add_spacer(QHBoxLayout* row) {
     row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
 }
 
-// Text that is no number (nor a finite one) reads as 0.
-double read_number(const QString& text) {
-    const double v = text.toDouble();
-    return std::isfinite(v) ? v : 0;
-}
+// Text that is no number reads as 0 (what is not finite is dropped where the corners settle).
+double read_number(const QString& text) { return text.toDouble(); }
 int read_whole(const QString& text) { return text.toInt(); }
 
 }  // namespace

@@ -311,7 +311,6 @@ void Widget::endSelection() {
 
 void Widget::setSelectedX(int value) {
     if (selected_ < 0 || selected_ >= active_.size()) return;
-    value = std::clamp(value, 0, 255);
     const int own = active_[selected_].x();
     int lower = -1;   // exclusive
     int upper = 256;  // exclusive

@@ -49,8 +49,8 @@ public:
     void setChannelPoints(int c, const KeyPoints& points);
     // As setChannelPoints without a repaint (the presets).
     void setPresetPoints(int c, const KeyPoints& points);
-    // The selected point's x, applied only strictly between its neighbours; its y. Both are
-    // taken into 0..255 first.
+    // The selected point's x, applied only strictly between its neighbours (and within
+    // 0..255); its y, taken into 0..255.
     void setSelectedX(int value);
     void setSelectedY(int value);
     // Fits the polynomial through the points and samples it into the active curve and, for a
