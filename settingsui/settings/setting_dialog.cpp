@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 #include "QarnYuYanBao.h"
 #include "common/ui_log.h"
@@ -33,6 +35,14 @@ namespace {
 constexpr SANE_Int fixed_custom_gamma = 0x885A;
 constexpr SANE_Action action_get_default = static_cast<SANE_Action>(100);
 constexpr SANE_Action action_is_stored = static_cast<SANE_Action>(106);
+
+// The dialogs alive: the access layer calls the notify function from its own threads and may
+// do so while the dialog it names is being deleted on the UI thread.
+std::mutex live_lock;
+std::set<const void*>& live_dialogs() {
+    static std::set<const void*> dialogs;
+    return dialogs;
+}
 
 bool is_read_only(const SANE_Option_Descriptor* d) { return (d->cap & 7) == SANE_CAP_SOFT_DETECT; }
 
@@ -134,11 +144,19 @@ lumo_settingdialog::lumo_settingdialog(Manager* manager, SANE_Handle handle,
             &lumo_settingdialog::on_current_scheme_changed);
     connect(this, &lumo_settingdialog::scan_status, this, &lumo_settingdialog::on_scan_status,
             Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> g(live_lock);
+        live_dialogs().insert(this);
+    }
     if (notify) *notify = &lumo_settingdialog::setting_notify;
     if (notify_context) *notify_context = this;
 }
 
 lumo_settingdialog::~lumo_settingdialog() {
+    {
+        std::lock_guard<std::mutex> g(live_lock);
+        live_dialogs().erase(this);
+    }
     if (scheme_) scheme_->release();
     scheme_ = nullptr;
     if (defaults_scheme_) defaults_scheme_->release();
@@ -149,11 +167,13 @@ lumo_settingdialog::~lumo_settingdialog() {
 
 void lumo_settingdialog::setting_notify(std::int32_t event, void* text, std::int32_t value,
                                         void* dialog) {
-    auto* self = static_cast<lumo_settingdialog*>(dialog);
-    if (!self || (event != 8 && event != 12)) return;
+    if (event != 8 && event != 12) return;
     const QString info =
         value != 0 && text ? QString::fromUtf8(static_cast<const char*>(text)) : QString();
-    emit self->scan_status(info, event == 8);
+    // The emit only queues the event for the UI thread; the lock keeps the dialog alive for it.
+    std::lock_guard<std::mutex> g(live_lock);
+    if (live_dialogs().count(dialog) == 0) return;
+    emit static_cast<lumo_settingdialog*>(dialog)->scan_status(info, event == 8);
 }
 
 // ---------------------------------------------------------------------------------------------

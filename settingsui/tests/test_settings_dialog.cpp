@@ -402,6 +402,10 @@ TEST_F(SettingsDialog, CloseUiDetachesWithoutAnEvent) {
     ASSERT_TRUE(closed());
     EXPECT_TRUE(codes_.empty());
     EXPECT_EQ(get_ui_handle(2), nullptr);
+    // The access layer may still hold the dialog's notify function: it finds no dialog.
+    notify_(12, const_cast<char*>("late"), 1, notify_context_);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(codes_.empty());
 }
 
 }  // namespace
