@@ -142,7 +142,9 @@ TEST_F(SourceSelect, TwainListStartsAtTheLastPreferredEntry) {
         press_key(w, c.key);
         EXPECT_EQ(call.get(), 0);
         EXPECT_EQ(out.Id, c.chosen);
-        if (c.chosen) EXPECT_EQ(std::memcmp(&out, &ids[std::size_t(c.current)], sizeof out), 0);
+        if (c.chosen) {
+            EXPECT_EQ(std::memcmp(&out, &ids[std::size_t(c.current)], sizeof out), 0);
+        }
     }
 }
 
@@ -215,9 +217,9 @@ TEST_F(SourceSelect, BackEndListLoadsAndBindsTheChosenLibrary) {
         EXPECT_EQ(call.get(), 0);
         ASSERT_NE(library, nullptr);
         EXPECT_STREQ(name, c.name_out);
-        void** slots = reinterpret_cast<void**>(&table);
+        void** entries = reinterpret_cast<void**>(&table);
         for (int i = 0; i < 15; ++i)
-            EXPECT_EQ(slots[i] == nullptr, i == 10 || i == 12) << "slot " << i;
+            EXPECT_EQ(entries[i] == nullptr, i == 10 || i == 12) << "slot " << i;
         // The table's calls are the library's own.
         void* own = nullptr;
         ASSERT_EQ(LumoBase_GetDllProcAddress(
