@@ -6,19 +6,14 @@
 #include <QKeySequence>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QMetaObject>
 #include <QPushButton>
 #include <QSpacerItem>
-#include <QThread>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <cstring>
 
-#include "caller_wait.h"
 #include "common/ui_log.h"
 #include "common/window_mirror.h"
-#include "manager.h"
-#include "ui_runtime.h"
 
 namespace qarn::twainui {
 
@@ -64,24 +59,6 @@ std::string own_folder() {
     const std::string text = path;
     const std::size_t sep = text.find_last_of('/');
     return sep == std::string::npos ? std::string() : text.substr(0, sep + 1);
-}
-
-// Runs f on the Manager's thread and waits for it there, keeping the caller's messages moving.
-template <typename F>
-void run_on_ui(Manager* manager, F f) {
-    if (QThread::currentThread() == manager->thread()) {
-        f();
-        return;
-    }
-    call_event event;
-    QMetaObject::invokeMethod(
-        manager,
-        [&f, &event] {
-            f();
-            event.signal();
-        },
-        Qt::QueuedConnection);
-    event.wait();
 }
 
 }  // namespace
@@ -246,58 +223,6 @@ bool bind_sane_backend(LumoDll library, const std::string& name, sane::SaneEntry
     }
     table = bound;
     return true;
-}
-
-// ---------------------------------------------------------------------------------------------
-// The exports' caller side.
-
-void show_twain_source_choice(const TW_IDENTITY* identities, int count, const char* preferred,
-                              void* parent, TW_IDENTITY* chosen) {
-    std::vector<TW_IDENTITY> list;
-    if (identities && count > 0) list.assign(identities, identities + count);
-    const std::string preferred_name = preferred ? preferred : "";
-    TW_IDENTITY result{};
-    if (Manager* m = start_ui()) {
-        run_on_ui(m, [&] {
-            Dialog_Twain_Source_Select dialog(list, preferred_name, qt_parent_for(parent));
-            new window_mirror(&dialog, static_cast<winmsg::window_handle>(parent));
-            if (dialog.exec() == QDialog::Accepted) result = dialog.chosen();
-        });
-    }
-    if (chosen) *chosen = result;
-}
-
-void show_backend_choice(const char* const* names, const char* const* files, void* parent,
-                         LumoDll* library, sane::SaneEntryTable* table, char* chosen_name,
-                         int name_size) {
-    std::vector<backend_entry> list;
-    for (std::size_t i = 0; names && files && names[i] && files[i]; ++i)
-        list.emplace_back(names[i], files[i]);
-    LumoDll result_library = nullptr;
-    sane::SaneEntryTable result_table{};
-    std::string result_name;
-    if (Manager* m = start_ui()) {
-        run_on_ui(m, [&] {
-            Dialog_Source_Select dialog(list, qt_parent_for(parent));
-            new window_mirror(&dialog, static_cast<winmsg::window_handle>(parent));
-            if (dialog.exec() == QDialog::Accepted) {
-                result_library = dialog.take_library();
-                result_table = dialog.table();
-                result_name = dialog.chosen_name();
-            }
-        });
-    }
-    if (library)
-        *library = result_library;
-    else if (result_library)
-        LumoBase_DestroyDll(result_library);
-    if (table) *table = result_table;
-    // The name goes into the caller's buffer of name_size bytes, cut to fit and terminated.
-    if (chosen_name && name_size > 0) {
-        const std::size_t n = std::min(result_name.size(), std::size_t(name_size) - 1);
-        std::memcpy(chosen_name, result_name.data(), n);
-        chosen_name[n] = '\0';
-    }
 }
 
 }  // namespace qarn::twainui

@@ -79,11 +79,4 @@ LumoDll load_backend_library(const std::string& file);
 // null) at the first one missing.
 bool bind_sane_backend(LumoDll library, const std::string& name, sane::SaneEntryTable& table);
 
-// The caller's side of the two exports: the dialog runs on the UI thread, the caller waits.
-void show_twain_source_choice(const TW_IDENTITY* identities, int count, const char* preferred,
-                              void* parent, TW_IDENTITY* chosen);
-void show_backend_choice(const char* const* names, const char* const* files, void* parent,
-                         LumoDll* library, sane::SaneEntryTable* table, char* chosen_name,
-                         int name_size);
-
 }  // namespace qarn::twainui

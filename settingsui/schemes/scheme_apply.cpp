@@ -260,7 +260,9 @@ std::string apply_current_scheme(const char* device_name, SANE_Handle handle,
 
     if (current_cfg) current_cfg->release();
     current_cfg = new gb::scanner_cfg();
-    current_cfg->load_file(path);
+    // Without a scheme folder nothing is read, and the store has no file to save to: never a
+    // file of that name in the current directory.
+    if (folder[0]) current_cfg->load_file(path);
     gb::sane_config_schm* scheme = current_cfg->find_scheme();
     apply_scheme_to_device(handle, table, scheme);
     std::string applied =

@@ -223,6 +223,25 @@ TEST_F(SchemeApply, TheOlderFileIsConvertedBeforeTheDeviceFileIsRead) {
     EXPECT_EQ(dev.bytes_of(3), le(300));
 }
 
+TEST_F(SchemeApply, WithoutASchemeFolderNothingIsReadOrWrittenInTheCurrentDirectory) {
+    // A folder name too long for the scheme folder's buffer: there is no scheme folder.
+    const std::string saved = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+    const fs::path cwd = fs::path(folder) / "cwd";
+    fs::create_directories(cwd);
+    write_file((cwd / "Dev.cfg").string(), store_file(R"({"resolution":"C8000000"})"));
+    const fs::path old = fs::current_path();
+    fs::current_path(cwd);
+    setenv("XDG_CONFIG_HOME", ("/tmp/" + std::string(600, 'a')).c_str(), 1);
+    const std::string applied = take(apply_current_config("Dev", handle, &table));
+    const int saved_status = current_cfg ? current_cfg->save() : -1;
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    fs::current_path(old);
+    EXPECT_EQ(applied, "默认设置");
+    EXPECT_EQ(dev.written_options(), (std::vector<SANE_Int>{1}));
+    EXPECT_EQ(saved_status, 22);
+    EXPECT_EQ(std::distance(fs::directory_iterator(cwd), fs::directory_iterator()), 1);
+}
+
 TEST(LegacyConverters, TitlesBecomeOptionNames) {
     struct {
         const char* title;

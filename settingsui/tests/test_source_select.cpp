@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QMetaObject>
+#include <QPushButton>
 #include <QTest>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +96,14 @@ QString dismiss_tips() {
     return text;
 }
 
+// Clicks the button later on the UI thread: the click may run a modal box of its own.
+void click_later(QWidget* window, const char* button) {
+    on_ui([&] {
+        QMetaObject::invokeMethod(window->findChild<QPushButton*>(QLatin1String(button)), "click",
+                                  Qt::QueuedConnection);
+    });
+}
+
 std::string tiny_backend() { return std::getenv("QARN_TINY_BACKEND"); }
 
 bool loaded(const std::string& path) {
@@ -136,13 +146,19 @@ TEST_F(SourceSelect, TwainListStartsAtTheLastPreferredEntry) {
         EXPECT_EQ(s.texts, (QStringList{"A 1.2", "B 3.0", "A 2.14"}));
         EXPECT_EQ(s.current, c.current) << (c.preferred ? c.preferred : "null");
         on_ui([&] {
-            EXPECT_EQ(int(w->windowFlags()), 0x8000003);
+            // A dialog with a close button and no other title-bar button.
+            const Qt::WindowFlags flags = w->windowFlags();
+            EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
+            EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+            EXPECT_FALSE(flags & (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
             EXPECT_EQ(w->windowTitle(), "Select source");
         });
         press_key(w, c.key);
         EXPECT_EQ(call.get(), 0);
         EXPECT_EQ(out.Id, c.chosen);
-        if (c.chosen) EXPECT_EQ(std::memcmp(&out, &ids[std::size_t(c.current)], sizeof out), 0);
+        if (c.chosen) {
+            EXPECT_EQ(std::memcmp(&out, &ids[std::size_t(c.current)], sizeof out), 0);
+        }
     }
 }
 
@@ -197,7 +213,7 @@ TEST_F(SourceSelect, BackEndListLoadsAndBindsTheChosenLibrary) {
         EXPECT_EQ(s.texts, (QStringList{"qarnsane", "partial", "missing", "tiny"}));
         EXPECT_EQ(s.current, 0);
         on_ui([&] { list_of(w)->setCurrentRow(c.row); });
-        click("Dialog_Source_Select", "pushButton_OK");
+        click_later(w, "pushButton_OK");
         if (c.refusal) {
             EXPECT_EQ(dismiss_tips(), c.refusal);
             // The dialog stays for another choice; a library that lacked a call is unloaded.
@@ -215,9 +231,9 @@ TEST_F(SourceSelect, BackEndListLoadsAndBindsTheChosenLibrary) {
         EXPECT_EQ(call.get(), 0);
         ASSERT_NE(library, nullptr);
         EXPECT_STREQ(name, c.name_out);
-        void** slots = reinterpret_cast<void**>(&table);
+        void** entries = reinterpret_cast<void**>(&table);
         for (int i = 0; i < 15; ++i)
-            EXPECT_EQ(slots[i] == nullptr, i == 10 || i == 12) << "slot " << i;
+            EXPECT_EQ(entries[i] == nullptr, i == 10 || i == 12) << "slot " << i;
         // The table's calls are the library's own.
         void* own = nullptr;
         ASSERT_EQ(LumoBase_GetDllProcAddress(
