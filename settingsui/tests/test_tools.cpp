@@ -436,6 +436,10 @@ TEST_F(ToneCurveTool, GreyModeOffersTheGreyChannelOnly) {
     EXPECT_THROW(tool->getGrayTable(table, 255), std::invalid_argument);
     unsigned char tables[1024];
     EXPECT_THROW(tool->getRGBTable(tables, 256), std::invalid_argument);
+    tool->setPresetAndChannel(1, 1);  // Negative acts on the grey curve here
+    EXPECT_EQ(tool->getGrayKeyPoints(), (KeyPoints{{0, 255}, {255, 0}}));
+    tool->getGrayTable(table, 256);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(table[i], 255 - i) << i;
 
     // Colour mode: the grey entry is the one not offered.
     open(false);

@@ -101,10 +101,10 @@ bool fit_curve(const KeyPoints& points, std::array<int, 256>& out) {
     for (int i = 0; i < n; ++i) {
         rows[i] = storage[i];
         const int x = points[i].x();
-        int power = 1;
+        int power = 1;  // x^(n-1-j): exact in an int, x <= 255 and the exponent <= 3
         for (int j = n - 1; j >= 0; --j) {
             storage[i][j] = power;
-            power *= x;
+            if (j > 0) power *= x;
         }
         storage[i][n] = points[i].y();
     }
@@ -117,7 +117,7 @@ bool fit_curve(const KeyPoints& points, std::array<int, 256>& out) {
         int power = 1;
         for (int j = n - 1; j >= 0; --j) {
             v += a[j] * power;
-            power *= k;
+            if (j > 0) power *= k;
         }
         int t = v <= 0 ? 0 : v >= 255 ? 255 : int(v);
         if (k < left.x()) t = left.y();
@@ -646,9 +646,10 @@ void setPicClrTool::on_colorSetCmb_currentIndexChanged(int index) { canvas_->set
 
 void setPicClrTool::on_comboBox_currentIndexChanged(int index) {
     canvas_->resetCurves();
+    // In grey mode the composite presets shape the grey curve, the one this mode shows.
     if (index >= 1 && index <= int(preset_curves().size()))
         for (const preset_curve& curve : preset_curves()[std::size_t(index - 1)])
-            canvas_->setPresetPoints(curve.channel, curve.points);
+            canvas_->setPresetPoints(gray_ && curve.channel == 0 ? 1 : curve.channel, curve.points);
     canvas_->setChannel(channels_->currentIndex());
 }
 

@@ -6,7 +6,7 @@
 // (take_gamma_record).
 //
 // Channels, as the channel selector lists them: 0 composite ("RGB"), 1 grey, 2 red, 3 blue,
-// 4 green.
+// 4 green. Grey mode offers the grey channel only, and its presets shape the grey curve.
 #pragma once
 
 #include <QDialog>
