@@ -381,7 +381,11 @@ void Manager::forgetCallbacks() {
 
 void Manager::closeUi(std::int32_t mask) {
     if (mask & 1) emit deleteProgressUi(nullptr);
-    if (mask & 2) emit deleteSettingUi(nullptr);
+    // The settings dialog is a window of its own until the UI thread has deleted it; a caller
+    // that goes on to end the process would have Qt torn down under that deletion, so the
+    // caller waits for it (keeping its own messages moving).
+    if ((mask & 2) && settings_window_.load())
+        request([this](void* event) { emit deleteSettingUi(event); });
     if (mask & 4) emit deleteMessageBoxUi(nullptr);
     if (mask & 8) emit deleteAbnormalImgUi(nullptr);
     if (mask == -1) forgetCallbacks();

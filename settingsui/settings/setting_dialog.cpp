@@ -39,9 +39,10 @@ constexpr SANE_Action action_is_stored = static_cast<SANE_Action>(106);
 // The dialogs alive: the access layer calls the notify function from its own threads and may
 // do so while the dialog it names is being deleted on the UI thread.
 std::mutex live_lock;
+// Never destroyed: the UI thread may still delete a dialog while the process runs its exit.
 std::set<const void*>& live_dialogs() {
-    static std::set<const void*> dialogs;
-    return dialogs;
+    static auto* dialogs = new std::set<const void*>();
+    return *dialogs;
 }
 
 bool is_read_only(const SANE_Option_Descriptor* d) { return (d->cap & 7) == SANE_CAP_SOFT_DETECT; }
