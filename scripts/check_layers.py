@@ -83,7 +83,7 @@ LAYERS = {
     "twainds": ["platform/twain", "platform/winmsg", "base", "log", "lang", "access/include"],
     # The settings user interface library: the access layer's public headers give the records
     # and callbacks at its boundary; it mirrors its windows in the message layer.
-    "settingsui": ["access/include", "base", "log", "lang", "platform/winmsg"],
+    "settingsui": ["access/include", "base", "log", "lang", "platform/winmsg", "platform/twain"],
     # Benchmarks measure any layer.
     "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src"],
     # Helpers shared by the tests of several driver folders (the fake family over the scanner

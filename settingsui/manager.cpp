@@ -14,6 +14,8 @@
 #include "dialogs/abnormal_img_dialog.h"
 #include "dialogs/device_select_dialog.h"
 #include "dialogs/progress_dialog.h"
+#include "schemes/scheme_apply.h"
+#include "settings/setting_dialog.h"
 
 namespace qarn::twainui {
 
@@ -76,6 +78,7 @@ Manager::Manager(bool own_thread) : own_thread_(own_thread) {
     qRegisterMetaType<image_ref>("LumoImage");
     connect(this, &Manager::init, this, &Manager::on_init);
     connect(this, &Manager::createDeviceSelect, this, &Manager::on_createDeviceSelect);
+    connect(this, &Manager::createSettingUi, this, &Manager::on_createSettingUi);
     connect(this, &Manager::createProgressUi, this, &Manager::on_createProgressUi);
     connect(this, &Manager::createMessageBoxUi, this, &Manager::on_createMessageBoxUi);
     connect(this, &Manager::createAbnormalImgUi, this, &Manager::on_createAbnormalImgUi);
@@ -87,6 +90,10 @@ Manager::Manager(bool own_thread) : own_thread_(own_thread) {
 
 Manager::~Manager() {
     forgetCallbacks();
+    if (lumo_settingdialog* dialog = settings_.data()) {
+        dialog->setDetached();
+        delete dialog;
+    }
     delete progress_.data();
     if (translator_) QCoreApplication::removeTranslator(translator_);
     if (qt_translator_) QCoreApplication::removeTranslator(qt_translator_);
@@ -183,8 +190,78 @@ void Manager::on_deleteProgressUi(void* event) {
     signal_event(event);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Settings dialog.
+
+void Manager::showSettingUi(SANE_Handle handle, void* parent, const sane::SaneEntryTable* table,
+                            const char* device_name, bool with_scan,
+                            sane::ui_event_callback callback, void* context,
+                            sane::progress_notify_func* notify, void** notify_context) {
+    settings_handle_ = handle;
+    settings_parent_ = parent;
+    settings_table_ = table ? *table : sane::SaneEntryTable{};
+    settings_device_ = text_or_empty(device_name);
+    settings_with_scan_ = with_scan;
+    {
+        std::lock_guard<std::mutex> g(callback_lock_);
+        settings_callback_ = callback;
+        settings_context_ = context;
+        settings_notify_out_ = notify;
+        settings_context_out_ = notify_context;
+    }
+    request([this](void* event) {
+        emit createSettingUi(event);
+        UI_LOG(InfoLog, "[Manager::showSettingUi] emit createSettingUi(%llu)",
+               static_cast<unsigned long long>(winmsg::current_thread_id()));
+    });
+}
+
+void Manager::on_createSettingUi(void* event) {
+    if (lumo_settingdialog* old = settings_.data()) {
+        old->setDetached();
+        delete old;
+    }
+    sane::progress_notify_func* notify_out;
+    void** context_out;
+    {
+        std::lock_guard<std::mutex> g(callback_lock_);
+        notify_out = settings_notify_out_;
+        context_out = settings_context_out_;
+    }
+    QWidget* parent = qt_parent_for(settings_parent_);
+    auto* dialog = new lumo_settingdialog(
+        this, settings_handle_, &settings_table_, settings_with_scan_, settings_device_,
+        &current_cfg, &Manager::settings_relay, this, notify_out, context_out, parent);
+    settings_ = dialog;
+    auto* mirror = new window_mirror(dialog, static_cast<winmsg::window_handle>(settings_parent_));
+    settings_window_ = mirror->handle();
+    connect(dialog, &QObject::destroyed, this, [this] { settings_window_ = nullptr; });
+    dialog->setAttribute(Qt::WA_ShowModal);
+    if (!parent) dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowStaysOnTopHint);
+    dialog->show();
+    UI_LOG(InfoLog, "[Manager::on_createSettingUi] m_settingUi->show()");
+    signal_event(event);
+}
+
+std::int32_t Manager::settings_relay(std::int32_t code, void* manager) {
+    auto* self = static_cast<Manager*>(manager);
+    sane::ui_event_callback callback;
+    void* context;
+    {
+        std::lock_guard<std::mutex> g(self->callback_lock_);
+        callback = self->settings_callback_;
+        context = self->settings_context_;
+    }
+    if (code != 3) self->settings_ = nullptr;
+    return callback ? callback(code, context) : 0;
+}
+
 void Manager::on_deleteSettingUi(void* event) {
-    // The settings dialog is not part of this library yet: nothing is open to close.
+    if (lumo_settingdialog* dialog = settings_.data()) {
+        dialog->setDetached();
+        dialog->clearCallback();
+        delete dialog;
+    }
     signal_event(event);
 }
 
@@ -296,11 +373,19 @@ void Manager::forgetCallbacks() {
     progress_context_ = nullptr;
     progress_notify_out_ = nullptr;
     progress_context_out_ = nullptr;
+    settings_callback_ = nullptr;
+    settings_context_ = nullptr;
+    settings_notify_out_ = nullptr;
+    settings_context_out_ = nullptr;
 }
 
 void Manager::closeUi(std::int32_t mask) {
     if (mask & 1) emit deleteProgressUi(nullptr);
-    if (mask & 2) emit deleteSettingUi(nullptr);
+    // The settings dialog is a window of its own until the UI thread has deleted it; a caller
+    // that goes on to end the process would have Qt torn down under that deletion, so the
+    // caller waits for it (keeping its own messages moving).
+    if ((mask & 2) && settings_window_.load())
+        request([this](void* event) { emit deleteSettingUi(event); });
     if (mask & 4) emit deleteMessageBoxUi(nullptr);
     if (mask & 8) emit deleteAbnormalImgUi(nullptr);
     if (mask == -1) forgetCallbacks();
@@ -310,10 +395,11 @@ void* Manager::uiHandle(std::int32_t which) const {
     switch (which) {
         case 1:
             return progress_window_.load();
+        case 2:
+            return settings_window_.load();
         case 4:
             return box_window_.load();
         default:
-            // 2, the settings dialog: none in this library yet.
             return nullptr;
     }
 }

@@ -22,6 +22,7 @@ namespace qarn::twainui {
 
 class Dialog_progress_ui;
 class Dialog_abnormal_img_select;
+class lumo_settingdialog;
 
 // An image handed to the UI thread with a queued signal (registered as "LumoImage").
 struct image_ref {
@@ -41,6 +42,9 @@ public:
     // Caller side of the exports (any thread).
     void showProgressUi(void* parent, sane::ui_event_callback callback, void* context,
                         sane::progress_notify_func* notify, void** notify_context);
+    void showSettingUi(SANE_Handle handle, void* parent, const sane::SaneEntryTable* table,
+                       const char* device_name, bool with_scan, sane::ui_event_callback callback,
+                       void* context, sane::progress_notify_func* notify, void** notify_context);
     std::int32_t showMessageBoxUi(void* parent, std::int32_t type, const char* title,
                                   const char* text, std::int32_t flags);
     std::int32_t showDeviceSelect(const sane::device_choice_record* records, std::int32_t count);
@@ -54,10 +58,13 @@ public:
     // What the progress dialog calls for its UI codes: the caller's callback with its context;
     // after code 1 the callback is forgotten.
     static std::int32_t progress_relay(std::int32_t code, void* manager);
+    // The settings dialog's: every code but 3 (scan) means the dialog is going by itself.
+    static std::int32_t settings_relay(std::int32_t code, void* manager);
 
 signals:
     void init();
     void createDeviceSelect(void* event);
+    void createSettingUi(void* event);
     void createProgressUi(void* event);
     void createMessageBoxUi(void* event);
     void createAbnormalImgUi(void* event, qarn::twainui::image_ref image);
@@ -69,6 +76,7 @@ signals:
 private slots:
     void on_init();
     void on_createDeviceSelect(void* event);
+    void on_createSettingUi(void* event);
     void on_createProgressUi(void* event);
     void on_createMessageBoxUi(void* event);
     void on_createAbnormalImgUi(void* event, qarn::twainui::image_ref image);
@@ -101,6 +109,18 @@ private:
     sane::progress_notify_func* progress_notify_out_ = nullptr;
     void** progress_context_out_ = nullptr;
 
+    // Settings dialog: the callback and out-pointers are cut by close_ui(-1) from any thread.
+    QPointer<lumo_settingdialog> settings_;
+    SANE_Handle settings_handle_ = nullptr;
+    void* settings_parent_ = nullptr;
+    sane::SaneEntryTable settings_table_{};
+    std::string settings_device_;
+    bool settings_with_scan_ = false;
+    sane::ui_event_callback settings_callback_ = nullptr;
+    void* settings_context_ = nullptr;
+    sane::progress_notify_func* settings_notify_out_ = nullptr;
+    void** settings_context_out_ = nullptr;
+
     // Message box.
     QPointer<QMessageBox> box_;
     void* box_parent_ = nullptr;
@@ -116,6 +136,7 @@ private:
 
     // Windows for get_ui_handle, read from any thread.
     std::atomic<void*> progress_window_{nullptr};
+    std::atomic<void*> settings_window_{nullptr};
     std::atomic<void*> box_window_{nullptr};
 };
 

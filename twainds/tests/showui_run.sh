@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The T5516 enabled with its user interface by twain-probe, on the build's access layer and
-# settings library and a simulated t72, under an X server (xvfb-run): with no settings dialog
-# to show, the source scans at once with the settings library's progress dialog; the dialog is
-# saved as a picture while the scan runs, and its stop button (pressed as a user would, through
-# the X server) ends the scan: the next transfer answers Cancel, the source goes back to state 5
-# and then, disabled, to 4, and no memory handle is left.
-#   showui_run.sh PROBE SOURCES_FOLDER USBSIM ARTIFACTS_FOLDER
+# settings library and a simulated t72, under an X server (xvfb-run): the settings dialog's Scan
+# is pressed by a hook preloaded into the probe (settings_scan_hook, when given), and the scan
+# runs with the settings library's progress dialog; the dialog is saved as a picture while the
+# scan runs, and its stop button (pressed as a user would, through the X server) ends the scan:
+# the next transfer answers Cancel, the source goes back to state 5 and then, disabled, to 4,
+# and no memory handle is left.
+#   showui_run.sh PROBE SOURCES_FOLDER USBSIM ARTIFACTS_FOLDER [SETTINGS_HOOK]
 set -euo pipefail
-probe=$1 sources=$2 usbsim=$3 artifacts=$4
+probe=$1 sources=$2 usbsim=$3 artifacts=$4 hook=${5:-}
 [ -n "${DISPLAY:-}" ] || { echo "FAIL: no X display (run under xvfb-run -a)"; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/twainds-showui.XXXXXX")
 fail() { echo "FAIL: $*"; echo "---- output"; cat "$work/log" 2>/dev/null; exit 1; }
@@ -32,7 +33,9 @@ sim_pid=$!
 for _ in $(seq 100); do ls "$QARN_USBSIM_DIR"/*.usb >/dev/null 2>&1 && break; sleep 0.05; done
 ls "$QARN_USBSIM_DIR"/*.usb >/dev/null 2>&1 || fail "the simulator did not start"
 
-"$probe" --source "Tervana RV41 Scanner" --show-ui --native -1 --timeout-ms 60000 --out "$work/out" \
+# The hook changes no option: it only presses Scan.
+QARN_SETTINGS_HOOK= LD_PRELOAD=$hook \
+  "$probe" --source "Tervana RV41 Scanner" --show-ui --native -1 --timeout-ms 60000 --out "$work/out" \
   >"$work/log" 2>&1 &
 probe_pid=$!
 
@@ -41,8 +44,13 @@ probe_pid=$!
 window=
 for _ in $(seq 1200); do
   if grep -q '^image 1: native' "$work/log"; then
-    # The probe's one visible window (its title follows the language pack).
-    window=$(xdotool search --onlyvisible --pid "$probe_pid" 2>/dev/null | head -n 1 || true)
+    # The probe's visible window besides the settings dialog (its title follows the language
+    # pack).
+    window=
+    for w in $(xdotool search --onlyvisible --pid "$probe_pid" 2>/dev/null || true); do
+      [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "Tervana Quillora EX TWAIN" ] && continue
+      window=$w && break
+    done
     [ -n "$window" ] && break
   fi
   kill -0 "$probe_pid" 2>/dev/null || break

@@ -1,0 +1,27 @@
+// Scheme templates: a device's scheme file (the Base64 text of one JSON object) as the user
+// exports it and imports it again, rewritten in a fixed member order so that any template that
+// decodes to a JSON object becomes a file of the usual form.
+#pragma once
+
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QString>
+
+namespace qarn::twainui {
+
+// The bytes read as Base64 (characters outside the alphabet skipped, "=" ends the data) and
+// parsed as JSON; a null document when nothing decodes or the text is not JSON.
+QJsonDocument decode_template(const QByteArray& content);
+// The file's content decoded so; a null document when it cannot be read.
+QJsonDocument read_template_file(const QString& path);
+
+// The document as text: "global" first, then every other member in ascending name order, one
+// member a line, values printed compactly (numbers as "%g"); an array printed indented; empty
+// for a null document or an object without members.
+QString ordered_template_text(const QJsonDocument& doc);
+
+// Writes the Base64 of the text's UTF-8 bytes to the path, its folder made first: false for an
+// empty text or when the file cannot be written.
+bool write_template_file(const QString& text, const QString& path);
+
+}  // namespace qarn::twainui

@@ -1,0 +1,386 @@
+// The settings dialog's scheme row, templates, device information, the OK, Cancel and Scan
+// buttons and the three tools that write their result to the device.
+#include <QByteArray>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cstring>
+
+#include "QarnBase.h"
+#include "common/ui_log.h"
+#include "schemes/input_dialog.h"
+#include "schemes/scheme_apply.h"
+#include "settings/option_codec.h"
+#include "settings/scheme_template.h"
+#include "settings/setting_dialog.h"
+
+namespace qarn::twainui {
+
+namespace {
+
+// The names Add new refuses besides the listed ones: the default scheme under all its names.
+const char* const reserved_names[] = {"Default setting", "default_setting", "默认设置"};
+
+enum scheme_button {
+    add_new,
+    save,
+    remove_one,
+    remove_all,
+    import_template,
+    export_template,
+    restore
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The scheme box.
+
+void lumo_settingdialog::build_scheme_box(QLayout* layout) {
+    auto* box = static_cast<QVBoxLayout*>(layout);
+    box->addSpacing(30);
+    auto* label = new QLabel(tr_("existing configuration scheme"));
+    label->setFixedWidth(200);
+    box->addWidget(label);
+    scheme_list_ = new QComboBox();
+    scheme_list_->setObjectName(QStringLiteral("scheme_list"));
+    scheme_list_->setFixedWidth(200);
+    box->addWidget(scheme_list_);
+    box->addSpacing(10);
+    fill_scheme_list();
+    const bool matched = store_ && scheme_list_->currentText().toUtf8().toStdString() ==
+                                       store_->current_scheme_name();
+
+    static const char* const texts[6] = {
+        "Add new", "Save", "Delete", "Delete all", "Import template", "Export template"};
+    static const char* const names[7] = {"scheme_add",        "scheme_save",   "scheme_delete",
+                                         "scheme_delete_all", "scheme_import", "scheme_export",
+                                         "scheme_restore"};
+    for (int i = 0; i < 6; ++i) {
+        auto* button = new QPushButton(tr_(texts[i]));
+        button->setObjectName(QString::fromLatin1(names[i]));
+        button->setFixedWidth(110);
+        box->addWidget(button);
+        box->addSpacing(10);
+        connect(button, &QPushButton::clicked, this,
+                &lumo_settingdialog::slot_pushButton_scheme_management);
+        scheme_buttons_[i] = button;
+    }
+    scheme_buttons_[import_template]->setEnabled(matched);
+    scheme_buttons_[export_template]->setEnabled(matched);
+
+    mismatch_note_ = new QLabel();
+    mismatch_note_->setObjectName(QStringLiteral("scheme_mismatch"));
+    mismatch_note_->setWordWrap(true);
+    mismatch_note_->setStyleSheet(QStringLiteral("color:red;"));
+    box->addWidget(mismatch_note_);
+    auto* restore_button = new QPushButton(tr_("Restore"));
+    restore_button->setObjectName(QString::fromLatin1(names[restore]));
+    restore_button->setFixedWidth(110);
+    box->addWidget(restore_button);
+    connect(restore_button, &QPushButton::clicked, this,
+            &lumo_settingdialog::slot_pushButton_scheme_management);
+    scheme_buttons_[restore] = restore_button;
+    box->addStretch();
+    update_scheme_prompt();
+    update_scheme_buttons();
+}
+
+void lumo_settingdialog::fill_scheme_list() {
+    QSignalBlocker quiet(scheme_list_);
+    scheme_list_->clear();
+    if (!store_) {
+        scheme_list_->addItem(QCoreApplication::translate("QObject", "default_setting"));
+        return;
+    }
+    std::vector<std::string> names;
+    store_->scheme_names(names);
+    for (const std::string& n : names) scheme_list_->addItem(QString::fromStdString(n));
+    const int current = scheme_list_->findText(
+        QString::fromStdString(store_->current_scheme_name()), Qt::MatchExactly);
+    scheme_list_->setCurrentIndex(current >= 0 ? current : 0);
+}
+
+void lumo_settingdialog::set_current_scheme(gb::sane_config_schm* scheme) {
+    if (scheme_) scheme_->release();
+    scheme_ = scheme;
+}
+
+void lumo_settingdialog::apply_to_device(gb::sane_config_schm* scheme) {
+    apply_scheme_to_device(handle_, &table_, scheme);
+}
+
+void lumo_settingdialog::on_current_scheme_changed() {
+    update_scheme_buttons();
+    const std::string name = scheme_list_->currentText().toUtf8().toStdString();
+    set_current_scheme(store_ ? store_->find_scheme(name.c_str()) : nullptr);
+    apply_to_device(scheme_);
+    refresh_all();
+    update_scheme_prompt();
+}
+
+void lumo_settingdialog::restore_2_default_settings() {
+    apply_to_device(nullptr);
+    update_scheme_prompt();
+}
+
+void lumo_settingdialog::slot_pushButton_scheme_management() {
+    QObject* from = sender();
+    if (!store_) return;
+    if (from == scheme_buttons_[add_new])
+        scheme_add();
+    else if (from == scheme_buttons_[save])
+        scheme_save();
+    else if (from == scheme_buttons_[remove_one])
+        scheme_delete();
+    else if (from == scheme_buttons_[remove_all])
+        scheme_delete_all();
+    else if (from == scheme_buttons_[import_template])
+        scheme_import();
+    else if (from == scheme_buttons_[export_template])
+        scheme_export();
+    else if (from == scheme_buttons_[restore])
+        scheme_restore();
+    update_scheme_buttons();
+}
+
+void lumo_settingdialog::scheme_add() {
+    int index = -1;
+    const QString text = current_scheme_entry(&index);
+    if (text.isEmpty() || index == -1) return;
+    Dialog_Input input(this);
+    input.set_text(text);
+    input.setWindowTitle(tr_("Add new scheme"));
+    if (input.exec() != QDialog::Accepted) return;
+    const QString name = input.get_text();
+    bool refused = scheme_list_->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0;
+    for (const char* reserved : reserved_names)
+        refused = refused || name == QString::fromUtf8(reserved);
+    // A name the store would not keep (such as "global") is refused here too: it would stand in
+    // the list without a scheme behind it.
+    auto* scheme = new gb::sane_config_schm();
+    const std::string utf8 = name.toUtf8().toStdString();
+    if (!refused) {
+        auto* probe = new gb::scanner_cfg();
+        refused = !probe->add_scheme(scheme, utf8.c_str());
+        probe->release();
+    }
+    if (refused) {
+        scheme->release();
+        QMessageBox::information(this, tr_("tips"), tr_("The configuration scheme already exists"),
+                                 QMessageBox::Ok);
+        return;
+    }
+    {
+        QSignalBlocker quiet(scheme_list_);
+        scheme_list_->addItem(name);
+    }
+    if (scheme_) scheme_->end_setting(true);
+    scheme->set_name(utf8);
+    set_current_scheme(scheme);
+    capture_settings();
+    store_->add_scheme(scheme_, utf8.c_str());
+    store_->save(nullptr);
+    {
+        QSignalBlocker quiet(scheme_list_);
+        scheme_list_->setCurrentIndex(scheme_list_->count() - 1);
+    }
+    update_scheme_prompt();
+}
+
+void lumo_settingdialog::scheme_save() {
+    const std::string name = scheme_list_->currentText().toUtf8().toStdString();
+    gb::sane_config_schm* scheme = store_->find_scheme(name.c_str());
+    capture_settings(scheme ? scheme : scheme_);
+    store_->save(nullptr);
+    if (scheme) scheme->release();
+    update_scheme_prompt();
+}
+
+void lumo_settingdialog::scheme_delete() {
+    int index = -1;
+    const QString name = current_scheme_entry(&index);
+    if (name.isEmpty()) return;
+    const QString question = tr_("Are you sure you want to delete the configuration ") +
+                             QStringLiteral("\"") + name + QStringLiteral("\"") + tr_(" ?");
+    if (QMessageBox::question(this, tr_("be sure to delete the configuration"), question,
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    const std::string utf8 = name.toUtf8().toStdString();
+    gb::sane_config_schm* scheme = store_->find_scheme(utf8.c_str());
+    store_->remove_scheme(utf8.c_str());
+    scheme_list_->removeItem(index);
+    if (scheme) {
+        const bool was_current = scheme == scheme_;
+        scheme->release();
+        if (was_current) {
+            restore_2_default_settings();
+            refresh_all();
+        }
+    }
+    on_current_scheme_changed();
+    store_->save(nullptr);
+}
+
+void lumo_settingdialog::scheme_delete_all() {
+    if (QMessageBox::question(this, tr_("be sure to delete the configuration"),
+                              tr_("Are you sure you want to delete the configuration?"),
+                              QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    restore_2_default_settings();
+    refresh_all();
+    {
+        QSignalBlocker quiet(scheme_list_);
+        scheme_list_->clear();
+    }
+    store_->remove_all_schemes();
+    store_->save(nullptr);
+    std::vector<std::string> names;
+    store_->scheme_names(names);
+    for (const std::string& n : names) {
+        scheme_list_->addItem(QString::fromStdString(n));
+        scheme_list_->setCurrentIndex(scheme_list_->count() - 1);
+    }
+}
+
+void lumo_settingdialog::scheme_restore() {
+    const std::string name = in_default_language(scheme_list_->currentText());
+    set_current_scheme(store_->find_scheme(name.c_str()));
+    apply_to_device(scheme_);
+    refresh_all();
+    update_scheme_prompt();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Templates.
+
+std::string lumo_settingdialog::template_path() const {
+    char folder[512] = {};
+    LumoBase_GetConfigPath(folder, sizeof(folder));
+    return std::string(folder) + (store_ ? store_->file_name() : std::string()) + ".cfg";
+}
+
+void lumo_settingdialog::scheme_import() {
+    const QString path = QString::fromStdString(template_path());
+    const QString chosen =
+        QFileDialog::getOpenFileName(this, tr_("Open File"), path, tr_("Config Files(*.cfg)"));
+    if (chosen.isEmpty()) return;
+    const QString text = orderJson(loadBase64EncodedJsonFile(chosen));
+    if (!saveOrderedJson(text, path)) {
+        QMessageBox::warning(this, tr_("Prompt"), tr_("Import template failed."), QMessageBox::Ok);
+        return;
+    }
+    auto* fresh = new gb::scanner_cfg();
+    fresh->load_file(path.toStdString());
+    if (store_) store_->release();
+    store_ = fresh;
+    if (store_slot_) *store_slot_ = fresh;
+    set_current_scheme(store_->find_scheme(nullptr));
+    apply_to_device(scheme_);
+    refresh_all();
+    fill_scheme_list();
+    on_current_scheme_changed();
+}
+
+void lumo_settingdialog::scheme_export() {
+    const QString source = QString::fromStdString(template_path());
+    QString target = QFileDialog::getSaveFileName(this, tr_("Select save  path"),
+                                                  QStringLiteral("."), tr_("Config Files(*.cfg)"));
+    if (target.isEmpty()) return;
+    if (!target.endsWith(QLatin1String(".cfg"), Qt::CaseInsensitive))
+        target += QStringLiteral(".cfg");
+    if (QFile::exists(target)) QFile::remove(target);
+    if (!QFile::copy(source, target))
+        QMessageBox::warning(this, tr_("Prompt"), tr_("Export template failed."), QMessageBox::Ok);
+}
+
+QJsonDocument lumo_settingdialog::loadBase64EncodedJsonFile(const QString& filePath) {
+    return read_template_file(filePath);
+}
+
+QString lumo_settingdialog::orderJson(const QJsonDocument& doc1) {
+    return ordered_template_text(doc1);
+}
+
+bool lumo_settingdialog::saveOrderedJson(const QString& orderedJson, const QString& outputPath) {
+    return write_template_file(orderedJson, outputPath);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Device information.
+
+void lumo_settingdialog::slot_buttonAboutClicked() {
+    struct paragraph {
+        const char* text;
+        SANE_Int id;
+        bool count;
+    };
+    static const paragraph paragraphs[] = {
+        {QT_TR_NOOP("<p>Device model: %1</p>"), 0x8855, false},
+        {QT_TR_NOOP("<p>Driver version: %1</p>"), 0x884A, false},
+        {QT_TR_NOOP("<p>Firmware number: %1</p>"), 0x8857, false},
+        {QT_TR_NOOP("<p>Serial number: %1</p>"), 0x8856, false},
+        {QT_TR_NOOP("<p>Roller count: %1</p>"), 0x9902, true},
+        {QT_TR_NOOP("<p>History count: %1</p>"), 0x8849, true},
+    };
+    QString text;
+    for (const paragraph& p : paragraphs) {
+        QString value;
+        if (p.count) {
+            SANE_Word n = 0;
+            value = read_option(p.id, &n) == SANE_STATUS_GOOD ? QString::number(n)
+                                                              : tr_("Not supported");
+        } else {
+            char buf[256] = {};
+            value = read_option(p.id, buf) == SANE_STATUS_GOOD
+                        ? QString::fromUtf8(buf, int(strnlen(buf, sizeof(buf) - 1)))
+                        : tr_("Not supported");
+        }
+        text += tr_(p.text).arg(value);
+    }
+    QMessageBox::about(this, tr_("about ") + QString::fromStdString(device_name_), text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// OK, Cancel and Scan.
+
+void lumo_settingdialog::slot_buttonOkClicked() {
+    close_reason_ = 0;
+    close();
+}
+
+void lumo_settingdialog::slot_buttonCancelClicked() {
+    close_reason_ = 1;
+    close();
+}
+
+void lumo_settingdialog::slot_buttonScanClicked() {
+    close_reason_ = 3;
+    if (!detached_ && event_function_) event_function_(3, event_context_);
+    if (close_reason_ == 0 || close_reason_ == 3) {
+        if (scheme_) scheme_->end_setting(false);
+        set_current_scheme(scheme_for_closing());
+        if (scheme_ && store_) {
+            store_->select_scheme(scheme_->get_name().c_str());
+            store_->save(nullptr);
+        }
+    }
+    load_options();
+    saved_values_ = current_values_;
+    // The curve the scan runs with is the one a later Cancel keeps.
+    saved_tone_curve_ = tone_curve_;
+}
+
+}  // namespace qarn::twainui

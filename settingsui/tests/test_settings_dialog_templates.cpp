@@ -1,0 +1,78 @@
+// Scheme templates as Import reads them and writes them back: any file that decodes to a JSON
+// object becomes a scheme file the store reads, in a fixed member order.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "schemes/scanner_cfg.h"
+#include "settings/scheme_template.h"
+
+using namespace qarn::twainui;
+
+namespace {
+
+QJsonDocument doc(const char* json) { return QJsonDocument::fromJson(QByteArray(json)); }
+
+TEST(SchemeTemplate, OrderedText) {
+    struct {
+        const char* json;
+        const char* text;
+    } cases[] = {
+        {"{}", ""},
+        {R"({"b":"2","global":{"ver":"4.61","cur":-1},"a":"x"})",
+         "{\n  \"global\": {\"cur\":-1,\"ver\":\"4.61\"},\n  \"a\": \"x\",\n  \"b\": \"2\"\n}"},
+        {R"({"global":{"cur":0}})", "{\n  \"global\": {\"cur\":0}\n}"},
+        {R"({"n":4.61,"m":-1,"l":1000000,"k":true,"j":null,"i":"q\"t"})",
+         "{\n  \"i\": \"q\\\"t\",\n  \"j\": null,\n  \"k\": true,\n  \"l\": 1e+06,\n"
+         "  \"m\": -1,\n  \"n\": 4.61\n}"},
+        {R"({"Z":"1","a":"2"})", "{\n  \"Z\": \"1\",\n  \"a\": \"2\"\n}"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ordered_template_text(doc(c.json)).toStdString(), c.text) << c.json;
+    EXPECT_TRUE(ordered_template_text(QJsonDocument()).isEmpty());
+}
+
+TEST(SchemeTemplate, DecodingIsLenientAndRefusesWhatIsNotJson) {
+    const QByteArray object = QByteArray(R"({"global":{"cur":-1}})").toBase64();
+    // Line breaks and stray characters are skipped; "=" ends the data.
+    QByteArray noisy = object;
+    noisy.insert(4, "\r\n*");
+    EXPECT_TRUE(decode_template(noisy).isObject());
+    EXPECT_TRUE(decode_template(object + "=garbage").isObject());
+    for (const QByteArray& bad : {QByteArray(), QByteArray("===="), QByteArray("bm90IGpzb24=")})
+        EXPECT_TRUE(decode_template(bad).isNull()) << bad.constData();
+    EXPECT_TRUE(read_template_file(QStringLiteral("/nonexistent/t.cfg")).isNull());
+}
+
+TEST(SchemeTemplate, ImportedFileIsReadByTheStore) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString source = dir.filePath(QStringLiteral("exported.cfg"));
+    const QByteArray json =
+        R"({"global":{"ver":"4.61","cur":0},"6F6666696365":{"mode":"E9BB91E799BD"}})";
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(json.toBase64());
+    }
+    const QString target = dir.filePath(QStringLiteral("sub/RV41 Scanner 7b41.cfg"));
+    ASSERT_TRUE(write_template_file(ordered_template_text(read_template_file(source)), target));
+    auto* store = new gb::scanner_cfg();
+    store->load_file(target.toStdString());
+    EXPECT_EQ(store->current_scheme_name(), "office");
+    if (gb::sane_config_schm* s = store->find_scheme("office")) {
+        std::string mode;
+        EXPECT_TRUE(s->get_value("mode", mode));
+        EXPECT_EQ(mode, "黑白");
+        s->release();
+    } else {
+        ADD_FAILURE() << "no scheme 'office'";
+    }
+    store->release();
+    // Nothing to write, or no place to write it: false.
+    EXPECT_FALSE(write_template_file(QString(), target));
+    EXPECT_FALSE(write_template_file(QStringLiteral("{}"), QStringLiteral("/proc/no/t.cfg")));
+}
+
+}  // namespace
