@@ -49,7 +49,12 @@ bool scanner::ui_show_setting(window_handle parent, bool with_scan) {
         ui.show_setting_ui(reinterpret_cast<SANE_Handle>(std::uintptr_t(handle_)), parent,
                            &entry_table_, display_name_.c_str(), with_scan, ui_event_handler, this,
                            &progress_notify_, &progress_context_);
-        return true;
+        // The library hands back no notify function when it could show nothing (no display):
+        // the caller must not wait for the dialog's scan or close codes then.
+        if (has_progress_callback()) return true;
+        QS_LOG(InfoLog, "The settings library showed no settings window for %s.",
+               display_name_.c_str());
+        return false;
     }
     if (store_ && with_scan) {
         events_.clear();

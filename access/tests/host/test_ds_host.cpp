@@ -108,6 +108,10 @@ TEST(DataSourceHost, NoDeviceOpensNothing) {
 }
 
 TEST(DataSourceHost, OneDeviceOpens) {
+    // The build's settings library lies beside the layer: this test runs it without a display.
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("QT_QPA_PLATFORM");
     ds_host host({"t72:t72,sheets=1"});
     ASSERT_TRUE(host.ready());
     invoker_ref s;
@@ -119,8 +123,8 @@ TEST(DataSourceHost, OneDeviceOpens) {
     EXPECT_TRUE(s->has_ui());
     EXPECT_FALSE(s->ui_reserved());
     EXPECT_EQ(s->get_event(), 0);
-    // Without the settings library nothing is shown, and hiding answers 0; the caller learns
-    // that no settings dialog is there to raise the scan or close codes.
+    // Without a display the settings library shows nothing, and hiding answers 0; the caller
+    // learns that no settings dialog is there to raise the scan or close codes.
     EXPECT_TRUE(s->ui_show_progress(nullptr, true));
     EXPECT_FALSE(s->ui_show_setting(nullptr, true));
     EXPECT_EQ(s->ui_hide(), 0);
