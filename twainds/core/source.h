@@ -106,6 +106,9 @@ public:
     std::atomic<bool> both_camera_sides{false};
     std::atomic<std::uint32_t> double_check_mode{0};
     std::atomic<std::uint32_t> bytes_sent{0};
+    // Automatic paper size on, and the paper-size code the application chose last (-1: none).
+    std::atomic<bool> auto_paper_size{false};
+    std::atomic<std::int32_t> user_paper_size{-1};
     // The capability handlers and query-support masks, filled by init_caps at each open.
     cap_registry caps;
 
