@@ -8,6 +8,7 @@
 #include "option_caps.h"
 #include "reply.h"
 #include "source.h"
+#include "standard_caps_a.h"
 
 namespace qarn::twain {
 
@@ -195,7 +196,11 @@ CapabilityHandler background_fill_color(veyra_ds& ds) {
 
 // Rows 1-65 with a handler, in table order.
 const built_row k_standard_rows[] = {
+    {1, ICAP_SUPPORTEDEXTIMAGEINFO, mask_get_only, cap_condition::always,
+     make_supported_ext_image_info},
     {4, CAP_UICONTROLLABLE, mask_get_only, cap_condition::has_ui, true_get_only},
+    {6, CAP_DEVICEONLINE, mask_get_only, cap_condition::always, make_device_online},
+    {8, CAP_LANGUAGE, mask_all, cap_condition::language_option, make_language},
     {9, ICAP_UNITS, mask_all, cap_condition::always, units_inches},
     {10, ICAP_UNDEFINEDIMAGESIZE, mask_get_only, cap_condition::always,
      logged_true_get_only<ICAP_UNDEFINEDIMAGESIZE>},
@@ -204,22 +209,38 @@ const built_row k_standard_rows[] = {
     {15, ICAP_YRESOLUTION, mask_all, cap_condition::x_resolution, y_resolution},
     {16, ICAP_XNATIVERESOLUTION, mask_get_only, cap_condition::always, native_resolution},
     {17, ICAP_YNATIVERESOLUTION, mask_get_only, cap_condition::always, native_resolution},
+    {18, ICAP_SUPPORTEDSIZES, mask_all, cap_condition::always, make_supported_sizes},
+    {20, ICAP_PHYSICALHEIGHT, mask_get_only, cap_condition::always, make_physical_height},
+    {24, ICAP_AUTOMATICCOLORENABLED, mask_all, cap_condition::always, make_automatic_color_enabled},
     {25, ICAP_AUTOMATICCOLORNONCOLORPIXELTYPE, mask_all, cap_condition::always,
      non_color_pixel_type},
     {26, ICAP_JPEGQUALITY, mask_all, cap_condition::always, jpeg_quality},
     {29, CAP_ENABLEDSUIONLY, mask_get_only, cap_condition::always, enum_const_true},
     {30, CAP_PAPERDETECTABLE, mask_get_only, cap_condition::always, true_get_only},
+    {31, CAP_FEEDERENABLED, mask_all, cap_condition::always, make_feeder_enabled},
     {32, CAP_FEEDERLOADED, mask_get_only, cap_condition::always, feeder_loaded},
     {33, CAP_DUPLEX, mask_get_only, cap_condition::always, duplex_one_pass},
+    {35, CAP_CAMERASIDE, mask_all, cap_condition::both_camera_sides, make_camera_side},
     {36, CAP_AUTOFEED, mask_all, cap_condition::always, auto_feed},
+    {37, ICAP_IMAGEFILEFORMAT, mask_all, cap_condition::always, make_image_file_format},
+    {39, ICAP_AUTOMATICROTATE, mask_all, cap_condition::always, make_automatic_rotate},
     {41, CAP_AUTOSCAN, mask_all, cap_condition::is_wait_scan, auto_scan},
+    {47, ICAP_THRESHOLD, mask_all, cap_condition::always, make_threshold},
+    {51, 0x8092, mask_all, cap_condition::always, make_hole_search_range},
     {53, CAP_CUSTOMDSDATA, mask_get_only, cap_condition::always,
      logged_true_get_only<CAP_CUSTOMDSDATA>},
     {55, ICAP_AUTOMATICCROPUSESFRAME, mask_get_only, cap_condition::always, crop_uses_frame},
+    {56, 0x8037, mask_all, cap_condition::page_fold, make_page_fold},
+    {58, 0x8113, mask_all, cap_condition::multiout_code, make_multiout_type},
+    {62, 0x8104, mask_all, cap_condition::always, make_sleep_time},
+    {65, 0x8007, mask_all, cap_condition::filter_code, make_color_enhance},
 };
 
 // Rows 66-71 with a handler: they take the place of option capabilities of the same ids.
 const built_row k_after_option_rows[] = {
+    {68, 0x887F, mask_all, cap_condition::always, make_auto_contrast_override},
+    {69, 0x8880, mask_all, cap_condition::always, make_auto_threshold_override},
+    {70, 0x8881, mask_all, cap_condition::always, make_remove_line_override},
     {71, 0x8882, mask_all, cap_condition::always, background_fill_color},
 };
 
@@ -295,58 +316,39 @@ const cap_alias k_device_aliases[] = {
 const std::vector<awaiting_row>& rows_awaiting_handler() {
     using c = cap_condition;
     static const std::vector<awaiting_row> rows = {
-        {1, ICAP_SUPPORTEDEXTIMAGEINFO, mask_get_only, c::always},
         {2, CAP_SUPPORTEDCAPS, mask_get_only, c::always},
         {3, CAP_XFERCOUNT, mask_all, c::always},
         {5, CAP_INDICATORS, mask_all, c::has_ui},
-        {6, CAP_DEVICEONLINE, mask_get_only, c::always},
         {7, ICAP_COMPRESSION, mask_all, c::always},
-        {8, CAP_LANGUAGE, mask_all, c::language_option},
         {11, ICAP_BITDEPTH, mask_all, c::always},
         {14, ICAP_XRESOLUTION, mask_all, c::always},
-        {18, ICAP_SUPPORTEDSIZES, mask_all, c::always},
         {19, ICAP_PHYSICALWIDTH, mask_get_only, c::always},
-        {20, ICAP_PHYSICALHEIGHT, mask_get_only, c::always},
         {21, ICAP_PIXELFLAVOR, mask_all, c::negative_option},
         {22, ICAP_XFERMECH, mask_all, c::always},
         {23, ICAP_PIXELTYPE, mask_all, c::always},
-        {24, ICAP_AUTOMATICCOLORENABLED, mask_all, c::always},
         {27, ICAP_ORIENTATION, mask_all, c::always},
         {28, ICAP_ROTATION, mask_all, c::always},
-        {31, CAP_FEEDERENABLED, mask_all, c::always},
         {34, CAP_DUPLEXENABLED, mask_all, c::always},
-        {35, CAP_CAMERASIDE, mask_all, c::both_camera_sides},
-        {37, ICAP_IMAGEFILEFORMAT, mask_all, c::always},
         {38, ICAP_AUTOMATICDESKEW, mask_all, c::always},
-        {39, ICAP_AUTOMATICROTATE, mask_all, c::always},
         {40, CAP_SERIALNUMBER, mask_get_only, c::always},
         {42, ICAP_AUTOSIZE, mask_all, c::always},
         {43, ICAP_AUTOMATICBORDERDETECTION, mask_all, c::always},
         {44, ICAP_AUTODISCARDBLANKPAGES, mask_all, c::always},
         {45, 0x8091, mask_all, c::always},
         {46, ICAP_FILTER, mask_all, c::always},
-        {47, ICAP_THRESHOLD, mask_all, c::always},
         {48, ICAP_BRIGHTNESS, mask_all, c::always},
         {49, ICAP_CONTRAST, mask_all, c::always},
         {50, 0x8018, mask_all, c::always},
-        {51, 0x8092, mask_all, c::always},
         {52, ICAP_GAMMA, mask_all, c::always},
         {54, CAP_DOUBLEFEEDDETECTION, mask_all, c::always},
-        {56, 0x8037, mask_all, c::page_fold},
         {57, 0x8107, mask_all, c::dog_ear_size},
-        {58, 0x8113, mask_all, c::multiout_code},
         {59, 0x8111, mask_all, c::wait_scan_switch},
         {60, 0x8114, mask_all, c::settings_bit6},
         {61, 0x8105, mask_get_only, c::device_text},
-        {62, 0x8104, mask_all, c::always},
         {63, 0x8097, mask_all, c::fill_polygon},
         {64, 0x8022, mask_all, c::sharpen_code},
-        {65, 0x8007, mask_all, c::filter_code},
         {66, 0x8025, mask_get_only, c::always},
         {67, 0x8200, mask_get_only, c::always},
-        {68, 0x887F, mask_all, c::always},
-        {69, 0x8880, mask_all, c::always},
-        {70, 0x8881, mask_all, c::always},
     };
     return rows;
 }
