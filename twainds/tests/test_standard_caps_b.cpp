@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "../caps/standard/standard_caps_b.h"
+#include "standard_caps_b.h"
 #include "support/caps_host.h"
 
 using namespace qarn::twain;
@@ -884,7 +884,7 @@ TEST(StandardCaps, GeometryAndPaper) {
          none,
          std::nullopt,
          {{paper, i32(1)}},
-         [](caps_host& h) { h.source->user_paper_size.store(1); }},
+         [](caps_host& h) { h.source->supported_size.store(1); }},
         {"a refused paper is answered",
          ICAP_AUTOSIZE,
          MSG_SET,
@@ -894,7 +894,7 @@ TEST(StandardCaps, GeometryAndPaper) {
          std::nullopt,
          {{paper, i32(5)}},
          [](caps_host& h) {
-             h.source->user_paper_size.store(5);
+             h.source->supported_size.store(5);
              h.scanner.options[paper].refuse = 0xDE02;
          }},
         {"no paper chosen: -1 is never written, automatic size goes off",

@@ -145,7 +145,7 @@ Result rotation(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
 // Leaves the automatic size: the paper the application chose last goes back; with none chosen
 // yet the automatic-size view is switched off when it is on, and the scanner picks the paper.
 std::int32_t restore_paper(veyra_ds& ds, sane::ISaneInvoker& scanner) {
-    std::int32_t paper = ds.user_paper_size.load();
+    std::int32_t paper = ds.supported_size.load();
     ds_log_info("disable auto paper size and restore paper to %d", paper);
     if (paper != -1) return write_int32(scanner, scanner.get_option_id_ex_paper(), paper);
     const std::int32_t id = scanner.get_option_id_ex_paper_auto_size();
@@ -160,7 +160,7 @@ Result auto_size(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     switch (msg) {
         case MSG_SET: {
             const bool automatic = request_value<UInt16>(cap, k_one_or_enum) == TWAS_AUTO;
-            ds.auto_paper_size.store(automatic);
+            ds.auto_size.store(automatic);
             if (automatic)
                 return success_or(
                     write_bool(*scanner.get(), scanner->get_option_id_ex_paper_auto_size(), true),
@@ -168,13 +168,13 @@ Result auto_size(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
             return success_or(restore_paper(ds, *scanner.get()), ConditionCode::BadValue);
         }
         case MSG_RESET: {
-            ds.auto_paper_size.store(false);
+            ds.auto_size.store(false);
             const std::int32_t status = restore_paper(ds, *scanner.get());
             reply_one<UInt16>(cap, ICAP_AUTOSIZE, TWAS_NONE);
             return success_or(status, ConditionCode::BadValue);
         }
         default: {
-            const bool automatic = ds.auto_paper_size.load();
+            const bool automatic = ds.auto_size.load();
             UInt16 current = automatic ? TWAS_AUTO : TWAS_NONE;
             return reply_enum_values<UInt16>(ICAP_AUTOSIZE, msg, cap, {TWAS_NONE, TWAS_AUTO},
                                              current, TWAS_NONE, automatic ? 1 : 0, 0);
