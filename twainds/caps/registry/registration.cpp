@@ -350,7 +350,6 @@ const cap_alias k_device_aliases[] = {
 }  // namespace
 
 const std::vector<awaiting_row>& rows_awaiting_handler() {
-    using c = cap_condition;
     static const std::vector<awaiting_row> rows = {};
     return rows;
 }
@@ -366,15 +365,23 @@ const std::vector<cap_alias>& option_aliases() {
     return aliases;
 }
 
-std::int32_t apply_duplex_xfer_count(veyra_ds& ds) {
+std::int32_t apply_duplex_xfer_count(veyra_ds& ds, bool both_sides) {
     const std::int32_t count = ds.xfer_count.load();
     if (count < 2) return 0;
     sane::ISaneInvoker* invoker = ds.invoker_ref();
     if (!invoker) return 0;
-    std::int32_t sheets = sheets_for_images(count, scans_both_sides(*invoker));
+    std::int32_t sheets = sheets_for_images(count, both_sides);
     std::int32_t status = invoker->set_value(invoker->get_option_id_scan_count(), &sheets);
     veyra_ds::release(invoker);
     return status;
+}
+
+std::int32_t apply_duplex_xfer_count(veyra_ds& ds) {
+    sane::ISaneInvoker* invoker = ds.invoker_ref();
+    if (!invoker) return 0;
+    const bool both_sides = scans_both_sides(*invoker);
+    veyra_ds::release(invoker);
+    return apply_duplex_xfer_count(ds, both_sides);
 }
 
 void register_capabilities(veyra_ds& ds, cap_registry& registry) {

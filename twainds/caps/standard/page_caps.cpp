@@ -47,7 +47,7 @@ Result camera_side(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
         std::string text = chosen->text;
         if (scanner->set_value(k_page_option, &text) != 0) return bad_value();
         // Both sides give two images a sheet: the sheet count follows the transfer count.
-        if (side == TWCS_BOTH && apply_duplex_xfer_count(ds) != 0) return bad_value();
+        if (side == TWCS_BOTH && apply_duplex_xfer_count(ds, true) != 0) return bad_value();
         return Result::success();
     }
     collected_values<std::string> v = read_values<std::string>(*scanner.get(), k_page_option);

@@ -14,6 +14,7 @@
 
 #include "cap_registry.h"
 #include "collect.h"
+#include "reply.h"
 
 namespace qarn::twain {
 
@@ -64,15 +65,6 @@ std::int32_t write_float(sane::ISaneInvoker& invoker, std::int32_t id, float& va
 
 Result success_or(std::int32_t status, ConditionCode refused);
 Result failure(ConditionCode code);
-
-// The first position of `value` in `list`, 0 when it is not there (an index always names an
-// item of the enumeration).
-template <class T>
-TW_UINT32 first_position(const std::vector<T>& list, const T& value) {
-    for (std::size_t i = 0; i < list.size(); ++i)
-        if (list[i] == value) return static_cast<TW_UINT32>(i);
-    return 0;
-}
 
 // ---- Image: pixel type and flavour, bit depth, brightness, contrast, gamma, filter,
 // sharpen code, compression ----

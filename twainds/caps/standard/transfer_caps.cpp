@@ -149,7 +149,7 @@ Result duplex_enabled(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
         ds_log_info("Set1 Duplex is: %s", on ? "true" : "false");
         if (msg == MSG_RESET) reply_one<Bool>(cap, CAP_DUPLEXENABLED, Bool(true));
         if (status != 0) return failure(ConditionCode::BadValue);
-        return success_or(apply_duplex_xfer_count(ds), ConditionCode::BadValue);
+        return success_or(apply_duplex_xfer_count(ds, on), ConditionCode::BadValue);
     }
     // A get reads the switch and nothing else: the sheet count follows the writes alone.
     Bool current(read_option<bool>(*scanner.get(), id).current);

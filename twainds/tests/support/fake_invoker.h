@@ -44,6 +44,7 @@ public:
     // The first waiting image's header as get_first_image_header reports it (none when
     // image_lines is negative).
     std::int32_t image_lines = -1, image_dpi = 0;
+    std::int32_t image_pixels_per_line = 0;
     // The 64-byte records of two-text writes (login 0x9900, logout 0x9901), and the status
     // set_value answers for ids that are no option (0: taken).
     std::map<std::int32_t, std::vector<unsigned char>> text_records;
@@ -64,6 +65,7 @@ public:
                                         std::int32_t* dpi) override {
         if (image_lines < 0) return 0;
         if (header) header->lines = image_lines;
+        if (header) header->pixels_per_line = image_pixels_per_line;
         if (dpi) *dpi = image_dpi;
         return 1;
     }
