@@ -57,7 +57,7 @@ Result orientation(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
         case MSG_GET:
         case MSG_GETCURRENT:
         case MSG_GETDEFAULT: {
-            const bool landscape = read_option<bool>(*scanner.get(), id).current;
+            const bool landscape = read_view<bool>(*scanner.get(), id).current;
             UInt16 current = landscape ? TWOR_LANDSCAPE : TWOR_ROT0;
             return reply_enum_values<UInt16>(ICAP_ORIENTATION, msg, cap,
                                              {TWOR_ROT0, TWOR_LANDSCAPE}, current, TWOR_ROT0,
@@ -125,7 +125,7 @@ Result rotation(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
         float degrees = float_from_fix32(request_value<Fix32>(cap));
         return success_or(write_float(*scanner.get(), id, degrees), ConditionCode::BadValue);
     }
-    const collected_values<float> v = read_option<float>(*scanner.get(), id);
+    const collected_values<float> v = read_view<float>(*scanner.get(), id);
     if (msg == MSG_RESET) {
         float degrees = v.def;
         const std::int32_t status = write_float(*scanner.get(), id, degrees);
@@ -149,7 +149,7 @@ std::int32_t restore_paper(veyra_ds& ds, sane::ISaneInvoker& scanner) {
     ds_log_info("disable auto paper size and restore paper to %d", paper);
     if (paper != -1) return write_int32(scanner, scanner.get_option_id_ex_paper(), paper);
     const std::int32_t id = scanner.get_option_id_ex_paper_auto_size();
-    if (!read_option<bool>(scanner, id).current) return 0;
+    if (!read_view<bool>(scanner, id).current) return 0;
     return write_bool(scanner, id, false);
 }
 

@@ -39,7 +39,7 @@ Result pixel_type(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     scanner_ref scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_ex_color_mode_list();
-    const collected_values<std::int32_t> v = read_option<std::int32_t>(*scanner.get(), id);
+    const collected_values<std::int32_t> v = read_view<std::int32_t>(*scanner.get(), id);
     std::vector<UInt16> list;
     for (std::int32_t code : v.list) list.push_back(static_cast<UInt16>(code));
     std::int32_t value = 0;
@@ -128,7 +128,7 @@ Result bit_depth(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     scanner_ref scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_ex_color_mode_list();
-    const collected_values<std::int32_t> v = read_option<std::int32_t>(*scanner.get(), id);
+    const collected_values<std::int32_t> v = read_view<std::int32_t>(*scanner.get(), id);
     std::vector<UInt16> depths;
     for (std::int32_t mode : v.list) depths.push_back(depth_of_mode(mode));
     if (is_get(msg)) {
@@ -281,7 +281,7 @@ Result filter(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     scanner_ref scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_ex_color_drop();
-    const collected_values<std::int32_t> v = read_option<std::int32_t>(*scanner.get(), id);
+    const collected_values<std::int32_t> v = read_view<std::int32_t>(*scanner.get(), id);
     std::vector<UInt16> list;
     for (std::int32_t drop : v.list) list.push_back(filter_of_drop(drop));
     std::int32_t drop = 0;
@@ -314,7 +314,7 @@ Result sharpen_code(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     scanner_ref scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_ex_sharpen();
-    const collected_values<std::int32_t> v = read_option<std::int32_t>(*scanner.get(), id);
+    const collected_values<std::int32_t> v = read_view<std::int32_t>(*scanner.get(), id);
     if (msg == MSG_SET || msg == MSG_RESET) {
         std::int32_t code = v.def;
         if (msg == MSG_SET) {

@@ -146,8 +146,7 @@ Result discard_blank_receipt(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
         case MSG_GET:
         case MSG_GETCURRENT:
         case MSG_GETDEFAULT: {
-            Int32 current =
-                read_option<bool>(*scanner.get(), id).current ? TWBP_AUTO : TWBP_DISABLE;
+            Int32 current = read_view<bool>(*scanner.get(), id).current ? TWBP_AUTO : TWBP_DISABLE;
             return reply_onevalue<Int32>(k_blank_receipt, msg, cap, current, TWBP_DISABLE);
         }
         default:
@@ -172,7 +171,7 @@ Result maker_switch(veyra_ds& ds, TW_UINT16 cap_id, std::int32_t (sane::ISaneInv
         case MSG_GET:
         case MSG_GETCURRENT:
         case MSG_GETDEFAULT: {
-            Int32 current = read_option<bool>(*scanner.get(), id).current ? 1 : 0;
+            Int32 current = read_view<bool>(*scanner.get(), id).current ? 1 : 0;
             return reply_onevalue<Int32>(cap_id, msg, cap, current, 0);
         }
         default:
@@ -241,7 +240,7 @@ Result fill_convex(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
         const bool convex = request_value<Bool>(cap, k_one_or_enum);
         return success_or(write_bool(*scanner.get(), id, convex), ConditionCode::BadValue);
     }
-    const collected_values<bool> v = read_option<bool>(*scanner.get(), id);
+    const collected_values<bool> v = read_view<bool>(*scanner.get(), id);
     if (msg == MSG_RESET) {
         const std::int32_t status = write_bool(*scanner.get(), id, v.def);
         reply_one<Bool>(cap, k_fill_convex, Bool(v.def));
@@ -261,7 +260,7 @@ Result device_text(veyra_ds& ds, TW_UINT16 cap_id, std::int32_t (sane::ISaneInvo
     if (!is_get(msg)) return failure(ConditionCode::CapBadOperation);
     std::string text;
     if (scanner_ref scanner(ds); scanner)
-        text = read_option<std::string>(*scanner.get(), (scanner.get()->*getter)()).current;
+        text = read_view<std::string>(*scanner.get(), (scanner.get()->*getter)()).current;
     reply_one<Str255>(cap, cap_id, Str255::fromAnsi(std::string_view(text).substr(0, limit)));
     return Result::success();
 }

@@ -22,7 +22,7 @@ Int16 images_for_sheets(std::int32_t sheets, bool both_sides) {
 bool scans_both_sides(sane::ISaneInvoker& invoker) {
     std::int32_t id = invoker.get_option_id_ex_duplex();
     if (id <= 0) return false;
-    return read_option<bool>(invoker, id).current;
+    return read_view<bool>(invoker, id).current;
 }
 
 scanner_ref::scanner_ref(const veyra_ds& ds) : invoker_(ds.invoker_ref()) {}

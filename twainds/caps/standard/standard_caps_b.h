@@ -49,13 +49,22 @@ private:
     sane::ISaneInvoker* invoker_;
 };
 
-// The values of option `id` (presets kept when the scanner reports nothing or the type does not
-// fit).
+// The values of driver option `id` (presets kept when the scanner reports nothing or the type
+// does not fit).
 template <class T>
 collected_values<T> read_option(sane::ISaneInvoker& invoker, std::int32_t id,
                                 collected_values<T> presets = {}) {
     collect_option<T>(invoker, id, presets);
     return presets;
+}
+// The values of a derived view (a code, a switch, an angle or a device text over a driver
+// option or io-control): get_option_info describes the option beneath, so the view's own type,
+// which its getter fixes, is read without that check.
+template <class T>
+collected_values<T> read_view(sane::ISaneInvoker& invoker, std::int32_t id) {
+    collected_values<T> values;
+    if (id > 0) invoker.get_value(id, &collect_value<T>, &values);
+    return values;
 }
 // set_value of a Bool as the one byte the access layer reads; answers the status.
 std::int32_t write_bool(sane::ISaneInvoker& invoker, std::int32_t id, bool value);

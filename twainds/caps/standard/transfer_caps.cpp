@@ -152,7 +152,7 @@ Result duplex_enabled(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
         return success_or(apply_duplex_xfer_count(ds, on), ConditionCode::BadValue);
     }
     // A get reads the switch and nothing else: the sheet count follows the writes alone.
-    Bool current(read_option<bool>(*scanner.get(), id).current);
+    Bool current(read_view<bool>(*scanner.get(), id).current);
     ds_log_info("Get Duplex is: %s", current ? "true" : "false");
     return reply_onevalue<Bool>(CAP_DUPLEXENABLED, msg, cap, current, Bool(true));
 }
