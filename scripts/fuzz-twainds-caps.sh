@@ -18,11 +18,11 @@ clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
   -I"$root/twainds/core" -I"$root/twainds/caps/registry" -I"$root/twainds/caps/standard" \
   -I"$root/twainds/tests" \
   -I"$root/twainds/tests/support" -I"$root/access/include" -I"$root/platform/twain/include" \
-  -I"$root/base/core/include" \
+  -I"$root/base/core/include" -I"$root/platform/winmsg/include" \
   "$root/twainds/fuzz/fuzz_cap_set.cpp" "$root/twainds/tests/support/scripted_source.cpp" \
   "$root/twainds/tests/support/caps_host.cpp" "$root/twainds/tests/support/fake_invoker.cpp" \
   "$root"/twainds/core/*.cpp "$root"/twainds/caps/registry/*.cpp "$root"/twainds/caps/standard/*.cpp \
-  "$root"/base/core/src/*.cpp -L"$build/lib" -lQarnTwainKit -Wl,-rpath,"$build/lib" \
+  "$root"/base/core/src/*.cpp -L"$build/lib" -lQarnTwainKit -lQarnWinMsg -Wl,-rpath,"$build/lib" \
   -ldl -lpthread -o "$out/fuzz_cap_set"
 (cd "$out" && LOCALAPPDATA=$out/local QARN_REGISTRY=$out/none.ini \
    ./fuzz_cap_set -max_total_time="$seconds" -print_final_stats=1 "$@" \
