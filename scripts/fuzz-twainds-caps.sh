@@ -22,6 +22,7 @@ clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-reco
   "$root/twainds/fuzz/fuzz_cap_set.cpp" "$root/twainds/tests/support/scripted_source.cpp" \
   "$root/twainds/tests/support/caps_host.cpp" "$root/twainds/tests/support/fake_invoker.cpp" \
   "$root"/twainds/core/*.cpp "$root"/twainds/caps/registry/*.cpp "$root"/twainds/caps/standard/*.cpp \
+  "$root"/twainds/caps/*.cpp \
   "$root"/base/core/src/*.cpp -L"$build/lib" -lQarnTwainKit -lQarnWinMsg -Wl,-rpath,"$build/lib" \
   -ldl -lpthread -o "$out/fuzz_cap_set"
 (cd "$out" && LOCALAPPDATA=$out/local QARN_REGISTRY=$out/none.ini \

@@ -542,6 +542,11 @@ TEST_F(StandardCapsA, ImageFileFormatIsTheTransfersFormat) {
     EXPECT_EQ(caps_host::take(reset.cap.hContainer), one_value(TWTY_UINT16, TWFF_BMP));
     EXPECT_EQ(host.source->file_xfer_format.load(), TWFF_BMP);
     EXPECT_TRUE(host.scanner.writes.empty()) << "the scanner's own format is never set";
+    // A scanner that leaves PNG out: the transfer writes it all the same, so it is offered.
+    host.scanner.options[ex_image_format].list = {i32(2), i32(0), i32(4)};
+    host.source->set_file_xfer_format(TWFF_PNG);
+    EXPECT_EQ(caps_host::take(host.ask(ICAP_IMAGEFILEFORMAT, MSG_GET).cap.hContainer),
+              enumeration16(TWTY_UINT16, 3, 0, {TWFF_BMP, TWFF_TIFF, TWFF_JFIF, TWFF_PNG}));
 }
 
 // Switching automatic rotation off goes back to 0 degrees only from automatic rotation: a fixed

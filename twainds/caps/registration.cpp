@@ -1,3 +1,4 @@
+// The registration table: above the registry and the handler groups, which it lists.
 #include "registration.h"
 
 #include <iterator>
