@@ -15,13 +15,15 @@ mkdir -p "$out/corpus"
 clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -DQARN_DS_PRODUCT_ID=0x3f997200 '-DQARN_DS_PRODUCT_FAMILY="T5516 Series"' \
   '-DQARN_DS_PRODUCT_NAME="Tervana RV41 Scanner"' '-DQARN_DS_MODULE_NAME="QarnTwainT5516"' \
-  -I"$root/twainds/core" -I"$root/twainds/caps/registry" -I"$root/twainds/tests" \
+  -I"$root/twainds/core" -I"$root/twainds/caps/registry" -I"$root/twainds/caps/standard" \
+  -I"$root/twainds/tests" \
   -I"$root/twainds/tests/support" -I"$root/access/include" -I"$root/platform/twain/include" \
-  -I"$root/base/core/include" \
+  -I"$root/base/core/include" -I"$root/platform/winmsg/include" \
   "$root/twainds/fuzz/fuzz_cap_set.cpp" "$root/twainds/tests/support/scripted_source.cpp" \
   "$root/twainds/tests/support/caps_host.cpp" "$root/twainds/tests/support/fake_invoker.cpp" \
-  "$root"/twainds/core/*.cpp "$root"/twainds/caps/registry/*.cpp \
-  "$root"/base/core/src/*.cpp -L"$build/lib" -lQarnTwainKit -Wl,-rpath,"$build/lib" \
+  "$root"/twainds/core/*.cpp "$root"/twainds/caps/registry/*.cpp "$root"/twainds/caps/standard/*.cpp \
+  "$root"/twainds/caps/*.cpp \
+  "$root"/base/core/src/*.cpp -L"$build/lib" -lQarnTwainKit -lQarnWinMsg -Wl,-rpath,"$build/lib" \
   -ldl -lpthread -o "$out/fuzz_cap_set"
 (cd "$out" && LOCALAPPDATA=$out/local QARN_REGISTRY=$out/none.ini \
    ./fuzz_cap_set -max_total_time="$seconds" -print_final_stats=1 "$@" \

@@ -106,6 +106,9 @@ public:
     std::atomic<bool> both_camera_sides{false};
     std::atomic<std::uint32_t> double_check_mode{0};
     std::atomic<std::uint32_t> bytes_sent{0};
+    std::atomic<bool> feeder_enabled{true};        // CAP_FEEDERENABLED, the source's own flag
+    std::atomic<std::int32_t> supported_size{-1};  // last TWSS chosen; -1 until first asked
+    std::atomic<bool> auto_size{false};            // ICAP_AUTOSIZE on: sizes only remembered
     // The capability handlers and query-support masks, filled by init_caps at each open.
     cap_registry caps;
 

@@ -111,8 +111,8 @@ TEST_F(CapabilityRegistry, MasksOfTheRegistrationTable) {
         {0x9902, 24},
         {0x9903, 24},
         {0x9904, 24},
-        {ICAP_YRESOLUTION, 0},  // forwards to the horizontal resolution, not registered yet
-        {0x8803, 0},            // an option the scanner lacks
+        {ICAP_YRESOLUTION, 31},  // forwards to the horizontal resolution
+        {0x8803, 0},             // an option the scanner lacks
     };
     for (const row& r : rows) {
         SCOPED_TRACE(testing::Message() << "0x" << std::hex << r.id);
@@ -273,12 +273,21 @@ TEST(CapabilitySupport, DuplexHalvesTheTransferCount) {
     caps_host host;
     host.scanner.getters["scan_count"] = 0x882F;
     host.scanner.options[0x882F] = fake_option{};
+    host.scanner.getters["ex_duplex"] = 3000;
+    host.scanner.options[3000].type = qarn::sane::option_type_bool;
     ASSERT_EQ(host.open(), TWRC_SUCCESS);
+    // Both sides: half the images, rounded up; one side: the count itself.
     struct row {
         std::int32_t count;
+        bool both_sides;
         std::vector<std::pair<std::int32_t, fake_value>> writes;
-    } rows[] = {{-1, {}}, {1, {}}, {7, {{0x882F, 3}}}, {10, {{0x882F, 5}}}};
+    } rows[] = {{-1, true, {}},
+                {1, true, {}},
+                {7, true, {{0x882F, 4}}},
+                {10, true, {{0x882F, 5}}},
+                {7, false, {{0x882F, 7}}}};
     for (const row& r : rows) {
+        host.scanner.options[3000].current = r.both_sides;
         host.scanner.writes.clear();
         host.source->xfer_count.store(r.count);
         EXPECT_EQ(apply_duplex_xfer_count(*host.source), 0) << r.count;

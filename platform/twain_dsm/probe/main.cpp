@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "capability_audit.h"
 #include "capability_list.h"
 #include "capability_values.h"
 #include "file_transfer.h"
@@ -50,6 +51,9 @@ const char kUsage[] =
     "                    mask and value (without a scan option: no scan)\n"
     "  --set-cap ID=VAL  set capability ID (hexadecimal) to VAL, in the item type it answers,\n"
     "                    and read it back; repeatable, run in order after --list-caps\n"
+    "  --audit           ask every supported capability QUERYSUPPORT, GET, GETCURRENT and\n"
+    "                    GETDEFAULT, then MSG_RESETALL; while the first enable runs, every SET\n"
+    "                    must be refused (without a scan option: one native enable taking all)\n"
     "  --help            show this text\n"
     "\n"
     "Exit status 0 when every step worked and, with this system's manager, no memory handle\n"
@@ -71,6 +75,7 @@ struct Options {
     int timeout_ms = 10000;
     int open_close = 0;
     bool list_caps = false;
+    bool audit = false;
     std::vector<std::string> set_caps;
 };
 
@@ -91,6 +96,8 @@ int parse_options(int argc, char** argv, Options& o) {
         if (arg == "--help") {
             std::fputs(kUsage, stdout);
             return -1;
+        } else if (arg == "--audit") {
+            o.audit = true;
         } else if (arg == "--list-caps") {
             o.list_caps = true;
         } else if (arg == "--set-cap" && (v = value()) && valid_assignment(v)) {
@@ -134,12 +141,12 @@ int parse_options(int argc, char** argv, Options& o) {
                      sizeof(TW_STR32) - 1);
         return 2;
     }
-    const bool caps_asked = o.list_caps || !o.set_caps.empty();
+    const bool caps_asked = o.list_caps || !o.set_caps.empty() || o.audit;
     if (o.open_close != 0 && (o.any_session || o.pixeltype >= 0 || caps_asked)) {
         std::fprintf(stderr, "twain-probe: --open-close takes no scan options (see --help)\n");
         return 2;
     }
-    if (!o.any_session && o.open_close == 0 && !caps_asked) o.native = -1;
+    if (!o.any_session && o.open_close == 0 && (!caps_asked || o.audit)) o.native = -1;
     if (o.dsm.empty()) {
         char self[PATH_MAX] = {};
         ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
@@ -203,6 +210,7 @@ private:
     bool close_source();
     void show_capabilities();
     bool capabilities_asked();
+    CapabilityLine capability_line();
     bool set_one_value(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value, const char* what);
     bool session(TW_UINT16 mech, int count);
     bool wait_xfer_ready();
@@ -228,6 +236,8 @@ private:
     Notices notices_;
     size_t notices_seen_ = 0;
     int images_ = 0;
+    std::vector<TW_UINT16> audited_;  // the ids of --audit, refused a set while enabled
+    bool audit_sets_done_ = false;
 };
 
 bool Probe::load() {
@@ -577,12 +587,17 @@ bool Probe::set_if_served(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value, const 
     return false;
 }
 
+CapabilityLine Probe::capability_line() {
+    return CapabilityLine{[this](TW_UINT16 msg, TW_CAPABILITY& cap) {
+                              return call(&source_, DG_CONTROL, DAT_CAPABILITY, msg, &cap);
+                          },
+                          [this] { return condition(&source_); }, points_};
+}
+
 bool Probe::capabilities_asked() {
-    CapabilityLine line{[this](TW_UINT16 msg, TW_CAPABILITY& cap) {
-                            return call(&source_, DG_CONTROL, DAT_CAPABILITY, msg, &cap);
-                        },
-                        [this] { return condition(&source_); }, points_};
+    CapabilityLine line = capability_line();
     bool ok = !o_.list_caps || list_capabilities(line);
+    if (o_.audit) ok = audited_ids(line, audited_) && audit_state4(line, audited_) && ok;
     for (const std::string& assignment : o_.set_caps) ok = set_capability(line, assignment) && ok;
     return ok;
 }
@@ -600,6 +615,11 @@ bool Probe::session(TW_UINT16 mech, int count) {
     if (!check(call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS,
                "MSG_ENABLEDS", &source_))
         return false;
+    bool sets_refused = true;
+    if (o_.audit && !audit_sets_done_) {
+        audit_sets_done_ = true;
+        sets_refused = audit_sets_refused(capability_line(), audited_);
+    }
     bool ok = wait_xfer_ready();
     int taken = 0;
     while (ok) {
@@ -629,6 +649,7 @@ bool Probe::session(TW_UINT16 mech, int count) {
                "MSG_DISABLEDS", &source_))
         ok = false;
     std::printf("session: %s, %d image(s) taken\n", mech_name, taken);
+    if (!sets_refused) ok = false;
     if (ok && count > 0 && taken != count) {
         std::fprintf(stderr, "twain-probe: %d image(s) asked, %d taken\n", count, taken);
         ok = false;

@@ -10,6 +10,10 @@ namespace qarn::twain {
 
 namespace {
 
+// The roller counter and the two logs serve MSG_RESET, but clearing them is a maintenance act of
+// its own: a reset of all settings leaves them alone.
+bool kept_by_reset_all(TW_UINT16 id) { return id >= 0x9902 && id <= 0x9904; }
+
 Result capability_common(const cap_registry& caps, TW_UINT16 msg, TW_CAPABILITY& cap) {
     const CapabilityHandler* handler = caps.find(cap.Cap);
     if (!handler) return Result::failure(ConditionCode::CapUnsupported);
@@ -39,7 +43,7 @@ Result veyra_ds::capabilityReset(pTW_CAPABILITY data) {
 
 Result veyra_ds::capabilityResetAll(pTW_CAPABILITY) {
     for (TW_UINT16 id : caps.ids()) {
-        if (!(caps.mask(id) & TWQC_RESET)) continue;
+        if (!(caps.mask(id) & TWQC_RESET) || kept_by_reset_all(id)) continue;
         const CapabilityHandler* handler = caps.find(id);
         if (!handler) continue;
         TW_CAPABILITY scratch{id, TWON_DONTCARE16, nullptr};

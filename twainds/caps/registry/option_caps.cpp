@@ -183,10 +183,14 @@ CapabilityHandler shape_handler(veyra_ds& ds, TW_UINT16 id, std::int32_t read_id
     };
 }
 
-// Device information: MSG_GET and MSG_GETCURRENT answer what the scanner reports now.
+// Device information: MSG_GET and MSG_GETCURRENT answer what the scanner reports now; SET and
+// RESET are refused as operations the capability lacks.
 template <class T>
 CapabilityHandler device_info_handler(veyra_ds& ds, TW_UINT16 id) {
     return [&ds, id](TW_UINT16 msg, TW_CAPABILITY& cap) {
+        // A fact of the device cannot be set.
+        if (msg == MSG_SET || msg == MSG_RESET)
+            return Result::failure(ConditionCode::CapBadOperation);
         if (msg != MSG_GET && msg != MSG_GETCURRENT) return unsupported();
         invoker_hold hold(ds);
         if (!hold.get()) return no_scanner();
@@ -344,15 +348,20 @@ CapabilityHandler make_option_handler(veyra_ds& ds, TW_UINT16 id, option_shape s
     return nullptr;
 }
 
-CapabilityHandler make_background_fill_color_handler(veyra_ds& ds) {
-    return [&ds](TW_UINT16 msg, TW_CAPABILITY& cap) {
+CapabilityHandler make_text_list_override(veyra_ds& ds, TW_UINT16 id, option_number_getter getter) {
+    return [&ds, id, getter](TW_UINT16 msg, TW_CAPABILITY& cap) {
         std::int32_t number = -1;
         {
             invoker_hold hold(ds);
-            if (hold.get()) number = hold.get()->get_option_id_background_fill_color();
+            if (hold.get()) number = (hold.get()->*getter)();
         }
-        return run_shape<std::string>(ds, k_background_fill_color, number, form::list, msg, cap);
+        return run_shape<std::string>(ds, id, number, form::list, msg, cap);
     };
+}
+
+CapabilityHandler make_background_fill_color_handler(veyra_ds& ds) {
+    return make_text_list_override(ds, k_background_fill_color,
+                                   &sane::ISaneInvoker::get_option_id_background_fill_color);
 }
 
 void register_option_caps(veyra_ds& ds, cap_registry& registry) {

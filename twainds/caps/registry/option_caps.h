@@ -4,6 +4,8 @@
 #ifndef QARN_TWAINDS_CAPS_OPTION_CAPS_H
 #define QARN_TWAINDS_CAPS_OPTION_CAPS_H
 
+#include <QarnSaneInvoker.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +37,10 @@ const std::vector<TW_UINT16>& option_capability_ids();
 
 // The shape's handler for option `id` of `ds`'s scanner.
 CapabilityHandler make_option_handler(veyra_ds& ds, TW_UINT16 id, option_shape shape);
+// The text-list shape under capability `id`, reading the option under the number the
+// scanner's getter gives (asked at every request) and writing it under `id`.
+using option_number_getter = std::int32_t (sane::ISaneInvoker::*)();
+CapabilityHandler make_text_list_override(veyra_ds& ds, TW_UINT16 id, option_number_getter getter);
 // The text-list shape of 0x8882, which reads the option under the scanner's own number for
 // "background-fill-color".
 CapabilityHandler make_background_fill_color_handler(veyra_ds& ds);

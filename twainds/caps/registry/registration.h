@@ -50,9 +50,12 @@ struct cap_alias {
 };
 const std::vector<cap_alias>& option_aliases();
 
-// Halves a transfer count of 2 or more into the scanner's "scan-count" (duplex: two images a
-// sheet) and answers set_value's status; 0 without writing for a count below 2.
+// Writes the scanner's "scan-count" for a transfer count of 2 or more: the sheets that give that
+// many images, (n + 1) / 2 while both sides are scanned, n otherwise; answers set_value's
+// status, and 0 without writing for a count below 2. The first form reads whether both sides
+// are scanned; callers that have just set the sides say so.
 std::int32_t apply_duplex_xfer_count(veyra_ds& ds);
+std::int32_t apply_duplex_xfer_count(veyra_ds& ds, bool both_sides);
 
 // Clears the registry and fills it for `ds`'s opened scanner.
 void register_capabilities(veyra_ds& ds, cap_registry& registry);

@@ -194,6 +194,27 @@ Result reply_onevalue_const_uint16(TW_UINT16 msg, TW_CAPABILITY& cap, UInt16 val
     }
 }
 
+template <class T>
+Result reply_list(TW_UINT16 id, TW_UINT16 msg, TW_CAPABILITY& cap, const std::vector<T>& list,
+                  const T& current, const T& def, TW_UINT32 current_index,
+                  TW_UINT32 default_index) {
+    switch (msg) {
+        case MSG_GET:
+            reply_enumeration(cap, id, list, current_index < list.size() ? current_index : 0,
+                              default_index < list.size() ? default_index : 0);
+            return Result::success();
+        case MSG_GETCURRENT:
+            reply_one(cap, id, current);
+            return Result::success();
+        case MSG_GETDEFAULT:
+        case MSG_RESET:
+            reply_one(cap, id, def);
+            return Result::success();
+        default:
+            return bad_operation();
+    }
+}
+
 #define QARN_REPLY_ITEM(T)                                                                         \
     template void reply_one<T>(TW_CAPABILITY&, TW_UINT16, const T&);                               \
     template void reply_enumeration<T>(TW_CAPABILITY&, TW_UINT16, const std::vector<T>&,           \
@@ -204,7 +225,9 @@ Result reply_onevalue_const_uint16(TW_UINT16 msg, TW_CAPABILITY& cap, UInt16 val
     template Result reply_onevalue<T>(TW_UINT16, TW_UINT16, TW_CAPABILITY&, T&, T);                \
     template Result reply_enum_values<T>(TW_UINT16, TW_UINT16, TW_CAPABILITY&,                     \
                                          const std::vector<T>&, T&, T, TW_UINT32, TW_UINT32);      \
-    template Result reply_enum_const<T>(TW_UINT16, TW_CAPABILITY&, const T&)
+    template Result reply_enum_const<T>(TW_UINT16, TW_CAPABILITY&, const T&);                      \
+    template Result reply_list<T>(TW_UINT16, TW_UINT16, TW_CAPABILITY&, const std::vector<T>&,     \
+                                  const T&, const T&, TW_UINT32, TW_UINT32)
 QARN_REPLY_ITEM(Bool);
 QARN_REPLY_ITEM(Int16);
 QARN_REPLY_ITEM(UInt16);
@@ -216,6 +239,7 @@ QARN_REPLY_ITEM(Str255);
 
 #define QARN_REPLY_RANGE(T) template void reply_range<T>(TW_CAPABILITY&, TW_UINT16, T, T, T, T, T)
 QARN_REPLY_RANGE(Int32);
+QARN_REPLY_RANGE(UInt32);
 QARN_REPLY_RANGE(Fix32);
 #undef QARN_REPLY_RANGE
 

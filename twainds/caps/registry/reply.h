@@ -95,6 +95,30 @@ Result reply_enum_const_uint16(TW_UINT16 msg, TW_CAPABILITY& cap, UInt16 value);
 // A constant as a one value for GET, GETCURRENT, GETDEFAULT and RESET; MSG_SET as above.
 Result reply_onevalue_const_uint16(TW_UINT16 msg, TW_CAPABILITY& cap, UInt16 value);
 
+// The list reply of a standard capability: MSG_GET an enumeration of `list` with the two
+// indexes (an index that names no item is written as 0), MSG_GETCURRENT a one value of
+// `current`, MSG_GETDEFAULT and MSG_RESET a one value of `def`; others Failure/CapBadOperation.
+// It sets nothing: a caller that serves MSG_RESET applies the default first.
+template <class T>
+Result reply_list(TW_UINT16 id, TW_UINT16 msg, TW_CAPABILITY& cap, const std::vector<T>& list,
+                  const T& current, const T& def, TW_UINT32 current_index, TW_UINT32 default_index);
+
+// Positions in a list of allowed values: the first (or last) item equal to `value`, 0 when no
+// item is.
+template <class T>
+TW_UINT32 first_position(const std::vector<T>& list, const T& value) {
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] == value) return static_cast<TW_UINT32>(i);
+    return 0;
+}
+template <class T>
+TW_UINT32 last_position(const std::vector<T>& list, const T& value) {
+    TW_UINT32 found = 0;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i] == value) found = static_cast<TW_UINT32>(i);
+    return found;
+}
+
 }  // namespace qarn::twain
 
 #endif

@@ -73,6 +73,12 @@ std::int32_t fake_invoker::set_value(std::int32_t id, void* value) {
     auto it = options.find(id);
     if (it == options.end()) {
         raw_writes.push_back(id);
+        if ((id == 0x9900 || id == 0x9901) && value) {
+            const auto* record = static_cast<const unsigned char*>(value);
+            text_records[id].assign(record, record + 64);
+        }
+        auto refused = raw_refuse.find(id);
+        if (refused != raw_refuse.end()) return refused->second;
         return value ? 0 : 1;
     }
     fake_option& o = it->second;

@@ -40,6 +40,15 @@ public:
     std::vector<std::pair<std::int32_t, fake_value>> writes;  // set_value of options
     std::vector<std::int32_t> raw_writes;                     // set_value of other ids
     int get_value_calls = 0;
+    bool online = true;
+    // The first waiting image's header as get_first_image_header reports it (none when
+    // image_lines is negative).
+    std::int32_t image_lines = -1, image_dpi = 0;
+    std::int32_t image_pixels_per_line = 0;
+    // The 64-byte records of two-text writes (login 0x9900, logout 0x9901), and the status
+    // set_value answers for ids that are no option (0: taken).
+    std::map<std::int32_t, std::vector<unsigned char>> text_records;
+    std::map<std::int32_t, std::int32_t> raw_refuse;
 
     std::int32_t add_ref() override { return ++refs_; }
     std::int32_t release() override { return --refs_; }
@@ -52,11 +61,16 @@ public:
     bool has_image(std::int32_t) override { return false; }
     std::int32_t wait_image(std::int32_t) override { return 0; }
     sane::IScanImg* take_first_image(std::int32_t) override { return nullptr; }
-    std::int32_t get_first_image_header(SANE_Parameters*, std::uint32_t*, std::int32_t*) override {
-        return 0;
+    std::int32_t get_first_image_header(SANE_Parameters* header, std::uint32_t*,
+                                        std::int32_t* dpi) override {
+        if (image_lines < 0) return 0;
+        if (header) header->lines = image_lines;
+        if (header) header->pixels_per_line = image_pixels_per_line;
+        if (dpi) *dpi = image_dpi;
+        return 1;
     }
     bool discard_first_image() override { return false; }
-    bool is_online() override { return true; }
+    bool is_online() override { return online; }
     bool is_paper_on() override { return paper_on; }
     std::int32_t last_error() override { return 0; }
     std::int32_t get_error_message(wchar_t*, std::int32_t*, bool) override { return 0; }

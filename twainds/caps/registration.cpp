@@ -1,3 +1,4 @@
+// The registration table: above the registry and the handler groups, which it lists.
 #include "registration.h"
 
 #include <iterator>
@@ -8,6 +9,8 @@
 #include "option_caps.h"
 #include "reply.h"
 #include "source.h"
+#include "standard_caps_a.h"
+#include "standard_caps_b.h"
 
 namespace qarn::twain {
 
@@ -195,31 +198,86 @@ CapabilityHandler background_fill_color(veyra_ds& ds) {
 
 // Rows 1-65 with a handler, in table order.
 const built_row k_standard_rows[] = {
+    {1, ICAP_SUPPORTEDEXTIMAGEINFO, mask_get_only, cap_condition::always,
+     make_supported_ext_image_info},
+    {2, CAP_SUPPORTEDCAPS, mask_get_only, cap_condition::always, make_supported_caps_handler},
+    {3, CAP_XFERCOUNT, mask_all, cap_condition::always, make_xfer_count_handler},
     {4, CAP_UICONTROLLABLE, mask_get_only, cap_condition::has_ui, true_get_only},
+    {5, CAP_INDICATORS, mask_all, cap_condition::has_ui, make_indicators_handler},
+    {6, CAP_DEVICEONLINE, mask_get_only, cap_condition::always, make_device_online},
+    {7, ICAP_COMPRESSION, mask_all, cap_condition::always, make_compression_handler},
+    {8, CAP_LANGUAGE, mask_all, cap_condition::language_option, make_language},
     {9, ICAP_UNITS, mask_all, cap_condition::always, units_inches},
     {10, ICAP_UNDEFINEDIMAGESIZE, mask_get_only, cap_condition::always,
      logged_true_get_only<ICAP_UNDEFINEDIMAGESIZE>},
+    {11, ICAP_BITDEPTH, mask_all, cap_condition::always, make_bit_depth_handler},
     {12, ICAP_BITORDER, mask_all, cap_condition::always, bit_order_msb_first},
     {13, ICAP_PLANARCHUNKY, mask_all, cap_condition::always, planar_chunky},
+    {14, ICAP_XRESOLUTION, mask_all, cap_condition::always, make_x_resolution_handler},
     {15, ICAP_YRESOLUTION, mask_all, cap_condition::x_resolution, y_resolution},
     {16, ICAP_XNATIVERESOLUTION, mask_get_only, cap_condition::always, native_resolution},
     {17, ICAP_YNATIVERESOLUTION, mask_get_only, cap_condition::always, native_resolution},
+    {18, ICAP_SUPPORTEDSIZES, mask_all, cap_condition::always, make_supported_sizes},
+    {19, ICAP_PHYSICALWIDTH, mask_get_only, cap_condition::always, make_physical_width_handler},
+    {20, ICAP_PHYSICALHEIGHT, mask_get_only, cap_condition::always, make_physical_height},
+    {21, ICAP_PIXELFLAVOR, mask_all, cap_condition::negative_option, make_pixel_flavor_handler},
+    {22, ICAP_XFERMECH, mask_all, cap_condition::always, make_xfer_mech_handler},
+    {23, ICAP_PIXELTYPE, mask_all, cap_condition::always, make_pixel_type_handler},
+    {24, ICAP_AUTOMATICCOLORENABLED, mask_all, cap_condition::always, make_automatic_color_enabled},
     {25, ICAP_AUTOMATICCOLORNONCOLORPIXELTYPE, mask_all, cap_condition::always,
      non_color_pixel_type},
     {26, ICAP_JPEGQUALITY, mask_all, cap_condition::always, jpeg_quality},
+    {27, ICAP_ORIENTATION, mask_all, cap_condition::always, make_orientation_handler},
+    {28, ICAP_ROTATION, mask_all, cap_condition::always, make_rotation_handler},
     {29, CAP_ENABLEDSUIONLY, mask_get_only, cap_condition::always, enum_const_true},
     {30, CAP_PAPERDETECTABLE, mask_get_only, cap_condition::always, true_get_only},
+    {31, CAP_FEEDERENABLED, mask_all, cap_condition::always, make_feeder_enabled},
     {32, CAP_FEEDERLOADED, mask_get_only, cap_condition::always, feeder_loaded},
     {33, CAP_DUPLEX, mask_get_only, cap_condition::always, duplex_one_pass},
+    {34, CAP_DUPLEXENABLED, mask_all, cap_condition::always, make_duplex_enabled_handler},
+    {35, CAP_CAMERASIDE, mask_all, cap_condition::both_camera_sides, make_camera_side},
     {36, CAP_AUTOFEED, mask_all, cap_condition::always, auto_feed},
+    {37, ICAP_IMAGEFILEFORMAT, mask_all, cap_condition::always, make_image_file_format},
+    {38, ICAP_AUTOMATICDESKEW, mask_all, cap_condition::always, make_deskew_handler},
+    {39, ICAP_AUTOMATICROTATE, mask_all, cap_condition::always, make_automatic_rotate},
+    {40, CAP_SERIALNUMBER, mask_get_only, cap_condition::always, make_serial_number_handler},
     {41, CAP_AUTOSCAN, mask_all, cap_condition::is_wait_scan, auto_scan},
+    {42, ICAP_AUTOSIZE, mask_all, cap_condition::always, make_auto_size_handler},
+    {43, ICAP_AUTOMATICBORDERDETECTION, mask_all, cap_condition::always,
+     make_border_detection_handler},
+    {44, ICAP_AUTODISCARDBLANKPAGES, mask_all, cap_condition::always,
+     make_discard_blank_pages_handler},
+    {45, 0x8091, mask_all, cap_condition::always, make_discard_blank_receipt_handler},
+    {46, ICAP_FILTER, mask_all, cap_condition::always, make_filter_handler},
+    {47, ICAP_THRESHOLD, mask_all, cap_condition::always, make_threshold},
+    {48, ICAP_BRIGHTNESS, mask_all, cap_condition::always, make_brightness_handler},
+    {49, ICAP_CONTRAST, mask_all, cap_condition::always, make_contrast_handler},
+    {50, 0x8018, mask_all, cap_condition::always, make_hole_removal_edges_handler},
+    {51, 0x8092, mask_all, cap_condition::always, make_hole_search_range},
+    {52, ICAP_GAMMA, mask_all, cap_condition::always, make_gamma_handler},
     {53, CAP_CUSTOMDSDATA, mask_get_only, cap_condition::always,
      logged_true_get_only<CAP_CUSTOMDSDATA>},
+    {54, CAP_DOUBLEFEEDDETECTION, mask_all, cap_condition::always, make_double_feed_handler},
     {55, ICAP_AUTOMATICCROPUSESFRAME, mask_get_only, cap_condition::always, crop_uses_frame},
+    {56, 0x8037, mask_all, cap_condition::page_fold, make_page_fold},
+    {57, 0x8107, mask_all, cap_condition::dog_ear_size, make_dog_ear_size_handler},
+    {58, 0x8113, mask_all, cap_condition::multiout_code, make_multiout_type},
+    {59, 0x8111, mask_all, cap_condition::wait_scan_switch, make_wait_scan_handler},
+    {60, 0x8114, mask_all, cap_condition::settings_bit6, make_hole_removal_switch_handler},
+    {61, 0x8105, mask_get_only, cap_condition::device_text, make_device_text_handler},
+    {62, 0x8104, mask_all, cap_condition::always, make_sleep_time},
+    {63, 0x8097, mask_all, cap_condition::fill_polygon, make_fill_convex_handler},
+    {64, 0x8022, mask_all, cap_condition::sharpen_code, make_sharpen_code_handler},
+    {65, 0x8007, mask_all, cap_condition::filter_code, make_color_enhance},
 };
 
 // Rows 66-71 with a handler: they take the place of option capabilities of the same ids.
 const built_row k_after_option_rows[] = {
+    {66, 0x8025, mask_get_only, cap_condition::always, make_firmware_version_handler},
+    {67, 0x8200, mask_get_only, cap_condition::always, make_ip_address_handler},
+    {68, 0x887F, mask_all, cap_condition::always, make_auto_contrast_override},
+    {69, 0x8880, mask_all, cap_condition::always, make_auto_threshold_override},
+    {70, 0x8881, mask_all, cap_condition::always, make_remove_line_override},
     {71, 0x8882, mask_all, cap_condition::always, background_fill_color},
 };
 
@@ -293,61 +351,7 @@ const cap_alias k_device_aliases[] = {
 }  // namespace
 
 const std::vector<awaiting_row>& rows_awaiting_handler() {
-    using c = cap_condition;
-    static const std::vector<awaiting_row> rows = {
-        {1, ICAP_SUPPORTEDEXTIMAGEINFO, mask_get_only, c::always},
-        {2, CAP_SUPPORTEDCAPS, mask_get_only, c::always},
-        {3, CAP_XFERCOUNT, mask_all, c::always},
-        {5, CAP_INDICATORS, mask_all, c::has_ui},
-        {6, CAP_DEVICEONLINE, mask_get_only, c::always},
-        {7, ICAP_COMPRESSION, mask_all, c::always},
-        {8, CAP_LANGUAGE, mask_all, c::language_option},
-        {11, ICAP_BITDEPTH, mask_all, c::always},
-        {14, ICAP_XRESOLUTION, mask_all, c::always},
-        {18, ICAP_SUPPORTEDSIZES, mask_all, c::always},
-        {19, ICAP_PHYSICALWIDTH, mask_get_only, c::always},
-        {20, ICAP_PHYSICALHEIGHT, mask_get_only, c::always},
-        {21, ICAP_PIXELFLAVOR, mask_all, c::negative_option},
-        {22, ICAP_XFERMECH, mask_all, c::always},
-        {23, ICAP_PIXELTYPE, mask_all, c::always},
-        {24, ICAP_AUTOMATICCOLORENABLED, mask_all, c::always},
-        {27, ICAP_ORIENTATION, mask_all, c::always},
-        {28, ICAP_ROTATION, mask_all, c::always},
-        {31, CAP_FEEDERENABLED, mask_all, c::always},
-        {34, CAP_DUPLEXENABLED, mask_all, c::always},
-        {35, CAP_CAMERASIDE, mask_all, c::both_camera_sides},
-        {37, ICAP_IMAGEFILEFORMAT, mask_all, c::always},
-        {38, ICAP_AUTOMATICDESKEW, mask_all, c::always},
-        {39, ICAP_AUTOMATICROTATE, mask_all, c::always},
-        {40, CAP_SERIALNUMBER, mask_get_only, c::always},
-        {42, ICAP_AUTOSIZE, mask_all, c::always},
-        {43, ICAP_AUTOMATICBORDERDETECTION, mask_all, c::always},
-        {44, ICAP_AUTODISCARDBLANKPAGES, mask_all, c::always},
-        {45, 0x8091, mask_all, c::always},
-        {46, ICAP_FILTER, mask_all, c::always},
-        {47, ICAP_THRESHOLD, mask_all, c::always},
-        {48, ICAP_BRIGHTNESS, mask_all, c::always},
-        {49, ICAP_CONTRAST, mask_all, c::always},
-        {50, 0x8018, mask_all, c::always},
-        {51, 0x8092, mask_all, c::always},
-        {52, ICAP_GAMMA, mask_all, c::always},
-        {54, CAP_DOUBLEFEEDDETECTION, mask_all, c::always},
-        {56, 0x8037, mask_all, c::page_fold},
-        {57, 0x8107, mask_all, c::dog_ear_size},
-        {58, 0x8113, mask_all, c::multiout_code},
-        {59, 0x8111, mask_all, c::wait_scan_switch},
-        {60, 0x8114, mask_all, c::settings_bit6},
-        {61, 0x8105, mask_get_only, c::device_text},
-        {62, 0x8104, mask_all, c::always},
-        {63, 0x8097, mask_all, c::fill_polygon},
-        {64, 0x8022, mask_all, c::sharpen_code},
-        {65, 0x8007, mask_all, c::filter_code},
-        {66, 0x8025, mask_get_only, c::always},
-        {67, 0x8200, mask_get_only, c::always},
-        {68, 0x887F, mask_all, c::always},
-        {69, 0x8880, mask_all, c::always},
-        {70, 0x8881, mask_all, c::always},
-    };
+    static const std::vector<awaiting_row> rows = {};
     return rows;
 }
 
@@ -362,15 +366,23 @@ const std::vector<cap_alias>& option_aliases() {
     return aliases;
 }
 
-std::int32_t apply_duplex_xfer_count(veyra_ds& ds) {
+std::int32_t apply_duplex_xfer_count(veyra_ds& ds, bool both_sides) {
     const std::int32_t count = ds.xfer_count.load();
     if (count < 2) return 0;
     sane::ISaneInvoker* invoker = ds.invoker_ref();
     if (!invoker) return 0;
-    std::int32_t sheets = count / 2;
+    std::int32_t sheets = sheets_for_images(count, both_sides);
     std::int32_t status = invoker->set_value(invoker->get_option_id_scan_count(), &sheets);
     veyra_ds::release(invoker);
     return status;
+}
+
+std::int32_t apply_duplex_xfer_count(veyra_ds& ds) {
+    sane::ISaneInvoker* invoker = ds.invoker_ref();
+    if (!invoker) return 0;
+    const bool both_sides = scans_both_sides(*invoker);
+    veyra_ds::release(invoker);
+    return apply_duplex_xfer_count(ds, both_sides);
 }
 
 void register_capabilities(veyra_ds& ds, cap_registry& registry) {
