@@ -52,7 +52,7 @@ TEST(StripeLocation, SyntheticChartGivesOneBandPerStripe) {
             EXPECT_EQ(masks[i].size(), b.size());
             EXPECT_GT(cv::countNonZero(masks[i]), b.area() / 2);
         }
-        EXPECT_EQ(locate_stripes(chart, bands, masks, 14), -2);
+        EXPECT_EQ(locate_stripes(chart, bands, masks, 30), -2);
         EXPECT_TRUE(bands.empty());
     }
 }
@@ -89,8 +89,9 @@ TEST(StripeLocation, GapsFillAndBordersLimitTheExtension) {
     for (const auto& c : cases) {
         const auto rects = find_stripe_rects(c.image, c.expected, 1.0f, 1.0f);
         EXPECT_EQ(rects.size(), c.found) << c.name;
-        if (c.checked >= 0 && rects.size() > size_t(c.checked))
+        if (c.checked >= 0 && rects.size() > size_t(c.checked)) {
             EXPECT_NEAR(rects[size_t(c.checked)].center.y, c.centre, 3) << c.name;
+        }
     }
 }
 

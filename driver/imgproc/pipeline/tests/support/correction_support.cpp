@@ -10,6 +10,12 @@ namespace qarn::test {
 
 std::vector<uint8_t> make_zip(
     const std::vector<std::pair<std::string, std::vector<uint8_t>>>& entries) {
+    if (entries.empty()) {
+        // libzip writes nothing for an empty archive: its end record alone.
+        std::vector<uint8_t> end(22, 0);
+        end[0] = 'P', end[1] = 'K', end[2] = 5, end[3] = 6;
+        return end;
+    }
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
