@@ -40,6 +40,26 @@ cv::Rect chart_stripe_rows(const stripe_chart_options& o, int i) {
     return cv::Rect(0, top, o.width, o.stripe_height);
 }
 
+void apply_correction_table(cv::Mat& image, const cv::Mat& table, int side) {
+    if (image.empty() || image.depth() != CV_8U || table.type() != CV_8UC1 || table.cols != 256 ||
+        !table.isContinuous())
+        return;
+    const size_t count = size_t(table.rows) / 2;
+    const size_t h = count % 408 == 0 ? 408 : 432;
+    const size_t blocks = count / h;
+    const size_t row_bytes = size_t(image.cols) * size_t(image.channels());
+    if (blocks == 0) return;
+    const uint8_t* half = table.data + size_t(side) * blocks * 256 * h;
+    const size_t corrected = std::min(row_bytes, blocks * h);
+    for (int y = 0; y < image.rows; ++y) {
+        uint8_t* row = image.ptr<uint8_t>(y);
+        for (size_t p = 0; p < corrected; ++p) {
+            const uint8_t* block = half + (p / h) * 256 * h;
+            row[p] = block[size_t(row[p]) * h + p % h];
+        }
+    }
+}
+
 cv::Mat make_stripe_chart(const stripe_chart_options& o) {
     const int n = int(o.levels.size());
     const int sheet_rows =

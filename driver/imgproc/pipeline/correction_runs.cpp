@@ -219,7 +219,15 @@ uint32_t dynamic_correct_images(imgproc& pipeline, const std::string& folder,
     if (pipeline.images().empty()) return SCANNER_ERR_NO_DATA;
     std::vector<cv::Mat> work = pipeline.images();
     const bool two_images = is_two_image_product(pipeline.product());
-    if (two_images && work.size() < 2) return 0;
+    if (two_images && work.size() < 2) {
+        // A device that sends each side in a packet of its own: the front waits for the back
+        // (the empty output makes the scanner core go on to the next packet).
+        std::vector<cv::Mat>& sides = pipeline.correction_sides();
+        for (const cv::Mat& side : work) sides.push_back(side.clone());
+        if (sides.size() < 2) return 0;
+        work.assign(sides.end() - 2, sides.end());
+        sides.clear();
+    }
     driver_log(log_level::debug, "Start algorithm -- Dynamic image correction.");
     const run_inputs in = inputs_of(pipeline);
     const bool failed =

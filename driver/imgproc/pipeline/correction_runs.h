@@ -32,6 +32,7 @@ bool dynamic_correct_static(const cv::Mat& image, int resolution, const std::str
 
 // The step on the pipeline's current images: the two-image method into `files` for T74 and
 // T94, the single-image method into `archives` for the others. 266 without images, else 0 or 1.
+// A two-image product's lone side is kept until the next one comes (0, no output meanwhile).
 uint32_t dynamic_correct_images(imgproc& pipeline, const std::string& folder,
                                 std::vector<std::string>& files,
                                 std::vector<std::string>& archives);

@@ -36,6 +36,11 @@ double chart_column_gain(const stripe_chart_options& options, int x);
 double chart_column_offset(const stripe_chart_options& options, int x);
 // The chart as the sensor reads it (8-bit, three channels B, G, R or one gray channel).
 cv::Mat make_stripe_chart(const stripe_chart_options& options);
+// A device's correction: `table` is the 8-bit table image the driver computes for both sides
+// (256 columns; per side the column-channels of one row in blocks of 408, or 432 when 408 does
+// not divide them; within a block byte v x h + c is column-channel c's output for input v).
+// Side `side` (0 front, 1 back) goes through its half; bytes of a row beyond its blocks stay.
+void apply_correction_table(cv::Mat& image, const cv::Mat& table, int side);
 // The rows of stripe i (0 from the top) in the chart image.
 cv::Rect chart_stripe_rows(const stripe_chart_options& options, int i);
 

@@ -246,18 +246,33 @@ TEST(FlatFieldCorrection, StepNeedsImagesAndTwoOfThemOnTwoImageProducts) {
     imgproc t74(product_type::T74, true);
     std::vector<std::string> files{"kept"}, archives{"kept"};
     EXPECT_EQ(dynamic_correct_images(t74, f, files, archives), uint32_t(SCANNER_ERR_NO_DATA));
-    t74.images().push_back(chart());
-    EXPECT_EQ(dynamic_correct_images(t74, f, files, archives), 0u);
-    EXPECT_EQ(files, std::vector<std::string>{"kept"});
-    t74.images().push_back(chart(true, 1224, 1));
     image_process_params params{};
     params.resolution_dst = 300.7f;
     params.filter = 3;
     t74.set_params(params, pipeline_settings{}, 0);
+    t74.images().push_back(chart());
+    EXPECT_EQ(dynamic_correct_images(t74, f, files, archives), 0u);
+    EXPECT_EQ(files, std::vector<std::string>{"kept"});
+    EXPECT_FALSE(exists(f + "Textlut300clr.bmp"));
+    // The back in the next packet completes the pair.
+    t74.images() = {chart(true, 1224, 1)};
     EXPECT_EQ(dynamic_correct_images(t74, f, files, archives), 0u);
     EXPECT_EQ(files, std::vector<std::string>{f + "Textlut300clr.bmp"});
+    EXPECT_TRUE(exists(f + "Textlut300clr.bmp"));
     EXPECT_EQ(archives, std::vector<std::string>{"kept"});
+    files.clear();
+    t74.images() = {chart(), chart(true, 1224, 1)};
+    EXPECT_EQ(dynamic_correct_images(t74, f, files, archives), 0u);
+    EXPECT_EQ(files, std::vector<std::string>{f + "Textlut300clr.bmp"});
     EXPECT_EQ(t74.images().size(), 2u);
+    // A lone side does not outlive the scan.
+    t74.images() = {chart()};
+    files.clear();
+    EXPECT_EQ(dynamic_correct_images(t74, f, files, archives), 0u);
+    t74.reset();
+    t74.images() = {chart()};
+    EXPECT_EQ(dynamic_correct_images(t74, f, files, archives), 0u);
+    EXPECT_TRUE(files.empty());
 
     imgproc t86(product_type::T86, true);
     t86.images().push_back(concat_side_by_side(chart(), chart(true, 1224, 1)));
