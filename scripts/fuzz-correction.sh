@@ -11,12 +11,10 @@ src=$root/driver/imgproc/pipeline
 out=$root/build/fuzz
 mkdir -p "$out/level-file" "$out/correction-archive"
 flags=(-std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-  -ffunction-sections -fdata-sections -Wl,--gc-sections -I"$root/driver" -I"$root/driver/include")
+  -I"$root/driver" -I"$root/driver/include")
 # shellcheck disable=SC2207
 cv=($(pkg-config --cflags --libs opencv4 libzip))
-# The column-table helpers live beside the ZYNQ variant; the sections the targets do not reach
-# (the variant's pipeline steps) are dropped by the linker.
-tables=("$src/correction_levels.cpp" "$src/correction_tables.cpp" "$src/zynq_variant.cpp")
+tables=("$src/correction_levels.cpp" "$src/correction_tables.cpp" "$src/column_tables.cpp")
 clang++ "${flags[@]}" "$src/tests/fuzz/fuzz_level_file.cpp" "${tables[@]}" "${cv[@]}" \
   -o "$out/fuzz_level_file"
 clang++ "${flags[@]}" "$src/tests/fuzz/fuzz_correction_archive.cpp" "$src/correction_archive.cpp" \
