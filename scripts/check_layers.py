@@ -64,7 +64,7 @@ LAYERS = {
     "devsim/pages": [],
     "devsim/include": ["platform/usbsim"],
     "devsim/t72": ["devsim/include", "devsim/pages", "driver/products"],
-    "devsim/t74": ["devsim/include", "driver/products"],
+    "devsim/t74": ["devsim/include", "devsim/pages", "driver/products"],
     "devsim/t81": ["devsim/include", "driver/products"],
     "devsim/t86": ["devsim/include", "driver/products"],
     "devsim/src": ["devsim/t72", "devsim/t74", "devsim/t81", "devsim/t86"],

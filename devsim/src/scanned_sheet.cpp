@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "devsim_pages/page_generator.h"
+#include "devsim_pages/stripe_chart.h"
 
 namespace qarn::usbsim {
 
@@ -57,6 +58,14 @@ cv::Mat scanned_side(const sheet_layout& o, int sheet, int side) {
         page = cv::Size(mm_to_pixels(mm.width, o.dpi), mm_to_pixels(mm.height, o.dpi));
         const int bed = mm_to_pixels(bed_margin_mm, o.dpi);
         canvas = cv::Size(page.width + 2 * bed, page.height + 2 * bed);
+    }
+    if (o.chart) {
+        qarn::usbsim::pages::stripe_chart_options chart;
+        chart.width = canvas.width;
+        chart.colour = o.colour;
+        chart.levels = qarn::usbsim::pages::default_chart_levels();
+        chart.phase = 1.3 * side;
+        return qarn::usbsim::pages::make_stripe_chart(chart);
     }
     const double scale = page.width / double(p.page.width);
     p.canvas = canvas;

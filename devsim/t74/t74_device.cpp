@@ -5,6 +5,8 @@
 #include <cstring>
 #include <opencv2/imgcodecs.hpp>
 
+#include "devsim_pages/stripe_chart.h"
+
 namespace qarn::usbsim {
 
 namespace {
@@ -152,10 +154,12 @@ bool parse_t74_options(const settings& s, t74_options& out, std::string& error) 
              : k == "variety" ? o.layout.variety
              : k == "hold"    ? o.hold
                               : o.flat_texts) = int(v);
-        } else if (k == "sleeping" || k == "count-mode" || k == "colour" || k == "color") {
+        } else if (k == "sleeping" || k == "count-mode" || k == "colour" || k == "color" ||
+                   k == "chart") {
             if (!number(1)) return false;
             (k == "sleeping"     ? o.sleeping
              : k == "count-mode" ? o.count_mode
+             : k == "chart"      ? o.layout.chart
                                  : o.layout.colour) = v != 0;
         } else if (k == "clock-length" || k == "upgrade-check" || k == "announce") {
             if (!number(0xFFFFFFFFul)) return false;
@@ -438,8 +442,9 @@ void t74_device::feed(int sheet, bool announce, uint32_t detail) {
     const int sides = duplex() ? 2 : 1;
     for (int s = 0; s < sides; ++s) {
         std::vector<uchar> jpeg;
-        cv::imencode(".jpg", scanned_side(l, sheet, s), jpeg,
-                     {cv::IMWRITE_JPEG_QUALITY, options_.quality});
+        cv::Mat image = scanned_side(l, sheet, s);
+        apply_flat_field_table(image, l, s);
+        cv::imencode(".jpg", image, jpeg, {cv::IMWRITE_JPEG_QUALITY, options_.quality});
         side one{sheet, s, bytes(jpeg.begin(), jpeg.end())};
         if (with_trailer()) {
             const bytes trailer = side_trailer(sheet, s, l.dpi);
@@ -448,6 +453,17 @@ void t74_device::feed(int sheet, bool announce, uint32_t detail) {
         images_.push_back(std::move(one));
         if (announce) record(4, 0, uint32_t(fed_ * sides - sides + s), detail);
     }
+}
+
+// The board corrects its sensor columns with the flat-field table the driver uploaded for the
+// scan's resolution and colour, once there is one.
+void t74_device::apply_flat_field_table(cv::Mat& image, const sheet_layout& l, int side) const {
+    const auto it = files_.find("/usr/local/veyro/Textlut" + std::to_string(l.dpi) +
+                                (l.colour ? "clr" : "gray") + ".bmp");
+    if (it == files_.end()) return;
+    const std::vector<uchar> bmp(it->second.begin(), it->second.end());
+    const cv::Mat table = cv::imdecode(bmp, cv::IMREAD_GRAYSCALE);
+    qarn::usbsim::pages::apply_correction_table(image, table, side);
 }
 
 // Moves the scan on by one step when the driver has taken what was reported.

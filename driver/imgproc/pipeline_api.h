@@ -78,6 +78,12 @@ std::vector<uint8_t> imgproc_gray_to_mono(imgproc* pipeline, const uint8_t* rows
 uint32_t imgproc_dynamic_correct_a(imgproc* pipeline, const std::string& folder,
                                    std::vector<std::string>& files,
                                    std::vector<std::string>& archives);
+// The static method of flat-field correction (the current image is a white sheet on a dark
+// background) into `folder`; 0 on success.
+uint32_t imgproc_dynamic_correct_b(imgproc* pipeline, const std::string& folder,
+                                   std::vector<std::string>& files);
+// The table a device's one-entry correction archive carries; empty when it holds none.
+cv::Mat imgproc_unzip_correction_image(imgproc* pipeline, const uint8_t* data, uint64_t size);
 // Automatic text direction: the detection is made ready (0), or released.
 uint32_t imgproc_init_text_direction(imgproc* pipeline);
 uint32_t imgproc_destroy_ocr(imgproc* pipeline);

@@ -20,6 +20,9 @@ struct sheet_layout {
     bool colour = true;
     uint32_t seed = 1;  // sheet k side s is made from seed + 2(k - 1) + s
     int variety = 0;    // > 0: only this many different sheets, repeated
+    // Every sheet is the flat-field correction chart, seen through sensor columns of differing
+    // gain and offset (the back's sensor differs from the front's).
+    bool chart = false;
 };
 
 // The size in millimetres of a paper name (A3, A4, A5, A6, B4, B5, B6, 8K, 16K, Letter, Legal;

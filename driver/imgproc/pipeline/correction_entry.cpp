@@ -1,25 +1,27 @@
-// Entry points of flat-field correction and correction archives. The correction itself is not
-// part of this build yet: a correction run is refused with a log line and an archive gives no
-// entries.
+// The pipeline's entry points of flat-field correction and correction archives.
 #include "QarnScannerQd.h"
-#include "api/util/driver_log.h"
+#include "imgproc/pipeline/correction_archive.h"
+#include "imgproc/pipeline/correction_runs.h"
 #include "imgproc/pipeline/imgproc.h"
 
 namespace qarn {
 
-uint32_t imgproc_dynamic_correct_a(imgproc*, const std::string& folder,
+uint32_t imgproc_dynamic_correct_a(imgproc* pipeline, const std::string& folder,
                                    std::vector<std::string>& files,
                                    std::vector<std::string>& archives) {
-    files.clear();
-    archives.clear();
-    driver_log(log_level::warning, "Dynamic correction into %s is not available in this build.",
-               folder.c_str());
-    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+    if (!pipeline) return SCANNER_ERR_NO_DATA;
+    return dynamic_correct_images(*pipeline, folder, files, archives);
 }
 
-std::vector<std::vector<uint8_t>> read_zip_entries(const uint8_t*, uint64_t) {
-    driver_log(log_level::warning, "Correction archives are not readable in this build.");
-    return {};
+uint32_t imgproc_dynamic_correct_b(imgproc* pipeline, const std::string& folder,
+                                   std::vector<std::string>& files) {
+    if (!pipeline) return SCANNER_ERR_NO_DATA;
+    return dynamic_correct_images_b(*pipeline, folder, files);
+}
+
+cv::Mat imgproc_unzip_correction_image(imgproc*, const uint8_t* data, uint64_t size) {
+    if (!data || size == 0) return {};
+    return unzip_single_file(data, size_t(size));
 }
 
 }  // namespace qarn

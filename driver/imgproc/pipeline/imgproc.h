@@ -153,6 +153,8 @@ public:
     const image_process_params& params() const { return params_; }
     const packet_header& header() const { return header_; }
     const std::vector<uint8_t>& gamma_table() const { return gamma_table_; }
+    // The sides a two-image correction run waits to pair (the devices send one side a packet).
+    std::vector<cv::Mat>& correction_sides() { return correction_stash_; }
     float zynq_gamma() const { return zynq_gamma_; }
     uint32_t zynq_max_brightness() const { return zynq_max_brightness_; }
 

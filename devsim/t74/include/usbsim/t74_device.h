@@ -75,7 +75,8 @@ struct t74_options {
 
 // Reads the device settings: vid, pid, serial, family, release, firmware, ip, motor, sheets,
 // dpi, paper, width, height, colour, quality, seed, variety, hold, sleeping, count-mode,
-// clock-length, upgrade (states separated by '/'), upgrade-check, flat-texts, announce, and a
+// clock-length, upgrade (states separated by '/'), upgrade-check, flat-texts, announce, chart,
+// and a
 // condition
 // name with its sheet ("jam=2").
 bool parse_t74_options(const settings& s, t74_options& out, std::string& error);
@@ -161,6 +162,7 @@ private:
                 const std::string& text = std::string());
     void advance();
     void feed(int sheet, bool announce, uint32_t detail);
+    void apply_flat_field_table(cv::Mat& image, const sheet_layout& layout, int side) const;
     void stopscan();
     sheet_layout scan_layout() const;
     bool duplex() const;
