@@ -129,7 +129,8 @@ TEST(CapValues, ShortOrUnknownContainersAreRefused) {
     auto cut = container(TWTY_INT32, &number, 2);               // the item's last two bytes missing
     auto text = text_container(TWTY_STR255, 10, "abcdefghij");  // no terminator before the end
     const std::vector<unsigned char> one{0x02};
-    for (const auto* bytes : {&framed, &cut, &text, &one}) {
+    const std::vector<const std::vector<unsigned char>*> all = {&framed, &cut, &text, &one};
+    for (const std::vector<unsigned char>* bytes : all) {
         LumoTwainCapValue out = value_of(77);
         EXPECT_EQ(decode_one_value(bytes->data(), bytes->size(), &out), 1u);
         EXPECT_EQ(out.type, 77u);

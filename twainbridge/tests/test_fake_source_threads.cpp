@@ -68,6 +68,12 @@ protected:
         ASSERT_EQ(LumoTwain_CreateDSM(window_, &dsm_), 0u);
         ASSERT_EQ(LumoTwain_CreateDS(dsm_, 0, &ds_), 0u);
         ASSERT_EQ(LumoTwain_OpenDS(ds_), 0u);
+        attach_fake();
+        const TW_INT16 all = -1;
+        set(CAP_XFERCOUNT, one_value(TWTY_INT16, &all, 2));
+    }
+    // The fake's control record, valid while the manager holds the source open.
+    void attach_fake() {
         const std::string path =
             env_or_fail("QARN_BRIDGE_FAKES") + "/TervanaBridgeFake/TervanaBridgeFake.ds";
         void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
@@ -76,12 +82,14 @@ protected:
         dlclose(module);
         ASSERT_NE(control, nullptr);
         fake_ = control();
-        const TW_INT16 all = -1;
-        set(CAP_XFERCOUNT, one_value(TWTY_INT16, &all, 2));
     }
     void TearDown() override {
-        if (ds_) EXPECT_EQ(LumoTwain_DestroyDS(ds_), 0u);
-        if (dsm_) EXPECT_EQ(LumoTwain_DestroyDSM(dsm_), 0u);
+        if (ds_) {
+            EXPECT_EQ(LumoTwain_DestroyDS(ds_), 0u);
+        }
+        if (dsm_) {
+            EXPECT_EQ(LumoTwain_DestroyDSM(dsm_), 0u);
+        }
         wm::destroy_window(window_);
     }
     void set(TW_UINT16 cap, std::vector<unsigned char> bytes) {
@@ -440,10 +448,13 @@ TEST_F(FakeSource, RefusedEnablesMapTheirCondition) {
     EXPECT_EQ(wm::get_property(window_, "NO-DS-EVENT-FROM-PROCESS-EVENT"), 1u);
     EXPECT_EQ(LumoTwain_EnableDS(ds_, 0, window_, on_event, &log, on_image, &log), 0x1001u);
     EXPECT_EQ(LumoTwain_OpenDS(ds_), 0x1001u);
-    EXPECT_EQ(LumoTwain_CloseDS(ds_), 0u) << "closing an enabled source disables it first";
-    EXPECT_EQ(state(), 4);
+    // Closing an enabled source disables it first (the fake refuses to close while enabled, and
+    // the manager would then keep it open, refusing the next open).
+    EXPECT_EQ(LumoTwain_CloseDS(ds_), 0u);
     EXPECT_EQ(LumoTwain_CloseDS(ds_), 0x1001u);
     ASSERT_EQ(LumoTwain_OpenDS(ds_), 0u);
+    attach_fake();
+    EXPECT_EQ(state(), 4);
 }
 
 TEST_F(FakeSource, OnePageEnableSetsTheCountAndPutsItBack) {
@@ -531,7 +542,9 @@ TEST_F(FakeSource, DisablingInsideTheImageCallbackStopsAfterThePage) {
     for (const FakeTriplet& t : triplets()) {
         seen = seen || t.dat == DAT_IMAGENATIVEXFER;
         if (seen && t.dat != DAT_EVENT && t.dat != DAT_STATUS) after.emplace_back(t.dat, t.msg);
-        if (t.dat == DAT_USERINTERFACE && t.msg == MSG_DISABLEDS) EXPECT_EQ(t.rc, TWRC_SUCCESS);
+        if (t.dat == DAT_USERINTERFACE && t.msg == MSG_DISABLEDS) {
+            EXPECT_EQ(t.rc, TWRC_SUCCESS);
+        }
     }
     const std::vector<std::pair<TW_UINT16, TW_UINT16>> expected = {
         {DAT_IMAGENATIVEXFER, MSG_GET},
@@ -561,7 +574,9 @@ TEST_F(FakeSource, ACloseRequestReachesTheWindowsThread) {
     ASSERT_TRUE(pump_until_event(log, 3));
     std::lock_guard<std::mutex> lock(log.mutex);
     for (std::size_t i = 0; i < log.events.size(); ++i)
-        if (log.events[i] == 3) EXPECT_FALSE(log.eventsOnImageThread[i]);
+        if (log.events[i] == 3) {
+            EXPECT_FALSE(log.eventsOnImageThread[i]);
+        }
 }
 
 TEST_F(FakeSource, CustomDataTravelsAsACopy) {

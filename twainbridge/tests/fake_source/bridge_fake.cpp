@@ -224,6 +224,8 @@ TW_UINT16 dispatch(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 m
                     fill_identity(*static_cast<TW_IDENTITY*>(data));
                     return TWRC_SUCCESS;
                 }
+                // Closing is a sequence error until the source is disabled.
+                if (msg == MSG_CLOSEDS && c.state != 4) return fail(TWCC_SEQERROR);
                 if (msg == MSG_OPENDS) {
                     g_app = *origin;
                     g_self = *static_cast<TW_IDENTITY*>(data);
@@ -282,6 +284,8 @@ extern "C" __attribute__((visibility("default"))) TW_UINT16 DS_Entry(pTW_IDENTIT
     std::lock_guard<std::mutex> lock(c.mutex);
     FakeTriplet record{dg, dat, msg, 0, 0, {}, c.state, 0};
     record.rc = dispatch(origin, dg, dat, msg, data, record);
+    // Like a real source, each answer replaces the status of the one before.
+    if (record.rc != TWRC_FAILURE && dat != DAT_STATUS) g_status = TW_STATUS{};
     c.triplets.push_back(record);
     return record.rc;
 }
