@@ -37,10 +37,11 @@
 #define LUMO_TWAIN_NOT_SUPPORTED 0x1005u
 
 /* Events of an enable. */
-#define LUMO_TWAIN_EVENT_LOOP_STARTED 1u  /* on the image thread, before the first transfer */
-#define LUMO_TWAIN_EVENT_LOOP_ENDED 2u    /* on the image thread, after the last end of transfer */
-#define LUMO_TWAIN_EVENT_CLOSE_REQUEST 3u /* on the window's thread: the source asks to be closed \
-                                           */
+#define LUMO_TWAIN_EVENT_LOOP_STARTED 1u /* on the image thread, before the first transfer */
+#define LUMO_TWAIN_EVENT_LOOP_ENDED 2u   /* on the image thread, after the last end of transfer */
+#define LUMO_TWAIN_EVENT_CLOSE_REQUEST                         \
+    3u /* on the window's thread: the source asks to be closed \
+        */
 
 /* A window of the window-message layer (qarn::winmsg::window_handle), where the calls of the
  * Windows form take an HWND. */
