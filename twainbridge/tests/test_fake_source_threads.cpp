@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <qarn_twain/memory.h>
+#include <sys/stat.h>
 
 #include <cstring>
 #include <functional>
@@ -589,4 +590,20 @@ TEST_F(FakeSource, CustomDataTravelsAsACopy) {
     ASSERT_EQ(LumoTwain_SetCustomData(ds_, block), 0u);
     EXPECT_EQ(triplets().back().container, (std::vector<unsigned char>{'a', 'b', 'c', 'd', 'e'}));
     EXPECT_EQ(LumoBase_GlobalFree(block), 0u) << "the caller's block stays the caller's";
+}
+
+TEST(BridgeManager, ARegistryFileOthersMayWriteNamesNoManager) {
+    // The setting names code to load: a file that others may change does not count, and the
+    // default manager is loaded instead of the one it names.
+    use_manager("/nonexistent/libtwaindsm.so", env_or_fail("QARN_BRIDGE_FAKES"));
+    const char* registry = std::getenv("QARN_REGISTRY");
+    ASSERT_NE(registry, nullptr);
+    ASSERT_EQ(chmod(registry, 0666), 0);
+    wm::window_handle window = wm::create_window();
+    LumoTwainDSM* dsm = nullptr;
+    ASSERT_EQ(LumoTwain_CreateDSM(window, &dsm), 0u);
+    EXPECT_EQ(LumoTwain_DestroyDSM(dsm), 0u);
+    ASSERT_EQ(chmod(registry, 0600), 0);
+    EXPECT_EQ(LumoTwain_CreateDSM(window, &dsm), 1u) << "the owner's own file counts";
+    wm::destroy_window(window);
 }
