@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -20,10 +21,25 @@ std::string env_or_fail(const char* name) {
     return value ? value : "";
 }
 
+namespace {
+
+// The folders a test program made, removed when it ends.
+struct TempFolders {
+    std::vector<std::string> made;
+    ~TempFolders() {
+        std::error_code ec;
+        for (const std::string& folder : made) std::filesystem::remove_all(folder, ec);
+    }
+};
+TempFolders g_temp_folders;
+
+}  // namespace
+
 std::string make_temp_folder() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bridge.XXXXXX";
     if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
+    g_temp_folders.made.push_back(pattern);
     return pattern;
 }
 
