@@ -84,6 +84,9 @@ LAYERS = {
     # The settings user interface library: the access layer's public headers give the records
     # and callbacks at its boundary; it mirrors its windows in the message layer.
     "settingsui": ["access/include", "base", "log", "lang", "platform/winmsg", "platform/twain"],
+    # The TWAIN client bridge: the TWAIN kit and the manager's messages through the message
+    # layer; the images it hands out are the base library's.
+    "twainbridge": ["platform/twain", "platform/winmsg", "imgfmt", "base", "log", "lang"],
     # Benchmarks measure any layer.
     "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src"],
     # Helpers shared by the tests of several driver folders (the fake family over the scanner
