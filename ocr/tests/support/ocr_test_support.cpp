@@ -179,6 +179,8 @@ int run_program(const std::vector<std::string>& argv, std::string* output) {
 }
 
 void quiet_test::SetUp() {
+    // Qt's own start-up notes are the test's business, not the library's: made before capture.
+    application();
     fflush(stdout);
     fflush(stderr);
     char path[] = "/tmp/ocr-quiet-XXXXXX";
