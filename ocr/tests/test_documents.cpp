@@ -10,8 +10,10 @@
 #include <functional>
 
 #include "QarnImgProc.h"
+#include "ocr_tesseract.h"
 #include "support/ocr_test_support.h"
 
+using namespace qarn::ocr;
 using namespace qarn::ocr::test;
 
 namespace {
@@ -184,6 +186,19 @@ TEST_F(Documents, AnUnwritableFolderFailsAndLeavesNothing) {
     EXPECT_TRUE(temp_empty);
     EXPECT_EQ(entries(folder), std::vector<std::string>{});
     chmod(folder.c_str(), 0755);
+}
+
+TEST_F(Documents, AnUnreadableInputFailsQuietlyAndLeavesNothing) {
+    // The image readers' complaints about a broken file go to the log, never to the output.
+    const std::string folder = fresh_folder("broken");
+    const std::string input = folder + "/broken.tif";
+    std::ofstream(input) << "II*\0 not really a TIFF file";
+    auto* adapter = dynamic_cast<LumoOCRTesseract*>(mgr);
+    ASSERT_NE(adapter, nullptr);
+    const std::string out = folder + "/out.txt";
+    EXPECT_EQ(adapter->TesseractOcrToFile(input.c_str(), 3, out.c_str()), 0x3003u);
+    EXPECT_EQ(adapter->TesseractOcrToFile(input.c_str(), 1, out.c_str()), 7u);
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"broken.tif"});
 }
 
 TEST_F(Documents, AFailedFinalMoveFailsAndLeavesNothing) {
