@@ -87,7 +87,8 @@ LUMOIMGPROC_API LumoUInt LumoImgProc_ClearImageOCRList(LumoOCRMgr mgr) {
 LUMOIMGPROC_API LumoUInt LumoImgProc_ImageListOCRToFile(LumoOCRMgr mgr, LumoUInt outType,
                                                         const char* outFile,
                                                         LumoOCRProgressFunc progress, void* param) {
-    return mgr ? mgr->ImageListOCRToFile(outType, outFile, progress, param) : LumoUInt(LUMO_ERR_INVALID_ARG);
+    return mgr ? mgr->ImageListOCRToFile(outType, outFile, progress, param)
+               : LumoUInt(LUMO_ERR_INVALID_ARG);
 }
 
 LUMOIMGPROC_API LumoUInt LumoImgProc_StopOcr(LumoOCRMgr mgr) {

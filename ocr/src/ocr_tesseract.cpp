@@ -151,9 +151,7 @@ private:
 
 LumoOCRTesseract::LumoOCRTesseract() = default;
 
-LumoOCRTesseract::~LumoOCRTesseract() {
-    ClearImageList();
-}
+LumoOCRTesseract::~LumoOCRTesseract() { ClearImageList(); }
 
 LumoUInt LumoOCRTesseract::Init() {
     if (direction_) return LUMO_ERR_FAIL;
@@ -284,8 +282,7 @@ LumoUInt LumoOCRTesseract::TesseractOcrToFile(const char* input, LumoUInt outTyp
     const std::string output = outFile;
     render_folder folder(output);
     if (!folder.made()) {
-        log_error("LumoOCRTesseract::TesseractOcrToFile: no render folder beside out=%s",
-                  outFile);
+        log_error("LumoOCRTesseract::TesseractOcrToFile: no render folder beside out=%s", outFile);
         return LUMO_ERR_OCR;
     }
     engine* text = nullptr;
@@ -293,8 +290,8 @@ LumoUInt LumoOCRTesseract::TesseractOcrToFile(const char* input, LumoUInt outTyp
     const std::string base = folder.base();
     std::unique_ptr<tesseract::TessResultRenderer> renderer;
     if (pdf)
-        renderer.reset(new (std::nothrow) tesseract::TessPDFRenderer(base.c_str(),
-                                                                     data_path_.c_str(), false));
+        renderer.reset(new (std::nothrow)
+                           tesseract::TessPDFRenderer(base.c_str(), data_path_.c_str(), false));
     else
         renderer.reset(new (std::nothrow) tesseract::TessTextRenderer(base.c_str()));
     if (!renderer || !renderer->happy()) {

@@ -35,8 +35,8 @@ public:
     LumoUInt ImageTextDirectOCR(LumoImage image, LumoUInt* direction) override;
     LumoUInt AddToImageList(LumoImage image) override;
     LumoUInt ClearImageList() override;
-    LumoUInt ImageListOCRToFile(LumoUInt outType, const char* outFile,
-                                LumoOCRProgressFunc progress, void* param) override;
+    LumoUInt ImageListOCRToFile(LumoUInt outType, const char* outFile, LumoOCRProgressFunc progress,
+                                void* param) override;
 
     // Renders every page of the image file into one document of type 3 (text) or 4 (PDF with
     // the image and invisible text) at exactly the output name; 7 for another type, 0x3003 when

@@ -14,8 +14,8 @@ struct suffix_type {
 
 // In the order the suffixes are tried.
 constexpr suffix_type suffix_types[] = {
-    {".pdf", OCR_OUT_PDF}, {".rtf", OCR_OUT_RTF}, {".xls", OCR_OUT_XLS},   {".txt", OCR_OUT_TXT},
-    {".ofd", OCR_OUT_OFD}, {".ppt", OCR_OUT_PPT}, {".doc", OCR_OUT_DOC},   {".csv", OCR_OUT_CSV},
+    {".pdf", OCR_OUT_PDF}, {".rtf", OCR_OUT_RTF},   {".xls", OCR_OUT_XLS}, {".txt", OCR_OUT_TXT},
+    {".ofd", OCR_OUT_OFD}, {".ppt", OCR_OUT_PPT},   {".doc", OCR_OUT_DOC}, {".csv", OCR_OUT_CSV},
     {".xml", OCR_OUT_XML}, {".html", OCR_OUT_HTML},
 };
 

@@ -16,14 +16,12 @@ TEST(OutputType, FollowsTheLastSuffixOfTheWholePath) {
         const char* name;
         LumoUInt type;
     } cases[] = {
-        {nullptr, 0},           {"report", 0},          {"a.b/report", 0},
-        {"x.pdf", 4},           {"x.PDF", 4},           {"x.Pdf", 4},
-        {"x.rtf", 1},           {"x.xls", 2},           {"x.txt", 3},
-        {"x.ofd", 5},           {"x.ppt", 6},           {"x.doc", 7},
-        {"x.xml", 8},           {"x.html", 9},          {"x.csv", 10},
-        {"x.htm", 0},           {"x.docx", 0},          {"x.xlsx", 0},
-        {"x.pdf.txt", 3},       {"x.txt.pdf", 4},       {"dir.pdf/x", 0},
-        {"x.", 0},              {".pdf", 4},            {"C:\\scans\\p.TXT", 3},
+        {nullptr, 0},     {"report", 0}, {"a.b/report", 0}, {"x.pdf", 4},
+        {"x.PDF", 4},     {"x.Pdf", 4},  {"x.rtf", 1},      {"x.xls", 2},
+        {"x.txt", 3},     {"x.ofd", 5},  {"x.ppt", 6},      {"x.doc", 7},
+        {"x.xml", 8},     {"x.html", 9}, {"x.csv", 10},     {"x.htm", 0},
+        {"x.docx", 0},    {"x.xlsx", 0}, {"x.pdf.txt", 3},  {"x.txt.pdf", 4},
+        {"dir.pdf/x", 0}, {"x.", 0},     {".pdf", 4},       {"C:\\scans\\p.TXT", 3},
     };
     for (const auto& c : cases) {
         LumoUInt type = 99;

@@ -10,12 +10,9 @@ using namespace qarn::ocr::test;
 namespace {
 
 const std::vector<std::string> lines = {
-    "The quick brown fox jumps over the lazy dog.",
-    "Scanning documents with automatic rotation",
-    "keeps every page readable for its reader.",
-    "Invoices, letters and contracts are sorted",
-    "by the driver before they reach the folder.",
-    "Seven bright lanterns hung above the market.",
+    "The quick brown fox jumps over the lazy dog.", "Scanning documents with automatic rotation",
+    "keeps every page readable for its reader.",    "Invoices, letters and contracts are sorted",
+    "by the driver before they reach the folder.",  "Seven bright lanterns hung above the market.",
 };
 
 class TextDirection : public quiet_test {

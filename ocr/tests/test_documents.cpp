@@ -173,8 +173,8 @@ TEST_F(Documents, AnUnwritableFolderFailsAndLeavesNothing) {
     EXPECT_EQ(as_nobody(
                   [&] {
                       if (LumoUInt rc = LumoImgProc_AddToImageOCRList(mgr, word)) return rc;
-                      const LumoUInt rc = LumoImgProc_ImageListOCRToFile(
-                          mgr, 0, list_out.c_str(), nullptr, nullptr);
+                      const LumoUInt rc = LumoImgProc_ImageListOCRToFile(mgr, 0, list_out.c_str(),
+                                                                         nullptr, nullptr);
                       // A failed list run still empties the list.
                       return LumoImgProc_ImageListOCRToFile(mgr, 3, list_out.c_str(), nullptr,
                                                             nullptr) == 1

@@ -72,8 +72,8 @@ TEST_F(TextRecognition, FindsTheWordsOfAnEnglishPageAndNothingOnABlankOne) {
     EXPECT_GE(found_words(text, wanted) * 10, wanted.size() * 9) << text;
     EXPECT_EQ(LumoImgProc_DestroyOCRRet(result), 0u);
 
-    LumoImage blank = to_image(draw_page({}, "DejaVu Sans", 12, 600, 400), LUMO_IMAGE_RGB,
-                               LUMO_ORIGIN_TOP_LEFT);
+    LumoImage blank =
+        to_image(draw_page({}, "DejaVu Sans", 12, 600, 400), LUMO_IMAGE_RGB, LUMO_ORIGIN_TOP_LEFT);
     result = nullptr;
     ASSERT_EQ(LumoImgProc_ImageOCR(mgr, blank, &result), 0u);
     EXPECT_EQ(block_text(result), "");

@@ -28,8 +28,7 @@ public:
             LUMO_OK)
             return 0;
         LumoUInt direction = 0;
-        if (LumoImgProc_ImageTextDirectOCR(manager_, wrapped, &direction) != LUMO_OK)
-            direction = 0;
+        if (LumoImgProc_ImageTextDirectOCR(manager_, wrapped, &direction) != LUMO_OK) direction = 0;
         LumoBase_DestroyImage(wrapped);
         return int32_t(direction);
     }

@@ -93,10 +93,10 @@ std::vector<unsigned char> raw_rows(LumoImage image) {
     if (LumoBase_GetImageInfo(image, &info) != LUMO_OK ||
         LumoBase_GetImageData(image, &data) != LUMO_OK)
         return {};
-    const size_t bits = info.type == LUMO_IMAGE_BINARY  ? 1
-                        : info.type == LUMO_IMAGE_GRAY  ? 8
-                        : info.type <= LUMO_IMAGE_RGB   ? 24
-                                                        : 32;
+    const size_t bits = info.type == LUMO_IMAGE_BINARY ? 1
+                        : info.type == LUMO_IMAGE_GRAY ? 8
+                        : info.type <= LUMO_IMAGE_RGB  ? 24
+                                                       : 32;
     const size_t row = (info.width * bits + 7) / 8;
     std::vector<unsigned char> out;
     for (LumoUInt y = 0; y < info.height; ++y)

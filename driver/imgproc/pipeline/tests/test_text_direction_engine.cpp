@@ -18,9 +18,12 @@ namespace {
 cv::Mat text_page() {
     cv::Mat page(1400, 1240, CV_8UC3, cv::Scalar(255, 255, 255));
     const char* lines[] = {
-        "The quick brown fox jumps over the lazy dog.", "Scanned pages are turned upright",
-        "by the driver before they reach the user.",   "Invoices, letters and contracts",
-        "all keep their text readable.",               "Seven lanterns lit the old market.",
+        "The quick brown fox jumps over the lazy dog.",
+        "Scanned pages are turned upright",
+        "by the driver before they reach the user.",
+        "Invoices, letters and contracts",
+        "all keep their text readable.",
+        "Seven lanterns lit the old market.",
     };
     int y = 200;
     for (const char* line : lines) {
