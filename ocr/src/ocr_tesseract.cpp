@@ -45,7 +45,12 @@ public:
 
     LumoUInt prepare() {
         if (LumoUInt rc = LumoBase_GetImageInfo(image_, &info_)) return rc;
-        if (info_.type != LUMO_IMAGE_RGB || info_.origin != LUMO_ORIGIN_TOP_LEFT) {
+        LumoImageRoi roi{};
+        LumoBase_GetImageROI(image_, &roi);
+        const bool whole = roi.left == 0 && roi.top == 0 && roi.right == info_.width &&
+                           roi.bottom == info_.height;
+        // Only a region of interest is cloned out of an image that could be read in place.
+        if (info_.type != LUMO_IMAGE_RGB || info_.origin != LUMO_ORIGIN_TOP_LEFT || !whole) {
             if (LumoUInt rc =
                     LumoBase_CloneImage(image_, LUMO_IMAGE_RGB, LUMO_ORIGIN_TOP_LEFT, &clone_))
                 return rc;
@@ -115,6 +120,9 @@ public:
     static std::unique_ptr<engine> start(const std::string& data_path, const char* languages,
                                          tesseract::PageSegMode mode, const char* operation) {
         quiet_engine_messages();
+        // Tesseract's debug_file is one setting of the process: managers start one at a time.
+        static std::mutex starting;
+        std::lock_guard<std::mutex> lock(starting);
         std::unique_ptr<engine> made(new (std::nothrow) engine);
         if (made) made->api_.reset(new (std::nothrow) tesseract::TessBaseAPI);
         if (!made || !made->api_) {

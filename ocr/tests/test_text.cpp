@@ -83,6 +83,24 @@ TEST_F(TextRecognition, FindsTheWordsOfAnEnglishPageAndNothingOnABlankOne) {
     EXPECT_EQ(LumoImgProc_DestroyOCRMgr(mgr), 0u);
 }
 
+TEST_F(TextRecognition, ReadsOnlyTheRegionOfInterest) {
+    LumoOCRMgr mgr = nullptr;
+    ASSERT_EQ(LumoImgProc_CreateOCRMgr(OCR_TYPE_TESSERACT, &mgr), 0u);
+    const QImage drawn =
+        draw_page({"Alpha harbour", "", "", "", "Omega mountain"}, "DejaVu Sans", 14, 900, 900);
+    LumoImage page = to_image(drawn, LUMO_IMAGE_RGB, LUMO_ORIGIN_TOP_LEFT);
+    const LumoImageRoi top{0, 0, 900, 400};
+    ASSERT_EQ(LumoBase_SetImageROI(page, &top), 0u);
+    LumoOCRRet result = nullptr;
+    ASSERT_EQ(LumoImgProc_ImageOCR(mgr, page, &result), 0u);
+    const std::string text = block_text(result);
+    EXPECT_EQ(found_words(text, {"alpha", "harbour"}), 2u) << text;
+    EXPECT_EQ(found_words(text, {"omega", "mountain"}), 0u) << text;
+    EXPECT_EQ(LumoImgProc_DestroyOCRRet(result), 0u);
+    LumoBase_DestroyImage(page);
+    EXPECT_EQ(LumoImgProc_DestroyOCRMgr(mgr), 0u);
+}
+
 TEST_F(TextRecognition, ReadsAChinesePageUnderCodePage936) {
     const std::vector<std::string> chinese = {"扫描文档自动旋转", "发票和合同整理归档"};
     ASSERT_EQ(LumoBase_SetAnsiCodePage(936), 0u);
