@@ -216,3 +216,8 @@ std::string fresh_folder(const std::string& name) {
 }
 
 }  // namespace qarn::ocr::test
+
+// Fontconfig keeps its font cache for the life of the process that drew the test pages.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
