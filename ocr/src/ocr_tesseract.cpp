@@ -47,8 +47,8 @@ public:
         if (LumoUInt rc = LumoBase_GetImageInfo(image_, &info_)) return rc;
         LumoImageRoi roi{};
         LumoBase_GetImageROI(image_, &roi);
-        const bool whole = roi.left == 0 && roi.top == 0 && roi.right == info_.width &&
-                           roi.bottom == info_.height;
+        const bool whole =
+            roi.left == 0 && roi.top == 0 && roi.right == info_.width && roi.bottom == info_.height;
         // Only a region of interest is cloned out of an image that could be read in place.
         if (info_.type != LUMO_IMAGE_RGB || info_.origin != LUMO_ORIGIN_TOP_LEFT || !whole) {
             if (LumoUInt rc =
