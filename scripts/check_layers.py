@@ -32,6 +32,9 @@ LAYERS = {
     # The TWAIN manager, with its fake source and probe program, on the TWAIN kit.
     "platform/twain_dsm": ["platform/twain", "base", "log"],
     "platform/winmsg": ["base", "log"],  # the window-message layer
+    # The OCR manager and its engine adapters, below the driver, whose pipeline asks it for the
+    # text direction of pages.
+    "ocr": ["imgfmt", "base", "log", "lang"],
     # The driver's public header and the product constants the simulator shares.
     "driver/include": [],
     "driver/products": [],
@@ -48,6 +51,7 @@ LAYERS = {
         "driver/imgproc/decode",
         "driver/imgproc/steps/geometry",
         "driver/products",
+        "ocr",
     ],
     "driver/scanner/options": ["driver/api/util", "driver/products"],
     "driver/scanner": ["driver/scanner/options", "driver/imgproc", "driver/api/usb"],
@@ -88,7 +92,7 @@ LAYERS = {
     # layer; the images it hands out are the base library's.
     "twainbridge": ["platform/twain", "platform/winmsg", "imgfmt", "base", "log", "lang"],
     # Benchmarks measure any layer.
-    "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src"],
+    "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr"],
     # Helpers shared by the tests of several driver folders (the fake family over the scanner
     # core among them): test code over the whole driver.
     "driver/test_support": ["driver/api/manager", "driver/imgproc/pipeline", "lang"],

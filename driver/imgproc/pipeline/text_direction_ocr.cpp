@@ -2,12 +2,51 @@
 
 #include <mutex>
 
+#include "QarnImgProc.h"
+#include "api/util/driver_log.h"
+
 namespace qarn {
 
 namespace {
 
+// The OCR library's manager of one engine type, asked for the direction of each page.
+class library_text_direction final : public text_direction_ocr {
+public:
+    explicit library_text_direction(LumoOCRMgr manager) : manager_(manager) {}
+    ~library_text_direction() override { LumoImgProc_DestroyOCRMgr(manager_); }
+    library_text_direction(const library_text_direction&) = delete;
+    library_text_direction& operator=(const library_text_direction&) = delete;
+
+    int32_t detect_direction(const cv::Mat& image) override {
+        if (image.depth() != CV_8U || (image.channels() != 1 && image.channels() != 3)) return 0;
+        // The page's own pixels, wrapped without a copy: the engine only reads them.
+        const LumoImageInfo info{LumoUInt(image.cols), LumoUInt(image.rows),
+                                 LumoUInt(image.channels() == 3 ? LUMO_IMAGE_BGR : LUMO_IMAGE_GRAY),
+                                 LumoUInt(image.step[0]), LUMO_ORIGIN_TOP_LEFT};
+        LumoImage wrapped = nullptr;
+        if (LumoBase_CreateImageWithData(const_cast<uchar*>(image.data), &info, &wrapped) !=
+            LUMO_OK)
+            return 0;
+        LumoUInt direction = 0;
+        if (LumoImgProc_ImageTextDirectOCR(manager_, wrapped, &direction) != LUMO_OK) direction = 0;
+        LumoBase_DestroyImage(wrapped);
+        return int32_t(direction);
+    }
+
+private:
+    LumoOCRMgr manager_;
+};
+
+std::unique_ptr<text_direction_ocr> create_library_manager(int engine) {
+    LumoOCRMgr manager = nullptr;
+    const LumoUInt result = LumoImgProc_CreateOCRMgr(LumoUInt(engine), &manager);
+    driver_log(log_level::info, "Init auto text handle, result is: %d", int(result));
+    if (result != LUMO_OK) return nullptr;
+    return std::make_unique<library_text_direction>(manager);
+}
+
 std::mutex g_factory_mutex;
-text_direction_ocr_factory g_factory;
+text_direction_ocr_factory g_factory = create_library_manager;
 
 }  // namespace
 
@@ -16,6 +55,8 @@ text_direction_ocr_factory set_text_direction_ocr_factory(text_direction_ocr_fac
     std::swap(g_factory, factory);
     return factory;
 }
+
+text_direction_ocr_factory library_text_direction_ocr_factory() { return create_library_manager; }
 
 std::unique_ptr<text_direction_ocr> create_text_direction_ocr(int engine) {
     text_direction_ocr_factory factory;

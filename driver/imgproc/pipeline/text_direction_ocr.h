@@ -21,9 +21,11 @@ public:
 // available.
 using text_direction_ocr_factory = std::function<std::unique_ptr<text_direction_ocr>(int engine)>;
 
-// Installs the factory the pipelines create their engines with (the OCR library's adapter, or a
-// fake in tests); an empty factory means no engine. Returns the previous one.
+// Installs the factory the pipelines create their engines with; an empty factory means no
+// engine. Returns the previous one. Until one is installed, the pipelines ask the OCR library for
+// a manager of the engine type (library_text_direction_ocr_factory).
 text_direction_ocr_factory set_text_direction_ocr_factory(text_direction_ocr_factory factory);
+text_direction_ocr_factory library_text_direction_ocr_factory();
 std::unique_ptr<text_direction_ocr> create_text_direction_ocr(int engine);
 
 constexpr int text_direction_engine_tesseract = 2;
