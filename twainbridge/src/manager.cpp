@@ -23,8 +23,8 @@ constexpr TW_UINT16 kBrandMajorVersion = 4;
 // Where the settings library lives (beside this one) and its list of sources.
 constexpr char kSettingsLibrary[] = "libQarnTwainUI.so";
 constexpr char kSourceListCall[] = "show_twain_srclist_ui";
-using SourceListCall = void (*)(const TW_IDENTITY* sources, std::int32_t count,
-                                const char* remembered, void* owner, TW_IDENTITY* chosen);
+using SourceListCall = std::int32_t (*)(const TW_IDENTITY* sources, std::int32_t count,
+                                        const char* remembered, void* owner, TW_IDENTITY* chosen);
 
 std::mutex g_windows_mutex;
 std::map<wm::window_handle, LumoTwainDSM*>& windows() {
