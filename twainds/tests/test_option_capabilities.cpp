@@ -13,32 +13,6 @@ using namespace qarn::twain::test;
 
 namespace {
 
-using request_fn = std::function<TW_CAPABILITY(TW_UINT16 id)>;
-
-template <class T>
-request_fn one(T value) {
-    return [value](TW_UINT16 id) {
-        return Capability::createOneValue(static_cast<CapType>(id), value, processMemory())
-            .release();
-    };
-}
-template <class T>
-request_fn enumeration(std::vector<T> items, TW_UINT32 current) {
-    return [items, current](TW_UINT16 id) {
-        return Capability::createEnumeration(static_cast<CapType>(id), items, current, 0,
-                                             processMemory())
-            .release();
-    };
-}
-template <class T>
-request_fn range(T current) {
-    return [current](TW_UINT16 id) {
-        return Capability::createRange(static_cast<CapType>(id), T{}, T{}, T{}, current, T{},
-                                       processMemory())
-            .release();
-    };
-}
-
 fake_option opt(std::int32_t type, std::int32_t flags, fake_value current, fake_value def,
                 std::vector<fake_value> list = {}, fake_value min = {}, fake_value max = {},
                 fake_value step = {}) {

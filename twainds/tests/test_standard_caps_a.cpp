@@ -18,31 +18,7 @@ using namespace qarn::twain::test;
 namespace {
 
 using i32 = std::int32_t;
-using request_fn = std::function<TW_CAPABILITY(TW_UINT16 id)>;
 
-template <class T>
-request_fn one(T value) {
-    return [value](TW_UINT16 id) {
-        return Capability::createOneValue(static_cast<CapType>(id), value, processMemory())
-            .release();
-    };
-}
-template <class T>
-request_fn enumeration(std::vector<T> items, TW_UINT32 current) {
-    return [items, current](TW_UINT16 id) {
-        return Capability::createEnumeration(static_cast<CapType>(id), items, current, 0,
-                                             processMemory())
-            .release();
-    };
-}
-template <class T>
-request_fn range(T current) {
-    return [current](TW_UINT16 id) {
-        return Capability::createRange(static_cast<CapType>(id), T{}, T{}, T{}, current, T{},
-                                       processMemory())
-            .release();
-    };
-}
 request_fn texts(std::vector<std::string> items) {
     return [items](TW_UINT16 id) {
         std::vector<Str32> fields;

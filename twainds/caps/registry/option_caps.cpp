@@ -8,24 +8,12 @@
 #include "conditions.h"
 #include "entry.h"
 #include "reply.h"
+#include "scanner_hold.h"
 #include "source.h"
 
 namespace qarn::twain {
 
 namespace {
-
-// A reference of the opened scanner for one request.
-class invoker_hold {
-public:
-    explicit invoker_hold(const veyra_ds& ds) : invoker_(ds.invoker_ref()) {}
-    ~invoker_hold() { veyra_ds::release(invoker_); }
-    invoker_hold(const invoker_hold&) = delete;
-    invoker_hold& operator=(const invoker_hold&) = delete;
-    sane::ISaneInvoker* get() const { return invoker_; }
-
-private:
-    sane::ISaneInvoker* invoker_;
-};
 
 Result no_scanner() { return Result::failure(ConditionCode::Bummer); }
 Result unsupported() { return Result::failure(ConditionCode::CapUnsupported); }
@@ -140,7 +128,7 @@ Result run_shape(const veyra_ds& ds, TW_UINT16 id, std::int32_t read_id, form sh
                  TW_CAPABILITY& cap) {
     using conv = tw_item<T>;
     log_cap_operation(id, msg);
-    invoker_hold hold(ds);
+    scanner_hold hold(ds);
     sane::ISaneInvoker* invoker = hold.get();
     if (!invoker) return no_scanner();
     collected_values<T> v;
@@ -192,7 +180,7 @@ CapabilityHandler device_info_handler(veyra_ds& ds, TW_UINT16 id) {
         if (msg == MSG_SET || msg == MSG_RESET)
             return Result::failure(ConditionCode::CapBadOperation);
         if (msg != MSG_GET && msg != MSG_GETCURRENT) return unsupported();
-        invoker_hold hold(ds);
+        scanner_hold hold(ds);
         if (!hold.get()) return no_scanner();
         collected_values<T> v;
         if (!collect_option(*hold.get(), id, v)) return Result::failure(ConditionCode::Bummer);
@@ -206,7 +194,7 @@ CapabilityHandler set_only_int32_handler(veyra_ds& ds, TW_UINT16 id) {
     return [&ds, id](TW_UINT16 msg, TW_CAPABILITY& cap) {
         if (msg != MSG_SET) return unsupported();
         Int32 value = request_value<Int32>(cap);
-        invoker_hold hold(ds);
+        scanner_hold hold(ds);
         if (!hold.get()) return no_scanner();
         return mapped_result(hold.get()->set_value(id, &value));
     };
@@ -229,14 +217,14 @@ CapabilityHandler two_text_record_handler(veyra_ds& ds, TW_UINT16 id) {
             if (text.size() > 31) return Result::failure(ConditionCode::BadValue);
             std::memcpy(record + 32 * i, text.data(), text.size());
         }
-        invoker_hold hold(ds);
+        scanner_hold hold(ds);
         if (!hold.get()) return no_scanner();
         return mapped_result(hold.get()->set_value(id, record));
     };
 }
 
 Result reset_to_zero(const veyra_ds& ds, TW_UINT16 id) {
-    invoker_hold hold(ds);
+    scanner_hold hold(ds);
     if (!hold.get()) return no_scanner();
     std::int32_t zero = 0;
     return mapped_result(hold.get()->set_value(id, &zero));
@@ -247,7 +235,7 @@ CapabilityHandler roller_count_handler(veyra_ds& ds, TW_UINT16 id) {
     return [&ds, id](TW_UINT16 msg, TW_CAPABILITY& cap) {
         if (msg == MSG_RESET) return reset_to_zero(ds, id);
         if (msg != MSG_GET && msg != MSG_GETCURRENT) return unsupported();
-        invoker_hold hold(ds);
+        scanner_hold hold(ds);
         if (!hold.get()) return no_scanner();
         collected_values<std::int32_t> v;
         if (!collect_option(*hold.get(), id, v)) return Result::failure(ConditionCode::Bummer);
@@ -267,7 +255,7 @@ CapabilityHandler log_handler(veyra_ds& ds, TW_UINT16 id) {
             case MSG_GETCURRENT: {
                 std::string path(
                     request_value<Str255>(cap, {ConType::OneValue, ConType::Enumeration}).ansi());
-                invoker_hold hold(ds);
+                scanner_hold hold(ds);
                 if (!hold.get()) return no_scanner();
                 return hold.get()->get_log(id, &path)
                            ? Result::success()
@@ -352,7 +340,7 @@ CapabilityHandler make_text_list_override(veyra_ds& ds, TW_UINT16 id, option_num
     return [&ds, id, getter](TW_UINT16 msg, TW_CAPABILITY& cap) {
         std::int32_t number = -1;
         {
-            invoker_hold hold(ds);
+            scanner_hold hold(ds);
             if (hold.get()) number = (hold.get()->*getter)();
         }
         return run_shape<std::string>(ds, id, number, form::list, msg, cap);
@@ -365,7 +353,7 @@ CapabilityHandler make_background_fill_color_handler(veyra_ds& ds) {
 }
 
 void register_option_caps(veyra_ds& ds, cap_registry& registry) {
-    invoker_hold hold(ds);
+    scanner_hold hold(ds);
     sane::ISaneInvoker* invoker = hold.get();
     if (!invoker) return;
     for (TW_UINT16 id : option_capability_ids()) {

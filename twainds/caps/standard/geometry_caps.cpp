@@ -17,7 +17,7 @@ constexpr std::initializer_list<ConType> k_one_or_enum = {ConType::OneValue, Con
 Result bool_switch(veyra_ds& ds, TW_UINT16 cap_id, std::int32_t (sane::ISaneInvoker::*getter)(),
                    ConditionCode refused, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(cap_id, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = (scanner.get()->*getter)();
     switch (msg) {
@@ -43,7 +43,7 @@ Result bool_switch(veyra_ds& ds, TW_UINT16 cap_id, std::int32_t (sane::ISaneInvo
 
 Result orientation(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(ICAP_ORIENTATION, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_ex_paper_landscape();
     switch (msg) {
@@ -74,7 +74,7 @@ Fix32 fix32_of_dpi(std::int32_t dpi) { return fix32_from_float(static_cast<float
 
 Result x_resolution(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(ICAP_XRESOLUTION, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_resolution();
     const collected_values<std::int32_t> v = read_option<std::int32_t>(*scanner.get(), id);
@@ -118,7 +118,7 @@ Result x_resolution(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
 
 Result rotation(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(ICAP_ROTATION, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_ex_text_direction();
     if (msg == MSG_SET) {
@@ -155,7 +155,7 @@ std::int32_t restore_paper(veyra_ds& ds, sane::ISaneInvoker& scanner) {
 
 Result auto_size(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(ICAP_AUTOSIZE, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     switch (msg) {
         case MSG_SET: {

@@ -36,7 +36,7 @@ const char* pixel_type_name(std::int32_t type) {
 
 Result pixel_type(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(ICAP_PIXELTYPE, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_ex_color_mode_list();
     const collected_values<std::int32_t> v = read_view<std::int32_t>(*scanner.get(), id);
@@ -80,7 +80,7 @@ Result pixel_type(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
 
 Result pixel_flavor(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(ICAP_PIXELFLAVOR, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_negative();
     const UInt16 current =
@@ -125,7 +125,7 @@ std::int32_t mode_of_depth(UInt16 depth) {
 
 Result bit_depth(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(ICAP_BITDEPTH, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_ex_color_mode_list();
     const collected_values<std::int32_t> v = read_view<std::int32_t>(*scanner.get(), id);
@@ -177,7 +177,7 @@ struct scaled_range {
 Result scaled_option(veyra_ds& ds, TW_UINT16 cap_id, std::int32_t (sane::ISaneInvoker::*getter)(),
                      TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(cap_id, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = (scanner.get()->*getter)();
     const collected_values<std::int32_t> v = read_option<std::int32_t>(*scanner.get(), id);
@@ -217,7 +217,7 @@ Result scaled_option(veyra_ds& ds, TW_UINT16 cap_id, std::int32_t (sane::ISaneIn
 
 Result gamma(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(ICAP_GAMMA, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_gamma();
     const collected_values<float> v = read_option<float>(*scanner.get(), id);
@@ -278,7 +278,7 @@ const filter_row* row_of_filter(UInt16 filter) {
 
 Result filter(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(ICAP_FILTER, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_ex_color_drop();
     const collected_values<std::int32_t> v = read_view<std::int32_t>(*scanner.get(), id);
@@ -311,7 +311,7 @@ constexpr TW_UINT16 k_sharpen_code = 0x8022;
 
 Result sharpen_code(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(k_sharpen_code, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_ex_sharpen();
     const collected_values<std::int32_t> v = read_view<std::int32_t>(*scanner.get(), id);
@@ -335,7 +335,7 @@ Result sharpen_code(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
 
 Result compression(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(ICAP_COMPRESSION, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     if (msg == MSG_SET) {
         const UInt16 code = request_value<UInt16>(cap, k_one_or_enum);

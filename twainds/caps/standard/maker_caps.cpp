@@ -24,7 +24,7 @@ bool is_get(TW_UINT16 msg) {
 
 Result discard_blank_pages(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(ICAP_AUTODISCARDBLANKPAGES, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_discardblank();
     switch (msg) {
@@ -53,7 +53,7 @@ Result discard_blank_pages(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
 
 Result double_feed(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(CAP_DOUBLEFEEDDETECTION, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_is_ultrosonic();
     // Mode 2 answers a Bool; the others the detection codes, 0 ultrasonic on, 1 off.
@@ -92,7 +92,7 @@ constexpr std::int32_t k_edge_options[] = {0x883F, 0x8841, 0x8843,
 
 Result hole_removal_edges(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(k_hole_edges, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const collected_values<bool> left = read_option<bool>(*scanner.get(), k_edge_options[0]);
     bool on = left.def;
@@ -130,7 +130,7 @@ constexpr TW_UINT16 k_blank_receipt = 0x8091;
 
 Result discard_blank_receipt(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(k_blank_receipt, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_ex_discard_blank_receipt();
     switch (msg) {
@@ -159,7 +159,7 @@ Result discard_blank_receipt(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
 Result maker_switch(veyra_ds& ds, TW_UINT16 cap_id, std::int32_t (sane::ISaneInvoker::*getter)(),
                     TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(cap_id, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = (scanner.get()->*getter)();
     switch (msg) {
@@ -200,7 +200,7 @@ struct dog_ear_scale {
 
 Result dog_ear_size(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(k_dog_ear, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_dog_ear_size();
     const collected_values<std::int32_t> v = read_option<std::int32_t>(*scanner.get(), id);
@@ -233,7 +233,7 @@ constexpr TW_UINT16 k_fill_convex = 0x8097;
 
 Result fill_convex(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(k_fill_convex, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_ex_fill_convex_polygon();
     if (msg == MSG_SET) {
@@ -259,7 +259,7 @@ Result device_text(veyra_ds& ds, TW_UINT16 cap_id, std::int32_t (sane::ISaneInvo
     log_cap_operation(cap_id, msg);
     if (!is_get(msg)) return failure(ConditionCode::CapBadOperation);
     std::string text;
-    if (scanner_ref scanner(ds); scanner)
+    if (scanner_hold scanner(ds); scanner)
         text = read_view<std::string>(*scanner.get(), (scanner.get()->*getter)()).current;
     reply_one<Str255>(cap, cap_id, Str255::fromAnsi(std::string_view(text).substr(0, limit)));
     return Result::success();

@@ -12,6 +12,7 @@
 
 #include "cap_registry.h"
 #include "collect.h"
+#include "scanner_hold.h"
 #include "source.h"
 
 namespace qarn::twain {
@@ -40,21 +41,6 @@ CapabilityHandler make_auto_threshold_override(veyra_ds& ds);  // 0x8880
 CapabilityHandler make_remove_line_override(veyra_ds& ds);     // 0x8881
 
 namespace caps_a {
-
-// A reference of the opened scanner for one request.
-class scanner_hold {
-public:
-    explicit scanner_hold(const veyra_ds& ds) : invoker_(ds.invoker_ref()) {}
-    ~scanner_hold() { veyra_ds::release(invoker_); }
-    scanner_hold(const scanner_hold&) = delete;
-    scanner_hold& operator=(const scanner_hold&) = delete;
-    sane::ISaneInvoker* get() const { return invoker_; }
-    sane::ISaneInvoker* operator->() const { return invoker_; }
-    explicit operator bool() const { return invoker_ != nullptr; }
-
-private:
-    sane::ISaneInvoker* invoker_;
-};
 
 // What the scanner reports for `id` now, through the collector of T (slots left at their
 // presets when it reports nothing).

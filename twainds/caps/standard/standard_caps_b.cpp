@@ -25,9 +25,6 @@ bool scans_both_sides(sane::ISaneInvoker& invoker) {
     return read_view<bool>(invoker, id).current;
 }
 
-scanner_ref::scanner_ref(const veyra_ds& ds) : invoker_(ds.invoker_ref()) {}
-scanner_ref::~scanner_ref() { veyra_ds::release(invoker_); }
-
 std::int32_t write_bool(sane::ISaneInvoker& invoker, std::int32_t id, bool value) {
     unsigned char byte = value ? 1 : 0;
     return invoker.set_value(id, &byte);

@@ -15,6 +15,7 @@
 #include "cap_registry.h"
 #include "collect.h"
 #include "reply.h"
+#include "scanner_hold.h"
 
 namespace qarn::twain {
 
@@ -33,21 +34,6 @@ Int16 images_for_sheets(std::int32_t sheets, bool both_sides);
 bool scans_both_sides(sane::ISaneInvoker& invoker);
 
 // ---- What the handlers share ----
-
-// A reference of the opened scanner for one request.
-class scanner_ref {
-public:
-    explicit scanner_ref(const veyra_ds& ds);
-    ~scanner_ref();
-    scanner_ref(const scanner_ref&) = delete;
-    scanner_ref& operator=(const scanner_ref&) = delete;
-    sane::ISaneInvoker* get() const { return invoker_; }
-    sane::ISaneInvoker* operator->() const { return invoker_; }
-    explicit operator bool() const { return invoker_ != nullptr; }
-
-private:
-    sane::ISaneInvoker* invoker_;
-};
 
 // The values of driver option `id` (presets kept when the scanner reports nothing or the type
 // does not fit).

@@ -35,7 +35,7 @@ std::int32_t store_xfer_count(veyra_ds& ds, sane::ISaneInvoker& scanner, std::in
 
 Result xfer_count(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(CAP_XFERCOUNT, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     switch (msg) {
         case MSG_SET: {
@@ -72,7 +72,7 @@ Result physical_width(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     if (msg != MSG_GET && msg != MSG_GETCURRENT && msg != MSG_GETDEFAULT)
         return failure(ConditionCode::CapBadOperation);
     float width = 10.0f;
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (scanner) {
         SANE_Parameters header{};
         std::int32_t dpi = 0;
@@ -113,7 +113,7 @@ Result xfer_mech(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
         const UInt16 mech = request_value<UInt16>(cap, k_one_or_enum);
         if (mech > TWSX_MEMORY) return failure(ConditionCode::BadValue);
         ds.set_xfer_mech(mech);
-        if (scanner_ref scanner(ds); scanner) scanner->set_transfer_mechanism(mech);
+        if (scanner_hold scanner(ds); scanner) scanner->set_transfer_mechanism(mech);
         ds_log_info("set CapType::IXferMech = %s", k_mech_names[mech]);
         return Result::success();
     }
@@ -140,7 +140,7 @@ bool requested_switch(const TW_CAPABILITY& cap) {
 
 Result duplex_enabled(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(CAP_DUPLEXENABLED, msg);
-    scanner_ref scanner(ds);
+    scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_ex_duplex();
     if (msg == MSG_SET || msg == MSG_RESET) {

@@ -5,6 +5,7 @@
 
 #include <qarn_twain/kit.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,33 @@ private:
 };
 
 using bytes = std::vector<unsigned char>;
+
+// A capability request the application builds for an id: a one value, an enumeration (with its
+// current index) or a range (only its current value set).
+using request_fn = std::function<TW_CAPABILITY(TW_UINT16 id)>;
+template <class T>
+request_fn one(T value) {
+    return [value](TW_UINT16 id) {
+        return Capability::createOneValue(static_cast<CapType>(id), value, processMemory())
+            .release();
+    };
+}
+template <class T>
+request_fn enumeration(std::vector<T> items, TW_UINT32 current) {
+    return [items, current](TW_UINT16 id) {
+        return Capability::createEnumeration(static_cast<CapType>(id), items, current, 0,
+                                             processMemory())
+            .release();
+    };
+}
+template <class T>
+request_fn range(T current) {
+    return [current](TW_UINT16 id) {
+        return Capability::createRange(static_cast<CapType>(id), T{}, T{}, T{}, current, T{},
+                                       processMemory())
+            .release();
+    };
+}
 
 // One capability question and its answer: the return code, the condition code and the record
 // as it came back.
