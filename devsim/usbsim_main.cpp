@@ -46,7 +46,8 @@ void usage(FILE* out = stderr) {
         "       t86 settings: sheets, dpi, paper, width, height, colour, seed, variety,\n"
         "       vid, pid, serial, firmware, frames (raw|jpeg), frame-height, quality,\n"
         "       drop=SHEET, bad-frames=SHEET, corrupt=SHEET, upgrade (finish|stall|vanish),\n"
-        "       backup (works|fails)\n"
+        "       backup (works|fails), wrapping-header=SHEET,\n"
+        "       distortion (keyed|no-full-resolution|by-dpi)\n"
         "DIR defaults to $QARN_USBSIM_DIR. Models:");
     for (const auto& m : qarn::usbsim::models()) std::fprintf(out, " %s", m.model);
     std::fprintf(out,

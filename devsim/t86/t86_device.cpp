@@ -43,6 +43,11 @@ enum : uint32_t {
     cmd_set_value_7019 = 0x7019,
     cmd_get_value_701a = 0x701A,
     cmd_set_value_701e = 0x701E,
+    cmd_get_distortion_keyed = 0x7016,
+    cmd_set_distortion_keyed = 0x7017,
+    cmd_set_auto_flat = 18,
+    cmd_set_distortion = 65,
+    cmd_get_distortion = 66,
 };
 // Vendor requests of the numbered registers.
 constexpr uint8_t request_read_register = 99;
@@ -52,6 +57,9 @@ enum : uint32_t {
     state_stopped = 70,
     state_image_ready = 71,
     state_awake = 16,
+    state_calibrating = 198,
+    state_calibrated = 202,
+    distortion_no_value = 0x10000,
     unknown_command = 0xFFFF,
 };
 constexpr uint32_t word_colour = 1u << 5;
@@ -110,6 +118,13 @@ bool parse_t86_options(const settings& s, t86_options& out, std::string& error) 
             }
             o.upgrade_stalls = text == "stall";
             o.upgrade_vanishes = text == "vanish";
+        } else if (k == "distortion") {
+            if (text != "keyed" && text != "no-full-resolution" && text != "by-dpi") {
+                error = "distortion is 'keyed', 'no-full-resolution' or 'by-dpi'";
+                return false;
+            }
+            o.keyed_distortion = text != "by-dpi";
+            o.full_resolution_keys = text == "keyed";
         } else if (k == "backup") {
             if (text != "works" && text != "fails") {
                 error = "backup is 'works' or 'fails'";
@@ -117,13 +132,14 @@ bool parse_t86_options(const settings& s, t86_options& out, std::string& error) 
             }
             o.backup_fails = text == "fails";
         } else if (k == "sheets" || k == "variety" || k == "drop" || k == "bad-frames" ||
-                   k == "corrupt") {
+                   k == "corrupt" || k == "wrapping-header") {
             if (!number(1000000)) return false;
-            (k == "sheets"    ? o.sheets
-             : k == "variety" ? o.layout.variety
-             : k == "drop"    ? o.drop
-             : k == "corrupt" ? o.corrupt
-                              : o.bad_frames) = int(v);
+            (k == "sheets"       ? o.sheets
+             : k == "variety"    ? o.layout.variety
+             : k == "drop"       ? o.drop
+             : k == "corrupt"    ? o.corrupt
+             : k == "bad-frames" ? o.bad_frames
+                                 : o.wrapping_header) = int(v);
         } else if (k == "frame-height") {
             if (!number(4096) || v == 0) {
                 error = "bad value '" + text + "' for frame-height";
@@ -310,6 +326,25 @@ transfer_result t86_device::on_control(transfer_context& ctx, const setup_packet
     return device::on_control(ctx, s, out_data, in_data);
 }
 
+uint32_t t86_device::keyed_distortion(uint32_t key) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = keyed_distortion_.find(key);
+    return it == keyed_distortion_.end() ? 0u : it->second;
+}
+uint32_t t86_device::dpi_distortion(uint32_t dpi_code) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = dpi_distortion_.find(dpi_code);
+    return it == dpi_distortion_.end() ? 0u : it->second;
+}
+int t86_device::correction_requests() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return correction_requests_;
+}
+int t86_device::calibrations() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return calibrations_;
+}
+
 void t86_device::set_board_file(const std::string& path, const std::string& content) {
     update([&] { files_[path] = content; });
 }
@@ -377,7 +412,12 @@ void t86_device::queue_sheet(int sheet) {
     const int fh = options_.frame_height;
     const uint32_t frames = uint32_t((rows.rows + fh - 1) / fh);
     const uint32_t width = uint32_t(rows.cols);
-    records_.push_back(frame_record({0, 1, 0, frames, 0, width, uint32_t(fh), 1, 0, 0}));
+    if (sheet == options_.wrapping_header) {
+        // A geometry whose byte count wraps 32 bits to a small one (2^32 + 2^16).
+        records_.push_back(frame_record({0, 1, 0, 1, 0, 65536, 65537, 1, 0, 0}));
+    } else {
+        records_.push_back(frame_record({0, 1, 0, frames, 0, width, uint32_t(fh), 1, 0, 0}));
+    }
     std::vector<uint32_t> order(frames);
     std::iota(order.begin(), order.end(), 1u);
     std::mt19937 shuffle(options_.layout.seed + uint32_t(sheet));
@@ -420,6 +460,20 @@ void t86_device::queue_sheet(int sheet) {
 }
 
 void t86_device::answer_status() {
+    if (calibration_step_ == 1) {
+        // The calibration's progress text, then its end with the final text.
+        calibration_step_ = 2;
+        const std::string text = "calibrating";
+        reply(cmd_get_status, state_calibrating, uint32_t(text.size()));
+        return push(text.data(), text.size());
+    }
+    if (calibration_step_ == 2) {
+        calibration_step_ = 0;
+        ++calibrations_;
+        const std::string text = "calibration finished";
+        reply(cmd_get_status, state_calibrated, uint32_t(text.size()));
+        return push(text.data(), text.size());
+    }
     if (!scanning_) return reply(cmd_get_status, state_idle, 0);
     if (!records_.empty()) return reply(cmd_get_status, state_image_ready, 0);
     if (stop_requested_ || to_scan_ == 0 || loaded_ <= 0) {
@@ -447,6 +501,7 @@ void t86_device::answer_image() {
 // Correction images: the zipped dynamic ones are not kept by this board (status 1 in the
 // reply), the static ones are grey PNG images of a dark and a bright reference.
 void t86_device::answer_correction(uint32_t flags) {
+    ++correction_requests_;
     if (flags & (1u << 6)) return reply(cmd_get_correction_image, (flags & 0x4F) | 1u << 4, 0);
     const bool bright = (flags >> 3) & 1;
     // The sensor's width is a whole number of the product's table blocks.
@@ -579,12 +634,33 @@ void t86_device::handle_block(uint32_t command, uint32_t data, uint32_t length) 
         case cmd_set_value_701e:
             value_701e_ = data;
             return reply(command, 0, 0);
-        case 18:     // automatic flat-field
+        case cmd_set_auto_flat:
+            calibration_step_ = 1;
+            return;
+        case cmd_get_distortion_keyed:
+        case cmd_set_distortion_keyed: {
+            if (!options_.keyed_distortion) return reply(command, unknown_command, 0);
+            if (!options_.full_resolution_keys && (length & (1u << 4)))
+                return reply(command, distortion_no_value, 0);
+            if (command == cmd_set_distortion_keyed) {
+                keyed_distortion_[length] = data;
+                return reply(command, 0, 0);
+            }
+            auto it = keyed_distortion_.find(length);
+            return reply(command, it == keyed_distortion_.end() ? distortion_no_value : it->second,
+                         0);
+        }
+        case cmd_set_distortion:
+            dpi_distortion_[length] = data;
+            return;
+        case cmd_get_distortion: {
+            auto it = dpi_distortion_.find(length);
+            return reply(command, it == dpi_distortion_.end() ? 0 : it->second, 0);
+        }
         case 32:     // clear the scan counter
         case 39:     // sleep time
         case 42:     // device value
         case 52:     // device code
-        case 65:     // distortion value, old form
         case 72:     // apply the firmware
         case 73:     // sleep action
         case 778:    // sleep action 9

@@ -180,7 +180,8 @@ TEST(program, help_lists_the_settings_of_each_scanner_family) {
           "announce", "double-marked", "drain-unplug", "busy-stop"}},
         {"t86",
          {"frames (raw|jpeg)", "frame-height", "bad-frames", "corrupt",
-          "upgrade (finish|stall|vanish)", "backup (works|fails)"}},
+          "upgrade (finish|stall|vanish)", "backup (works|fails)", "wrapping-header",
+          "distortion (keyed|no-full-resolution|by-dpi)"}},
     };
     for (const auto& f : families) {
         SCOPED_TRACE(f.family);

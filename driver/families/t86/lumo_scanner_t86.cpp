@@ -48,6 +48,10 @@ constexpr size_t interrupt_packet = 64;
 constexpr uint64_t drain_limit_bytes = 64u << 20;
 // Failed key reads in a row before the loop waits longer between them.
 constexpr uint32_t key_backoff_ms = 100;
+// The keyed distortion reply when nothing is stored under the key.
+constexpr uint32_t distortion_no_value = 0x10000;
+// How long set_auto_flat waits for the USB thread to reach its wait.
+constexpr uint32_t auto_flat_wake_limit_ms = 1000;
 const char* const boot_time_file = "/mnt/flash-disk/veyro/startuptime.txt";
 const char* const device_model_file = "/mnt/flash-disk/veyro/devicemodel.txt";
 const char* const camera_params_file = "/mnt/flash-disk/veyro/cameraparam.json";
@@ -617,6 +621,7 @@ uint32_t lumo_scanner_t86::start_scan() {
     prepare_scan();
     writedown_device_configuration();
     set_timeout(1000);
+    read_start_distortion();
     {
         std::lock_guard<std::mutex> lock(io_lock_);
         usbcb block{cmd::START_SCAN, uint32_t(image_params_.scannum), 0};
@@ -630,6 +635,17 @@ uint32_t lumo_scanner_t86::start_scan() {
     driver_log(log_level::info, "----------Main start scan status : %s----------",
                description_of(r));
     return r;
+}
+
+void lumo_scanner_t86::read_start_distortion() {
+    float value = 0;
+    if (read_distortion_value(value) != 0) {
+        driver_log(log_level::critical,
+                   "Get distortion data failed(%.3f), No Distortion-Correct in this turn!",
+                   double(value));
+        value = 0;
+    }
+    distortion_value_ = double(value);
 }
 
 uint32_t lumo_scanner_t86::stop_scan() {
@@ -1500,11 +1516,85 @@ uint32_t lumo_scanner_t86::get_device_value_40(void* data, unsigned* length) {
     return r;
 }
 
-uint32_t lumo_scanner_t86::set_distortion_value(void*, unsigned*) {
-    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+uint32_t lumo_scanner_t86::distortion_key() const {
+    return device_dpi_code_ | is_color_scan_ << 2 | 1u << 3 | uint32_t(full_resolution_mode_) << 4;
 }
-uint32_t lumo_scanner_t86::get_distortion_value(void*, unsigned*) {
-    return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+
+uint32_t lumo_scanner_t86::keyed_distortion_exchange(uint32_t command, uint32_t data,
+                                                     uint32_t& value) {
+    uint32_t key = distortion_key();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        usbcb block{command, data, key};
+        const uint32_t r = exchange(block, true, true);
+        if (r != 0) return r;
+        if (block.u32_Data == zc::unknown) return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+        if (block.u32_Data != distortion_no_value) {
+            value = block.u32_Data;
+            return 0;
+        }
+        // Nothing stored under the full-resolution key: the one without it is asked once.
+        key &= ~(1u << 4);
+    }
+    return SCANNER_ERR_NO_DATA;
+}
+
+uint32_t lumo_scanner_t86::read_distortion_value(float& value) {
+    prepare_scan();
+    set_timeout(5000);
+    uint32_t bits = 0;
+    if (keyed_distortion_exchange(zc::GET_DISTORTION_KEYED, 0, bits) != 0) {
+        // Boards without values by key keep one per resolution.
+        std::lock_guard<std::mutex> lock(io_lock_);
+        usbcb block{cmd::GET_DISTORTION, 0, device_dpi_code_};
+        uint32_t r = write_block(block);
+        if (r != 0) {
+            driver_log(log_level::error,
+                       "Get devs distortion check value write_bulk failed: ret is %s.",
+                       description_of(r));
+            return r;
+        }
+        r = read_block(block);
+        if (r != 0) {
+            driver_log(log_level::error,
+                       "Get device distortion check val read_bulk failed: ret is %s.",
+                       description_of(r));
+            return r;
+        }
+        bits = block.u32_Data;
+    }
+    std::memcpy(&value, &bits, sizeof value);
+    driver_log(log_level::info,
+               "Get device distortion check val new dpi is: %d, protocol dpi is: %d, get "
+               "distortion check val is: %f",
+               int(resolution_), int(device_dpi_code_), double(value));
+    return 0;
+}
+
+uint32_t lumo_scanner_t86::set_distortion_value(void* data, unsigned* length) {
+    if (!data || !length || *length < sizeof(float)) return SCANNER_ERR_INVALID_PARAMETER;
+    float value = 0;
+    std::memcpy(&value, data, sizeof value);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    prepare_scan();
+    uint32_t echoed = 0;
+    if (keyed_distortion_exchange(zc::SET_DISTORTION_KEYED, bits, echoed) == 0) return 0;
+    driver_log(log_level::info,
+               "Set devs distortion check val dpi is: %d, config dpi is: %d, distortion check "
+               "val is: %f",
+               int(resolution_), int(device_dpi_code_), double(value));
+    set_timeout(5000);
+    usbcb block{cmd::SET_DISTORTION, bits, device_dpi_code_};
+    std::lock_guard<std::mutex> lock(io_lock_);
+    return write_block(block);
+}
+
+uint32_t lumo_scanner_t86::get_distortion_value(void* data, unsigned* length) {
+    if (!data || !length || *length < sizeof(float)) return SCANNER_ERR_INVALID_PARAMETER;
+    float value = 0;
+    const uint32_t r = read_distortion_value(value);
+    if (r == 0) std::memcpy(data, &value, sizeof value);
+    return r;
 }
 
 uint32_t lumo_scanner_t86::set_auto_flat(void* data, unsigned* length) {
@@ -1512,7 +1602,17 @@ uint32_t lumo_scanner_t86::set_auto_flat(void* data, unsigned* length) {
     int mode = 0;
     std::memcpy(&mode, data, sizeof mode);
     if (mode == 120) qarn::current_clock().sleep_ms(3000);
-    const uint32_t r = send_simple(cmd::SET_AUTO_FLAT, uint32_t(mode));
+    uint32_t r = send_simple(cmd::SET_AUTO_FLAT, uint32_t(mode));
+    if (r == 0) {
+        if (usb_event_.is_waiting(auto_flat_wake_limit_ms)) {
+            // The USB loop relays the calibration's texts; at its end (0xDE15) it fetches the
+            // static correction data the calibration made.
+            usb_event_.trigger();
+            qarn::current_clock().sleep_ms(300);
+        } else {
+            status_ = 0;
+        }
+    }
     driver_log(log_level::warning, "set_auto_flat ret: %s", name_of(r));
     return r;
 }

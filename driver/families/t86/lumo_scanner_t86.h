@@ -249,6 +249,15 @@ private:
     uint32_t read_device_text(uint32_t length, std::string& text);
     uint32_t send_simple(uint32_t command, uint32_t data);
     uint32_t get_correction_image(int index, uint32_t resolution, uint32_t side);
+    // The key of the distortion value of the scan prepared last: dpi code, colour, full
+    // resolution.
+    uint32_t distortion_key() const;
+    // 0x7016/0x7017 under the key, once more without the full-resolution bit when nothing is
+    // stored under it; `value` is the reply's data.
+    uint32_t keyed_distortion_exchange(uint32_t command, uint32_t data, uint32_t& value);
+    // The value by key, else the one of the resolution (command 66).
+    uint32_t read_distortion_value(float& value);
+    void read_start_distortion();
     uint32_t read_frame_bytes(uint8_t* target, uint64_t room, uint32_t count);
     uint32_t finish_image(const zynq_frame_info& end, bool double_fed);
     void wait_pending_decodes();

@@ -39,6 +39,9 @@ struct imgproc_t86 : imgproc {
     const cv::Mat& correction_image(int i) const { return correction_images_[i]; }
 
 private:
+    // Logs the first colour-cast entry of the scan's class that lacks one of its tables.
+    void report_missing_colour_cast_tables() const;
+
     int32_t selected_dpi_class_ = -1;
     int32_t selected_color_ = -1;
     uint32_t packet_width_ = 0;

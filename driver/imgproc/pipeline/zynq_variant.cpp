@@ -13,6 +13,8 @@
 #include "api/util/driver_log.h"
 #include "api/util/tiny_buffer.h"
 #include "imgproc/pipeline/imgproc_variants.h"
+#include "imgproc/pipeline_api.h"
+#include "imgproc/steps/geometry/rotation_resize.h"
 
 namespace qarn {
 
@@ -26,39 +28,90 @@ int dpi_class_of(float native) {
     return 1;
 }
 
-// The cubic through (0, 0), (50, 0), (205, 230), (255, 255), highest power first.
-std::vector<double> cubic_tone_curve() {
-    const double xs[3] = {50, 205, 255}, ys[3] = {0, 230, 255};
-    // Gaussian elimination with partial pivoting on x^3, x^2, x.
-    double m[3][4];
-    for (int j = 0; j < 3; ++j) {
-        m[j][0] = xs[j] * xs[j] * xs[j];
-        m[j][1] = xs[j] * xs[j];
-        m[j][2] = xs[j];
-        m[j][3] = ys[j];
-    }
-    for (int c = 0; c < 3; ++c) {
-        int pivot = c;
-        for (int r = c + 1; r < 3; ++r)
-            if (std::fabs(m[r][c]) > std::fabs(m[pivot][c])) pivot = r;
-        std::swap(m[c], m[pivot]);
-        for (int r = c + 1; r < 3; ++r) {
-            const double f = m[r][c] / m[c][c];
-            for (int k = c; k < 4; ++k) m[r][k] -= f * m[c][k];
-        }
-    }
-    double x[3];
-    for (int r = 2; r >= 0; --r) {
-        double v = m[r][3];
-        for (int k = r + 1; k < 3; ++k) v -= m[r][k] * x[k];
-        x[r] = v / m[r][r];
-    }
-    return {x[0], x[1], x[2], 0.0};
-}
-
 uint8_t clamp_byte(double v) { return uint8_t(std::min(255.0, std::max(0.0, v))); }
 
 }  // namespace
+
+std::vector<double> fit_polynomial(const std::vector<double>& xs, const std::vector<double>& ys) {
+    const size_t n = xs.size();
+    if (n == 0 || ys.size() != n) return {};
+    if (n == 1) return {ys[0]};
+    // Powers n-1 .. 1 of the other points' x against their y less the first point's.
+    const size_t m = n - 1;
+    std::vector<std::vector<double>> rows(m, std::vector<double>(m + 1));
+    for (size_t j = 0; j < m; ++j) {
+        for (size_t k = 0; k < m; ++k) rows[j][k] = std::pow(xs[j + 1], double(m - k));
+        rows[j][m] = ys[j + 1] - ys[0];
+    }
+    for (size_t c = 0; c < m; ++c) {
+        size_t pivot = c;
+        for (size_t r = c + 1; r < m; ++r)
+            if (std::fabs(rows[r][c]) > std::fabs(rows[pivot][c])) pivot = r;
+        std::swap(rows[c], rows[pivot]);
+        if (rows[c][c] == 0) return {};
+        for (size_t r = c + 1; r < m; ++r) {
+            const double f = rows[r][c] / rows[c][c];
+            for (size_t k = c; k <= m; ++k) rows[r][k] -= f * rows[c][k];
+        }
+    }
+    std::vector<double> out(n);
+    for (size_t r = m; r-- > 0;) {
+        double v = rows[r][m];
+        for (size_t k = r + 1; k < m; ++k) v -= rows[r][k] * out[k];
+        out[r] = v / rows[r][r];
+    }
+    out[m] = ys[0];
+    return out;
+}
+
+std::vector<uint8_t> zynq_cubic_tone_table() {
+    const std::vector<double> c = fit_polynomial({0, 50, 205, 255}, {0, 0, 230, 255});
+    std::vector<uint8_t> table(256);
+    for (int x = 0; x < 256; ++x) {
+        double v = 0;
+        for (double coefficient : c) v = v * x + coefficient;
+        table[size_t(x)] = clamp_byte(std::floor(v));
+    }
+    return table;
+}
+
+std::vector<uint8_t> piecewise_linear_lut(const std::vector<int>& xs, const std::vector<int>& ys) {
+    std::vector<uint8_t> table(256);
+    for (int i = 0; i < 256; ++i) table[size_t(i)] = uint8_t(i);
+    const size_t n = xs.size();
+    if (n < 2 || ys.size() != n) return table;
+    for (size_t i = 1; i < n; ++i)
+        if (xs[i] < xs[i - 1]) return table;
+    for (int k = 0; k < 256; ++k) {
+        double v;
+        if (k < xs[0]) {
+            v = double(k) * ys[0] / xs[0];
+        } else {
+            // The segment whose right end is the first control x above k, else the last one.
+            size_t right = 1;
+            while (right < n - 1 && xs[right] <= k) ++right;
+            const int x0 = xs[right - 1], x1 = xs[right];
+            v = x1 == x0 ? ys[right]
+                         : ys[right - 1] + double(k - x0) * (ys[right] - ys[right - 1]) / (x1 - x0);
+        }
+        table[size_t(k)] = clamp_byte(std::floor(v));
+    }
+    return table;
+}
+
+std::vector<uint8_t> zynq_piecewise_tone_table() {
+    return piecewise_linear_lut({0, 18, 26, 40, 59, 82, 109, 140, 173, 212, 233},
+                                {0, 10, 17, 28, 44, 72, 110, 159, 206, 245, 255});
+}
+
+int zynq_target_level(int target, int channel) {
+    // Red, green, blue: the device's level factors.
+    static const double factors[3] = {0.98606694, 1.00285101, 1.01145923};
+    if (channel < 0 || channel > 2) return 0;
+    for (int i = 0; i < 256; ++i)
+        if (std::fabs(i * factors[channel] - target) <= 1.0) return i;
+    return 0;  // no level matches: the target counts as missing
+}
 
 std::vector<uint8_t> gamma_lut_row(int dark, int bright, int low, int high, double gamma,
                                    int offset) {
@@ -145,6 +198,24 @@ uint32_t imgproc_t86::decode() {
     return 0;
 }
 
+void imgproc_t86::report_missing_colour_cast_tables() const {
+    // A colour scan whose entry of this class lacks a colour-cast table goes on uncorrected for
+    // the colour cast: the log says which one was lost.
+    for (const auto& e : correction_map_) {
+        const uint32_t flags = e.second.flags;
+        if (params_.pixtype != 2 || !((flags >> 6) & 1)) break;
+        if ((flags >> 3) & 1) continue;
+        const int klass = dpi_class_of(params_.resolution_native);
+        if (int(flags & 3) != klass) continue;
+        if (e.second.corrections[1].empty() || e.second.corrections[2].empty()) {
+            driver_log(log_level::error,
+                       "color cast correction data [%s] lost !!!!! dpi:%d  Back or front:",
+                       (flags >> 2) & 1 ? "front" : "back", klass);
+            break;
+        }
+    }
+}
+
 uint32_t imgproc_t86::load_correction(void*, uint32_t*, int position) {
     if (correction_map_.empty()) return 0;
     for (cv::Mat& image : images_) {
@@ -154,6 +225,7 @@ uint32_t imgproc_t86::load_correction(void*, uint32_t*, int position) {
                                                       : correction_images_[2];
         apply_column_luts(image, table);
     }
+    report_missing_colour_cast_tables();
     dump_step("correction_image", position);
     return 0;
 }
@@ -177,10 +249,26 @@ uint32_t imgproc_t86::stretch_height(void*, uint32_t*, int position) {
     return 0;
 }
 
-uint32_t imgproc_t86::center_cut(void*, uint32_t*, int) {
+uint32_t imgproc_t86::center_cut(void*, uint32_t*, int position) {
     if (images_.empty()) return SCANNER_ERR_NO_DATA;
-    // Linked frames are cut by the image centre cut, which this build does not have yet: the
-    // image goes on whole.
+    if (packet_link_flag_ != 1) return 0;
+    // A linked packet holds two sheets, one above the other: cut it at the gap between them.
+    std::vector<cv::Mat> taken;
+    taken.swap(images_);
+    const std::vector<image_part> parts = image_center_cut(taken[0]);
+    if (parts.empty()) {
+        driver_log(log_level::critical, "ImageCenterCut algorithm cuts image count is NULL.");
+    } else {
+        for (size_t i = 0; i < parts.size(); ++i) {
+            images_.push_back(parts[i].image.clone());
+            if (parts.size() != 2)
+                driver_log(log_level::critical,
+                           "ImageCenterCut algorithm cuts image count is %d, page is %d, error "
+                           "code is %d",
+                           int(parts.size()), int(i), int(parts[i].status));
+        }
+    }
+    dump_step("split_up_down_image", position);
     return 0;
 }
 
@@ -207,19 +295,38 @@ uint32_t imgproc_t86::correct_pair(cv::Mat& out, cv::Mat& first, cv::Mat& second
     cv::minMaxLoc(a, &low_value);
     const int low = int(low_value);
     const int high = int(zynq_max_brightness_ ? zynq_max_brightness_ : 235);
-    const double gamma = zynq_gamma_ >= 1.0f ? zynq_gamma_ : 2.0;
-    std::vector<uint8_t> table(n * 256);
-    const std::vector<double> cubic = cubic_tone_curve();
-    for (size_t i = 0; i < n; ++i) {
-        const std::vector<uint8_t> row = gamma_lut_row(
-            a.at<uint8_t>(0, int(i)), b.at<uint8_t>(0, int(i)), low, high, gamma, lookup_offset_);
-        for (size_t j = 0; j < 256; ++j) {
-            const double x = row[j];
-            const double v = ((cubic[0] * x + cubic[1]) * x + cubic[2]) * x + cubic[3];
-            table[i * 256 + j] = clamp_byte(std::floor(v));
+    // T96: each channel's target becomes the first level of its channel table near it. With all
+    // three and the channel switch on, each column rises to its channel's target.
+    const auto* target = static_cast<const imgproc_target_block*>(target_block);
+    int column_high[3] = {high, high, high};  // blue, green, red: the column index mod 3
+    bool with_targets = false;
+    if (t96 && target) {
+        const int red = zynq_target_level(target->red, 0);
+        const int green = zynq_target_level(target->green, 1);
+        const int blue = zynq_target_level(target->blue, 2);
+        with_targets = red > 0 && green > 0 && blue > 0 && target->channel_targets != 0;
+        if (with_targets) {
+            column_high[0] = blue;
+            column_high[1] = green;
+            column_high[2] = red;
         }
     }
-    (void)target_block;
+    const double gamma = with_targets          ? double(lookup_gamma_)
+                         : zynq_gamma_ >= 1.0f ? zynq_gamma_
+                                               : 2.0;
+    std::vector<uint8_t> table(n * 256);
+    const std::vector<uint8_t> cubic = zynq_cubic_tone_table();
+    std::vector<uint8_t> curve = cubic;
+    if (with_targets && target->tone_curve) {
+        const std::vector<uint8_t> piecewise = zynq_piecewise_tone_table();
+        for (uint8_t& v : curve) v = piecewise[v];
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const std::vector<uint8_t> row =
+            gamma_lut_row(a.at<uint8_t>(0, int(i)), b.at<uint8_t>(0, int(i)), low,
+                          column_high[i % 3], gamma, lookup_offset_);
+        for (size_t j = 0; j < 256; ++j) table[i * 256 + j] = curve[row[j]];
+    }
     if (!transpose_lut_blocks(table, n, block)) return SCANNER_ERR_DATA_DAMAGED;
     out = cv::Mat(int(table.size() / 256 / block), 256, CV_8UC(int(block))).clone();
     std::memcpy(out.data, table.data(), table.size());

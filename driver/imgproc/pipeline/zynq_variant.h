@@ -14,6 +14,20 @@ namespace qarn {
 std::vector<uint8_t> gamma_lut_row(int dark, int bright, int low, int high, double gamma,
                                    int offset);
 
+// The polynomial through the points (the first at x = 0), highest power first, the first
+// point's y last; empty when the points do not fix one.
+std::vector<double> fit_polynomial(const std::vector<double>& xs, const std::vector<double>& ys);
+// A 256-entry table through the control points, linear between them and past the last one;
+// the identity when the lists differ in length or the x values fall somewhere.
+std::vector<uint8_t> piecewise_linear_lut(const std::vector<int>& xs, const std::vector<int>& ys);
+// The tone curves of the correction tables: the cubic through (0, 0), (50, 0), (205, 230),
+// (255, 255), and the piecewise curve of the target method.
+std::vector<uint8_t> zynq_cubic_tone_table();
+std::vector<uint8_t> zynq_piecewise_tone_table();
+// The first level whose value in the channel's table (0 red, 1 green, 2 blue) lies within 1 of
+// `target`; 0 when none does.
+int zynq_target_level(int target, int channel);
+
 // Transposes each band of `block` rows of a (rows x 256) one-byte table in place to
 // (256 x block); false, and the table unchanged, when the rows are not a multiple of `block`.
 bool transpose_lut_blocks(std::vector<uint8_t>& table, size_t rows, size_t block);

@@ -28,14 +28,17 @@ struct t86_options {
     std::string firmware = "T86D240325";    // 10 characters
     int sheets = 3;
     sheet_layout layout;
-    bool jpeg = false;              // frames as grey JPEGs instead of raw rows
-    int frame_height = 64;          // rows per frame
-    int quality = 95;               // JPEG quality
-    int drop = 0;                   // the end record of sheet K asks to drop the image
-    int bad_frames = 0;             // sheet K also sends frames at index 0 and past the total
-    int corrupt = 0;                // one JPEG frame of sheet K is not a JPEG
-    bool upgrade_stalls = false;    // the upgrade's progress never reaches "finished"
-    bool upgrade_vanishes = false;  // the device leaves with the package, unanswered
+    bool jpeg = false;                 // frames as grey JPEGs instead of raw rows
+    int frame_height = 64;             // rows per frame
+    int quality = 95;                  // JPEG quality
+    int drop = 0;                      // the end record of sheet K asks to drop the image
+    int bad_frames = 0;                // sheet K also sends frames at index 0 and past the total
+    int corrupt = 0;                   // one JPEG frame of sheet K is not a JPEG
+    int wrapping_header = 0;           // the header of sheet K has a size that wraps 32 bits
+    bool upgrade_stalls = false;       // the upgrade's progress never reaches "finished"
+    bool upgrade_vanishes = false;     // the device leaves with the package, unanswered
+    bool keyed_distortion = true;      // 0x7016/0x7017 known (else only 65/66 by dpi code)
+    bool full_resolution_keys = true;  // keys with the full-resolution bit are kept
     uint32_t reference_color = 0x01F0F5FA;  // flag bit 24, B, G, R
     bool backup_fails = false;              // a backup answers 3 (failed)
     // The system information (512/513) and the device log (80).
@@ -45,7 +48,8 @@ struct t86_options {
 
 // Reads the device settings: vid, pid, serial, firmware, sheets, dpi, paper, width, height,
 // colour, seed, variety, frames (raw or jpeg), frame-height, quality, drop=K, bad-frames=K,
-// corrupt=K, upgrade (finish, stall or vanish), backup (works or fails).
+// corrupt=K, wrapping-header=K, upgrade (finish, stall or vanish), backup (works or fails),
+// distortion (keyed, no-full-resolution or by-dpi).
 bool parse_t86_options(const settings& s, t86_options& out, std::string& error);
 
 // The rows the board sends for a side: two rows of sensor lead-in, then per row the blue, red
@@ -77,8 +81,12 @@ public:
     uint32_t device_value(uint32_t command) const;  // what 0x7019 or 0x701E last set
     uint32_t device_register(uint16_t reg) const;
     void set_device_register(uint16_t reg, uint32_t value);
-    int backups() const;     // 772 received
-    int recoveries() const;  // 773 received
+    uint32_t keyed_distortion(uint32_t key) const;     // stored by 0x7017
+    uint32_t dpi_distortion(uint32_t dpi_code) const;  // stored by 65
+    int correction_requests() const;                   // 71 received
+    int calibrations() const;                          // automatic flat-fields finished
+    int backups() const;                               // 772 received
+    int recoveries() const;                            // 773 received
 
 protected:
     transfer_result on_bulk_out(transfer_context& ctx, uint8_t endpoint, const uint8_t* data,
@@ -128,6 +136,11 @@ private:
     uint32_t value_701e_ = 0;
     std::map<uint16_t, uint32_t> registers_;
     int backups_ = 0;
+    std::map<uint32_t, uint32_t> keyed_distortion_;
+    std::map<uint32_t, uint32_t> dpi_distortion_;
+    int correction_requests_ = 0;
+    int calibration_step_ = 0;  // 1: progress text next, 2: the end next
+    int calibrations_ = 0;
     int recoveries_ = 0;
     std::mutex unplug_mutex_;
     std::condition_variable unplug_cv_;

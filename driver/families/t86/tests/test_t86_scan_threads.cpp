@@ -3,7 +3,9 @@
 // generated sides; frames outside the reserved ones and dropped images change nothing; key
 // packets become key events; the first-boot time survives later opens; the correction data
 // of all six resolution and side pairs is fetched at open; a reference colour is sent clamped;
-// the board's system information, log, files, upgrade package, backup, values and registers.
+// the board's system information, log, files, upgrade package, backup, values and registers;
+// distortion values by key, the automatic flat-field, a header whose size wraps 32 bits, a key
+// loop whose reads fail, and the automatic restart.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -23,9 +25,12 @@
 #include <vector>
 
 #include "QarnScannerQd.h"
+#include "api/manager/lumo_scanner_mgr.h"
+#include "api/util/clock.h"
 #include "api/util/config_files.h"
 #include "families/t86/lumo_scanner_t86.h"
 #include "test_support/family_capture.h"
+#include "test_support/log_capture.h"
 #include "test_support/scanned_images.h"
 #include "test_support/test_clock.h"
 #include "usbsim/server.h"
@@ -43,6 +48,7 @@ const char* const kBootFile = "/mnt/flash-disk/veyro/startuptime.txt";
 struct key_events {
     std::mutex lock;
     std::vector<unsigned> keys;
+    std::vector<unsigned> texts;  // the status of each status text
     static key_events& get() {
         static key_events k;
         return k;
@@ -54,13 +60,23 @@ struct key_events {
             std::lock_guard<std::mutex> g(get().lock);
             get().keys.push_back(*value);
         }
+        if (code == LUMO_EVENT_STATUS_TEXT && value) {
+            std::lock_guard<std::mutex> g(get().lock);
+            get().texts.push_back(*value);
+        }
         return 0;
+    }
+    std::vector<unsigned> status_texts() {
+        std::lock_guard<std::mutex> g(lock);
+        return texts;
     }
     std::vector<unsigned> taken() {
         std::lock_guard<std::mutex> g(lock);
         return keys;
     }
 };
+
+lumo_scanner_t86* made_by_test_factory();
 
 // A simulated ZYNQ board with A6 sheets whose planar rows fill whole frames, served while
 // the test runs and opened through the exports with the settings a user makes.
@@ -95,6 +111,7 @@ protected:
         ASSERT_EQ(lumo_scanner_open(&h_, kName, false, nullptr, nullptr, nullptr, nullptr), 0);
         ASSERT_NE(h_, nullptr);
         family_ = dynamic_cast<lumo_scanner_t86*>(capture_.last());
+        if (!family_) family_ = made_by_test_factory();
         ASSERT_NE(family_, nullptr);
         EXPECT_TRUE(accepted(set_text("paper", "A6")));
         EXPECT_TRUE(accepted(set_text("page", "双面")));
@@ -565,6 +582,207 @@ TEST_F(T86Scan, DeviceValuesAndRegistersReachTheBoard) {
     uint32_t reg = 0;
     EXPECT_EQ(family_->read_device_register(9, reg), 0u);
     EXPECT_EQ(reg, 0x01020304u);
+}
+
+TEST_F(T86Scan, DistortionValuesAreKeptByKeyOrElseByResolution) {
+    const struct {
+        const char* store;
+        bool keyed, full_resolution_keys;
+    } cases[] = {
+        {"keyed", true, true},
+        {"no-full-resolution", true, false},
+        {"by-dpi", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.store);
+        qarn::usbsim::t86_options o;
+        o.keyed_distortion = c.keyed;
+        o.full_resolution_keys = c.full_resolution_keys;
+        open(o);
+        // The key is that of the scan prepared last. The default, quality first, scans in full
+        // resolution: the key has bit 4.
+        {
+            clock_mode clock(test_clock::skipping);
+            ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+            int end = 0;
+            read_all_images(h_, end);
+        }
+        float value = 1.25f;
+        unsigned length = sizeof value;
+        ASSERT_EQ(family_->set_distortion_value(&value, &length), 0u);
+        EXPECT_TRUE(family_->full_resolution_mode());
+        const uint32_t dpi_code = family_->device_dpi_code();
+        const uint32_t key = dpi_code | 1u << 2 | 1u << 3 | 1u << 4;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        EXPECT_EQ(device_->keyed_distortion(key), c.keyed && c.full_resolution_keys ? bits : 0u);
+        EXPECT_EQ(device_->keyed_distortion(key & ~16u),
+                  c.keyed && !c.full_resolution_keys ? bits : 0u);
+        EXPECT_EQ(device_->dpi_distortion(dpi_code), c.keyed ? 0u : bits);
+        float back = 0;
+        ASSERT_EQ(family_->get_distortion_value(&back, &length), 0u);
+        EXPECT_EQ(back, 1.25f);
+        // Every start reads the value of its scan.
+        device_->command({"load", "1"});
+        {
+            clock_mode clock(test_clock::skipping);
+            qarn::test::log_capture log;
+            ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+            int end = 0;
+            read_all_images(h_, end);
+            EXPECT_TRUE(log.contains("get distortion check val is: 1.250000"));
+        }
+        close();
+        lumo_scanner_uninitialize();
+        initialized_ = false;
+        server_.reset();
+    }
+}
+
+TEST_F(T86Scan, TheAutomaticFlatFieldWakesTheUsbLoopWhichFetchesTheNewCorrectionData) {
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t86_options o;
+    open(o);
+    const int before = device_->correction_requests();
+    qarn::test::log_capture log;
+    int mode = 1;
+    unsigned length = sizeof mode;
+    ASSERT_EQ(family_->set_auto_flat(&mode, &length), 0u);
+    EXPECT_TRUE(log.wait_for("USB thread exit", 10000));
+    EXPECT_EQ(device_->calibrations(), 1);
+    EXPECT_EQ(device_->correction_requests(), before + 12);  // the six static pairs
+    EXPECT_TRUE(eventually([] { return key_events::get().status_texts().size() >= 2; }));
+    const std::vector<unsigned> texts = key_events::get().status_texts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[texts.size() - 2], 0xDE16u);
+    EXPECT_EQ(texts.back(), unsigned(SCANNER_ERR_DEVICE_AUTO_FAIL_OVER));
+    EXPECT_EQ(family_->correction_entries().size(), 6u);
+}
+
+TEST_F(T86Scan, AHeaderWhoseSizeWraps32BitsIsRefused) {
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t86_options o;
+    o.sheets = 3;
+    o.wrapping_header = 2;
+    open(o);
+    qarn::test::log_capture log;
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    int end = 0;
+    expect_sides(read_all_images(h_, end), duplex(1), 0.0);
+    // No buffer of the wrapped size was made for it.
+    EXPECT_TRUE(log.contains(log_level::critical, "data is NULL"));
+}
+
+// The family with the core's automatic restart made by hand (this family does not wait for
+// paper itself).
+struct restartable_t86 : lumo_scanner_t86 {
+    using lumo_scanner_t86::lumo_scanner_t86;
+    uint32_t restart_scan() {
+        auto_scan_restarted_ = 1;
+        const uint32_t r = start_scan();
+        auto_scan_restarted_ = 0;
+        return r;
+    }
+    size_t finished() { return final_images_.count(); }
+    uint32_t wakeups() const { return usb_wakeups_; }
+};
+
+std::atomic<restartable_t86*> g_restartable{nullptr};
+
+lumo_scanner_t86* made_by_test_factory() { return g_restartable; }
+
+lumo_scanner* restartable_factory(qarn::devices::family kind, const char* name, uint32_t code,
+                                  qarn::usb::usb_io* io) {
+    if (kind != qarn::devices::family::t86) return make_family_scanner(kind, name, code, io);
+    auto* made = new restartable_t86(name, io, code);
+    g_restartable = made;
+    return made;
+}
+
+TEST_F(T86Scan, AnAutomaticRestartKeepsTheFinishedImagesAndLeavesTheUsbThreadAlone) {
+    clock_mode clock(test_clock::skipping);
+    const scanner_factory previous = set_scanner_factory(&restartable_factory);
+    qarn::usbsim::t86_options o;
+    o.sheets = 1;
+    plug(o);
+    open_again();
+    restartable_t86* s = g_restartable;
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    ASSERT_TRUE(eventually([&] { return s->finished() >= 2 && device_->sheets_fed() == 1; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the USB pass ends
+    const size_t kept = s->finished();  // the two sides and the end of the scan
+    const uint32_t wakeups = s->wakeups();
+    EXPECT_EQ(s->restart_scan(), 0u);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(s->wakeups(), wakeups);
+    EXPECT_EQ(s->finished(), kept);
+    // A start of its own drops what the scan before left and wakes the USB thread.
+    EXPECT_EQ(s->start_scan(), 0u);
+    EXPECT_EQ(s->finished(), 0u);
+    EXPECT_TRUE(eventually([&] { return s->wakeups() != wakeups; }));
+    close();
+    set_scanner_factory(previous);
+    g_restartable = nullptr;
+}
+
+// The steady clock, counting the sleeps of one length.
+class counting_clock : public qarn::driver_clock {
+public:
+    explicit counting_clock(uint64_t counted) : counted_(counted) {}
+    uint64_t now_ms() override { return steady_.now_ms(); }
+    void sleep_ms(uint64_t ms) override {
+        if (ms == counted_) ++count_;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    bool wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint64_t ms,
+                  const std::function<bool()>& done) override {
+        return cv.wait_for(lock, std::chrono::milliseconds(ms), done);
+    }
+    int count() const { return count_; }
+
+private:
+    struct steady : qarn::driver_clock {
+        uint64_t now_ms() override {
+            return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::steady_clock::now().time_since_epoch())
+                                .count());
+        }
+        void sleep_ms(uint64_t) override {}
+        bool wait_for(std::condition_variable&, std::unique_lock<std::mutex>&, uint64_t,
+                      const std::function<bool()>&) override {
+            return false;
+        }
+    } steady_;
+    const uint64_t counted_;
+    std::atomic<int> count_{0};
+};
+
+TEST_F(T86Scan, TheKeyLoopWaitsBetweenFailedReads) {
+    qarn::usbsim::t86_options o;
+    open(o);
+    // The loop's clock: it waits 100 ms after each failed read instead of spinning.
+    static const auto clock = std::make_shared<counting_clock>(100);
+    const auto previous = qarn::set_clock(clock);
+    ASSERT_EQ(family_->start_monitor_as_service(), 0);
+    // Every read of the interrupt pipe fails at once.
+    qarn::usbsim::fault broken;
+    broken.kind = qarn::usbsim::fault_kind::error;
+    broken.endpoint = 0x83;
+    broken.count = 0;
+    device_->inject(broken);
+    const auto begin = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const int waits = clock->count();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                             std::chrono::steady_clock::now() - begin)
+                             .count();
+    EXPECT_GE(waits, 2);
+    EXPECT_LE(waits, elapsed / 100 + 2);
+
+    device_->clear_faults();
+    close();
+    qarn::set_clock(previous);
 }
 
 }  // namespace

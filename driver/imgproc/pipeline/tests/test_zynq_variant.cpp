@@ -2,6 +2,7 @@
 // column tables, and the lookup-table data of a reference pair.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <opencv2/core.hpp>
@@ -10,6 +11,8 @@
 #include "api/util/tiny_buffer.h"
 #include "imgproc/pipeline/imgproc_variants.h"
 #include "imgproc/pipeline/zynq_variant.h"
+#include "imgproc/pipeline_api.h"
+#include "test_support/log_capture.h"
 
 using namespace qarn;
 
@@ -199,6 +202,166 @@ TEST(ZynqVariant, ColumnTablesApplyPerColumn) {
     cv::Mat wide(1, 5, CV_8UC1, cv::Scalar(9));
     apply_column_luts(wide, table);  // more columns than tables: left alone
     EXPECT_EQ(wide.at<uint8_t>(0, 4), 9);
+}
+
+TEST(ZynqVariant, TheToneCurvesPassThroughTheirPoints) {
+    const std::vector<double> xs = {0, 50, 205, 255}, ys = {0, 0, 230, 255};
+    const std::vector<double> c = fit_polynomial(xs, ys);
+    ASSERT_EQ(c.size(), 4u);
+    for (size_t j = 0; j < xs.size(); ++j) {
+        const double x = xs[j];
+        EXPECT_NEAR(((c[0] * x + c[1]) * x + c[2]) * x + c[3], ys[j], 1e-9) << x;
+    }
+    const std::vector<uint8_t> cubic = zynq_cubic_tone_table();
+    EXPECT_EQ(cubic[20], 0);
+    EXPECT_GE(cubic[255], 254);  // the integer part of a value a hair below 255
+
+    const std::vector<uint8_t> piecewise = zynq_piecewise_tone_table();
+    const int points[][2] = {{0, 0},     {9, 5},     {18, 10},   {26, 17},   {40, 28},
+                             {59, 44},   {82, 72},   {109, 110}, {140, 159}, {173, 206},
+                             {212, 245}, {233, 255}, {255, 255}};
+    for (const auto& pt : points) EXPECT_EQ(piecewise[size_t(pt[0])], pt[1]) << pt[0];
+    for (size_t i = 1; i < 256; ++i) EXPECT_GE(piecewise[i], piecewise[i - 1]) << i;
+    // Control points that fall somewhere give the identity.
+    const std::vector<uint8_t> identity = piecewise_linear_lut({0, 100, 50}, {0, 50, 100});
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(identity[size_t(i)], i);
+}
+
+TEST(ZynqVariant, ATargetBecomesTheFirstLevelOfItsChannelTableNearIt) {
+    const int cases[][3] = {
+        {240, 0, 243}, {200, 1, 199}, {180, 2, 177},
+        {255, 1, 254}, {255, 2, 252}, {255, 0, 0},  // red never reaches 255: no level
+        {0, 1, 0},
+    };
+    for (const auto& c : cases) EXPECT_EQ(zynq_target_level(c[0], c[1]), c[2]) << c[0];
+}
+
+// Entry `level` of column `column` in the first band of a pair's tables.
+int table_entry(const cv::Mat& out, int block, int column, int level) {
+    return out.data[size_t(level) * size_t(block) + size_t(column)];
+}
+
+TEST(ZynqVariant, T96ColumnsRiseToTheirChannelsTargetsWhenTheyAreOn) {
+    const int block = 408;
+    const std::vector<uint8_t> cubic = zynq_cubic_tone_table();
+    const std::vector<uint8_t> piecewise = zynq_piecewise_tone_table();
+    const struct {
+        const char* name;
+        product_type type;
+        int red, green, blue;
+        uint8_t tone, channels;
+        bool targets;  // the columns rise to blue, green, red
+        bool tone_curve;
+    } cases[] = {
+        {"targets and tone curve", product_type::T96, 240, 200, 180, 1, 1, true, true},
+        {"targets alone", product_type::T96, 240, 200, 180, 0, 1, true, false},
+        {"channel switch off", product_type::T96, 240, 200, 180, 1, 0, false, false},
+        {"a target without a level", product_type::T96, 255, 200, 180, 1, 1, false, false},
+        {"a missing target", product_type::T96, 240, 0, 180, 1, 1, false, false},
+        {"not a T96", product_type::T86, 240, 200, 180, 1, 1, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = zynq(c.type);
+        const int width = c.type == product_type::T96 ? block : 432;
+        cv::Mat dark(2, width, CV_8UC1, cv::Scalar(20));
+        cv::Mat bright(2, width, CV_8UC1, cv::Scalar(230));
+        imgproc_target_block target;
+        target.red = c.red;
+        target.green = c.green;
+        target.blue = c.blue;
+        target.tone_curve = c.tone;
+        target.channel_targets = c.channels;
+        cv::Mat out;
+        ASSERT_EQ(p->correct_pair(out, dark, bright, &target), 0u);
+        // Column i takes the target of channel i mod 3 (blue, green, red) and the lookup gamma
+        // of the T96; otherwise every column rises to 235 with the default gamma 2.
+        const int highs[3] = {zynq_target_level(c.blue, 2), zynq_target_level(c.green, 1),
+                              zynq_target_level(c.red, 0)};
+        for (int column = 0; column < 3; ++column) {
+            const std::vector<uint8_t> row =
+                c.targets
+                    ? gamma_lut_row(20, 230, 20, highs[column], 1.7, 5)
+                    : gamma_lut_row(20, 230, 20, 235, 2.0, c.type == product_type::T96 ? 5 : 8);
+            for (int level = 0; level < 256; ++level) {
+                int expected = cubic[row[size_t(level)]];
+                if (c.tone_curve) expected = piecewise[size_t(expected)];
+                ASSERT_EQ(table_entry(out, width, column, level), expected)
+                    << "column " << column << " level " << level;
+            }
+        }
+    }
+}
+
+TEST(ZynqVariant, ALinkedPacketIsCutAtTheGapBetweenItsSheets) {
+    const struct {
+        uint32_t link;
+        bool gap;
+        size_t images;
+    } cases[] = {{1, true, 2}, {1, false, 1}, {0, true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.link) + (c.gap ? " gap" : " plain"));
+        auto p = zynq();
+        p->set_params(params(200, 1, false), settings_with_channels(1), 128);
+        auto b = packet(400, 802, 1);
+        uint64_t length = b->size();
+        uint8_t* data = b->data(0, &length);
+        std::memset(data, 220, length);
+        if (c.gap) std::memset(data + size_t(2 + 392) * 400, 5, 24 * 400);
+        b->set_link_flag(c.link);
+        ASSERT_EQ(p->load_buffer(*b), 0u);
+        qarn::test::log_capture log;
+        EXPECT_EQ(p->center_cut(nullptr, nullptr, 0), 0u);
+        ASSERT_EQ(p->images().size(), c.images);
+        int rows = 0;
+        for (const cv::Mat& m : p->images()) rows += m.rows;
+        EXPECT_EQ(rows, 800);
+        if (c.images == 2) {
+            EXPECT_GT(p->images()[0].rows, 392);
+        }
+        // A linked packet without a gap goes on whole, reported.
+        EXPECT_EQ(log.contains(log_level::critical, "cuts image count is 1"), c.link && !c.gap);
+    }
+    auto p = zynq();
+    EXPECT_EQ(p->center_cut(nullptr, nullptr, 0), uint32_t(SCANNER_ERR_NO_DATA));
+}
+
+TEST(ZynqVariant, AColourCastEntryWithoutItsTablesIsReported) {
+    const cv::Mat table(1, 256, CV_8UC1, cv::Scalar(0));
+    const struct {
+        const char* name;
+        uint32_t flags;
+        int pixtype;
+        bool complete;
+        bool reported;
+    } cases[] = {
+        {"front entry lacking a table", 1 | 4 | 64, 2, false, true},
+        {"complete entry", 1 | 4 | 64, 2, true, false},
+        {"another class", 2 | 4 | 64, 2, false, false},
+        {"kind bit set", 1 | 4 | 8 | 64, 2, false, false},
+        {"no colour-cast tables", 1 | 4, 2, false, false},
+        {"grey scan", 1 | 4 | 64, 1, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pipeline_option_entry e;
+        e.flags = c.flags;
+        e.corrections[0] = table;
+        e.corrections[1] = table;
+        if (c.complete) e.corrections[2] = table;
+        pipeline_option_map map;
+        map[0] = e;
+        auto p = zynq();
+        p->set_correction_map(map);
+        p->set_params(params(200, c.pixtype, false), settings_with_channels(3), 128);
+        auto b = packet(3 * 8, 6, 1);
+        ASSERT_EQ(p->load_buffer(*b), 0u);
+        p->decode();
+        qarn::test::log_capture log;
+        EXPECT_EQ(p->load_correction(nullptr, nullptr, 0), 0u);
+        EXPECT_EQ(log.contains(log_level::error, "color cast correction data [front] lost"),
+                  c.reported);
+    }
 }
 
 }  // namespace
