@@ -91,6 +91,10 @@ LAYERS = {
     # The TWAIN client bridge: the TWAIN kit and the manager's messages through the message
     # layer; the images it hands out are the base library's.
     "twainbridge": ["platform/twain", "platform/winmsg", "imgfmt", "base", "log", "lang"],
+    # The OCR host program over the kit's interface, and the kit's stand-in over the base library.
+    "ocrhost/kit/include": [],
+    "ocrhost/kit": ["ocrhost/kit/include", "base"],
+    "ocrhost": ["ocrhost/kit/include"],
     # Benchmarks measure any layer.
     "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr"],
     # Helpers shared by the tests of several driver folders (the fake family over the scanner

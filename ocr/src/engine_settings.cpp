@@ -1,6 +1,7 @@
 #include "engine_settings.h"
 
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "QarnBase.h"
@@ -25,13 +26,48 @@ std::string registry_value(const char* key) {
     return value.data();
 }
 
+std::string with_slashes(std::string path) {
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+// The folder of this library, ending with "/".
+std::string library_folder() {
+    char module[4096];
+    char folder[4096];
+    if (LumoBase_GetModuleName(reinterpret_cast<const void*>(&library_folder), module,
+                               sizeof module) != LUMO_OK ||
+        LumoBase_GetFilePath(module, folder, sizeof folder) != LUMO_OK)
+        return "./";
+    return folder;
+}
+
 }  // namespace
+
+std::string host_program_path() {
+    const std::string path = registry_value("OcrHostPath");
+    return path.empty() ? library_folder() + "OcrHost/OcrHost" : with_slashes(path);
+}
+
+std::string pellam_library_path() {
+    const std::string path = registry_value("PellamPath");
+    return path.empty() ? library_folder() + "pellanOCRdetect.so" : with_slashes(path);
+}
+
+int host_idle_seconds() {
+    const std::string text = registry_value("OcrHostIdleSeconds");
+    char* end = nullptr;
+    const long seconds = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || seconds <= 0 || seconds > 86400)
+        return default_host_idle_seconds;
+    return int(seconds);
+}
 
 std::string tessdata_folder() {
     std::string folder = registry_value("TessdataPath");
     if (folder.empty()) return default_tessdata_folder;
-    for (char& c : folder)
-        if (c == '\\') c = '/';
+    folder = with_slashes(folder);
     if (folder.back() != '/') folder += '/';
     return folder;
 }

@@ -1,6 +1,7 @@
-// Where the Tesseract engine finds its data and which languages it reads text in: values of the
-// registry stand-in (section "Software\TERVANAScan"), with Debian's data folder and a language
-// choice by the ANSI code page when they are absent.
+// Where the engines are and how they run: values of the registry stand-in (section
+// "Software\TERVANAScan"). The Tesseract data folder and text languages default to Debian's data
+// folder and a choice by the ANSI code page; the two closed engines' files to places beside this
+// library.
 #pragma once
 
 #include <string>
@@ -15,6 +16,18 @@ std::string tessdata_folder();
 
 // The text languages ("TesseractLanguages"), e.g. "chi_sim+eng".
 std::string text_languages();
+
+// The host program of the vendor's engine ("OcrHostPath"), by default
+// "<library folder>OcrHost/OcrHost".
+std::string host_program_path();
+
+// The Pellam SDK library ("PellamPath"), by default "<library folder>pellanOCRdetect.so".
+std::string pellam_library_path();
+
+// How long a host may stay silent before it is told to stop and then ended
+// ("OcrHostIdleSeconds", whole seconds above 0; default 120).
+constexpr int default_host_idle_seconds = 120;
+int host_idle_seconds();
 
 // The default languages of a code page: 936 "chi_sim+eng", 950 "chi_tra+eng", 1258 "vie+eng",
 // else "eng".

@@ -4,12 +4,16 @@
 #include <new>
 
 #include "QarnImgProc.h"
+#include "ocr_pellam.h"
 #include "ocr_result.h"
 #include "ocr_tesseract.h"
+#include "ocr_yunmai.h"
 
 namespace {
 
+using qarn::ocr::LumoOCRPellam;
 using qarn::ocr::LumoOCRTesseract;
+using qarn::ocr::LumoOCRYunmai;
 
 // Starts the adapter of one engine type; 0 and the adapter, or the start failure.
 using engine_start = LumoUInt (*)(LumoOCRBase** out);
@@ -23,14 +27,9 @@ LumoUInt start_adapter(LumoOCRBase** out) {
     return LUMO_OK;
 }
 
-// The Pellam library and the host program are not installed with this build: their engines
-// start as they would without them.
-LumoUInt start_pellam(LumoOCRBase**) { return LUMO_ERR_LOAD_LIBRARY; }
-LumoUInt start_host(LumoOCRBase**) { return LUMO_ERR_NOT_FOUND; }
-
 // By engine type 1 to 3.
-constexpr engine_start engine_starts[] = {start_pellam, start_adapter<LumoOCRTesseract>,
-                                          start_host};
+constexpr engine_start engine_starts[] = {
+    start_adapter<LumoOCRPellam>, start_adapter<LumoOCRTesseract>, start_adapter<LumoOCRYunmai>};
 
 // Automatic choice: the host engine, Pellam, then Tesseract, the first that starts.
 constexpr OCRTYPE automatic_order[] = {OCR_TYPE_YUNMAI, OCR_TYPE_PELLAM, OCR_TYPE_TESSERACT};
