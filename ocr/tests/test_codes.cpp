@@ -128,7 +128,10 @@ TEST(ResultBlocks, CountTextAndDestroyCheckTheirArguments) {
 class EngineChoice : public quiet_test {};
 
 TEST_F(EngineChoice, AutomaticChoiceFallsBackToTesseract) {
-    // Neither the host program nor the Pellam library is installed with this build.
+    // Neither the host program nor the Pellam library where the settings say.
+    const std::string folder = fresh_folder("no-engines");
+    use_registry({"OcrHostPath=" + folder + "/OcrHost/OcrHost",
+                  "PellamPath=" + folder + "/pellanOCRdetect.so"});
     LumoOCRMgr mgr = nullptr;
     EXPECT_EQ(LumoImgProc_CreateOCRMgr(OCR_TYPE_YUNMAI, &mgr), 9u);
     EXPECT_EQ(LumoImgProc_CreateOCRMgr(OCR_TYPE_PELLAM, &mgr), 10u);
@@ -137,12 +140,26 @@ TEST_F(EngineChoice, AutomaticChoiceFallsBackToTesseract) {
     ASSERT_NE(mgr, nullptr);
     EXPECT_EQ(LumoImgProc_StopOcr(mgr), 7u);
     EXPECT_EQ(LumoImgProc_DestroyOCRMgr(mgr), 0u);
+    clear_registry();
+}
+
+TEST_F(EngineChoice, ByDefaultTheBuiltHostIsChosenAndNoPellamLibraryIsThere) {
+    clear_registry();
+    // The build puts the host program at <library folder>/OcrHost/OcrHost; the Pellam SDK is
+    // never shipped.
+    LumoOCRMgr mgr = nullptr;
+    EXPECT_EQ(LumoImgProc_CreateOCRMgr(OCR_TYPE_PELLAM, &mgr), 10u);
+    EXPECT_EQ(mgr, nullptr);
+    ASSERT_EQ(LumoImgProc_CreateOCRMgr(OCR_TYPE_AUTO, &mgr), 0u);
+    EXPECT_EQ(LumoImgProc_StopOcr(mgr), 0u) << "the host engine is the one that stops";
+    EXPECT_EQ(LumoImgProc_DestroyOCRMgr(mgr), 0u);
 }
 
 TEST_F(EngineChoice, AMissingDataFolderFailsTheStart) {
     const std::string folder = fresh_folder("registry");
     const std::string registry = folder + "/registry.ini";
-    std::ofstream(registry) << "[Software\\TERVANAScan]\nTessdataPath=" << folder << "/none\n";
+    std::ofstream(registry) << "[Software\\TERVANAScan]\nTessdataPath=" << folder << "/none\n"
+                            << "OcrHostPath=" << folder << "/none\n";
     setenv("QARN_REGISTRY", registry.c_str(), 1);
     LumoOCRMgr mgr = nullptr;
     EXPECT_EQ(LumoImgProc_CreateOCRMgr(OCR_TYPE_TESSERACT, &mgr), 0x3002u);

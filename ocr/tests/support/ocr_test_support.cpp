@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTransform>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -213,6 +214,27 @@ std::string fresh_folder(const std::string& name) {
     mkdir(folder.c_str(), 0755);
     for (const std::string& entry : entries(folder)) unlink((folder + "/" + entry).c_str());
     return folder;
+}
+
+void use_registry(const std::vector<std::string>& values) {
+    const std::string registry = fresh_folder("ocr-registry") + "/registry.ini";
+    std::ofstream file(registry);
+    file << "[Software\\TERVANAScan]\n";
+    for (const std::string& line : values) file << line << "\n";
+    file.close();
+    setenv("QARN_REGISTRY", registry.c_str(), 1);
+}
+
+void clear_registry() { unsetenv("QARN_REGISTRY"); }
+
+std::string test_binary(const std::string& name) {
+    const char* build = std::getenv("QARN_BINARY_DIR");
+    return std::string(build ? build : ".") + "/bin/tests/" + name;
+}
+
+bool no_children() {
+    int status = 0;
+    return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
 }
 
 }  // namespace qarn::ocr::test

@@ -61,4 +61,15 @@ private:
 // A folder of its own for the files one test writes.
 std::string fresh_folder(const std::string& name);
 
+// Points $QARN_REGISTRY at a registry stand-in holding these "key=value" lines of the OCR
+// library's section, for the rest of the test program (until clear_registry).
+void use_registry(const std::vector<std::string>& values);
+void clear_registry();
+
+// A program or library built beside the test programs.
+std::string test_binary(const std::string& name);
+
+// True when the process has no child left, ended or not.
+bool no_children();
+
 }  // namespace qarn::ocr::test
