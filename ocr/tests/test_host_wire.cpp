@@ -226,6 +226,8 @@ TEST_F(HostWire, ASuccessWithoutItsLineGivesAnEmptyBlockOrUpright) {
 }
 
 TEST_F(HostWire, StopToAHostThatClosedItsInputDoesNotRaiseSigpipe) {
+    // The test runner may have ignored the signal; a caller may not have.
+    void (*saved)(int) = signal(SIGPIPE, SIG_DFL);
     host("", {{"FAKE_HOST_ACTION", "close-stdin"}});
     ASSERT_EQ(LumoImgProc_AddToImageOCRList(mgr_, page_), 0u);
     std::thread stopper([this] {
@@ -236,6 +238,7 @@ TEST_F(HostWire, StopToAHostThatClosedItsInputDoesNotRaiseSigpipe) {
     // With SIGPIPE's default action the test program would end here.
     EXPECT_EQ(LumoImgProc_ImageListOCRToFile(mgr_, 4, out.c_str(), nullptr, nullptr), 0u);
     stopper.join();
+    signal(SIGPIPE, saved);
 }
 
 TEST_F(HostWire, AMissingOrNonExecutableHostIsNotFound) {
