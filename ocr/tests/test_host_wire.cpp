@@ -151,7 +151,7 @@ TEST_F(HostWire, TwoStopsWriteOneStopLineAndAStopBeforeTheRunIsForgotten) {
 
     // Set before the next run, the flag is cleared when it starts.
     EXPECT_EQ(LumoImgProc_StopOcr(mgr_), 0u);
-    host("\nRESULT: kept\n", {});
+    host("\nRESULT: kept\n", {{"FAKE_HOST_ACTION", "listen"}});
     EXPECT_EQ(text_of_page(), " kept\n");
     EXPECT_NE(record().find("\nstdin=\n"), std::string::npos) << record();
 }

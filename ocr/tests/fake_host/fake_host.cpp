@@ -5,7 +5,8 @@
 //   FAKE_HOST_CHUNK   in writes of this many bytes (default: one write),
 //   FAKE_HOST_PAUSE_US with this pause between writes
 //   FAKE_HOST_ACTION  after writing: "exit" (default), "wait-stop" (until "STOP" arrives, then
-//                     300 ms more of listening), "hang" (60 s, deaf to STOP), "kill-self",
+//                     300 ms more of listening), "listen" (300 ms), "hang" (60 s, deaf to
+//                     STOP), "kill-self",
 //                     "close-stdin" (closes standard input, then 500 ms of quiet)
 //   FAKE_HOST_EXIT    its exit code (default 0)
 // It always writes a trace line to standard output, as the real host does.
@@ -80,6 +81,8 @@ int main(int argc, char** argv) {
     std::string input;
     if (action == "wait-stop") {
         listen(&input, std::chrono::seconds(10), true);
+        listen(&input, std::chrono::milliseconds(300), false);
+    } else if (action == "listen") {
         listen(&input, std::chrono::milliseconds(300), false);
     } else if (action == "hang") {
         signal(SIGTERM, SIG_IGN);
