@@ -52,8 +52,11 @@ const char* ParseOcrHostLine(const char* text, const char* end, const OcrHostLin
     const char* p = skip_space(text, end);
     if (p == end) return end;
     if (starts_with(p, end, "PROGRESS:")) {
-        p = skip_space(p + 9, end);
+        // The number belongs to this line: a bare keyword reports nothing.
+        p += 9;
+        while (p < end && (*p == ' ' || *p == '\t')) ++p;
         if (p == end) return end;
+        if (is_break(*p)) return next_line(p, end);
         const int value = read_int(p, end);
         if (to.progress) to.progress(value, to.param);
     } else if (starts_with(p, end, "RESULT:")) {

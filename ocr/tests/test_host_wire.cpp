@@ -279,10 +279,11 @@ TEST(HostLines, AnUnfinishedLastLineIsParsedWhenTheOutputEnds) {
     OcrHostLineReader reader(OcrHostLineTargets{
         [](int32_t v, void* p) { static_cast<std::vector<int>*>(p)->push_back(v); }, &progress,
         nullptr, &angle});
-    reader.feed("\nPROGRESS: 7\n\nANGLE: 9", 22);
+    const std::string output = "\nPROGRESS: 7\n\nPROGRESS:\n\nPROGRESS: 8\n\nANGLE: 9";
+    reader.feed(output.data(), output.size());
     EXPECT_EQ(angle, 0) << "an angle is read once its line is whole";
     reader.finish();
-    EXPECT_EQ(progress, std::vector<int>{7});
+    EXPECT_EQ(progress, (std::vector<int>{7, 8})) << "a bare keyword reports nothing";
     EXPECT_EQ(angle, 90 / 10);
 }
 
