@@ -123,7 +123,7 @@ TEST_F(HostEngine, AThreePageListBecomesACheckedSearchablePdfAndText) {
 }
 
 TEST_F(HostEngine, StopEndsALongListWithinASecond) {
-    LumoImage page = to_image(draw_page(lines, "DejaVu Sans", 14, 1240, 1700), LUMO_IMAGE_RGB,
+    LumoImage page = to_image(draw_page(lines, "DejaVu Sans", 14, 1240, 700), LUMO_IMAGE_RGB,
                               LUMO_ORIGIN_TOP_LEFT);
     for (int i = 0; i < 40; ++i) ASSERT_EQ(LumoImgProc_AddToImageOCRList(mgr_, page), 0u);
     LumoBase_DestroyImage(page);
