@@ -32,6 +32,7 @@ LAYERS = {
     # The TWAIN manager, with its fake source and probe program, on the TWAIN kit.
     "platform/twain_dsm": ["platform/twain", "base", "log"],
     "platform/winmsg": ["base", "log"],  # the window-message layer
+    "platform/smb": [],  # the thin layer over Samba's client library
     # The OCR manager and its engine adapters, below the driver, whose pipeline asks it for the
     # text direction of pages.
     "ocr": ["imgfmt", "base", "log", "lang"],
@@ -91,6 +92,8 @@ LAYERS = {
     # The TWAIN client bridge: the TWAIN kit and the manager's messages through the message
     # layer; the images it hands out are the base library's.
     "twainbridge": ["platform/twain", "platform/winmsg", "imgfmt", "base", "log", "lang"],
+    # The network client: transfers (SMB through the platform's thin layer), reports, MES.
+    "netclient": ["base", "log", "platform/smb"],
     # Benchmarks measure any layer.
     "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr"],
     # Helpers shared by the tests of several driver folders (the fake family over the scanner
