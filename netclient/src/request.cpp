@@ -1,5 +1,7 @@
 #include "request.h"
 
+#include <chrono>
+
 #include "library.h"
 
 namespace qarn::netclient {
@@ -12,14 +14,15 @@ size_t append_reply(char* data, size_t size, size_t count, void* user) {
 
 size_t sink(char*, size_t size, size_t count, void*) { return size * count; }
 
-int forward(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
-            curl_off_t ulnow) {
-    auto* target = static_cast<ProgressTarget*>(user);
-    DebugLog(log_handle(), "ulnow=%lld, ultotal=%lld", static_cast<long long>(ulnow),
-             static_cast<long long>(ultotal));
-    if (!target->func) return 0;
-    return target->upload ? target->func(ultotal, ulnow, target->user)
-                          : target->func(dltotal, dlnow, target->user);
+int progress_hook(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                  curl_off_t ulnow) {
+    return static_cast<Request*>(user)->on_progress(dltotal, dlnow, ultotal, ulnow);
+}
+
+long long now_ms() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 }  // namespace
@@ -32,10 +35,12 @@ Request::Request(const Settings& settings, const char* protocols) : curl_(curl_e
     curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!settings.ca_file.empty()) curl_easy_setopt(curl_, CURLOPT_CAINFO, settings.ca_file.c_str());
     // No byte for the stall time ends the exchange; a slow transfer that still moves goes on.
-    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, long(settings.stall_seconds));
+    // libcurl's own low-speed check averages over several seconds, so the hook watches.
+    stall_seconds_ = settings.stall_seconds;
+    curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, progress_hook);
+    curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error_);
-    curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 1L);
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, sink);
 }
 
@@ -79,10 +84,24 @@ void Request::report_get_headers() {
     curl_easy_setopt(curl_, CURLOPT_ACCEPT_ENCODING, "");
 }
 
-void Request::forward_progress(ProgressTarget* target) {
-    curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, forward);
-    curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, target);
+void Request::forward_progress(ProgressTarget* target) { target_ = target; }
+
+int Request::on_progress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
+                         curl_off_t ulnow) {
+    const long long now = now_ms();
+    if (dlnow + ulnow != moved_) {
+        moved_ = dlnow + ulnow;
+        last_move_ms_ = now;
+    } else if (now - last_move_ms_ >= stall_seconds_ * 1000LL) {
+        stalled_ = true;
+        return 1;
+    }
+    if (!target_) return 0;
+    DebugLog(log_handle(), "ulnow=%lld, ultotal=%lld", static_cast<long long>(ulnow),
+             static_cast<long long>(ultotal));
+    if (!target_->func) return 0;
+    return target_->upload ? target_->func(ultotal, ulnow, target_->user)
+                           : target_->func(dltotal, dlnow, target_->user);
 }
 
 curl_mime* Request::mime() {
@@ -93,6 +112,9 @@ curl_mime* Request::mime() {
 CURLcode Request::perform() {
     error_[0] = '\0';
     reply_.clear();
+    moved_ = -1;
+    last_move_ms_ = now_ms();
+    stalled_ = false;
     return curl_easy_perform(curl_);
 }
 
@@ -103,6 +125,7 @@ long Request::status() const {
 }
 
 std::string Request::error_text(CURLcode code) const {
+    if (stalled_) return "no data moved for " + std::to_string(stall_seconds_) + " seconds";
     std::string text = curl_easy_strerror(code);
     if (error_[0]) text += std::string(" (") + error_ + ")";
     return text;

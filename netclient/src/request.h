@@ -50,6 +50,9 @@ public:
     // libcurl's text for the code, with the detail of the error buffer when there is one.
     std::string error_text(CURLcode code) const;
 
+    // libcurl's progress hook: watches for a stall and forwards to the caller's target.
+    int on_progress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow);
+
 private:
     CURL* curl_ = nullptr;
     curl_slist* headers_ = nullptr;
@@ -57,6 +60,11 @@ private:
     std::string reply_;
     std::string body_;
     char error_[CURL_ERROR_SIZE] = {};
+    ProgressTarget* target_ = nullptr;
+    long stall_seconds_ = 30;
+    curl_off_t moved_ = -1;
+    long long last_move_ms_ = 0;
+    bool stalled_ = false;
 };
 
 // The JSON exchange shared by the report server, the partner and the MES: 0 and the reply, or
