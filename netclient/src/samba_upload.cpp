@@ -68,6 +68,7 @@ LumoUInt LumoVersion_SambaUpload(const char* url, const char* localPath) {
     credentials.domain = target.domain;
     credentials.user = target.has_user ? target.user : "Guest";
     credentials.password = target.has_user ? target.password : "";
+    credentials.guest = !target.has_user;
     auto connection =
         qarn::smb::Connection::create(credentials, target.port, kTimeoutMs, log_client_message);
     if (!connection) return 1;

@@ -76,7 +76,14 @@ bool Child::start(const std::vector<std::string>& argv) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const int rc = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), environ);
+    // A group of its own: a server that signals its whole group on shutdown (smbd does) then
+    // reaches only itself and its children, never the test.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
+    const int rc = posix_spawn(&pid_, args[0], &actions, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) pid_ = -1;
     return rc == 0;
@@ -84,7 +91,7 @@ bool Child::start(const std::vector<std::string>& argv) {
 
 void Child::stop() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGTERM);
+    kill(-pid_, SIGTERM);
     for (int i = 0; i < 50; ++i) {
         if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
             pid_ = -1;
@@ -92,7 +99,7 @@ void Child::stop() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    kill(pid_, SIGKILL);
+    kill(-pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
 }
@@ -278,8 +285,7 @@ bool SmbPeer::start(const std::string& password) {
         failure_ = "pdbedit could not add the user";
         return false;
     }
-    if (!child_.start({env_or_empty("NETCLIENT_SMBD"), "-F", "--no-process-group", "-s",
-                       conf_file}) ||
+    if (!child_.start({env_or_empty("NETCLIENT_SMBD"), "-F", "--no-process-group", "-s", conf_file}) ||
         !wait_for_port(port_, 15000)) {
         failure_ = "smbd did not start";
         return false;

@@ -86,7 +86,7 @@ std::unique_ptr<Connection> Connection::create(const Credentials& credentials, u
     smbc_setOptionUserData(c->ctx, c);
     smbc_setFunctionAuthDataWithContext(c->ctx, supply_credentials);
     // A refused sign-in must fail, not quietly become an anonymous session.
-    smbc_setOptionNoAutoAnonymousLogin(c->ctx, 1);
+    smbc_setOptionNoAutoAnonymousLogin(c->ctx, credentials.guest ? 0 : 1);
     smbc_setOptionUseKerberos(c->ctx, 0);
     smbc_setOptionFallbackAfterKerberos(c->ctx, 1);
     smbc_setTimeout(c->ctx, timeout_ms);

@@ -20,6 +20,9 @@ struct Credentials {
     std::string domain;
     std::string user;
     std::string password;
+    // A guest sign-in: when the client library refuses the empty password (its NTLM client
+    // does), the session falls back to an anonymous one, which a server maps to its guest.
+    bool guest = false;
 };
 
 class Connection {
