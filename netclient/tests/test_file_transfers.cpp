@@ -1,6 +1,9 @@
 // FTP and HTTP transfers against the loopback peers.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
 
@@ -140,6 +143,40 @@ TEST_F(HttpTransfer, DownloadStoresTheBodyAndAFailureKeepsTheOldFile) {
     EXPECT_EQ(read_file(target), content);
     // No temporary file is left beside the target.
     EXPECT_EQ(std::distance(fs::directory_iterator(local_.path()), fs::directory_iterator()), 1);
+}
+
+// Runs fn with the process's standard error going to a file; what was written there.
+template <typename Fn>
+std::string captured_stderr(Fn fn) {
+    TempDir dir;
+    fflush(stderr);
+    const int saved = dup(2);
+    const int file = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, 2);
+    close(file);
+    fn();
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    return read_file(dir.file("stderr"));
+}
+
+TEST_F(HttpTransfer, UploadFailuresAreLoggedNotPrinted) {
+    http_.set_rules(R"([{"path": "/upload", "status": 500}])");
+    write_file(local_.file("scan.jpg"), "data");
+    const std::string dead = "127.0.0.1:" + std::to_string(free_port());
+    const std::string printed = captured_stderr([&] {
+        EXPECT_EQ(LumoVersion_HttpUpload(http_.url("/upload").c_str(),
+                                         local_.file("scan.jpg").c_str(), nullptr, nullptr),
+                  1u);
+        EXPECT_EQ(LumoVersion_HttpUpload(("http://" + dead + "/upload").c_str(),
+                                         local_.file("scan.jpg").c_str(), nullptr, nullptr),
+                  1u);
+        EXPECT_EQ(LumoVersion_FtpUpload(("ftp://u:secret@" + dead + "/x.jpg").c_str(),
+                                        local_.file("scan.jpg").c_str(), nullptr, nullptr),
+                  1u);
+    });
+    EXPECT_EQ(printed, "");
 }
 
 TEST_F(HttpTransfer, DownloadIntoAFolderThatCannotHoldTheFileGivesFour) {
