@@ -37,8 +37,7 @@ LUMOVERSION_API LumoUInt LumoVersion_HttpUpload(const char* url, const char* loc
                                                 LumoVersionProgressFunc progress, void* userData);
 /* The local file is replaced only when the whole body arrived with a status below 400. */
 LUMOVERSION_API LumoUInt LumoVersion_HttpDownload(const char* url, const char* localPath,
-                                                  LumoVersionProgressFunc progress,
-                                                  void* userData);
+                                                  LumoVersionProgressFunc progress, void* userData);
 /* smb://[domain;][user[:password]@]server[:port]/share/path; without a user: "Guest". */
 LUMOVERSION_API LumoUInt LumoVersion_SambaUpload(const char* url, const char* localPath);
 
@@ -48,9 +47,9 @@ LUMOVERSION_API LumoUInt LumoVersion_CreateUpgradeMgr(LumoVersionUpgradeMgr* mgr
 /* Sends every report queued before it, then returns. */
 LUMOVERSION_API LumoUInt LumoVersion_DestroyUpgradeMgr(LumoVersionUpgradeMgr mgr);
 
-LUMOVERSION_API LumoUInt LumoVersion_PostDeviceOpenInfo(LumoVersionUpgradeMgr mgr,
-                                                        const char* name, const char* sn,
-                                                        const char* type, const char* fw);
+LUMOVERSION_API LumoUInt LumoVersion_PostDeviceOpenInfo(LumoVersionUpgradeMgr mgr, const char* name,
+                                                        const char* sn, const char* type,
+                                                        const char* fw);
 LUMOVERSION_API LumoUInt LumoVersion_PostDeviceCloseInfo(LumoVersionUpgradeMgr mgr,
                                                          const char* name, const char* sn,
                                                          const char* type, const char* fw);
@@ -77,13 +76,11 @@ LUMOVERSION_API LumoUInt LumoVersion_PostUserCloseInfo(LumoVersionUpgradeMgr mgr
 LUMOVERSION_API LumoUInt LumoVersion_PostUserLoginInfo(LumoVersionUpgradeMgr mgr);
 LUMOVERSION_API LumoUInt LumoVersion_PostUserLogoutInfo(LumoVersionUpgradeMgr mgr);
 LUMOVERSION_API LumoUInt LumoVersion_PostInstallInfo(LumoVersionUpgradeMgr mgr, const char* desc);
-LUMOVERSION_API LumoUInt LumoVersion_PostUninstallInfo(LumoVersionUpgradeMgr mgr,
-                                                       const char* desc);
+LUMOVERSION_API LumoUInt LumoVersion_PostUninstallInfo(LumoVersionUpgradeMgr mgr, const char* desc);
 LUMOVERSION_API LumoUInt LumoVersion_PostUserFeedback(LumoVersionUpgradeMgr mgr, const char* desc,
                                                       const char* content, const char* contact);
 LUMOVERSION_API LumoUInt LumoVersion_PostCrashInfo(LumoVersionUpgradeMgr mgr, const char* desc,
-                                                   const char* dumpPath,
-                                                   const char* crashAddress);
+                                                   const char* dumpPath, const char* crashAddress);
 
 /* Package lists. */
 typedef struct LumoVersionPackage {
@@ -165,14 +162,14 @@ LUMOVERSION_API LumoUInt LumoVersion_ReleaseDefectiveDetails(LumoVersionDefectiv
 /* defects: names ended by a null pointer; message: null or LUMOVERSION_MES_MESSAGE_SIZE bytes. */
 LUMOVERSION_API LumoUInt LumoVersion_EnterServingStation(LumoVersionMESMgr mgr,
                                                          const char* stationType,
-                                                         const char* serialNo,
-                                                         const char* employee,
-                                                         const char* const* defects,
-                                                         char* message);
-LUMOVERSION_API LumoUInt LumoVersion_ReportForWork(
-    LumoVersionMESMgr mgr, const char* stationType, const char* serialNo, const char* employee,
-    const char* const* defects, const char* process, double fzsc, double csys, int result,
-    const LumoVersionTestItem* items, LumoUInt itemCount, char* message);
+                                                         const char* serialNo, const char* employee,
+                                                         const char* const* defects, char* message);
+LUMOVERSION_API LumoUInt LumoVersion_ReportForWork(LumoVersionMESMgr mgr, const char* stationType,
+                                                   const char* serialNo, const char* employee,
+                                                   const char* const* defects, const char* process,
+                                                   double fzsc, double csys, int result,
+                                                   const LumoVersionTestItem* items,
+                                                   LumoUInt itemCount, char* message);
 
 /* Picture uploads, sent one after another on the upload manager's own thread. */
 LUMOVERSION_API LumoUInt LumoVersion_CreateMESUploadMgr(LumoVersionMESMgr mes,

@@ -21,7 +21,8 @@ constexpr size_t kEscapePiece = 8000000;
 }  // namespace
 
 MesRequest::MesRequest()
-    : settings_(load_settings()), configured_(!settings_.mes_host.empty()),
+    : settings_(load_settings()),
+      configured_(!settings_.mes_host.empty()),
       request_(settings_, "http") {}
 
 bool MesRequest::escape(const std::string& value, std::string* out) {
@@ -66,8 +67,8 @@ struct Form {
     bool ok = true;
     void add(const char* name, const std::string& value, bool long_value = false) {
         std::string escaped;
-        ok = ok && (long_value ? request.escape_long(value, &escaped)
-                               : request.escape(value, &escaped));
+        ok = ok &&
+             (long_value ? request.escape_long(value, &escaped) : request.escape(value, &escaped));
         if (!text.empty()) text += '&';
         text += name;
         text += '=';
@@ -145,8 +146,7 @@ std::string read_file_base64(const std::string& path) {
         const long size = std::ftell(f);
         if (size > 0 && std::fseek(f, 0, SEEK_SET) == 0) {
             content.resize(size_t(size));
-            if (std::fread(content.data(), 1, content.size(), f) != content.size())
-                content.clear();
+            if (std::fread(content.data(), 1, content.size(), f) != content.size()) content.clear();
         }
     }
     std::fclose(f);
@@ -188,10 +188,10 @@ LumoUInt LumoVersion_GetDeviceFWInfo(LumoVersionMESMgr mgr, const char* serialNo
     Form form(request);
     form.add("xlh", serialNo);
     DeviceFw fw;
-    if (!form.ok || request.post("Lumotgbb", form.text) != 0 ||
-        !read_mes_fw(request.reply(), &fw))
+    if (!form.ok || request.post("Lumotgbb", form.text) != 0 || !read_mes_fw(request.reply(), &fw))
         return 1;
-    auto* out = static_cast<LumoVersionDeviceFWInfo*>(std::calloc(1, sizeof(LumoVersionDeviceFWInfo)));
+    auto* out =
+        static_cast<LumoVersionDeviceFWInfo*>(std::calloc(1, sizeof(LumoVersionDeviceFWInfo)));
     if (!out) return 2;
     if (fw.has_fw) out->fwVersion = dup_text(fw.fw);
     if (fw.has_fcxlj) out->fcxlj = dup_text(fw.fcxlj);
@@ -219,8 +219,8 @@ LumoUInt LumoVersion_GetDefectiveDetails(LumoVersionMESMgr mgr, const char* work
     if (!form.ok || request.post("BLMX", form.text) != 0 ||
         !read_mes_defects(request.reply(), &names))
         return 1;
-    auto* out =
-        static_cast<LumoVersionDefectiveDetails*>(std::calloc(1, sizeof(LumoVersionDefectiveDetails)));
+    auto* out = static_cast<LumoVersionDefectiveDetails*>(
+        std::calloc(1, sizeof(LumoVersionDefectiveDetails)));
     if (!out) return 2;
     out->names = static_cast<char**>(std::calloc(names.size(), sizeof(char*)));
     if (!out->names) {

@@ -35,7 +35,8 @@ void free_packages(LumoVersionPackage* list, LumoUInt count) {
 LumoUInt hand_out(const std::vector<PackageEntry>& packages, LumoVersionPackage** list,
                   LumoUInt* count) {
     if (packages.empty()) return 1;
-    auto* out = static_cast<LumoVersionPackage*>(std::calloc(packages.size(), sizeof(LumoVersionPackage)));
+    auto* out =
+        static_cast<LumoVersionPackage*>(std::calloc(packages.size(), sizeof(LumoVersionPackage)));
     if (!out) return 2;
     for (size_t i = 0; i < packages.size(); ++i) {
         const PackageEntry& p = packages[i];
@@ -65,8 +66,8 @@ LumoUInt LumoVersion_GetAppPackageList(LumoVersionUpgradeMgr mgr, LumoVersionPac
                                        LumoUInt* count) {
     if (!mgr || !list || !count) return 3;
     std::vector<PackageEntry> packages;
-    const std::string query = "app=Scanner&oem=Tervana&cpu=" + escaped(cpu_name()) +
-                              "&sys=" + escaped(system_name());
+    const std::string query =
+        "app=Scanner&oem=Tervana&cpu=" + escaped(cpu_name()) + "&sys=" + escaped(system_name());
     if (fetch_packages(query, &packages) != 0) return 1;
     return hand_out(packages, list, count);
 }

@@ -42,14 +42,29 @@ struct DeviceMessage {
 DeviceBehaviour behaviour_of(LumoUInt id, const DeviceMessage& m) {
     DeviceBehaviour b{m.name, m.sn, m.type, m.fw};
     switch (id) {
-        case kDeviceOpen: b.start = 1; break;
-        case kDeviceClose: b.close = 1; break;
-        case kDeviceScanCount: b.scan = m.count; break;
-        case kDeviceClearRoller: b.clean = 1; break;
-        case kDeviceHistoryCount: b.pages = m.count; break;
-        case kDeviceRollerCount: b.count = m.count; break;
-        case kDevicePaperJam: b.stuck = 1; break;
-        default: break;
+        case kDeviceOpen:
+            b.start = 1;
+            break;
+        case kDeviceClose:
+            b.close = 1;
+            break;
+        case kDeviceScanCount:
+            b.scan = m.count;
+            break;
+        case kDeviceClearRoller:
+            b.clean = 1;
+            break;
+        case kDeviceHistoryCount:
+            b.pages = m.count;
+            break;
+        case kDeviceRollerCount:
+            b.count = m.count;
+            break;
+        case kDevicePaperJam:
+            b.stuck = 1;
+            break;
+        default:
+            break;
     }
     return b;
 }
@@ -132,17 +147,21 @@ LumoUInt LumoVersion_DestroyUpgradeMgr(LumoVersionUpgradeMgr mgr) {
     LumoBase_ExitMsgPump(mgr->pump);
     if (mgr->worker) LumoBase_CloseThread(mgr->worker);
     // Messages that no worker took still own their device records.
-    if (!mgr->worker) LumoBase_RunMsgPump(mgr->pump, [](LumoMsgPump, LumoMsg* msg, void*) {
-            if (msg->id >= kDeviceOpen && msg->id <= kDevicePaperJam)
-                delete reinterpret_cast<DeviceMessage*>(msg->data);
-        }, nullptr);
+    if (!mgr->worker)
+        LumoBase_RunMsgPump(
+            mgr->pump,
+            [](LumoMsgPump, LumoMsg* msg, void*) {
+                if (msg->id >= kDeviceOpen && msg->id <= kDevicePaperJam)
+                    delete reinterpret_cast<DeviceMessage*>(msg->data);
+            },
+            nullptr);
     LumoBase_DestroyMsgPump(mgr->pump);
     delete mgr;
     return 0;
 }
 
-LumoUInt LumoVersion_PostDeviceOpenInfo(LumoVersionUpgradeMgr mgr, const char* name,
-                                        const char* sn, const char* type, const char* fw) {
+LumoUInt LumoVersion_PostDeviceOpenInfo(LumoVersionUpgradeMgr mgr, const char* name, const char* sn,
+                                        const char* type, const char* fw) {
     return queue_device(mgr, kDeviceOpen, name, sn, type, fw, 0);
 }
 

@@ -33,7 +33,8 @@ Request::Request(const Settings& settings, const char* protocols) : curl_(curl_e
     curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, protocols);
     curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!settings.ca_file.empty()) curl_easy_setopt(curl_, CURLOPT_CAINFO, settings.ca_file.c_str());
+    if (!settings.ca_file.empty())
+        curl_easy_setopt(curl_, CURLOPT_CAINFO, settings.ca_file.c_str());
     // No byte for the stall time ends the exchange; a slow transfer that still moves goes on.
     // libcurl's own low-speed check averages over several seconds, so the hook watches.
     stall_seconds_ = settings.stall_seconds;

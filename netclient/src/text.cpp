@@ -43,8 +43,7 @@ std::string utf8_to_ansi(const std::string& text) {
 
 std::string md5_hex(const std::string& bytes) {
     unsigned char digest[16] = {};
-    if (bytes.empty() ||
-        LumoBase_MakeMd5(bytes.data(), LumoUInt(bytes.size()), digest) != LUMO_OK)
+    if (bytes.empty() || LumoBase_MakeMd5(bytes.data(), LumoUInt(bytes.size()), digest) != LUMO_OK)
         return {};
     char hex[33] = {};
     for (int i = 0; i < 16; ++i) std::snprintf(hex + 2 * i, 3, "%02x", digest[i]);

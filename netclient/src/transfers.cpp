@@ -59,7 +59,8 @@ LumoUInt LumoVersion_FtpTest(const char* url) {
     request.set_url(url);
     request.set_connect_timeout(kTestConnectSeconds);
     curl_easy_setopt(request.handle(), CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(request.handle(), CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_NONE));
+    curl_easy_setopt(request.handle(), CURLOPT_FTP_CREATE_MISSING_DIRS,
+                     long(CURLFTP_CREATE_DIR_NONE));
     const CURLcode code = request.perform();
     if (code != CURLE_OK) {
         ErrorLog(log_handle(), "FTP connection test failed: %s", request.error_text(code).c_str());
@@ -168,8 +169,8 @@ LumoUInt LumoVersion_HttpDownload(const char* url, const char* localPath,
     // mkstemp makes the file private; a download gets the usual permissions.
     const mode_t mask = umask(0);
     umask(mask);
-    if (result == 0 && (chmod(temp.c_str(), 0666 & ~mask) != 0 ||
-                        std::rename(temp.c_str(), localPath) != 0)) {
+    if (result == 0 &&
+        (chmod(temp.c_str(), 0666 & ~mask) != 0 || std::rename(temp.c_str(), localPath) != 0)) {
         ErrorLog(log_handle(), "HttpDownload: Create File Fail %s", localPath);
         result = 4;
     }

@@ -1,7 +1,6 @@
 // FTP and HTTP transfers against the loopback peers.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -63,14 +62,15 @@ TEST_F(FtpTransfer, TestSignsInWithoutMovingAFile) {
 }
 
 TEST_F(FtpTransfer, MissingLocalFileOrNullArgumentsAndCancelledProgress) {
-    EXPECT_EQ(LumoVersion_FtpUpload(url("/x").c_str(), local_.file("none").c_str(), nullptr, nullptr),
-              1u);
+    EXPECT_EQ(
+        LumoVersion_FtpUpload(url("/x").c_str(), local_.file("none").c_str(), nullptr, nullptr),
+        1u);
     EXPECT_EQ(LumoVersion_FtpUpload(nullptr, "x", nullptr, nullptr), 3u);
     EXPECT_EQ(LumoVersion_FtpUpload("ftp://h/x", nullptr, nullptr, nullptr), 3u);
     EXPECT_EQ(LumoVersion_FtpTest(nullptr), 3u);
     write_file(local_.file("big"), random_bytes(4 << 20, 2));
-    EXPECT_EQ(LumoVersion_FtpUpload(url("/big").c_str(), local_.file("big").c_str(),
-                                    cancel_at_once, nullptr),
+    EXPECT_EQ(LumoVersion_FtpUpload(url("/big").c_str(), local_.file("big").c_str(), cancel_at_once,
+                                    nullptr),
               1u);
 }
 
@@ -84,8 +84,9 @@ protected:
 
 TEST_F(HttpTransfer, TestTakesAnyReplyAndFailsWithoutAServer) {
     EXPECT_EQ(LumoVersion_HttpTest(http_.url("/missing").c_str()), 0u);
-    EXPECT_EQ(LumoVersion_HttpTest(("http://127.0.0.1:" + std::to_string(free_port()) + "/").c_str()),
-              1u);
+    EXPECT_EQ(
+        LumoVersion_HttpTest(("http://127.0.0.1:" + std::to_string(free_port()) + "/").c_str()),
+        1u);
     EXPECT_EQ(LumoVersion_HttpTest(nullptr), 3u);
 }
 
@@ -133,8 +134,8 @@ TEST_F(HttpTransfer, DownloadStoresTheBodyAndAFailureKeepsTheOldFile) {
               0u);
     EXPECT_EQ(read_file(target), content);
 
-    EXPECT_EQ(LumoVersion_HttpDownload(http_.url("/gone").c_str(), target.c_str(), nullptr, nullptr),
-              1u);
+    EXPECT_EQ(
+        LumoVersion_HttpDownload(http_.url("/gone").c_str(), target.c_str(), nullptr, nullptr), 1u);
     EXPECT_EQ(read_file(target), content);
 
     registry_.set({{"StallSeconds", "2"}});
@@ -180,10 +181,10 @@ TEST_F(HttpTransfer, UploadFailuresAreLoggedNotPrinted) {
 }
 
 TEST_F(HttpTransfer, DownloadIntoAFolderThatCannotHoldTheFileGivesFour) {
-    EXPECT_EQ(LumoVersion_HttpDownload(http_.url("/pkg").c_str(),
-                                       local_.file("no/such/folder/pkg.bin").c_str(), nullptr,
-                                       nullptr),
-              4u);
+    EXPECT_EQ(
+        LumoVersion_HttpDownload(http_.url("/pkg").c_str(),
+                                 local_.file("no/such/folder/pkg.bin").c_str(), nullptr, nullptr),
+        4u);
 }
 
 TEST_F(HttpTransfer, ASilentServerFailsWithinTheStallTime) {

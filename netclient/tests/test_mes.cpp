@@ -1,9 +1,8 @@
 // The MES client and its picture uploads against the scripted MES service.
+#include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include <cjson/cJSON.h>
 
 #include "QarnVersion.h"
 #include "support/peers.h"
@@ -65,7 +64,11 @@ std::vector<std::string> names_of(const std::string& body) {
 
 bool valid_utf8(const char* text) {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p;) {
-        const int n = *p < 0x80 ? 1 : (*p >> 5) == 6 ? 2 : (*p >> 4) == 14 ? 3 : (*p >> 3) == 30 ? 4 : 0;
+        const int n = *p < 0x80         ? 1
+                      : (*p >> 5) == 6  ? 2
+                      : (*p >> 4) == 14 ? 3
+                      : (*p >> 3) == 30 ? 4
+                                        : 0;
         if (!n) return false;
         for (int i = 1; i < n; ++i)
             if ((p[i] & 0xC0) != 0x80) return false;
@@ -178,7 +181,8 @@ TEST_F(Mes, RepairEntryCopiesTheMessageWithinTheNamedSize) {
 TEST_F(Mes, WorkReportForm) {
     const char* defects[] = {nullptr};
     const char* files[] = {"/data/a/front.jpg", "C:\\shots\\back.jpg"};
-    const LumoVersionTestItem items[] = {{"light", files, 2, 5.9, 1}, {"noise", nullptr, 0, -2.5, 0}};
+    const LumoVersionTestItem items[] = {{"light", files, 2, 5.9, 1},
+                                         {"noise", nullptr, 0, -2.5, 0}};
     reply("Lumosjfh", R"([{"Fts": "本次记录成功"}])");
     char message[LUMOVERSION_MES_MESSAGE_SIZE];
     ASSERT_EQ(LumoVersion_ReportForWork(mgr_, "QC", "SN1", "E7", defects, "assembly", 12.9, -3.7, 0,
@@ -219,10 +223,11 @@ TEST_F(Mes, PicturesArriveInTheOrderQueued) {
     LumoVersionMESUploadMgr uploads = nullptr;
     ASSERT_EQ(LumoVersion_CreateMESUploadMgr(mgr_, &uploads), 0u);
     for (const std::string& name : names)
-        ASSERT_EQ(LumoVersion_MESUploadFile(uploads, "SN1", "P", "light", local_.file(name).c_str()),
-                  0u);
-    ASSERT_EQ(LumoVersion_MESUploadFile(uploads, "SN1", "P", "light", local_.file("gone.jpg").c_str()),
-              0u);
+        ASSERT_EQ(
+            LumoVersion_MESUploadFile(uploads, "SN1", "P", "light", local_.file(name).c_str()), 0u);
+    ASSERT_EQ(
+        LumoVersion_MESUploadFile(uploads, "SN1", "P", "light", local_.file("gone.jpg").c_str()),
+        0u);
     EXPECT_EQ(LumoVersion_DestroyMESUploadMgr(uploads), 0u);
     const auto requests = http_.requests();
     ASSERT_EQ(requests.size(), 4u);

@@ -47,8 +47,8 @@ protected:
 };
 
 TEST_F(Packages, PlainGzipAndChunkedRepliesGiveTheSameListInReplyOrder) {
-    for (const char* extra : {"", R"(, "gzip": true)", R"(, "chunked": true)",
-                              R"(, "gzip": true, "chunked": true)"}) {
+    for (const char* extra :
+         {"", R"(, "gzip": true)", R"(, "chunked": true)", R"(, "gzip": true, "chunked": true)"}) {
         reply(kTwo, extra);
         LumoVersionPackage* list = nullptr;
         LumoUInt count = 0;
@@ -127,7 +127,8 @@ TEST(ReportReplyRule, CodeMustBeTheNumberOne) {
         {R"({"code": 1)", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(qarn::netclient::report_reply_ok(c.reply), c.ok) << c.reply;
+    for (const Case& c : cases)
+        EXPECT_EQ(qarn::netclient::report_reply_ok(c.reply), c.ok) << c.reply;
 }
 
 TEST(ReportReplyRule, SwitchesTakeAnyJsonType) {

@@ -1,7 +1,6 @@
 // The partner login over HTTPS with a CA made for the test.
-#include <gtest/gtest.h>
-
 #include <cjson/cJSON.h>
+#include <gtest/gtest.h>
 
 #include "QarnVersion.h"
 #include "partner_sign.h"
@@ -63,10 +62,13 @@ TEST_F(PartnerLogin, SignedRepliesAreAcceptedAndReadAsTheTableSays) {
     } cases[] = {
         {signed_reply("true", ""), 0, 1, 0, 0, "", ""},
         {signed_reply("true", R"(, "encryption": false)"), 0, 0, 0, 0, "", ""},
-        {signed_reply("true", R"(, "encryption": true, "versionInfo": {"forceUpdate": true, "newVersion": true, "updateText": "new", "url": "https://x/p"})"),
+        {signed_reply(
+             "true",
+             R"(, "encryption": true, "versionInfo": {"forceUpdate": true, "newVersion": true, "updateText": "new", "url": "https://x/p"})"),
          0, 1, 1, 1, "new", "https://x/p"},
         {signed_reply("false", ""), 1, 0, 0, 0, "", ""},
-        {signed_reply("true", "", "2026-01-02 03:04:05", "2026-01-02 03:04:06"), 1, 0, 0, 0, "", ""},
+        {signed_reply("true", "", "2026-01-02 03:04:05", "2026-01-02 03:04:06"), 1, 0, 0, 0, "",
+         ""},
         {R"({"success": true, "data": {"responseTime": "t"}})", 1, 0, 0, 0, "", ""},
         {R"([1, 2])", 1, 0, 0, 0, "", ""},
     };
@@ -102,9 +104,9 @@ TEST_F(PartnerLogin, TheRequestIsSignedAndNeverCarriesTheKey) {
     ASSERT_NE(root, nullptr);
     std::vector<std::string> names;
     for (const cJSON* m = root->child; m; m = m->next) names.push_back(m->string);
-    EXPECT_EQ(names, (std::vector<std::string>{"driverVersion", "encryption", "modelName",
-                                               "requestTime", "serialNo", "source", "appName",
-                                               "sign"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"driverVersion", "encryption", "modelName", "requestTime",
+                                        "serialNo", "source", "appName", "sign"}));
     const std::string time = cJSON_GetObjectItem(root, "requestTime")->valuestring;
     EXPECT_STREQ(cJSON_GetObjectItem(root, "sign")->valuestring,
                  partner_sign(std::string(kKey) + time + "SN42").c_str());
@@ -114,8 +116,8 @@ TEST_F(PartnerLogin, TheRequestIsSignedAndNeverCarriesTheKey) {
 }
 
 TEST_F(PartnerLogin, AnUntrustedCertificateFailsBeforeAnythingIsSent) {
-    registry_.set({{"PartnerHost", "127.0.0.1:" + std::to_string(https_.port())},
-                   {"PartnerKey", kKey}});
+    registry_.set(
+        {{"PartnerHost", "127.0.0.1:" + std::to_string(https_.port())}, {"PartnerKey", kKey}});
     reply(signed_reply("true", ""));
     LumoVersionRxResponse* out = nullptr;
     EXPECT_EQ(login(&out), 1u);
@@ -128,8 +130,8 @@ TEST_F(PartnerLogin, WithoutAHostOrKeyTheCallIsOffline) {
     LumoVersionRxResponse* out = nullptr;
     registry_.set({{"PartnerKey", kKey}, {"CaFile", ca_.ca_cert}});
     EXPECT_EQ(login(&out), 1u);
-    registry_.set({{"PartnerHost", "127.0.0.1:" + std::to_string(https_.port())},
-                   {"CaFile", ca_.ca_cert}});
+    registry_.set(
+        {{"PartnerHost", "127.0.0.1:" + std::to_string(https_.port())}, {"CaFile", ca_.ca_cert}});
     EXPECT_EQ(login(&out), 1u);
     EXPECT_TRUE(https_.requests().empty());
     LumoVersionRxRequest no_serial{nullptr, "RV41", 0};

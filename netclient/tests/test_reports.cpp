@@ -1,4 +1,5 @@
 // The report manager against the scripted report server.
+#include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -6,11 +7,9 @@
 #include <filesystem>
 #include <thread>
 
-#include <cjson/cJSON.h>
-
 #include "QarnVersion.h"
-#include "support/peers.h"
 #include "machine_id.h"
+#include "support/peers.h"
 #include "text.h"
 
 using namespace qarn::netclient::test;
@@ -103,19 +102,19 @@ TEST_F(Reports, DeviceAndUserBodiesFollowTheTables) {
     const auto device = on_path(http_, "/api/bhs");
     ASSERT_EQ(device.size(), 1u);
     EXPECT_EQ(device[0].header("Content-Type"), "application/json;charset=UTF-8");
-    EXPECT_EQ(members(device[0].body),
-              (std::vector<std::string>{"name=RV41", "sn=SN1", "type=t72", "fw=1.0", "start=0",
-                                        "close=0", "scan=0", "clean=0", "count=42", "pages=-1",
-                                        "stuck=0"}));
+    EXPECT_EQ(
+        members(device[0].body),
+        (std::vector<std::string>{"name=RV41", "sn=SN1", "type=t72", "fw=1.0", "start=0", "close=0",
+                                  "scan=0", "clean=0", "count=42", "pages=-1", "stuck=0"}));
     const auto user = on_path(http_, "/api/behaviors");
     ASSERT_EQ(user.size(), 1u);
     const std::string mac = "aa-bb-cc-dd-ee-01";
-    EXPECT_EQ(members(user[0].body),
-              (std::vector<std::string>{
-                  "mac=" + mac, "localid=" + qarn::netclient::md5_hex(mac + "0c-11-22-33-44-55"),
-                  "v=4.61.20100.26140", "sys=Linux", "cpu=" + qarn::netclient::cpu_name(),
-                  "oem=Tervana", "app_name=Scanner", "power_on=0", "power_off=0", "login=1",
-                  "logout=0"}));
+    EXPECT_EQ(
+        members(user[0].body),
+        (std::vector<std::string>{
+            "mac=" + mac, "localid=" + qarn::netclient::md5_hex(mac + "0c-11-22-33-44-55"),
+            "v=4.61.20100.26140", "sys=Linux", "cpu=" + qarn::netclient::cpu_name(), "oem=Tervana",
+            "app_name=Scanner", "power_on=0", "power_off=0", "login=1", "logout=0"}));
     const auto setting = on_path(http_, "/api/ver/setting");
     ASSERT_EQ(setting.size(), 1u);
     EXPECT_EQ(setting[0].header("Accept-Encoding"), "gzip, deflate, sdch");
@@ -139,9 +138,9 @@ TEST_F(Reports, RecordsGoOutWithoutSwitchesAndFollowTheTable) {
     const std::vector<std::string> head = {"mac=" + mac, "localid=" + id, "v=4.61.20100.26140"};
     std::vector<std::string> install = {"type=1"};
     install.insert(install.end(), head.begin(), head.end());
-    install.insert(install.end(), {"desc=installed", "sys=Linux",
-                                   "cpu=" + qarn::netclient::cpu_name(), "oem=Tervana",
-                                   "app=Scanner"});
+    install.insert(install.end(),
+                   {"desc=installed", "sys=Linux", "cpu=" + qarn::netclient::cpu_name(),
+                    "oem=Tervana", "app=Scanner"});
     EXPECT_EQ(members(records[0].body), install);
     std::vector<std::string> feedback = install;
     feedback[0] = "type=4";
@@ -163,7 +162,8 @@ TEST_F(Reports, TenQueuedReportsArriveBeforeDestroyReturns) {
     EXPECT_EQ(LumoVersion_DestroyUpgradeMgr(mgr), 0u);
     const auto device = on_path(http_, "/api/bhs");
     ASSERT_EQ(device.size(), 10u);
-    for (int i = 1; i < 10; ++i) EXPECT_EQ(member(device[size_t(i)].body, "scan"), std::to_string(i));
+    for (int i = 1; i < 10; ++i)
+        EXPECT_EQ(member(device[size_t(i)].body, "scan"), std::to_string(i));
 }
 
 TEST_F(Reports, OnlyTheReportSwitchOnEnablesUserReportsAlone) {
@@ -203,8 +203,9 @@ TEST_F(Reports, EmptySerialNumberAndNullArguments) {
 }
 
 TEST_F(Reports, ACrashRecordCarriesTheStoredDumpUrl) {
-    http_.set_rules(std::string("[") + kAllSwitches + "," + kAccept +
-                    R"(, {"path": "/api/coollapse/upload", "body": "{\"code\": 1, \"data\": {\"url\": \"http://store/d.dmp\"}}"}])");
+    http_.set_rules(
+        std::string("[") + kAllSwitches + "," + kAccept +
+        R"(, {"path": "/api/coollapse/upload", "body": "{\"code\": 1, \"data\": {\"url\": \"http://store/d.dmp\"}}"}])");
     LumoVersionUpgradeMgr mgr = nullptr;
     ASSERT_EQ(LumoVersion_CreateUpgradeMgr(&mgr), 0u);
     post_when_switched_on(mgr, 1);
@@ -212,7 +213,8 @@ TEST_F(Reports, ACrashRecordCarriesTheStoredDumpUrl) {
     EXPECT_EQ(LumoVersion_PostCrashInfo(mgr, "crashed", local_.file("crash.dmp").c_str(), "0xdead"),
               0u);
     // A dump that cannot be read sends no record.
-    EXPECT_EQ(LumoVersion_PostCrashInfo(mgr, "crashed", local_.file("none.dmp").c_str(), "0x1"), 1u);
+    EXPECT_EQ(LumoVersion_PostCrashInfo(mgr, "crashed", local_.file("none.dmp").c_str(), "0x1"),
+              1u);
     EXPECT_EQ(LumoVersion_DestroyUpgradeMgr(mgr), 0u);
     const auto uploads = on_path(http_, "/api/coollapse/upload");
     ASSERT_GE(uploads.size(), 1u);
@@ -240,8 +242,7 @@ TEST_F(Reports, WithoutAHostTheServerSeesNothing) {
 
 TEST_F(Reports, DestroyDoesNotHangOnASilentServer) {
     configure({{"StallSeconds", "2"}});
-    http_.set_rules(std::string("[") + kAllSwitches +
-                    R"(, {"path": "/api/bhs", "stall": 120}])");
+    http_.set_rules(std::string("[") + kAllSwitches + R"(, {"path": "/api/bhs", "stall": 120}])");
     LumoVersionUpgradeMgr mgr = nullptr;
     ASSERT_EQ(LumoVersion_CreateUpgradeMgr(&mgr), 0u);
     post_when_switched_on(mgr, 1);

@@ -33,15 +33,17 @@ TEST_F(SambaUpload, ALargeFileArrivesIntactWithAPercentEncodedPassword) {
     // 20 MB: more than the largest single write a server takes.
     const std::string content = random_bytes(20 << 20, 7);
     write_file(local_.file("big.tif"), content);
-    ASSERT_EQ(LumoVersion_SambaUpload(user_url("up/big.tif").c_str(), local_.file("big.tif").c_str()),
-              0u);
+    ASSERT_EQ(
+        LumoVersion_SambaUpload(user_url("up/big.tif").c_str(), local_.file("big.tif").c_str()),
+        0u);
     EXPECT_EQ(read_file(smb_.share_folder("up") + "/big.tif"), content);
 }
 
 TEST_F(SambaUpload, WithoutAUserItSignsInAsGuest) {
     write_file(local_.file("page.jpg"), "guest page");
-    ASSERT_EQ(LumoVersion_SambaUpload(url("", "pub/page.jpg").c_str(), local_.file("page.jpg").c_str()),
-              0u);
+    ASSERT_EQ(
+        LumoVersion_SambaUpload(url("", "pub/page.jpg").c_str(), local_.file("page.jpg").c_str()),
+        0u);
     EXPECT_EQ(read_file(smb_.share_folder("pub") + "/page.jpg"), "guest page");
 }
 
@@ -57,9 +59,9 @@ TEST_F(SambaUpload, AnEmptyFileIsRefusedBeforeTheRemoteFileIsTruncated) {
     const std::string remote = smb_.share_folder("up") + "/page.jpg";
     write_file(remote, "what the share held");
     write_file(local_.file("empty.jpg"), "");
-    EXPECT_EQ(LumoVersion_SambaUpload(user_url("up/page.jpg").c_str(),
-                                      local_.file("empty.jpg").c_str()),
-              1u);
+    EXPECT_EQ(
+        LumoVersion_SambaUpload(user_url("up/page.jpg").c_str(), local_.file("empty.jpg").c_str()),
+        1u);
     EXPECT_EQ(read_file(remote), "what the share held");
 }
 
@@ -77,7 +79,8 @@ TEST(SambaUploadOffline, BadArgumentsFailWithoutTheNetwork) {
         {"smb://127.0.0.1:99999/up/x.jpg", 1},  // no such port
         {"smb://u:%zz@127.0.0.1/up/x.jpg", 1},  // broken escape
     };
-    for (const Case& c : cases) EXPECT_EQ(LumoVersion_SambaUpload(c.url, path.c_str()), c.result) << c.url;
+    for (const Case& c : cases)
+        EXPECT_EQ(LumoVersion_SambaUpload(c.url, path.c_str()), c.result) << c.url;
     EXPECT_EQ(LumoVersion_SambaUpload(nullptr, path.c_str()), 3u);
     EXPECT_EQ(LumoVersion_SambaUpload("smb://h/s/f", nullptr), 3u);
     EXPECT_EQ(LumoVersion_SambaUpload("smb://h/s/f", local.file("none").c_str()), 1u);

@@ -1,6 +1,7 @@
 #include "support/peers.h"
 
 #include <arpa/inet.h>
+#include <cjson/cJSON.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <pwd.h>
@@ -19,8 +20,6 @@
 #include <random>
 #include <sstream>
 #include <thread>
-
-#include <cjson/cJSON.h>
 
 #include "text.h"
 
@@ -262,6 +261,9 @@ bool SmbPeer::start(const std::string& password) {
     user_ = pw->pw_name;
     const std::string state = dir_.file("state");
     for (const char* d : {"state", "up", "pub"}) fs::create_directories(dir_.file(d));
+    // A guest's token is not the folder owner's even when the guest account is the same user,
+    // so the guest share's folder is open to others (it lies in this test's private folder).
+    chmod(dir_.file("pub").c_str(), 0777);
     port_ = free_port();
     std::ostringstream conf;
     conf << "[global]\n"
@@ -285,7 +287,8 @@ bool SmbPeer::start(const std::string& password) {
         failure_ = "pdbedit could not add the user";
         return false;
     }
-    if (!child_.start({env_or_empty("NETCLIENT_SMBD"), "-F", "--no-process-group", "-s", conf_file}) ||
+    if (!child_.start(
+            {env_or_empty("NETCLIENT_SMBD"), "-F", "--no-process-group", "-s", conf_file}) ||
         !wait_for_port(port_, 15000)) {
         failure_ = "smbd did not start";
         return false;
@@ -301,10 +304,10 @@ bool TestCa::make(const std::string& folder) {
     const std::string ca_key = folder + "/ca.key", csr = folder + "/server.csr",
                       ext = folder + "/ext.cnf";
     write_file(ext, "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
-    return run({openssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key,
-                "-out", ca_cert, "-days", "2", "-subj", "/CN=Netclient Test CA"}) == 0 &&
-           run({openssl, "req", "-newkey", "rsa:2048", "-nodes", "-keyout", server_key, "-out",
-                csr, "-subj", "/CN=127.0.0.1"}) == 0 &&
+    return run({openssl, "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", ca_key, "-out",
+                ca_cert, "-days", "2", "-subj", "/CN=Netclient Test CA"}) == 0 &&
+           run({openssl, "req", "-newkey", "rsa:2048", "-nodes", "-keyout", server_key, "-out", csr,
+                "-subj", "/CN=127.0.0.1"}) == 0 &&
            run({openssl, "x509", "-req", "-in", csr, "-CA", ca_cert, "-CAkey", ca_key,
                 "-CAcreateserial", "-out", server_cert, "-days", "2", "-extfile", ext}) == 0;
 }

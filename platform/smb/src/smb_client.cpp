@@ -33,9 +33,9 @@ void copy_out(const std::string& value, char* out, int size) {
     std::snprintf(out, size_t(size), "%s", value.c_str());
 }
 
-void supply_credentials(SMBCCTX* ctx, const char* /*server*/, const char* /*share*/, char* workgroup,
-                        int workgroup_size, char* user, int user_size, char* password,
-                        int password_size) {
+void supply_credentials(SMBCCTX* ctx, const char* /*server*/, const char* /*share*/,
+                        char* workgroup, int workgroup_size, char* user, int user_size,
+                        char* password, int password_size) {
     auto* c = static_cast<Connection::Context*>(smbc_getOptionUserData(ctx));
     if (!c) return;
     if (!c->credentials.domain.empty()) copy_out(c->credentials.domain, workgroup, workgroup_size);
