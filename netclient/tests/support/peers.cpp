@@ -144,11 +144,12 @@ std::string base64_decode(const std::string& text) {
     static const std::string alphabet =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
-    int bits = 0, value = 0;
+    int bits = 0;
+    unsigned value = 0;
     for (char c : text) {
         const size_t pos = alphabet.find(c);
         if (pos == std::string::npos) continue;
-        value = (value << 6) | int(pos);
+        value = ((value << 6) | unsigned(pos)) & 0xFFFFFFu;
         bits += 6;
         if (bits >= 8) {
             bits -= 8;
