@@ -166,6 +166,9 @@ TEST_F(HttpTransfer, UploadFailuresAreLoggedNotPrinted) {
     http_.set_rules(R"([{"path": "/upload", "status": 500}])");
     write_file(local_.file("scan.jpg"), "data");
     const std::string dead = "127.0.0.1:" + std::to_string(free_port());
+    const std::string log_file =
+        env_or_empty("LOCALAPPDATA") + "/TervanaScan/log/netclient_file_transfers/app.log";
+    const size_t logged_before = read_file(log_file).size();
     const std::string printed = captured_stderr([&] {
         EXPECT_EQ(LumoVersion_HttpUpload(http_.url("/upload").c_str(),
                                          local_.file("scan.jpg").c_str(), nullptr, nullptr),
@@ -178,6 +181,10 @@ TEST_F(HttpTransfer, UploadFailuresAreLoggedNotPrinted) {
                   1u);
     });
     EXPECT_EQ(printed, "");
+    // The failures went to the log, without the URL's password.
+    const std::string log = read_file(log_file).substr(logged_before);
+    EXPECT_NE(log.find("curl_easy_perform() failed"), std::string::npos);
+    EXPECT_EQ(log.find("secret"), std::string::npos);
 }
 
 TEST_F(HttpTransfer, DownloadIntoAFolderThatCannotHoldTheFileGivesFour) {

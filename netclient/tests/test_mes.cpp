@@ -118,6 +118,12 @@ TEST_F(Mes, LoginNeedsFyonYesAsTheFirstMember) {
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests[0].header("Content-Type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(requests[0].body, "fusername=Li%20Lei%20%26%20co&fgwh=%E5%B7%A5%E4%BD%8D7");
+
+    // A form far longer than any fixed buffer goes out whole.
+    const std::string long_name(5000, 'n');
+    reply("Lumogeticmoinfo", R"({"Fyon": "YES"})");
+    EXPECT_EQ(LumoVersion_LoginMESServer(mgr_, long_name.c_str(), "w"), 0u);
+    EXPECT_EQ(last_body(), "fusername=" + long_name + "&fgwh=w");
 }
 
 TEST_F(Mes, DefectNamesAndFirmwareRecords) {
