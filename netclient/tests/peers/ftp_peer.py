@@ -9,10 +9,24 @@ DIR/port.
 import argparse
 import logging
 import os
+import threading
+import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler
 from pyftpdlib.servers import FTPServer
+
+
+def exit_with_parent():
+    """Ends the server when the test that started it has gone, even if it died abruptly."""
+    parent = os.getppid()
+
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch, daemon=True).start()
 
 
 def main():
@@ -33,6 +47,7 @@ def main():
     with open(tmp, "w") as f:
         f.write(str(server.address[1]))
     os.rename(tmp, os.path.join(a.dir, "port"))
+    exit_with_parent()
     server.serve_forever()
 
 

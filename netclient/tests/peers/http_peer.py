@@ -131,6 +131,18 @@ class Server(ThreadingHTTPServer):
         super().server_bind()
 
 
+def exit_with_parent():
+    """Ends the server when the test that started it has gone, even if it died abruptly."""
+    parent = os.getppid()
+
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--dir", required=True)
@@ -147,6 +159,7 @@ def main():
     with open(tmp, "w") as f:
         f.write(str(server.server_address[1]))
     os.rename(tmp, os.path.join(a.dir, "port"))
+    exit_with_parent()
     server.serve_forever()
 
 
