@@ -32,6 +32,7 @@ LAYERS = {
     # The TWAIN manager, with its fake source and probe program, on the TWAIN kit.
     "platform/twain_dsm": ["platform/twain", "base", "log"],
     "platform/winmsg": ["base", "log"],  # the window-message layer
+    "platform/smb": [],  # the thin layer over Samba's client library
     # The OCR manager and its engine adapters, below the driver, whose pipeline asks it for the
     # text direction of pages.
     "ocr": ["imgfmt", "base", "log", "lang"],
@@ -95,6 +96,8 @@ LAYERS = {
     "ocrhost/kit/include": [],
     "ocrhost/kit": ["ocrhost/kit/include", "base"],
     "ocrhost": ["ocrhost/kit/include"],
+    # The network client: transfers (SMB through the platform's thin layer), reports, MES.
+    "netclient": ["base", "log", "platform/smb"],
     # Benchmarks measure any layer.
     "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr"],
     # Helpers shared by the tests of several driver folders (the fake family over the scanner

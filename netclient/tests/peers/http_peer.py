@@ -1,0 +1,167 @@
+#!/usr/bin/env python3
+"""A loopback HTTP(S) server for the network client's tests.
+
+    http_peer.py --dir DIR [--cert FILE --key FILE]
+
+Binds to a free port on 127.0.0.1 and writes it to DIR/port. Every request is answered by the
+first rule of DIR/rules.json (re-read per request) whose "path" equals the request's path (the
+query left out) and whose "method", when given, matches; without one the answer is 404. A rule:
+status, body (text) or body_b64, content_type, gzip (compress the body), chunked (send it in
+chunks), stall (seconds of silence before the answer), stall_after (bytes of body sent before
+that silence), read_rate (bytes per second at which the request body is read). Every request is
+appended to DIR/requests.jsonl once its body is read: method, path, query, headers, body_b64.
+"""
+import argparse
+import base64
+import gzip
+import json
+import os
+import socket
+import ssl
+import threading
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import urlsplit
+
+LOCK = threading.Lock()
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def rule(self, path):
+        try:
+            with open(os.path.join(self.server.dir, "rules.json")) as f:
+                rules = json.load(f)
+        except (OSError, ValueError):
+            rules = []
+        for r in rules:
+            if r.get("path") == path and r.get("method", self.command) == self.command:
+                return r
+        return {"status": 404, "body": "not found"}
+
+    def read_body(self, rate):
+        body = b""
+        if self.headers.get("Transfer-Encoding", "").lower() == "chunked":
+            while True:
+                size = int(self.rfile.readline().strip().split(b";")[0], 16)
+                if size == 0:
+                    self.rfile.readline()
+                    break
+                body += self.rfile.read(size)
+                self.rfile.readline()
+            return body
+        length = int(self.headers.get("Content-Length", "0"))
+        if self.headers.get("Expect", "").lower() == "100-continue":
+            self.wfile.write(b"HTTP/1.1 100 Continue\r\n\r\n")
+            self.wfile.flush()
+        while len(body) < length:
+            step = min(length - len(body), max(1, rate // 10) if rate else 65536)
+            chunk = self.rfile.read(step)
+            if not chunk:
+                break
+            body += chunk
+            if rate:
+                time.sleep(0.1)
+        return body
+
+    def record(self, body):
+        parts = urlsplit(self.path)
+        entry = {
+            "method": self.command,
+            "path": parts.path,
+            "query": parts.query,
+            "headers": [[k, v] for k, v in self.headers.items()],
+            "body_b64": base64.b64encode(body).decode(),
+        }
+        with LOCK, open(os.path.join(self.server.dir, "requests.jsonl"), "a") as f:
+            f.write(json.dumps(entry) + "\n")
+
+    def answer(self):
+        parts = urlsplit(self.path)
+        r = self.rule(parts.path)
+        body = self.read_body(int(r.get("read_rate", 0)))
+        self.record(body)
+        payload = base64.b64decode(r["body_b64"]) if "body_b64" in r else r.get("body", "").encode()
+        if r.get("gzip"):
+            payload = gzip.compress(payload)
+        stall = float(r.get("stall", 0))
+        if stall and "stall_after" not in r:
+            time.sleep(stall)
+        self.send_response(int(r.get("status", 200)))
+        self.send_header("Content-Type", r.get("content_type", "application/json;charset=UTF-8"))
+        if r.get("gzip"):
+            self.send_header("Content-Encoding", "gzip")
+        if r.get("chunked"):
+            self.send_header("Transfer-Encoding", "chunked")
+        else:
+            self.send_header("Content-Length", str(len(payload)))
+        self.end_headers()
+        if r.get("chunked"):
+            for i in range(0, len(payload), 7):
+                piece = payload[i:i + 7]
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                self.wfile.flush()
+            self.wfile.write(b"0\r\n\r\n")
+            return
+        after = int(r.get("stall_after", -1))
+        if after >= 0:
+            self.wfile.write(payload[:after])
+            self.wfile.flush()
+            time.sleep(stall)
+            payload = payload[after:]
+        self.wfile.write(payload)
+
+    def do_GET(self):
+        self.answer()
+
+    def do_POST(self):
+        self.answer()
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+
+    def server_bind(self):
+        # A small receive buffer, so that a slowly read upload is slow for the sender too.
+        self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 65536)
+        super().server_bind()
+
+
+def exit_with_parent():
+    """Ends the server when the test that started it has gone, even if it died abruptly."""
+    parent = os.getppid()
+
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
+def main():
+    p = argparse.ArgumentParser()
+    p.add_argument("--dir", required=True)
+    p.add_argument("--cert")
+    p.add_argument("--key")
+    a = p.parse_args()
+    server = Server(("127.0.0.1", 0), Handler)
+    server.dir = a.dir
+    if a.cert:
+        ctx = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        ctx.load_cert_chain(a.cert, a.key)
+        server.socket = ctx.wrap_socket(server.socket, server_side=True)
+    tmp = os.path.join(a.dir, "port.tmp")
+    with open(tmp, "w") as f:
+        f.write(str(server.server_address[1]))
+    os.rename(tmp, os.path.join(a.dir, "port"))
+    exit_with_parent()
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,224 @@
+// FTP and HTTP transfers against the loopback peers.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "QarnVersion.h"
+#include "support/peers.h"
+
+using namespace qarn::netclient::test;
+namespace fs = std::filesystem;
+
+namespace {
+
+double seconds_since(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int cancel_at_once(int64_t, int64_t, void*) { return 1; }
+
+int count_calls(int64_t, int64_t, void* user) {
+    ++*static_cast<int*>(user);
+    return 0;
+}
+
+class FtpTransfer : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(ftp_.start("scan", "p@ss:w/rd")); }
+    std::string url(const std::string& path, const std::string& password = "p%40ss%3Aw%2Frd") {
+        return "ftp://scan:" + password + "@127.0.0.1:" + std::to_string(ftp_.port()) + path;
+    }
+    Registry registry_;
+    FtpPeer ftp_;
+    TempDir local_;
+};
+
+TEST_F(FtpTransfer, UploadCreatesTheFoldersAndTheFileArrivesByteIdentical) {
+    const std::string content = random_bytes(300000, 1);
+    write_file(local_.file("page.pdf"), content);
+    int calls = 0;
+    EXPECT_EQ(LumoVersion_FtpUpload(url("/a/b/c/page.pdf").c_str(), local_.file("page.pdf").c_str(),
+                                    count_calls, &calls),
+              0u);
+    EXPECT_EQ(read_file(ftp_.root() + "/a/b/c/page.pdf"), content);
+    EXPECT_GT(calls, 0);
+}
+
+TEST_F(FtpTransfer, WrongPasswordGivesOne) {
+    write_file(local_.file("page.pdf"), "x");
+    EXPECT_EQ(LumoVersion_FtpTest(url("/", "wrong").c_str()), 1u);
+    EXPECT_EQ(LumoVersion_FtpUpload(url("/page.pdf", "wrong").c_str(),
+                                    local_.file("page.pdf").c_str(), nullptr, nullptr),
+              1u);
+    EXPECT_FALSE(fs::exists(ftp_.root() + "/page.pdf"));
+}
+
+TEST_F(FtpTransfer, TestSignsInWithoutMovingAFile) {
+    EXPECT_EQ(LumoVersion_FtpTest(url("/").c_str()), 0u);
+    EXPECT_TRUE(fs::is_empty(ftp_.root()));
+}
+
+TEST_F(FtpTransfer, MissingLocalFileOrNullArgumentsAndCancelledProgress) {
+    EXPECT_EQ(
+        LumoVersion_FtpUpload(url("/x").c_str(), local_.file("none").c_str(), nullptr, nullptr),
+        1u);
+    EXPECT_EQ(LumoVersion_FtpUpload(nullptr, "x", nullptr, nullptr), 3u);
+    EXPECT_EQ(LumoVersion_FtpUpload("ftp://h/x", nullptr, nullptr, nullptr), 3u);
+    EXPECT_EQ(LumoVersion_FtpTest(nullptr), 3u);
+    write_file(local_.file("big"), random_bytes(4 << 20, 2));
+    EXPECT_EQ(LumoVersion_FtpUpload(url("/big").c_str(), local_.file("big").c_str(), cancel_at_once,
+                                    nullptr),
+              1u);
+}
+
+class HttpTransfer : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(http_.start()); }
+    Registry registry_;
+    HttpPeer http_;
+    TempDir local_;
+};
+
+TEST_F(HttpTransfer, TestTakesAnyReplyAndFailsWithoutAServer) {
+    EXPECT_EQ(LumoVersion_HttpTest(http_.url("/missing").c_str()), 0u);
+    EXPECT_EQ(
+        LumoVersion_HttpTest(("http://127.0.0.1:" + std::to_string(free_port()) + "/").c_str()),
+        1u);
+    EXPECT_EQ(LumoVersion_HttpTest(nullptr), 3u);
+}
+
+TEST_F(HttpTransfer, UploadSendsTheFileAndTheSubmitPart) {
+    http_.set_rules(R"([{"path": "/upload", "status": 200, "body": "stored"}])");
+    const std::string content = random_bytes(100000, 3);
+    write_file(local_.file("scan.jpg"), content);
+    ASSERT_EQ(LumoVersion_HttpUpload(http_.url("/upload").c_str(), local_.file("scan.jpg").c_str(),
+                                     nullptr, nullptr),
+              0u);
+    const auto requests = http_.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    const std::string& body = requests[0].body;
+    EXPECT_NE(requests[0].header("Content-Type").find("multipart/form-data"), std::string::npos);
+    const size_t file_part = body.find("name=\"filename\"; filename=\"scan.jpg\"");
+    const size_t submit_part = body.find("name=\"submit\"");
+    ASSERT_NE(file_part, std::string::npos);
+    ASSERT_NE(submit_part, std::string::npos);
+    EXPECT_LT(file_part, submit_part);
+    EXPECT_NE(body.find(content), std::string::npos);
+    EXPECT_NE(body.find("\r\n\r\nSubmit\r\n"), std::string::npos);
+}
+
+TEST_F(HttpTransfer, UploadRefusedWithAnErrorStatusGivesOne) {
+    write_file(local_.file("scan.jpg"), "data");
+    for (const char* status : {"500", "404"}) {
+        http_.set_rules(std::string(R"([{"path": "/upload", "status": )") + status + "}]");
+        EXPECT_EQ(LumoVersion_HttpUpload(http_.url("/upload").c_str(),
+                                         local_.file("scan.jpg").c_str(), nullptr, nullptr),
+                  1u)
+            << status;
+    }
+    EXPECT_EQ(LumoVersion_HttpUpload(http_.url("/upload").c_str(), local_.file("none").c_str(),
+                                     nullptr, nullptr),
+              1u);
+}
+
+TEST_F(HttpTransfer, DownloadStoresTheBodyAndAFailureKeepsTheOldFile) {
+    const std::string content = random_bytes(200000, 4);
+    http_.set_rules(R"([{"path": "/pkg", "body_b64": ")" + base64_of(content) +
+                    R"("}, {"path": "/gone", "status": 404, "body": "error page"},
+                        {"path": "/cut", "body": "0123456789abcdef", "stall_after": 4, "stall": 30}])");
+    const std::string target = local_.file("pkg.bin");
+    ASSERT_EQ(LumoVersion_HttpDownload(http_.url("/pkg").c_str(), target.c_str(), nullptr, nullptr),
+              0u);
+    EXPECT_EQ(read_file(target), content);
+
+    EXPECT_EQ(
+        LumoVersion_HttpDownload(http_.url("/gone").c_str(), target.c_str(), nullptr, nullptr), 1u);
+    EXPECT_EQ(read_file(target), content);
+
+    registry_.set({{"StallSeconds", "2"}});
+    EXPECT_EQ(LumoVersion_HttpDownload(http_.url("/cut").c_str(), target.c_str(), nullptr, nullptr),
+              1u);
+    EXPECT_EQ(read_file(target), content);
+    // No temporary file is left beside the target.
+    EXPECT_EQ(std::distance(fs::directory_iterator(local_.path()), fs::directory_iterator()), 1);
+}
+
+// Runs fn with the process's standard error going to a file; what was written there.
+template <typename Fn>
+std::string captured_stderr(Fn fn) {
+    TempDir dir;
+    fflush(stderr);
+    const int saved = dup(2);
+    const int file = open(dir.file("stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    dup2(file, 2);
+    close(file);
+    fn();
+    fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    return read_file(dir.file("stderr"));
+}
+
+TEST_F(HttpTransfer, UploadFailuresAreLoggedNotPrinted) {
+    http_.set_rules(R"([{"path": "/upload", "status": 500}])");
+    write_file(local_.file("scan.jpg"), "data");
+    const std::string dead = "127.0.0.1:" + std::to_string(free_port());
+    const std::string log_file =
+        env_or_empty("LOCALAPPDATA") + "/TervanaScan/log/netclient_file_transfers/app.log";
+    const size_t logged_before = read_file(log_file).size();
+    const std::string printed = captured_stderr([&] {
+        EXPECT_EQ(LumoVersion_HttpUpload(http_.url("/upload").c_str(),
+                                         local_.file("scan.jpg").c_str(), nullptr, nullptr),
+                  1u);
+        EXPECT_EQ(LumoVersion_HttpUpload(("http://" + dead + "/upload").c_str(),
+                                         local_.file("scan.jpg").c_str(), nullptr, nullptr),
+                  1u);
+        EXPECT_EQ(LumoVersion_FtpUpload(("ftp://u:secret@" + dead + "/x.jpg").c_str(),
+                                        local_.file("scan.jpg").c_str(), nullptr, nullptr),
+                  1u);
+    });
+    EXPECT_EQ(printed, "");
+    // The failures went to the log, without the URL's password.
+    const std::string log = read_file(log_file).substr(logged_before);
+    EXPECT_NE(log.find("curl_easy_perform() failed"), std::string::npos);
+    EXPECT_EQ(log.find("secret"), std::string::npos);
+}
+
+TEST_F(HttpTransfer, DownloadIntoAFolderThatCannotHoldTheFileGivesFour) {
+    EXPECT_EQ(
+        LumoVersion_HttpDownload(http_.url("/pkg").c_str(),
+                                 local_.file("no/such/folder/pkg.bin").c_str(), nullptr, nullptr),
+        4u);
+}
+
+TEST_F(HttpTransfer, ASilentServerFailsWithinTheStallTime) {
+    registry_.set({{"StallSeconds", "2"}});
+    http_.set_rules(R"([{"path": "/upload", "stall": 60}])");
+    write_file(local_.file("scan.jpg"), "data");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LumoVersion_HttpUpload(http_.url("/upload").c_str(), local_.file("scan.jpg").c_str(),
+                                     nullptr, nullptr),
+              1u);
+    EXPECT_LT(seconds_since(start), 6.0);
+}
+
+TEST_F(HttpTransfer, AThrottledTwentySecondUploadSucceeds) {
+    // The server reads 100,000 bytes a second: the 2,000,000-byte upload takes about 20 seconds,
+    // twice the whole-transfer limit this replaces, yet never stalls for the default stall time.
+    http_.set_rules(R"([{"path": "/upload", "read_rate": 100000, "body": "ok"}])");
+    const std::string content = random_bytes(2000000, 5);
+    write_file(local_.file("big.tif"), content);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LumoVersion_HttpUpload(http_.url("/upload").c_str(), local_.file("big.tif").c_str(),
+                                     nullptr, nullptr),
+              0u);
+    EXPECT_GT(seconds_since(start), 12.0);
+    const auto requests = http_.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].body.find(content), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,152 @@
+#include "qarn_smb/smb_client.h"
+
+#include <fcntl.h>
+#include <libsmbclient.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qarn::smb {
+
+struct Connection::Context {
+    SMBCCTX* ctx = nullptr;
+    SMBCFILE* file = nullptr;
+    Credentials credentials;
+    LogSink sink;
+};
+
+namespace {
+
+// The library's log callback is process-wide: it forwards to the sink of the connection that
+// is signing in or transferring on this thread.
+thread_local Connection::Context* current_context = nullptr;
+
+void forward_log(void* /*private_ptr*/, int level, const char* text) {
+    Connection::Context* c = current_context;
+    if (c && c->sink && text) c->sink(level, text);
+}
+
+void copy_out(const std::string& value, char* out, int size) {
+    if (!out || size <= 0) return;
+    std::snprintf(out, size_t(size), "%s", value.c_str());
+}
+
+void supply_credentials(SMBCCTX* ctx, const char* /*server*/, const char* /*share*/,
+                        char* workgroup, int workgroup_size, char* user, int user_size,
+                        char* password, int password_size) {
+    auto* c = static_cast<Connection::Context*>(smbc_getOptionUserData(ctx));
+    if (!c) return;
+    if (!c->credentials.domain.empty()) copy_out(c->credentials.domain, workgroup, workgroup_size);
+    copy_out(c->credentials.user, user, user_size);
+    copy_out(c->credentials.password, password, password_size);
+}
+
+// Binds the connection's sink to the library's log for the span of one call.
+class LogScope {
+public:
+    explicit LogScope(Connection::Context* c) : saved_(current_context) { current_context = c; }
+    ~LogScope() { current_context = saved_; }
+
+private:
+    Connection::Context* saved_;
+};
+
+std::string encode_component(const std::string& text) {
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char ch : text) {
+        if (std::isalnum(ch) || ch == '-' || ch == '.' || ch == '_' || ch == '~') {
+            out += char(ch);
+        } else {
+            out += '%';
+            out += hex[ch >> 4];
+            out += hex[ch & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::unique_ptr<Connection> Connection::create(const Credentials& credentials, uint16_t port,
+                                               int timeout_ms, LogSink sink) {
+    std::unique_ptr<Connection> connection(new Connection);
+    connection->context_ = std::make_unique<Context>();
+    Context* c = connection->context_.get();
+    c->credentials = credentials;
+    c->sink = std::move(sink);
+    LogScope scope(c);
+    c->ctx = smbc_new_context();
+    if (!c->ctx) return nullptr;
+    smbc_setDebug(c->ctx, 0);
+    smbc_setLogCallback(c->ctx, nullptr, forward_log);
+    smbc_setOptionDebugToStderr(c->ctx, 0);
+    smbc_setOptionUserData(c->ctx, c);
+    smbc_setFunctionAuthDataWithContext(c->ctx, supply_credentials);
+    // A refused sign-in must fail, not quietly become an anonymous session.
+    smbc_setOptionNoAutoAnonymousLogin(c->ctx, credentials.guest ? 0 : 1);
+    smbc_setOptionUseKerberos(c->ctx, 0);
+    smbc_setOptionFallbackAfterKerberos(c->ctx, 1);
+    smbc_setTimeout(c->ctx, timeout_ms);
+    if (port) smbc_setPort(c->ctx, port);
+    if (!smbc_init_context(c->ctx)) {
+        smbc_free_context(c->ctx, 1);
+        c->ctx = nullptr;
+        return nullptr;
+    }
+    return connection;
+}
+
+Connection::~Connection() {
+    if (!context_) return;
+    LogScope scope(context_.get());
+    close_file();
+    if (context_->ctx) smbc_free_context(context_->ctx, 1);
+}
+
+void Connection::fail(const char* what) {
+    error_ = std::string(what) + ": " + std::strerror(errno);
+}
+
+bool Connection::open_for_write(const std::string& server, const std::string& share,
+                                const std::string& path) {
+    Context* c = context_.get();
+    LogScope scope(c);
+    close_file();
+    const std::string url = "smb://" + server + "/" + encode_component(share) + "/" + path;
+    smbc_open_fn open = smbc_getFunctionOpen(c->ctx);
+    c->file = open(c->ctx, url.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!c->file) {
+        fail("open");
+        return false;
+    }
+    return true;
+}
+
+ssize_t Connection::write(const void* data, size_t size) {
+    Context* c = context_.get();
+    LogScope scope(c);
+    if (!c->file) return -1;
+    smbc_write_fn write_fn = smbc_getFunctionWrite(c->ctx);
+    ssize_t n = write_fn(c->ctx, c->file, data, size);
+    if (n < 0) fail("write");
+    return n;
+}
+
+bool Connection::close_file() {
+    Context* c = context_.get();
+    if (!c || !c->file) return true;
+    LogScope scope(c);
+    smbc_close_fn close_fn = smbc_getFunctionClose(c->ctx);
+    const int rc = close_fn(c->ctx, c->file);
+    c->file = nullptr;
+    if (rc < 0) {
+        fail("close");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace qarn::smb
