@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,6 +33,9 @@ constexpr char kT5516[] = "Tervana RV41 Scanner";
 class Simulator {
 public:
     explicit Simulator(const std::string& settings) : dir_(make_temp_folder()) {
+        // A simulator that has died fails the test's next command instead of ending the program
+        // (which would leave its folders behind).
+        std::signal(SIGPIPE, SIG_IGN);
         setenv("QARN_USBSIM_DIR", dir_.c_str(), 1);
         int pipe_fds[2];
         if (pipe(pipe_fds) != 0) return;

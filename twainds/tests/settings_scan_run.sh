@@ -16,6 +16,9 @@ export LOCALAPPDATA=$work/local XDG_CONFIG_HOME=$work/config QARN_USBSIM_DIR=$wo
 export QARN_REGISTRY=$work/no-registry.ini QARN_TWAIN_DS_PATH=$sources
 export XDG_RUNTIME_DIR=$work/run
 unset QT_QPA_PLATFORM
+# No session bus: Qt's D-Bus thread would otherwise fork to start one, and a child forked
+# from the thread-checked probe can stall before its exec (the checker's locks go with it).
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
 mkdir -p "$QARN_USBSIM_DIR" "$work/out" "$artifacts" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 sim_pid=
@@ -32,10 +35,12 @@ ls "$QARN_USBSIM_DIR"/*.usb >/dev/null 2>&1 || fail "the simulator did not start
 shot=$artifacts/settings_dialog.png
 rm -f "$shot"
 status=0
+# The hook goes into the probe alone (env sets it after timeout has started): preloaded into
+# timeout, a program built without the thread checker, the checker's runtime that a
+# thread-checked hook pulls in dies there at the hook's first thread.
 QARN_SETTINGS_HOOK="mode=256级灰度;resolution=150" QARN_SETTINGS_HOOK_SHOT=$shot \
-  LD_PRELOAD=$hook timeout 150 "$probe" --source "Tervana RV41 Scanner" --show-ui --native -1 \
-  --timeout-ms 60000 \
-  --out "$work/out" >"$work/log" 2>&1 || status=$?
+  timeout 300 env LD_PRELOAD="$hook" "$probe" --source "Tervana RV41 Scanner" --show-ui \
+  --native -1 --timeout-ms 60000 --out "$work/out" >"$work/log" 2>&1 || status=$?
 [ "$status" = 0 ] || fail "the probe ended with status $status"
 expect "settings-hook: Scan pressed"
 identify "$shot" >/dev/null 2>&1 || fail "no readable picture of the settings dialog"

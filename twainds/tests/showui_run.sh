@@ -19,6 +19,9 @@ export LOCALAPPDATA=$work/local XDG_CONFIG_HOME=$work/config QARN_USBSIM_DIR=$wo
 export QARN_REGISTRY=$work/no-registry.ini QARN_TWAIN_DS_PATH=$sources
 export XDG_RUNTIME_DIR=$work/run
 unset QT_QPA_PLATFORM
+# No session bus: Qt's D-Bus thread would otherwise fork to start one, and a child forked
+# from the thread-checked probe can stall before its exec (the checker's locks go with it).
+export DBUS_SESSION_BUS_ADDRESS=unix:path=$work/no-session-bus
 mkdir -p "$QARN_USBSIM_DIR" "$work/out" "$artifacts" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 sim_pid= probe_pid=

@@ -25,6 +25,10 @@ namespace {
 
 std::atomic<bool> done{false};
 
+// How long the hook looks for the dialog: long enough for a thread-checked build on a loaded
+// machine; the scripts' time limits are longer still.
+constexpr int k_wait_seconds = 240;
+
 QWidget* settings_dialog() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->isEnabled() &&
@@ -96,13 +100,15 @@ __attribute__((constructor)) void start_hook() {
     if (!settings) return;
     const QString wanted = QString::fromUtf8(settings);
     std::thread([wanted] {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(k_wait_seconds);
         while (!done.load() && std::chrono::steady_clock::now() < end) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             if (QCoreApplication* app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(
                     app, [wanted] { act(wanted); }, Qt::QueuedConnection);
         }
+        if (!done.load())
+            std::fprintf(stderr, "settings-hook: no settings dialog within %d s\n", k_wait_seconds);
     }).detach();
 }
 
