@@ -513,6 +513,19 @@ TEST_F(T86Scan, AFlatFieldRunUploadsTheTableAndTheNextChartComesOutFlat) {
         ASSERT_NEAR(got.cols, chart_width, 2) << i;
         EXPECT_LE(worst_spread(got, 0), 4.0) << "side " << i;
     }
+
+    // Asked for the original image again, the board sends what its cameras see, uncorrected.
+    length = 1;
+    ASSERT_EQ(lumo_scanner_control(h_, 0x0C0DE141, &on, &length), 0);
+    ASSERT_EQ(device_->command({"load", "1"}), "ok");
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    const auto original = read_all_images(h_, end);
+    ASSERT_FALSE(original.empty());
+    const cv::Mat both = original[0].mat();
+    ASSERT_GE(both.cols, 2 * chart_width);
+    for (int side : {0, 1})
+        EXPECT_GT(worst_spread(both.colRange(side * chart_width, (side + 1) * chart_width), 40), 15)
+            << "side " << side;
     set_correction_config_path("");
 }
 
