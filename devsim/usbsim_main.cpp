@@ -47,7 +47,7 @@ void usage(FILE* out = stderr) {
         "       vid, pid, serial, firmware, frames (raw|jpeg), frame-height, quality,\n"
         "       drop=SHEET, bad-frames=SHEET, corrupt=SHEET, upgrade (finish|stall|vanish),\n"
         "       backup (works|fails), wrapping-header=SHEET,\n"
-        "       distortion (keyed|no-full-resolution|by-dpi)\n"
+        "       distortion (keyed|no-full-resolution|by-dpi), chart (0|1)\n"
         "DIR defaults to $QARN_USBSIM_DIR. Models:");
     for (const auto& m : qarn::usbsim::models()) std::fprintf(out, " %s", m.model);
     std::fprintf(out,

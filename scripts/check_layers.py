@@ -71,7 +71,7 @@ LAYERS = {
     "devsim/t72": ["devsim/include", "devsim/pages", "driver/products"],
     "devsim/t74": ["devsim/include", "devsim/pages", "driver/products"],
     "devsim/t81": ["devsim/include", "driver/products"],
-    "devsim/t86": ["devsim/include", "driver/products"],
+    "devsim/t86": ["devsim/include", "devsim/pages", "driver/products"],
     "devsim/src": ["devsim/t72", "devsim/t74", "devsim/t81", "devsim/t86"],
     "devsim": ["devsim/src"],
     # The access layer's public headers, which the data source uses too.

@@ -7,6 +7,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <random>
 
+#include "devsim_pages/stripe_chart.h"
+
 namespace qarn::usbsim {
 
 namespace {
@@ -64,6 +66,8 @@ enum : uint32_t {
 };
 constexpr uint32_t word_colour = 1u << 5;
 constexpr int word_dpi_shift = 6;
+constexpr uint32_t word_corrected = 1u << 16;
+const char* const flash_folder = "/mnt/flash-disk/veyro/";
 const char* const internal_edition = "ZQ-2026.1";
 
 void put_u32(uint8_t* p, uint32_t v) {
@@ -162,9 +166,9 @@ bool parse_t86_options(const settings& s, t86_options& out, std::string& error) 
         } else if (k == "width" || k == "height") {
             if (!number(20000)) return false;
             (k == "width" ? o.layout.width : o.layout.height) = int(v);
-        } else if (k == "colour" || k == "color") {
+        } else if (k == "colour" || k == "color" || k == "chart") {
             if (!number(1)) return false;
-            o.layout.colour = v != 0;
+            (k == "chart" ? o.layout.chart : o.layout.colour) = v != 0;
         } else if (k == "quality") {
             if (!number(100) || v == 0) {
                 error = "bad value '" + text + "' for quality";
@@ -406,8 +410,11 @@ sheet_layout t86_device::scan_layout() const {
 void t86_device::queue_sheet(int sheet) {
     // The board's cameras see both sides at once: the back on the left, the front on the right.
     const sheet_layout layout = scan_layout();
+    cv::Mat back = scanned_side(layout, sheet, 1), front = scanned_side(layout, sheet, 0);
+    apply_flat_field_table(back, layout, 0);
+    apply_flat_field_table(front, layout, 1);
     cv::Mat both;
-    cv::hconcat(scanned_side(layout, sheet, 1), scanned_side(layout, sheet, 0), both);
+    cv::hconcat(back, front, both);
     const cv::Mat rows = t86_planar_rows(both);
     const int fh = options_.frame_height;
     const uint32_t frames = uint32_t((rows.rows + fh - 1) / fh);
@@ -459,6 +466,19 @@ void t86_device::queue_sheet(int sheet) {
     records_.push_back(frame_record({drop, 0, 1, frames, 0, 0, 0, 0, 0, 0}));
 }
 
+// Unless the driver asks for the original image, the board corrects its sensor columns with
+// the flat-field table the driver uploaded for the scan's resolution and colour. The table
+// covers the cameras' row as the driver saw it, back then front: `half` 0 is the back's.
+void t86_device::apply_flat_field_table(cv::Mat& side, const sheet_layout& l, int half) const {
+    if (config_written_ && !(config_ & word_corrected)) return;
+    const auto it =
+        files_.find(flash_folder + std::to_string(l.dpi) + (l.colour ? "clr" : "gray") + ".bmp");
+    if (it == files_.end()) return;
+    const std::vector<uchar> bmp(it->second.begin(), it->second.end());
+    const cv::Mat table = cv::imdecode(bmp, cv::IMREAD_GRAYSCALE);
+    qarn::usbsim::pages::apply_correction_table(side, table, half);
+}
+
 void t86_device::answer_status() {
     if (calibration_step_ == 1) {
         // The calibration's progress text, then its end with the final text.
@@ -498,11 +518,17 @@ void t86_device::answer_image() {
     push(packet.data(), packet.size());
 }
 
-// Correction images: the zipped dynamic ones are not kept by this board (status 1 in the
-// reply), the static ones are grey PNG images of a dark and a bright reference.
+// Correction images: the zipped dynamic one is the archive the settings give, the same for
+// every resolution and side (without one the board has none: status 1 in the reply); the
+// static ones are grey PNG images of a dark and a bright reference.
 void t86_device::answer_correction(uint32_t flags) {
     ++correction_requests_;
-    if (flags & (1u << 6)) return reply(cmd_get_correction_image, (flags & 0x4F) | 1u << 4, 0);
+    if (flags & (1u << 6)) {
+        const std::string& archive = options_.dynamic_archive;
+        if (archive.empty()) return reply(cmd_get_correction_image, (flags & 0x4F) | 1u << 4, 0);
+        reply(cmd_get_correction_image, (flags & 0x4F) | uint32_t(archive.size()) << 7, 0);
+        return push(archive.data(), archive.size());
+    }
     const bool bright = (flags >> 3) & 1;
     // The sensor's width is a whole number of the product's table blocks.
     const int block = options_.product_id == PID_T86_D ? 408 : 432;

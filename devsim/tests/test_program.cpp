@@ -181,7 +181,7 @@ TEST(program, help_lists_the_settings_of_each_scanner_family) {
         {"t86",
          {"frames (raw|jpeg)", "frame-height", "bad-frames", "corrupt",
           "upgrade (finish|stall|vanish)", "backup (works|fails)", "wrapping-header",
-          "distortion (keyed|no-full-resolution|by-dpi)"}},
+          "distortion (keyed|no-full-resolution|by-dpi)", "chart (0|1)"}},
     };
     for (const auto& f : families) {
         SCOPED_TRACE(f.family);

@@ -1041,6 +1041,7 @@ uint32_t lumo_scanner_t86::get_dynamic_correction_data() {
             if (present) return SCANNER_ERR_NO_DATA;
             set_timeout(2000);
             std::vector<uint8_t> archive;
+            uint32_t reply = 0;
             {
                 std::lock_guard<std::mutex> lock(io_lock_);
                 usbcb block{zc::GET_CORRECTION_IMAGE, flags, 0};
@@ -1050,7 +1051,7 @@ uint32_t lumo_scanner_t86::get_dynamic_correction_data() {
                     status_ = r;
                     return SCANNER_ERR_NO_DATA;
                 }
-                const uint32_t reply = block.u32_Data;
+                reply = block.u32_Data;
                 if ((reply >> 4) & 3) {
                     driver_log(log_level::warning, "get_correction_image status:%d",
                                int((reply >> 4) & 3));
@@ -1064,16 +1065,17 @@ uint32_t lumo_scanner_t86::get_dynamic_correction_data() {
                 archive.resize(reply >> 7);
                 if (read_bytes(archive.data(), uint32_t(archive.size())) != 0)
                     return SCANNER_ERR_NO_DATA;
-                pipeline_option_entry entry;
-                entry.flags = reply;
-                cv::Mat image;
-                const auto files = read_zip_entries(archive.data(), archive.size());
-                if (files.size() == 1) image = cv::imdecode(files[0], cv::IMREAD_UNCHANGED);
-                if (image.empty()) return SCANNER_ERR_NO_DATA;
-                entry.corrections[1] = image.clone();
-                entry.corrections[2] = image.clone();
-                pipeline_options_[index] = entry;
             }
+            // The board keeps each table as a one-entry archive: a 256-byte curve or a level
+            // file.
+            const cv::Mat image =
+                imgproc_unzip_correction_image(pipeline_, archive.data(), archive.size());
+            if (image.empty()) return SCANNER_ERR_NO_DATA;
+            pipeline_option_entry entry;
+            entry.flags = reply;
+            entry.corrections[1] = image.clone();
+            entry.corrections[2] = image.clone();
+            pipeline_options_[index] = entry;
         }
     }
     driver_log(log_level::info, "Get dynamic data finished.");

@@ -41,6 +41,9 @@ struct t86_options {
     bool full_resolution_keys = true;  // keys with the full-resolution bit are kept
     uint32_t reference_color = 0x01F0F5FA;  // flag bit 24, B, G, R
     bool backup_fails = false;              // a backup answers 3 (failed)
+    // The zip archive the board answers every request for dynamic correction data with;
+    // empty: the board keeps none.
+    std::string dynamic_archive;
     // The system information (512/513) and the device log (80).
     std::string sysinfo = "{\"MemTotal\": 1048576, \"DiskTotal\": 7456}";
     std::string log = "zynq: board up\n";
@@ -49,7 +52,8 @@ struct t86_options {
 // Reads the device settings: vid, pid, serial, firmware, sheets, dpi, paper, width, height,
 // colour, seed, variety, frames (raw or jpeg), frame-height, quality, drop=K, bad-frames=K,
 // corrupt=K, wrapping-header=K, upgrade (finish, stall or vanish), backup (works or fails),
-// distortion (keyed, no-full-resolution or by-dpi).
+// distortion (keyed, no-full-resolution or by-dpi), chart (1: every sheet is the flat-field
+// correction chart).
 bool parse_t86_options(const settings& s, t86_options& out, std::string& error);
 
 // The rows the board sends for a side: two rows of sensor lead-in, then per row the blue, red
@@ -107,6 +111,7 @@ private:
     void queue_sheet(int sheet);
     void answer_image();
     void answer_correction(uint32_t flags);
+    void apply_flat_field_table(cv::Mat& side, const sheet_layout& l, int half) const;
     sheet_layout scan_layout() const;
     // The device leaves from its own thread (handlers run under the device's lock).
     void request_unplug();

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <thread>
@@ -28,7 +29,9 @@
 #include "api/manager/lumo_scanner_mgr.h"
 #include "api/util/clock.h"
 #include "api/util/config_files.h"
+#include "devsim_pages/stripe_chart.h"
 #include "families/t86/lumo_scanner_t86.h"
+#include "imgproc/pipeline/correction_runs.h"
 #include "test_support/family_capture.h"
 #include "test_support/log_capture.h"
 #include "test_support/scanned_images.h"
@@ -91,9 +94,11 @@ protected:
         ::mkdir(dir_.c_str(), 0700);
         setenv("QARN_USBSIM_DIR", dir_.c_str(), 1);
         server_ = std::make_unique<qarn::usbsim::server>(dir_);
-        o.layout.width = 826;
-        o.layout.height = 1165;  // A6 at 200 dpi: with the two lead-in rows, 3 frames of 389
-        o.frame_height = 389;
+        if (o.layout.width == 0) {
+            o.layout.width = 826;
+            o.layout.height = 1165;  // A6 at 200 dpi: with the two lead-in rows, 3 frames of 389
+            o.frame_height = 389;
+        }
         o.serial = "T86S20260000" + std::to_string(10 + count);
         device_ = std::make_shared<qarn::usbsim::t86_device>("t86", o);
         ASSERT_EQ(server_->plug(device_), 0);
@@ -373,16 +378,155 @@ std::string file_text(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// A zip archive at `path` holding one stored entry.
-void write_package(const std::string& path, const std::string& entry) {
+// A zip archive at `path` holding one entry.
+void write_package(const std::string& path, const std::string& entry,
+                   const std::string& content = std::string(5000, 'z')) {
     ::remove(path.c_str());
     int error = 0;
     zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_NE(z, nullptr);
-    static const std::string content(5000, 'z');
     zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
     ASSERT_GE(zip_file_add(z, entry.c_str(), src, ZIP_FL_OVERWRITE), 0);
     ASSERT_EQ(zip_close(z), 0);
+}
+
+// The bytes of a one-entry archive.
+std::string one_entry_archive(const std::string& entry, const std::string& content) {
+    const std::string path = std::string(getenv("LOCALAPPDATA")) + "/one-entry.zip";
+    write_package(path, entry, content);
+    return file_text(path);
+}
+
+TEST_F(T86Scan, TheBoardsZippedTablesBecomeTheDynamicCorrectionDataElseTheStaticPairsDo) {
+    std::string curve(256, '\0');
+    for (int v = 0; v < 256; ++v) curve[size_t(v)] = char(255 - v);
+    const struct {
+        const char* name;
+        std::string archive;
+        bool dynamic;
+    } cases[] = {
+        {"a 256-byte curve", one_entry_archive("tables/curve.lut", curve), true},
+        {"an entry that is no table", one_entry_archive("curve.png", std::string(300, 'x')), false},
+        {"bytes that are no archive", std::string(400, 'x'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qarn::usbsim::t86_options o;
+        o.dynamic_archive = c.archive;
+        open(o);
+        const pipeline_option_map& entries = family_->correction_entries();
+        ASSERT_EQ(entries.size(), 6u);
+        for (int i = 0; i < 6; ++i) {
+            SCOPED_TRACE(i);
+            const pipeline_option_entry& e = entries.at(i);
+            EXPECT_EQ(e.corrections[0].empty(), c.dynamic);
+            if (!c.dynamic) continue;
+            EXPECT_EQ(e.flags & 0x4F, 0x48u | uint32_t(i % 2) << 2 | uint32_t(i / 2 + 1));
+            for (int k : {1, 2}) {
+                ASSERT_EQ(e.corrections[k].size(), cv::Size(1, 256));
+                EXPECT_EQ(std::string(e.corrections[k].ptr<char>(), 256), curve);
+            }
+        }
+        close();
+        lumo_scanner_uninitialize();
+        initialized_ = false;
+        server_.reset();
+    }
+}
+
+constexpr int chart_width = 1224;
+
+// The level section the single-image run reads, for the chart's stripes.
+std::string chart_config() {
+    std::string text = "[dynamic_offset_30_25]\nchannels=3\n";
+    for (const char* k : {"h", "s", "v"}) text += std::string(k) + "_x=0,255\n" + k + "_y=0,255\n";
+    const auto levels = qarn::usbsim::pages::default_chart_levels();
+    for (size_t i = 0; i < levels.size(); ++i)
+        text += "level_refer_" + std::to_string(i) + "=" + std::to_string(levels[i][0]) + "," +
+                std::to_string(levels[i][1]) + "," + std::to_string(levels[i][2]) + "\n";
+    return text;
+}
+
+// The largest spread over the columns of a grey stripe's middle rows between the two anchors;
+// `background_rows` of the scanner's background lie above the sheet (the pipeline crops them).
+double worst_spread(const cv::Mat& side, int background_rows) {
+    qarn::usbsim::pages::stripe_chart_options o;
+    o.width = chart_width;
+    o.background_rows = background_rows;
+    o.levels = qarn::usbsim::pages::default_chart_levels();
+    double worst = 0;
+    for (int i = 1; i <= 9; ++i) {
+        const cv::Rect r = qarn::usbsim::pages::chart_stripe_rows(o, i);
+        cv::Mat columns;
+        cv::reduce(side.rowRange(r.y + r.height / 4, r.y + 3 * r.height / 4), columns, 0,
+                   cv::REDUCE_AVG, CV_64F);
+        std::vector<cv::Mat> planes;
+        cv::split(columns, planes);
+        for (const cv::Mat& p : planes) {
+            double lo, hi;
+            cv::minMaxLoc(p, &lo, &hi);
+            worst = std::max(worst, hi - lo);
+        }
+    }
+    return worst;
+}
+
+TEST_F(T86Scan, AFlatFieldRunUploadsTheTableAndTheNextChartComesOutFlat) {
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t86_options o;
+    o.sheets = 1;
+    o.layout.chart = true;
+    o.layout.width = chart_width;
+    o.layout.height = 1000;
+    o.frame_height = 457;  // the chart's 912 rows and the two lead-in rows fill two frames
+    const std::string config = std::string(getenv("LOCALAPPDATA")) + "/flat-config.ini";
+    std::ofstream(config) << chart_config();
+    set_correction_config_path(config);
+    open(o);
+    // The chart as it comes: the default paper.
+    EXPECT_TRUE(accepted(set_text("paper", "匹配原始尺寸")));
+    // The run measures the board's original image: both sides as the cameras saw them.
+    uint8_t on = 1;
+    unsigned length = 1;
+    ASSERT_EQ(lumo_scanner_control(h_, 0x0C0DE141, &on, &length), 0);
+    length = 1;
+    ASSERT_EQ(lumo_scanner_control(h_, 0x0C0DE142, &on, &length), 0);
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    int end = 0;
+    read_all_images(h_, end);
+    const std::string table = device_->board_file("/mnt/flash-disk/veyro/200clr.bmp");
+    ASSERT_FALSE(table.empty()) << "the table reached the device";
+    const cv::Mat image =
+        cv::imdecode(std::vector<uint8_t>(table.begin(), table.end()), cv::IMREAD_UNCHANGED);
+    EXPECT_EQ(image.cols, 256);
+    EXPECT_EQ(image.rows, 2 * chart_width * 3);
+    for (int side : {0, 1})
+        EXPECT_GT(worst_spread(device_->side_image(1, side), 40), 15)
+            << "side " << side << " is not flat before the correction";
+
+    ASSERT_EQ(device_->command({"load", "1"}), "ok");
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    const auto second = read_all_images(h_, end);
+    ASSERT_EQ(second.size(), 2u);
+    for (size_t i = 0; i < second.size(); ++i) {
+        const cv::Mat got = second[i].mat();
+        ASSERT_NEAR(got.cols, chart_width, 2) << i;
+        EXPECT_LE(worst_spread(got, 0), 4.0) << "side " << i;
+    }
+
+    // Asked for the original image again, the board sends what its cameras see, uncorrected.
+    length = 1;
+    ASSERT_EQ(lumo_scanner_control(h_, 0x0C0DE141, &on, &length), 0);
+    ASSERT_EQ(device_->command({"load", "1"}), "ok");
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    const auto original = read_all_images(h_, end);
+    ASSERT_FALSE(original.empty());
+    const cv::Mat both = original[0].mat();
+    ASSERT_GE(both.cols, 2 * chart_width);
+    for (int side : {0, 1})
+        EXPECT_GT(worst_spread(both.colRange(side * chart_width, (side + 1) * chart_width), 40), 15)
+            << "side " << side;
+    set_correction_config_path("");
 }
 
 TEST_F(T86Scan, TheCpuModelComesFromTheBoardsFileAndTheFirmwareVersion) {
