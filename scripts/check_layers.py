@@ -91,6 +91,9 @@ LAYERS = {
     # The TWAIN client bridge: the TWAIN kit and the manager's messages through the message
     # layer; the images it hands out are the base library's.
     "twainbridge": ["platform/twain", "platform/winmsg", "imgfmt", "base", "log", "lang"],
+    # The scanning application's page widgets: the page list and the viewer, on the image
+    # formats and the base library.
+    "app/pages": ["imgfmt", "base", "log", "lang"],
     # Benchmarks measure any layer.
     "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr"],
     # Helpers shared by the tests of several driver folders (the fake family over the scanner
