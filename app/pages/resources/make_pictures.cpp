@@ -2,9 +2,11 @@
 // into the folder given on the command line as palette PNGs with transparency; the build packs
 // them into the page library's resources.
 #include <QDir>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVector>
 #include <cstdio>
 
 namespace {
@@ -103,9 +105,30 @@ QImage cacheMark() {
     return image;
 }
 
+// Written as a palette image, one entry per colour used (exact, unlike a dithered conversion);
+// a picture of more than 256 colours stays true-colour.
 bool save(const QDir& dir, const char* name, const QImage& image) {
-    const QImage palette = image.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
-    return palette.save(dir.filePath(QLatin1String(name)), "PNG");
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QVector<QRgb> table;
+    QHash<QRgb, int> index;
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (index.contains(row[x])) continue;
+            index.insert(row[x], table.size());
+            table.append(row[x]);
+        }
+    }
+    const QString path = dir.filePath(QLatin1String(name));
+    if (table.size() > 256) return argb.save(path, "PNG");
+    QImage palette(argb.size(), QImage::Format_Indexed8);
+    palette.setColorTable(table);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        uchar* out = palette.scanLine(y);
+        for (int x = 0; x < argb.width(); ++x) out[x] = static_cast<uchar>(index.value(row[x]));
+    }
+    return palette.save(path, "PNG");
 }
 
 }  // namespace
