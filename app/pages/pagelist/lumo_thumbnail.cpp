@@ -986,6 +986,13 @@ void LumoThumbnail::scrollCurrentIntoView() {
 }
 
 void LumoThumbnail::refreshHover() {
+    // Only a mouse over the list hovers: a cursor elsewhere may map onto an item of a hidden or
+    // covered list.
+    if (!mouseInside_) {
+        hoveredItem_ = hoveredInsertMark_ = -1;
+        bars_.hovered = ScrollPart::None;
+        return;
+    }
     const QPoint pos = mapFromGlobal(QCursor::pos());
     hoveredItem_ = hitTestItem(pos);
     hoveredInsertMark_ = hitTestInsertMark(pos);
