@@ -326,14 +326,20 @@ bool LumoViewer::zoomIn(const QPoint* anchor) {
     const double curW = rect_.right - rect_.left, curH = rect_.bottom - rect_.top;
     if (std::abs(curW - maxW) < 0.001 && std::abs(curH - maxH) < 0.001) return true;
     double tw = curW * kZoomStep, th = curH * kZoomStep;
+    bool atMax = false;
     if (tw - maxW > kTiny || th - maxH > kTiny ||
         std::round(tw * 100 / image.width()) == std::round(maxW * 100 / image.width())) {
         tw = maxW;
         th = maxH;
+        atMax = true;
     }
     barsForTarget(tw, th);
     scaleImageRect(tw, th, anchor);
-    endSizing();
+    // The float edges would report the last step a hair off the maximum.
+    if (atMax)
+        endSizing(kMaxZoom);
+    else
+        endSizing();
     return true;
 }
 
