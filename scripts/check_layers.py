@@ -95,7 +95,9 @@ LAYERS = {
     # formats and the base library.
     "app/pages": ["imgfmt", "base", "log", "lang"],
     # Benchmarks measure any layer.
-    "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr"],
+    "bench": [
+        "imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr", "app/pages",
+    ],
     # Helpers shared by the tests of several driver folders (the fake family over the scanner
     # core among them): test code over the whole driver.
     "driver/test_support": ["driver/api/manager", "driver/imgproc/pipeline", "lang"],
