@@ -169,6 +169,7 @@ void MainWindow::buildActions() {
         if (*row.shortcut) act->setShortcut(QKeySequence(trMain(row.shortcut)));
         act->setCheckable(row.check != 0);
         act->setChecked(row.check == 2);
+        act->setEnabled(row.handled);
         m_actions.insert(row.name, act);
     }
     action("act_acquireIntoLocal")->setStatusTip(QString());

@@ -142,7 +142,7 @@ private:
     // The cache folder of the running scan, taken on the GUI thread when the device starts.
     QString m_scanCachePath;
     bool m_isScanning = false;
-    int m_currScanCount = 0;
+    std::atomic<int> m_currScanCount{0};
     std::atomic<bool> m_stoppedForSpace{false};
     std::atomic<int> m_failedPages{0};
     bool m_flatbedModel = false;

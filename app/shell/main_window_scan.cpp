@@ -57,7 +57,7 @@ void MainWindow::updateActionStatus() {
     const bool D = m_devUser != nullptr;
     const bool A = m_signedIn;
     const bool P = m_currPageCount == 1;
-    const bool V = m_viewer->isVisible() || !m_viewer->isHidden();
+    const bool V = !m_viewer->isHidden();
     const bool F = m_flatbedModel;
     const bool J = false;  // the side panel's preview is later work
 
@@ -318,7 +318,7 @@ void MainWindow::on_newImage(void* param) {
         m_stoppedForSpace = true;
         if (m_devUser) m_devUser->stopScan();
     }
-    qDebug("on_newImage start, m_currScanCount=%d", m_currScanCount);
+    qDebug("on_newImage start, m_currScanCount=%d", m_currScanCount.load());
     uint64_t start = 0;
     LumoBase_GetTickCount(&start);
 
@@ -348,7 +348,7 @@ void MainWindow::on_newImage(void* param) {
     LumoBase_GetTickCount(&end);
     double seconds = 0;
     LumoBase_GetIntervalSeconds(start, end, &seconds);
-    qDebug("on_newImage end, m_currScanCount=%d, seconds=%f", m_currScanCount, seconds);
+    qDebug("on_newImage end, m_currScanCount=%d, seconds=%f", m_currScanCount.load(), seconds);
 }
 
 void MainWindow::showPreviewInViewer(const QString& file, int pageCount, int pageIndex) {
@@ -367,7 +367,7 @@ void MainWindow::showPreviewInViewer(const QString& file, int pageCount, int pag
 void MainWindow::on_post_new_image(const QString& fileName) {
     uint64_t start = 0;
     LumoBase_GetTickCount(&start);
-    qDebug("on_post_new_image start, m_currScanCount=%d", m_currScanCount);
+    qDebug("on_post_new_image start, m_currScanCount=%d", m_currScanCount.load());
     m_thumbnail->addItem(fileName);
     showPreviewInViewer(fileName, 1, 0);
     updateActionStatus();
@@ -375,7 +375,8 @@ void MainWindow::on_post_new_image(const QString& fileName) {
     LumoBase_GetTickCount(&end);
     double seconds = 0;
     LumoBase_GetIntervalSeconds(start, end, &seconds);
-    qDebug("on_post_new_image end, m_currScanCount=%d, seconds=%f", m_currScanCount, seconds);
+    qDebug("on_post_new_image end, m_currScanCount=%d, seconds=%f", m_currScanCount.load(),
+           seconds);
     ++m_currScanCount;
 }
 

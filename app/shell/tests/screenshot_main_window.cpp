@@ -15,9 +15,11 @@ using namespace qarn::app::test;
 
 TEST(Screenshot, MainWindowAfterAScan) {
     useFreshFolders();
+    chooseT72Source();
     Simulator sim("sheets=3");
     ASSERT_TRUE(sim.plugged());
     ScriptedPrompts prompts;
+    ForeignBoxCloser foreign;
     prompts.answer = [](const PromptSeen& p) { return p.buttons.size() > 1 ? 1 : 0; };
     MainWindow window("english");
     window.show();

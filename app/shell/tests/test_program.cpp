@@ -66,6 +66,7 @@ TEST(Program, StartsWithoutAScannerAndAsksForOne) {
 
 TEST(Program, StartsOnTheSimulatedScannerAndOpensIt) {
     useFreshFolders();
+    chooseT72Source();
     Simulator sim("sheets=1");
     ASSERT_TRUE(sim.plugged());
     const QString log = runUntilLogged({"-language=english"}, " is open");

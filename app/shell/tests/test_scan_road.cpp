@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QMenu>
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -42,9 +43,11 @@ void expectActionStates(MainWindow& w, bool scanning, bool device) {
     EXPECT_EQ(w.acquireIntoBox()->isEnabled(), !scanning);
     EXPECT_EQ(w.thumbnail()->acceptDrops(), !scanning);
     EXPECT_TRUE(w.action("act_exit")->isEnabled());
-    for (std::size_t i = 0; i < kActionRowCount; ++i)
-        if (!kActionRows[i].handled)
+    for (std::size_t i = 0; i < kActionRowCount; ++i) {
+        if (!kActionRows[i].handled) {
             EXPECT_FALSE(w.action(kActionRows[i].name)->isEnabled()) << kActionRows[i].name;
+        }
+    }
     // Scan and Rescan take the shortcuts away for the length of the scan.
     EXPECT_EQ(w.action("act_acquire")->shortcut().isEmpty(), scanning);
     EXPECT_EQ(w.action("act_exit")->shortcut().isEmpty(), scanning);
@@ -89,6 +92,7 @@ class ScanRoad : public ::testing::Test {
 protected:
     void SetUp() override {
         useFreshFolders();
+        chooseT72Source();
         prompts_.answer = [](const PromptSeen& p) {
             // No to "continue scanning?", the first button elsewhere.
             return p.text.contains(kContinueText) ? 1 : 0;
@@ -135,6 +139,7 @@ protected:
     }
 
     ScriptedPrompts prompts_;
+    ForeignBoxCloser foreign_;
     std::unique_ptr<MainWindow> window_;
     QStringList posted_;
 };
@@ -239,6 +244,9 @@ TEST_F(ScanRoad, AJamShowsItsTextAndKeepsThePagesBeforeIt) {
     scan();
     EXPECT_EQ(filesIn(sessionFolder()).size(), 2);
     EXPECT_EQ(window_->thumbnail()->getItemCount(), 2);
+    std::printf("jam: boxes [%s], prompts:", foreign_.texts().join(" | ").toUtf8().constData());
+    for (const PromptSeen& p : prompts_.seen) std::printf(" [%s]", p.text.toUtf8().constData());
+    std::printf("\n");
     expectActionStates(*window_, false, true);
 }
 

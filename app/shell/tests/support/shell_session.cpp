@@ -8,13 +8,20 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+
+#include "app_config.h"
 
 extern char** environ;
 
@@ -64,20 +71,22 @@ void useFreshFolders() {
     chmod(registry.c_str(), 0600);
     setenv("QARN_REGISTRY", registry.c_str(), 1);
     setenv("QARN_TWAIN_DS_PATH", (envOrFail("QARN_TWAIN_LIB") + "/twain").c_str(), 1);
-    // No simulator unless a test starts one.
-    setenv("QARN_USBSIM_DIR", (home + "/usb").c_str(), 1);
-    std::filesystem::create_directories(home + "/usb");
+    // No simulator unless a test starts one. The driver keeps watching the folder it first saw
+    // for as long as the process lives, so every test of the program shares one.
+    static const std::string usb = makeTempFolder();
+    setenv("QARN_USBSIM_DIR", usb.c_str(), 1);
 }
 
-Simulator::Simulator(const std::string& settings) : dir_(makeTempFolder()) {
-    setenv("QARN_USBSIM_DIR", dir_.c_str(), 1);
+void chooseT72Source() { ASSERT_TRUE(saveCfgValueString("twain", "source", kT72Source)); }
+
+Simulator::Simulator(const std::string& settings) : dir_(envOrFail("QARN_USBSIM_DIR")) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-    const std::string log = dir_ + "/usbsim.log";
+    const std::string log = makeTempFolder() + "/usbsim.log";
     posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const std::string program = envOrFail("QARN_USBSIM");
@@ -125,6 +134,31 @@ bool ScriptedPrompts::saw(const QString& textPart) const {
         if (p.text.contains(textPart)) return true;
     return false;
 }
+
+struct ForeignBoxCloser::State {
+    QTimer timer;
+    QStringList texts;
+};
+
+ForeignBoxCloser::ForeignBoxCloser() : state_(new State) {
+    QObject::connect(&state_->timer, &QTimer::timeout, [s = state_] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (!box || !box->isVisible()) continue;
+            s->texts << box->text();
+            if (QAbstractButton* b =
+                    box->defaultButton() ? box->defaultButton() : box->escapeButton())
+                b->click();
+            else
+                box->reject();
+        }
+    });
+    state_->timer.start(100);
+}
+
+ForeignBoxCloser::~ForeignBoxCloser() { delete state_; }
+
+QStringList ForeignBoxCloser::texts() const { return state_->texts; }
 
 bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     QElapsedTimer timer;

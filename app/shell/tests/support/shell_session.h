@@ -21,11 +21,17 @@ std::string envOrFail(const char* name);
 // A new private folder, removed when the test program ends.
 std::string makeTempFolder();
 
+// The build's source of the t72.
+inline constexpr char kT72Source[] = "Tervana RV41 Scanner";
+
 // Fresh XDG config, cache, data and documents folders and LOCALAPPDATA for one test; the build's
 // manager and sources through the registry stand-in.
 void useFreshFolders();
 
-// A simulated t72 named "t72" in a folder of its own ($QARN_USBSIM_DIR points there); it runs
+// Names the t72's source as the chosen one in config.ini ([twain] source, kept by the bridge).
+void chooseT72Source();
+
+// A simulated t72 named "t72" in the folder of $QARN_USBSIM_DIR (see useFreshFolders); it runs
 // until its standard input closes and reads its commands there.
 class Simulator {
 public:
@@ -58,6 +64,19 @@ public:
     bool saw(const QString& textPart) const;
     std::vector<PromptSeen> seen;
     std::function<int(const PromptSeen&)> answer;
+};
+
+// Closes every message box that code below the shell shows on the GUI thread (the TWAIN side's
+// own boxes), keeping their texts, while it lives.
+class ForeignBoxCloser {
+public:
+    ForeignBoxCloser();
+    ~ForeignBoxCloser();
+    QStringList texts() const;
+
+private:
+    struct State;
+    State* state_;
 };
 
 // Runs the Qt loop until done() holds; false after the time-out.
