@@ -98,7 +98,9 @@ LAYERS = {
     # window-message queue its owner window lives on.
     "app/shell": ["app/pages", "twainbridge", "platform/winmsg", "imgfmt", "base", "log", "lang"],
     # Benchmarks measure any layer.
-    "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr"],
+    "bench": [
+        "imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr", "app/pages",
+    ],
     # Helpers shared by the tests of several driver folders (the fake family over the scanner
     # core among them): test code over the whole driver.
     "driver/test_support": ["driver/api/manager", "driver/imgproc/pipeline", "lang"],

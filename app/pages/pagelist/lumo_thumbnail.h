@@ -9,13 +9,12 @@
 #include <QImage>
 #include <QRect>
 #include <QWidget>
+#include <set>
 #include <vector>
 
 #include "pagelist/lumo_thumb_item_info.h"
 #include "pagelist/overlay_scroll_bars.h"
 #include "pagelist/thumb_decode.h"
-
-class LumoFragment;
 
 class LumoThumbnail : public QWidget {
     Q_OBJECT
@@ -65,6 +64,7 @@ public:
     int getItemCount() const;
     int getCurrItemIndex() const;
     int getInsertPos() const;
+    int getAnchorIndex() const;
     int getItemSize() const;
     int getLayoutType() const;
     QString getCacheFolder() const;
@@ -87,7 +87,10 @@ public:
     QRect insertMarkRect(int position) const;
     int hitTestItem(const QPoint& point) const;
     int hitTestInsertMark(const QPoint& point) const;
+    ScrollPart hitTestScrollPart(const QPoint& point) const;
     ScrolledRect contentRect() const;
+    bool isLayoutComputed() const;
+    bool isFileCheckRunning() const;
     const OverlayScrollBars& scrollBars() const;
     // The picture an item shows now: its decoded thumbnail, or a null picture until it arrives.
     QImage itemThumbImage(int index) const;
@@ -153,19 +156,22 @@ private:
     bool onFragmentPage(int index) const;
 
     void eraseItem(int index);
-    void removeFileUnlessShared(const QString& fileName, int index, bool& sharedMet);
+    void deleteFileUnlessShared(int index);
+    void afterRemoval();
+    bool refreshIndexes(std::vector<int> indexes, bool force);
     void startFileTimer();
     void stopFileTimer();
 
     QSize contentSize(int count, bool& hBar, bool& vBar) const;
     void recomputeLayout(bool markComputed);
     void clampContent();
+    void shiftContent(double dx, double dy);
+    void extendContentToSize();
     void scrollRectIntoView(const QRect& rect);
     void scrollCurrentIntoView();
     void refreshHover();
     int viewportWidth() const;
     int viewportHeight() const;
-    QImage defaultPicture() const;
 
     std::vector<ThumbItem*> items_;
     int insertPos_ = -1;
@@ -192,8 +198,11 @@ private:
     LumoThreadPool newPool_ = nullptr;
     LumoThreadPool reloadPool_ = nullptr;
     LumoThreadPool fragmentPool_ = nullptr;
-    LumoFragment* fragment_ = nullptr;
+    // Cancelled tasks that were already running: their pictures come back to no item.
+    std::set<LumoThreadPoolTask> orphans_;
+    QWidget* fragment_ = nullptr;  // the page grid, once one is attached
     int fragmentFirst_ = -1;
+    int fragmentPageSize_ = 1;
     QSize fragmentBox_;
 };
 

@@ -90,6 +90,8 @@ private:
     bool rotateWith(LumoUInt (*rotate)(LumoImage, LumoImage), bool quarterTurn);
     bool pixelAt(const QPoint& pos, int& x, int& y) const;
     ScrolledRect scrolled() const;
+    ScrollPart hitTest(const QPoint& pos) const;
+    QSize imageSize() const;
     void updateHoverAndCursor();
     void moveBy(double dx, double dy);
 
