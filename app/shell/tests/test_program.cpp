@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <chrono>
@@ -52,9 +53,10 @@ QString runUntilLogged(const std::vector<std::string>& arguments, const QString&
 
 TEST(Program, StartsWithoutAScannerAndAsksForOne) {
     useFreshFolders();
-    const QString log =
-        runUntilLogged({}, "status: Please go to 'Menu Bar ->Scan' to select a device");
-    EXPECT_TRUE(log.contains("select a device")) << log.toStdString();
+    // The default language is Chinese, and so is the status line.
+    const QString log = runUntilLogged({}, "status: ");
+    EXPECT_TRUE(log.contains(QString::fromUtf8("status: 请到“菜单栏->扫描”选择设备")))
+        << log.toStdString();
     const QString config =
         readFile(QString::fromUtf8(std::getenv("XDG_CONFIG_HOME")) + "/TervanaScan/Cfg/config.ini");
     EXPECT_TRUE(config.contains("[global]")) << config.toStdString();
@@ -66,7 +68,13 @@ TEST(Program, StartsWithoutAScannerAndAsksForOne) {
 
 TEST(Program, StartsOnTheSimulatedScannerAndOpensIt) {
     useFreshFolders();
-    chooseT72Source();
+    // The program's own settings file names the t72's source (this test's program has another).
+    const QString folder = QString::fromUtf8(std::getenv("XDG_CONFIG_HOME")) + "/TervanaScan/Cfg";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile config(folder + "/config.ini");
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QByteArray("[twain]\nsource=") + kT72Source + "\n");
+    config.close();
     Simulator sim("sheets=1");
     ASSERT_TRUE(sim.plugged());
     const QString log = runUntilLogged({"-language=english"}, " is open");
