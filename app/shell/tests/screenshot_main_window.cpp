@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDir>
 #include <QPixmap>
+#include <QTranslator>
 #include <cstdlib>
 
 #include "main_window.h"
@@ -21,6 +22,10 @@ TEST(Screenshot, MainWindowAfterAScan) {
     ScriptedPrompts prompts;
     ForeignBoxCloser foreign;
     prompts.answer = [](const PromptSeen& p) { return p.buttons.size() > 1 ? 1 : 0; };
+    // The English table, as the program installs it for "english".
+    QTranslator english;
+    ASSERT_TRUE(english.load(QString::fromUtf8(envOrFail("QARN_SHELL_ENGLISH").c_str())));
+    QCoreApplication::installTranslator(&english);
     MainWindow window("english");
     window.show();
     ASSERT_NE(window.device(), nullptr);
