@@ -131,6 +131,7 @@ LumoThumbnail::~LumoThumbnail() {
     // delivered now; their workers are joined, so they are done.
     for (LumoThreadPoolTask task : orphans_) freeTask(task);
     orphans_.clear();
+    if (delivered_) freeTask(delivered_);
 }
 
 // ---- Identity, snapshot and change signals -------------------------------------------------
@@ -230,10 +231,15 @@ void LumoThumbnail::cancelTasks(ThumbItem& item) {
 }
 
 void LumoThumbnail::finishTask(LUMOTHREADPOOLTASK task) {
-    // The signal is emitted while the procedure still runs: wait until the task is done.
-    LumoBase_WaitThreadPoolTask(task);
+    // The signal is emitted while the procedure still runs, so a task is destroyed only once it
+    // is done. Waiting for the one whose picture just came would hold the GUI thread until its
+    // worker is scheduled again; the one before it finished long ago, so that one goes now.
     orphans_.erase(task);
-    freeTask(task);
+    if (delivered_) {
+        LumoBase_WaitThreadPoolTask(delivered_);
+        freeTask(delivered_);
+    }
+    delivered_ = task;
 }
 
 void LumoThumbnail::on_itemUpdate(LUMOTHREADPOOLTASK task, QImage image) {

@@ -200,6 +200,8 @@ private:
     LumoThreadPool fragmentPool_ = nullptr;
     // Cancelled tasks that were already running: their pictures come back to no item.
     std::set<LumoThreadPoolTask> orphans_;
+    // The task whose picture came last, destroyed when the next one comes (or with the list).
+    LumoThreadPoolTask delivered_ = nullptr;
     QWidget* fragment_ = nullptr;  // the page grid, once one is attached
     int fragmentFirst_ = -1;
     int fragmentPageSize_ = 1;

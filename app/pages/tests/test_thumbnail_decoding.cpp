@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QThread>
 #include <atomic>
+#include <memory>
 
 #include "QarnImgFmt.h"
 #include "support/list_fixture.h"
@@ -131,7 +132,7 @@ TEST(ThumbDecode, ScaledImageToFitShrinksButNeverEnlarges) {
     } cases[] = {
         {{1000, 500}, {120, 120}, {120, 60}}, {{500, 1000}, {120, 120}, {60, 120}},
         {{50, 40}, {120, 120}, {50, 40}},     {{300, 600}, {200, 100}, {50, 100}},
-        {{50, 40}, {0, 120}, {0, 0}},
+        {{50, 40}, {0, 120}, {0, 0}},         {{4000, 10}, {120, 120}, {120, 1}},
     };
     for (const auto& c : cases) {
         QImage picture(c.picture, QImage::Format_RGB888);
@@ -158,4 +159,41 @@ TEST(ThumbDecode, OnlyTheFourNaturalTypesConvert) {
     ImagePtr rgb = makeImage(30, 20, LUMO_IMAGE_RGB);
     EXPECT_EQ(qRed(lumoImageToQImage(rgb.get()).pixel(29, 0)), 255);
     EXPECT_EQ(qBlue(lumoImageToQImage(rgb.get()).pixel(29, 0)), 60);
+}
+
+TEST_F(ListTest, DestroyingTheListWhileAPictureIsOnItsWayFreesItsTask) {
+    std::vector<QString> pages;
+    for (int i = 0; i < 4; ++i)
+        pages.push_back(writeJpeg(dir.file(QString("p%1.jpg").arg(i)), 1600, 1200));
+    auto doomed = std::make_unique<LumoThumbnail>();
+    ASSERT_TRUE(doomed->addItems(pages));
+    QThread::msleep(5);  // the first decode is running now
+    ASSERT_TRUE(doomed->removeAllItems(false));
+    // No event is processed: the running task's picture is still queued when the list goes.
+    // The leak check of the sanitizer build fails here if its task and data are not freed.
+    doomed.reset();
+    QCoreApplication::processEvents();
+    SUCCEED();
+}
+
+TEST_F(ListTest, PagesWithNamesOutsideTheAnsiCodePageStillDecode) {
+    // Under a Chinese code page the file system still names files in UTF-8: the page list must
+    // open them by their file-system names.
+    ASSERT_EQ(LumoBase_SetAnsiCodePage(936), LUMO_OK);
+    const QString name = writeJpeg(dir.file(QString::fromUtf8("页面 ü.jpg")), 40, 30);
+    const bool added = list.addItem(name);
+    const bool decoded = added && waitFor([&] { return allDecoded(list); });
+    const std::string gbk = toLocal8BitString(QString::fromUtf8("页"));
+    LumoBase_SetAnsiCodePage(65001);
+    ASSERT_TRUE(added);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(list.itemThumbImage(0).size(), QSize(40, 30));
+    EXPECT_EQ(gbk, std::string("\xD2\xB3"));
+    EXPECT_EQ(toLocal8BitString(QString::fromUtf8("页")), std::string("\xE9\xA1\xB5"));
+}
+
+TEST(ThumbDecode, StandardisedNamesUseOneSeparator) {
+    EXPECT_EQ(standardiseFileName("a\\\\b//c\\d.jpg"), QString("a/b/c/d.jpg"));
+    EXPECT_EQ(standardiseFileName("//server/share"), QString("//server/share"));
+    EXPECT_EQ(standardiseFileName(QString(600, QChar('x'))), QString(600, QChar('x')));
 }
