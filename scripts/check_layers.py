@@ -101,6 +101,9 @@ LAYERS = {
     # The scanning application's page widgets: the page list and the viewer, on the image
     # formats and the base library.
     "app/pages": ["imgfmt", "base", "log", "lang"],
+    # The scanning application's shell: the page widgets, the TWAIN client bridge and the
+    # window-message queue its owner window lives on.
+    "app/shell": ["app/pages", "twainbridge", "platform/winmsg", "imgfmt", "base", "log", "lang"],
     # Benchmarks measure any layer.
     "bench": [
         "imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr", "app/pages",
