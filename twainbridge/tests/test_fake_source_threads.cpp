@@ -573,11 +573,17 @@ TEST_F(FakeSource, ACloseRequestReachesTheWindowsThread) {
     ScanLog log;
     ASSERT_EQ(LumoTwain_EnableDS(ds_, 0, window_, on_event, &log, on_image, &log), 0u);
     ASSERT_TRUE(pump_until_event(log, 3));
-    std::lock_guard<std::mutex> lock(log.mutex);
-    for (std::size_t i = 0; i < log.events.size(); ++i)
-        if (log.events[i] == 3) {
-            EXPECT_FALSE(log.eventsOnImageThread[i]);
-        }
+    {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        for (std::size_t i = 0; i < log.events.size(); ++i)
+            if (log.events[i] == 3) {
+                EXPECT_FALSE(log.eventsOnImageThread[i]);
+            }
+    }
+    // The image thread may still be raising its finished event into the log: wait for it, so
+    // that the log outlives the thread's last call.
+    EXPECT_TRUE(pump_until_event(log, 2));
+    LumoTwain_DisableDS(ds_);
 }
 
 TEST_F(FakeSource, CustomDataTravelsAsACopy) {

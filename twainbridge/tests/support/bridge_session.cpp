@@ -75,12 +75,15 @@ std::size_t ScanLog::image_count() {
 
 void on_event(LumoTwainDS*, LumoUInt event, void* param) {
     auto& log = *static_cast<ScanLog*>(param);
+    wm::thread_id gui;
     {
         std::lock_guard<std::mutex> lock(log.mutex);
         log.events.push_back(event);
         log.eventsOnImageThread.push_back(wm::current_thread_id() != log.gui);
+        gui = log.gui;
     }
-    wm::wake_thread(log.gui);
+    // The waiting thread may end the log as soon as the lock is given up.
+    wm::wake_thread(gui);
 }
 
 LumoUInt on_image(LumoTwainDS* ds, LumoImage image, LumoUInt reserved, void* param) {
