@@ -32,6 +32,8 @@ LAYERS = {
     # The TWAIN manager, with its fake source and probe program, on the TWAIN kit.
     "platform/twain_dsm": ["platform/twain", "base", "log"],
     "platform/winmsg": ["base", "log"],  # the window-message layer
+    # The dialog kit on the window-message layer (its Qt back end a plug-in beside it).
+    "platform/dialogkit": ["platform/winmsg"],
     # The OCR manager and its engine adapters, below the driver, whose pipeline asks it for the
     # text direction of pages.
     "ocr": ["imgfmt", "base", "log", "lang"],
@@ -80,7 +82,7 @@ LAYERS = {
     # its callers' window messages through the message layer.
     "access": [
         "access/include", "driver/include", "driver/products", "base", "log", "lang",
-        "platform/winmsg",
+        "platform/winmsg", "platform/dialogkit",
     ],
     # The TWAIN data source, on the TWAIN kit and the window messages; it sees the access layer
     # only through the layer's public headers (and loads the layer itself at run time).

@@ -18,6 +18,7 @@
 #include "QarnSaneXY.h"
 #include "common/layer_log.h"
 #include "common/texts.h"
+#include "dialogs/fallback_windows.h"
 #include "invoker/access_folders.h"
 #include "invoker/device_match.h"
 #include "invoker/scanner_schemes.h"
@@ -116,6 +117,14 @@ scanner::scanner(std::uint32_t device_id)
         if (host_name.empty()) host_name = executable_name();
     }
     if (!ui_lib().show_setting_ui) store_ = create_local_scheme_store();
+    if (store_) {
+        fallback_ = new dialogs::fallback_windows(
+            store_, &entry_table_,
+            [this](gb::sane_config_schm* scheme) {
+                apply_scheme(handle_, scheme, options_.getter(custom_gamma_position));
+            },
+            options_.option_set_flag());
+    }
     config_folder_ = access_config_folder();
     image_folder_ = access_image_folder();
     read_debug_settings();
@@ -132,13 +141,10 @@ scanner::~scanner() {
         store_->clear_schemes();
         store_->release();
         store_ = nullptr;
-        // A fallback window on a thread of its own may still be handing messages to ours.
-        winmsg::message msg;
-        while (fallback_ && fallback_->dialog_thread_running()) {
-            winmsg::peek_message(msg, nullptr, 0, 0, winmsg::peek_mode::keep);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
     }
+    // The windows of our own are gone once this returns (it waits for their threads).
+    delete fallback_;
+    fallback_ = nullptr;
 }
 
 void scanner::join(std::thread& thread) {

@@ -28,8 +28,8 @@ class scanner_cfg;
 }
 
 // The access layer's own settings and progress windows, shown when the settings user interface
-// library is absent. There is no dialog kit yet, so a scanner holds none (null) and its
-// ui_show_setting and ui_show_progress only log; the calls below are what it needs of them.
+// library is absent (dialogs/fallback_windows.h): a scanner with a local scheme store holds
+// them; the calls below are what it needs of them.
 class fallback_dialogs {
 public:
     virtual ~fallback_dialogs() = default;
