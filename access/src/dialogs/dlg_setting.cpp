@@ -313,7 +313,14 @@ bool dlg_setting::check_scheme_change(int mode) {
         }
         current->release();
     }
-    if (answered) new_scheme_created_ = false;
+    if (answered) {
+        new_scheme_created_ = false;
+        // The window may stay open (Scan): later changes are edits of the current scheme again.
+        if (gb::sane_config_schm* current = store_->find_scheme(nullptr)) {
+            if (!current->in_setting()) current->begin_setting(false);
+            current->release();
+        }
+    }
     return answered;
 }
 
