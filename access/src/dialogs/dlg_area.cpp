@@ -255,14 +255,34 @@ void dlg_area::on_mouse_move(std::uintptr_t keys, int px, int py) {
         h_ = std::min(unit_of_pixels(a.bottom - p.top) - y_, paper_h_ - y_);
     };
     switch (drag_mode_) {
-        case 1: move_left(); move_top(); break;
-        case 2: move_top(); break;
-        case 3: move_right(); move_top(); break;
-        case 4: move_left(); break;
-        case 5: move_right(); break;
-        case 6: move_left(); move_bottom(); break;
-        case 7: move_bottom(); break;
-        case 8: move_right(); move_bottom(); break;
+        case 1:
+            move_left();
+            move_top();
+            break;
+        case 2:
+            move_top();
+            break;
+        case 3:
+            move_right();
+            move_top();
+            break;
+        case 4:
+            move_left();
+            break;
+        case 5:
+            move_right();
+            break;
+        case 6:
+            move_left();
+            move_bottom();
+            break;
+        case 7:
+            move_bottom();
+            break;
+        case 8:
+            move_right();
+            move_bottom();
+            break;
         case 9: {
             const int w = a.width(), h = a.height();
             a.left = px + drag_dx_;

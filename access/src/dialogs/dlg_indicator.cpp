@@ -70,8 +70,8 @@ std::intptr_t dlg_indicator::handle_message(winmsg::message_id id, std::uintptr_
                 set_item_text(label_paper, tr("纸张"));
                 set_item_text(label_images, tr("图片"));
                 set_item_text(button_cancel, tr("取消"));
-                const int grow =
-                    std::max({0, item_text_overflow(label_paper), item_text_overflow(label_images)});
+                const int grow = std::max(
+                    {0, item_text_overflow(label_paper), item_text_overflow(label_images)});
                 if (grow > 0) {
                     kit::rect r = kit::bounds(hwnd());
                     r.right += grow;
@@ -105,8 +105,7 @@ std::intptr_t dlg_indicator::handle_message(winmsg::message_id id, std::uintptr_
             if (error_)
                 set_item_text(item_final, text ? *text : std::string());
             else {
-                set_item_text(item_final,
-                              tr("总计扫描图片") + ": " + std::to_string(counters_[1]));
+                set_item_text(item_final, tr("总计扫描图片") + ": " + std::to_string(counters_[1]));
                 kit::set_timer(hwnd(), kCloseTimer, kCloseDelayMs);
             }
             set_item_text(button_cancel, tr("关闭"));

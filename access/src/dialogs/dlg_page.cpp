@@ -94,8 +94,8 @@ bool dlg_page::add_option(int option, const SANE_Option_Descriptor* desc, void* 
     const std::int32_t v = value ? *static_cast<const std::int32_t*>(value) : 0;
 
     auto label = [&] {
-        make(kit::control_kind::static_text, option, title,
-             {x, y, x + text.width, y + text.height}, type, size, nullptr);
+        make(kit::control_kind::static_text, option, title, {x, y, x + text.width, y + text.height},
+             type, size, nullptr);
         x += text.width + gap_x;
     };
     auto combo = [&](const std::vector<std::string>& entries, const std::string& current) {
@@ -222,9 +222,9 @@ bool dlg_page::add_option(int option, const SANE_Option_Descriptor* desc, void* 
         (area ? area_option_ : curve_option_) = option;
         const int width = area ? 69 : 78;
         const int bx = margin_ + row_width + gap_x;
-        window_handle b = make(kit::control_kind::push_button, option,
-                               tr(area ? "设置区域" : "设置色调曲线"),
-                               {bx, y - 1, bx + width, y - 1 + text.height + 3}, type, size, main);
+        window_handle b =
+            make(kit::control_kind::push_button, option, tr(area ? "设置区域" : "设置色调曲线"),
+                 {bx, y - 1, bx + width, y - 1 + text.height + 3}, type, size, main);
         kit::set_enabled(b, !inactive && v == 1);
         row_width += gap_x + width;
     } else if (name == "paper") {
@@ -338,7 +338,8 @@ std::vector<char> dlg_page::read_control_value(window_handle w, int* type) {
         case kit::control_kind::edit:
         case kit::control_kind::combo_box: {
             const std::string t = kit::text(w);
-            if (c->type == SANE_TYPE_INT) put_int(std::int32_t(std::strtol(t.c_str(), nullptr, 10)));
+            if (c->type == SANE_TYPE_INT)
+                put_int(std::int32_t(std::strtol(t.c_str(), nullptr, 10)));
             if (c->type == SANE_TYPE_FIXED)
                 put_int(std::int32_t(std::strtod(t.c_str(), nullptr) * 65536));
             if (c->type == SANE_TYPE_STRING) {
@@ -395,11 +396,10 @@ void dlg_page::write_control_value(window_handle w, int type, const void* value,
             }
             // The entry whose whole text matches, letter case aside; one pass over the list.
             auto same = [&](const std::string& a) {
-                return a.size() == t.size() && std::equal(a.begin(), a.end(), t.begin(),
-                                                          [](char x, char y) {
-                                                              return std::tolower(x) ==
-                                                                     std::tolower(y);
-                                                          });
+                return a.size() == t.size() &&
+                       std::equal(a.begin(), a.end(), t.begin(), [](char x, char y) {
+                           return std::tolower(x) == std::tolower(y);
+                       });
             };
             for (int i = 0; i < kit::item_count(w); ++i) {
                 if (same(kit::item_text(w, i))) {
@@ -449,8 +449,8 @@ void dlg_page::commit_control(window_handle w) {
         write_control_value(w, type, value.data(), true, false);
     } else {
         if (after != before) {
-            const std::string text = tr("原参数") + " \"" + before + "\" " +
-                                     tr("不精确或设备不支持，已调整为") + after;
+            const std::string text =
+                tr("原参数") + " \"" + before + "\" " + tr("不精确或设备不支持，已调整为") + after;
             kit::message_box(hwnd(), text, tr("参数调整"), kit::box_icon::information);
         }
         write_control_value(w, type, value.data(), false, status == 0 && info == 0);
@@ -557,8 +557,7 @@ std::intptr_t dlg_page::handle_message(winmsg::message_id id, std::uintptr_t wpa
             } else if (k == kit::control_kind::up_down) {
                 const control_info* c = info_of(h->from);
                 if (c && c->type != SANE_TYPE_INT) commit_control(h->from);
-            } else if (k != kit::control_kind::push_button &&
-                       k != kit::control_kind::check_box) {
+            } else if (k != kit::control_kind::push_button && k != kit::control_kind::check_box) {
                 commit_control(h->from);
             }
             return 1;

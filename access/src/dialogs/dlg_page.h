@@ -42,13 +42,13 @@ private:
     struct control_info {
         window_handle window;
         int option;
-        int type;  // the option's SANE value type
-        int size;  // the descriptor's value size
+        int type;            // the option's SANE value type
+        int size;            // the descriptor's value size
         window_handle host;  // the edit a track bar or spin serves, the check box of a button
     };
     const control_info* info_of(window_handle w) const;
-    window_handle make(kit::control_kind kind, int option, const std::string& text,
-                       kit::rect r, int type, int size, window_handle host);
+    window_handle make(kit::control_kind kind, int option, const std::string& text, kit::rect r,
+                       int type, int size, window_handle host);
     // The controls of one option, in creation order.
     std::vector<const control_info*> option_controls(int option) const;
     std::vector<char> read_control_value(window_handle w, int* type);

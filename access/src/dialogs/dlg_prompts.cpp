@@ -14,7 +14,8 @@ namespace {
 
 constexpr int radio_discard = 1035, radio_overwrite = 1036, radio_new = 1037, edit_name = 1038;
 constexpr int edit_value = 1033;
-constexpr int label_list = 1003, button_delete = 1012, list_schemes = 1020, button_delete_all = 1032;
+constexpr int label_list = 1003, button_delete = 1012, list_schemes = 1020,
+              button_delete_all = 1032;
 constexpr int edit_content = 1033, label_content = 1034;
 // Longest scheme name kept: longer texts are cut on a character boundary.
 constexpr size_t max_name_bytes = 255;
@@ -120,8 +121,8 @@ std::intptr_t dlg_save_scheme::handle_message(winmsg::message_id id, std::uintpt
         }
         name_ = typed;
     }
-    QS_LOG(InfoLog, choice_ == discard ? "Discard changes on scheme '%s'."
-                                       : "Save changes to scheme '%s'.",
+    QS_LOG(InfoLog,
+           choice_ == discard ? "Discard changes on scheme '%s'." : "Save changes to scheme '%s'.",
            name_.c_str());
     set_result(1);
     return 0;
@@ -130,7 +131,9 @@ std::intptr_t dlg_save_scheme::handle_message(winmsg::message_id id, std::uintpt
 // --- The input of a new value ------------------------------------------------------------------
 
 dlg_input::dlg_input(window_handle parent, const std::string& initial, std::string default_name)
-    : dlg_base(parent, template_text_input), value_(initial), default_name_(std::move(default_name)) {
+    : dlg_base(parent, template_text_input),
+      value_(initial),
+      default_name_(std::move(default_name)) {
     if (!create(false)) return;
     kit::set_text(hwnd(), tr("请输入新值"));
     set_item_text(edit_value, value_);
@@ -231,7 +234,8 @@ void dlg_cfg_mgr::on_rename(int index, const char* typed) {
     std::vector<std::string> others;
     for (size_t i = 1; i < names.size(); ++i)
         if (names[i] != old_name_) others.push_back(names[i]);
-    const bool refused = !refuse_scheme_name(text, others, store_->converted_default_name()).empty();
+    const bool refused =
+        !refuse_scheme_name(text, others, store_->converted_default_name()).empty();
     if (refused || !store_->rename_scheme(old_name_.c_str(), text.c_str())) {
         kit::message_box(hwnd(), text + " " + tr("已经存在"), tr("请重新输入"),
                          kit::box_icon::information);

@@ -8,8 +8,6 @@
 
 #include "dialogs/dlg_base.h"
 
-
-
 namespace qarn::sane::gb {
 class scanner_cfg;
 }

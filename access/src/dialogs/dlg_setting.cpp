@@ -227,8 +227,7 @@ gb::sane_config_schm* dlg_setting::recording_scheme(bool* create) {
             }
         }
     }
-    QS_LOG(InfoLog, "Return scheme '%s' to user.",
-           scheme ? scheme->get_name().c_str() : "default");
+    QS_LOG(InfoLog, "Return scheme '%s' to user.", scheme ? scheme->get_name().c_str() : "default");
     return scheme;
 }
 
@@ -335,6 +334,20 @@ std::vector<std::string> dlg_setting::menu_entries(int* checked) const {
         }
     }
     return names;
+}
+
+void dlg_setting::open_scheme_menu() {
+    // The menu opens upwards over its button: its entries are the button's items, whose
+    // positions are the commands' offsets from kSaveAsNewCommand; the back end shows them and
+    // hands the chosen one back as a menu command.
+    window_handle button = item(button_menu);
+    int checked = -1;
+    const std::vector<std::string> names = menu_entries(&checked);
+    kit::clear_items(button);
+    kit::add_item(button, tr("当前配置另存为"));
+    kit::add_item(button, "-");
+    for (const std::string& name : names) kit::add_item(button, name);
+    kit::set_selection(button, checked >= 0 ? checked + 2 : -1);
 }
 
 void dlg_setting::save_as_new() {
@@ -444,8 +457,7 @@ void dlg_setting::on_command(int id, bool from_control) {
             if (store_) manage();
             break;
         case button_menu:
-            // The menu opens over the button; its commands arrive as menu commands.
-            menu_ = scheme_names();
+            open_scheme_menu();
             break;
         default:
             break;

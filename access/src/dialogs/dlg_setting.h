@@ -53,6 +53,7 @@ private:
     bool check_scheme_change(int mode);
     dlg_page* add_page(const char* title);
     gb::sane_config_schm* recording_scheme(bool* create);
+    void open_scheme_menu();
     void save_as_new();
     void switch_to(int id);
     void manage();
@@ -69,7 +70,6 @@ private:
     gb::sane_config_schm* temporary_ = nullptr;
     bool new_scheme_created_ = false;
     std::string device_name_;
-    std::vector<std::string> menu_;  // the scheme names from position 2 of the menu
     apply_callback apply_;
     std::vector<dlg_page*> pages_;
     window_handle tab_ = nullptr;

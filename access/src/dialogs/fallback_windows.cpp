@@ -47,9 +47,9 @@ bool fallback_windows::show_settings(sane::window_handle parent, std::uint64_t s
                                      bool with_scan, const std::string& scheme_prefix,
                                      const std::string& cfg_path, ui_event_callback callback,
                                      void* context) {
-    auto* d = new dlg_setting(dialog_or_null(parent),
-                              table_, reinterpret_cast<SANE_Handle>(std::uintptr_t(sane_handle)),
-                              with_scan, scheme_prefix);
+    auto* d = new dlg_setting(dialog_or_null(parent), table_,
+                              reinterpret_cast<SANE_Handle>(std::uintptr_t(sane_handle)), with_scan,
+                              scheme_prefix);
     d->set_ui_event_callback(callback, context);
     d->set_config(store_, cfg_path, apply_, temporary_flag_);
     d->set_on_gone([this, d] {

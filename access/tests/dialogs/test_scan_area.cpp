@@ -41,7 +41,10 @@ TEST(ScanArea, TheDefaultsShowTheWholeA4SheetAt200Dpi) {
     area_dialog a;
     ASSERT_TRUE(a.d.hwnd());
     a.d.set_paper("A4", 210, 297, 200);
-    EXPECT_EQ(a.text(1001), "A4\xEF\xBC\x88" "210.00" + tr("×") + "297.00\xEF\xBC\x89");
+    EXPECT_EQ(a.text(1001),
+              "A4\xEF\xBC\x88"
+              "210.00" +
+                  tr("×") + "297.00\xEF\xBC\x89");
     EXPECT_EQ(a.text(1010), "200");
     EXPECT_EQ(a.text(1014), "210.00");
     EXPECT_EQ(a.text(1015), "297.00");

@@ -2,7 +2,6 @@
 // the values a user changes, the boxes of refused and adjusted values, the schemes it records
 // and asks about, and its ends.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <atomic>
@@ -190,7 +189,8 @@ TEST(SettingsWindow, ChangesToAStoredSchemeAreAskedAboutAndSavedAsNew) {
     kit::input::type(kit::item(prompt, 1038), s.store->get_current_name());
     kit::input::click(kit::item(prompt, 1));
     ASSERT_TRUE(wait_until([&] { return s.boxes() == 1; }));
-    EXPECT_NE(headless().boxes().front().text.find(tr("已经存在，请重新输入。")), std::string::npos);
+    EXPECT_NE(headless().boxes().front().text.find(tr("已经存在，请重新输入。")),
+              std::string::npos);
     EXPECT_TRUE(s.prompt());
     ASSERT_TRUE(wait_until([&] { return kit::enabled(kit::item(prompt, 1038)); }));
     kit::input::type(kit::item(prompt, 1038), "light");

@@ -136,9 +136,8 @@ bool destroy_dialog(window_handle dialog) {
 }
 
 bool is_dialog(window_handle w) {
-    return with_state(w, false, [](detail::window_state& s) {
-        return s.kind == control_kind::dialog;
-    });
+    return with_state(w, false,
+                      [](detail::window_state& s) { return s.kind == control_kind::dialog; });
 }
 
 window_handle dialog_parent(window_handle dialog) {
@@ -167,8 +166,8 @@ bool show_dialog(window_handle dialog, bool on) {
     return true;
 }
 
-window_handle create_control(window_handle dialog, control_kind kind, int id,
-                             std::string_view text, rect r) {
+window_handle create_control(window_handle dialog, control_kind kind, int id, std::string_view text,
+                             rect r) {
     window_handle w = make_control(dialog, kind, id, text, r, true);
     if (w) detail::notify_changed(dialog);
     return w;

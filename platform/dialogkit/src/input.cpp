@@ -86,7 +86,8 @@ bool rename_list_item(window_handle list, int index, const std::string& t) {
     window_handle dialog = control_dialog(list);
     const int id = control_id(list);
     notify_text* begin = hold(notify_text{{list, id, kBeginLabelEdit}, index, nullptr});
-    winmsg::post_message(dialog, kNotify, std::uintptr_t(id), reinterpret_cast<std::intptr_t>(begin));
+    winmsg::post_message(dialog, kNotify, std::uintptr_t(id),
+                         reinterpret_cast<std::intptr_t>(begin));
     static thread_local std::string texts[64];
     static thread_local unsigned next = 0;
     std::string& kept = texts[next++ % 64];
@@ -97,8 +98,8 @@ bool rename_list_item(window_handle list, int index, const std::string& t) {
 }
 
 bool mouse(window_handle dialog, message_id what, int x, int y, bool left_down) {
-    return is_dialog(dialog) && winmsg::post_message(dialog, what, left_down ? kLeftButton : 0,
-                                                     point_lparam(x, y));
+    return is_dialog(dialog) &&
+           winmsg::post_message(dialog, what, left_down ? kLeftButton : 0, point_lparam(x, y));
 }
 
 bool menu_command(window_handle dialog, int id) {

@@ -34,16 +34,15 @@ std::intptr_t record_proc(window_handle w, message_id id, std::uintptr_t wparam,
     return 0;
 }
 
-const dialog_template sample{
-    500,
-    "sample",
-    {0, 0, 200, 100},
-    false,
-    {{1, control_kind::push_button, "OK", {10, 10, 60, 30}},
-     {7, control_kind::check_box, "box", {10, 40, 60, 60}},
-     {8, control_kind::radio_button, "a", {70, 40, 100, 60}},
-     {9, control_kind::radio_button, "b", {110, 40, 140, 60}},
-     {10, control_kind::edit, "text", {10, 70, 90, 90}, false}}};
+const dialog_template sample{500,
+                             "sample",
+                             {0, 0, 200, 100},
+                             false,
+                             {{1, control_kind::push_button, "OK", {10, 10, 60, 30}},
+                              {7, control_kind::check_box, "box", {10, 40, 60, 60}},
+                              {8, control_kind::radio_button, "a", {70, 40, 100, 60}},
+                              {9, control_kind::radio_button, "b", {110, 40, 140, 60}},
+                              {10, control_kind::edit, "text", {10, 70, 90, 90}, false}}};
 
 void drain() {
     winmsg::message msg;

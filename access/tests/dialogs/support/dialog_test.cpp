@@ -35,9 +35,8 @@ std::vector<std::int32_t> ui_codes::snapshot() {
 
 bool ui_codes::wait_for(std::int32_t code, int ms) {
     std::unique_lock<std::mutex> g(lock);
-    return cv.wait_for(g, std::chrono::milliseconds(ms), [&] {
-        return std::find(codes.begin(), codes.end(), code) != codes.end();
-    });
+    return cv.wait_for(g, std::chrono::milliseconds(ms),
+                       [&] { return std::find(codes.begin(), codes.end(), code) != codes.end(); });
 }
 
 bool pump_until(const std::function<bool()>& done, int ms) {

@@ -69,8 +69,7 @@ const SANE_Option_Descriptor* get_descriptor(SANE_Handle, SANE_Int option) {
     return &descriptors()[size_t(option)];
 }
 
-SANE_Status control(SANE_Handle, SANE_Int option, SANE_Action action, void* value,
-                    SANE_Int* info) {
+SANE_Status control(SANE_Handle, SANE_Int option, SANE_Action action, void* value, SANE_Int* info) {
     if (option <= 0 || option >= opt_count || !value) return SANE_STATUS_INVAL;
     fake_scanner& f = fake();
     std::lock_guard<std::mutex> g(f.lock);

@@ -14,12 +14,12 @@ namespace qarn::sane::test {
 // Option numbers of the fake scanner (1 the first group).
 enum fake_option : int {
     opt_group_basic = 1,
-    opt_colour = 2,      // string list: "24位彩色", "256级灰度", "黑白"
-    opt_resolution = 3,  // int range 100..600 step 1; set values are rounded to 50
-    opt_brightness = 4,  // int range 0..255 step 1
-    opt_duplex = 5,      // bool
-    opt_gamma = 6,       // fixed range 0.01..5.00 step 0.01
-    opt_paper = 7,       // string list "A4", "A5"
+    opt_colour = 2,       // string list: "24位彩色", "256级灰度", "黑白"
+    opt_resolution = 3,   // int range 100..600 step 1; set values are rounded to 50
+    opt_brightness = 4,   // int range 0..255 step 1
+    opt_duplex = 5,       // bool
+    opt_gamma = 6,        // fixed range 0.01..5.00 step 0.01
+    opt_paper = 7,        // string list "A4", "A5"
     opt_custom_area = 8,  // bool "is-custom-area"
     opt_tl_x = 9,
     opt_tl_y = 10,
