@@ -53,10 +53,11 @@ void dlg_indicator::on_button() {
 }
 
 void dlg_indicator::on_frame_close() {
-    // Closing the frame is the button: stop while scanning, done after the end. The scanner
-    // closes the window once it has heard it; a second close while stopping waits for that.
-    if (!kit::enabled(item(button_cancel))) return;
-    on_button();
+    // Closing the frame is the button (stop while scanning, done after the end, nothing while
+    // a stop is under way), and the window ends with its thread; the scanner forgets it as it
+    // goes and carries on without it.
+    if (kit::enabled(item(button_cancel))) on_button();
+    dlg_base::on_frame_close();
 }
 
 std::intptr_t dlg_indicator::handle_message(winmsg::message_id id, std::uintptr_t wparam,

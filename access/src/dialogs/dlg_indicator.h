@@ -28,7 +28,7 @@ public:
 protected:
     std::intptr_t handle_message(winmsg::message_id id, std::uintptr_t wparam,
                                  std::intptr_t lparam) override;
-    // The frame's close button does what the window's own button does.
+    // The frame's close button does what the window's own button does, and the window ends.
     void on_frame_close() override;
 
 private:

@@ -465,8 +465,10 @@ void dlg_setting::on_command(int id, bool from_control) {
 }
 
 void dlg_setting::on_frame_close() {
-    // Closing the frame is Cancel: the scanner hears it, closes the window and ends its thread.
+    // Closing the frame is Cancel: the scanner hears it, and the window ends with its thread
+    // (the scanner forgets it as it goes).
     notify_ui_event(ui_cancel);
+    dlg_base::on_frame_close();
 }
 
 std::intptr_t dlg_setting::handle_message(winmsg::message_id id, std::uintptr_t wparam,

@@ -42,7 +42,7 @@ public:
 protected:
     std::intptr_t handle_message(winmsg::message_id id, std::uintptr_t wparam,
                                  std::intptr_t lparam) override;
-    // The frame's close button is Cancel: the scanner hears it and closes the window.
+    // The frame's close button is Cancel, and the window ends.
     void on_frame_close() override;
 
 private:

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -118,12 +119,13 @@ scanner::scanner(std::uint32_t device_id)
     }
     if (!ui_lib().show_setting_ui) store_ = create_local_scheme_store();
     if (store_) {
-        fallback_ = new dialogs::fallback_windows(
+        own_fallback_ = std::make_unique<dialogs::fallback_windows>(
             store_, &entry_table_,
             [this](gb::sane_config_schm* scheme) {
                 apply_scheme(handle_, scheme, options_.getter(custom_gamma_position));
             },
             options_.option_set_flag());
+        fallback_ = own_fallback_.get();
     }
     config_folder_ = access_config_folder();
     image_folder_ = access_image_folder();
@@ -134,6 +136,10 @@ scanner::scanner(std::uint32_t device_id)
 scanner::~scanner() {
     while (ui_workers_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
     close();
+    // Our own windows end first (this waits for their threads): the settings window saves the
+    // store as it goes, before the store is emptied below.
+    fallback_ = nullptr;
+    own_fallback_.reset();
     join(start_thread_);
     join(restart_thread_);
     join(scan_done_thread_);
@@ -142,9 +148,6 @@ scanner::~scanner() {
         store_->release();
         store_ = nullptr;
     }
-    // The windows of our own are gone once this returns (it waits for their threads).
-    delete fallback_;
-    fallback_ = nullptr;
 }
 
 void scanner::join(std::thread& thread) {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -338,6 +339,9 @@ private:
     std::atomic<std::int32_t> test_delay_ms_{0};
     std::uint32_t final_format_[6] = {2, 0, 0, 0, 0, 0};
     fallback_dialogs* fallback_ = nullptr;
+    // The windows of our own the scanner made (fallback_ points at them unless a test put
+    // others in their place).
+    std::unique_ptr<fallback_dialogs> own_fallback_;
     gb::scanner_cfg* store_ = nullptr;
     SaneEntryTable entry_table_;
     std::mutex threads_lock_;  // the three thread fields below

@@ -23,7 +23,7 @@ struct progress_window {
         if (window->create(true)) window->show(true, false);
     }
     ~progress_window() {
-        window->close();
+        if (window) window->close();
         wait_until([] { return dlg_thread_is_finished(); });
     }
     std::string text(int id) { return kit::text(window->item(id)); }
@@ -48,7 +48,7 @@ TEST(ProgressWindow, FiveImagesEndWithTheTotalAndCloseThreeSecondsLater) {
     EXPECT_NE(p.text(1005).find(": 5"), std::string::npos) << p.text(1005);
     EXPECT_FALSE(kit::visible(p.window->item(1001)));
     EXPECT_TRUE(kit::enabled(p.window->item(2)));
-    EXPECT_EQ(p.ink_at_final_text(), kit::rgb(0, 0, 0));
+    EXPECT_TRUE(wait_until([&] { return p.ink_at_final_text() == kit::rgb(0, 0, 0); }));
     kit::advance_clock(std::chrono::milliseconds(2900));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(p.seen.snapshot().empty()) << "nothing before three seconds";
@@ -65,7 +65,7 @@ TEST(ProgressWindow, AnErrorShowsItsTextInRedAndWaitsForClose) {
     p.window->notify_finished("卡纸", true);
     ASSERT_TRUE(wait_until([&] { return kit::visible(p.window->item(1005)); }));
     EXPECT_EQ(p.text(1005), "卡纸");
-    EXPECT_EQ(p.ink_at_final_text(), kit::rgb(255, 0, 0));
+    EXPECT_TRUE(wait_until([&] { return p.ink_at_final_text() == kit::rgb(255, 0, 0); }));
     kit::advance_clock(std::chrono::milliseconds(10000));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(p.seen.snapshot().empty());
@@ -89,13 +89,20 @@ TEST(ProgressWindow, CancelDuringTheScanAsksToStopOnceAndTheEndEnablesClose) {
     EXPECT_EQ(p.seen.snapshot(), (std::vector<std::int32_t>{ui_stop, ui_progress_closed}));
 }
 
-TEST(ProgressWindow, TheFrameCloseIsTheButton) {
+TEST(ProgressWindow, TheFrameCloseIsTheButtonAndEndsTheWindow) {
     headless();
-    progress_window p;
-    kit::input::close_frame(p.window->hwnd());
-    EXPECT_TRUE(p.seen.wait_for(ui_stop, 5000)) << "closing the frame while scanning stops";
-    p.window->notify_finished("", false);
-    ASSERT_TRUE(wait_until([&] { return kit::enabled(p.window->item(2)); }));
-    kit::input::close_frame(p.window->hwnd());
-    EXPECT_TRUE(p.seen.wait_for(ui_progress_closed, 5000));
+    for (bool finished : {false, true}) {
+        progress_window p;
+        if (finished) {
+            p.window->notify_finished("", false);
+            ASSERT_TRUE(wait_until([&] { return kit::enabled(p.window->item(2)); }));
+        }
+        kit::window_handle w = p.window->hwnd();
+        kit::input::close_frame(w);
+        EXPECT_TRUE(p.seen.wait_for(finished ? ui_progress_closed : ui_stop, 5000));
+        EXPECT_TRUE(wait_until([] { return dlg_thread_is_finished(); }))
+            << "the window's thread goes on";
+        EXPECT_FALSE(qarn::winmsg::is_window(w));
+        p.window = nullptr;
+    }
 }

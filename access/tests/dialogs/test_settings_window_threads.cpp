@@ -80,6 +80,31 @@ struct settings_session {
         return fake().strings[option];
     }
     size_t boxes() { return headless().boxes().size(); }
+    // Reads the store after the window's thread has handled everything sent before: the store
+    // belongs to that thread, and a send orders what it did before what the test reads.
+    template <typename F>
+    auto synced(F f) {
+        bool create = false;
+        gb::sane_config_schm* current = nullptr;
+        qarn::winmsg::send_message(window, kRecordingScheme,
+                                   reinterpret_cast<std::uintptr_t>(&create),
+                                   reinterpret_cast<std::intptr_t>(&current));
+        if (current) current->release();
+        return f();
+    }
+    size_t scheme_count() {
+        return synced([&] { return store->scheme_count(); });
+    }
+    std::string current_name() {
+        return synced([&] { return store->get_current_name(); });
+    }
+    bool defaults_current() {
+        return synced([&] {
+            gb::sane_config_schm* c = store->find_scheme(nullptr);
+            if (c) c->release();
+            return c == nullptr;
+        });
+    }
     kit::window_handle prompt() {
         auto list = kit::dialogs_of_template(template_save_scheme);
         return list.empty() ? nullptr : list.front();
@@ -123,7 +148,7 @@ TEST(SettingsWindow, AnEditSendsItsValueWhenItLosesTheFocus) {
     kit::input::type(edit, "200", true);
     ASSERT_TRUE(wait_until([&] { return s.value(opt_brightness) == 200; }));
     // The first change while the defaults are current makes a scheme that records it.
-    ASSERT_TRUE(wait_until([&] { return s.store->scheme_count() == 1; }));
+    ASSERT_TRUE(wait_until([&] { return s.scheme_count() == 1; }));
     EXPECT_EQ(kit::pos(s.control(opt_brightness, kit::control_kind::track_bar)), 200);
 }
 
@@ -172,7 +197,7 @@ TEST(SettingsWindow, ChangesToAStoredSchemeAreAskedAboutAndSavedAsNew) {
     settings_session s;
     // A first change makes and keeps a scheme; OK ends its editing.
     kit::input::type(s.control(opt_brightness, kit::control_kind::edit), "10");
-    ASSERT_TRUE(wait_until([&] { return s.store->scheme_count() == 1; }));
+    ASSERT_TRUE(wait_until([&] { return s.scheme_count() == 1; }));
     kit::input::click(kit::item(s.window, 1));
     ASSERT_TRUE(s.seen.wait_for(ui_ok, 5000));
     // A second change to the stored scheme asks at OK.
@@ -186,7 +211,7 @@ TEST(SettingsWindow, ChangesToAStoredSchemeAreAskedAboutAndSavedAsNew) {
     headless().clear_boxes();
     kit::input::click(kit::item(prompt, 1037));
     ASSERT_TRUE(wait_until([&] { return kit::enabled(kit::item(prompt, 1038)); }));
-    kit::input::type(kit::item(prompt, 1038), s.store->get_current_name());
+    kit::input::type(kit::item(prompt, 1038), s.current_name());
     kit::input::click(kit::item(prompt, 1));
     ASSERT_TRUE(wait_until([&] { return s.boxes() == 1; }));
     EXPECT_NE(headless().boxes().front().text.find(tr("已经存在，请重新输入。")),
@@ -196,14 +221,14 @@ TEST(SettingsWindow, ChangesToAStoredSchemeAreAskedAboutAndSavedAsNew) {
     kit::input::type(kit::item(prompt, 1038), "light");
     kit::input::click(kit::item(prompt, 1));
     ASSERT_TRUE(s.seen.wait_for(ui_scan, 5000));
-    EXPECT_EQ(s.store->scheme_count(), 2u);
-    EXPECT_EQ(s.store->get_current_name(), "light");
+    EXPECT_EQ(s.scheme_count(), 2u);
+    EXPECT_EQ(s.current_name(), "light");
 }
 
 TEST(SettingsWindow, APromptClosedByItsFrameDropsTheCommandAndDiscardsNothing) {
     settings_session s;
     kit::input::type(s.control(opt_brightness, kit::control_kind::edit), "10");
-    ASSERT_TRUE(wait_until([&] { return s.store->scheme_count() == 1; }));
+    ASSERT_TRUE(wait_until([&] { return s.scheme_count() == 1; }));
     kit::input::click(kit::item(s.window, 1));
     ASSERT_TRUE(s.seen.wait_for(ui_ok, 5000));
     kit::input::type(s.control(opt_brightness, kit::control_kind::edit), "30");
@@ -215,19 +240,20 @@ TEST(SettingsWindow, APromptClosedByItsFrameDropsTheCommandAndDiscardsNothing) {
     ASSERT_TRUE(wait_until([&] { return s.prompt() == nullptr; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(s.seen.snapshot().size(), codes) << "OK is dropped";
-    gb::sane_config_schm* current = s.store->find_scheme(nullptr);
-    ASSERT_TRUE(current);
-    EXPECT_TRUE(current->has_changed()) << "the edits are still there";
-    current->release();
+    EXPECT_TRUE(s.synced([&] {
+        gb::sane_config_schm* current = s.store->find_scheme(nullptr);
+        const bool changed = current && current->has_changed();
+        if (current) current->release();
+        return changed;
+    })) << "the edits are still there";
 }
 
-TEST(SettingsWindow, TheFrameCloseIsCancelAndClosingEndsTheThread) {
+TEST(SettingsWindow, TheFrameCloseIsCancelAndEndsTheWindowAndItsThread) {
     settings_session s;
     kit::input::close_frame(s.window);
     ASSERT_TRUE(s.seen.wait_for(ui_cancel, 5000));
-    s.windows->close_settings();
     EXPECT_TRUE(wait_until([&] { return !s.windows->dialog_thread_running(); }));
-    EXPECT_EQ(s.windows->settings_window(), nullptr);
+    EXPECT_EQ(s.windows->settings_window(), nullptr) << "the holder forgot the window";
     struct stat st;
     EXPECT_EQ(stat(s.cfg.c_str(), &st), 0) << "closing saves the store";
 }
@@ -235,7 +261,7 @@ TEST(SettingsWindow, TheFrameCloseIsCancelAndClosingEndsTheThread) {
 TEST(SettingsWindow, ClosingTheWindowWithAPromptOpenEndsItsThread) {
     settings_session s;
     kit::input::type(s.control(opt_brightness, kit::control_kind::edit), "10");
-    ASSERT_TRUE(wait_until([&] { return s.store->scheme_count() == 1; }));
+    ASSERT_TRUE(wait_until([&] { return s.scheme_count() == 1; }));
     kit::input::click(kit::item(s.window, 1));
     ASSERT_TRUE(s.seen.wait_for(ui_ok, 5000));
     kit::input::type(s.control(opt_brightness, kit::control_kind::edit), "40");
@@ -246,4 +272,30 @@ TEST(SettingsWindow, ClosingTheWindowWithAPromptOpenEndsItsThread) {
     EXPECT_TRUE(wait_until([&] { return !s.windows->dialog_thread_running(); }))
         << "the prompt's loop kept the window's thread";
     EXPECT_EQ(s.prompt(), nullptr);
+}
+
+TEST(SettingsWindow, TheSchemeMenuNamesSchemesWholeAndSavesUnderANewName) {
+    settings_session s;
+    const std::string long_name(150, 'n');  // longer than a menu text used to be cut to
+    kit::input::type(s.control(opt_brightness, kit::control_kind::edit), "77");
+    ASSERT_TRUE(wait_until([&] { return s.scheme_count() == 1; }));
+    kit::input::menu_command(s.window, kSaveAsNewCommand);
+    ASSERT_TRUE(wait_until([] {
+        auto list = kit::dialogs_of_template(template_text_input);
+        return list.size() == 1 && kit::visible(list.front());
+    }));
+    kit::window_handle input = kit::dialogs_of_template(template_text_input).front();
+    kit::input::type(kit::item(input, 1033), long_name, false);
+    kit::input::click(kit::item(input, 1));
+    ASSERT_TRUE(wait_until([&] { return s.current_name() == long_name; }));
+    // To the defaults and back by the menu: the whole name picks the scheme.
+    kit::window_handle menu = kit::item(s.window, 1011);
+    kit::input::click(menu);
+    ASSERT_TRUE(wait_until([&] { return kit::item_count(menu) == 5; }));
+    EXPECT_EQ(kit::item_text(menu, 4), long_name);
+    kit::input::menu_command(s.window, kSaveAsNewCommand + 2);
+    ASSERT_TRUE(wait_until([&] { return s.defaults_current(); }));
+    kit::input::menu_command(s.window, kSaveAsNewCommand + 4);
+    ASSERT_TRUE(wait_until([&] { return s.current_name() == long_name; }));
+    EXPECT_GE(s.applied, 2) << "each switch applied its scheme";
 }

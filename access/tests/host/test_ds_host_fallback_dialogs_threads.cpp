@@ -320,8 +320,8 @@ TEST(FallbackDialogsHost, ScanFromTheSettingsWindowReachesTheSourceAndCancelClos
     EXPECT_TRUE(only_dialog(settings_template)) << "scan leaves the window open";
     kit::input::close_frame(window);
     ASSERT_TRUE(events.wait_for(0x1005, 10000)) << "the frame's close is cancel";
-    s->ui_hide();
     EXPECT_TRUE(wait_until([] { return only_dialog(settings_template) == nullptr; }));
+    EXPECT_EQ(s->ui_hide(), 0) << "hiding a window that went by itself";
 }
 
 TEST(FallbackDialogsHost, StopFromTheProgressWindowWithTheSettingsWindowOpenEndsTheScan) {

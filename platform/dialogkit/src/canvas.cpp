@@ -95,11 +95,19 @@ canvas* begin_paint(window_handle dialog) {
     detail::window_state* s = detail::find(dialog);
     if (!s || s->kind != control_kind::dialog || !s->raster) return nullptr;
     s->paint_posted = false;
-    // Only the dialog's own thread paints, and only its thread replaces the raster.
-    return s->raster.get();
+    // The painter works on a copy of what was painted, so that what it does not redraw keeps
+    // its look, and readers never see a half-painted raster.
+    s->working = std::make_shared<canvas>(*s->raster);
+    return s->working.get();
 }
 
 void end_paint(window_handle dialog) {
+    {
+        std::lock_guard<std::mutex> g(detail::lock());
+        detail::window_state* s = detail::find(dialog);
+        if (!s || !s->working) return;
+        s->raster = std::move(s->working);
+    }
     if (backend* b = active_backend()) b->painted(dialog);
 }
 

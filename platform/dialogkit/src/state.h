@@ -29,7 +29,8 @@ struct window_state {
     bool child = false;
     std::vector<window_handle> controls;
     window_handle focus = nullptr;
-    std::shared_ptr<canvas> raster;
+    std::shared_ptr<canvas> raster;   // as last painted, read by the back end and tests
+    std::shared_ptr<canvas> working;  // the painter's, touched by the dialog's thread only
     bool paint_posted = false;
 };
 

@@ -232,8 +232,8 @@ private:
     std::vector<colour> pixels_;
 };
 
-// The dialog's raster (sized to its client area), locked for the painter until end_paint,
-// which hands it to the back end. Null when the handle is not a dialog.
+// The dialog's raster (sized to its client area) for its own thread to paint, starting as last
+// painted; end_paint makes it what the back end shows. Null when the handle is not a dialog.
 QARN_DIALOGKIT_API canvas* begin_paint(window_handle dialog);
 QARN_DIALOGKIT_API void end_paint(window_handle dialog);
 // A copy of the dialog's raster as last painted.
