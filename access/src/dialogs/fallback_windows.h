@@ -5,7 +5,11 @@
 #include <functional>
 #include <mutex>
 
-#include "invoker/scanner.h"
+#include "dialogs/fallback_dialogs.h"
+
+namespace qarn::sane::gb {
+class scanner_cfg;
+}
 
 namespace qarn::sane::gb {
 class sane_config_schm;
