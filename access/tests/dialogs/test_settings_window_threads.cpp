@@ -61,6 +61,8 @@ struct settings_session {
     }
     ~settings_session() {
         delete windows;  // closes the window and waits for its thread
+        // Schemes hold their store: emptying it ends the cycle, as the scanner does.
+        store->clear_schemes();
         store->release();
     }
     // The option's main control: the edit of a number, the list of a choice.
