@@ -166,7 +166,7 @@ TEST(DialogFrame, FitItemToTextGrowsShrinksOrKeeps) {
 
 TEST(DialogFrame, UiCodesOtherThanScanArriveOnAThreadOfTheirOwn) {
     headless();
-    ui_codes seen;
+    ui_codes& seen = new_ui_codes();
     dlg_base d(nullptr, template_text_input);
     d.set_ui_event_callback(ui_codes::callback, &seen);
     d.notify_ui_event(ui_scan);

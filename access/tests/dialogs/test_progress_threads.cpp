@@ -16,7 +16,7 @@ namespace kit = qarn::dialogkit;
 namespace {
 
 struct progress_window {
-    ui_codes seen;
+    ui_codes& seen = new_ui_codes();
     dlg_indicator* window = new dlg_indicator(nullptr);
     progress_window() {
         window->set_ui_event_callback(ui_codes::callback, &seen);
@@ -81,7 +81,7 @@ TEST(ProgressWindow, CancelDuringTheScanAsksToStopOnceAndTheEndEnablesClose) {
     ASSERT_TRUE(p.seen.wait_for(ui_stop, 5000));
     ASSERT_TRUE(wait_until([&] { return !kit::enabled(p.window->item(2)); }));
     EXPECT_FALSE(kit::input::click(p.window->item(2))) << "the button waits for the end";
-    EXPECT_EQ(kit::text(p.window->hwnd()), tr("正在停止扫描……"));
+    EXPECT_TRUE(wait_until([&] { return kit::text(p.window->hwnd()) == tr("正在停止扫描……"); }));
     p.window->notify_finished("", false);
     ASSERT_TRUE(wait_until([&] { return kit::enabled(p.window->item(2)); }));
     kit::input::click(p.window->item(2));

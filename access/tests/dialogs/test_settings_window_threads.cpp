@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "dialogs/dlg_base.h"
@@ -40,7 +41,7 @@ gb::scanner_cfg* make_store() {
 }
 
 struct settings_session {
-    ui_codes seen;
+    ui_codes& seen = new_ui_codes();
     gb::scanner_cfg* store;
     bool temporary = false;
     std::atomic<int> applied{0};
@@ -58,6 +59,7 @@ struct settings_session {
         windows->show_settings(nullptr, std::uint64_t(std::uintptr_t(fake_handle())), with_scan,
                                "t72", cfg, ui_codes::callback, &seen);
         window = static_cast<kit::window_handle>(windows->settings_window());
+        if (window) previous_proc() = qarn::winmsg::set_window_proc(window, run_here_proc);
     }
     ~settings_session() {
         delete windows;  // closes the window and waits for its thread
@@ -82,17 +84,26 @@ struct settings_session {
         return fake().strings[option];
     }
     size_t boxes() { return headless().boxes().size(); }
-    // Reads the store after the window's thread has handled everything sent before: the store
-    // belongs to that thread, and a send orders what it did before what the test reads.
+    // Reads the store on the window's thread, which owns it.
+    static constexpr qarn::winmsg::message_id kRunHere = qarn::winmsg::kUserMessage + 900;
+    static qarn::winmsg::window_proc& previous_proc() {
+        static qarn::winmsg::window_proc p = nullptr;
+        return p;
+    }
+    static std::intptr_t run_here_proc(kit::window_handle w, qarn::winmsg::message_id id,
+                                       std::uintptr_t wparam, std::intptr_t lparam) {
+        if (id == kRunHere) {
+            (*reinterpret_cast<std::function<void()>*>(lparam))();
+            return 1;
+        }
+        return qarn::winmsg::call_window_proc(previous_proc(), w, id, wparam, lparam);
+    }
     template <typename F>
     auto synced(F f) {
-        bool create = false;
-        gb::sane_config_schm* current = nullptr;
-        qarn::winmsg::send_message(window, kRecordingScheme,
-                                   reinterpret_cast<std::uintptr_t>(&create),
-                                   reinterpret_cast<std::intptr_t>(&current));
-        if (current) current->release();
-        return f();
+        decltype(f()) result{};
+        std::function<void()> run = [&] { result = f(); };
+        qarn::winmsg::send_message(window, kRunHere, 0, reinterpret_cast<std::intptr_t>(&run));
+        return result;
     }
     size_t scheme_count() {
         return synced([&] { return store->scheme_count(); });
@@ -107,9 +118,10 @@ struct settings_session {
             return c == nullptr;
         });
     }
+    // The save prompt once it is shown (made and filled).
     kit::window_handle prompt() {
         auto list = kit::dialogs_of_template(template_save_scheme);
-        return list.empty() ? nullptr : list.front();
+        return list.empty() || !kit::visible(list.front()) ? nullptr : list.front();
     }
 };
 
@@ -239,7 +251,7 @@ TEST(SettingsWindow, APromptClosedByItsFrameDropsTheCommandAndDiscardsNothing) {
     kit::input::click(kit::item(s.window, 1));
     ASSERT_TRUE(wait_until([&] { return s.prompt() != nullptr; }));
     kit::input::close_frame(s.prompt());
-    ASSERT_TRUE(wait_until([&] { return s.prompt() == nullptr; }));
+    ASSERT_TRUE(wait_until([&] { return kit::dialogs_of_template(template_save_scheme).empty(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(s.seen.snapshot().size(), codes) << "OK is dropped";
     EXPECT_TRUE(s.synced([&] {
@@ -273,7 +285,7 @@ TEST(SettingsWindow, ClosingTheWindowWithAPromptOpenEndsItsThread) {
     s.windows->close_settings();
     EXPECT_TRUE(wait_until([&] { return !s.windows->dialog_thread_running(); }))
         << "the prompt's loop kept the window's thread";
-    EXPECT_EQ(s.prompt(), nullptr);
+    EXPECT_TRUE(kit::dialogs_of_template(template_save_scheme).empty());
 }
 
 TEST(SettingsWindow, TheSchemeMenuNamesSchemesWholeAndSavesUnderANewName) {

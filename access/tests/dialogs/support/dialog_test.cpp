@@ -1,6 +1,7 @@
 #include "support/dialog_test.h"
 
 #include <algorithm>
+#include <memory>
 #include <thread>
 
 #include "qarn_winmsg/winmsg.h"
@@ -18,12 +19,19 @@ qarn::dialogkit::headless_backend& headless() {
     return *b;
 }
 
+ui_codes& new_ui_codes() {
+    static std::mutex lock;
+    static std::vector<std::unique_ptr<ui_codes>> kept;
+    std::lock_guard<std::mutex> g(lock);
+    kept.push_back(std::make_unique<ui_codes>());
+    return *kept.back();
+}
+
 std::int32_t ui_codes::callback(std::int32_t code, void* self) {
     auto* me = static_cast<ui_codes*>(self);
-    {
-        std::lock_guard<std::mutex> g(me->lock);
-        me->codes.push_back(code);
-    }
+    // Notified under the lock: once it is let go, the recorder is not touched again.
+    std::lock_guard<std::mutex> g(me->lock);
+    me->codes.push_back(code);
     me->cv.notify_all();
     return 1;
 }
