@@ -33,6 +33,8 @@ LAYERS = {
     "platform/twain_dsm": ["platform/twain", "base", "log"],
     "platform/winmsg": ["base", "log"],  # the window-message layer
     "platform/smb": [],  # the thin layer over Samba's client library
+    # The dialog kit on the window-message layer (its Qt back end a plug-in beside it).
+    "platform/dialogkit": ["platform/winmsg"],
     # The OCR manager and its engine adapters, below the driver, whose pipeline asks it for the
     # text direction of pages.
     "ocr": ["imgfmt", "base", "log", "lang"],
@@ -81,7 +83,7 @@ LAYERS = {
     # its callers' window messages through the message layer.
     "access": [
         "access/include", "driver/include", "driver/products", "base", "log", "lang",
-        "platform/winmsg",
+        "platform/winmsg", "platform/dialogkit",
     ],
     # The TWAIN data source, on the TWAIN kit and the window messages; it sees the access layer
     # only through the layer's public headers (and loads the layer itself at run time).

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "QarnSaneXY.h"
 #include "common/layer_log.h"
 #include "common/texts.h"
+#include "dialogs/fallback_windows.h"
 #include "invoker/access_folders.h"
 #include "invoker/device_match.h"
 #include "invoker/scanner_schemes.h"
@@ -116,6 +118,15 @@ scanner::scanner(std::uint32_t device_id)
         if (host_name.empty()) host_name = executable_name();
     }
     if (!ui_lib().show_setting_ui) store_ = create_local_scheme_store();
+    if (store_) {
+        own_fallback_ = std::make_unique<dialogs::fallback_windows>(
+            store_, &entry_table_,
+            [this](gb::sane_config_schm* scheme) {
+                apply_scheme(handle_, scheme, options_.getter(custom_gamma_position));
+            },
+            options_.option_set_flag());
+        fallback_ = own_fallback_.get();
+    }
     config_folder_ = access_config_folder();
     image_folder_ = access_image_folder();
     read_debug_settings();
@@ -125,6 +136,10 @@ scanner::scanner(std::uint32_t device_id)
 scanner::~scanner() {
     while (ui_workers_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
     close();
+    // Our own windows end first (this waits for their threads): the settings window saves the
+    // store as it goes, before the store is emptied below.
+    fallback_ = nullptr;
+    own_fallback_.reset();
     join(start_thread_);
     join(restart_thread_);
     join(scan_done_thread_);
@@ -132,12 +147,6 @@ scanner::~scanner() {
         store_->clear_schemes();
         store_->release();
         store_ = nullptr;
-        // A fallback window on a thread of its own may still be handing messages to ours.
-        winmsg::message msg;
-        while (fallback_ && fallback_->dialog_thread_running()) {
-            winmsg::peek_message(msg, nullptr, 0, 0, winmsg::peek_mode::keep);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "QarnSaneInvoker.h"
+#include "dialogs/fallback_dialogs.h"
 #include "invoker/safe_queue.h"
 #include "invoker/scanner_options.h"
 #include "qarnbase/refer.h"
@@ -26,34 +28,6 @@ namespace qarn::sane {
 namespace gb {
 class scanner_cfg;
 }
-
-// The access layer's own settings and progress windows, shown when the settings user interface
-// library is absent. There is no dialog kit yet, so a scanner holds none (null) and its
-// ui_show_setting and ui_show_progress only log; the calls below are what it needs of them.
-class fallback_dialogs {
-public:
-    virtual ~fallback_dialogs() = default;
-    // The settings window on a thread of its own, bound to the scheme store; true once shown.
-    virtual bool show_settings(window_handle parent, std::uint64_t sane_handle, bool with_scan,
-                               const std::string& scheme_prefix, const std::string& cfg_path,
-                               ui_event_callback callback, void* context) = 0;
-    // The progress window: on a thread of its own when own_thread is set (the scanner always
-    // asks so), else on the caller's. The progress calls below come from the driver's threads
-    // and are posted to the window's thread.
-    virtual bool show_progress(window_handle parent, bool own_thread, ui_event_callback callback,
-                               void* context) = 0;
-    // The settings window, null when none is open.
-    virtual window_handle settings_window() = 0;
-    virtual bool has_progress() = 0;
-    virtual void progress_working() = 0;
-    // 1: an image arrived; 0: the data source finished transferring one.
-    virtual void progress_image(int received) = 0;
-    virtual void progress_finished(const std::string& message, bool error) = 0;
-    virtual void close_settings() = 0;
-    virtual void close_progress() = 0;
-    // A dialog thread of its own is still running.
-    virtual bool dialog_thread_running() = 0;
-};
 
 // Driver status codes of the scan's end that the scanner names.
 enum : std::int32_t {
@@ -338,6 +312,9 @@ private:
     std::atomic<std::int32_t> test_delay_ms_{0};
     std::uint32_t final_format_[6] = {2, 0, 0, 0, 0, 0};
     fallback_dialogs* fallback_ = nullptr;
+    // The windows of our own the scanner made (fallback_ points at them unless a test put
+    // others in their place).
+    std::unique_ptr<fallback_dialogs> own_fallback_;
     gb::scanner_cfg* store_ = nullptr;
     SaneEntryTable entry_table_;
     std::mutex threads_lock_;  // the three thread fields below

@@ -1,0 +1,315 @@
+// The settings window on its own thread over a fake scanner and a real scheme store: its pages,
+// the values a user changes, the boxes of refused and adjusted values, the schemes it records
+// and asks about, and its ends.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "dialogs/dlg_base.h"
+#include "dialogs/dlg_page.h"
+#include "dialogs/dlg_setting.h"
+#include "dialogs/fallback_windows.h"
+#include "dialogs/templates.h"
+#include "schemes/scanner_cfg.h"
+#include "support/dialog_test.h"
+#include "support/fake_options.h"
+#include "support/layer_test_env.h"
+
+using namespace qarn::sane;
+using namespace qarn::sane::dialogs;
+using namespace qarn::sane::test;
+namespace kit = qarn::dialogkit;
+
+namespace {
+
+gb::scanner_cfg* make_store() {
+    auto* store = new gb::scanner_cfg();
+    const SaneEntryTable* t = fake_table();
+    for (int n = 1; n < opt_count; ++n) {
+        const SANE_Option_Descriptor* d = t->get_option_descriptor(fake_handle(), n);
+        if (d->type == SANE_TYPE_GROUP) continue;
+        char value[64] = {};
+        t->control_option(fake_handle(), n, SANE_ACTION_GET_VALUE, value, nullptr);
+        const size_t length = d->type == SANE_TYPE_STRING ? std::strlen(value) : 4;
+        store->add_option_info(n, d->name, d->title, value, length, d->type);
+    }
+    return store;
+}
+
+struct settings_session {
+    ui_codes& seen = new_ui_codes();
+    gb::scanner_cfg* store;
+    bool temporary = false;
+    std::atomic<int> applied{0};
+    std::string cfg;
+    fallback_windows* windows;
+    kit::window_handle window = nullptr;
+
+    explicit settings_session(bool with_scan = true) {
+        headless();
+        reset_fake();
+        store = make_store();
+        cfg = make_temp_folder("settings") + "t72.cfg";
+        windows = new fallback_windows(
+            store, fake_table(), [this](gb::sane_config_schm*) { ++applied; }, &temporary);
+        windows->show_settings(nullptr, std::uint64_t(std::uintptr_t(fake_handle())), with_scan,
+                               "t72", cfg, ui_codes::callback, &seen);
+        window = static_cast<kit::window_handle>(windows->settings_window());
+        if (window) previous_proc() = qarn::winmsg::set_window_proc(window, run_here_proc);
+    }
+    ~settings_session() {
+        delete windows;  // closes the window and waits for its thread
+        // Schemes hold their store: emptying it ends the cycle, as the scanner does.
+        store->clear_schemes();
+        store->release();
+    }
+    // The option's main control: the edit of a number, the list of a choice.
+    kit::window_handle control(int option, kit::control_kind kind) {
+        for (kit::window_handle page : kit::dialogs_of_template(template_option_page))
+            for (kit::window_handle c : kit::controls(page))
+                if (kit::control_id(c) == kControlIdBase + option && kit::kind_of(c) == kind)
+                    return c;
+        return nullptr;
+    }
+    std::int32_t value(int option) {
+        std::lock_guard<std::mutex> g(fake().lock);
+        return fake().ints[option];
+    }
+    std::string text_value(int option) {
+        std::lock_guard<std::mutex> g(fake().lock);
+        return fake().strings[option];
+    }
+    size_t boxes() { return headless().boxes().size(); }
+    // Reads the store on the window's thread, which owns it.
+    static constexpr qarn::winmsg::message_id kRunHere = qarn::winmsg::kUserMessage + 900;
+    static qarn::winmsg::window_proc& previous_proc() {
+        static qarn::winmsg::window_proc p = nullptr;
+        return p;
+    }
+    static std::intptr_t run_here_proc(kit::window_handle w, qarn::winmsg::message_id id,
+                                       std::uintptr_t wparam, std::intptr_t lparam) {
+        if (id == kRunHere) {
+            (*reinterpret_cast<std::function<void()>*>(lparam))();
+            return 1;
+        }
+        return qarn::winmsg::call_window_proc(previous_proc(), w, id, wparam, lparam);
+    }
+    template <typename F>
+    auto synced(F f) {
+        decltype(f()) result{};
+        std::function<void()> run = [&] { result = f(); };
+        qarn::winmsg::send_message(window, kRunHere, 0, reinterpret_cast<std::intptr_t>(&run));
+        return result;
+    }
+    size_t scheme_count() {
+        return synced([&] { return store->scheme_count(); });
+    }
+    std::string current_name() {
+        return synced([&] { return store->get_current_name(); });
+    }
+    bool defaults_current() {
+        return synced([&] {
+            gb::sane_config_schm* c = store->find_scheme(nullptr);
+            if (c) c->release();
+            return c == nullptr;
+        });
+    }
+    // The save prompt once it is shown (made and filled).
+    kit::window_handle prompt() {
+        auto list = kit::dialogs_of_template(template_save_scheme);
+        return list.empty() || !kit::visible(list.front()) ? nullptr : list.front();
+    }
+};
+
+}  // namespace
+
+TEST(SettingsWindow, OnePagePerGroupWithTheScanButtonWanted) {
+    settings_session s;
+    ASSERT_TRUE(s.window);
+    EXPECT_TRUE(kit::visible(s.window));
+    EXPECT_EQ(kit::dialogs_of_template(template_option_page).size(), 2u);
+    EXPECT_TRUE(kit::visible(kit::item(s.window, 1007)));
+    EXPECT_FALSE(kit::visible(kit::item(s.window, 1008))) << "no restore option";
+    EXPECT_FALSE(kit::visible(kit::item(s.window, 1009))) << "no help option";
+    EXPECT_EQ(kit::text(s.control(opt_brightness, kit::control_kind::edit)), "128");
+    EXPECT_EQ(kit::text(s.control(opt_gamma, kit::control_kind::edit)), "1.00");
+    EXPECT_TRUE(kit::checked(s.control(opt_duplex, kit::control_kind::check_box)) == false);
+}
+
+TEST(SettingsWindow, TrackBarsAreWideForLongRangesAndFixedRangesCountHundredths) {
+    settings_session s;
+    kit::window_handle brightness = s.control(opt_brightness, kit::control_kind::track_bar);
+    kit::window_handle threshold = s.control(opt_threshold, kit::control_kind::track_bar);
+    kit::window_handle gamma = s.control(opt_gamma, kit::control_kind::track_bar);
+    ASSERT_TRUE(brightness && threshold && gamma);
+    EXPECT_EQ(kit::bounds(brightness).width(), 100) << "0..255 step 1";
+    EXPECT_EQ(kit::bounds(threshold).width(), 200) << "0..1000 step 1";
+    EXPECT_EQ(kit::range_min(gamma), 1);
+    EXPECT_EQ(kit::range_max(gamma), 500);
+    EXPECT_EQ(kit::pos(gamma), 100);
+}
+
+TEST(SettingsWindow, AnEditSendsItsValueWhenItLosesTheFocus) {
+    settings_session s;
+    kit::window_handle edit = s.control(opt_brightness, kit::control_kind::edit);
+    kit::input::type(edit, "200", false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(s.value(opt_brightness), 128) << "typing alone sends nothing";
+    kit::input::type(edit, "200", true);
+    ASSERT_TRUE(wait_until([&] { return s.value(opt_brightness) == 200; }));
+    // The first change while the defaults are current makes a scheme that records it.
+    ASSERT_TRUE(wait_until([&] { return s.scheme_count() == 1; }));
+    EXPECT_EQ(kit::pos(s.control(opt_brightness, kit::control_kind::track_bar)), 200);
+}
+
+TEST(SettingsWindow, ARefusedValueShowsItsBoxAndTheControlTakesTheScannersValueBack) {
+    settings_session s;
+    headless().clear_boxes();
+    kit::window_handle edit = s.control(opt_threshold, kit::control_kind::edit);
+    kit::input::type(edit, "999");
+    ASSERT_TRUE(wait_until([&] { return s.boxes() == 1; }));
+    const auto box = headless().boxes().front();
+    EXPECT_EQ(box.caption, tr("参数错误"));
+    EXPECT_NE(box.text.find("\"阈值\""), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find(": 999"), std::string::npos) << box.text;
+    EXPECT_TRUE(wait_until([&] { return kit::text(edit) == "500"; }));
+    EXPECT_EQ(s.value(opt_threshold), 500);
+}
+
+TEST(SettingsWindow, AnAdjustedValueShowsBothTextsAndEveryControlTheNewOne) {
+    settings_session s;
+    headless().clear_boxes();
+    kit::window_handle edit = s.control(opt_resolution, kit::control_kind::edit);
+    kit::input::type(edit, "230");
+    ASSERT_TRUE(wait_until([&] { return s.boxes() == 1; }));
+    const auto box = headless().boxes().front();
+    EXPECT_EQ(box.caption, tr("参数调整"));
+    EXPECT_NE(box.text.find("\"230\""), std::string::npos) << box.text;
+    EXPECT_NE(box.text.find("250"), std::string::npos) << box.text;
+    EXPECT_TRUE(wait_until([&] {
+        return kit::text(edit) == "250" &&
+               kit::pos(s.control(opt_resolution, kit::control_kind::track_bar)) == 250;
+    }));
+}
+
+TEST(SettingsWindow, AColourChoiceGoesToTheScannerAndOkRaisesFourWithoutAQuestion) {
+    settings_session s;
+    kit::window_handle colour = s.control(opt_colour, kit::control_kind::combo_box);
+    ASSERT_TRUE(colour);
+    kit::input::choose(colour, 1);
+    ASSERT_TRUE(wait_until([&] { return s.text_value(opt_colour) == "256级灰度"; }));
+    kit::input::click(kit::item(s.window, 1));
+    EXPECT_TRUE(s.seen.wait_for(ui_ok, 5000));
+    EXPECT_EQ(s.prompt(), nullptr) << "a scheme made in this window is kept without asking";
+}
+
+TEST(SettingsWindow, ChangesToAStoredSchemeAreAskedAboutAndSavedAsNew) {
+    settings_session s;
+    // A first change makes and keeps a scheme; OK ends its editing.
+    kit::input::type(s.control(opt_brightness, kit::control_kind::edit), "10");
+    ASSERT_TRUE(wait_until([&] { return s.scheme_count() == 1; }));
+    kit::input::click(kit::item(s.window, 1));
+    ASSERT_TRUE(s.seen.wait_for(ui_ok, 5000));
+    // A second change to the stored scheme asks at OK.
+    kit::input::type(s.control(opt_brightness, kit::control_kind::edit), "20");
+    ASSERT_TRUE(wait_until([&] { return s.value(opt_brightness) == 20; }));
+    kit::input::click(kit::item(s.window, 1007));
+    ASSERT_TRUE(wait_until([&] { return s.prompt() != nullptr; }));
+    kit::window_handle prompt = s.prompt();
+    EXPECT_TRUE(kit::enabled(kit::item(prompt, 1036))) << "overwrite is offered";
+    // An existing name is refused and the prompt stays.
+    headless().clear_boxes();
+    kit::input::click(kit::item(prompt, 1037));
+    ASSERT_TRUE(wait_until([&] { return kit::enabled(kit::item(prompt, 1038)); }));
+    kit::input::type(kit::item(prompt, 1038), s.current_name());
+    kit::input::click(kit::item(prompt, 1));
+    ASSERT_TRUE(wait_until([&] { return s.boxes() == 1; }));
+    EXPECT_NE(headless().boxes().front().text.find(tr("已经存在，请重新输入。")),
+              std::string::npos);
+    EXPECT_TRUE(s.prompt());
+    ASSERT_TRUE(wait_until([&] { return kit::enabled(kit::item(prompt, 1038)); }));
+    kit::input::type(kit::item(prompt, 1038), "light");
+    kit::input::click(kit::item(prompt, 1));
+    ASSERT_TRUE(s.seen.wait_for(ui_scan, 5000));
+    EXPECT_EQ(s.scheme_count(), 2u);
+    EXPECT_EQ(s.current_name(), "light");
+}
+
+TEST(SettingsWindow, APromptClosedByItsFrameDropsTheCommandAndDiscardsNothing) {
+    settings_session s;
+    kit::input::type(s.control(opt_brightness, kit::control_kind::edit), "10");
+    ASSERT_TRUE(wait_until([&] { return s.scheme_count() == 1; }));
+    kit::input::click(kit::item(s.window, 1));
+    ASSERT_TRUE(s.seen.wait_for(ui_ok, 5000));
+    kit::input::type(s.control(opt_brightness, kit::control_kind::edit), "30");
+    ASSERT_TRUE(wait_until([&] { return s.value(opt_brightness) == 30; }));
+    const size_t codes = s.seen.snapshot().size();
+    kit::input::click(kit::item(s.window, 1));
+    ASSERT_TRUE(wait_until([&] { return s.prompt() != nullptr; }));
+    kit::input::close_frame(s.prompt());
+    ASSERT_TRUE(wait_until([&] { return kit::dialogs_of_template(template_save_scheme).empty(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(s.seen.snapshot().size(), codes) << "OK is dropped";
+    EXPECT_TRUE(s.synced([&] {
+        gb::sane_config_schm* current = s.store->find_scheme(nullptr);
+        const bool changed = current && current->has_changed();
+        if (current) current->release();
+        return changed;
+    })) << "the edits are still there";
+}
+
+TEST(SettingsWindow, TheFrameCloseIsCancelAndEndsTheWindowAndItsThread) {
+    settings_session s;
+    kit::input::close_frame(s.window);
+    ASSERT_TRUE(s.seen.wait_for(ui_cancel, 5000));
+    EXPECT_TRUE(wait_until([&] { return !s.windows->dialog_thread_running(); }));
+    EXPECT_EQ(s.windows->settings_window(), nullptr) << "the holder forgot the window";
+    struct stat st;
+    EXPECT_EQ(stat(s.cfg.c_str(), &st), 0) << "closing saves the store";
+}
+
+TEST(SettingsWindow, ClosingTheWindowWithAPromptOpenEndsItsThread) {
+    settings_session s;
+    kit::input::type(s.control(opt_brightness, kit::control_kind::edit), "10");
+    ASSERT_TRUE(wait_until([&] { return s.scheme_count() == 1; }));
+    kit::input::click(kit::item(s.window, 1));
+    ASSERT_TRUE(s.seen.wait_for(ui_ok, 5000));
+    kit::input::type(s.control(opt_brightness, kit::control_kind::edit), "40");
+    ASSERT_TRUE(wait_until([&] { return s.value(opt_brightness) == 40; }));
+    kit::input::click(kit::item(s.window, 1));
+    ASSERT_TRUE(wait_until([&] { return s.prompt() != nullptr; }));
+    s.windows->close_settings();
+    EXPECT_TRUE(wait_until([&] { return !s.windows->dialog_thread_running(); }))
+        << "the prompt's loop kept the window's thread";
+    EXPECT_TRUE(kit::dialogs_of_template(template_save_scheme).empty());
+}
+
+TEST(SettingsWindow, TheSchemeMenuNamesSchemesWholeAndSavesUnderANewName) {
+    settings_session s;
+    const std::string long_name(150, 'n');  // longer than a menu text used to be cut to
+    kit::input::type(s.control(opt_brightness, kit::control_kind::edit), "77");
+    ASSERT_TRUE(wait_until([&] { return s.scheme_count() == 1; }));
+    kit::input::menu_command(s.window, kSaveAsNewCommand);
+    ASSERT_TRUE(wait_until([] {
+        auto list = kit::dialogs_of_template(template_text_input);
+        return list.size() == 1 && kit::visible(list.front());
+    }));
+    kit::window_handle input = kit::dialogs_of_template(template_text_input).front();
+    kit::input::type(kit::item(input, 1033), long_name, false);
+    kit::input::click(kit::item(input, 1));
+    ASSERT_TRUE(wait_until([&] { return s.current_name() == long_name; }));
+    // To the defaults and back by the menu: the whole name picks the scheme.
+    kit::window_handle menu = kit::item(s.window, 1011);
+    kit::input::click(menu);
+    ASSERT_TRUE(wait_until([&] { return kit::item_count(menu) == 5; }));
+    EXPECT_EQ(kit::item_text(menu, 4), long_name);
+    kit::input::menu_command(s.window, kSaveAsNewCommand + 2);
+    ASSERT_TRUE(wait_until([&] { return s.defaults_current(); }));
+    kit::input::menu_command(s.window, kSaveAsNewCommand + 4);
+    ASSERT_TRUE(wait_until([&] { return s.current_name() == long_name; }));
+    EXPECT_GE(s.applied, 2) << "each switch applied its scheme";
+}

@@ -1,0 +1,109 @@
+// The user's input, handed to the dialog's thread as the messages its controls would send.
+#include "state.h"
+
+namespace qarn::dialogkit::input {
+
+namespace {
+
+bool post_command(window_handle control, int code) {
+    window_handle dialog = control_dialog(control);
+    if (!dialog) return false;
+    return winmsg::post_message(dialog, kCommand, command_wparam(control_id(control), code),
+                                reinterpret_cast<std::intptr_t>(control));
+}
+
+bool usable(window_handle control) {
+    return control_dialog(control) && enabled(control) && visible(control);
+}
+
+// Posted notifications carry their record on the heap; the kit's dialogs never keep it, so a
+// small ring of them is enough for a burst of input.
+template <typename T>
+T* hold(const T& value) {
+    static thread_local T ring[64];
+    static thread_local unsigned next = 0;
+    T* slot = &ring[next++ % 64];
+    *slot = value;
+    return slot;
+}
+
+}  // namespace
+
+bool click(window_handle control) {
+    if (!usable(control)) return false;
+    const control_kind k = kind_of(control);
+    if (k == control_kind::check_box) {
+        set_checked(control, !checked(control));
+    } else if (k == control_kind::radio_button) {
+        // The radio buttons of a dialog form one group.
+        for (window_handle other : controls(control_dialog(control)))
+            if (other != control && kind_of(other) == control_kind::radio_button)
+                set_checked(other, false);
+        set_checked(control, true);
+    }
+    return post_command(control, kClicked);
+}
+
+bool type(window_handle edit, std::string_view t, bool leave) {
+    if (!usable(edit)) return false;
+    set_text(edit, t);
+    set_focus(edit);
+    bool ok = post_command(edit, kEditChange);
+    if (leave) ok = post_command(edit, kKillFocus) && ok;
+    return ok;
+}
+
+bool choose(window_handle combo, int index) {
+    if (!usable(combo) || index < 0 || index >= item_count(combo)) return false;
+    set_selection(combo, index);
+    set_text(combo, item_text(combo, index));
+    return post_command(combo, kSelChange);
+}
+
+bool slide(window_handle bar, int p) {
+    if (!usable(bar)) return false;
+    set_pos(bar, p);
+    window_handle dialog = control_dialog(bar);
+    winmsg::post_message(dialog, kHScroll, 0, reinterpret_cast<std::intptr_t>(bar));
+    notify_header* h = hold(notify_header{bar, control_id(bar), kReleasedCapture});
+    return winmsg::post_message(dialog, kNotify, std::uintptr_t(control_id(bar)),
+                                reinterpret_cast<std::intptr_t>(h));
+}
+
+bool close_frame(window_handle dialog) {
+    return is_dialog(dialog) && winmsg::post_message(dialog, kClose, 0, 0);
+}
+
+bool select_list_item(window_handle list, int index, bool on) {
+    if (!usable(list) || !set_item_selected(list, index, on)) return false;
+    notify_item* n = hold(notify_item{{list, control_id(list), kItemChanged}, index, on});
+    return winmsg::post_message(control_dialog(list), kNotify, std::uintptr_t(control_id(list)),
+                                reinterpret_cast<std::intptr_t>(n));
+}
+
+bool rename_list_item(window_handle list, int index, const std::string& t) {
+    if (!usable(list) || index < 0 || index >= item_count(list)) return false;
+    window_handle dialog = control_dialog(list);
+    const int id = control_id(list);
+    notify_text* begin = hold(notify_text{{list, id, kBeginLabelEdit}, index, nullptr});
+    winmsg::post_message(dialog, kNotify, std::uintptr_t(id),
+                         reinterpret_cast<std::intptr_t>(begin));
+    static thread_local std::string texts[64];
+    static thread_local unsigned next = 0;
+    std::string& kept = texts[next++ % 64];
+    kept = t;
+    notify_text* end = hold(notify_text{{list, id, kEndLabelEdit}, index, kept.c_str()});
+    return winmsg::post_message(dialog, kNotify, std::uintptr_t(id),
+                                reinterpret_cast<std::intptr_t>(end));
+}
+
+bool mouse(window_handle dialog, message_id what, int x, int y, bool left_down) {
+    return is_dialog(dialog) &&
+           winmsg::post_message(dialog, what, left_down ? kLeftButton : 0, point_lparam(x, y));
+}
+
+bool menu_command(window_handle dialog, int id) {
+    return is_dialog(dialog) && winmsg::post_message(dialog, kCommand, command_wparam(id, 0), 0);
+}
+
+}  // namespace qarn::dialogkit::input
