@@ -98,8 +98,16 @@ LAYERS = {
     "ocrhost": ["ocrhost/kit/include"],
     # The network client: transfers (SMB through the platform's thin layer), reports, MES.
     "netclient": ["base", "log", "platform/smb"],
+    # The scanning application's page widgets: the page list and the viewer, on the image
+    # formats and the base library.
+    "app/pages": ["imgfmt", "base", "log", "lang"],
+    # The scanning application's shell: the page widgets, the TWAIN client bridge and the
+    # window-message queue its owner window lives on.
+    "app/shell": ["app/pages", "twainbridge", "platform/winmsg", "imgfmt", "base", "log", "lang"],
     # Benchmarks measure any layer.
-    "bench": ["imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr"],
+    "bench": [
+        "imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr", "app/pages",
+    ],
     # Helpers shared by the tests of several driver folders (the fake family over the scanner
     # core among them): test code over the whole driver.
     "driver/test_support": ["driver/api/manager", "driver/imgproc/pipeline", "lang"],

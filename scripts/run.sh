@@ -3,8 +3,15 @@
 # simulated t72 scanner holding a few sheets, scans them through the access layer into image
 # files and prints where they are.
 #   scripts/run.sh [OUTPUT_FOLDER] [SHEETS]
+#   scripts/run.sh --gui [SHEETS]   the scanning application on the simulated scanner instead
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+gui=0
+if [ "${1:-}" = "--gui" ]; then
+  gui=1
+  shift
+  set -- "$root/scans" "${1:-3}"
+fi
 out=${1:-$root/scans}
 sheets=${2:-3}
 "$root/scripts/install-deps.sh"
@@ -24,6 +31,19 @@ for _ in $(seq 100); do
   ls "$QARN_USBSIM_DIR"/*.usb >/dev/null 2>&1 && break
   sleep 0.05
 done
+
+if [ "$gui" = 1 ]; then
+  # The build's TWAIN manager and sources, found without installing anything.
+  printf '[TWAIN]\nManagerLibrary=%s\n' "$root/build/lib/libQarnTwainDsm.so" >"$work/registry.ini"
+  chmod 600 "$work/registry.ini"
+  # A settings folder of the run's own that chooses the t72's source.
+  export XDG_CONFIG_HOME=$work/config
+  mkdir -p "$XDG_CONFIG_HOME/TervanaScan/Cfg"
+  printf '[twain]\nsource=Tervana RV41 Scanner\n' >"$XDG_CONFIG_HOME/TervanaScan/Cfg/config.ini"
+  QARN_REGISTRY=$work/registry.ini QARN_TWAIN_DS_PATH=$root/build/lib/twain \
+    "$root/build/bin/TervanaScan" -language=english
+  exit 0
+fi
 
 "$root/build/bin/qarn-scan" --duplex 1 --output "$out"
 echo "Scanned pages are in $out:"

@@ -1,0 +1,161 @@
+// Thumbnail decoding: pictures are made on pool threads, come back by task handle to the item
+// that still holds the task, are fitted to the item size, and stale ones are dropped.
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+#include <atomic>
+
+#include "QarnImgFmt.h"
+#include "support/list_fixture.h"
+
+using namespace pages_test;
+
+namespace {
+
+bool allDecoded(const LumoThumbnail& list) {
+    for (int i = 0; i < list.getItemCount(); ++i)
+        if (list.isItemDecoding(i)) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST_F(ListTest, PicturesAreDecodedOffTheGuiThreadAndFitTheItemSize) {
+    QThread* gui = QThread::currentThread();
+    std::atomic<int> offGui{0}, onGui{0};
+    QObject::connect(
+        &list, &LumoThumbnail::itemUpdate, &list,
+        [&](LUMOTHREADPOOLTASK, QImage) { (QThread::currentThread() == gui ? onGui : offGui)++; },
+        Qt::DirectConnection);
+    ASSERT_TRUE(list.setItemSize(120));
+    const QString wide = writeJpeg(dir.file("wide.jpg"), 1000, 500);
+    const QString small = writeJpeg(dir.file("small.jpg"), 50, 40);
+    const QString tiff = writeTiff(dir.file("three.tif"), 3, 300, 600);
+    ASSERT_TRUE(list.addItems({wide, small, tiff}));
+    EXPECT_TRUE(list.isItemDecoding(0));
+    ASSERT_TRUE(waitFor([&] { return allDecoded(list); }));
+    EXPECT_EQ(offGui.load(), 5);
+    EXPECT_EQ(onGui.load(), 0);
+    EXPECT_EQ(list.itemThumbImage(0).size(), QSize(120, 60));
+    EXPECT_EQ(list.itemThumbImage(1).size(), QSize(50, 40));
+    // Each page of the file is its own picture: the pages differ in width.
+    EXPECT_EQ(list.itemThumbImage(2).size(), QSize(60, 120));
+    EXPECT_EQ(list.itemThumbImage(4).size(), QSize(64, 120));
+}
+
+TEST_F(ListTest, AOneBitPageShowsWhiteWhereItsBitsAreSet) {
+    const QString bmp = writeBmp1(dir.file("mono.bmp"), 64, 16);
+    ASSERT_TRUE(list.addItem(bmp));
+    ASSERT_TRUE(waitFor([&] { return allDecoded(list); }));
+    const QImage picture = list.itemThumbImage(0);
+    ASSERT_EQ(picture.size(), QSize(64, 16));
+    EXPECT_EQ(qGray(picture.pixel(2, 5)), 255);  // stripe of set bits
+    EXPECT_EQ(qGray(picture.pixel(10, 5)), 0);   // stripe of clear bits
+}
+
+TEST_F(ListTest, AnUnreadablePageKeepsTheDefaultPicture) {
+    addLetters("a");
+    QFile broken(page('a'));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("broken now");
+    broken.close();
+    ASSERT_TRUE(list.refreshItem(page('a'), 0, true));
+    ASSERT_TRUE(waitFor([&] { return allDecoded(list); }));
+    EXPECT_TRUE(list.itemThumbImage(0).isNull());
+}
+
+TEST_F(ListTest, APictureForATaskNoItemHoldsIsDroppedAndItsTaskFreed) {
+    addLetters("ab");
+    ASSERT_TRUE(waitFor([&] { return allDecoded(list); }));
+    const QImage before = list.itemThumbImage(0);
+    // A finished task of our own that no item holds, as a removed item's would be.
+    LumoThreadPool pool = nullptr;
+    ASSERT_EQ(LumoBase_CreateThreadPool(1, &pool), LUMO_OK);
+    LumoThreadPoolTask task = nullptr;
+    auto* data = new DecodeTaskData{page('a'), 0, 10, 10};
+    ASSERT_EQ(LumoBase_CreateThreadPoolTask(
+                  pool, data, [](LumoThreadPool, LumoThreadPoolTask, void*) {}, nullptr, &task),
+              LUMO_OK);
+    QImage stale(10, 10, QImage::Format_RGB888);
+    stale.fill(Qt::red);
+    list.on_itemUpdate(task, stale);  // frees the task and its data (the sanitizer build checks)
+    EXPECT_EQ(list.itemThumbImage(0), before);
+    EXPECT_EQ(list.itemThumbImage(1).size(), before.size());
+    LumoBase_DestroyThreadPool(pool);
+}
+
+TEST_F(ListTest, RemovingItemsWhileTheyDecodeDropsTheirPictures) {
+    std::vector<QString> pages;
+    for (int i = 0; i < 12; ++i)
+        pages.push_back(writeJpeg(dir.file(QString("p%1.jpg").arg(i)), 1600, 1200));
+    ASSERT_TRUE(list.addItems(pages));
+    ASSERT_TRUE(list.removeItems({0, 1, 2, 3, 4, 5}, false));
+    ASSERT_TRUE(list.removeAllItems(false));
+    addLetters("a");
+    ASSERT_TRUE(waitFor([&] { return allDecoded(list); }));
+    // Only a's own picture reaches it: 32 x 24, not a 160-wide one of the removed pages.
+    EXPECT_EQ(list.itemThumbImage(0).size(), QSize(32, 24));
+    // Let the pictures of the removed pages come back to no item.
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.getItemCount(), 1);
+}
+
+TEST_F(ListTest, OnlyTheLastItemSizeIsStored) {
+    std::vector<QString> pages;
+    for (int i = 0; i < 6; ++i)
+        pages.push_back(writeJpeg(dir.file(QString("p%1.jpg").arg(i)), 800, 400));
+    ASSERT_TRUE(list.addItems(pages));
+    ASSERT_TRUE(list.setItemSize(200));
+    ASSERT_TRUE(list.setItemSize(100));
+    ASSERT_TRUE(waitFor([&] { return allDecoded(list); }));
+    for (int i = 0; i < list.getItemCount(); ++i)
+        EXPECT_EQ(list.itemThumbImage(i).size(), QSize(100, 50)) << i;
+}
+
+TEST_F(ListTest, ItemSizeBounds) {
+    EXPECT_EQ(list.getItemSize(), 160);
+    EXPECT_FALSE(list.setItemSize(59));
+    EXPECT_FALSE(list.setItemSize(241));
+    addLetters("a");
+    ASSERT_TRUE(waitFor([&] { return allDecoded(list); }));
+    EXPECT_TRUE(list.setItemSize(160));
+    EXPECT_FALSE(list.isItemDecoding(0));  // the same size restarts nothing
+    EXPECT_TRUE(list.setItemSize(60));
+    EXPECT_TRUE(list.setItemSize(240));
+}
+
+TEST(ThumbDecode, ScaledImageToFitShrinksButNeverEnlarges) {
+    const struct {
+        QSize picture, box, result;
+    } cases[] = {
+        {{1000, 500}, {120, 120}, {120, 60}}, {{500, 1000}, {120, 120}, {60, 120}},
+        {{50, 40}, {120, 120}, {50, 40}},     {{300, 600}, {200, 100}, {50, 100}},
+        {{50, 40}, {0, 120}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        QImage picture(c.picture, QImage::Format_RGB888);
+        picture.fill(Qt::gray);
+        const QImage result = scaledImageToFit(picture, c.box.width(), c.box.height());
+        EXPECT_EQ(result.size(), c.result) << c.picture.width();
+        if (!result.isNull()) {
+            EXPECT_NE(result.constBits(), picture.constBits());
+        }
+    }
+}
+
+TEST(ThumbDecode, OnlyTheFourNaturalTypesConvert) {
+    for (LumoUInt type : {LUMO_IMAGE_BINARY, LUMO_IMAGE_GRAY, LUMO_IMAGE_BGR, LUMO_IMAGE_RGB,
+                          LUMO_IMAGE_BGRA, LUMO_IMAGE_RGBA}) {
+        ImagePtr image = makeImage(30, 20, type);
+        const QImage picture = lumoImageToQImage(image.get());
+        const bool natural = type != LUMO_IMAGE_BGR && type != LUMO_IMAGE_BGRA;
+        EXPECT_EQ(!picture.isNull(), natural) << type;
+        if (natural) {
+            EXPECT_EQ(picture.size(), QSize(30, 20));
+        }
+    }
+    ImagePtr rgb = makeImage(30, 20, LUMO_IMAGE_RGB);
+    EXPECT_EQ(qRed(lumoImageToQImage(rgb.get()).pixel(29, 0)), 255);
+    EXPECT_EQ(qBlue(lumoImageToQImage(rgb.get()).pixel(29, 0)), 60);
+}

@@ -1,0 +1,108 @@
+#include "action_table.h"
+
+#include <cstring>
+
+namespace qarn::app {
+
+const ActionRow kActionRows[] = {
+    {"act_open", "act_open", "Ctrl+O", 0, false},
+    {"act_insert", "act_insert", "Ctrl+I", 0, false},
+    {"act_save", "act_save", "Ctrl+S", 0, false},
+    {"act_saveAs", "act_saveAs", "Ctrl+Shift+S", 0, false},
+    {"act_Export", "act_Export", "Ctrl+E", 0, false},
+    {"act_closeFile", "act_closeFile", "Ctrl+W", 0, false},
+    {"act_closeAll", "act_closeAll", "Ctrl+Shift+W", 0, false},
+    {"act_deleteFile", "act_deleteFile", "Del", 0, false},
+    {"act_imageInfo", "act_imageInfo", "Ctrl+D", 0, false},
+    {"act_exit", "act_exit", "Ctrl+Q", 0, true},
+    {"act_ftpUpload", "act_ftpUpload", "", 0, false},
+    {"act_httpUpload", "act_httpUpload", "", 0, false},
+    {"act_sambaUpload", "act_sambaUpload", "", 0, false},
+    {"act_autoSave", "act_autoSave", "Ctrl+Alt+S", 1, false},
+    {"act_selectDevice", "act_selectDevice", "F5", 0, false},
+    {"act_scannerSettings", "act_scannerSettings", "F1", 0, false},
+    {"act_acquire", "act_acquire", "Space", 0, true},
+    {"act_reacquire", "reacquire", "", 0, true},
+    {"act_acquireSingle", "act_acquireSingle", "", 0, true},
+    {"act_acquireInto", "act_acquireInto", "Shift+Space", 0, false},
+    {"act_acquireIntoLocal", "act_acquireIntoLocal", "Ctrl+Space", 0, false},
+    {"act_insertFromScanner", "act_insertFromScanner", "Ctrl+Shift+Space", 0, false},
+    {"act_fullscreen", "act_fullscreen", "F11", 0, false},
+    {"act_fitWindowSize", "act_fitWindowSize", "", 0, false},
+    {"act_fitWindowWidth", "act_fitWindowWidth", "", 0, false},
+    {"act_realSize", "act_realSize", "Ctrl+0", 0, false},
+    {"act_zoomIn", "act_zoomIn", "+", 0, false},
+    {"act_zoomOut", "act_zoomOut", "-", 0, false},
+    {"act_frag1x1", "act_frag1x1", "", 0, false},
+    {"act_frag2x2", "act_frag2x2", "", 0, false},
+    {"act_frag4x4", "act_frag4x4", "", 0, false},
+    {"act_fragCustom", "act_fragCustom", "", 0, false},
+    {"act_toolBar", "act_toolBar", "", 2, false},
+    {"act_statusBar", "act_statusBar", "", 2, false},
+    {"act_thumbnailBar", "act_thumbnailBar", "", 2, false},
+    {"act_colorInfo", "act_colorInfo", "", 1, false},
+    {"act_previous", "act_previous", "", 0, false},
+    {"act_next", "act_next", "", 0, false},
+    {"act_first", "act_first", "", 0, false},
+    {"act_last", "act_last", "", 0, false},
+    {"act_openPageNum", "act_openPageNum", "", 0, false},
+    {"act_sortPages", "act_sortPages", "", 0, false},
+    {"act_adjust", "act_adjust", "", 0, false},
+    {"act_90Left", "act_90Left", "", 0, false},
+    {"act_90Right", "act_90Right", "", 0, false},
+    {"act_180", "act_180", "", 0, false},
+    {"act_multiRotate", "act_multiRotate", "", 0, false},
+    {"act_autoRotateSelected", "act_autoRotateSelected", "", 0, false},
+    {"act_autoRotateAll", "act_autoRotateAll", "", 0, false},
+    {"act_autoCrop", "act_autoCrop", "", 0, false},
+    {"act_imageEdit", "act_imageEdit", "", 0, false},
+    {"act_discardBlank", "act_discardBlank", "", 0, false},
+    {"act_splitImage_h", "act_splitImage_h", "", 0, false},
+    {"act_splitImage", "act_splitImage", "", 0, false},
+    {"act_signIn", "act_signIn", "", 0, false},
+    {"act_passwordChange", "act_passwordChange", "", 0, false},
+    {"act_signOut", "act_signOut", "", 0, false},
+    {"act_log", "act_log", "", 0, false},
+    {"act_device_log", "act_device_log", "", 0, false},
+    {"act_driver_log", "act_driver_log", "", 0, false},
+    {"act_clrCache", "act_clrCache", "", 0, false},
+    {"act_clearRoller", "act_clearRoller", "", 0, false},
+    {"act_feedback", "act_feedback", "", 0, false},
+    {"act_help", "act_help", "", 0, false},
+    {"act_about", "act_about", "", 0, false},
+};
+const std::size_t kActionRowCount = sizeof kActionRows / sizeof kActionRows[0];
+
+const char* const kScanShortcutActions[] = {
+    "act_open",
+    "act_insert",
+    "act_save",
+    "act_saveAs",
+    "act_Export",
+    "act_autoSave",
+    "act_deleteFile",
+    "act_closeFile",
+    "act_closeAll",
+    "act_imageInfo",
+    "act_exit",
+    "act_selectDevice",
+    "act_scannerSettings",
+    "act_acquire",
+    "act_acquireInto",
+    "act_acquireIntoLocal",
+    "act_insertFromScanner",
+    "act_fullscreen",
+    "act_realSize",
+    "act_zoomIn",
+    "act_zoomOut",
+};
+const std::size_t kScanShortcutActionCount =
+    sizeof kScanShortcutActions / sizeof kScanShortcutActions[0];
+
+const ActionRow* findActionRow(const char* name) {
+    for (const ActionRow& row : kActionRows)
+        if (std::strcmp(row.name, name) == 0) return &row;
+    return nullptr;
+}
+
+}  // namespace qarn::app

@@ -1,0 +1,115 @@
+#include "device_user.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+
+#include "app_config.h"
+#include "prompts.h"
+
+namespace qarn::app {
+
+DeviceUser::DeviceUser(QWidget* parent, LumoTwainHwnd owner, LumoTwainDS* ds,
+                       const QString& password)
+    : m_parent(parent), m_owner(owner), m_ds(ds), m_password(password) {}
+
+DeviceUser::~DeviceUser() {
+    LumoTwain_CloseDS(m_ds);
+    LumoTwain_DestroyDS(m_ds);
+    m_ds = nullptr;
+}
+
+LumoUInt DeviceUser::open() { return LumoTwain_OpenDS(m_ds); }
+
+LumoUInt DeviceUser::startScan() {
+    return LumoTwain_EnableDS(m_ds, 0, m_owner, &DeviceUser::eventCallback, this,
+                              &DeviceUser::imageCallback, this);
+}
+
+LumoUInt DeviceUser::startSingleScan() {
+    return LumoTwain_EnableDSWithSingleScan(m_ds, m_owner, &DeviceUser::eventCallback, this,
+                                            &DeviceUser::imageCallback, this);
+}
+
+LumoUInt DeviceUser::showSettingsUI() {
+    return LumoTwain_EnableDSUIOnly(m_ds, m_owner, &DeviceUser::eventCallback, this);
+}
+
+LumoUInt DeviceUser::stopScan() { return LumoTwain_DisableDS(m_ds); }
+
+LumoUInt DeviceUser::login() {
+    const QByteArray password = utf8ToAnsi(m_password.toUtf8());
+    return LumoTwain_LoginDS(m_ds, "user", password.constData());
+}
+
+LumoUInt DeviceUser::logout() { return LumoTwain_LogoutDS(m_ds); }
+
+LumoUInt DeviceUser::clearRollerCount() { return LumoTwain_ClearDSRollerCount(m_ds); }
+
+LumoUInt DeviceUser::getDeviceCustomInfo(LumoTwainDeviceCustomInfo* info) {
+    return LumoTwain_GetDSDeviceCustomInfo(m_ds, info);
+}
+
+QString DeviceUser::getDeviceName() {
+    char name[256] = {};
+    LumoTwain_GetDSDeviceName(m_ds, name, sizeof name - 1);
+    return QString::fromUtf8(ansiToUtf8(name));
+}
+
+void DeviceUser::eventCallback(LumoTwainDS*, LumoUInt event, void* param) {
+    auto* self = static_cast<DeviceUser*>(param);
+    switch (event) {
+        case LUMO_TWAIN_EVENT_LOOP_STARTED:
+            emit self->scanWorkingEvent();
+            break;
+        case LUMO_TWAIN_EVENT_LOOP_ENDED:
+            emit self->scanFinishEvent();
+            break;
+        case LUMO_TWAIN_EVENT_CLOSE_REQUEST:
+            emit self->clearRes();
+            break;
+        default:
+            break;
+    }
+}
+
+LumoUInt DeviceUser::imageCallback(LumoTwainDS*, LumoImage image, LumoUInt, void* param) {
+    emit static_cast<DeviceUser*>(param)->newImage(image);
+    return 0;
+}
+
+DeviceUserMgr::DeviceUserMgr(const QString& password, QWidget* parent, LumoTwainHwnd owner)
+    : m_password(password), m_parent(parent), m_owner(owner) {
+    // On failure the handle stays null and every later bridge call answers 3.
+    if (LumoTwain_CreateDSM(owner, &m_dsm) != 0) m_dsm = nullptr;
+}
+
+DeviceUserMgr::~DeviceUserMgr() {
+    LumoTwain_DestroyDSM(m_dsm);
+    m_dsm = nullptr;
+}
+
+DeviceUser* DeviceUserMgr::createDefaultDevice() {
+    LumoTwainDS* ds = nullptr;
+    if (LumoTwain_CreateDefaultDS(m_dsm, &ds) != 0 || !ds) {
+        prompts().information(
+            m_parent, QCoreApplication::translate("DeviceUserMgr", "Prompt"),
+            QCoreApplication::translate("DeviceUserMgr", "Device source not found!"));
+        return nullptr;
+    }
+    return new DeviceUser(m_parent, m_owner, ds, m_password);
+}
+
+DeviceUser* DeviceUserMgr::createSelectedDevice() {
+    LumoTwainDS* ds = nullptr;
+    const LumoUInt result = LumoTwain_CreateSelectedDSEx(m_dsm, &ds);
+    if (result != 0 || !ds) {
+        if (result != LUMO_TWAIN_NOT_CHOSEN)
+            prompts().information(
+                m_parent, QCoreApplication::translate("DeviceUserMgr", "Prompt"),
+                QCoreApplication::translate("DeviceUserMgr", "Device source not found!"));
+        return nullptr;
+    }
+    return new DeviceUser(m_parent, m_owner, ds, m_password);
+}
+
+}  // namespace qarn::app

@@ -1,0 +1,74 @@
+// The application's only road to its scanner: DeviceUserMgr owns the TWAIN bridge's manager
+// handle and makes DeviceUser objects; a DeviceUser owns one source handle, forwards the device
+// operations to the bridge and turns the bridge's callbacks into Qt signals (emitted on the
+// thread of the callback: newImage and the scan events on the bridge's image thread).
+#ifndef QARN_APP_SHELL_DEVICE_USER_H
+#define QARN_APP_SHELL_DEVICE_USER_H
+
+#include <QObject>
+#include <QString>
+
+#include "QarnTwainUser.h"
+
+class QWidget;
+
+namespace qarn::app {
+
+class DeviceUser : public QObject {
+    Q_OBJECT
+public:
+    // owner: the window of the message layer that the bridge's manager is bound to.
+    DeviceUser(QWidget* parent, LumoTwainHwnd owner, LumoTwainDS* ds, const QString& password);
+    ~DeviceUser() override;
+
+    LumoUInt open();
+    LumoUInt startScan();
+    LumoUInt startSingleScan();
+    LumoUInt showSettingsUI();
+    LumoUInt stopScan();
+    LumoUInt login();
+    LumoUInt logout();
+    LumoUInt clearRollerCount();
+    LumoUInt getDeviceCustomInfo(LumoTwainDeviceCustomInfo* info);
+    QString getDeviceName();
+    // The bridge's handle of the source, for calls the wrapper does not forward.
+    LumoTwainDS* sourceHandle() const { return m_ds; }
+
+signals:
+    void newImage(void* image);
+    void scanFinishEvent();
+    void scanWorkingEvent();
+    void clearRes();
+
+private:
+    static void eventCallback(LumoTwainDS* ds, LumoUInt event, void* param);
+    static LumoUInt imageCallback(LumoTwainDS* ds, LumoImage image, LumoUInt reserved, void* param);
+
+    QWidget* m_parent;
+    LumoTwainHwnd m_owner;
+    LumoTwainDS* m_ds;
+    QString m_password;
+};
+
+class DeviceUserMgr : public QObject {
+    Q_OBJECT
+public:
+    DeviceUserMgr(const QString& password, QWidget* parent, LumoTwainHwnd owner);
+    ~DeviceUserMgr() override;
+
+    // The source named in config.ini, else the brand's first; null (after telling the user)
+    // when there is none.
+    DeviceUser* createDefaultDevice();
+    // The source the user picks; null when cancelled (silently) or when there is none.
+    DeviceUser* createSelectedDevice();
+
+private:
+    QString m_password;
+    QWidget* m_parent;
+    LumoTwainHwnd m_owner;
+    LumoTwainDSM* m_dsm = nullptr;
+};
+
+}  // namespace qarn::app
+
+#endif

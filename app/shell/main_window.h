@@ -1,0 +1,154 @@
+// The scanning application's only top-level window: its menus, actions and tool bar, the page
+// list and viewer, the status bar, the TWAIN manager and the open device, and the road of a scan
+// from the acquire action through the bridge's image thread into the cache and the page list.
+#ifndef QARN_APP_SHELL_MAIN_WINDOW_H
+#define QARN_APP_SHELL_MAIN_WINDOW_H
+
+#include <QHash>
+#include <QMainWindow>
+#include <QString>
+#include <atomic>
+
+#include "QarnTwainUser.h"
+#include "page_views.h"
+#include "qarnbase/thread.h"
+
+class QAction;
+class QComboBox;
+class QDockWidget;
+class QMenu;
+
+namespace qarn::app {
+
+class DeviceUser;
+class DeviceUserMgr;
+class MessagePump;
+class Widget_StatusBar;
+
+// The translated text of a base-library result code.
+QString getResultMessage(LumoUInt code);
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit MainWindow(const QString& language, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void closeDevice();
+    // Recomputes the enabled state of every state-dependent action and widget.
+    void updateActionStatus();
+    void setShortcutsEnabled(bool enabled);
+
+    // What the tests and the later parts of the window look at.
+    QAction* action(const QString& objectName) const;
+    QMenu* scanMenu() const { return m_menuScan; }
+    QComboBox* acquireIntoBox() const { return m_acquireIntoCfg; }
+    LumoThumbnail* thumbnail() const { return m_thumbnail; }
+    LumoViewer* viewer() const { return m_viewer; }
+    Widget_StatusBar* statusBarWidget() const { return m_statusBar; }
+    DeviceUser* device() const { return m_devUser; }
+    bool isScanning() const { return m_isScanning; }
+    QString sessionId() const { return m_sessionId; }
+    QString currentFile() const { return m_currFile; }
+    int failedPages() const { return m_failedPages; }
+    QString getCacheFileName(LumoImage image);
+
+signals:
+    void post_new_image(const QString& fileName);
+    void preview_image();
+    // A page the image thread could not write into the cache (file name, imgfmt result).
+    void page_save_failed(const QString& fileName, unsigned result);
+
+public slots:
+    void on_act_acquire_triggered();
+    void on_act_reacquire_triggered();
+    void on_act_acquireSingle_triggered();
+    void on_act_exit_triggered();
+
+    void on_scanWorkingEvent();
+    void on_scanFinishEvent();
+    void on_clearRes();
+    // Runs on the TWAIN bridge's image thread.
+    void on_newImage(void* image);
+    void on_post_new_image(const QString& fileName);
+    void on_preview_image();
+    void on_page_save_failed(const QString& fileName, unsigned result);
+
+    void on_itemCountChanged();
+    void on_curItemIndexChanged();
+    void on_selectedItemsIndexsChanged();
+    void on_viewerScaleChanged(double scale);
+    void on_viewerMousePos(int x, int y);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildActions();
+    void buildMenus();
+    void buildToolBar();
+    void buildLanguageMenu(const QString& language);
+    void buildViews();
+    void fillAcquireIntoBox();
+    void connectDefaultDevice();
+    void connectDevice();
+    void disconnectDevice();
+    void readAdminPassword();
+
+    // Scan control.
+    int askClearBeforeScan();
+    void askSaveModified();
+    bool checkFolderAccess();
+    void showLowSpaceMessage();
+    // Starts the device in the current mode; false when no scan runs.
+    bool startDevice();
+    void endScan();
+    // The status bar's message, also written to the log.
+    void showStatus(const QString& text, bool error);
+    void updatePageInfo();
+    void updateImageSizeInfo();
+    void showPreviewInViewer(const QString& file, int pageCount, int pageIndex);
+
+    QHash<QString, QAction*> m_actions;
+    QMenu* m_menuScan = nullptr;
+    QMenu* m_menuAutoImageSize = nullptr;
+    QMenu* m_menuRotate = nullptr;
+    QAction* m_acquireIntoAction = nullptr;
+    QAction* m_thumbGridAction = nullptr;
+    QAction* m_moveToAction = nullptr;
+    QComboBox* m_acquireIntoCfg = nullptr;
+    QDockWidget* m_dock = nullptr;
+
+    MessagePump* m_pump = nullptr;
+    QString m_language;
+    QString m_sessionId;
+    bool m_closeAllowed = true;
+    DeviceUserMgr* m_devUserMgr = nullptr;
+    DeviceUser* m_devUser = nullptr;
+    bool m_settingsShown = false;
+    std::string m_adminPasswordRecord;
+    bool m_signedIn = false;
+    LumoViewer* m_viewer = nullptr;
+    LumoThumbnail* m_thumbnail = nullptr;
+    bool m_autoSave = false;
+    QString m_currFile;
+    int m_currPageCount = 0;
+    int m_currPageIndex = -1;
+    bool m_modify = false;
+    int m_scanMode = 0;
+    LumoLock m_previewLock = nullptr;
+    LumoImage m_previewImage = nullptr;
+    QString m_scanFileName;
+    // The cache folder of the running scan, taken on the GUI thread when the device starts.
+    QString m_scanCachePath;
+    bool m_isScanning = false;
+    std::atomic<int> m_currScanCount{0};
+    std::atomic<bool> m_stoppedForSpace{false};
+    std::atomic<int> m_failedPages{0};
+    bool m_flatbedModel = false;
+    Widget_StatusBar* m_statusBar = nullptr;
+};
+
+}  // namespace qarn::app
+
+#endif

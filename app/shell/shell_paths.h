@@ -1,0 +1,14 @@
+// Path helpers of the shell: the base library's standard form of a path as a QString.
+#ifndef QARN_APP_SHELL_SHELL_PATHS_H
+#define QARN_APP_SHELL_SHELL_PATHS_H
+
+#include <QString>
+
+namespace qarn::app {
+
+// "\" becomes "/", runs of separators collapse (a leading run is kept).
+QString standardisePath(const QString& path);
+
+}  // namespace qarn::app
+
+#endif

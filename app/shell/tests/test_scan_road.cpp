@@ -1,0 +1,271 @@
+// The whole road of a scan in the application: the acquire action, the build's T5516 source
+// through our manager, a simulated t72, pages into the cache, the page list and the viewer, the
+// action states during and after, and the ways a scan ends early.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <map>
+
+#include "QarnImgFmt.h"
+#include "action_table.h"
+#include "app_config.h"
+#include "device_user.h"
+#include "disk_space.h"
+#include "main_window.h"
+#include "qarnbase/image.h"
+#include "status_bar.h"
+#include "support/shell_session.h"
+
+using namespace qarn::app;
+using namespace qarn::app::test;
+
+namespace {
+
+constexpr char kContinueText[] = "This scan is complete. Do you want to continue scanning?";
+constexpr char kForcedStopText[] = "this scan was forced to stop";
+
+// The enabled states the truth table gives the actions the shell handles, and the disabled state
+// of every action whose handler is later work.
+void expectActionStates(MainWindow& w, bool scanning, bool device) {
+    SCOPED_TRACE(scanning ? "while scanning" : "not scanning");
+    const bool idleWithDevice = device && !scanning;
+    EXPECT_EQ(w.action("act_acquire")->isEnabled(), idleWithDevice);
+    EXPECT_EQ(w.action("act_reacquire")->isEnabled(), idleWithDevice);
+    EXPECT_EQ(w.action("act_acquireSingle")->isEnabled(), idleWithDevice);
+    EXPECT_EQ(w.scanMenu()->isEnabled(), !scanning);
+    EXPECT_EQ(w.acquireIntoBox()->isEnabled(), !scanning);
+    EXPECT_EQ(w.thumbnail()->acceptDrops(), !scanning);
+    EXPECT_TRUE(w.action("act_exit")->isEnabled());
+    for (std::size_t i = 0; i < kActionRowCount; ++i) {
+        if (!kActionRows[i].handled) {
+            EXPECT_FALSE(w.action(kActionRows[i].name)->isEnabled()) << kActionRows[i].name;
+        }
+    }
+    // Scan and Rescan take the shortcuts away for the length of the scan.
+    EXPECT_EQ(w.action("act_acquire")->shortcut().isEmpty(), scanning);
+    EXPECT_EQ(w.action("act_exit")->shortcut().isEmpty(), scanning);
+}
+
+// True when every quantisation table of the JPEG file is all ones, as quality 100 writes them.
+bool jpegHasQuality100(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray data = file.readAll();
+    int tables = 0;
+    for (int i = 0; i + 4 < data.size(); ++i) {
+        if (uchar(data[i]) != 0xFF || uchar(data[i + 1]) != 0xDB) continue;
+        const int length = (uchar(data[i + 2]) << 8) | uchar(data[i + 3]);
+        int p = i + 4;
+        const int end = i + 2 + length;
+        while (p < end && end <= data.size()) {
+            const bool sixteenBits = (uchar(data[p]) >> 4) != 0;
+            ++p;
+            for (int k = 0; k < 64; ++k) {
+                const int q =
+                    sixteenBits ? (uchar(data[p]) << 8) | uchar(data[p + 1]) : uchar(data[p]);
+                if (q != 1) return false;
+                p += sixteenBits ? 2 : 1;
+            }
+            ++tables;
+        }
+        i = end - 1;
+    }
+    return tables > 0;
+}
+
+int bmpBitCount(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray head = file.read(30);
+    if (head.size() < 30 || !head.startsWith("BM")) return -1;
+    return uchar(head[28]) | (uchar(head[29]) << 8);
+}
+
+class ScanRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useFreshFolders();
+        chooseT72Source();
+        prompts_.answer = [](const PromptSeen& p) {
+            // No to "continue scanning?", the first button elsewhere.
+            return p.text.contains(kContinueText) ? 1 : 0;
+        };
+    }
+    void TearDown() override {
+        replaceFreeSpaceProbe(nullptr);
+        if (window_) {
+            window_->hide();
+            window_.reset();
+        }
+    }
+    void openWindow() {
+        window_ = std::make_unique<MainWindow>("english");
+        window_->show();
+        QObject::connect(
+            window_.get(), &MainWindow::post_new_image, window_.get(),
+            [this](const QString& f) { posted_ << f; }, Qt::QueuedConnection);
+    }
+    QString sessionFolder() const { return getCachePath() + window_->sessionId() + "/"; }
+    // Triggers Scan and waits for the end of the scan and its question.
+    void scan() {
+        const std::size_t before = prompts_.seen.size();
+        window_->action("act_acquire")->trigger();
+        ASSERT_TRUE(waitFor([&] {
+            if (window_->isScanning()) return false;
+            for (std::size_t i = before; i < prompts_.seen.size(); ++i)
+                if (prompts_.seen[i].text.contains(kContinueText) ||
+                    prompts_.seen[i].text.contains(kForcedStopText))
+                    return true;
+            return false;
+        })) << "the scan did not end";
+    }
+    void setColourMode(const char* mode) {
+        LumoTwainCapValue v{};
+        v.type = LUMO_TWAIN_STR255;
+        std::strcpy(v.value.stringValue, mode);
+        ASSERT_EQ(LumoTwain_SetCapbility(window_->device()->sourceHandle(), 0x8803, &v, 0), 0u);
+    }
+    std::vector<LumoThumbItemInfo> items() const {
+        std::vector<LumoThumbItemInfo> infos;
+        window_->thumbnail()->getItemInfos(infos);
+        return infos;
+    }
+
+    ScriptedPrompts prompts_;
+    ForeignBoxCloser foreign_;
+    std::unique_ptr<MainWindow> window_;
+    QStringList posted_;
+};
+
+}  // namespace
+
+TEST_F(ScanRoad, WithoutAScannerTheStatusAsksForADevice) {
+    openWindow();
+    EXPECT_EQ(window_->device(), nullptr);
+    EXPECT_EQ(window_->statusBarWidget()->statusText(),
+              "Please go to 'Menu Bar ->Scan' to select a device");
+    EXPECT_FALSE(window_->statusBarWidget()->statusIsError());
+    expectActionStates(*window_, false, false);
+}
+
+TEST_F(ScanRoad, ThreeDuplexSheetsBecomeSixCachedPagesInOrder) {
+    Simulator sim("sheets=3");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    ASSERT_NE(window_->device(), nullptr);
+    EXPECT_TRUE(window_->statusBarWidget()->statusText().startsWith("Device "));
+    EXPECT_TRUE(window_->statusBarWidget()->statusText().endsWith(" is open"));
+    expectActionStates(*window_, false, true);
+
+    bool checkedWhileScanning = false;
+    QObject::connect(window_->thumbnail(), &LumoThumbnail::itemCountChanged, window_.get(), [&] {
+        if (window_->isScanning() && !checkedWhileScanning) {
+            checkedWhileScanning = true;
+            expectActionStates(*window_, true, true);
+        }
+    });
+    scan();
+    EXPECT_TRUE(checkedWhileScanning);
+
+    const QStringList files = filesIn(sessionFolder());
+    ASSERT_EQ(files.size(), 6);
+    for (const QString& f : files) {
+        EXPECT_TRUE(f.endsWith(".jpg")) << f.toStdString();
+        EXPECT_TRUE(jpegHasQuality100(f)) << f.toStdString();
+    }
+    // Six thumbnails, in the order the pages came.
+    ASSERT_EQ(posted_.size(), 6);
+    const auto infos = items();
+    ASSERT_EQ(infos.size(), 6u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(infos[i].fileName, posted_[i]) << i;
+    // The viewer shows the last page.
+    EXPECT_EQ(window_->currentFile(), posted_.last());
+    LumoImage shown = window_->viewer()->getImage();
+    ASSERT_NE(shown, nullptr);
+    LumoImageInfo info{};
+    ASSERT_EQ(LumoBase_GetImageInfo(shown, &info), 0u);
+    LumoImgFmtLoadInfo file{};
+    LumoImage loaded = nullptr;
+    ASSERT_EQ(LumoImgFmt_LoadImage(posted_.last().toUtf8().constData(), 0, &file, 0, 0, &loaded),
+              0u);
+    LumoBase_DestroyImage(loaded);
+    EXPECT_EQ(info.width, file.width);
+    EXPECT_EQ(info.height, file.height);
+    expectActionStates(*window_, false, true);
+    EXPECT_EQ(window_->failedPages(), 0);
+}
+
+TEST_F(ScanRoad, BlackAndWhitePagesAreCachedAsOneBitBmp) {
+    Simulator sim("sheets=1");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    ASSERT_NE(window_->device(), nullptr);
+    setColourMode("黑白");
+    scan();
+    const QStringList files = filesIn(sessionFolder());
+    ASSERT_EQ(files.size(), 2);
+    for (const QString& f : files) {
+        EXPECT_TRUE(f.endsWith(".bmp")) << f.toStdString();
+        EXPECT_EQ(bmpBitCount(f), 1) << f.toStdString();
+    }
+}
+
+TEST_F(ScanRoad, LowSpaceMidFeedStopsAfterThePageThatNoticedIt) {
+    Simulator sim("sheets=3");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    ASSERT_NE(window_->device(), nullptr);
+    // Plenty for the check before the start and the first two pages, then short.
+    std::atomic<int> asked{0};
+    replaceFreeSpaceProbe([&](const QString&) -> qint64 {
+        return ++asked <= 3 ? qint64(1) << 40 : kScanFreeSpaceLimit;
+    });
+    scan();
+    EXPECT_EQ(filesIn(sessionFolder()).size(), 3);
+    EXPECT_EQ(window_->thumbnail()->getItemCount(), 3);
+    ASSERT_TRUE(prompts_.saw(kForcedStopText));
+    EXPECT_EQ(prompts_.seen.back().buttons, QStringList{kButtonOk}) << "only OK, no continuing";
+    EXPECT_FALSE(prompts_.saw(kContinueText));
+    expectActionStates(*window_, false, true);
+}
+
+// Off until the source ends its transfers after a jam: it keeps waiting for the next page (the
+// same with twain-probe), so the bridge never reports the end of the scan.
+TEST_F(ScanRoad, DISABLED_AJamShowsItsTextAndKeepsThePagesBeforeIt) {
+    Simulator sim("sheets=3,jam=2");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    ASSERT_NE(window_->device(), nullptr);
+    scan();
+    EXPECT_EQ(filesIn(sessionFolder()).size(), 2);
+    EXPECT_EQ(window_->thumbnail()->getItemCount(), 2);
+    std::printf("jam: boxes [%s], prompts:", foreign_.texts().join(" | ").toUtf8().constData());
+    for (const PromptSeen& p : prompts_.seen) std::printf(" [%s]", p.text.toUtf8().constData());
+    std::printf("\n");
+    expectActionStates(*window_, false, true);
+}
+
+TEST_F(ScanRoad, PagesThatCannotBeCachedAreCountedShownAndReported) {
+    Simulator sim("sheets=1");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    ASSERT_NE(window_->device(), nullptr);
+    // A file where the run's cache folder would go: every save fails.
+    QDir().mkpath(getCachePath());
+    QFile blocker(getCachePath() + window_->sessionId());
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    scan();
+    EXPECT_EQ(window_->failedPages(), 2);
+    EXPECT_EQ(window_->thumbnail()->getItemCount(), 0);
+    EXPECT_TRUE(window_->statusBarWidget()->statusIsError());
+    EXPECT_TRUE(window_->statusBarWidget()->statusText().contains("could not be saved"));
+    EXPECT_TRUE(prompts_.saw("2 page(s) could not be saved to the cache."));
+}

@@ -1,0 +1,64 @@
+// The status bar's labels, colours and its double-click signal.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+
+#include "status_bar.h"
+
+using namespace qarn::app;
+
+namespace {
+
+class StatusBar : public ::testing::Test {
+protected:
+    QStatusBar host;
+    QAction zoomIn{"in", nullptr};
+    QAction zoomOut{"out", nullptr};
+    Widget_StatusBar bar{&zoomIn, &zoomOut, &host};
+    QString text(const char* name) { return bar.findChild<QLabel*>(name)->text(); }
+};
+
+}  // namespace
+
+TEST_F(StatusBar, ShowsTheValuesItIsGiven) {
+    const struct {
+        double scale;
+        const char* shown;
+    } zooms[] = {{0.999, "99%"}, {20, "2000%"}, {1, "100%"}, {0, "0%"}};
+    for (const auto& z : zooms) {
+        bar.setZoom(z.scale);
+        EXPECT_EQ(text("lbl_zoom"), z.shown) << z.scale;
+    }
+    bar.setPageInfo(5, -1);
+    EXPECT_EQ(text("lbl_page"), "0/5");
+    bar.setPageInfo(0, -1);
+    EXPECT_EQ(text("lbl_page"), "0/0");
+    bar.setPageInfo(6, 5);
+    EXPECT_EQ(text("lbl_page"), "6/6");
+    bar.setImageSize(2480, -3, 24);
+    EXPECT_EQ(text("lbl_size"), "2480*-3*24");
+    bar.setMousePos(7, 0);
+    EXPECT_EQ(text("lbl_mousePos"), "X:7, Y:0");
+}
+
+TEST_F(StatusBar, AnErrorIsRedAndTheNextMessageBlackAgain) {
+    QLabel* status = bar.findChild<QLabel*>("lbl_devSts");
+    bar.setStatusInfo("failed", true);
+    EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(Qt::red));
+    EXPECT_TRUE(bar.statusIsError());
+    bar.setStatusInfo("fine", false);
+    EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(Qt::black));
+    EXPECT_EQ(bar.statusText(), "fine");
+}
+
+TEST_F(StatusBar, OnlyADoubleClickOnTheStatusTextIsSignalled) {
+    QSignalSpy spy(&bar, &Widget_StatusBar::statusInfoDblClick);
+    QTest::mouseDClick(bar.findChild<QLabel*>("lbl_page"), Qt::LeftButton);
+    EXPECT_EQ(spy.count(), 0);
+    QTest::mouseDClick(bar.findChild<QLabel*>("lbl_devSts"), Qt::LeftButton);
+    EXPECT_EQ(spy.count(), 1);
+}

@@ -1,0 +1,136 @@
+// The page list with 1,000 scanned pages: the longest time the GUI thread is held while the
+// thumbnails decode on the pools (the aim is 16 ms, one frame). Counters: max_stall_ms, the
+// longest single pass of the GUI thread while pictures are still missing (one event-loop pass,
+// with the add call of that pass when pages are added one by one); add_call_ms, the longest add
+// call (the list reads every file's page count on the GUI thread); decode_s, the time until the
+// last picture arrived. Two ways of adding: all pages in one call, as opening many files does,
+// and one page per event-loop pass, as pages arrive from a scan.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "QarnImgFmt.h"
+#include "pagelist/lumo_thumbnail.h"
+
+namespace {
+
+constexpr int kPages = 1000;
+constexpr int kWidth = 1240;  // an A4 page at 150 DPI
+constexpr int kHeight = 1754;
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "bench_pagelist";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication instance(argc, argv);
+    return instance;
+}
+
+// One scanned-looking JPEG page, copied under 1,000 names (each decoded on its own).
+const std::vector<QString>& pageFiles() {
+    static QTemporaryDir dir(QDir::tempPath() + "/bench-pagelist-XXXXXX");
+    static std::vector<QString> files;
+    if (!files.empty() || !dir.isValid()) return files;
+    LumoImage page = nullptr;
+    if (LumoBase_CreateImage(kWidth, kHeight, LUMO_IMAGE_RGB, LUMO_ORIGIN_TOP_LEFT, &page))
+        return files;
+    LumoImageInfo info{};
+    unsigned char* data = nullptr;
+    LumoBase_GetImageInfo(page, &info);
+    LumoBase_GetImageData(page, &data);
+    for (int y = 0; y < kHeight; ++y) {
+        unsigned char* row = data + static_cast<size_t>(y) * info.widthStep;
+        for (int x = 0; x < kWidth; ++x) {
+            const bool text =
+                (y / 30) % 2 == 0 && ((x * 7 + y * 3) % 19) < 5 && x > 100 && x < kWidth - 100;
+            row[3 * x] = row[3 * x + 1] = row[3 * x + 2] = text ? 30 : 235;
+        }
+    }
+    LumoImgFmtSaveInfo save{};
+    save.jpegQuality = 100;  // as the scan intake writes its pages
+    const QString first = dir.filePath("page0000.jpg");
+    const bool saved =
+        LumoImgFmt_SaveImage(page, LUMO_IMGFMT_JPEG, &save, QFile::encodeName(first)) == LUMO_OK;
+    LumoBase_DestroyImage(page);
+    if (!saved) return files;
+    files.push_back(first);
+    for (int i = 1; i < kPages; ++i) {
+        const QString name = dir.filePath(QString("page%1.jpg").arg(i, 4, 10, QChar('0')));
+        if (!QFile::copy(first, name)) break;
+        files.push_back(name);
+    }
+    return files;
+}
+
+bool allDecoded(const LumoThumbnail& list) {
+    for (int i = 0; i < list.getItemCount(); ++i)
+        if (list.isItemDecoding(i)) return false;
+    return true;
+}
+
+void BM_PageListGuiStall(benchmark::State& state) {
+    app();
+    const std::vector<QString>& files = pageFiles();
+    if (static_cast<int>(files.size()) != kPages) {
+        state.SkipWithError("page files not written");
+        return;
+    }
+    const bool oneCall = state.range(0) == 0;
+    double maxStall = 0, addCallMs = 0, decodeS = 0;
+    for (auto _ : state) {
+        auto list = std::make_unique<LumoThumbnail>();
+        list->setLayoutType(LumoThumbnail::VerticalStrip);
+        list->resize(200, 900);
+        list->show();
+        QApplication::processEvents();
+        QElapsedTimer total, pass;
+        total.start();
+        addCallMs = 0;
+        maxStall = 0;
+        size_t next = 0;
+        if (oneCall) {
+            pass.start();
+            list->addItems(files);
+            addCallMs = pass.nsecsElapsed() / 1e6;
+            next = files.size();
+        }
+        // The GUI thread's passes until the last picture is in: each one is a stall.
+        while (next < files.size() || !allDecoded(*list)) {
+            pass.start();
+            if (next < files.size()) {
+                QElapsedTimer add;
+                add.start();
+                list->addItem(files[next++]);
+                addCallMs = std::max(addCallMs, add.nsecsElapsed() / 1e6);
+            }
+            QApplication::processEvents();
+            maxStall = std::max(maxStall, pass.nsecsElapsed() / 1e6);
+        }
+        decodeS = total.nsecsElapsed() / 1e9;
+        list.reset();
+        QApplication::processEvents();
+    }
+    state.counters["max_stall_ms"] = maxStall;
+    state.counters["add_call_ms"] = addCallMs;
+    state.counters["decode_s"] = decodeS;
+    state.counters["target_ms"] = 16;
+}
+
+BENCHMARK(BM_PageListGuiStall)
+    ->ArgName("per_page")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
