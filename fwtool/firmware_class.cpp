@@ -47,7 +47,8 @@ QString FwToolParseFwVersion(const QString& v) {
                                               {"B0429", "", "B0429-"}});
         return range.isEmpty() ? QString() : family + product + "/" + range;
     }
-    if (family == QLatin1String("T9") && product == QLatin1String("T83")) return family + product + "/";
+    if (family == QLatin1String("T9") && product == QLatin1String("T83"))
+        return family + product + "/";
     return QString();
 }
 

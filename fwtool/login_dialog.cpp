@@ -7,8 +7,8 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
-#include "tool_log.h"
 #include "tool_config.h"
+#include "tool_log.h"
 
 namespace qarn::fwtool {
 

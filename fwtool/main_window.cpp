@@ -99,8 +99,8 @@ MainWindow::MainWindow(uint32_t codePage, QWidget* parent)
             Qt::QueuedConnection);
     const auto record = accessStartRecord(this, m_codePage);
     SANE_Int version = 0;
-    const SANE_Status status = sane_qarnsane_init_ex(&version, &FwToolSaneEventCallback,
-                                                     record.data());
+    const SANE_Status status =
+        sane_qarnsane_init_ex(&version, &FwToolSaneEventCallback, record.data());
     m_layerStarted = status == SANE_STATUS_GOOD;
     if (!m_layerStarted) {
         toolLog(QStringLiteral("the access layer did not start: %1").arg(int(status)));
@@ -154,15 +154,16 @@ void MainWindow::buildForm() {
     m_scans->setMinimumSize(81, 20);
     m_motor = place<QLabel>(info, "label_motorVersion", {230, 240, 311, 16}, tr("motor version:"));
     m_cpu = place<QLabel>(info, "label_cpuModel", {230, 290, 311, 16}, tr("cpu model:"));
-    m_clearRoller = place<QPushButton>(info, "btnClearRollCount", {120, 380, 171, 31},
-                                       tr("clear roll count"));
+    m_clearRoller =
+        place<QPushButton>(info, "btnClearRollCount", {120, 380, 171, 31}, tr("clear roll count"));
     m_restore = place<QPushButton>(info, "pushButton_restoreSettings", {360, 380, 171, 31},
                                    tr("Restore settings"));
     m_tabs->addTab(info, tr("device information"));
 
     auto* flat = new QWidget;
     flat->setObjectName("tab_5");
-    auto* correct = place<QPushButton>(flat, "pushButton_correct", {30, 20, 141, 23}, tr("Correct"));
+    auto* correct =
+        place<QPushButton>(flat, "pushButton_correct", {30, 20, 141, 23}, tr("Correct"));
     auto* colourCorrect = place<QCheckBox>(flat, "checkBox_colorCorrect", {190, 20, 181, 21},
                                            tr("Color correct(Zorvale)"));
     m_correctState =
@@ -203,7 +204,8 @@ void MainWindow::buildForm() {
     auto* count = place<QPushButton>(countBox, "pushButton_countDistortion", {10, 30, 191, 31},
                                      tr("Start scan"));
     auto* countValue = place<QLineEdit>(countBox, "lineEdit_countDistortion", {240, 30, 131, 31});
-    m_distortionLog = place<QTextBrowser>(distortion, "textBrowser_disCorrect", {30, 230, 591, 201});
+    m_distortionLog =
+        place<QTextBrowser>(distortion, "textBrowser_disCorrect", {30, 230, 591, 201});
     place<QPushButton>(distortion, "pushButton_exportTestPaper", {240, 460, 291, 31},
                        tr("Export test paper"));
     m_tabs->addTab(distortion, tr("distortion correct"));
@@ -214,8 +216,8 @@ void MainWindow::buildForm() {
     auto* online = place<QGroupBox>(upgrade, "groupBox", {40, 70, 641, 121}, tr("online upgrade"));
     place<QLabel>(online, "label_3", {10, 30, 101, 20}, tr("version list"));
     place<QComboBox>(online, "comboVersionList", {120, 30, 281, 22});
-    auto* getList = place<QPushButton>(online, "btnGetVersionList", {420, 30, 201, 23},
-                                       tr("get version list"));
+    auto* getList =
+        place<QPushButton>(online, "btnGetVersionList", {420, 30, 201, 23}, tr("get version list"));
     auto* download = place<QPushButton>(online, "btnDownloadUpgrade", {420, 70, 201, 23},
                                         tr("download and upgrade"));
     auto* local = place<QGroupBox>(upgrade, "groupBox_2", {40, 220, 641, 141}, tr("local upgrade"));
@@ -257,10 +259,9 @@ void MainWindow::buildForm() {
     status->setObjectName("statusbar");
     setStatusBar(status);
 
-    m_deviceControls = {getList,       download,      m_openFile, flash,      m_clearRoller,
-                        m_restore,     colourMode,    dpi,        getDistortion,
-                        setDistortion, getValue,      correct,    colourCorrect,
-                        count,         countValue};
+    m_deviceControls = {getList,   download,   m_openFile,    flash,         m_clearRoller,
+                        m_restore, colourMode, dpi,           getDistortion, setDistortion,
+                        getValue,  correct,    colourCorrect, count,         countValue};
 }
 
 void MainWindow::disableDeviceControls() {
@@ -273,24 +274,25 @@ int MainWindow::FwToolSaneEventCallback(void*, unsigned int code, void* data, un
     auto* window = static_cast<MainWindow*>(param);
     if (!window) return 0;
     switch (int(code)) {
-    case kEventArrived: {
-        int opened = 0;
-        if (data)
-            std::memcpy(&opened, static_cast<const char*>(data) + kOpenedFlagOffset, sizeof opened);
-        emit window->sane_dev_arrive(nameOfRecord(data), opened == 1);
-        break;
-    }
-    case kEventRemoved:
-        emit window->sane_dev_remove(nameOfRecord(data));
-        break;
-    case kEventProgress:
-        if (data) emit window->correctInfo(QString::fromUtf8(static_cast<const char*>(data)));
-        break;
-    case kEventScanFinished:
-        if (data) emit window->scan_finish(QString::fromUtf8(static_cast<const char*>(data)));
-        break;
-    default:
-        break;
+        case kEventArrived: {
+            int opened = 0;
+            if (data)
+                std::memcpy(&opened, static_cast<const char*>(data) + kOpenedFlagOffset,
+                            sizeof opened);
+            emit window->sane_dev_arrive(nameOfRecord(data), opened == 1);
+            break;
+        }
+        case kEventRemoved:
+            emit window->sane_dev_remove(nameOfRecord(data));
+            break;
+        case kEventProgress:
+            if (data) emit window->correctInfo(QString::fromUtf8(static_cast<const char*>(data)));
+            break;
+        case kEventScanFinished:
+            if (data) emit window->scan_finish(QString::fromUtf8(static_cast<const char*>(data)));
+            break;
+        default:
+            break;
     }
     return 0;
 }
@@ -383,7 +385,8 @@ void MainWindow::readDeviceInfo() {
     };
     m_roller->setText(tr("roll count: %1").arg(counter(kIoRollerCount)));
     m_scans->setText(tr("scan count: %1").arg(counter(kIoScanCount)));
-    m_motor->setText(tr("Motor Version: %1").arg(orNotSupported(readOptionText(kOptionMotorVersion))));
+    m_motor->setText(
+        tr("Motor Version: %1").arg(orNotSupported(readOptionText(kOptionMotorVersion))));
     m_cpu->setText(tr("CPU model: %1").arg(orNotSupported(readOptionText(kOptionCpuModel))));
     m_clearRoller->setEnabled(true);
     m_restore->setEnabled(true);
@@ -448,8 +451,9 @@ void MainWindow::on_btnModifyPassword_clicked() {
         return;
     }
     if (!passwordFollowsRules(fresh)) {
-        showTip(tr("Password only allowed to use numbers, English and special characters.\n"
-                   "Password length should between 8-20 charactors."));
+        showTip(
+            tr("Password only allowed to use numbers, English and special characters.\n"
+               "Password length should between 8-20 charactors."));
         return;
     }
     const QString record = recordForNewPassword(fresh);

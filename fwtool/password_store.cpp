@@ -14,7 +14,8 @@ constexpr int kMinLength = 8;
 constexpr int kMaxLength = 20;
 
 bool sameText(const QByteArray& a, const QByteArray& b) {
-    return a.size() == b.size() && CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
+    return a.size() == b.size() &&
+           CRYPTO_memcmp(a.constData(), b.constData(), size_t(a.size())) == 0;
 }
 
 }  // namespace

@@ -18,7 +18,8 @@ int main() {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     SANE_Handle handle = nullptr;
-    if (!devices || !devices[0] || sane_qarnsane_open(devices[0]->name, &handle) != SANE_STATUS_GOOD)
+    if (!devices || !devices[0] ||
+        sane_qarnsane_open(devices[0]->name, &handle) != SANE_STATUS_GOOD)
         return 2;
     std::printf("held\n");
     std::fflush(stdout);

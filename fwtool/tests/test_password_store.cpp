@@ -42,7 +42,8 @@ TEST(StoredPassword, ValuesHoldingNoPasswordLetNothingSignIn) {
         SCOPED_TRACE(stored);
         const PasswordCheck check(stored, "plovexan");
         EXPECT_FALSE(check.usable());
-        for (const char* typed : {"", "a", "ab", "plovexan", "a+b"}) EXPECT_FALSE(check.matches(typed));
+        for (const char* typed : {"", "a", "ab", "plovexan", "a+b"})
+            EXPECT_FALSE(check.matches(typed));
     }
 }
 
@@ -53,6 +54,11 @@ TEST(StoredPassword, NothingStoredMeansTheDefaultAndNeverAnEmptyPassword) {
     EXPECT_FALSE(check.matches("Plovexan"));
     EXPECT_FALSE(check.matches("plovexan "));
     EXPECT_TRUE(check.replacementFor("plovexan").isEmpty());
+    // A record of the empty password (the scanning application makes one from a short older
+    // value) lets nothing in either.
+    const PasswordCheck emptyRecord(QString::fromStdString(qarn::app::hashAdminPassword("")),
+                                    "plovexan");
+    EXPECT_FALSE(emptyRecord.matches(""));
 }
 
 TEST(NewPassword, RecordsHaveFreshSaltsAndKeepTheRules) {
@@ -66,10 +72,14 @@ TEST(NewPassword, RecordsHaveFreshSaltsAndKeepTheRules) {
         const char* password;
         bool allowed;
     };
-    const Case cases[] = {{"abcdefgh", true},           {"abcdefg", false},
-                          {"abcdefghij0123456789", true}, {"abcdefghij0123456789x", false},
-                          {"pass word1", false},          {"pass+word", false},
-                          {"!@#%^&*()_", true},           {"", false}};
+    const Case cases[] = {{"abcdefgh", true},
+                          {"abcdefg", false},
+                          {"abcdefghij0123456789", true},
+                          {"abcdefghij0123456789x", false},
+                          {"pass word1", false},
+                          {"pass+word", false},
+                          {"!@#%^&*()_", true},
+                          {"", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.password);
         EXPECT_EQ(passwordFollowsRules(c.password), c.allowed);
@@ -82,13 +92,22 @@ TEST(FirmwareClass, VersionTextsGiveTheirClass) {
         const char* version;
         const char* cls;
     };
-    const Case cases[] = {
-        {"T840L", "DV"},           {"ABCDLxxxxxxxxx", "DV"}, {"T840230105", "T8x0/220424-230105"},
-        {"T840220423", ""},        {"T850230106", "T8x0/230106-230305"},
-        {"T890240101", "T8x0/230306-"}, {"T540230105", ""},   {"T6T83B0500", "T6T83/B0429-"},
-        {"T6T83B0400", ""},        {"T7T83A1225", "T7T83/A1220-A1230"},
-        {"T7T83B0330", "T7T83/B0326-B0334"}, {"T9T83ZZZZZ", "T9T83/"}, {"ABCZ123456", "t86"},
-        {"ABCDD12345", "t86"},     {"T9T8", ""},             {"", ""}};
+    const Case cases[] = {{"T840L", "DV"},
+                          {"ABCDLxxxxxxxxx", "DV"},
+                          {"T840230105", "T8x0/220424-230105"},
+                          {"T840220423", ""},
+                          {"T850230106", "T8x0/230106-230305"},
+                          {"T890240101", "T8x0/230306-"},
+                          {"T540230105", ""},
+                          {"T6T83B0500", "T6T83/B0429-"},
+                          {"T6T83B0400", ""},
+                          {"T7T83A1225", "T7T83/A1220-A1230"},
+                          {"T7T83B0330", "T7T83/B0326-B0334"},
+                          {"T9T83ZZZZZ", "T9T83/"},
+                          {"ABCZ123456", "t86"},
+                          {"ABCDD12345", "t86"},
+                          {"T9T8", ""},
+                          {"", ""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
         EXPECT_EQ(FwToolParseFwVersion(c.version), QString(c.cls));

@@ -23,7 +23,8 @@ namespace {
 // Types `password` into a sign-in dialog for what is stored now and presses Login; true when
 // the dialog was accepted.
 bool signIn(const QString& password) {
-    LoginDialog dialog("admin", PasswordCheck(readConfigValue("login", "password"), defaultPassword()));
+    LoginDialog dialog("admin",
+                       PasswordCheck(readConfigValue("login", "password"), defaultPassword()));
     dialog.show();
     dialog.findChild<QLineEdit*>("editPassword")->setText(password);
     test::MessageBoxAnswerer answerer;
