@@ -8,7 +8,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <chrono>
+#include <thread>
+#include <vector>
 
+#include "QarnSaneXY.h"
 #include "main_window.h"
 #include "support/tool_test_env.h"
 #include "tool_startup.h"
@@ -18,6 +22,38 @@ using namespace qarn::fwtool;
 namespace {
 
 QString labelText(QWidget& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
+
+// Scans the feeder empty through the access layer, so that the device's counters move; the
+// number of pages read.
+int scanFeeder() {
+    SANE_Int version = 0;
+    if (sane_qarnsane_init(&version, nullptr) != SANE_STATUS_GOOD) return -1;
+    const SANE_Device** devices = nullptr;
+    for (int i = 0; i < 100; ++i) {
+        if (sane_qarnsane_get_devices(&devices, SANE_FALSE) == SANE_STATUS_GOOD && devices[0])
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    SANE_Handle h = nullptr;
+    int pages = 0;
+    if (devices && devices[0] && sane_qarnsane_open(devices[0]->name, &h) == SANE_STATUS_GOOD) {
+        if (sane_qarnsane_start(h) == SANE_STATUS_GOOD) {
+            SANE_Parameters p;
+            std::vector<SANE_Byte> chunk(256 * 1024);
+            while (pages < 20 && sane_qarnsane_get_parameters(h, &p) == SANE_STATUS_GOOD) {
+                SANE_Int got = 0;
+                while (sane_qarnsane_read(h, chunk.data(), SANE_Int(chunk.size()), &got) ==
+                       SANE_STATUS_GOOD) {
+                }
+                ++pages;
+            }
+        }
+        sane_qarnsane_cancel(h);
+        sane_qarnsane_close(h);
+    }
+    sane_qarnsane_exit();
+    return pages;
+}
 
 }  // namespace
 
@@ -48,15 +84,14 @@ TEST_F(DeviceWindow, TheFirstDeviceOpensAndShowsItsInformation) {
 TEST_F(DeviceWindow, ClearingTheRollerCounterZeroesTheDevicesCounter) {
     test::Simulator sim("t72:t72,sheets=2");
     ASSERT_TRUE(sim.plugged());
-    {
-        // Two sheets through the feeder so that the counter is not 0 to begin with.
-        MainWindow window(20127);
-        ASSERT_TRUE(test::waitFor(
-            [&] { return window.findChild<QPushButton*>("btnClearRollCount")->isEnabled(); }));
-    }
+    ASSERT_GT(scanFeeder(), 0);
     MainWindow window(20127);
     auto* clear = window.findChild<QPushButton*>("btnClearRollCount");
     ASSERT_TRUE(test::waitFor([&] { return clear->isEnabled(); }));
+    // The sheets just scanned are on the counter.
+    EXPECT_NE(labelText(window, "label_rollerCout"), QString("Roller count: 0"));
+    EXPECT_TRUE(labelText(window, "label_rollerCout").contains(QRegExp("Roller count: [1-9]")))
+        << labelText(window, "label_rollerCout").toStdString();
     test::MessageBoxAnswerer answerer;
     clear->click();
     EXPECT_EQ(labelText(window, "label_rollerCout"), QString("Roller count: 0"));
@@ -97,4 +132,26 @@ TEST_F(DeviceWindow, UnplugClosesTheDeviceAndReplugReopensIt) {
     EXPECT_EQ(sim.command("replug t72").rfind("ok", 0), 0u);
     ASSERT_TRUE(test::waitFor([&] { return tabs->isTabEnabled(0); }));
     EXPECT_TRUE(labelText(window, "label_deviceError").isEmpty());
+}
+
+TEST_F(DeviceWindow, FactoryRestoreAsksFirstAndNoSendsNothing) {
+    test::Simulator sim("t72:t72");
+    ASSERT_TRUE(sim.plugged());
+    MainWindow window(20127);
+    auto* restore = window.findChild<QPushButton*>("pushButton_restoreSettings");
+    ASSERT_TRUE(test::waitFor([&] { return restore->isEnabled(); }));
+    {
+        test::MessageBoxAnswerer answerer;
+        answerer.answerWith(QMessageBox::No);
+        restore->click();
+        // The question alone: no answer of the device follows.
+        EXPECT_EQ(answerer.texts().count('\n'), 1) << answerer.texts().toStdString();
+    }
+    test::MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    restore->click();
+    const QStringList texts = answerer.texts().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(texts.size(), 2) << answerer.texts().toStdString();
+    EXPECT_TRUE(texts[1] == "Restore successful" || texts[1] == "Not supported")
+        << texts[1].toStdString();
 }

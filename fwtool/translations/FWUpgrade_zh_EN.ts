@@ -80,6 +80,10 @@
         <translation>Password changed successfully</translation>
     </message>
     <message>
+        <source>Restore the factory settings of the device?</source>
+        <translation>Restore the factory settings of the device?</translation>
+    </message>
+    <message>
         <source>Restore succeed</source>
         <translation>Restore successful</translation>
     </message>
