@@ -105,7 +105,14 @@ LAYERS = {
     "app/pages": ["imgfmt", "base", "log", "lang"],
     # The scanning application's shell: the page widgets, the TWAIN client bridge and the
     # window-message queue its owner window lives on.
-    "app/shell": ["app/pages", "twainbridge", "platform/winmsg", "imgfmt", "base", "log", "lang"],
+    # The administrator password's record, which the maintenance tool compiles in as it is.
+    "app/shell/admin_password.h": [],
+    "app/shell/admin_password.cpp": ["app/shell/admin_password.h"],
+    "app/shell": ["app/pages", "twainbridge", "platform/winmsg", "imgfmt", "base", "log", "lang",
+                  "app/shell/admin_password.cpp"],
+    # The maintenance tool: the access layer's C header, and of the application only the
+    # password record it shares.
+    "fwtool": ["access/include", "app/shell/admin_password.cpp", "base", "log", "lang"],
     # Benchmarks measure any layer.
     "bench": [
         "imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr", "app/pages",

@@ -1,0 +1,183 @@
+#include "support/tool_test_env.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace qarn::fwtool::test {
+
+namespace {
+
+class QtApplication : public ::testing::Environment {
+public:
+    void SetUp() override { app_ = std::make_unique<QApplication>(argc_, argv_); }
+    void TearDown() override { app_.reset(); }
+
+private:
+    int argc_ = 1;
+    char name_[16] = "fwtool_test";
+    char* argv_[2] = {name_, nullptr};
+    std::unique_ptr<QApplication> app_;
+};
+
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtApplication);
+
+std::string makeFolder(const char* stem) {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back(0);
+    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+}
+
+std::string binaryDir() {
+    const char* b = std::getenv("QARN_BINARY_DIR");
+    return b ? b : ".";
+}
+
+// Starts `program` with its standard input from a pipe (and its output into another when
+// `from` is given).
+pid_t spawnWithPipes(std::vector<std::string> args, int* to, int* from) {
+    int in[2], out[2] = {-1, -1};
+    if (pipe(in) != 0) return 0;
+    if (from && pipe(out) != 0) return 0;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    if (from) {
+        posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+        posix_spawn_file_actions_addclose(&fa, out[0]);
+    }
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(in[0]);
+    *to = in[1];
+    if (from) {
+        close(out[1]);
+        *from = out[0];
+    }
+    return rc == 0 ? pid : 0;
+}
+
+std::string readLineFrom(int fd) {
+    std::string line;
+    char c;
+    while (read(fd, &c, 1) == 1 && c != '\n') line += c;
+    return line;
+}
+
+void stop(pid_t pid, int* to) {
+    if (*to >= 0) close(*to);
+    *to = -1;
+    if (pid > 0) {
+        int status;
+        for (int i = 0; i < 50; ++i) {
+            if (waitpid(pid, &status, WNOHANG) == pid) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        kill(pid, SIGTERM);
+        waitpid(pid, &status, 0);
+    }
+}
+
+}  // namespace
+
+void useFreshFolders() {
+    setenv("XDG_CONFIG_HOME", makeFolder("fwtool-config").c_str(), 1);
+    setenv("QARN_USBSIM_DIR", makeFolder("fwtool-usb").c_str(), 1);
+}
+
+std::string simulatorFolder() {
+    const char* d = std::getenv("QARN_USBSIM_DIR");
+    return d ? d : "";
+}
+
+bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return done();
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+struct MessageBoxAnswerer::Impl {
+    QTimer timer;
+    QString texts;
+    int button = QMessageBox::NoButton;
+};
+
+MessageBoxAnswerer::MessageBoxAnswerer() : impl_(new Impl) {
+    impl_->timer.setInterval(20);
+    QObject::connect(&impl_->timer, &QTimer::timeout, [impl = impl_] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        impl->texts += box->text() + "\n";
+        QAbstractButton* b = impl->button != QMessageBox::NoButton
+                                 ? box->button(QMessageBox::StandardButton(impl->button))
+                                 : nullptr;
+        if (b)
+            b->click();
+        else if (box->defaultButton())
+            box->defaultButton()->click();
+        else
+            box->done(QMessageBox::Ok);
+    });
+    impl_->timer.start();
+}
+
+MessageBoxAnswerer::~MessageBoxAnswerer() { delete impl_; }
+
+QString MessageBoxAnswerer::texts() const { return impl_->texts; }
+
+void MessageBoxAnswerer::answerWith(int button) { impl_->button = button; }
+
+Simulator::Simulator(const std::string& devices) {
+    pid_ = spawnWithPipes({binaryDir() + "/bin/usbsim", "--dir", simulatorFolder(), devices}, &to_,
+                          &from_);
+    plugged_ = pid_ > 0 && readLine().rfind("ready", 0) == 0;
+}
+
+Simulator::~Simulator() {
+    stop(pid_, &to_);
+    if (from_ >= 0) close(from_);
+}
+
+std::string Simulator::readLine() { return readLineFrom(from_); }
+
+std::string Simulator::command(const std::string& line) {
+    const std::string text = line + "\n";
+    if (write(to_, text.data(), text.size()) != ssize_t(text.size())) return "error: write";
+    return readLine();
+}
+
+DeviceHolder::DeviceHolder() {
+    int from = -1;
+    pid_ = spawnWithPipes({binaryDir() + "/bin/tests/fwtool_hold_device"}, &to_, &from);
+    holding_ = pid_ > 0 && readLineFrom(from) == "held";
+    if (from >= 0) close(from);
+}
+
+DeviceHolder::~DeviceHolder() { stop(pid_, &to_); }
+
+}  // namespace qarn::fwtool::test

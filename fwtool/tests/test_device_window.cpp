@@ -1,0 +1,157 @@
+// The main window against the real access layer and a simulated t72: the first device opens and
+// shows its information, the roller counter clears on the device, a device held by another
+// process is named so, and unplugging and replugging close and reopen it.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "QarnSaneXY.h"
+#include "main_window.h"
+#include "support/tool_test_env.h"
+#include "tool_startup.h"
+
+using namespace qarn::fwtool;
+
+namespace {
+
+QString labelText(QWidget& w, const char* name) { return w.findChild<QLabel*>(name)->text(); }
+
+// Scans the feeder empty through the access layer, so that the device's counters move; the
+// number of pages read.
+int scanFeeder() {
+    SANE_Int version = 0;
+    if (sane_qarnsane_init(&version, nullptr) != SANE_STATUS_GOOD) return -1;
+    const SANE_Device** devices = nullptr;
+    for (int i = 0; i < 100; ++i) {
+        if (sane_qarnsane_get_devices(&devices, SANE_FALSE) == SANE_STATUS_GOOD && devices[0])
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    SANE_Handle h = nullptr;
+    int pages = 0;
+    if (devices && devices[0] && sane_qarnsane_open(devices[0]->name, &h) == SANE_STATUS_GOOD) {
+        if (sane_qarnsane_start(h) == SANE_STATUS_GOOD) {
+            SANE_Parameters p;
+            std::vector<SANE_Byte> chunk(256 * 1024);
+            while (pages < 20 && sane_qarnsane_get_parameters(h, &p) == SANE_STATUS_GOOD) {
+                SANE_Int got = 0;
+                while (sane_qarnsane_read(h, chunk.data(), SANE_Int(chunk.size()), &got) ==
+                       SANE_STATUS_GOOD) {
+                }
+                ++pages;
+            }
+        }
+        sane_qarnsane_cancel(h);
+        sane_qarnsane_close(h);
+    }
+    sane_qarnsane_exit();
+    return pages;
+}
+
+}  // namespace
+
+class DeviceWindow : public ::testing::Test {
+protected:
+    void SetUp() override { test::useFreshFolders(); }
+    Translators english = installTranslators(languageChoice("english"));
+};
+
+TEST_F(DeviceWindow, TheFirstDeviceOpensAndShowsItsInformation) {
+    test::Simulator sim("t72:t72,serial=SIM72001");
+    ASSERT_TRUE(sim.plugged());
+    MainWindow window(20127);
+    auto* tabs = window.findChild<QTabWidget*>("tabWidget");
+    ASSERT_TRUE(test::waitFor([&] { return tabs->isTabEnabled(0); }))
+        << labelText(window, "label_deviceError").toStdString();
+    EXPECT_EQ(window.findChild<QComboBox*>("comboDevList")->count(), 1);
+    EXPECT_TRUE(labelText(window, "label_deviceError").isEmpty());
+    EXPECT_EQ(labelText(window, "label_sn"), QString("Serial number: SIM72001"));
+    EXPECT_TRUE(labelText(window, "label_fwNum").startsWith("FirmWare number: "));
+    EXPECT_NE(labelText(window, "label_fwNum"), QString("FirmWare number: Not supported"));
+    EXPECT_TRUE(labelText(window, "label_rollerCout").contains(QRegExp("Roller count: \\d+")))
+        << labelText(window, "label_rollerCout").toStdString();
+    EXPECT_TRUE(labelText(window, "label_scanCount").contains(QRegExp("Scan count: \\d+")));
+    EXPECT_TRUE(tabs->isTabEnabled(4));
+}
+
+TEST_F(DeviceWindow, ClearingTheRollerCounterZeroesTheDevicesCounter) {
+    test::Simulator sim("t72:t72,sheets=2");
+    ASSERT_TRUE(sim.plugged());
+    ASSERT_GT(scanFeeder(), 0);
+    MainWindow window(20127);
+    auto* clear = window.findChild<QPushButton*>("btnClearRollCount");
+    ASSERT_TRUE(test::waitFor([&] { return clear->isEnabled(); }));
+    // The sheets just scanned are on the counter.
+    EXPECT_NE(labelText(window, "label_rollerCout"), QString("Roller count: 0"));
+    EXPECT_TRUE(labelText(window, "label_rollerCout").contains(QRegExp("Roller count: [1-9]")))
+        << labelText(window, "label_rollerCout").toStdString();
+    test::MessageBoxAnswerer answerer;
+    clear->click();
+    EXPECT_EQ(labelText(window, "label_rollerCout"), QString("Roller count: 0"));
+    EXPECT_TRUE(answerer.texts().contains("Roller scan count has been reset"))
+        << answerer.texts().toStdString();
+    // Read again from the device: reopening shows what the device holds now.
+    auto* list = window.findChild<QComboBox*>("comboDevList");
+    list->setCurrentIndex(-1);
+    list->setCurrentIndex(0);
+    ASSERT_TRUE(test::waitFor([&] { return clear->isEnabled(); }));
+    EXPECT_EQ(labelText(window, "label_rollerCout"), QString("Roller count: 0"));
+}
+
+TEST_F(DeviceWindow, ADeviceHeldByAnotherProcessIsNamedSo) {
+    test::Simulator sim("t72:t72");
+    ASSERT_TRUE(sim.plugged());
+    test::DeviceHolder holder;
+    ASSERT_TRUE(holder.holding());
+    MainWindow window(20127);
+    ASSERT_TRUE(test::waitFor([&] { return !labelText(window, "label_deviceError").isEmpty(); }));
+    EXPECT_EQ(labelText(window, "label_deviceError"),
+              QString("Device is occupied by another application"));
+    EXPECT_FALSE(window.findChild<QTabWidget*>("tabWidget")->isTabEnabled(0));
+}
+
+TEST_F(DeviceWindow, UnplugClosesTheDeviceAndReplugReopensIt) {
+    test::Simulator sim("t72:t72");
+    ASSERT_TRUE(sim.plugged());
+    MainWindow window(20127);
+    auto* tabs = window.findChild<QTabWidget*>("tabWidget");
+    ASSERT_TRUE(test::waitFor([&] { return tabs->isTabEnabled(0); }));
+    EXPECT_EQ(sim.command("unplug t72").rfind("ok", 0), 0u);
+    ASSERT_TRUE(test::waitFor([&] { return !tabs->isTabEnabled(0); }));
+    ASSERT_TRUE(
+        test::waitFor([&] { return window.findChild<QComboBox*>("comboDevList")->count() == 0; }));
+    EXPECT_EQ(labelText(window, "label_deviceError"), QString("No device opened"));
+    EXPECT_TRUE(tabs->isTabEnabled(4));
+    EXPECT_EQ(sim.command("replug t72").rfind("ok", 0), 0u);
+    ASSERT_TRUE(test::waitFor([&] { return tabs->isTabEnabled(0); }));
+    EXPECT_TRUE(labelText(window, "label_deviceError").isEmpty());
+}
+
+TEST_F(DeviceWindow, FactoryRestoreAsksFirstAndNoSendsNothing) {
+    test::Simulator sim("t72:t72");
+    ASSERT_TRUE(sim.plugged());
+    MainWindow window(20127);
+    auto* restore = window.findChild<QPushButton*>("pushButton_restoreSettings");
+    ASSERT_TRUE(test::waitFor([&] { return restore->isEnabled(); }));
+    {
+        test::MessageBoxAnswerer answerer;
+        answerer.answerWith(QMessageBox::No);
+        restore->click();
+        // The question alone: no answer of the device follows.
+        EXPECT_EQ(answerer.texts().count('\n'), 1) << answerer.texts().toStdString();
+    }
+    test::MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    restore->click();
+    const QStringList texts = answerer.texts().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(texts.size(), 2) << answerer.texts().toStdString();
+    EXPECT_TRUE(texts[1] == "Restore successful" || texts[1] == "Not supported")
+        << texts[1].toStdString();
+}

@@ -1,0 +1,89 @@
+#include "tool_startup.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QScreen>
+#include <QTranslator>
+#include <memory>
+
+#include "fwtool_build_settings.h"
+#include "login_dialog.h"
+#include "main_window.h"
+#include "qarnbase/path.h"
+#include "tool_config.h"
+#include "tool_log.h"
+
+// The translations live in the tool's static library: make sure its resources are registered.
+static void registerToolResources() { Q_INIT_RESOURCE(fwtool_translations); }
+
+namespace qarn::fwtool {
+
+LanguageChoice languageChoice(const QString& language) {
+    struct Row {
+        const char* value;
+        const char* tool;
+        const char* toolkit;
+        uint32_t codePage;
+    };
+    static const Row rows[] = {
+        {"english", ":translation/FWUpgrade_zh_EN.qm", "", 20127},
+        {"chinese-trad", ":translation/FWUpgrade_zh_TW.qm", ":translation/qt_zh_TW.qm", 950},
+        {"chinese", ":translation/FWUpgrade_zh_CN.qm", ":translation/qt_zh_CN.qm", 936},
+        {"vietnam", ":translation/FWUpgrade_zh_VN.qm", "", 1258},
+    };
+    for (const Row& r : rows)
+        if (language == QLatin1String(r.value))
+            return {QString::fromLatin1(r.tool), QString::fromLatin1(r.toolkit), r.codePage};
+    return {QStringLiteral(":translation/FWUpgrade_zh_CN.qm"), QString(), 936};
+}
+
+QString defaultPassword() { return QStringLiteral(QARN_FWTOOL_DEFAULT_PASSWORD); }
+
+Translators installTranslators(const LanguageChoice& choice) {
+    registerToolResources();
+    Translators t{std::make_unique<QTranslator>(), std::make_unique<QTranslator>()};
+    if (!choice.toolkitTranslation.isEmpty() && t.toolkit->load(choice.toolkitTranslation))
+        QCoreApplication::installTranslator(t.toolkit.get());
+    if (t.tool->load(choice.toolTranslation)) QCoreApplication::installTranslator(t.tool.get());
+    return t;
+}
+
+namespace {
+
+void useDefaultFont() {
+    char file[260] = {};
+    if (LumoBase_GetFontFileName(nullptr, file, sizeof file) != 0) return;
+    const int id = QFontDatabase::addApplicationFont(QString::fromUtf8(FwToolAnsiToUtf8(file)));
+    if (id < 0) return;
+    const QStringList families = QFontDatabase::applicationFontFamilies(id);
+    if (!families.isEmpty()) QApplication::setFont(QFont(families.first(), 10));
+}
+
+}  // namespace
+
+int FwToolMain(int argc, char** argv) {
+    QApplication app(argc, argv);
+    useDefaultFont();
+    openToolLog();
+
+    const QString language = readConfigValue("global", "language");
+    writeConfigValue("global", "language", language);
+    const LanguageChoice choice = languageChoice(language);
+    const Translators translators = installTranslators(choice);
+
+    auto login = std::make_unique<LoginDialog>(
+        QStringLiteral("admin"),
+        PasswordCheck(readConfigValue("login", "password"), defaultPassword()));
+    if (login->exec() == QDialog::Accepted) {
+        auto window = std::make_unique<MainWindow>(choice.codePage);
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        window->move((screen.width() - window->width()) / 2,
+                     (screen.height() - window->height()) / 2);
+        window->show();
+        app.exec();
+    }
+    closeToolLog();
+    return 0;
+}
+
+}  // namespace qarn::fwtool
