@@ -92,6 +92,8 @@ std::string hashAdminPassword(const std::string& password, int iterations) {
 }
 
 bool verifyAdminPassword(const std::string& password, const std::string& record) {
+    // An empty password never signs in, whatever record an older store left behind.
+    if (password.empty()) return false;
     Record parsed;
     if (!parse(record, &parsed)) return false;
     std::vector<unsigned char> key;

@@ -16,7 +16,7 @@ inline constexpr int kAdminPasswordIterations = 100000;
 std::string hashAdminPassword(const std::string& password,
                               int iterations = kAdminPasswordIterations);
 
-// True when the record is well formed and was made from this password.
+// True when the password is not empty, the record is well formed and was made from it.
 bool verifyAdminPassword(const std::string& password, const std::string& record);
 
 // True when the text has the record's shape (and so is not the older form).

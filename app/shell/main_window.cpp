@@ -397,8 +397,16 @@ void MainWindow::readAdminPassword() {
         m_adminPasswordRecord = text;
         return;
     }
-    // The older reversible form: read once and replaced by the salted record.
-    m_adminPasswordRecord = hashAdminPassword(decodeLegacyAdminPassword(text));
+    // The older reversible form: read once and replaced by the salted record. A value too short
+    // to hold a password leaves no record, so nothing signs in with it (an empty password least
+    // of all); it is kept for the administrator to mend.
+    const std::string legacy = decodeLegacyAdminPassword(text);
+    if (legacy.empty()) {
+        m_adminPasswordRecord.clear();
+        WarnLog(g_logHandle, "the stored administrator password holds no password");
+        return;
+    }
+    m_adminPasswordRecord = hashAdminPassword(legacy);
     if (!m_adminPasswordRecord.empty())
         saveCfgValueString("login", "password", QString::fromStdString(m_adminPasswordRecord));
 }

@@ -13,6 +13,8 @@ TEST(AdminPassword, ARecordVerifiesItsPasswordOnly) {
     EXPECT_TRUE(verifyAdminPassword("s3cret!pass", record));
     EXPECT_FALSE(verifyAdminPassword("s3cret!pasS", record));
     EXPECT_FALSE(verifyAdminPassword("", record));
+    // A record an older store made from nothing lets nothing sign in.
+    EXPECT_FALSE(verifyAdminPassword("", hashAdminPassword("", 1000)));
     EXPECT_EQ(record.find("s3cret"), std::string::npos);
 }
 
