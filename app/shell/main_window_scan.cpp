@@ -318,7 +318,7 @@ void MainWindow::on_newImage(void* param) {
         m_stoppedForSpace = true;
         if (m_devUser) m_devUser->stopScan();
     }
-    qDebug("on_newImage start, m_currScanCount=%d", m_currScanCount.load());
+    DebugLog(g_logHandle, "on_newImage start, m_currScanCount=%d", m_currScanCount.load());
     uint64_t start = 0;
     LumoBase_GetTickCount(&start);
 
@@ -348,7 +348,8 @@ void MainWindow::on_newImage(void* param) {
     LumoBase_GetTickCount(&end);
     double seconds = 0;
     LumoBase_GetIntervalSeconds(start, end, &seconds);
-    qDebug("on_newImage end, m_currScanCount=%d, seconds=%f", m_currScanCount.load(), seconds);
+    DebugLog(g_logHandle, "on_newImage end, m_currScanCount=%d, seconds=%f", m_currScanCount.load(),
+             seconds);
 }
 
 void MainWindow::showPreviewInViewer(const QString& file, int pageCount, int pageIndex) {
@@ -367,7 +368,7 @@ void MainWindow::showPreviewInViewer(const QString& file, int pageCount, int pag
 void MainWindow::on_post_new_image(const QString& fileName) {
     uint64_t start = 0;
     LumoBase_GetTickCount(&start);
-    qDebug("on_post_new_image start, m_currScanCount=%d", m_currScanCount.load());
+    DebugLog(g_logHandle, "on_post_new_image start, m_currScanCount=%d", m_currScanCount.load());
     m_thumbnail->addItem(fileName);
     showPreviewInViewer(fileName, 1, 0);
     updateActionStatus();
@@ -375,8 +376,8 @@ void MainWindow::on_post_new_image(const QString& fileName) {
     LumoBase_GetTickCount(&end);
     double seconds = 0;
     LumoBase_GetIntervalSeconds(start, end, &seconds);
-    qDebug("on_post_new_image end, m_currScanCount=%d, seconds=%f", m_currScanCount.load(),
-           seconds);
+    DebugLog(g_logHandle, "on_post_new_image end, m_currScanCount=%d, seconds=%f",
+             m_currScanCount.load(), seconds);
     ++m_currScanCount;
 }
 

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QDebug>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -66,7 +65,7 @@ Widget_StatusBar::Widget_StatusBar(QAction* zoomIn, QAction* zoomOut, QWidget* p
     lbl_devSts->installEventFilter(this);
 }
 
-Widget_StatusBar::~Widget_StatusBar() { qDebug() << "~Widget_StatusBar"; }
+Widget_StatusBar::~Widget_StatusBar() = default;
 
 void Widget_StatusBar::setStatusInfo(const QString& text, bool error) {
     m_error = error;
