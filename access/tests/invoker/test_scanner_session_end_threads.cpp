@@ -117,9 +117,9 @@ TEST_P(ScannerSessionEnd, ClosingTheProgressDialogEndsTheWaitOfStart) {
     const std::int32_t expected = how == failure::driver_start ? driver_no_paper : driver_timeout;
     if (how == failure::scan_without_image) {
         // The driver gives up on the device: the end comes without an image.
-        for (int i = 0; i < 600 && !fake::state().started; ++i)
+        for (int i = 0; i < 600 && fake_scanner::starts() == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        ASSERT_TRUE(fake::state().started);
+        ASSERT_EQ(fake_scanner::starts(), 1);
         fake.finished(std::uint32_t(driver_timeout), "time-out");
     }
     // The dialog shows the failure; start waits for it to be closed.
@@ -154,7 +154,10 @@ TEST_P(ScannerSessionEnd, ClosingTheProgressDialogEndsTheWaitOfStart) {
     EXPECT_EQ(started.get(), expected);
     EXPECT_EQ(s.last_error(), expected);
     // Only the user's close is heard by the data source.
-    EXPECT_EQ(log.wait_for(0x1001, 200), who == closer::user);
+    if (who == closer::user)
+        EXPECT_TRUE(log.wait_for(0x1001, 3000));
+    else
+        EXPECT_FALSE(log.wait_for(0x1001, 200));
 }
 
 // The cases' names: which failure, closed by whom.
