@@ -106,6 +106,10 @@ std::int32_t scanner::ui_hide() {
     std::int32_t result = 0;
     if (ui_lib().close_ui) result = ui_lib().close_ui(15);
     forget_progress_callback();
+    // A failed scan stays marked running until its progress dialog is closed, and closing it
+    // from here raises no event: end the scan's waits (start's, and its start thread's) now,
+    // or they would wait for a dialog that is gone.
+    scanning_ = false;
     return result;
 }
 
