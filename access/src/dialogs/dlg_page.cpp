@@ -9,6 +9,7 @@
 #include "common/layer_log.h"
 #include "common/texts.h"
 #include "dialogs/dlg_area.h"
+#include "dialogs/dlg_gamma.h"
 #include "dialogs/templates.h"
 #include "sane/middleware.h"
 #include "schemes/config_scheme.h"
@@ -608,8 +609,26 @@ void dlg_page::open_scan_area() {
 }
 
 void dlg_page::open_tone_curve() {
-    // The tone-curve dialog is not part of this window yet.
-    QS_LOG(InfoLog, "The tone-curve dialog is not available.");
+    constexpr unsigned int io_read_gamma = 0x0C0DE120, io_write_gamma = 0x0C0DE121;
+    dlg_gamma curve(parent_, true);
+    if (!curve.create(false)) return;
+    custom_gamma_record record = identity_gamma_record();
+    unsigned int length = unsigned(record.size());
+    if (table_.io_control(handle_, io_read_gamma, record.data(), &length) != SANE_STATUS_GOOD)
+        record = identity_gamma_record();
+    curve.load_curve(record);
+    if (curve.run_modal(parent_) != 1) return;
+    curve.export_curve(record);
+    length = unsigned(record.size());
+    if (table_.io_control(handle_, io_write_gamma, record.data(), &length) != SANE_STATUS_GOOD)
+        QS_LOG(InfoLog, "The device did not take the custom tone curve.");
+    bool create = true;
+    gb::sane_config_schm* scheme = nullptr;
+    winmsg::send_message(parent_, kRecordingScheme, reinterpret_cast<std::uintptr_t>(&create),
+                         reinterpret_cast<std::intptr_t>(&scheme));
+    if (!scheme) return;
+    scheme->set_value_by_id(curve_option_, record.data(), record.size(), true);
+    scheme->release();
 }
 
 }  // namespace qarn::sane::dialogs
