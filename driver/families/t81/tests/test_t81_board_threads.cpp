@@ -328,7 +328,9 @@ TEST_F(T81Board, BackupAndRecoveryEndWithTheBoardsState) {
         qarn::usbsim::t81_options o;
         o.backup_works = c.works;
         open_board(o);
-        clock_mode racing(test_clock::racing);
+        // Only the refusing board needs its time-outs raced through: racing a board that works
+        // would give it a few real milliseconds to finish, too few on a loaded machine.
+        clock_mode mode(c.works ? test_clock::skipping : test_clock::racing);
         EXPECT_EQ(scanner()->backup(), c.backup);
         EXPECT_EQ(scanner()->recovery(), c.recovery);
     }
