@@ -164,10 +164,17 @@ int menu_position(kit::window_handle window, const std::string& name) {
     kit::window_handle button = kit::item(window, 1011);
     kit::clear_items(button);
     kit::input::click(button);
-    if (!wait_until([&] { return kit::item_count(button) > 2; })) return -1;
-    for (int i = 2; i < kit::item_count(button); ++i)
-        if (kit::item_text(button, i) == name) return i;
-    return -1;
+    // The window fills the menu one entry at a time on its own thread: wait for the name itself.
+    int position = -1;
+    wait_until([&] {
+        for (int i = 2; i < kit::item_count(button); ++i)
+            if (kit::item_text(button, i) == name) {
+                position = i;
+                return true;
+            }
+        return false;
+    });
+    return position;
 }
 int menu_position(kit::window_handle window, int scheme) {
     kit::window_handle button = kit::item(window, 1011);
