@@ -113,6 +113,8 @@ LAYERS = {
     # The maintenance tool: the access layer's C header, and of the application only the
     # password record it shares.
     "fwtool": ["access/include", "app/shell/admin_password.cpp", "base", "log", "lang"],
+    # Installing: the udev rule is made from the driver's device table.
+    "packaging": ["driver/products"],
     # Benchmarks measure any layer.
     "bench": [
         "imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr", "app/pages",
