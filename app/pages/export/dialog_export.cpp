@@ -242,9 +242,7 @@ bool Dialog_Export::confirmTargets() {
 }
 
 void Dialog_Export::on_dialog_accepted() {
-    const QStringList selected = fileDialog_->selectedFiles();
-    if (selected.isEmpty()) return;
-    const QString entry = selected.first();
+    const QString entry = fileDialog_->chosenEntry();
     if (QFileInfo(entry).isDir()) {
         fileDialog_->setDirectory(entry);
         return;

@@ -141,9 +141,7 @@ void Dialog_SaveAs::on_editingFinished() {
 
 void Dialog_SaveAs::on_dialog_accepted() {
     const QString extension = filterExtension(filter_);
-    const QStringList selected = fileDialog_->selectedFiles();
-    if (selected.isEmpty()) return;
-    const QString entry = selected.first();
+    const QString entry = fileDialog_->chosenEntry();
     if (QFileInfo(entry).isDir()) {
         fileDialog_->setDirectory(entry);
         return;

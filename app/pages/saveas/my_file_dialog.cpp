@@ -42,4 +42,15 @@ void MyFileDialog::completeExtension(const QString& extension) {
         edit->setText(edit->text() + extension);
 }
 
+QString MyFileDialog::chosenEntry() const {
+    const QLineEdit* edit = fileNameEdit();
+    if (edit && !edit->text().isEmpty()) {
+        const QString typed = edit->text();
+        if (typed.startsWith('/')) return typed;
+        return directory().absolutePath() + "/" + typed;
+    }
+    const QStringList selected = selectedFiles();
+    return selected.isEmpty() ? directory().absolutePath() : selected.first();
+}
+
 void MyFileDialog::accept() { emit accepted(); }

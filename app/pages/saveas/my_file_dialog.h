@@ -25,6 +25,9 @@ public:
     // The typed name, completed with the extension when it does not end with it (compared
     // with regard to case).
     void completeExtension(const QString& extension);
+    // The entry the accept button confirms: the typed name in the shown folder, else the first
+    // selected file (the shown folder itself when nothing is selected).
+    QString chosenEntry() const;
 
 public slots:
     void accept() override;

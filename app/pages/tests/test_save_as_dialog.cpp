@@ -141,10 +141,11 @@ TEST_F(SaveAsDialog, AHighlightedFolderTurnsTheButtonIntoOpenAndIsEntered) {
     EXPECT_TRUE(nameEdit(*d)->text().isEmpty());
     d->on_currentChanged(dir.file("none.png"));
     EXPECT_EQ(d->fileDialog()->acceptMode(), QFileDialog::AcceptSave);
-    nameEdit(*d)->setText("inner");
-    pressAccept(*d);
-    EXPECT_NE(d->result(), QDialog::Accepted);
-    EXPECT_EQ(QDir(d->fileDialog()->directory()).absolutePath(), dir.file("inner"));
+    auto fresh = make(2);
+    nameEdit(*fresh)->setText("inner");
+    pressAccept(*fresh);
+    EXPECT_NE(fresh->result(), QDialog::Accepted);
+    EXPECT_EQ(QDir(fresh->fileDialog()->directory()).absolutePath(), dir.file("inner"));
 }
 
 TEST(SaveMessageBox, ButtonsGiveTheirChoiceAndClosingRejects) {
