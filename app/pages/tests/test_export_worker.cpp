@@ -6,6 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <condition_variable>
@@ -46,11 +49,10 @@ protected:
 
     // Runs one export to the end; the outcome text.
     QString exportTo(const QString& name, const QString& suffix, bool multi,
-                     const std::vector<LumoThumbItemInfo>& pages,
-                     ExportWriteSettings settings = {}) {
+                     const std::vector<LumoThumbItemInfo>& pages, ExportWriteSettings settings = {},
+                     bool ocr = false) {
         RecordedPrompts prompts;
-        Dialog_ExportImageFile dialog(dir.path() + "/", name, suffix, multi, settings, false,
-                                      pages);
+        Dialog_ExportImageFile dialog(dir.path() + "/", name, suffix, multi, settings, ocr, pages);
         EXPECT_TRUE(waitFor([&] { return !dialog.isBusy(); }, 60000));
         EXPECT_EQ(prompts.shown.size(), 1);
         return prompts.shown.isEmpty() ? QString() : prompts.shown.last().text;
@@ -216,4 +218,41 @@ TEST_F(ExportWorker, AStopOnThePageInHandReportsHowManyOfHowManyWereWritten) {
     EXPECT_TRUE(QFileInfo::exists(dir.file("scan003.png")));
     EXPECT_FALSE(QFileInfo::exists(dir.file("scan004.png")));
     EXPECT_FALSE(dialog.isVisible());
+}
+
+namespace {
+
+// A page with the lines drawn in black on white, large enough to be read back.
+QString writeTextPage(const QString& path, const QStringList& lines) {
+    QImage image(1240, 500, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(40);
+    painter.setFont(font);
+    for (int i = 0; i < lines.size(); ++i) painter.drawText(60, 120 + 90 * i, lines[i]);
+    painter.end();
+    EXPECT_TRUE(image.save(path, "PNG"));
+    return path;
+}
+
+}  // namespace
+
+TEST_F(ExportWorker, OcrDocumentsHoldTheWordsOfTheirPages) {
+    const QString first = writeTextPage(dir.file("first.png"), {"Harbour cranes", "at dawn"});
+    const QString second = writeTextPage(dir.file("second.png"), {"Mountain trails"});
+    ASSERT_EQ(exportTo("words", ".pdf", true, {page(first), page(second)}, {}, true),
+              "export succeed");
+    int code = -1;
+    runTool("qpdf", {"--check", dir.file("words.pdf")}, &code);
+    EXPECT_EQ(code, 0);
+    const QString pdfText = runTool("pdftotext", {dir.file("words.pdf"), "-"});
+    EXPECT_TRUE(pdfText.contains("Harbour")) << pdfText.toStdString();
+    EXPECT_TRUE(pdfText.contains("Mountain")) << pdfText.toStdString();
+
+    ASSERT_EQ(exportTo("words", ".txt", false, {page(second)}, {}, true), "export succeed");
+    QFile text(dir.file("words.txt"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(text.readAll().contains("Mountain"));
 }
