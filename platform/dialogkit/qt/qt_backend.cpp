@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QThread>
 #include <condition_variable>
@@ -19,6 +20,7 @@
 #include <string>
 #include <thread>
 #include <unordered_set>
+#include <vector>
 
 #include "qarn_dialogkit/dialogkit.h"
 #include "qt_mirror.h"
@@ -56,8 +58,7 @@ bool x_server_answers() {
 bool display_available() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0) return true;
-    if ((!platform || !*platform) && env_set("WAYLAND_DISPLAY") && !env_set("DISPLAY"))
-        return true;
+    if ((!platform || !*platform) && env_set("WAYLAND_DISPLAY") && !env_set("DISPLAY")) return true;
     return env_set("DISPLAY") && x_server_answers();
 }
 
@@ -114,6 +115,9 @@ void own_thread_main() {
     QApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setQuitLockEnabled(false);
     auto* anchor = new QObject;
+    // Qt's statics made from here on are destroyed before the handler below runs, while this
+    // thread could still be in Qt: the one a window's end reaches is made now, so it outlives it.
+    QOpenGLContext::currentContext();
     std::atexit(end_own_thread);
     {
         std::lock_guard<std::mutex> hold(g.lock);
@@ -149,6 +153,20 @@ void end_own_thread() {
     thread->join();
 }
 
+// On the own GUI thread, after work that may have made Qt statics of its own (a window's
+// platform parts, fonts): the end of the thread is registered again, so that at exit it runs
+// before those are destroyed, never while this thread could still be in them. Bounded: a
+// handler more per dialog made or gone, each after the first doing nothing.
+void end_before_newer_statics() {
+    static int registered = 0;
+    gui& g = the_gui();
+    {
+        std::lock_guard<std::mutex> hold(g.lock);
+        if (!g.own_app || g.exiting) return;
+    }
+    if (registered < 4096 && std::atexit(end_own_thread) == 0) ++registered;
+}
+
 // Finds or makes the GUI thread; the reason when there can be none.
 std::string start_gui() {
     gui& g = the_gui();
@@ -177,6 +195,9 @@ std::string start_gui() {
     return "";
 }
 
+// Posted to a thread waiting for a box's answer, to wake it.
+constexpr winmsg::message_id box_answered = winmsg::kUserMessage + 0x7E00;
+
 bool on_gui_thread() {
     QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
@@ -184,11 +205,16 @@ bool on_gui_thread() {
 
 QMessageBox::Icon qt_icon(box_icon icon) {
     switch (icon) {
-        case box_icon::error: return QMessageBox::Critical;
-        case box_icon::question: return QMessageBox::Question;
-        case box_icon::warning: return QMessageBox::Warning;
-        case box_icon::information: return QMessageBox::Information;
-        case box_icon::none: break;
+        case box_icon::error:
+            return QMessageBox::Critical;
+        case box_icon::question:
+            return QMessageBox::Question;
+        case box_icon::warning:
+            return QMessageBox::Warning;
+        case box_icon::information:
+            return QMessageBox::Information;
+        case box_icon::none:
+            break;
     }
     return QMessageBox::NoIcon;
 }
@@ -210,11 +236,17 @@ public:
     }
 
     void dialog_made(window_handle dialog) override {
-        post([dialog] { widgets().made(dialog); });
+        post([dialog] {
+            widgets().made(dialog);
+            end_before_newer_statics();
+        });
     }
     void dialog_shown(window_handle dialog, bool) override { changed(dialog); }
     void dialog_gone(window_handle dialog) override {
-        post([dialog] { widgets().gone(dialog); });
+        post([dialog] {
+            widgets().gone(dialog);
+            end_before_newer_statics();
+        });
     }
     void changed(window_handle window) override {
         // One refresh on its way per window: it reads the state as it is when it runs.
@@ -252,7 +284,8 @@ public:
                 w->done = true;
                 w->answer = answer;
             }
-            winmsg::wake_thread(w->waiter);
+            // Wakes the waiter's get_message; the loop below drops this one.
+            winmsg::post_thread_message(w->waiter, box_answered, 0, 0);
         };
         post([w, finish, parent, text = QString::fromUtf8(t.data(), int(t.size())),
               title = QString::fromUtf8(caption.data(), int(caption.size())), icon] {
@@ -260,25 +293,53 @@ public:
             if (owner) owner = owner->window();
             auto* box = new QMessageBox(qt_icon(icon), title, text, QMessageBox::Ok, owner);
             box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setAttribute(Qt::WA_QuitOnClose, false);
             QObject::connect(box, &QMessageBox::finished, box, [finish](int) { finish(1); });
             // Gone with its owner before an answer: no answer.
             QObject::connect(box, &QObject::destroyed, [finish] { finish(0); });
             w->box = box;
             box->open();
         });
-        winmsg::pump_options options;
-        if (on_gui_thread()) options.run_other_events = [] { QCoreApplication::processEvents(); };
-        const auto ended = winmsg::pump_until(
-            [w] {
-                std::lock_guard<std::mutex> hold(w->lock);
-                return w->done;
-            },
-            std::nullopt, options);
-        if (ended == winmsg::pump_result::quit) {
-            // The thread is asked to end: the box goes unanswered.
+        auto answered = [w] {
+            std::lock_guard<std::mutex> hold(w->lock);
+            return w->done;
+        };
+        // The box's loop serves the thread's sends and its windows' messages. The thread's own
+        // messages (a request to end its loop, say) are not for the box: they wait until it is
+        // answered and go back to the thread's queue in their order. A quit ends the box.
+        std::vector<winmsg::message> kept;
+        bool quit = false;
+        int quit_code = 0;
+        const bool gui_thread = on_gui_thread();
+        while (!answered()) {
+            winmsg::message m{};
+            if (gui_thread) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                if (!winmsg::peek_message(m)) continue;
+            } else {
+                const winmsg::get_result r = winmsg::get_message(m);
+                if (r == winmsg::get_result::failed) break;
+                if (r == winmsg::get_result::quit) m.id = winmsg::kQuitMessage;
+            }
+            if (m.id == winmsg::kQuitMessage) {
+                quit = true;
+                quit_code = int(m.wparam);
+                break;
+            }
+            if (!m.window) {
+                if (m.id != box_answered) kept.push_back(m);
+                continue;
+            }
+            winmsg::dispatch_message(m);
+        }
+        for (const winmsg::message& m : kept)
+            winmsg::post_thread_message(w->waiter, m.id, m.wparam, m.lparam);
+        if (quit) {
+            // The thread is asked to end: the box goes unanswered, the quit goes on outward.
             post([w] {
                 if (w->box) w->box->done(0);
             });
+            winmsg::post_quit_message(quit_code);
             return 0;
         }
         std::lock_guard<std::mutex> hold(w->lock);

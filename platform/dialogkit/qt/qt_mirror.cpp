@@ -49,8 +49,8 @@ protected:
             p.fillRect(rect(), QColor(240, 240, 240));
             return;
         }
-        const QImage image(reinterpret_cast<const uchar*>(c.pixels().data()), c.width(),
-                           c.height(), c.width() * 4, QImage::Format_RGB32);
+        const QImage image(reinterpret_cast<const uchar*>(c.pixels().data()), c.width(), c.height(),
+                           c.width() * 4, QImage::Format_RGB32);
         p.fillRect(rect(), QColor(240, 240, 240));
         p.drawImage(0, 0, image);
     }
@@ -64,8 +64,7 @@ protected:
             input::mouse(dialog_, kLButtonDown, e->x(), e->y(), true);
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
-        if (e->button() == Qt::LeftButton)
-            input::mouse(dialog_, kLButtonUp, e->x(), e->y(), false);
+        if (e->button() == Qt::LeftButton) input::mouse(dialog_, kLButtonUp, e->x(), e->y(), false);
     }
     void mouseMoveEvent(QMouseEvent* e) override {
         input::mouse(dialog_, kMouseMove, e->x(), e->y(), e->buttons() & Qt::LeftButton);
@@ -138,6 +137,8 @@ void mirror::made(window_handle dialog) {
     if (parent) {
         w->setGeometry(to_qrect(r));
     } else {
+        // The host's application never ends because a dialog of ours went.
+        w->setAttribute(Qt::WA_QuitOnClose, false);
         w->setWindowTitle(q(text(dialog)));
         w->setFixedSize(std::max(1, r.width()), std::max(1, r.height()));
         w->move(r.left, r.top);
@@ -223,14 +224,29 @@ void mirror::place_scroll_bars(window_handle dialog, QWidget* w) {
             QObject::connect(sb, &QScrollBar::actionTriggered, sb, [dialog, vertical, sb](int a) {
                 int request = -1;
                 switch (a) {
-                    case QAbstractSlider::SliderSingleStepSub: request = 0; break;
-                    case QAbstractSlider::SliderSingleStepAdd: request = 1; break;
-                    case QAbstractSlider::SliderPageStepSub: request = 2; break;
-                    case QAbstractSlider::SliderPageStepAdd: request = 3; break;
-                    case QAbstractSlider::SliderMove: request = 5; break;
-                    case QAbstractSlider::SliderToMinimum: request = 6; break;
-                    case QAbstractSlider::SliderToMaximum: request = 7; break;
-                    default: return;
+                    case QAbstractSlider::SliderSingleStepSub:
+                        request = 0;
+                        break;
+                    case QAbstractSlider::SliderSingleStepAdd:
+                        request = 1;
+                        break;
+                    case QAbstractSlider::SliderPageStepSub:
+                        request = 2;
+                        break;
+                    case QAbstractSlider::SliderPageStepAdd:
+                        request = 3;
+                        break;
+                    case QAbstractSlider::SliderMove:
+                        request = 5;
+                        break;
+                    case QAbstractSlider::SliderToMinimum:
+                        request = 6;
+                        break;
+                    case QAbstractSlider::SliderToMaximum:
+                        request = 7;
+                        break;
+                    default:
+                        return;
                 }
                 input::scroll(dialog, vertical, request, sb->sliderPosition());
             });
@@ -242,9 +258,11 @@ void mirror::place_scroll_bars(window_handle dialog, QWidget* w) {
         sb->setValue(bar.pos);
         const int t = scroll_bar_thickness;
         if (vertical)
-            sb->setGeometry(w->width() - t, 0, t, w->height() - (get_scroll_bar(dialog, false).shown ? t : 0));
+            sb->setGeometry(w->width() - t, 0, t,
+                            w->height() - (get_scroll_bar(dialog, false).shown ? t : 0));
         else
-            sb->setGeometry(0, w->height() - t, w->width() - (get_scroll_bar(dialog, true).shown ? t : 0), t);
+            sb->setGeometry(0, w->height() - t,
+                            w->width() - (get_scroll_bar(dialog, true).shown ? t : 0), t);
         sb->raise();
         sb->show();
     }
@@ -285,20 +303,17 @@ QWidget* mirror::make_control(window_handle c, QWidget* parent) {
         }
         case control_kind::edit: {
             auto* e = new QLineEdit(parent);
-            QObject::connect(e, &QLineEdit::textEdited, e, [c](const QString& t) {
-                input::type(c, t.toStdString(), false);
-            });
-            QObject::connect(e, &QLineEdit::editingFinished, e, [c, e] {
-                input::type(c, e->text().toStdString(), true);
-            });
+            QObject::connect(e, &QLineEdit::textEdited, e,
+                             [c](const QString& t) { input::type(c, t.toStdString(), false); });
+            QObject::connect(e, &QLineEdit::editingFinished, e,
+                             [c, e] { input::type(c, e->text().toStdString(), true); });
             made = e;
             break;
         }
         case control_kind::multiline_edit: {
             auto* e = new QPlainTextEdit(parent);
-            QObject::connect(e, &QPlainTextEdit::textChanged, e, [c, e] {
-                input::type(c, e->toPlainText().toStdString(), false);
-            });
+            QObject::connect(e, &QPlainTextEdit::textChanged, e,
+                             [c, e] { input::type(c, e->toPlainText().toStdString(), false); });
             made = e;
             break;
         }
@@ -362,8 +377,10 @@ void mirror::refresh_control(window_handle c, QWidget* w) {
     const QSignalBlocker quiet(w);
     const QString t = q(text(c));
     const control_kind k = kind_of(c);
-    const rect r = bounds(c);
-    if (w->geometry() != to_qrect(r)) w->setGeometry(to_qrect(r));
+    QRect r = to_qrect(bounds(c));
+    // A combo box's rectangle takes its dropped list in too: the box is one line of it.
+    if (k == control_kind::combo_box) r.setHeight(std::min(r.height(), w->sizeHint().height()));
+    if (w->geometry() != r) w->setGeometry(r);
     w->setEnabled(enabled(c));
     const QString tip = q(tooltip(c));
     if (w->toolTip() != tip) w->setToolTip(tip);
