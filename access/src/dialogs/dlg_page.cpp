@@ -279,12 +279,12 @@ void dlg_page::set_view_size(int width, int height) {
 }
 
 void dlg_page::show_scroll_bars() {
-    kit::set_scroll_bar(hwnd(), true,
-                        {vscroll_, content_.height + scroll_margin - view_.height, view_.height,
-                         scroll_v_});
-    kit::set_scroll_bar(hwnd(), false,
-                        {hscroll_, content_.width + scroll_margin - view_.width, view_.width,
-                         scroll_h_});
+    kit::set_scroll_bar(
+        hwnd(), true,
+        {vscroll_, content_.height + scroll_margin - view_.height, view_.height, scroll_v_});
+    kit::set_scroll_bar(
+        hwnd(), false,
+        {hscroll_, content_.width + scroll_margin - view_.width, view_.width, scroll_h_});
 }
 
 void dlg_page::wheel(int x, int y, int notches) {
@@ -595,8 +595,8 @@ std::intptr_t dlg_page::handle_message(winmsg::message_id id, std::uintptr_t wpa
             scroll(id == kit::kVScroll, int(wparam & 0xFFFF), int((wparam >> 16) & 0xFFFF));
             return 1;
         case kit::kMouseWheel: {
-            window_handle under = kit::control_at(hwnd(), kit::point_x(lparam),
-                                                  kit::point_y(lparam));
+            window_handle under =
+                kit::control_at(hwnd(), kit::point_x(lparam), kit::point_y(lparam));
             const control_info* c = info_of(under);
             if (!c || kit::kind_of(under) != kit::control_kind::edit ||
                 (c->type != SANE_TYPE_INT && c->type != SANE_TYPE_FIXED))

@@ -416,9 +416,8 @@ bool set_scroll_bar(window_handle dialog, bool vertical, scroll_bar bar) {
 }
 
 scroll_bar get_scroll_bar(window_handle dialog, bool vertical) {
-    return with_state(dialog, scroll_bar{}, [&](detail::window_state& s) {
-        return vertical ? s.vscroll : s.hscroll;
-    });
+    return with_state(dialog, scroll_bar{},
+                      [&](detail::window_state& s) { return vertical ? s.vscroll : s.hscroll; });
 }
 
 window_handle control_at(window_handle dialog, int x, int y) {
