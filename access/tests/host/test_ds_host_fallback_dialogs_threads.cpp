@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -364,4 +365,90 @@ TEST(FallbackDialogsHost, StopFromTheProgressWindowWithTheSettingsWindowOpenEnds
         return kit::dialogs_of_template(settings_template).empty() &&
                kit::dialogs_of_template(progress_template).empty();
     }));
+}
+
+TEST(FallbackDialogsHost, AToneCurveEditedInItsDialogIsKeptInTheSchemeSavedAfter) {
+    constexpr int curve_template = 107, area_template = 106;
+    constexpr int curve_presets = 1009, darker = 3;
+    ds_host host({"t72:t72,sheets=1"});
+    ASSERT_TRUE(host.ready());
+    {
+        invoker_ref s;
+        ASSERT_EQ(host.open(&s.p), 0);
+        event_record events;
+        s->set_event_callback(event_record::callback, &events);
+        ASSERT_TRUE(s->ui_show_setting(nullptr, false));
+        ASSERT_TRUE(wait_until([] {
+            kit::window_handle w = only_dialog(settings_template);
+            return w && kit::visible(w);
+        }));
+        kit::window_handle window = only_dialog(settings_template);
+
+        // The button beside a check box opens the scan area or the tone curve: the one that
+        // opens the tone curve, its check box ticked first (the button works only then).
+        bool opened = false;
+        for (kit::window_handle page : kit::dialogs_of_template(page_template)) {
+            for (kit::window_handle b : kit::controls(page)) {
+                if (opened || kit::kind_of(b) != kit::control_kind::push_button) continue;
+                kit::window_handle box = nullptr;
+                for (kit::window_handle c : kit::controls(page))
+                    if (kit::control_id(c) == kit::control_id(b) &&
+                        kit::kind_of(c) == kit::control_kind::check_box)
+                        box = c;
+                if (!box) continue;
+                if (!kit::checked(box)) kit::input::click(box);
+                ASSERT_TRUE(wait_until([&] { return kit::enabled(b); }));
+                kit::input::click(b);
+                ASSERT_TRUE(wait_until([] {
+                    for (int t : {curve_template, area_template}) {
+                        kit::window_handle d = only_dialog(t);
+                        if (d && kit::visible(d)) return true;
+                    }
+                    return false;
+                }));
+                if (kit::window_handle area = only_dialog(area_template)) {
+                    kit::input::click(kit::item(area, 2));  // cancel: not this one
+                    ASSERT_TRUE(wait_until([] { return only_dialog(area_template) == nullptr; }));
+                    kit::input::click(box);
+                    continue;
+                }
+                kit::window_handle curve = only_dialog(curve_template);
+                ASSERT_TRUE(kit::input::choose(kit::item(curve, curve_presets), darker));
+                kit::input::click(kit::item(curve, 1));
+                ASSERT_TRUE(wait_until([] { return only_dialog(curve_template) == nullptr; }));
+                opened = true;
+            }
+        }
+        ASSERT_TRUE(opened) << "no tone-curve button";
+        kit::input::menu_command(window, save_as_new);
+        answer_input("curve");
+        kit::input::click(kit::item(window, 1));
+        ASSERT_TRUE(events.wait_for(0x1003, 10000));
+        ASSERT_TRUE(wait_until([] { return only_dialog(settings_template) == nullptr; }));
+        s->ui_hide();
+    }
+    // The scheme keeps the record: the darker preset selected, its composite curve darker.
+    std::string cfg_text;
+    if (DIR* d = opendir(host.config_folder().c_str())) {
+        while (const dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".cfg")
+                cfg_text = file_text(host.config_folder() + name);
+        }
+        closedir(d);
+    }
+    ASSERT_NE(cfg_text.find(hex_of("curve")), std::string::npos) << cfg_text;
+    constexpr size_t record_size = 1312;
+    size_t at = 0, run = 0;
+    for (size_t i = 0; i < cfg_text.size() && run < record_size * 2; ++i) {
+        run = std::isxdigit(static_cast<unsigned char>(cfg_text[i])) ? run + 1 : 0;
+        at = i + 1 - run;
+    }
+    ASSERT_GE(run, record_size * 2) << "no tone-curve record in " << cfg_text;
+    auto byte_at = [&](size_t offset) {
+        return std::stoi(cfg_text.substr(at + offset * 2, 2), nullptr, 16);
+    };
+    EXPECT_EQ(byte_at(1) & 0x0F, darker) << "the preset in the flags word";
+    const size_t composite_table = 32 + 256;
+    EXPECT_LT(byte_at(composite_table + 130), 130) << "the darker curve";
 }
