@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -142,6 +141,28 @@ std::string hex_of(const std::string& text) {
     for (unsigned char c : text) {
         out += digits[c >> 4];
         out += digits[c & 15];
+    }
+    return out;
+}
+
+std::string base64_decoded(const std::string& text) {
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (char c : text) {
+        int v = -1;
+        if (c >= 'A' && c <= 'Z') v = c - 'A';
+        if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+        if (c >= '0' && c <= '9') v = c - '0' + 52;
+        if (c == '+') v = 62;
+        if (c == '/') v = 63;
+        if (v < 0) continue;
+        bits = bits << 6 | unsigned(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += char((bits >> count) & 0xFF);
+        }
     }
     return out;
 }
@@ -438,15 +459,20 @@ TEST(FallbackDialogsHost, AToneCurveEditedInItsDialogIsKeptInTheSchemeSavedAfter
         closedir(d);
     }
     ASSERT_NE(cfg_text.find(hex_of("curve")), std::string::npos) << cfg_text;
+    // The store keeps each scheme as base64 of its JSON text, the values in hex.
+    const size_t key = cfg_text.find("\"" + hex_of("curve") + "\":\"");
+    ASSERT_NE(key, std::string::npos);
+    const size_t from = key + hex_of("curve").size() + 4;
+    const std::string scheme =
+        base64_decoded(cfg_text.substr(from, cfg_text.find('"', from) - from));
+    const std::string data_key = "\"is-custom-gamma_data\":\"";
+    const size_t data = scheme.find(data_key);
+    ASSERT_NE(data, std::string::npos) << scheme;
+    const size_t at = data + data_key.size();
     constexpr size_t record_size = 1312;
-    size_t at = 0, run = 0;
-    for (size_t i = 0; i < cfg_text.size() && run < record_size * 2; ++i) {
-        run = std::isxdigit(static_cast<unsigned char>(cfg_text[i])) ? run + 1 : 0;
-        at = i + 1 - run;
-    }
-    ASSERT_GE(run, record_size * 2) << "no tone-curve record in " << cfg_text;
+    ASSERT_EQ(scheme.find('"', at) - at, record_size * 2) << scheme;
     auto byte_at = [&](size_t offset) {
-        return std::stoi(cfg_text.substr(at + offset * 2, 2), nullptr, 16);
+        return std::stoi(scheme.substr(at + offset * 2, 2), nullptr, 16);
     };
     EXPECT_EQ(byte_at(1) & 0x0F, darker) << "the preset in the flags word";
     const size_t composite_table = 32 + 256;
