@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGroupBox>
+#include <QFrame>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabBar>
@@ -53,6 +54,10 @@ protected:
                            c.width() * 4, QImage::Format_RGB32);
         p.fillRect(rect(), QColor(240, 240, 240));
         p.drawImage(0, 0, image);
+    }
+    void showEvent(QShowEvent*) override {
+        // Shown: the dialog paints what it draws itself.
+        invalidate(dialog_);
     }
     void closeEvent(QCloseEvent* e) override {
         // The dialog's thread decides: the frame's close is only asked for.
@@ -363,7 +368,13 @@ QWidget* mirror::make_control(window_handle c, QWidget* parent) {
             break;
         }
         case control_kind::frame: {
-            made = new QGroupBox(parent);
+            // Lines around what the dialog draws itself: its raster shows through, and the
+            // pointer over it is the dialog's.
+            auto* f = new QFrame(parent);
+            f->setFrameShape(QFrame::Box);
+            f->setFrameShadow(QFrame::Sunken);
+            f->setAttribute(Qt::WA_TransparentForMouseEvents);
+            made = f;
             made->lower();
             break;
         }
@@ -462,7 +473,6 @@ void mirror::refresh_control(window_handle c, QWidget* w) {
             break;
         }
         case control_kind::frame:
-            static_cast<QGroupBox*>(w)->setTitle(t);
             break;
     }
     if (w->isVisibleTo(w->parentWidget()) != visible(c)) w->setVisible(visible(c));
