@@ -80,6 +80,27 @@ public slots:
     void on_viewerScaleChanged(double scale);
     void on_viewerMousePos(int x, int y);
 
+    // Device actions, administrator, cache and log dialogs, language, About, Help, feedback.
+    void on_act_selectDevice_triggered();
+    void on_act_scannerSettings_triggered();
+    void on_act_clearRoller_triggered();
+    void on_act_device_log_triggered();
+    void on_act_driver_log_triggered();
+    void on_act_signIn_triggered();
+    void on_act_signOut_triggered();
+    void on_act_passwordChange_triggered();
+    void on_act_clrCache_triggered();
+    void on_clearCache();
+    void on_act_log_triggered();
+    void on_act_feedback_triggered();
+    void on_abnormalImage(void* image, LumoUInt* result);
+    void on_act_simpCN_triggered();
+    void on_act_tradCN_triggered();
+    void on_act_English_triggered();
+    void on_act_Vietnam_triggered();
+    void on_act_about_triggered();
+    void on_act_help_triggered();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -147,6 +168,13 @@ private:
     std::atomic<int> m_failedPages{0};
     bool m_flatbedModel = false;
     Widget_StatusBar* m_statusBar = nullptr;
+
+    // Device actions, administrator, MQTT report, language.
+    void connectDeviceMenus();
+    void reportDeviceOpened();
+    void reportDeviceClosing();
+    void openSavedLog(const QString& answer);
+    void switchLanguage(const char* value);
 };
 
 }  // namespace qarn::app
