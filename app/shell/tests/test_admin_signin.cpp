@@ -93,6 +93,8 @@ protected:
     bool signedIn() const { return window_->action("act_signOut")->isEnabled(); }
 
     ScriptedPrompts prompts_;
+    ScriptedFileChooser chooser_;
+    RecordingOpener opener_;
     std::unique_ptr<MainWindow> window_;
     FakeControl* fake_ = nullptr;
 };
@@ -170,4 +172,44 @@ TEST_F(AdminSignIn, ALegacyTransposedPasswordSignsInOnceThenIsAHash) {
     window_.reset();
     openWindow();
     EXPECT_TRUE(signIn("abcd1234"));
+}
+
+TEST_F(AdminSignIn, SignedInTheLogsGoToTheChosenFileAndReachTheOpener) {
+    openWindow();
+    {
+        std::lock_guard<std::mutex> lock(fake_->mutex);
+        fake_->values[0x9903] = {};
+        fake_->values[0x9904] = {};
+    }
+    ASSERT_TRUE(signIn("plovexan"));
+    const QString folder = QString::fromStdString(makeTempFolder());
+    const struct {
+        const char* action;
+        TW_UINT16 cap;
+    } logs[] = {{"act_device_log", 0x9904}, {"act_driver_log", 0x9903}};
+    for (const auto& log : logs) {
+        SCOPED_TRACE(log.action);
+        opener_.opened.clear();
+        chooser_.file = folder + "\\logs//" + log.action + ".txt";
+        window_->action(log.action)->trigger();
+        ASSERT_EQ(opener_.opened.size(), 1);
+        EXPECT_EQ(opener_.opened[0].toLocalFile(), chooser_.file);
+        std::lock_guard<std::mutex> lock(fake_->mutex);
+        const auto& sent = fake_->triplets.back();
+        EXPECT_EQ(sent.cap, log.cap);
+        EXPECT_EQ(sent.msg, MSG_GETCURRENT);
+        ASSERT_GT(sent.container.size(), 2u);
+        const char* name = reinterpret_cast<const char*>(sent.container.data() + 2);
+        EXPECT_EQ(QString::fromUtf8(name, int(strnlen(name, sent.container.size() - 2))),
+                  folder + "/logs/" + log.action + ".txt");
+    }
+    // A source that refuses: the box, and nothing opened.
+    {
+        std::lock_guard<std::mutex> lock(fake_->mutex);
+        fake_->values.erase(0x9904);
+    }
+    opener_.opened.clear();
+    window_->action("act_device_log")->trigger();
+    EXPECT_TRUE(opener_.opened.isEmpty());
+    EXPECT_TRUE(prompts_.saw("The device does not support this operation"));
 }

@@ -14,6 +14,7 @@
 #include "app_config.h"
 #include "device_user.h"
 #include "main_window.h"
+#include "status_bar.h"
 #include "support/dialog_driver.h"
 #include "support/shell_session.h"
 
@@ -74,6 +75,32 @@ TEST_F(DeviceActions, CancellingTheSourceListLeavesNoDeviceAndTheWindowEnabled) 
     EXPECT_TRUE(prompts_.seen.empty());
 }
 
+TEST_F(DeviceActions, ChoosingTheScannerAgainReopensItAndKeepsTheSignIn) {
+    Simulator sim("sheets=1");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    ASSERT_NE(window_->device(), nullptr);
+    DialogDriver signIn("Dialog_Admin", [](QWidget* w) {
+        w->findChild<QLineEdit*>("lineEdit")->setText("plovexan");
+        w->findChild<QPushButton*>("btn_signIn")->click();
+    });
+    window_->action("act_signIn")->trigger();
+    ASSERT_TRUE(signIn.acted());
+    DeviceUser* before = window_->device();
+    DialogDriver driver("Dialog_Twain_Source_Select", [](QWidget* w) {
+        w->findChild<QPushButton*>("pushButton_OK")->click();
+    });
+    window_->action("act_selectDevice")->trigger();
+    ASSERT_TRUE(driver.acted());
+    ASSERT_NE(window_->device(), nullptr);
+    EXPECT_NE(window_->device(), before);
+    EXPECT_TRUE(window_->isEnabled());
+    EXPECT_TRUE(window_->statusBarWidget()->statusText().endsWith(" is open"));
+    // Signed in, the new device's actions are unlocked at once.
+    EXPECT_TRUE(window_->action("act_driver_log")->isEnabled());
+    EXPECT_TRUE(window_->action("act_device_log")->isEnabled());
+}
+
 TEST_F(DeviceActions, TheSettingsActionTwiceShowsOneSourceDialog) {
     Simulator sim("sheets=1");
     ASSERT_TRUE(sim.plugged());
@@ -124,32 +151,26 @@ TEST_F(DeviceActions, RollerResetZeroesTheSimulatorsCounter) {
     EXPECT_EQ(rollerCount(), 0);
 }
 
-TEST_F(DeviceActions, LogsReachTheOpenerAsFilesAndFailShowsTheBox) {
+// No log can be written into a missing folder: the source refuses, the user is told, nothing is
+// opened. (The files that reach the desktop are tested against the bridge's fake source.)
+TEST_F(DeviceActions, AFailedLogSaveShowsTheBoxAndOpensNothing) {
     Simulator sim("sheets=1");
     ASSERT_TRUE(sim.plugged());
     openWindow();
     ASSERT_NE(window_->device(), nullptr);
     const QString folder = QString::fromStdString(makeTempFolder());
     const struct {
-        const char* name;
+        const char* file;
         void (MainWindow::*slot)();
-    } logs[] = {{"device.txt", &MainWindow::on_act_device_log_triggered},
-                {"driver.txt", &MainWindow::on_act_driver_log_triggered}};
-    for (const auto& log : logs) {
-        SCOPED_TRACE(log.name);
-        opener_.opened.clear();
+    } cases[] = {{"/missing/device.txt", &MainWindow::on_act_device_log_triggered},
+                 {"/missing/driver.txt", &MainWindow::on_act_driver_log_triggered}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
         prompts_.seen.clear();
-        chooser_.file.clear();
-        (window_.get()->*log.slot)();
-        EXPECT_TRUE(opener_.opened.isEmpty());  // cancelled
-        chooser_.file = folder + "/" + log.name;
-        (window_.get()->*log.slot)();
-        ASSERT_EQ(opener_.opened.size(), 1);
-        EXPECT_EQ(opener_.opened[0].toLocalFile(), chooser_.file);
-        EXPECT_TRUE(QFileInfo(chooser_.file).isFile());
-        chooser_.file = folder + "/missing/" + log.name;
-        (window_.get()->*log.slot)();
-        EXPECT_EQ(opener_.opened.size(), 1);
-        EXPECT_TRUE(prompts_.saw("The device does not support this operation"));
+        chooser_.file = folder + c.file;
+        (window_.get()->*c.slot)();
+        EXPECT_TRUE(opener_.opened.isEmpty());
+        ASSERT_EQ(prompts_.seen.size(), 1u);
+        EXPECT_EQ(prompts_.seen[0].text, "The device does not support this operation");
     }
 }

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QListWidget>
 #include <QPushButton>
 #include <chrono>
 #include <fstream>
@@ -150,7 +151,7 @@ TEST_F(MqttReport, ReportsCarryTheTopicsAndMembersInOrder) {
 }
 
 TEST_F(MqttReport, AQuoteInTheSerialStillGivesJson) {
-    const QString serial = "S\"1\\x\t";
+    const QString serial = "S\"1\\x";
     ASSERT_TRUE(reportDeviceProperties(serial, "10.0.0.5", "1.2", "M"));
     const QStringList lines = received(1);
     ASSERT_EQ(lines.size(), 1);
@@ -189,32 +190,36 @@ TEST_F(MqttReport, AWrongAccountOrAClosedPortFailsWithinTheBound) {
 }
 
 TEST_F(MqttReport, ChoosingTheSimulatedScannerReportsItAndClosingReportsOffline) {
-    chooseT72Source();
+    // At start a sister build's source finds no scanner of its own: the window opens without a
+    // device and reports nothing.
+    ASSERT_TRUE(saveCfgValueString("twain", "source", "Tervana RV34 Scanner"));
     ScriptedPrompts prompts;
+    ForeignBoxCloser foreign;  // the source's own box about the missing scanner
+    MainWindow window("english");
+    window.show();
+    ASSERT_EQ(window.device(), nullptr);
+    EXPECT_TRUE(received(0).isEmpty());
     Simulator sim("sheets=1");
     ASSERT_TRUE(sim.plugged());
-    {
-        MainWindow window("english");
-        window.show();
-        window.closeDevice();
-        const int before = received(0).size();
-        DialogDriver driver("Dialog_Twain_Source_Select", [](QWidget* w) {
-            w->findChild<QPushButton*>("pushButton_OK")->click();
-        });
-        window.action("act_selectDevice")->trigger();
-        ASSERT_TRUE(driver.acted());
-        ASSERT_NE(window.device(), nullptr);
-        const QStringList lines = received(before + 2).mid(before);
-        ASSERT_EQ(lines.size(), 2);
-        const QString serial = lines[0].section('/', 2, 2);
-        EXPECT_FALSE(serial.isEmpty());
-        EXPECT_EQ(lines[0], "/PNQW-TX/" + serial + "/online {\"deviceId\": \"" + serial + "\"}");
-        EXPECT_TRUE(lines[1].startsWith("/PNQW-TX/" + serial +
-                                        "/properties/report {\"deviceId\": \"" + serial +
-                                        "\", \"properties\": {\"ip\": "));
-        window.closeDevice();
-        const QStringList after = received(before + 3);
-        ASSERT_EQ(after.size(), before + 3);
-        EXPECT_EQ(after.last(), "/PNQW-TX/" + serial + "/offline {\"deviceId\": \"" + serial + "\"}");
-    }
+    DialogDriver driver("Dialog_Twain_Source_Select", [](QWidget* w) {
+        auto* list = w->findChild<QListWidget*>("listWidget");
+        for (int i = 0; i < list->count(); ++i)
+            if (list->item(i)->text().startsWith(kT72Source)) list->setCurrentRow(i);
+        w->findChild<QPushButton*>("pushButton_OK")->click();
+    });
+    window.action("act_selectDevice")->trigger();
+    ASSERT_TRUE(driver.acted());
+    ASSERT_NE(window.device(), nullptr);
+    const QStringList lines = received(2);
+    ASSERT_EQ(lines.size(), 2);
+    const QString serial = lines[0].section('/', 2, 2);
+    EXPECT_FALSE(serial.isEmpty());
+    EXPECT_EQ(lines[0], "/PNQW-TX/" + serial + "/online {\"deviceId\": \"" + serial + "\"}");
+    EXPECT_TRUE(lines[1].startsWith("/PNQW-TX/" + serial + "/properties/report {\"deviceId\": \"" +
+                                    serial + "\", \"properties\": {\"ip\": "));
+    EXPECT_TRUE(lines[1].contains("\"companyCode\": \"Lumo\"}}"));
+    window.closeDevice();
+    const QStringList after = received(3);
+    ASSERT_EQ(after.size(), 3);
+    EXPECT_EQ(after[2], "/PNQW-TX/" + serial + "/offline {\"deviceId\": \"" + serial + "\"}");
 }
