@@ -11,12 +11,12 @@
 #include "app_log.h"
 #include "desktop_opener.h"
 #include "device_user.h"
-#include "dialogs/dialog_abnormal_image.h"
-#include "dialogs/dialog_admin.h"
-#include "dialogs/dialog_clr_cache.h"
-#include "dialogs/dialog_feedback.h"
-#include "dialogs/dialog_log_manager.h"
-#include "dialogs/dialog_password_change.h"
+#include "dialog_abnormal_image.h"
+#include "dialog_admin.h"
+#include "dialog_clr_cache.h"
+#include "dialog_feedback.h"
+#include "dialog_log_manager.h"
+#include "dialog_password_change.h"
 #include "main_window.h"
 #include "mqtt_report.h"
 #include "prompts.h"
@@ -56,9 +56,12 @@ struct VendorRecord {
     const char* copyright;
     const char* mapLink;
 };
-constexpr VendorRecord kVendorSimplified = {
-    "Tervana Imaging", "1 Example Road, Example District", "+00 000 0000 0000",
-    "https://www.example.com/", "Copyright (C) Tervana Imaging", "https://maps.example.com/tervana"};
+constexpr VendorRecord kVendorSimplified = {"Tervana Imaging",
+                                            "1 Example Road, Example District",
+                                            "+00 000 0000 0000",
+                                            "https://www.example.com/",
+                                            "Copyright (C) Tervana Imaging",
+                                            "https://maps.example.com/tervana"};
 constexpr VendorRecord kVendorTraditional = kVendorSimplified;
 constexpr VendorRecord kVendorEnglish = kVendorSimplified;
 constexpr char kManualBaseName[] = "TervanaScan_Manual";
@@ -133,9 +136,9 @@ void MainWindow::on_act_scannerSettings_triggered() {
     if (result == 0) return;
     m_settingsShown = false;
     if (result == LUMO_TWAIN_OFFLINE || result == LUMO_TWAIN_REQUEST_FAILED) {
-        prompts().information(this, trMain("Prompt"),
-                              trMain(result == LUMO_TWAIN_OFFLINE ? "Device is offline"
-                                                                  : "Open failed"));
+        prompts().information(
+            this, trMain("Prompt"),
+            trMain(result == LUMO_TWAIN_OFFLINE ? "Device is offline" : "Open failed"));
         closeDevice();
     }
 }
@@ -197,7 +200,8 @@ void MainWindow::on_act_passwordChange_triggered() {
     Dialog_PasswordChange dialog(m_adminPasswordRecord, this);
     if (dialog.exec() != QDialog::Accepted) return;
     const std::string record = hashAdminPassword(dialog.getNewPassword().toStdString());
-    if (record.empty() || !saveCfgValueString("login", "password", QString::fromStdString(record))) {
+    if (record.empty() ||
+        !saveCfgValueString("login", "password", QString::fromStdString(record))) {
         WarnLog(g_logHandle, "the new administrator password could not be stored");
         prompts().warning(this, trMain("Warning"),
                           trMain("The new password could not be saved; the old one stays."));

@@ -95,11 +95,10 @@ QByteArray mqttDevicePayload(const QString& serial) {
 QByteArray mqttPropertiesPayload(const QString& serial, const QString& ip,
                                  const QString& driverVersion, const QString& model,
                                  const QString& companyCode) {
-    const QByteArray properties =
-        "{" + member("ip", jsonQuoted(ip)) + ", " +
-        member("sysVersion", jsonQuoted(driverVersion)) + ", " +
-        member("deviceModel", jsonQuoted(model)) + ", " +
-        member("companyCode", jsonQuoted(companyCode)) + "}";
+    const QByteArray properties = "{" + member("ip", jsonQuoted(ip)) + ", " +
+                                  member("sysVersion", jsonQuoted(driverVersion)) + ", " +
+                                  member("deviceModel", jsonQuoted(model)) + ", " +
+                                  member("companyCode", jsonQuoted(companyCode)) + "}";
     return "{" + member("deviceId", jsonQuoted(serial)) + ", " + member("properties", properties) +
            "}";
 }
@@ -114,9 +113,8 @@ bool mqttPublish(const QString& topic, const QByteArray& payload, bool asWill) {
         s->connackSeen = true;
         s->connected = rc == 0;
     });
-    mosquitto_publish_callback_set(client, [](mosquitto*, void* data, int) {
-        static_cast<Session*>(data)->published = true;
-    });
+    mosquitto_publish_callback_set(
+        client, [](mosquitto*, void* data, int) { static_cast<Session*>(data)->published = true; });
     const QByteArray user =
         getCfgValueString("mqtt", "user", QString::fromUtf8(kMqttDefaultUser)).toUtf8();
     const QByteArray password =
@@ -130,8 +128,8 @@ bool mqttPublish(const QString& topic, const QByteArray& payload, bool asWill) {
     bool sent = false;
     mosquitto_username_pw_set(client, user.constData(), password.constData());
     if (asWill)
-        mosquitto_will_set(client, topicBytes.constData(), int(payload.size()),
-                           payload.constData(), 0, false);
+        mosquitto_will_set(client, topicBytes.constData(), int(payload.size()), payload.constData(),
+                           0, false);
     const auto deadline = Clock::now() + std::chrono::seconds(timeout);
     if (mosquitto_connect_async(client, host.constData(), port, kKeepAliveSeconds) ==
         MOSQ_ERR_SUCCESS) {
@@ -161,11 +159,11 @@ bool reportDeviceOffline(const QString& serial) {
 
 bool reportDeviceProperties(const QString& serial, const QString& ip, const QString& driverVersion,
                             const QString& model) {
-    return mqttPublish(topicFor(serial, "properties/report"),
-                       mqttPropertiesPayload(serial, ip, driverVersion, model,
-                                             getCfgValueString("mqtt", "companyCode",
-                                                               kDefaultCompanyCode)),
-                       false);
+    return mqttPublish(
+        topicFor(serial, "properties/report"),
+        mqttPropertiesPayload(serial, ip, driverVersion, model,
+                              getCfgValueString("mqtt", "companyCode", kDefaultCompanyCode)),
+        false);
 }
 
 }  // namespace qarn::app

@@ -12,11 +12,12 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QTranslator>
+#include <memory>
 
 #include "admin_password.h"
 #include "app_config.h"
-#include "dialogs/dialog_admin.h"
-#include "dialogs/dialog_clr_cache.h"
+#include "dialog_admin.h"
+#include "dialog_clr_cache.h"
 #include "main_window.h"
 #include "support/shell_session.h"
 
@@ -71,7 +72,9 @@ TEST_F(Screenshot, CacheDialog) {
 
 TEST_F(Screenshot, AboutBox) {
     ScriptedPrompts quiet;  // the start-up's "no device" box
+    auto foreign = std::make_unique<ForeignBoxCloser>();  // the source's own boxes at start
     MainWindow window("english");
+    foreign.reset();
     replacePrompts(nullptr);  // the About box itself is the real one
     bool saved = false;
     QTimer timer;
@@ -79,8 +82,12 @@ TEST_F(Screenshot, AboutBox) {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(w);
             if (!box || !box->isVisible()) continue;
+            // The source's own boxes (no scanner here) are closed; the About box is saved.
+            if (!box->windowTitle().startsWith("About")) {
+                box->reject();
+                continue;
+            }
             timer.stop();
-            runEventsFor(std::chrono::milliseconds(300));
             saved = box->grab().save(artifact("about.png"));
             box->accept();
         }

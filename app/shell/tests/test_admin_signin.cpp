@@ -111,8 +111,8 @@ TEST_F(AdminSignIn, AWrongPasswordKeepsTheDialogOpenWithItsWarning) {
 
 TEST_F(AdminSignIn, TheRightPasswordUnlocksTheMaintenanceActionsAndLogsTheSourceIn) {
     openWindow();
-    const char* const locked[] = {"act_passwordChange", "act_signOut", "act_log", "act_clrCache",
-                                  "act_device_log", "act_driver_log"};
+    const char* const locked[] = {"act_passwordChange", "act_signOut",    "act_log",
+                                  "act_clrCache",       "act_device_log", "act_driver_log"};
     for (const char* name : locked) EXPECT_FALSE(window_->action(name)->isEnabled()) << name;
     EXPECT_TRUE(window_->action("act_signIn")->isEnabled());
     ASSERT_TRUE(signIn("plovexan"));

@@ -37,7 +37,9 @@ protected:
     void SetUp() override {
         useFreshFolders();
         chooseT72Source();
-        prompts_.answer = [](const PromptSeen& p) { return p.text.contains(kContinueText) ? 1 : 0; };
+        prompts_.answer = [](const PromptSeen& p) {
+            return p.text.contains(kContinueText) ? 1 : 0;
+        };
     }
     void TearDown() override { window_.reset(); }
     void openWindow() {
@@ -87,9 +89,8 @@ TEST_F(DeviceActions, ChoosingTheScannerAgainReopensItAndKeepsTheSignIn) {
     window_->action("act_signIn")->trigger();
     ASSERT_TRUE(signIn.acted());
     DeviceUser* before = window_->device();
-    DialogDriver driver("Dialog_Twain_Source_Select", [](QWidget* w) {
-        w->findChild<QPushButton*>("pushButton_OK")->click();
-    });
+    DialogDriver driver("Dialog_Twain_Source_Select",
+                        [](QWidget* w) { w->findChild<QPushButton*>("pushButton_OK")->click(); });
     window_->action("act_selectDevice")->trigger();
     ASSERT_TRUE(driver.acted());
     ASSERT_NE(window_->device(), nullptr);

@@ -82,24 +82,37 @@ protected:
         dir_ = makeTempFolder();
         port_ = freePort();
         const std::string passwords = dir_ + "/passwords";
-        const pid_t p = spawn({"/usr/bin/mosquitto_passwd", "-b", "-c", passwords, kUser, kPassword},
-                              dir_ + "/passwd.log");
+        const pid_t p =
+            spawn({"/usr/bin/mosquitto_passwd", "-b", "-c", passwords, kUser, kPassword},
+                  dir_ + "/passwd.log");
         ASSERT_GT(p, 0);
         waitpid(p, nullptr, 0);
-        {
-            std::ofstream conf(dir_ + "/broker.conf");
-            conf << "user root\nlistener " << port_ << " 127.0.0.1\nallow_anonymous false\n"
-                 << "password_file " << passwords << "\npersistence false\n";
-        }
-        broker_ = spawn({"/usr/sbin/mosquitto", "-c", dir_ + "/broker.conf"}, dir_ + "/broker.log");
-        ASSERT_GT(broker_, 0);
-        ASSERT_TRUE(saveCfgValueInt("mqtt", "port", port_));
         ASSERT_TRUE(saveCfgValueInt("mqtt", "enable", 2));
         mqttLibInit();
-        // The subscriber is ready once a probe it was started before arrives.
-        for (int attempt = 0; attempt < 50 && !subscriberReady(); ++attempt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        ASSERT_TRUE(subscriberReady()) << "no broker or subscriber";
+        // A port taken between choosing and binding it makes the broker fail: try another.
+        for (int attempt = 0; attempt < 3 && !ready_; ++attempt) {
+            port_ = freePort();
+            {
+                std::ofstream conf(dir_ + "/broker.conf");
+                conf << "user root\nlistener " << port_ << " 127.0.0.1\nallow_anonymous false\n"
+                     << "password_file " << passwords << "\npersistence false\n";
+            }
+            broker_ =
+                spawn({"/usr/sbin/mosquitto", "-c", dir_ + "/broker.conf"}, dir_ + "/broker.log");
+            ASSERT_GT(broker_, 0);
+            ASSERT_TRUE(saveCfgValueInt("mqtt", "port", port_));
+            // The subscriber is ready once a probe it was started before arrives.
+            for (int wait = 0; wait < 30 && !ready_; ++wait) {
+                ready_ = subscriberReady();
+                if (!ready_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            if (!ready_) {
+                stop(subscriber_);
+                stop(broker_);
+                subscriber_ = broker_ = -1;
+            }
+        }
+        ASSERT_TRUE(ready_) << "no broker or subscriber";
     }
     void TearDown() override {
         stop(subscriber_);
@@ -107,11 +120,14 @@ protected:
         mqttLibCleanup();
     }
     bool subscriberReady() {
+        // A subscriber started before the broker listened has given up: start another.
+        if (subscriber_ > 0 && waitpid(subscriber_, nullptr, WNOHANG) == subscriber_)
+            subscriber_ = -1;
         if (subscriber_ <= 0)
-            subscriber_ = spawn({"/usr/bin/mosquitto_sub", "-h", "127.0.0.1", "-p",
-                                 std::to_string(port_), "-u", kUser, "-P", kPassword, "-v", "-t",
-                                 "#"},
-                                dir_ + "/sub.log");
+            subscriber_ =
+                spawn({"/usr/bin/mosquitto_sub", "-h", "127.0.0.1", "-p", std::to_string(port_),
+                       "-u", kUser, "-P", kPassword, "-v", "-t", "#"},
+                      dir_ + "/sub.log");
         mqttPublish("/probe", "ready", false);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         return linesOf(dir_ + "/sub.log").contains("/probe ready");
@@ -132,6 +148,7 @@ protected:
     int port_ = 0;
     pid_t broker_ = -1;
     pid_t subscriber_ = -1;
+    bool ready_ = false;
 };
 
 }  // namespace
@@ -187,6 +204,26 @@ TEST_F(MqttReport, AWrongAccountOrAClosedPortFailsWithinTheBound) {
     timer.start();
     EXPECT_FALSE(reportDeviceOnline("S1"));
     EXPECT_LT(timer.elapsed(), 1500);
+}
+
+// A peer that takes the connection but never answers it: the report gives up at the bound.
+TEST_F(MqttReport, ASilentBrokerFailsAtTheBound) {
+    const int silent = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(silent, 4), 0);
+    ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&a), &len), 0);
+    ASSERT_TRUE(saveCfgValueInt("mqtt", "port", ntohs(a.sin_port)));
+    ASSERT_TRUE(saveCfgValueInt("mqtt", "connectTimeout", 2));
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(reportDeviceOnline("S1"));
+    EXPECT_GE(timer.elapsed(), 1900);
+    EXPECT_LT(timer.elapsed(), 4000);
+    close(silent);
 }
 
 TEST_F(MqttReport, ChoosingTheSimulatedScannerReportsItAndClosingReportsOffline) {

@@ -19,14 +19,14 @@
 #include <QToolButton>
 
 #include "QarnCommonLog.h"
-#include "app_config.h"
-#include "dialogs/dialog_abnormal_image.h"
-#include "dialogs/dialog_clr_cache.h"
-#include "dialogs/dialog_feedback.h"
-#include "dialogs/dialog_log_manager.h"
-#include "dialogs/dialog_network_device_type.h"
-#include "dialogs/dialog_password_change.h"
 #include "admin_password.h"
+#include "app_config.h"
+#include "dialog_abnormal_image.h"
+#include "dialog_clr_cache.h"
+#include "dialog_feedback.h"
+#include "dialog_log_manager.h"
+#include "dialog_network_device_type.h"
+#include "dialog_password_change.h"
 #include "main_window.h"
 #include "qarnbase/image.h"
 #include "qarnbase/profile.h"
@@ -57,6 +57,7 @@ protected:
     ScriptedPrompts prompts_;
     ScriptedFileChooser chooser_;
     RecordingOpener opener_;
+    ForeignBoxCloser foreign_;  // the source's own boxes when a main window finds no scanner
 };
 
 }  // namespace

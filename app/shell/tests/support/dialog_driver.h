@@ -3,11 +3,10 @@
 #ifndef QARN_APP_SHELL_TESTS_DIALOG_DRIVER_H
 #define QARN_APP_SHELL_TESTS_DIALOG_DRIVER_H
 
-#include <QString>
-#include <functional>
-
 #include <QList>
+#include <QString>
 #include <QUrl>
+#include <functional>
 
 #include "desktop_opener.h"
 #include "file_chooser.h"

@@ -1,4 +1,4 @@
-#include "dialogs/dialog_clr_cache.h"
+#include "dialog_clr_cache.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -133,8 +133,9 @@ bool Dialog_ClrCache::isRunFolderName(const QString& name) {
 bool Dialog_ClrCache::removeRunFolders() const {
     // Only the folders of scan runs go: whatever else the user keeps in the folder stays.
     bool whole = true;
-    const QFileInfoList entries = QDir(m_cachePath).entryInfoList(
-        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    const QFileInfoList entries =
+        QDir(m_cachePath)
+            .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
         if (entry.isSymLink() || !isRunFolderName(entry.fileName())) continue;
         QDir run(entry.absoluteFilePath());

@@ -1,7 +1,7 @@
 // The administrator's password change: the old password, the new one twice, within the rules of
 // the password pattern (8 to 20 letters, digits or !@#%^&*()_).
-#ifndef QARN_APP_SHELL_DIALOGS_DIALOG_PASSWORD_CHANGE_H
-#define QARN_APP_SHELL_DIALOGS_DIALOG_PASSWORD_CHANGE_H
+#ifndef QARN_APP_SHELL_DIALOG_PASSWORD_CHANGE_H
+#define QARN_APP_SHELL_DIALOG_PASSWORD_CHANGE_H
 
 #include <QDialog>
 #include <string>

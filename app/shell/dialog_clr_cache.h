@@ -1,8 +1,8 @@
 // The cache folder of scanned pages: how much it holds, emptying it, and the folder later scans
 // use. Everything shown and cleared refers to the folder the dialog opened with; a folder chosen
 // with the browse button only becomes the setting on "ok".
-#ifndef QARN_APP_SHELL_DIALOGS_DIALOG_CLR_CACHE_H
-#define QARN_APP_SHELL_DIALOGS_DIALOG_CLR_CACHE_H
+#ifndef QARN_APP_SHELL_DIALOG_CLR_CACHE_H
+#define QARN_APP_SHELL_DIALOG_CLR_CACHE_H
 
 #include <QDialog>
 #include <cstdint>

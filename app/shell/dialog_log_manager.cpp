@@ -1,7 +1,7 @@
-#include "dialogs/dialog_log_manager.h"
+#include "dialog_log_manager.h"
 
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,9 +111,9 @@ void Dialog_LogManager::on_btn_export_clicked() {
     const QString module = selected.first()->text();
     if (!ExportLogFile(nullptr, kAppName, module.toUtf8().constData(),
                        utf8ToAnsi(destination.toUtf8()).constData())) {
-        prompts().warning(this, trLog("Warning"),
-                          trLog("The log files of %1 could not be exported to %2.")
-                              .arg(module, destination));
+        prompts().warning(
+            this, trLog("Warning"),
+            trLog("The log files of %1 could not be exported to %2.").arg(module, destination));
         return;
     }
     prompts().information(this, trLog("Information"), trLog("Log files export finished."));
@@ -130,9 +130,9 @@ void Dialog_LogManager::on_btn_clear_clicked() {
     m_list->clear();
     m_export->setEnabled(false);
     if (!failed.isEmpty()) {
-        prompts().warning(
-            this, trLog("Warning"),
-            trLog("The log files of these modules could not all be deleted: %1").arg(failed.join(", ")));
+        prompts().warning(this, trLog("Warning"),
+                          trLog("The log files of these modules could not all be deleted: %1")
+                              .arg(failed.join(", ")));
         return;
     }
     prompts().information(this, trLog("Information"), trLog("All log files cleared."));

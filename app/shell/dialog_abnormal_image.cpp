@@ -1,4 +1,4 @@
-#include "dialogs/dialog_abnormal_image.h"
+#include "dialog_abnormal_image.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 // How the scanner is attached, by USB or over the network, and the network scanners' list:
 // written to morvane.cfg ([adf-flat] dev-type) and netinfo.cfg in the local configuration folder.
-#ifndef QARN_APP_SHELL_DIALOGS_DIALOG_NETWORK_DEVICE_TYPE_H
-#define QARN_APP_SHELL_DIALOGS_DIALOG_NETWORK_DEVICE_TYPE_H
+#ifndef QARN_APP_SHELL_DIALOG_NETWORK_DEVICE_TYPE_H
+#define QARN_APP_SHELL_DIALOG_NETWORK_DEVICE_TYPE_H
 
 #include <QDialog>
 #include <QString>

@@ -1,7 +1,7 @@
 // The feedback form: a comment and a contact address, both required. It neither stores nor
 // sends what was typed.
-#ifndef QARN_APP_SHELL_DIALOGS_DIALOG_FEEDBACK_H
-#define QARN_APP_SHELL_DIALOGS_DIALOG_FEEDBACK_H
+#ifndef QARN_APP_SHELL_DIALOG_FEEDBACK_H
+#define QARN_APP_SHELL_DIALOG_FEEDBACK_H
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "dialogs/dialog_network_device_type.h"
+#include "dialog_network_device_type.h"
 
 #include <cjson/cJSON.h>
 

@@ -1,6 +1,6 @@
 // The administrator's sign-in: one password field checked against the stored record.
-#ifndef QARN_APP_SHELL_DIALOGS_DIALOG_ADMIN_H
-#define QARN_APP_SHELL_DIALOGS_DIALOG_ADMIN_H
+#ifndef QARN_APP_SHELL_DIALOG_ADMIN_H
+#define QARN_APP_SHELL_DIALOG_ADMIN_H
 
 #include <QDialog>
 #include <string>

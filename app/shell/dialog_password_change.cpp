@@ -1,7 +1,7 @@
-#include "dialogs/dialog_password_change.h"
+#include "dialog_password_change.h"
 
-#include <QCoreApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -52,9 +52,10 @@ Dialog_PasswordChange::Dialog_PasswordChange(const std::string& passwordRecord, 
         return edit;
     };
     m_old = addRow("horizontalLayout", "lab_oldPassword", "Old password:", "lineEdit_oldPassword");
-    m_new = addRow("horizontalLayout_2", "lab_newPassword", "New password:", "lineEdit_newPassword");
-    m_confirm = addRow("horizontalLayout_3", "lab_confirmPassword", "Confirm new password:",
-                       "lineEdit_confirmPassword");
+    m_new =
+        addRow("horizontalLayout_2", "lab_newPassword", "New password:", "lineEdit_newPassword");
+    m_confirm = addRow("horizontalLayout_3", "lab_confirmPassword",
+                       "Confirm new password:", "lineEdit_confirmPassword");
     auto* show = new QCheckBox(trChange("Show password"), this);
     show->setObjectName("cbtn_showPassword");
     layout->addWidget(show);
@@ -77,8 +78,8 @@ Dialog_PasswordChange::Dialog_PasswordChange(const std::string& passwordRecord, 
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 
-    auto* validator = new QRegularExpressionValidator(
-        QRegularExpression("[a-zA-Z0-9!@#%^&*()_]+$"), this);
+    auto* validator =
+        new QRegularExpressionValidator(QRegularExpression("[a-zA-Z0-9!@#%^&*()_]+$"), this);
     const struct {
         QLineEdit* edit;
         const char* placeholder;
@@ -119,9 +120,7 @@ void Dialog_PasswordChange::on_lineEdit_oldPassword_inputRejected() { showRulesT
 
 void Dialog_PasswordChange::on_lineEdit_newPassword_inputRejected() { showRulesTip(m_new); }
 
-void Dialog_PasswordChange::on_lineEdit_confirmPassword_inputRejected() {
-    showRulesTip(m_confirm);
-}
+void Dialog_PasswordChange::on_lineEdit_confirmPassword_inputRejected() { showRulesTip(m_confirm); }
 
 void Dialog_PasswordChange::on_cbtn_showPassword_toggled(bool checked) {
     for (QLineEdit* edit : {m_old, m_new, m_confirm})

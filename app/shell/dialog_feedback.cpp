@@ -1,4 +1,4 @@
-#include "dialogs/dialog_feedback.h"
+#include "dialog_feedback.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -15,9 +15,7 @@ namespace qarn::app {
 
 namespace {
 
-QString trFeedback(const char* key) {
-    return QCoreApplication::translate("Dialog_Feedback", key);
-}
+QString trFeedback(const char* key) { return QCoreApplication::translate("Dialog_Feedback", key); }
 
 }  // namespace
 
@@ -56,8 +54,8 @@ Dialog_Feedback::Dialog_Feedback(QWidget* parent)
     setWindowTitle(trFeedback("feedback"));
     m_comment->setPlaceholderText(
         trFeedback("Please leave your valuable comments and suggestions (required field)."));
-    m_contact->setPlaceholderText(trFeedback(
-        "Please leave your phone number, QQ or email address (required field)."));
+    m_contact->setPlaceholderText(
+        trFeedback("Please leave your phone number, QQ or email address (required field)."));
     QMetaObject::connectSlotsByName(this);
 }
 

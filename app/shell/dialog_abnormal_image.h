@@ -1,6 +1,6 @@
 // One page the scanning chain marked as abnormal, and the user's choice to keep or discard it.
-#ifndef QARN_APP_SHELL_DIALOGS_DIALOG_ABNORMAL_IMAGE_H
-#define QARN_APP_SHELL_DIALOGS_DIALOG_ABNORMAL_IMAGE_H
+#ifndef QARN_APP_SHELL_DIALOG_ABNORMAL_IMAGE_H
+#define QARN_APP_SHELL_DIALOG_ABNORMAL_IMAGE_H
 
 #include <QDialog>
 

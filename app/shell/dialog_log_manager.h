@@ -1,8 +1,8 @@
 // The log files the system's libraries write for the application: open a module's files,
 // export one module into a file, delete them all. Every call goes through the log service's
 // file-management calls under the application name "TervanaScan".
-#ifndef QARN_APP_SHELL_DIALOGS_DIALOG_LOG_MANAGER_H
-#define QARN_APP_SHELL_DIALOGS_DIALOG_LOG_MANAGER_H
+#ifndef QARN_APP_SHELL_DIALOG_LOG_MANAGER_H
+#define QARN_APP_SHELL_DIALOG_LOG_MANAGER_H
 
 #include <QDialog>
 

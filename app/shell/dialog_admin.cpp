@@ -1,7 +1,7 @@
-#include "dialogs/dialog_admin.h"
+#include "dialog_admin.h"
 
-#include <QCoreApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,8 +77,8 @@ Dialog_Admin::Dialog_Admin(const std::string& passwordRecord, QWidget* parent)
     m_lineEdit->setMaxLength(20);
     const QPixmap admin(":images/image_rsc/statusbar/statusBar_admin.png");
     if (!admin.isNull())
-        icon->setPixmap(admin.scaled(icon->maximumSize(), Qt::KeepAspectRatio,
-                                     Qt::SmoothTransformation));
+        icon->setPixmap(
+            admin.scaled(icon->maximumSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     QMetaObject::connectSlotsByName(this);
 }
 
