@@ -71,7 +71,7 @@ TEST_F(Screenshot, CacheDialog) {
 }
 
 TEST_F(Screenshot, AboutBox) {
-    ScriptedPrompts quiet;  // the start-up's "no device" box
+    ScriptedPrompts quiet;                                // the start-up's "no device" box
     auto foreign = std::make_unique<ForeignBoxCloser>();  // the source's own boxes at start
     MainWindow window("english");
     foreign.reset();
