@@ -103,6 +103,26 @@ public slots:
     void on_act_closeFile_triggered();
     void on_act_closeAll_triggered();
     void on_act_deleteFile_triggered();
+    // Device actions, administrator, cache and log dialogs, language, About, Help, feedback.
+    void on_act_selectDevice_triggered();
+    void on_act_scannerSettings_triggered();
+    void on_act_clearRoller_triggered();
+    void on_act_device_log_triggered();
+    void on_act_driver_log_triggered();
+    void on_act_signIn_triggered();
+    void on_act_signOut_triggered();
+    void on_act_passwordChange_triggered();
+    void on_act_clrCache_triggered();
+    void on_clearCache();
+    void on_act_log_triggered();
+    void on_act_feedback_triggered();
+    void on_abnormalImage(void* image, LumoUInt* result);
+    void on_act_simpCN_triggered();
+    void on_act_tradCN_triggered();
+    void on_act_English_triggered();
+    void on_act_Vietnam_triggered();
+    void on_act_about_triggered();
+    void on_act_help_triggered();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -189,6 +209,12 @@ private:
     void showSaveFailure(LumoUInt code);
     QString m_saveFilePath;
     SaveParam m_saveParam;
+    // Device actions, administrator, MQTT report, language.
+    void connectDeviceMenus();
+    void reportDeviceOpened();
+    void reportDeviceClosing();
+    void openSavedLog(const QString& answer);
+    void switchLanguage(const char* value);
 };
 
 }  // namespace qarn::app

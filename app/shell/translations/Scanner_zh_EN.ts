@@ -323,6 +323,58 @@
       <source>modified, save it?</source>
       <translation>Image modified, save changes?</translation>
     </message>
+    <message>
+      <source>tips</source>
+      <translation>prompt</translation>
+    </message>
+    <message>
+      <source>The language switch is successful and takes effect the next time the software is started!</source>
+      <translation>Language switch has been successful and will take effect after the software restarts.</translation>
+    </message>
+    <message>
+      <source>about %1</source>
+      <translation>About %1</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;DriverVer: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Version: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Vendor: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Manufacturer: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Company address: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Address: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Company telephone: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Phone Number: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Company website: &lt;a href=&quot;%1&quot;&gt;%1&lt;/a&gt;&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Website: &lt;a href=&quot;%1&quot;&gt;%1&lt;/a&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Copyright: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Copyright: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Company GPS: &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Company Location: &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>Baidu map access</source>
+      <translation>Map</translation>
+    </message>
+    <message>
+      <source>Error</source>
+      <translation>Error</translation>
+    </message>
+    <message>
+      <source>Document missing! It would be deleted or renamed.</source>
+      <translation>File lost! File may be deleted or renamed.</translation>
+    </message>
   </context>
   <context>
     <name>Widget_StatusBar</name>
