@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "action_icons.h"
 #include "action_table.h"
 #include "admin_password.h"
 #include "app_config.h"
@@ -84,6 +85,7 @@ MainWindow::MainWindow(const QString& language, QWidget* parent)
     setCentralWidget(central);
     statusBar()->setObjectName("statusBar");
     buildToolBar();
+    applyActionIcons(*this);
     m_dock = new QDockWidget(this);
     m_dock->setObjectName("dockWidget");
     m_dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
