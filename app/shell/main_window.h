@@ -9,14 +9,18 @@
 #include <QString>
 #include <atomic>
 
+#include "QarnImgFmt.h"
 #include "QarnTwainUser.h"
+#include "dialogs/aquire_into.h"
 #include "page_views.h"
+#include "qarnbase/pump.h"
 #include "qarnbase/thread.h"
 
 class QAction;
 class QComboBox;
 class QDockWidget;
 class QMenu;
+class Dialog_WaitingOcr;
 
 namespace qarn::app {
 
@@ -79,6 +83,21 @@ public slots:
     void on_selectedItemsIndexsChanged();
     void on_viewerScaleChanged(double scale);
     void on_viewerMousePos(int x, int y);
+
+    // Scan into a folder: the scheme, the pages written into its files, OCR while scanning.
+    void on_act_acquireInto_triggered();
+    void on_act_acquireIntoLocal_triggered();
+    void on_act_acquireIntoTool_triggered();
+    void on_AcquireInto2();
+    void on_reloadAcquireIntoCfg();
+    void on_acquire_into_page_failed(const QString& fileName, unsigned result);
+    void on_ocr_file_kept(const QString& fileName, const QString& keptAs);
+
+signals:
+    // Scan into a folder: a page the image thread could not write (file or folder, result); a
+    // file the recognition could not turn into its document (its name, the name it keeps).
+    void acquire_into_page_failed(const QString& fileName, unsigned result);
+    void ocr_file_kept(const QString& fileName, const QString& keptAs);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -147,6 +166,39 @@ private:
     std::atomic<int> m_failedPages{0};
     bool m_flatbedModel = false;
     Widget_StatusBar* m_statusBar = nullptr;
+
+    // Scan into a folder.
+    bool beginAcquireIntoRun(const AcquireIntoParam& param, bool checkSpace);
+    bool probeSchemeFolder();
+    // Image thread.
+    void writeAcquireIntoPage(LumoImage image);
+    void writeSinglePage(LumoImage image, const LumoImgFmtSaveInfo& save);
+    void writeMultiPage(LumoImage image, const LumoImgFmtSaveInfo& save);
+    void lostFolderPage(const QString& name, unsigned result);
+    QString nextFreeFileName(const QString& folder);
+    // GUI thread, when the scan ends (before the question, after it, with its report).
+    void storeAcquireIntoIndex();
+    void finishAcquireIntoRun();
+    QString acquireIntoReport() const;
+    void startOcrWorker();
+    void stopOcrWorker();
+    void postOcrFile(const QString& fileName);
+    static void ocrThreadProc(LumoThread thread, void* param);
+    static void ocrPumpHandler(LumoMsgPump pump, LumoMsg* msg, void* param);
+    void recogniseFile(const QString& fileName);
+    AcquireIntoParam m_acquireIntoParam;
+    bool m_acquireIntoStarted = false;
+    bool m_prevBlank = true;
+    int m_batchIndex = 0;
+    int m_pageCounter = 0;
+    int m_pagesInFile = 0;
+    LumoImageWriter m_scanWriter = nullptr;
+    std::atomic<int> m_folderFailedPages{0};
+    LumoMsgPump m_ocrPump = nullptr;
+    LumoThread m_ocrThread = nullptr;
+    Dialog_WaitingOcr* m_waitingOcr = nullptr;
+    std::atomic<bool> m_ocrStop{false};
+    QStringList m_ocrKeptFiles;
 };
 
 }  // namespace qarn::app
