@@ -90,8 +90,8 @@ public slots:
     void on_act_acquireIntoTool_triggered();
     void on_AcquireInto2();
     void on_reloadAcquireIntoCfg();
-    void on_acquire_into_page_failed(const QString& fileName, unsigned result);
-    void on_ocr_file_kept(const QString& fileName, const QString& keptAs);
+    void showAcquireIntoPageFailed(const QString& fileName, unsigned result);
+    void noteOcrFileKept(const QString& fileName, const QString& keptAs);
 
 signals:
     // Scan into a folder: a page the image thread could not write (file or folder, result); a

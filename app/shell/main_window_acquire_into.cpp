@@ -136,6 +136,9 @@ bool MainWindow::probeSchemeFolder() {
 }
 
 bool MainWindow::beginAcquireIntoRun(const AcquireIntoParam& param, bool checkSpace) {
+    connect(this, &MainWindow::acquire_into_page_failed, this,
+            &MainWindow::showAcquireIntoPageFailed,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
     m_scanMode = 3;
     m_thumbnail->setInsertPos(-1);
     m_acquireIntoParam = param;
@@ -304,7 +307,7 @@ void MainWindow::writeMultiPage(LumoImage image, const LumoImgFmtSaveInfo& save)
     }
 }
 
-void MainWindow::on_acquire_into_page_failed(const QString& fileName, unsigned result) {
+void MainWindow::showAcquireIntoPageFailed(const QString& fileName, unsigned result) {
     showStatus(trMain("A scanned page could not be written into the folder: %1 (%2)")
                    .arg(getResultMessage(result), fileName),
                true);
@@ -351,7 +354,7 @@ QString MainWindow::acquireIntoReport() const {
 void MainWindow::startOcrWorker() {
     if (m_ocrThread) return;
     m_ocrStop = false;
-    connect(this, &MainWindow::ocr_file_kept, this, &MainWindow::on_ocr_file_kept,
+    connect(this, &MainWindow::ocr_file_kept, this, &MainWindow::noteOcrFileKept,
             Qt::UniqueConnection);
     m_waitingOcr = new Dialog_WaitingOcr(this);
     if (LumoBase_CreateMsgPump(&m_ocrPump) != 0) m_ocrPump = nullptr;
@@ -436,7 +439,7 @@ void MainWindow::recogniseFile(const QString& fileName) {
     emit ocr_file_kept(fileName, kept);
 }
 
-void MainWindow::on_ocr_file_kept(const QString& fileName, const QString& keptAs) {
+void MainWindow::noteOcrFileKept(const QString& fileName, const QString& keptAs) {
     m_ocrKeptFiles << keptAs;
     showStatus(trMain("Text recognition failed for %1; kept as %2").arg(fileName, keptAs), true);
 }
