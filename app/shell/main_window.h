@@ -11,7 +11,7 @@
 
 #include "QarnImgFmt.h"
 #include "QarnTwainUser.h"
-#include "dialogs/aquire_into.h"
+#include "aquire_into.h"
 #include "page_views.h"
 #include "qarnbase/pump.h"
 #include "qarnbase/thread.h"

@@ -277,9 +277,8 @@ void MainWindow::on_scanFinishEvent() {
 
     const int failed = intoFolder ? m_folderFailedPages.load() : m_failedPages.load();
     const QString lost =
-        failed ? "\n" + (intoFolder
-                             ? trMain("%1 page(s) could not be written into the folder.")
-                             : trMain("%1 page(s) could not be saved to the cache."))
+        failed ? "\n" + (intoFolder ? trMain("%1 page(s) could not be written into the folder.")
+                                    : trMain("%1 page(s) could not be saved to the cache."))
                             .arg(failed)
                : QString();
     bool again = false;

@@ -14,7 +14,7 @@
 #include <QSpinBox>
 
 #include "app_config.h"
-#include "dialogs/aquire_into.h"
+#include "aquire_into.h"
 #include "support/shell_session.h"
 
 using namespace qarn::app;

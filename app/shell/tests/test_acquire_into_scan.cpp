@@ -361,3 +361,24 @@ TEST_F(AcquireIntoOcr, WithoutEngineDataTheFilesEndAsTiffImages) {
     EXPECT_TRUE(prompts_.saw("QARNScan001.tif"));
     EXPECT_TRUE(prompts_.saw("QARNScan002.tif"));
 }
+
+TEST_F(AcquireIntoOcr, AnOfdFileNeverGetsTheCommandLineProgramsPdf) {
+    useCommandLineEngine();
+    saveCfgValueString(kScheme, "format", "OCR->OFD - Open Fixed-layout Document(*.ofd)");
+    saveCfgValueBool(kScheme, "multiFile", true);
+    Simulator sim(simulatorSettings(1));
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    ASSERT_EQ(lang_set_code_page(1258), 0) << "the Vietnamese pack is needed";
+    scanIntoFolder();
+    EXPECT_FALSE(QFile::exists(log_)) << "the command-line program ran for an OFD file";
+    const QStringList files = names(target_);
+    ASSERT_EQ(files.size(), 1);
+    QFile f(target_ + files[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(4);
+    if (files[0].endsWith(".ofd"))
+        EXPECT_EQ(head, QByteArray("PK\x03\x04", 4)) << "an OFD document is a zip package";
+    else
+        EXPECT_EQ(files[0], "QARNScan001.tif");
+}

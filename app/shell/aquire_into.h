@@ -2,8 +2,8 @@
 // section per scheme) saying where scanned pages go, how they are named, filtered and grouped,
 // and in which format. Dialog_AquireInto edits them modally ("Batch scanning") and is also built
 // unseen by the main window whenever it needs the current scheme as an AcquireIntoParam.
-#ifndef QARN_APP_SHELL_DIALOGS_AQUIRE_INTO_H
-#define QARN_APP_SHELL_DIALOGS_AQUIRE_INTO_H
+#ifndef QARN_APP_SHELL_AQUIRE_INTO_H
+#define QARN_APP_SHELL_AQUIRE_INTO_H
 
 #include <QDialog>
 #include <QString>

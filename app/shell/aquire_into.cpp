@@ -1,4 +1,4 @@
-#include "dialogs/aquire_into.h"
+#include "aquire_into.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -51,7 +51,7 @@ constexpr char kListSection[] = "aquire";
 // The sections the program keeps its own settings in; a scheme never takes one of these names.
 const char* const kReservedSections[] = {
     "adjust", "aquire", "autoCrop",  "export", "global",    "insertScan", "login",       "mqtt",
-    "save",   "saveAs", "saveParam", "twain",  "ftpupload", "httpupload", "sambaupload",
+    "save",   "saveAs", "saveParam", "twain",  "ftpupload", "httpupload", "sambaupload", "ocr",
 };
 
 QString tr_(const char* text) { return QCoreApplication::translate("Dialog_AquireInto", text); }
