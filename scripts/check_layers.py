@@ -109,7 +109,8 @@ LAYERS = {
     "app/shell/admin_password.h": [],
     "app/shell/admin_password.cpp": ["app/shell/admin_password.h"],
     "app/shell": ["app/pages", "twainbridge", "platform/winmsg", "imgfmt", "base", "log", "lang",
-                  "app/shell/admin_password.cpp"],
+                  "app/shell/admin_password.cpp",
+                  "driver/include", "ocr"],  # the blank check and the OCR manager
     # The maintenance tool: the access layer's C header, and of the application only the
     # password record it shares.
     "fwtool": ["access/include", "app/shell/admin_password.cpp", "base", "log", "lang"],

@@ -11,14 +11,18 @@
 #include <atomic>
 #include <functional>
 
+#include "QarnImgFmt.h"
 #include "QarnTwainUser.h"
+#include "aquire_into.h"
 #include "page_views.h"
+#include "qarnbase/pump.h"
 #include "qarnbase/thread.h"
 
 class QAction;
 class QComboBox;
 class QDockWidget;
 class QMenu;
+class Dialog_WaitingOcr;
 
 namespace qarn::app {
 
@@ -123,6 +127,20 @@ public slots:
     void on_act_Vietnam_triggered();
     void on_act_about_triggered();
     void on_act_help_triggered();
+    // Scan into a folder: the scheme, the pages written into its files, OCR while scanning.
+    void on_act_acquireInto_triggered();
+    void on_act_acquireIntoLocal_triggered();
+    void on_act_acquireIntoTool_triggered();
+    void on_AcquireInto2();
+    void on_reloadAcquireIntoCfg();
+    void showAcquireIntoPageFailed(const QString& fileName, unsigned result);
+    void noteOcrFileKept(const QString& fileName, const QString& keptAs);
+
+signals:
+    // Scan into a folder: a page the image thread could not write (file or folder, result); a
+    // file the recognition could not turn into its document (its name, the name it keeps).
+    void acquire_into_page_failed(const QString& fileName, unsigned result);
+    void ocr_file_kept(const QString& fileName, const QString& keptAs);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -215,6 +233,38 @@ private:
     void reportDeviceClosing();
     void openSavedLog(const QString& answer);
     void switchLanguage(const char* value);
+    // Scan into a folder.
+    bool beginAcquireIntoRun(const AcquireIntoParam& param, bool checkSpace);
+    bool probeSchemeFolder();
+    // Image thread.
+    void writeAcquireIntoPage(LumoImage image);
+    void writeSinglePage(LumoImage image, const LumoImgFmtSaveInfo& save);
+    void writeMultiPage(LumoImage image, const LumoImgFmtSaveInfo& save);
+    void lostFolderPage(const QString& name, unsigned result);
+    QString nextFreeFileName(const QString& folder);
+    // GUI thread, when the scan ends (before the question, after it, with its report).
+    void storeAcquireIntoIndex();
+    void finishAcquireIntoRun();
+    QString acquireIntoReport() const;
+    void startOcrWorker();
+    void stopOcrWorker();
+    void postOcrFile(const QString& fileName);
+    static void ocrThreadProc(LumoThread thread, void* param);
+    static void ocrPumpHandler(LumoMsgPump pump, LumoMsg* msg, void* param);
+    void recogniseFile(const QString& fileName);
+    AcquireIntoParam m_acquireIntoParam;
+    bool m_acquireIntoStarted = false;
+    bool m_prevBlank = true;
+    int m_batchIndex = 0;
+    int m_pageCounter = 0;
+    int m_pagesInFile = 0;
+    LumoImageWriter m_scanWriter = nullptr;
+    std::atomic<int> m_folderFailedPages{0};
+    LumoMsgPump m_ocrPump = nullptr;
+    LumoThread m_ocrThread = nullptr;
+    Dialog_WaitingOcr* m_waitingOcr = nullptr;
+    std::atomic<bool> m_ocrStop{false};
+    QStringList m_ocrKeptFiles;
 };
 
 }  // namespace qarn::app

@@ -107,8 +107,8 @@ void MainWindow::updateActionStatus() {
     m_thumbnail->setAcceptDrops(!B);
     m_menuAutoImageSize->setEnabled(I);
     m_menuRotate->setEnabled((N != 0 || I) && !B);
-    // Their handlers are later work.
-    m_acquireIntoAction->setEnabled(false);
+    m_acquireIntoAction->setEnabled(D && !B);
+    // Its handler is later work.
     m_moveToAction->setEnabled(false);
 }
 
@@ -261,6 +261,7 @@ void MainWindow::on_scanWorkingEvent() {
     m_viewer->setSmoothRender(false);
     m_isScanning = true;
     updateActionStatus();
+    if (m_acquireIntoParam.isOcr && (m_scanMode == 3 || m_scanMode == 4)) startOcrWorker();
 }
 
 void MainWindow::on_scanFinishEvent() {
@@ -271,10 +272,14 @@ void MainWindow::on_scanFinishEvent() {
     m_previewImage = nullptr;
     LumoBase_LeaveLock(m_previewLock);
     m_viewer->setSmoothRender(true);
+    const bool intoFolder = m_scanMode == 3 || m_scanMode == 4;
+    if (intoFolder) storeAcquireIntoIndex();
 
-    const int failed = m_failedPages;
+    const int failed = intoFolder ? m_folderFailedPages.load() : m_failedPages.load();
     const QString lost =
-        failed ? "\n" + trMain("%1 page(s) could not be saved to the cache.").arg(failed)
+        failed ? "\n" + (intoFolder ? trMain("%1 page(s) could not be written into the folder.")
+                                    : trMain("%1 page(s) could not be saved to the cache."))
+                            .arg(failed)
                : QString();
     bool again = false;
     if (m_stoppedForSpace) {
@@ -289,6 +294,7 @@ void MainWindow::on_scanFinishEvent() {
             trMain("This scan is complete. Do you want to continue scanning?") + lost, true);
     }
     if (again && startDevice()) return;
+    if (intoFolder) finishAcquireIntoRun();
     endScan();
 }
 
@@ -343,6 +349,8 @@ void MainWindow::on_newImage(void* param) {
             emit page_save_failed(m_scanFileName, result);
         }
         m_scanFileName.clear();
+    } else if (m_scanMode == 3 || m_scanMode == 4) {
+        writeAcquireIntoPage(image);
     }
     uint64_t end = 0;
     LumoBase_GetTickCount(&end);
@@ -371,6 +379,7 @@ void MainWindow::on_post_new_image(const QString& fileName) {
     DebugLog(g_logHandle, "on_post_new_image start, m_currScanCount=%d", m_currScanCount.load());
     m_thumbnail->addItem(fileName);
     showPreviewInViewer(fileName, 1, 0);
+    postOcrFile(fileName);
     updateActionStatus();
     uint64_t end = 0;
     LumoBase_GetTickCount(&end);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
@@ -46,6 +47,56 @@ constexpr uint32_t word_double_feed_check = 1u << 8;
 constexpr uint32_t word_staple_check = 1u << 9;
 constexpr uint32_t word_skew_check = 1u << 10;
 
+// The image files of a folder in name order; false with the reason when there is none or one
+// cannot be read as an image.
+bool list_side_files(const std::string& folder, std::vector<std::string>& files,
+                     std::string& error) {
+    namespace fs = std::filesystem;
+    static const char* const suffixes[] = {".png",  ".jpg", ".jpeg", ".bmp", ".tif",
+                                           ".tiff", ".pgm", ".ppm",  ".pbm"};
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) {
+        error = "sides: '" + folder + "' is not a folder";
+        return false;
+    }
+    std::vector<std::string> found;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        if (!it->is_regular_file(ec)) continue;
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        for (const char* known : suffixes)
+            if (ext == known) found.push_back(it->path().string());
+    }
+    if (ec) {
+        error = "sides: '" + folder + "' cannot be read";
+        return false;
+    }
+    std::sort(found.begin(), found.end());
+    if (found.empty()) {
+        error = "sides: no image files in '" + folder + "'";
+        return false;
+    }
+    for (const std::string& f : found)
+        if (cv::imread(f, cv::IMREAD_UNCHANGED).empty()) {
+            error = "sides: '" + f + "' is not a readable image";
+            return false;
+        }
+    files = std::move(found);
+    return true;
+}
+
+cv::Mat side_from_file(const t72_options& o, int sheet, int side) {
+    const size_t index = (size_t(sheet - 1) * 2 + size_t(side)) % o.side_files.size();
+    cv::Mat image =
+        cv::imread(o.side_files[index], o.colour ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
+    // Checked when the setting was read; a file changed since then gives a white side.
+    if (image.empty())
+        image = cv::Mat(o.height > 0 ? o.height : 1000, o.width > 0 ? o.width : 800,
+                        o.colour ? CV_8UC3 : CV_8UC1, cv::Scalar::all(255));
+    return image;
+}
+
 }  // namespace
 
 bool t72_paper_size(const std::string& name, cv::Size2d& mm) { return paper_size_mm(name, mm); }
@@ -80,6 +131,8 @@ bool parse_t72_options(const settings& s, t72_options& out, std::string& error) 
         unsigned long v = 0;
         if (k == "firmware") {
             o.firmware = kv.second;
+        } else if (k == "sides") {
+            if (!list_side_files(kv.second, o.side_files, error)) return false;
         } else if (parse_t72_condition(k, c)) {
             if (!parse_number(kv.second, 1000000, v) || v == 0) {
                 error = "bad sheet '" + kv.second + "' for " + k;
@@ -100,6 +153,7 @@ bool parse_t72_options(const settings& s, t72_options& out, std::string& error) 
 }
 
 cv::Mat t72_side_image(const t72_options& o, int sheet, int side) {
+    if (!o.side_files.empty()) return side_from_file(o, sheet, side);
     sheet_layout layout;
     layout.dpi = o.dpi;
     layout.paper = o.paper;

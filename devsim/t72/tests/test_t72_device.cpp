@@ -292,4 +292,61 @@ TEST(T72Options, SettingsAreReadAndBadOnesRefused) {
     }
 }
 
+// A folder of side images: a, b and c, each of one grey level, and what the device makes of it.
+class T72SideFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tmp = getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/t72sides-XXXXXX";
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { nftw(dir_.c_str(), remove_entry, 8, FTW_DEPTH | FTW_PHYS); }
+    void write(const std::string& name, int level, int channels = 3) {
+        const cv::Mat image(120, 90, channels == 3 ? CV_8UC3 : CV_8UC1, cv::Scalar::all(level));
+        ASSERT_TRUE(cv::imwrite(dir_ + "/" + name, image));
+    }
+    std::string dir_;
+};
+
+TEST_F(T72SideFiles, SidesComeFromTheFilesInNameOrderAndStartAgain) {
+    write("c.png", 30, 1);
+    write("a.png", 200);
+    write("b.jpg", 120);
+    qarn::usbsim::t72_options o;
+    std::string error;
+    ASSERT_TRUE(qarn::usbsim::parse_t72_options({{"sides", dir_}}, o, error)) << error;
+    ASSERT_EQ(o.side_files.size(), 3u);
+    const struct {
+        int sheet, side, level;
+    } cases[] = {{1, 0, 200}, {1, 1, 120}, {2, 0, 30}, {2, 1, 200}, {3, 0, 120}};
+    for (const auto& c : cases) {
+        const cv::Mat image = qarn::usbsim::t72_side_image(o, c.sheet, c.side);
+        ASSERT_EQ(image.size(), cv::Size(90, 120));
+        EXPECT_EQ(image.channels(), 3);
+        EXPECT_NEAR(cv::mean(image)[0], c.level, 3) << c.sheet << "/" << c.side;
+    }
+    o.colour = false;
+    EXPECT_EQ(qarn::usbsim::t72_side_image(o, 1, 0).channels(), 1);
+}
+
+TEST_F(T72SideFiles, AFolderWithoutReadableImagesIsRefused) {
+    qarn::usbsim::t72_options o;
+    std::string error;
+    EXPECT_FALSE(qarn::usbsim::parse_t72_options({{"sides", dir_ + "/missing"}}, o, error));
+    EXPECT_NE(error.find("not a folder"), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(qarn::usbsim::parse_t72_options({{"sides", dir_}}, o, error));
+    EXPECT_NE(error.find("no image files"), std::string::npos) << error;
+    write("a.png", 100);
+    FILE* f = fopen((dir_ + "/b.png").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    fputs("not an image", f);
+    fclose(f);
+    error.clear();
+    EXPECT_FALSE(qarn::usbsim::parse_t72_options({{"sides", dir_}}, o, error));
+    EXPECT_NE(error.find("b.png"), std::string::npos) << error;
+    EXPECT_TRUE(o.side_files.empty());
+}
+
 }  // namespace

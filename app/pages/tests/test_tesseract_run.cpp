@@ -1,0 +1,255 @@
+// The command-line OCR run: the install folder from the registry stand-in, the exact argument
+// vector and environment the program gets (and the application keeps), its messages drained, its
+// exit code and output honoured, stop and the time limit, and a real run over Debian's
+// Tesseract data whose words pdftotext finds.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QStringList>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "ocr/tesseract_run.h"
+#include "support/page_files.h"
+
+namespace {
+
+constexpr char kSection[] = "SOFTWARE\\WOW6432Node\\Tervana\\Tervana OCR Engine V1";
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes, int mode = 0600) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+    f.close();
+    chmod(path.toUtf8().constData(), mode);
+}
+
+// Records its arguments and environment beside itself, then behaves as "mode" says.
+constexpr char kFakeProgram[] = R"(#!/bin/sh
+d=$(dirname "$0")
+printf '%s\n' "$@" > "$d/argv.txt"
+printf '%s' "$PATH" > "$d/path.txt"
+printf '%s' "$TESSDATA_PREFIX" > "$d/tessdata.txt"
+mode=$(cat "$d/mode")
+case "$mode" in
+  noisy) head -c 1200000 /dev/zero | tr '\000' x; head -c 300000 /dev/zero | tr '\000' y >&2 ;;
+  sleep) exec sleep 30 ;;
+esac
+[ "$mode" = nopdf ] || printf '%%PDF-1.4 fake' > "$2.pdf"
+exit $(cat "$d/code")
+)";
+
+class TesseractRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedRegistry_ = std::getenv("QARN_REGISTRY") ? std::getenv("QARN_REGISTRY") : "";
+        registry_ = dir_.file("registry.ini");
+        setenv("QARN_REGISTRY", registry_.toUtf8().constData(), 1);
+        install_ = dir_.file("engine");
+        QDir().mkpath(install_);
+        output_ = dir_.file("out/doc.pdf");
+        QDir().mkpath(dir_.file("out"));
+        input_ = dir_.file("page.png");
+        writeFile(input_, "not looked at by the fake");
+    }
+    void TearDown() override {
+        if (savedRegistry_.empty())
+            unsetenv("QARN_REGISTRY");
+        else
+            setenv("QARN_REGISTRY", savedRegistry_.c_str(), 1);
+    }
+
+    void useFolder(const QString& folder, int mode = 0600) {
+        // The stand-in reads "\" as a separator too.
+        QString stored = folder;
+        writeFile(registry_,
+                  QString("[%1]\nInstallPath_Fast=%2\\\n").arg(kSection, stored).toUtf8(), mode);
+    }
+    void useFake(const char* mode, int code) {
+        useFolder(install_);
+        writeFile(install_ + "/tesseract", kFakeProgram, 0700);
+        writeFile(install_ + "/mode", mode);
+        writeFile(install_ + "/code", QByteArray::number(code));
+    }
+    bool run(const char* language = "vie", const TesseractRunControl& control = {}) {
+        return runTesseractOcr(input_, output_, language, control);
+    }
+    QStringList argv() const {
+        QStringList lines = QString::fromUtf8(readAll(install_ + "/argv.txt")).split('\n');
+        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        return lines;
+    }
+
+    pages_test::TempDir dir_;
+    std::string savedRegistry_;
+    QString registry_, install_, output_, input_;
+};
+
+TEST_F(TesseractRun, WithoutTheValueNothingRunsAndTheEnvironmentStays) {
+    setenv("TESSDATA_PREFIX", "/parent/value", 1);
+    const std::string path = std::getenv("PATH");
+    EXPECT_FALSE(run());
+    writeFile(registry_, QString("[%1]\nOther=1\n").arg(kSection).toUtf8());
+    EXPECT_FALSE(run());
+    EXPECT_STREQ(std::getenv("TESSDATA_PREFIX"), "/parent/value");
+    EXPECT_EQ(std::getenv("PATH"), path);
+    unsetenv("TESSDATA_PREFIX");
+}
+
+TEST_F(TesseractRun, ARegistryFileOthersMayChangeIsIgnored) {
+    useFake("", 0);
+    chmod(registry_.toUtf8().constData(), 0666);
+    EXPECT_TRUE(tesseractInstallPath().isEmpty());
+    EXPECT_FALSE(run());
+    EXPECT_FALSE(QFile::exists(install_ + "/argv.txt"));
+}
+
+TEST_F(TesseractRun, TheProgramGetsTheExactArgumentsAndItsOwnEnvironment) {
+    useFake("", 0);
+    setenv("TESSDATA_PREFIX", "/parent/value", 1);
+    const std::string parentPath = std::getenv("PATH");
+    EXPECT_EQ(tesseractInstallPath(), install_);
+    ASSERT_TRUE(run("chi_tra"));
+    const QString base = dir_.file("out/doc");
+    EXPECT_EQ(argv(),
+              QStringList({input_, base, "-l", "chi_tra", "--psm", "3", "--oem", "3", "pdf"}));
+    EXPECT_EQ(QString::fromUtf8(readAll(install_ + "/tessdata.txt")), install_ + "/tessdata_f");
+    EXPECT_EQ(readAll(install_ + "/path.txt").toStdString(),
+              parentPath + ":" + install_.toStdString());
+    // The application's own environment never changes.
+    EXPECT_STREQ(std::getenv("TESSDATA_PREFIX"), "/parent/value");
+    EXPECT_EQ(std::getenv("PATH"), parentPath);
+    unsetenv("TESSDATA_PREFIX");
+}
+
+TEST_F(TesseractRun, ASearchPathHoldingTheFolderIsNotExtended) {
+    useFake("", 0);
+    const std::string saved = std::getenv("PATH");
+    const std::string withFolder = saved + ":" + install_.toStdString();
+    setenv("PATH", withFolder.c_str(), 1);
+    EXPECT_TRUE(run());
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(readAll(install_ + "/path.txt").toStdString(), withFolder);
+}
+
+TEST_F(TesseractRun, ExitCodeAndOutputDecideTheResult) {
+    const struct {
+        const char* mode;
+        int code;
+        bool result;
+    } cases[] = {
+        {"", 0, true}, {"", 3, false}, {"nopdf", 0, false}, {"noisy", 0, true}, {"noisy", 1, false},
+    };
+    for (const auto& c : cases) {
+        useFake(c.mode, c.code);
+        EXPECT_EQ(run(), c.result) << c.mode << " " << c.code;
+        EXPECT_EQ(QFile::exists(output_), std::string(c.mode) != "nopdf") << c.mode;
+    }
+}
+
+TEST_F(TesseractRun, AStaleOutputDoesNotCountAsSuccess) {
+    useFake("nopdf", 0);
+    writeFile(output_, "%PDF-1.4 old");
+    EXPECT_FALSE(run());
+    EXPECT_FALSE(QFile::exists(output_));
+}
+
+TEST_F(TesseractRun, AnOutputNotEndingInPdfIsRefusedUntouched) {
+    useFake("", 0);
+    for (const char* name :
+         {"out/doc.txt", "out/doc.ofd", "out/doc.pdf.tif", "out/doc", "out/doc.PDF"}) {
+        output_ = dir_.file(name);
+        writeFile(output_, "keep me");
+        writeFile(dir_.file("out/doc.pdf"), "keep me too");
+        EXPECT_FALSE(run()) << name;
+        EXPECT_EQ(readAll(output_), "keep me") << name;
+        EXPECT_EQ(readAll(dir_.file("out/doc.pdf")), "keep me too") << name;
+        EXPECT_FALSE(QFile::exists(install_ + "/argv.txt")) << name;
+        QFile::remove(output_);
+    }
+    output_ = dir_.file("out/doc.pdf");
+    EXPECT_TRUE(run());
+    EXPECT_TRUE(QFile::exists(output_));
+}
+
+TEST_F(TesseractRun, StopAndTheTimeLimitEndTheProgram) {
+    useFake("sleep", 0);
+    std::atomic<bool> stop{false};
+    std::thread stopper([&stop] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        stop = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(run("vie", {&stop, 0}));
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+
+    const auto second = std::chrono::steady_clock::now();
+    EXPECT_FALSE(run("vie", {nullptr, 1}));
+    EXPECT_LT(std::chrono::steady_clock::now() - second, std::chrono::seconds(20));
+}
+
+TEST_F(TesseractRun, AProgramThatCannotStartFails) {
+    useFolder(install_);
+    EXPECT_FALSE(run());
+}
+
+// A folder laid out as the engine's installer lays it out, over Debian's program and data.
+bool makeEngineFolder(const QString& folder) {
+    const QString data = "/usr/share/tesseract-ocr/5/tessdata";
+    if (!QFile::exists("/usr/bin/tesseract") || !QFile::exists(data + "/vie.traineddata"))
+        return false;
+    QDir().mkpath(folder);
+    return QFile::link("/usr/bin/tesseract", folder + "/tesseract") &&
+           QFile::link(data, folder + "/tessdata_f");
+}
+
+QImage renderedWords(const QStringList& lines) {
+    QImage image(1700, 220 + 160 * lines.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    image.setDotsPerMeterX(11811);
+    image.setDotsPerMeterY(11811);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(72);
+    painter.setFont(font);
+    for (int i = 0; i < lines.size(); ++i) painter.drawText(100, 200 + 160 * i, lines[i]);
+    return image;
+}
+
+QString pdfText(const QString& pdf) {
+    QProcess p;
+    p.start("pdftotext", {pdf, "-"});
+    p.waitForFinished(60000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(TesseractRun, TheRealProgramWritesASearchablePdf) {
+    const QString engine = dir_.file("real");
+    ASSERT_TRUE(makeEngineFolder(engine)) << "tesseract-ocr and tesseract-ocr-vie are needed";
+    useFolder(engine);
+    ASSERT_TRUE(renderedWords({"HELLO SCANNER", "FOLDER OUTPUT"}).save(input_, "PNG"));
+    for (const char* language : {"vie", "eng"}) {
+        ASSERT_TRUE(run(language)) << language;
+        const QString text = pdfText(output_);
+        EXPECT_TRUE(text.contains("SCANNER")) << language << ": " << text.toStdString();
+        EXPECT_TRUE(text.contains("OUTPUT")) << language << ": " << text.toStdString();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+// The scan-into-folder schemes: named records in config.ini (section [aquire] lists them, one
+// section per scheme) saying where scanned pages go, how they are named, filtered and grouped,
+// and in which format. Dialog_AquireInto edits them modally ("Batch scanning") and is also built
+// unseen by the main window whenever it needs the current scheme as an AcquireIntoParam.
+#ifndef QARN_APP_SHELL_AQUIRE_INTO_H
+#define QARN_APP_SHELL_AQUIRE_INTO_H
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+namespace qarn::app {
+
+// One scan-into-folder run's parameters, copied by value from the dialog.
+struct AcquireIntoParam {
+    QString aquireIntoPath;  // ends with "/"
+    bool subFolderByTime = false;
+    bool subFolderByBlank = false;
+    bool subFolderByColor = false;
+    int jpegQuality = 80;
+    int jp2Ratio = 10;
+    int tiffCompBW = 1;
+    int tiffCompClr = 1;
+    int tiffQuality = 80;
+    QString namePrefix;
+    int startIndex = 1;
+    int digit = 3;    // 1 to 5
+    int evenOdd = 0;  // 0 every page, 1 odd pages, 2 even pages
+    QString format;   // lower-case suffix without the dot
+    bool isOcr = false;
+    bool multiFile = false;
+    bool multiCustom = false;
+    int multiPages = 1;
+};
+
+// The format entries the dialog offers, in list order: the thirteen file formats, then the two
+// that write searchable documents through text recognition.
+extern const char* const kAcquireIntoFormats[];
+extern const int kAcquireIntoFormatCount;
+
+// The suffix of a format entry: what follows its first "(*." up to ")" or white space, lower
+// case; "jpg" when there is none.
+QString formatSuffix(const QString& entry);
+bool isOcrFormat(const QString& entry);
+
+// Why a name cannot be a scheme's, or empty when it can: a name must not be a section the program
+// keeps its own settings in (any case), and must not hold "," (the list's separator) nor "[", "]"
+// or "=" (the settings file's syntax).
+QString schemeNameProblem(const QString& name);
+
+// How the dialog asks for a scheme name (title, the preset text in and the typed name out);
+// false when the user cancelled. A test answers in the user's place; an empty function puts the
+// input box back.
+using SchemeNameAsker = std::function<bool(QWidget* parent, const QString& title, QString& name)>;
+void replaceSchemeNameAsker(SchemeNameAsker asker);
+
+class Dialog_AquireInto : public QDialog {
+    Q_OBJECT
+public:
+    // startIndex -1 keeps the stored index; any other value is shown instead.
+    explicit Dialog_AquireInto(int startIndex, QWidget* parent = nullptr);
+    ~Dialog_AquireInto() override;
+
+    AcquireIntoParam getAcquireIntoParam() const;
+    // Makes a listed scheme the current one; an unknown name changes nothing.
+    void setCurrentAcquireIntoCfg(const QString& name);
+
+signals:
+    void reloadAcquireIntoCfg();
+
+private slots:
+    void on_btn_directory_clicked();
+    void on_btn_option_clicked();
+    void on_cbox_format_currentIndexChanged(int index);
+    void on_lineEdit_directory_textChanged(const QString& text);
+    void on_cbox_digit_currentIndexChanged(int index);
+    void on_cbtn_multiFile_toggled(bool checked);
+    void on_radio_multiCustom_toggled(bool checked);
+    void on_lineEdit_fileName_textChanged(const QString& text);
+    void on_spin_index_valueChanged(int value);
+    void on_pbtn_changeName_clicked();
+    void on_pbtn_delete_clicked();
+    void on_pbtn_deleteAll_clicked();
+    void on_comboBox_cfgScheme_currentTextChanged(const QString& text);
+    void on_pbtn_foundScheme_clicked();
+    void on_pbtn_restore_clicked();
+    void on_pushButton_save_clicked();
+    void on_pushButton_okAndScan_clicked();
+    void on_pushButton_Cancel_clicked();
+
+private:
+    struct Form;
+    void setupUi();
+    void loadAcquireIntoCfg(const QString& name);
+    void saveAcquireIntoCfg(const QString& name);
+    void renameAcquireIntoCfg(const QString& oldName, const QString& newName);
+    void updateExample();
+    void updateMultiPageState();
+    // Refuses a new name (with the box saying why): duplicates, reserved and invalid names.
+    bool acceptableNewName(const QString& name);
+    void addToNameList(const QString& name);
+    void selectDefault();
+
+    Form* ui = nullptr;
+};
+
+}  // namespace qarn::app
+
+#endif

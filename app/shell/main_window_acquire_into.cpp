@@ -1,0 +1,447 @@
+// The main window's scan into a folder: starting it with a scheme (with or without the scheme
+// dialog), every page written on the bridge's image thread into the scheme's folder and files,
+// the end of the run, and the recognition worker that turns each finished file of an OCR scheme
+// into a searchable document while the scan goes on.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+
+#include "QarnImgProc.h"
+#include "QarnScannerQd.h"
+#include "QarnYuYanBao.h"
+#include "app_config.h"
+#include "app_log.h"
+#include "device_user.h"
+#include "disk_space.h"
+#include "main_window.h"
+#include "ocr/tesseract_run.h"
+#include "ocr/waiting_ocr.h"
+#include "prompts.h"
+#include "qarnbase/image.h"
+#include "qarnbase/path.h"
+#include "qarnbase/thread.h"
+#include "shell_paths.h"
+#include "status_bar.h"
+#include "writesettings/write_settings.h"
+
+namespace qarn::app {
+
+namespace {
+
+QString trMain(const char* key) { return QCoreApplication::translate("MainWindow", key); }
+
+constexpr LumoUInt kOcrFileMessage = 1;
+constexpr int kDefaultTesseractSeconds = 600;
+
+LumoImgFmtSaveInfo saveInfoFor(const AcquireIntoParam& p, LumoUInt imageType) {
+    LumoImgFmtSaveInfo info{};
+    info.jpegQuality = LumoUInt(p.jpegQuality);
+    info.tiffCompression =
+        LumoUInt(tiffCompressionCode(imageType == LUMO_IMAGE_BINARY ? p.tiffCompBW : p.tiffCompClr,
+                                     imageType == LUMO_IMAGE_BINARY));
+    info.tiffJpegQuality = LumoUInt(p.tiffQuality);
+    info.jp2Rate = float(p.jp2Ratio);
+    if (p.isOcr) {
+        // The recogniser reads these files again: lossless, whatever the scheme says.
+        info.jpegQuality = 100;
+        info.tiffJpegQuality = 100;
+        info.tiffCompression = 1;
+    }
+    return info;
+}
+
+QString colourFolder(LumoUInt imageType) {
+    if (imageType == LUMO_IMAGE_BINARY) return trMain("binary");
+    if (imageType == LUMO_IMAGE_GRAY) return trMain("gray");
+    return trMain("rgb");
+}
+
+QByteArray local(const QString& path) { return utf8ToAnsi(path.toUtf8()); }
+
+QString probeName() {
+    char uuid[64] = {};
+    LumoBase_GetUuid(uuid, sizeof uuid);
+    return QString::fromLatin1(uuid);
+}
+
+QString withSlash(QString folder) {
+    folder = standardisePath(folder);
+    if (!folder.endsWith('/')) folder += '/';
+    return folder;
+}
+
+// A temporary file beside the target, so that the finished document replaces it by rename.
+QString tempBeside(const QString& target, const QString& suffix) {
+    QByteArray pattern = local(QFileInfo(target).absolutePath() + "/.ocr-XXXXXX." + suffix);
+    const int fd = mkstemps(pattern.data(), int(suffix.size()) + 1);
+    if (fd < 0) return QString();
+    close(fd);
+    return QString::fromUtf8(ansiToUtf8(pattern));
+}
+
+// A name no file has yet: the wanted one, else "<base> (2).<suffix>" and on.
+QString unusedName(const QString& wanted) {
+    if (!QFileInfo::exists(wanted)) return wanted;
+    const QFileInfo info(wanted);
+    for (int n = 2;; ++n) {
+        const QString name =
+            info.path() + "/" + info.completeBaseName() + QString(" (%1).").arg(n) + info.suffix();
+        if (!QFileInfo::exists(name)) return name;
+    }
+}
+
+bool recogniseWithManager(const QString& fileName, const QString& temp) {
+    LumoOCRMgr mgr = nullptr;
+    if (LumoImgProc_CreateOCRMgr(OCR_TYPE_AUTO, &mgr) != 0 || !mgr) return false;
+    bool added = false;
+    LumoImageReader reader = nullptr;
+    if (LumoImgFmt_OpenImageReader(local(fileName).constData(), 0, &reader) == 0) {
+        LumoUInt count = 0;
+        LumoImgFmt_GetImagePageCount(reader, &count);
+        for (LumoUInt i = 0; i < count; ++i) {
+            LumoImage page = nullptr;
+            if (LumoImgFmt_LoadImageFromReader(reader, i, nullptr, 0, 0, &page) != 0) continue;
+            added = LumoImgProc_AddToImageOCRList(mgr, page) == 0 || added;
+            LumoBase_DestroyImage(page);
+        }
+        LumoImgFmt_CloseImageReader(reader);
+    }
+    const bool done =
+        added && LumoImgProc_ImageListOCRToFile(mgr, OCR_OUT_FROM_NAME, local(temp).constData(),
+                                                nullptr, nullptr) == 0;
+    LumoImgProc_DestroyOCRMgr(mgr);
+    return done && QFileInfo(temp).size() > 0;
+}
+
+}  // namespace
+
+// ---- Starting a run ---------------------------------------------------------------------------
+
+bool MainWindow::probeSchemeFolder() {
+    const QString folder = m_acquireIntoParam.aquireIntoPath;
+    const QByteArray probe = local(folder + probeName());
+    if (LumoBase_CreateDir(probe.constData()) == 0) {
+        LumoBase_DeleteDir(probe.constData());
+        return true;
+    }
+    const QString text = trMain("aquireinto folder limit:%1").arg(folder);
+    prompts().critical(this, trMain("error"), text);
+    showStatus(text, true);
+    return false;
+}
+
+bool MainWindow::beginAcquireIntoRun(const AcquireIntoParam& param, bool checkSpace) {
+    connect(this, &MainWindow::acquire_into_page_failed, this,
+            &MainWindow::showAcquireIntoPageFailed,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    m_scanMode = 3;
+    m_thumbnail->setInsertPos(-1);
+    m_acquireIntoParam = param;
+    m_acquireIntoStarted = true;
+    m_prevBlank = true;
+    m_batchIndex = 0;
+    m_pageCounter = 0;
+    m_pagesInFile = 0;
+    m_folderFailedPages = 0;
+    m_ocrKeptFiles.clear();
+    if (m_acquireIntoParam.subFolderByTime)
+        m_acquireIntoParam.aquireIntoPath = standardisePath(
+            m_acquireIntoParam.aquireIntoPath + QDate::currentDate().toString("yyyy-MM-dd") + "/");
+    if (!probeSchemeFolder()) return false;
+    if (checkSpace && !isDiskSpaceEnough(m_acquireIntoParam.aquireIntoPath)) {
+        showLowSpaceMessage();
+        return false;
+    }
+    askSaveModified();
+    return startDevice();
+}
+
+void MainWindow::on_act_acquireInto_triggered() {
+    if (m_isScanning) return;
+    if (m_thumbnail->getItemCount() != 0 && askClearBeforeScan() == 0) return;
+    setShortcutsEnabled(false);
+    Dialog_AquireInto dialog(m_acquireIntoStarted ? m_acquireIntoParam.startIndex : -1, this);
+    connect(&dialog, &Dialog_AquireInto::reloadAcquireIntoCfg, this,
+            &MainWindow::on_reloadAcquireIntoCfg);
+    const bool started = dialog.exec() == QDialog::Accepted &&
+                         beginAcquireIntoRun(dialog.getAcquireIntoParam(), false);
+    if (!started) setShortcutsEnabled(true);
+}
+
+void MainWindow::on_AcquireInto2() {
+    if (m_isScanning) return;
+    if (m_thumbnail->getItemCount() != 0 && askClearBeforeScan() == 0) return;
+    setShortcutsEnabled(false);
+    AcquireIntoParam param;
+    {
+        Dialog_AquireInto dialog(-1, this);
+        param = dialog.getAcquireIntoParam();
+    }
+    if (!beginAcquireIntoRun(param, true)) setShortcutsEnabled(true);
+}
+
+void MainWindow::on_act_acquireIntoLocal_triggered() { on_AcquireInto2(); }
+
+void MainWindow::on_act_acquireIntoTool_triggered() { on_AcquireInto2(); }
+
+void MainWindow::on_reloadAcquireIntoCfg() {
+    const QSignalBlocker block(m_acquireIntoCfg);
+    fillAcquireIntoBox();
+}
+
+// ---- Pages, on the image thread ---------------------------------------------------------------
+
+QString MainWindow::nextFreeFileName(const QString& folder) {
+    const AcquireIntoParam& p = m_acquireIntoParam;
+    for (;; ++m_acquireIntoParam.startIndex) {
+        const QString name =
+            folder + p.namePrefix +
+            QString("%1.%2").arg(p.startIndex, p.digit, 10, QChar('0')).arg(p.format);
+        if (!QFileInfo(name).isFile()) return name;
+    }
+}
+
+void MainWindow::lostFolderPage(const QString& name, unsigned result) {
+    // Never dropped silently: counted, shown, and reported when the run ends.
+    ++m_folderFailedPages;
+    ErrorLog(g_logHandle, "a scanned page could not be written to %s (%u)", local(name).constData(),
+             result);
+    emit acquire_into_page_failed(name, result);
+}
+
+void MainWindow::writeAcquireIntoPage(LumoImage image) {
+    ++m_pageCounter;
+    const int evenOdd = m_acquireIntoParam.evenOdd;
+    if ((evenOdd == 1 && m_pageCounter % 2 == 0) || (evenOdd == 2 && m_pageCounter % 2 == 1))
+        return;
+    LumoImageInfo info{};
+    LumoBase_GetImageInfo(image, &info);
+    const LumoImgFmtSaveInfo save = saveInfoFor(m_acquireIntoParam, info.type);
+    if (m_acquireIntoParam.multiFile)
+        writeMultiPage(image, save);
+    else
+        writeSinglePage(image, save);
+}
+
+void MainWindow::writeSinglePage(LumoImage image, const LumoImgFmtSaveInfo& save) {
+    const AcquireIntoParam& p = m_acquireIntoParam;
+    QString folder = p.aquireIntoPath;
+    int blank = 0;
+    if (p.subFolderByBlank) {
+        LumoImgProc_ImageBlankCheck(image, nullptr, &blank);
+        if (blank) {
+            m_prevBlank = true;
+        } else {
+            if (m_prevBlank) ++m_batchIndex;
+            m_prevBlank = false;
+        }
+        folder = withSlash(folder + "batch" + QString::number(m_batchIndex) + "/");
+    }
+    if (blank) return;
+    if (p.subFolderByColor) {
+        LumoImageInfo info{};
+        LumoBase_GetImageInfo(image, &info);
+        folder = withSlash(folder + colourFolder(info.type) + "/");
+    }
+    const LumoUInt made = LumoBase_CreateDir(local(folder).constData());
+    m_scanFileName = nextFreeFileName(folder);
+    const LumoUInt result = made != 0
+                                ? made
+                                : LumoImgFmt_SaveImage(image, p.isOcr ? LUMO_IMGFMT_TIFF : 0, &save,
+                                                       local(m_scanFileName).constData());
+    if (result == 0) {
+        emit post_new_image(m_scanFileName);
+        ++m_acquireIntoParam.startIndex;
+    } else {
+        lostFolderPage(m_scanFileName, result);
+    }
+    m_scanFileName.clear();
+}
+
+void MainWindow::writeMultiPage(LumoImage image, const LumoImgFmtSaveInfo& save) {
+    const AcquireIntoParam& p = m_acquireIntoParam;
+    if (p.subFolderByBlank) {
+        int blank = 0;
+        LumoImgProc_ImageBlankCheck(image, nullptr, &blank);
+        if (blank) return;
+    }
+    // The file opens with its first kept page, so that no file is left without one.
+    if (!m_scanWriter) {
+        const LumoUInt made = LumoBase_CreateDir(local(p.aquireIntoPath).constData());
+        const QString name = nextFreeFileName(p.aquireIntoPath);
+        const LumoUInt opened =
+            made != 0 ? made
+                      : LumoImgFmt_OpenImageWriter(local(standardisePath(name)).constData(),
+                                                   p.isOcr ? LUMO_IMGFMT_TIFF : 0, &m_scanWriter);
+        if (opened != 0 || !m_scanWriter) {
+            m_scanWriter = nullptr;
+            lostFolderPage(name, opened ? opened : 1);
+            return;
+        }
+        m_scanFileName = name;
+        m_pagesInFile = 0;
+    }
+    const LumoUInt saved = LumoImgFmt_SaveImageToWriter(m_scanWriter, image, &save);
+    if (saved != 0) {
+        lostFolderPage(m_scanFileName, saved);
+        return;
+    }
+    ++m_pagesInFile;
+    if (p.multiCustom && m_pagesInFile >= p.multiPages) {
+        const LumoUInt closed = LumoImgFmt_CloseImageWriter(m_scanWriter);
+        m_scanWriter = nullptr;
+        if (closed == 0)
+            emit post_new_image(m_scanFileName);
+        else
+            lostFolderPage(m_scanFileName, closed);
+        m_scanFileName.clear();
+        ++m_acquireIntoParam.startIndex;
+        m_pagesInFile = 0;
+    } else {
+        emit preview_image();
+    }
+}
+
+void MainWindow::showAcquireIntoPageFailed(const QString& fileName, unsigned result) {
+    showStatus(trMain("A scanned page could not be written into the folder: %1 (%2)")
+                   .arg(getResultMessage(result), fileName),
+               true);
+}
+
+// ---- The end of a run -------------------------------------------------------------------------
+
+void MainWindow::storeAcquireIntoIndex() {
+    saveCfgValueInt(local(m_acquireIntoCfg->currentText()).constData(), "startIndex",
+                    m_acquireIntoParam.startIndex);
+}
+
+void MainWindow::finishAcquireIntoRun() {
+    if (m_scanWriter) {
+        const LumoUInt closed = LumoImgFmt_CloseImageWriter(m_scanWriter);
+        m_scanWriter = nullptr;
+        if (closed == 0)
+            on_post_new_image(m_scanFileName);
+        else
+            lostFolderPage(m_scanFileName, closed);
+        m_scanFileName.clear();
+        ++m_acquireIntoParam.startIndex;
+        m_pagesInFile = 0;
+        storeAcquireIntoIndex();
+    }
+    stopOcrWorker();
+    const QString report = acquireIntoReport();
+    if (!report.isEmpty()) prompts().warning(this, trMain("tips"), report);
+}
+
+QString MainWindow::acquireIntoReport() const {
+    QStringList lines;
+    if (m_folderFailedPages)
+        lines << trMain("%1 page(s) could not be written into the folder.")
+                     .arg(m_folderFailedPages.load());
+    if (!m_ocrKeptFiles.isEmpty())
+        lines << trMain("Text recognition failed; these files were kept as TIFF images:") + "\n" +
+                     m_ocrKeptFiles.join('\n');
+    return lines.join('\n');
+}
+
+// ---- Recognition while scanning ---------------------------------------------------------------
+
+void MainWindow::startOcrWorker() {
+    if (m_ocrThread) return;
+    m_ocrStop = false;
+    connect(this, &MainWindow::ocr_file_kept, this, &MainWindow::noteOcrFileKept,
+            Qt::UniqueConnection);
+    m_waitingOcr = new Dialog_WaitingOcr(this);
+    if (LumoBase_CreateMsgPump(&m_ocrPump) != 0) m_ocrPump = nullptr;
+    if (m_ocrPump && LumoBase_OpenThread(&MainWindow::ocrThreadProc, this, &m_ocrThread) != 0)
+        m_ocrThread = nullptr;
+    if (m_ocrThread) return;
+    // Without a worker there is nothing to wait for: no waiting dialog, and the user is told.
+    if (m_ocrPump) LumoBase_DestroyMsgPump(m_ocrPump);
+    m_ocrPump = nullptr;
+    delete m_waitingOcr;
+    m_waitingOcr = nullptr;
+    showStatus(trMain("Text recognition could not be started; the files stay as scanned."), true);
+}
+
+void MainWindow::stopOcrWorker() {
+    if (!m_ocrThread) return;
+    LumoBase_ExitMsgPump(m_ocrPump);
+    m_waitingOcr->exec();
+    LumoBase_CloseThread(m_ocrThread);
+    m_ocrThread = nullptr;
+    LumoBase_DestroyMsgPump(m_ocrPump);
+    m_ocrPump = nullptr;
+    delete m_waitingOcr;
+    m_waitingOcr = nullptr;
+    // The kept names arrive queued from the worker; take the last ones before the report.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void MainWindow::postOcrFile(const QString& fileName) {
+    if (!m_ocrPump) return;
+    auto* text = new QString(fileName);
+    LumoMsg msg{kOcrFileMessage, reinterpret_cast<uint64_t>(text)};
+    if (LumoBase_PostPumpMessage(m_ocrPump, &msg) != 0) delete text;
+}
+
+void MainWindow::ocrThreadProc(LumoThread, void* param) {
+    auto* self = static_cast<MainWindow*>(param);
+    LumoBase_RunMsgPump(self->m_ocrPump, &MainWindow::ocrPumpHandler, self);
+    emit self->m_waitingOcr->ocrFinish();
+}
+
+void MainWindow::ocrPumpHandler(LumoMsgPump, LumoMsg* msg, void* param) {
+    if (msg->id != kOcrFileMessage) return;
+    auto* text = reinterpret_cast<QString*>(msg->data);
+    static_cast<MainWindow*>(param)->recogniseFile(*text);
+    delete text;
+}
+
+void MainWindow::recogniseFile(const QString& fileName) {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    const LumoUInt codePage = lang_get_cur_code_page();
+    const char* language = codePage == 1258 ? "vie" : codePage == 950 ? "chi_tra" : nullptr;
+    bool done = false;
+    QString temp;
+    // The command-line program writes PDF only: it serves PDF files alone.
+    if (language && suffix == "pdf") {
+        temp = tempBeside(fileName, "pdf");
+        TesseractRunControl control;
+        control.stop = &m_ocrStop;
+        control.timeLimitSeconds =
+            getCfgValueInt("ocr", "tesseractTimeLimit", kDefaultTesseractSeconds);
+        done = !temp.isEmpty() && runTesseractOcr(fileName, temp, language, control);
+        if (!done && !temp.isEmpty()) QFile::remove(temp);
+    }
+    if (!done) {
+        temp = tempBeside(fileName, suffix);
+        done = !temp.isEmpty() && recogniseWithManager(fileName, temp);
+    }
+    if (done && std::rename(local(temp).constData(), local(fileName).constData()) == 0) return;
+    if (!temp.isEmpty()) QFile::remove(temp);
+    // The scan wrote a TIFF image: it must not go on under a document's name.
+    const QString kept = unusedName(QFileInfo(fileName).path() + "/" +
+                                    QFileInfo(fileName).completeBaseName() + ".tif");
+    if (std::rename(local(fileName).constData(), local(kept).constData()) != 0) {
+        ErrorLog(g_logHandle, "recognition failed and %s could not be renamed",
+                 local(fileName).constData());
+        emit ocr_file_kept(fileName, fileName);
+        return;
+    }
+    ErrorLog(g_logHandle, "recognition failed, %s kept as %s", local(fileName).constData(),
+             local(kept).constData());
+    emit ocr_file_kept(fileName, kept);
+}
+
+void MainWindow::noteOcrFileKept(const QString& fileName, const QString& keptAs) {
+    m_ocrKeptFiles << keptAs;
+    showStatus(trMain("Text recognition failed for %1; kept as %2").arg(fileName, keptAs), true);
+}
+
+}  // namespace qarn::app

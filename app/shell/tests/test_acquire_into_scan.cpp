@@ -1,0 +1,384 @@
+// Scans of a simulated t72 into a folder: names that skip existing files, the even/odd filter,
+// blank-page batches, colour folders, multi-page grouping checked by tiffinfo and qpdf, pages that
+// cannot be written, and an OCR scheme whose files become searchable PDFs while the scan goes on.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <cstring>
+#include <fstream>
+#include <map>
+
+#include "QarnYuYanBao.h"
+#include "app_config.h"
+#include "device_user.h"
+#include "main_window.h"
+#include "status_bar.h"
+#include "support/shell_session.h"
+
+using namespace qarn::app;
+using namespace qarn::app::test;
+
+namespace {
+
+constexpr char kContinueText[] = "This scan is complete. Do you want to continue scanning?";
+constexpr char kScheme[] = "default scheme";
+
+QString run(const QString& program, const QStringList& args, int* exitCode = nullptr) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, args);
+    p.waitForFinished(120000);
+    if (exitCode) *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromUtf8(p.readAll());
+}
+
+int tiffPages(const QString& file) {
+    return run("tiffinfo", {file}).count("TIFF Directory at offset");
+}
+
+// A side of a sheet: white, or lines of large words.
+QImage side(const QStringList& lines) {
+    QImage image(1240, 1754, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setPen(Qt::black);
+    QFont font("DejaVu Sans");
+    font.setPixelSize(64);
+    font.setBold(true);
+    painter.setFont(font);
+    for (int i = 0; i < lines.size(); ++i) painter.drawText(120, 260 + 150 * i, lines[i]);
+    return image;
+}
+
+QStringList words(const QString& word) {
+    return {word + " ALPHA BRAVO", word + " CHARLIE DELTA", word + " ECHO FOXTROT",
+            word + " GOLF HOTEL", word + " INDIA JULIET"};
+}
+
+// The build's language packs and a Vietnamese one (English texts under code page 1258), read by
+// the language manager when it is first used: before any test.
+class VietnamesePack : public ::testing::Environment {
+public:
+    void SetUp() override {
+        const QString folder = QString::fromStdString(makeTempFolder());
+        const QString built = QString::fromStdString(envOrFail("QARN_BUILD_LANG"));
+        for (const QString& pak : QDir(built).entryList({"*.pak"}, QDir::Files))
+            QFile::copy(built + "/" + pak, folder + "/" + pak);
+        const QString data = QString::fromStdString(envOrFail("QARN_LANG_DATA"));
+        int code = -1;
+        const QString out = run(QString::fromStdString(envOrFail("QARN_MAKE_LANGUAGE_PACK")),
+                                {data + "/english_20127.tsv", data + "/builtin_strings.tsv",
+                                 folder + "/vietnamese.pak", "12", "1258", "Tiếng Việt"},
+                                &code);
+        ASSERT_EQ(code, 0) << out.toStdString();
+        setenv("QARN_LANG_DIR", folder.toUtf8().constData(), 1);
+    }
+};
+
+const auto* const kVietnamesePack = ::testing::AddGlobalTestEnvironment(new VietnamesePack);
+
+class AcquireIntoScan : public ::testing::Test {
+protected:
+    void SetUp() override {
+        useFreshFolders();
+        chooseT72Source();
+        target_ = QString::fromStdString(makeTempFolder()) + "/out/";
+        sides_ = QString::fromStdString(makeTempFolder());
+        prompts_.answer = [](const PromptSeen& p) {
+            return p.text.contains(kContinueText) ? 1 : 0;
+        };
+        saveCfgValueString("aquire", "currentKeyName", kScheme);
+        scheme("aquireIntoPath", target_);
+    }
+    void TearDown() override {
+        if (window_) window_->hide();
+        window_.reset();
+        lang_set_code_page(936);
+    }
+    static void scheme(const char* key, const QString& value) {
+        ASSERT_TRUE(saveCfgValueString(kScheme, key, value));
+    }
+    // Sheet sides for the simulator, in feeding order (front, back, front, ...).
+    void sides(const std::vector<QImage>& images) {
+        for (std::size_t i = 0; i < images.size(); ++i)
+            ASSERT_TRUE(images[i].save(sides_ + QString("/%1.png").arg(i, 3, 10, QChar('0'))));
+    }
+    std::string simulatorSettings(std::size_t sheets) const {
+        return "sheets=" + std::to_string(sheets) + ",sides=" + sides_.toStdString();
+    }
+    void openWindow(const char* language = "english") {
+        window_ = std::make_unique<MainWindow>(language);
+        window_->show();
+        QObject::connect(
+            window_.get(), &MainWindow::post_new_image, window_.get(),
+            [this](const QString& f) { posted_ << f; }, Qt::QueuedConnection);
+    }
+    // Scan into the folder with the current scheme (no dialog), answer No and wait for the end.
+    void scanIntoFolder() {
+        ASSERT_NE(window_->device(), nullptr);
+        ASSERT_TRUE(window_->action("act_acquireIntoLocal")->isEnabled());
+        window_->action("act_acquireIntoLocal")->trigger();
+        ASSERT_TRUE(waitFor([&] { return !window_->isScanning() && prompts_.saw(kContinueText); }))
+            << "the scan did not end";
+        runEventsFor(std::chrono::milliseconds(100));
+    }
+    QStringList names(const QString& folder) const {
+        return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    // The mean grey level of a written page, to tell the sides apart.
+    static int meanLevel(const QString& file) {
+        QImage image(file);
+        if (image.isNull()) return -1;
+        image = image.convertToFormat(QImage::Format_Grayscale8).scaled(64, 64);
+        long sum = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) sum += qGray(image.pixel(x, y));
+        return int(sum / (64 * 64));
+    }
+
+    ScriptedPrompts prompts_;
+    ForeignBoxCloser foreign_;
+    std::unique_ptr<MainWindow> window_;
+    QString target_, sides_;
+    QStringList posted_;
+};
+
+}  // namespace
+
+TEST_F(AcquireIntoScan, NamesSkipExistingFilesAndTheIndexIsKept) {
+    QDir().mkpath(target_);
+    for (const char* name : {"QARNScan001.jpg", "QARNScan002.jpg"}) {
+        QFile f(target_ + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("older scan");
+    }
+    // Odd pages only: one page of the one sheet.
+    saveCfgValueInt(kScheme, "evenOdd", 1);
+    Simulator sim("sheets=1");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    scanIntoFolder();
+    EXPECT_EQ(names(target_),
+              QStringList({"QARNScan001.jpg", "QARNScan002.jpg", "QARNScan003.jpg"}));
+    EXPECT_EQ(posted_, QStringList({target_ + "QARNScan003.jpg"}));
+    EXPECT_EQ(getCfgValueInt(kScheme, "startIndex", 0), 4);
+    EXPECT_EQ(window_->thumbnail()->getItemCount(), 1);
+    QFile older(target_ + "QARNScan001.jpg");
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), "older scan");
+}
+
+TEST_F(AcquireIntoScan, EvenPagesKeepTheBackSides) {
+    sides({QImage(side({})), side({}), side({}), side({})});
+    // Four grey levels tell the sides apart.
+    const int levels[] = {40, 100, 160, 220};
+    for (int i = 0; i < 4; ++i) {
+        QImage page(1240, 1754, QImage::Format_RGB32);
+        page.fill(QColor(levels[i], levels[i], levels[i]));
+        ASSERT_TRUE(page.save(sides_ + QString("/%1.png").arg(i, 3, 10, QChar('0'))));
+    }
+    saveCfgValueInt(kScheme, "evenOdd", 2);
+    saveCfgValueString(kScheme, "format", "PNG - Portable Network Graphics(*.png)");
+    Simulator sim(simulatorSettings(2));
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    scanIntoFolder();
+    ASSERT_EQ(names(target_), QStringList({"QARNScan001.png", "QARNScan002.png"}));
+    EXPECT_NEAR(meanLevel(target_ + "QARNScan001.png"), 100, 25);
+    EXPECT_NEAR(meanLevel(target_ + "QARNScan002.png"), 220, 25);
+}
+
+TEST_F(AcquireIntoScan, BlankPagesSplitBatchesAndAreNeverWritten) {
+    sides(
+        {side({}), side(words("AAA")), side(words("BBB")), side({}), side({}), side(words("CCC"))});
+    saveCfgValueBool(kScheme, "subFolderByBlank", true);
+    Simulator sim(simulatorSettings(3));
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    scanIntoFolder();
+    EXPECT_EQ(names(target_), QStringList({"batch1", "batch2"}));
+    EXPECT_EQ(names(target_ + "batch1"), QStringList({"QARNScan001.jpg", "QARNScan002.jpg"}));
+    EXPECT_EQ(names(target_ + "batch2"), QStringList({"QARNScan003.jpg"}));
+    EXPECT_EQ(posted_.size(), 3);
+}
+
+TEST_F(AcquireIntoScan, PagesGoIntoTheirColourFolder) {
+    saveCfgValueBool(kScheme, "subFolderByColor", true);
+    Simulator sim("sheets=1");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    scanIntoFolder();
+    EXPECT_EQ(names(target_), QStringList({"rgb"}));
+    EXPECT_EQ(names(target_ + "rgb").size(), 2);
+}
+
+TEST_F(AcquireIntoScan, PagesPerFileGroupTiffAndPdfFiles) {
+    // Eight sides, the first blank: seven kept pages, and no file is opened for the blank one.
+    std::vector<QImage> images = {side({})};
+    for (int i = 1; i < 8; ++i) images.push_back(side(words(QString("P%1").arg(i))));
+    sides(images);
+    saveCfgValueBool(kScheme, "subFolderByBlank", true);
+    saveCfgValueBool(kScheme, "multiFile", true);
+    saveCfgValueBool(kScheme, "multiAll", false);
+    saveCfgValueBool(kScheme, "multiCustom", true);
+    saveCfgValueInt(kScheme, "multiPages", 3);
+    Simulator sim(simulatorSettings(4));
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+
+    saveCfgValueString(kScheme, "format", "TIF - TIFF Revision 6(*.tif)");
+    scanIntoFolder();
+    const QStringList tiffs = {"QARNScan001.tif", "QARNScan002.tif", "QARNScan003.tif"};
+    ASSERT_EQ(names(target_), tiffs);
+    const int pages[] = {3, 3, 1};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(tiffPages(target_ + tiffs[i]), pages[i]) << i;
+    // The last file is handed over when the run ends.
+    EXPECT_EQ(posted_.size(), 2);
+    EXPECT_EQ(window_->thumbnail()->getItemCount(), 7);  // one list item per page
+    EXPECT_EQ(getCfgValueInt(kScheme, "startIndex", 0), 4);
+
+    prompts_.seen.clear();
+    sim.command("send t72 load 4");
+    saveCfgValueString(kScheme, "format", "PDF - Portable Document Format(*.pdf)");
+    scanIntoFolder();
+    for (const char* name : {"QARNScan004.pdf", "QARNScan005.pdf", "QARNScan006.pdf"}) {
+        int code = -1;
+        const QString out = run("qpdf", {"--check", target_ + name}, &code);
+        EXPECT_EQ(code, 0) << name << ": " << out.toStdString();
+    }
+    EXPECT_EQ(names(target_).size(), 6);
+}
+
+TEST_F(AcquireIntoScan, PagesThatCannotBeWrittenAreCountedShownAndReported) {
+    // A file where the colour folder would go: the folder cannot be made under it (ENOTDIR).
+    QDir().mkpath(target_);
+    QFile blocker(target_ + "rgb");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    saveCfgValueBool(kScheme, "subFolderByColor", true);
+    Simulator sim("sheets=1");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    scanIntoFolder();
+    EXPECT_TRUE(posted_.isEmpty());
+    EXPECT_TRUE(prompts_.saw("2 page(s) could not be written into the folder."));
+    EXPECT_TRUE(window_->statusBarWidget()->statusIsError());
+    EXPECT_TRUE(window_->statusBarWidget()->statusText().contains("could not be written"));
+}
+
+// The OCR runs: the engine's folder for the command-line program over Debian's data, with a
+// wrapper that notes each run before it hands over to the real program.
+class AcquireIntoOcr : public AcquireIntoScan {
+protected:
+    void SetUp() override {
+        AcquireIntoScan::SetUp();
+        saveCfgValueString(kScheme, "format", "OCR->PDF - Portable Document Format(*.pdf)");
+        sides({side(words("FIRST")), side(words("SECOND")), side(words("THIRD")),
+               side(words("FOURTH"))});
+    }
+    void addRegistry(const std::string& text) {
+        std::ofstream out(std::getenv("QARN_REGISTRY"), std::ios::app);
+        out << text;
+    }
+    void useCommandLineEngine() {
+        engine_ = QString::fromStdString(makeTempFolder());
+        log_ = engine_ + "/runs.log";
+        QFile wrapper(engine_ + "/tesseract");
+        ASSERT_TRUE(wrapper.open(QIODevice::WriteOnly));
+        wrapper.write(("#!/bin/sh\necho \"$@\" >> '" + log_ + "'\nexec /usr/bin/tesseract \"$@\"\n")
+                          .toUtf8());
+        wrapper.close();
+        wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(QFile::link("/usr/share/tesseract-ocr/5/tessdata", engine_ + "/tessdata_f"));
+        addRegistry("[SOFTWARE\\WOW6432Node\\Tervana\\Tervana OCR Engine V1]\nInstallPath_Fast=" +
+                    engine_.toStdString() + "\n");
+    }
+    void expectSearchablePdfs(const QStringList& files, const QStringList& firstWords) {
+        ASSERT_EQ(files.size(), firstWords.size());
+        for (int i = 0; i < files.size(); ++i) {
+            QFile f(files[i]);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << files[i].toStdString();
+            EXPECT_TRUE(f.read(5) == "%PDF-") << files[i].toStdString();
+            const QString text = run("pdftotext", {files[i], "-"});
+            EXPECT_TRUE(text.contains(firstWords[i]))
+                << files[i].toStdString() << ": " << text.toStdString();
+        }
+    }
+    QString engine_, log_;
+};
+
+TEST_F(AcquireIntoOcr, EachFileBecomesASearchablePdfInPostingOrder) {
+    Simulator sim(simulatorSettings(2));
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    scanIntoFolder();
+    const QStringList files = {target_ + "QARNScan001.pdf", target_ + "QARNScan002.pdf",
+                               target_ + "QARNScan003.pdf", target_ + "QARNScan004.pdf"};
+    EXPECT_EQ(posted_, files);
+    expectSearchablePdfs(files, {"FIRST", "SECOND", "THIRD", "FOURTH"});
+    // The waiting dialog has closed and nothing is left behind.
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(names(target_).size(), 4);
+}
+
+TEST_F(AcquireIntoOcr, TheVietnameseInterfaceUsesTheCommandLineProgram) {
+    useCommandLineEngine();
+    saveCfgValueBool(kScheme, "multiFile", true);
+    Simulator sim(simulatorSettings(2));
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    // The interface language as the Vietnamese language action leaves it.
+    ASSERT_EQ(lang_set_code_page(1258), 0) << "the Vietnamese pack is needed";
+    scanIntoFolder();
+    expectSearchablePdfs({target_ + "QARNScan001.pdf"}, {"FIRST"});
+    QFile runs(log_);
+    ASSERT_TRUE(runs.open(QIODevice::ReadOnly)) << "the program never ran";
+    const QByteArray lines = runs.readAll();
+    EXPECT_TRUE(lines.contains("-l vie --psm 3 --oem 3 pdf")) << lines.toStdString();
+    EXPECT_EQ(names(target_), QStringList({"QARNScan001.pdf"}));
+}
+
+TEST_F(AcquireIntoOcr, WithoutEngineDataTheFilesEndAsTiffImages) {
+    const std::string empty = makeTempFolder();
+    addRegistry("[Software\\TERVANAScan]\nTessdataPath=" + empty + "\nOcrHostPath=" + empty +
+                "/none\nPellamPath=" + empty + "/none.so\n");
+    Simulator sim(simulatorSettings(1));
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    scanIntoFolder();
+    EXPECT_EQ(names(target_), QStringList({"QARNScan001.tif", "QARNScan002.tif"}));
+    for (const QString& name : names(target_))
+        EXPECT_EQ(tiffPages(target_ + name), 1) << name.toStdString();
+    EXPECT_TRUE(prompts_.saw("QARNScan001.tif"));
+    EXPECT_TRUE(prompts_.saw("QARNScan002.tif"));
+}
+
+TEST_F(AcquireIntoOcr, AnOfdFileNeverGetsTheCommandLineProgramsPdf) {
+    useCommandLineEngine();
+    saveCfgValueString(kScheme, "format", "OCR->OFD - Open Fixed-layout Document(*.ofd)");
+    saveCfgValueBool(kScheme, "multiFile", true);
+    Simulator sim(simulatorSettings(1));
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    ASSERT_EQ(lang_set_code_page(1258), 0) << "the Vietnamese pack is needed";
+    scanIntoFolder();
+    EXPECT_FALSE(QFile::exists(log_)) << "the command-line program ran for an OFD file";
+    const QStringList files = names(target_);
+    ASSERT_EQ(files.size(), 1);
+    QFile f(target_ + files[0]);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray head = f.read(4);
+    if (files[0].endsWith(".ofd"))
+        EXPECT_EQ(head, QByteArray("PK\x03\x04", 4)) << "an OFD document is a zip package";
+    else
+        EXPECT_EQ(files[0], "QARNScan001.tif");
+}
