@@ -6,10 +6,12 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <atomic>
 
 #include "QarnTwainUser.h"
+#include "dialogs/page_dialog_host.h"
 #include "page_views.h"
 #include "qarnbase/thread.h"
 
@@ -17,6 +19,7 @@ class QAction;
 class QComboBox;
 class QDockWidget;
 class QMenu;
+class Dialog_FullScreen;
 
 namespace qarn::app {
 
@@ -28,7 +31,7 @@ class Widget_StatusBar;
 // The translated text of a base-library result code.
 QString getResultMessage(LumoUInt code);
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public PageDialogHost {
     Q_OBJECT
 public:
     explicit MainWindow(const QString& language, QWidget* parent = nullptr);
@@ -52,6 +55,14 @@ public:
     QString currentFile() const { return m_currFile; }
     int failedPages() const { return m_failedPages; }
     QString getCacheFileName(LumoImage image);
+
+    // Page navigation and view actions: the page grid, the full-screen view, and what the page
+    // dialogs call back into.
+    LumoFragment* fragment() const { return m_fragment; }
+    Dialog_FullScreen* fullScreenDialog() const { return m_dlgFullScreen; }
+    void showAfterFullScreen() override;
+    int getSettingInt(const char* section, const char* key, int defaultValue) override;
+    bool saveSettingInt(const char* section, const char* key, int value) override;
 
 signals:
     void post_new_image(const QString& fileName);
@@ -79,6 +90,29 @@ public slots:
     void on_selectedItemsIndexsChanged();
     void on_viewerScaleChanged(double scale);
     void on_viewerMousePos(int x, int y);
+
+    // Page navigation and view actions.
+    void on_act_first_triggered();
+    void on_act_previous_triggered();
+    void on_act_next_triggered();
+    void on_act_last_triggered();
+    void on_act_openPageNum_triggered();
+    void on_act_zoomIn_triggered();
+    void on_act_zoomOut_triggered();
+    void on_act_fitWindowSize_triggered();
+    void on_act_fitWindowWidth_triggered();
+    void on_act_realSize_triggered();
+    void on_act_fullscreen_triggered();
+    void on_act_thumbGrid_triggered(bool checked);
+    void on_act_frag1x1_triggered();
+    void on_act_frag2x2_triggered();
+    void on_act_frag4x4_triggered();
+    void on_act_fragCustom_triggered();
+    void on_act_toolBar_triggered(bool checked);
+    void on_act_statusBar_triggered(bool checked);
+    void on_act_thumbnailBar_triggered(bool checked);
+    void on_act_colorInfo_triggered(bool checked);
+    void on_clearCache();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -147,6 +181,13 @@ private:
     std::atomic<int> m_failedPages{0};
     bool m_flatbedModel = false;
     Widget_StatusBar* m_statusBar = nullptr;
+
+    // Page navigation and view actions.
+    void buildPageGrid();
+    void goToItem(int index);
+    void setPageGrid(int rows, int cols);
+    LumoFragment* m_fragment = nullptr;
+    QPointer<Dialog_FullScreen> m_dlgFullScreen;
 };
 
 }  // namespace qarn::app
