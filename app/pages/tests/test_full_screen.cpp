@@ -36,6 +36,10 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
         return dialog;
     }
+    // What the application's event loop does with a released object once control is back.
+    static void releaseDeferred() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     void TearDown() override {
         delete host.fullScreen.data();
     }
@@ -53,13 +57,16 @@ TEST_F(FullScreen, OpenedOnTheLastPageOnlyStepsBack) {
     EXPECT_TRUE(dialog->prevButton()->isHidden());
     EXPECT_TRUE(dialog->nextButton()->isHidden());
     ASSERT_NE(dialog->viewer()->getImage(), nullptr);
+    // A button's shortcut clicks it as an animated press, released a moment later.
     QTest::keyClick(dialog, Qt::Key_Right);
+    QTest::qWait(300);
     EXPECT_EQ(dialog->currentIndex(), 2);
     QTest::keyClick(dialog, Qt::Key_Left);
-    EXPECT_EQ(dialog->currentIndex(), 1);
+    EXPECT_TRUE(waitFor([&] { return dialog->currentIndex() == 1; }, 2000));
     EXPECT_TRUE(dialog->nextPageButton()->isEnabled());
     // The page steps stay hidden and do nothing.
     QTest::keyClick(dialog, Qt::Key_Right, Qt::ControlModifier);
+    QTest::qWait(300);
     EXPECT_EQ(dialog->currentIndex(), 1);
 }
 
@@ -108,12 +115,15 @@ TEST_F(FullScreen, EscapeHandsBackToTheHostWhichReleasesTheDialogOnce) {
     QPointer<Dialog_FullScreen> dialog = open(items({"a.jpg", "b.jpg"}), 1);
     QTest::keyClick(dialog->viewer(), Qt::Key_Escape);
     EXPECT_EQ(host.fullScreenEnds, 1);
-    ASSERT_TRUE(waitFor([&] { return dialog.isNull(); }));
+    EXPECT_FALSE(dialog.isNull());  // not while its own slot runs
+    releaseDeferred();
+    EXPECT_TRUE(dialog.isNull());
 }
 
 TEST_F(FullScreen, TheExitButtonHandsBackToo) {
     QPointer<Dialog_FullScreen> dialog = open(items({"a.jpg"}), 0);
     dialog->exitButton()->click();
     EXPECT_EQ(host.fullScreenEnds, 1);
-    ASSERT_TRUE(waitFor([&] { return dialog.isNull(); }));
+    releaseDeferred();
+    EXPECT_TRUE(dialog.isNull());
 }

@@ -51,6 +51,8 @@ TEST(PagePositionDialogs, OfferOneToTheCountStartingAfterTheCurrentPage) {
         EXPECT_EQ(move.spinBox()->minimum(), c.min) << c.count;
         EXPECT_EQ(move.spinBox()->maximum(), c.max) << c.count;
         EXPECT_EQ(move.spinBox()->value(), c.value) << c.count;
+        // The page-number dialog is opened only for a list with pages.
+        if (c.count == 0) continue;
         Dialog_OpenImageIndex open(c.count, c.current);
         EXPECT_EQ(open.spinBox()->maximum(), c.max) << c.count;
         EXPECT_EQ(open.spinBox()->value(), c.value) << c.count;
@@ -145,8 +147,9 @@ TEST(SizeText, DividesWhileAbove1024AndStopsAtGigabytes) {
         {1024, "1024.00 B (1,024)"},
         {1025, "1.00 KB (1,025)"},
         {1234567, "1.18 MB (1,234,567)"},
-        {1536LL * 1024 * 1024 * 1024, "1.50 GB (1,649,267,441,664)"},
+        {1536LL * 1024 * 1024, "1.50 GB (1,610,612,736)"},
         {2048LL * 1024 * 1024 * 1024, "2048.00 GB (2,199,023,255,552)"},
     };
-    for (const auto& c : cases) EXPECT_EQ(formatFileSize(c.bytes), c.text) << c.bytes;
+    for (const auto& c : cases)
+        EXPECT_EQ(formatFileSize(c.bytes).toStdString(), c.text) << c.bytes;
 }

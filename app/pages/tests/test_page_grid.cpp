@@ -101,7 +101,10 @@ TEST_F(PageGrid, SizesOutsideOneToSixAreRefusedAndAnUnchangedGridDecodesNothing)
                  {1, 1, true}};
     for (const auto& c : cases) {
         EXPECT_EQ(grid.setGrid(c.rows, c.cols), c.ok) << c.rows << "x" << c.cols;
-        if (c.ok) EXPECT_EQ(grid.getRows() * 10 + grid.getCols(), c.rows * 10 + c.cols);
+        if (c.ok) {
+            EXPECT_EQ(grid.getRows(), c.rows);
+            EXPECT_EQ(grid.getCols(), c.cols);
+        }
     }
     EXPECT_EQ(grid.getRows(), 1);
     EXPECT_EQ(grid.getCols(), 1);

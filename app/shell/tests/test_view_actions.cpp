@@ -239,7 +239,10 @@ TEST_F(ViewActions, FullScreenHidesTheWindowAndEscapeBringsItBack) {
     QTest::keyClick(dialog->viewer(), Qt::Key_Escape);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.fullScreenDialog(), nullptr);
-    EXPECT_TRUE(waitFor([&] { return dialog.isNull(); }, std::chrono::seconds(5)));
+    // Released once control is back in the event loop, not inside its own key handler.
+    EXPECT_FALSE(dialog.isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
 }
 
 TEST_F(ViewActions, AWindowClosedDuringFullScreenReleasesTheDialog) {
