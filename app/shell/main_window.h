@@ -19,7 +19,6 @@ class QAction;
 class QComboBox;
 class QDockWidget;
 class QMenu;
-class Dialog_FullScreen;
 
 namespace qarn::app {
 

@@ -2,6 +2,7 @@
 // viewer's zoom modes, the full-screen view, the thumbnail grid and the page grid's layout, the
 // bars and the colour information, and the administrator's cache and log entries.
 #include <QAction>
+#include <QCoreApplication>
 #include <QDockWidget>
 #include <QStatusBar>
 #include <QToolBar>

@@ -96,10 +96,14 @@ TEST_F(ViewActions, WithoutACurrentItemTheMovesStartAtTheFirstAndLastGoesToTheEn
         EXPECT_EQ(selected, std::vector<int>{c.index}) << c.action;
     }
     list->setCurrItem(1);
-    for (const auto& [action, index] :
-         std::vector<std::pair<const char*, int>>{{"act_next", 2}, {"act_previous", 1},
-                                                  {"act_first", 0}, {"act_last", 2}})
-        trigger(w, action), EXPECT_EQ(list->getCurrItemIndex(), index) << action;
+    const struct {
+        const char* action;
+        int index;
+    } steps[] = {{"act_next", 2}, {"act_previous", 1}, {"act_first", 0}, {"act_last", 2}};
+    for (const auto& step : steps) {
+        trigger(w, step.action);
+        EXPECT_EQ(list->getCurrItemIndex(), step.index) << step.action;
+    }
 }
 
 TEST_F(ViewActions, WithOneCurrentItemTheMovesDoNothing) {
