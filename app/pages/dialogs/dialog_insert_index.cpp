@@ -49,13 +49,13 @@ Dialog_InsertIndex::Dialog_InsertIndex(PageDialogHost& host, QWidget* parent)
     }
     buttons_->button(QDialogButtonBox::Ok)->setText(tr("ok"));
     buttons_->button(QDialogButtonBox::Cancel)->setText(tr("cancel"));
-    connect(group_, &QButtonGroup::idClicked, this,
-            &Dialog_InsertIndex::on_rbtn_clicked);
-    connect(buttons_, &QDialogButtonBox::accepted, this, &Dialog_InsertIndex::on_buttonBox_accepted);
+    connect(group_, &QButtonGroup::idClicked, this, &Dialog_InsertIndex::on_rbtn_clicked);
+    connect(buttons_, &QDialogButtonBox::accepted, this,
+            &Dialog_InsertIndex::on_buttonBox_accepted);
 
     insertType_ = host_.getSettingInt(kSection, kKey, AfterLast);
-    const int shown = insertType_ >= BeforeFirst && insertType_ <= AfterCurrent ? insertType_
-                                                                                : AfterLast;
+    const int shown =
+        insertType_ >= BeforeFirst && insertType_ <= AfterCurrent ? insertType_ : AfterLast;
     group_->button(shown)->setChecked(true);
 }
 

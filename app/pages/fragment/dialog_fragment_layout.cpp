@@ -8,8 +8,7 @@
 
 namespace {
 
-QSpinBox* addSpinRow(QWidget* dialog, QVBoxLayout* layout, const QString& label,
-                     const char* name) {
+QSpinBox* addSpinRow(QWidget* dialog, QVBoxLayout* layout, const QString& label, const char* name) {
     auto* row = new QHBoxLayout;
     auto* spin = new QSpinBox(dialog);
     spin->setObjectName(name);

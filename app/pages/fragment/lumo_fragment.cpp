@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int kGap = 10;       // around and between cells
-constexpr int kCaption = 24;   // caption bar height
+constexpr int kGap = 10;         // around and between cells
+constexpr int kCaption = 24;     // caption bar height
 constexpr int kPictureTop = 34;  // from the cell's top to its picture area
 
 int nearest(double v) { return static_cast<int>(std::round(v)); }

@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPropertyAnimation>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "QarnImgFmt.h"
@@ -72,6 +74,8 @@ Dialog_FullScreen::Dialog_FullScreen(PageDialogHost* host,
 
     setWindowFlags(Qt::FramelessWindowHint | Qt::Dialog);
     setWindowState(Qt::WindowFullScreen);
+    // The whole screen also where no window manager applies the full-screen state.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->geometry());
     showFullScreen();
     viewer_->setFocus();
 

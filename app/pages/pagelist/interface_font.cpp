@@ -6,10 +6,9 @@ QString interfaceFontFamily() { return QString::fromUtf8("微软雅黑"); }
 
 QFont interfaceFont(int pointSize, int weight) {
     static const bool substituted = [] {
-        QFont::insertSubstitutions(interfaceFontFamily(),
-                                   {QStringLiteral("Noto Sans CJK SC"),
-                                    QStringLiteral("WenQuanYi Micro Hei"),
-                                    QStringLiteral("DejaVu Sans")});
+        QFont::insertSubstitutions(interfaceFontFamily(), {QStringLiteral("Noto Sans CJK SC"),
+                                                           QStringLiteral("WenQuanYi Micro Hei"),
+                                                           QStringLiteral("DejaVu Sans")});
         return true;
     }();
     (void)substituted;

@@ -155,11 +155,11 @@ void LumoThumbnail::mouseMoveEvent(QMouseEvent* event) {
     if (bars_.pressed == ScrollPart::HorizontalSlider ||
         bars_.pressed == ScrollPart::VerticalSlider) {
         if (bars_.pressed == ScrollPart::HorizontalSlider)
-            shiftContent(-bars_.horizontalDragShift(size(), content_, pos.x() - bars_.pressPoint.x()),
-                         0);
+            shiftContent(
+                -bars_.horizontalDragShift(size(), content_, pos.x() - bars_.pressPoint.x()), 0);
         else
-            shiftContent(0,
-                         -bars_.verticalDragShift(size(), content_, pos.y() - bars_.pressPoint.y()));
+            shiftContent(
+                0, -bars_.verticalDragShift(size(), content_, pos.y() - bars_.pressPoint.y()));
         clampContent();
         bars_.pressPoint = pos;
         update();
@@ -370,8 +370,8 @@ void LumoThumbnail::keyPressEvent(QKeyEvent* event) {
 
 void LumoThumbnail::zoomBy(bool in) {
     if (isBusy() || items_.empty()) return;
-    const float size = in ? static_cast<float>(itemSize_) * kZoomStep
-                          : static_cast<float>(itemSize_) / kZoomStep;
+    const float size =
+        in ? static_cast<float>(itemSize_) * kZoomStep : static_cast<float>(itemSize_) / kZoomStep;
     const int next = std::min(std::max(static_cast<int>(size), kMinItemSize), kMaxItemSize);
     if (next != itemSize_) setItemSize(next);
 }

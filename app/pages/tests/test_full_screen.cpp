@@ -40,9 +40,7 @@ protected:
     static void releaseDeferred() {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    void TearDown() override {
-        delete host.fullScreen.data();
-    }
+    void TearDown() override { delete host.fullScreen.data(); }
     TempDir dir;
     FakeDialogHost host;
 };

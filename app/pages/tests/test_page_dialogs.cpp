@@ -97,8 +97,8 @@ TEST(InsertIndexDialog, AClickChoosesTheTypeAndCancelWritesNothing) {
 TEST(InsertIndexDialog, TheTypeGivesTheInsertPosition) {
     const struct {
         int type, count, current, position;
-    } cases[] = {{0, 5, 2, 0}, {0, 0, -1, -1}, {1, 5, 2, 2}, {2, 5, 2, 3}, {3, 5, 2, -1},
-                 {7, 5, 2, -1}};
+    } cases[] = {{0, 5, 2, 0}, {0, 0, -1, -1}, {1, 5, 2, 2},
+                 {2, 5, 2, 3}, {3, 5, 2, -1},  {7, 5, 2, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(Dialog_InsertIndex::insertPosition(c.type, c.count, c.current), c.position)
             << c.type;
@@ -150,6 +150,5 @@ TEST(SizeText, DividesWhileAbove1024AndStopsAtGigabytes) {
         {1536LL * 1024 * 1024, "1.50 GB (1,610,612,736)"},
         {2048LL * 1024 * 1024 * 1024, "2048.00 GB (2,199,023,255,552)"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(formatFileSize(c.bytes).toStdString(), c.text) << c.bytes;
+    for (const auto& c : cases) EXPECT_EQ(formatFileSize(c.bytes).toStdString(), c.text) << c.bytes;
 }

@@ -97,8 +97,8 @@ TEST_F(PageGrid, SizesOutsideOneToSixAreRefusedAndAnUnchangedGridDecodesNothing)
     const struct {
         int rows, cols;
         bool ok;
-    } cases[] = {{0, 3, false}, {2, 7, false}, {7, 1, false}, {1, 0, false}, {6, 6, true},
-                 {1, 1, true}};
+    } cases[] = {{0, 3, false}, {2, 7, false}, {7, 1, false},
+                 {1, 0, false}, {6, 6, true},  {1, 1, true}};
     for (const auto& c : cases) {
         EXPECT_EQ(grid.setGrid(c.rows, c.cols), c.ok) << c.rows << "x" << c.cols;
         if (c.ok) {

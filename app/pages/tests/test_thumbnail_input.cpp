@@ -198,8 +198,8 @@ TEST_F(Input, CtrlWheelZoomsByOnePointTwoWithinSixtyTo240) {
     addLetters("ab");
     const struct {
         int from, delta, to;
-    } cases[] = {{100, -120, 83}, {100, 120, 120}, {240, 120, 240}, {60, -120, 60},
-                 {200, 120, 240}};
+    } cases[] = {
+        {100, -120, 83}, {100, 120, 120}, {240, 120, 240}, {60, -120, 60}, {200, 120, 240}};
     for (const auto& c : cases) {
         ASSERT_TRUE(list.setItemSize(c.from));
         wheel(list, c.delta, Qt::ControlModifier);
@@ -292,5 +292,24 @@ TEST_F(Input, AnOutsideDropHandsOnItsLocalFiles) {
     QDragEnterEvent enter(before, Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&list, &enter);
     EXPECT_FALSE(enter.isAccepted());
+    EXPECT_FALSE(list.isBusy());
+}
+
+TEST_F(Input, SliderDragsInAListTooLowForTheSliderLeaveTheContent) {
+    list.setLayoutType(LumoThumbnail::VerticalStrip);
+    list.resize(300, 40);
+    addLetters("abcde");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(&list, &enter);
+    ASSERT_TRUE(list.scrollBars().verticalShown);
+    const QPoint slider =
+        list.scrollBars().verticalSliderRect(list.size(), list.contentRect()).center();
+    ASSERT_EQ(list.hitTestScrollPart(slider), ScrollPart::VerticalSlider);
+    const double top = list.contentRect().top;
+    QTest::mousePress(&list, Qt::LeftButton, Qt::NoModifier, slider);
+    ASSERT_TRUE(list.isBusy());
+    for (int dy : {10, -10, 500, -500}) moveTo(list, slider + QPoint(0, dy), Qt::LeftButton);
+    EXPECT_DOUBLE_EQ(list.contentRect().top, top);
+    QTest::mouseRelease(&list, Qt::LeftButton, Qt::NoModifier, slider);
     EXPECT_FALSE(list.isBusy());
 }

@@ -19,9 +19,9 @@
 #include <QTimer>
 
 #include "app_config.h"
+#include "dialogs/dialog_open_image_index.h"
 #include "fragment/dialog_fragment_layout.h"
 #include "fullscreen/dialog_full_screen.h"
-#include "dialogs/dialog_open_image_index.h"
 #include "main_window.h"
 #include "status_bar.h"
 #include "support/shell_session.h"
@@ -50,7 +50,8 @@ protected:
     }
     void addPages(MainWindow& w, int count, const QString& folder) {
         std::vector<QString> names;
-        for (int i = 0; i < count; ++i) names.push_back(writePage(folder, QString("p%1.png").arg(i)));
+        for (int i = 0; i < count; ++i)
+            names.push_back(writePage(folder, QString("p%1.png").arg(i)));
         ASSERT_TRUE(w.thumbnail()->addItems(names));
     }
     void trigger(MainWindow& w, const char* name) {
@@ -130,8 +131,8 @@ TEST_F(ViewActions, ThePageNumberDialogGoesToTheChosenPage) {
     trigger(w, "act_openPageNum");
     EXPECT_EQ(shown, 4);
     EXPECT_EQ(w.thumbnail()->getCurrItemIndex(), 1);
-    answerNextDialog<Dialog_OpenImageIndex>([](Dialog_OpenImageIndex& d) { d.spinBox()->setValue(4); },
-                                            false);
+    answerNextDialog<Dialog_OpenImageIndex>(
+        [](Dialog_OpenImageIndex& d) { d.spinBox()->setValue(4); }, false);
     trigger(w, "act_openPageNum");
     EXPECT_EQ(w.thumbnail()->getCurrItemIndex(), 1);
 }
