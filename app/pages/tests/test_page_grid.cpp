@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QSpinBox>
 #include <QTest>
 #include <QWheelEvent>
 
 #include "fragment/dialog_fragment_layout.h"
 #include "fragment/lumo_fragment.h"
+#include "pagelist/interface_font.h"
 #include "support/list_fixture.h"
 
 using namespace pages_test;
@@ -198,4 +201,13 @@ TEST(PageGridLayoutDialog, KeepsRowsAndColumnsWithinOneToSix) {
     dialog.colBox()->selectAll();
     QTest::keyClicks(dialog.colBox(), "5");
     EXPECT_EQ(dialog.getCols(), 5);
+}
+
+TEST(InterfaceFont, TheFormsFontNameResolvesToAnInstalledChineseFont) {
+    const QFont font = interfaceFont(10, 75);
+    EXPECT_EQ(font.family(), QString::fromUtf8("微软雅黑"));
+    EXPECT_EQ(font.weight(), 75);
+    const QString resolved = QFontInfo(font).family();
+    EXPECT_TRUE(QFontDatabase().writingSystems(resolved).contains(QFontDatabase::SimplifiedChinese))
+        << resolved.toStdString();
 }
