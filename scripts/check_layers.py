@@ -101,8 +101,8 @@ LAYERS = {
     # The network client: transfers (SMB through the platform's thin layer), reports, MES.
     "netclient": ["base", "log", "platform/smb"],
     # The scanning application's page widgets: the page list and the viewer, on the image
-    # formats and the base library.
-    "app/pages": ["imgfmt", "base", "log", "lang"],
+    # formats and the base library; exports recognise pages through the OCR engines.
+    "app/pages": ["imgfmt", "base", "log", "lang", "ocr"],
     # The scanning application's shell: the page widgets, the TWAIN client bridge and the
     # window-message queue its owner window lives on.
     # The administrator password's record, which the maintenance tool compiles in as it is.
@@ -113,6 +113,8 @@ LAYERS = {
     # The maintenance tool: the access layer's C header, and of the application only the
     # password record it shares.
     "fwtool": ["access/include", "app/shell/admin_password.cpp", "base", "log", "lang"],
+    # Installing: the udev rule is made from the driver's device table.
+    "packaging": ["driver/products"],
     # Benchmarks measure any layer.
     "bench": [
         "imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr", "app/pages",

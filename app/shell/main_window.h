@@ -8,7 +8,9 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <atomic>
+#include <functional>
 
 #include "QarnTwainUser.h"
 #include "dialogs/page_dialog_host.h"
@@ -55,13 +57,21 @@ public:
     int failedPages() const { return m_failedPages; }
     QString getCacheFileName(LumoImage image);
 
-    // Page navigation and view actions: the page grid, the full-screen view, and what the page
-    // dialogs call back into.
+    // File actions: loads a page of a listed file into the viewer and makes it the current page
+    // (what the page switch does); false when the page cannot be read. markModified: the viewed
+    // page was changed and not saved (the editors call it). The chooser of Open and Insert
+    // (caption, filter) is replaceable for tests.
+    bool showPageInViewer(const QString& file, int pageCount, int pageIndex);
+    void markModified() { m_modify = true; }
+    bool isModified() const { return m_modify; }
+    bool isAutoSave() const { return m_autoSave; }
+    static void setOpenFileChooser(
+        std::function<QStringList(const QString& caption, const QString& filter)> chooser);
+
+    // Page navigation and view actions: the page grid, the full-screen view and its end.
     LumoFragment* fragment() const { return m_fragment; }
     Dialog_FullScreen* fullScreenDialog() const { return m_dlgFullScreen; }
     void showAfterFullScreen() override;
-    int getSettingInt(const char* section, const char* key, int defaultValue) override;
-    bool saveSettingInt(const char* section, const char* key, int value) override;
 
 signals:
     void post_new_image(const QString& fileName);
@@ -89,6 +99,17 @@ public slots:
     void on_selectedItemsIndexsChanged();
     void on_viewerScaleChanged(double scale);
     void on_viewerMousePos(int x, int y);
+
+    // File actions: open, insert, save, save as, export, automatic saving, close, delete.
+    void on_act_open_triggered();
+    void on_act_insert_triggered();
+    void on_act_save_triggered();
+    void on_act_saveAs_triggered();
+    void on_act_Export_triggered();
+    void on_act_autoSave_triggered();
+    void on_act_closeFile_triggered();
+    void on_act_closeAll_triggered();
+    void on_act_deleteFile_triggered();
 
     // Page navigation and view actions.
     void on_act_first_triggered();
@@ -180,6 +201,24 @@ private:
     std::atomic<int> m_failedPages{0};
     bool m_flatbedModel = false;
     Widget_StatusBar* m_statusBar = nullptr;
+
+    // File actions.
+    struct SaveParam {
+        int jpegQuality = 80;
+        int jp2Ratio = 10;
+        int tiffCompBW = 1;
+        int tiffCompClr = 1;
+        int tiffQuality = 80;
+    };
+    static SaveParam readSaveParam();
+    // A listed page's file equals the target (cleaned absolute paths, compared exactly).
+    bool isListedFile(const QString& target) const;
+    void addChosenFiles(const QString& caption, int insertPos);
+    void saveScannedPage(LumoImage image);
+    void saveOpenedFile(LumoImage image);
+    void showSaveFailure(LumoUInt code);
+    QString m_saveFilePath;
+    SaveParam m_saveParam;
 
     // Page navigation and view actions.
     void buildPageGrid();

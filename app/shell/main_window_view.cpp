@@ -42,16 +42,6 @@ void MainWindow::buildPageGrid() {
     connect(m_thumbGridAction, &QAction::triggered, this, &MainWindow::on_act_thumbGrid_triggered);
 }
 
-// ---- The page dialogs' host --------------------------------------------------------------------
-
-int MainWindow::getSettingInt(const char* section, const char* key, int defaultValue) {
-    return getCfgValueInt(section, key, defaultValue);
-}
-
-bool MainWindow::saveSettingInt(const char* section, const char* key, int value) {
-    return saveCfgValueInt(section, key, value);
-}
-
 // ---- Navigation ------------------------------------------------------------------------------
 
 void MainWindow::goToItem(int index) { m_thumbnail->setCurrItem(index); }

@@ -1,5 +1,7 @@
 #include "common/layer_log.h"
 
+#include <climits>
+#include <cstdlib>
 #include <mutex>
 
 #include "QarnBase.h"
@@ -16,6 +18,10 @@ struct layer_state {
         char buf[4096] = {};
         static int anchor;
         if (LumoBase_GetModuleName(&anchor, buf, sizeof(buf)) == 0) path = buf;
+        // Installed, SANE's dll loader opens the library through a link in its backends folder:
+        // the sister libraries are beside the file itself.
+        char real[PATH_MAX];
+        if (!path.empty() && realpath(path.c_str(), real)) path = real;
         char dir[4096] = {};
         if (!path.empty() && LumoBase_GetFilePath(path.c_str(), dir, sizeof(dir)) == 0)
             folder = dir;

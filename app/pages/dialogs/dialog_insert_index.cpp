@@ -8,15 +8,15 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "dialogs/page_dialog_host.h"
+#include "settings/page_config.h"
 
 namespace {
 constexpr char kSection[] = "insertScan";
 constexpr char kKey[] = "insertType";
 }  // namespace
 
-Dialog_InsertIndex::Dialog_InsertIndex(PageDialogHost& host, QWidget* parent)
-    : QDialog(parent), host_(host), group_(new QButtonGroup) {
+Dialog_InsertIndex::Dialog_InsertIndex(QWidget* parent)
+    : QDialog(parent), group_(new QButtonGroup) {
     setObjectName("Dialog_InsertIndex");
     resize(335, 149);
     setWindowTitle(tr("Insert index selection"));
@@ -53,7 +53,7 @@ Dialog_InsertIndex::Dialog_InsertIndex(PageDialogHost& host, QWidget* parent)
     connect(buttons_, &QDialogButtonBox::accepted, this,
             &Dialog_InsertIndex::on_buttonBox_accepted);
 
-    insertType_ = host_.getSettingInt(kSection, kKey, AfterLast);
+    insertType_ = qarn::pages::pageConfig().getInt(kSection, kKey, AfterLast);
     const int shown =
         insertType_ >= BeforeFirst && insertType_ <= AfterCurrent ? insertType_ : AfterLast;
     group_->button(shown)->setChecked(true);
@@ -64,7 +64,7 @@ Dialog_InsertIndex::~Dialog_InsertIndex() { delete group_; }
 void Dialog_InsertIndex::on_rbtn_clicked(int id) { insertType_ = id; }
 
 void Dialog_InsertIndex::on_buttonBox_accepted() {
-    host_.saveSettingInt(kSection, kKey, insertType_);
+    qarn::pages::pageConfig().saveInt(kSection, kKey, insertType_);
 }
 
 int Dialog_InsertIndex::insertPosition(int insertType, int count, int current) {

@@ -1,6 +1,6 @@
 // Asks where pages scanned in insert mode go; the answer is remembered in [insertScan]
 // insertType of the settings (0 before the first page, 1 before the current page, 2 after it,
-// anything else after the last page).
+// anything else after the last page), through the page dialogs' settings (settings/page_config.h).
 #ifndef QARN_PAGES_DIALOG_INSERT_INDEX_H
 #define QARN_PAGES_DIALOG_INSERT_INDEX_H
 
@@ -8,14 +8,13 @@
 
 class QButtonGroup;
 class QDialogButtonBox;
-class PageDialogHost;
 
 class Dialog_InsertIndex : public QDialog {
     Q_OBJECT
 public:
     enum InsertType { BeforeFirst = 0, BeforeCurrent = 1, AfterCurrent = 2, AfterLast = 3 };
 
-    explicit Dialog_InsertIndex(PageDialogHost& host, QWidget* parent = nullptr);
+    explicit Dialog_InsertIndex(QWidget* parent = nullptr);
     ~Dialog_InsertIndex() override;
 
     int getInsertType() const { return insertType_; }
@@ -30,7 +29,6 @@ public slots:
     void on_buttonBox_accepted();
 
 private:
-    PageDialogHost& host_;
     QButtonGroup* group_ = nullptr;  // without a parent: owned here
     QDialogButtonBox* buttons_ = nullptr;
     int insertType_ = AfterLast;

@@ -11,11 +11,6 @@ public:
     // dialog once control is back in the event loop (the call arrives from the dialog's own
     // slots).
     virtual void showAfterFullScreen() = 0;
-
-    // The application's settings file (config.ini): an integer, or the default when missing;
-    // writing one, false when it could not be stored.
-    virtual int getSettingInt(const char* section, const char* key, int defaultValue) = 0;
-    virtual bool saveSettingInt(const char* section, const char* key, int value) = 0;
 };
 
 #endif

@@ -18,12 +18,25 @@
 #include "dialogs/dialog_move_to.h"
 #include "dialogs/dialog_open_image_index.h"
 #include "pagelist/size_text.h"
-#include "support/fake_dialog_host.h"
+#include "settings/page_config.h"
 #include "support/page_files.h"
 
 using namespace pages_test;
 
 namespace {
+
+// The page dialogs' settings in memory, counting the writes, in use while it lives.
+class CountingConfig : public qarn::pages::PageConfig {
+public:
+    CountingConfig() { qarn::pages::replacePageConfig(this); }
+    ~CountingConfig() override { qarn::pages::replacePageConfig(nullptr); }
+    bool saveInt(const char* section, const char* key, int value) override {
+        ++saves;
+        return PageConfig::saveInt(section, key, value);
+    }
+    int stored() { return getInt("insertScan", "insertType", -100); }
+    int saves = 0;
+};
 
 class NotingInput : public Dialog_Input {
 public:
@@ -66,32 +79,34 @@ TEST(PagePositionDialogs, OfferOneToTheCountStartingAfterTheCurrentPage) {
 }
 
 TEST(InsertIndexDialog, WithoutAStoredTypeChecksAfterLastPageAndOkWritesThree) {
-    FakeDialogHost host;
-    Dialog_InsertIndex dialog(host);
+    CountingConfig config;
+    Dialog_InsertIndex dialog;
     EXPECT_TRUE(dialog.findChild<QRadioButton*>("rbtn_last")->isChecked());
     EXPECT_EQ(dialog.getInsertType(), 3);
     dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(host.settings[FakeDialogHost::name("insertScan", "insertType")], 3);
+    EXPECT_EQ(config.stored(), 3);
 }
 
 TEST(InsertIndexDialog, AClickChoosesTheTypeAndCancelWritesNothing) {
-    FakeDialogHost host;
-    host.settings[FakeDialogHost::name("insertScan", "insertType")] = 1;
+    CountingConfig config;
+    config.PageConfig::saveInt("insertScan", "insertType", 1);
     {
-        Dialog_InsertIndex dialog(host);
+        Dialog_InsertIndex dialog;
         EXPECT_TRUE(dialog.findChild<QRadioButton*>("rbtn_beforeCurr")->isChecked());
         dialog.findChild<QRadioButton*>("rbtn_first")->click();
         EXPECT_EQ(dialog.getInsertType(), 0);
         dialog.buttonBox()->button(QDialogButtonBox::Cancel)->click();
     }
-    EXPECT_EQ(host.saves, 0);
+    EXPECT_EQ(config.saves, 0);
+    EXPECT_EQ(config.stored(), 1);
     // A stored value outside 0..2 shows as after the last page and is written back unchanged.
-    host.settings[FakeDialogHost::name("insertScan", "insertType")] = 9;
-    Dialog_InsertIndex dialog(host);
+    config.PageConfig::saveInt("insertScan", "insertType", 9);
+    Dialog_InsertIndex dialog;
     EXPECT_TRUE(dialog.findChild<QRadioButton*>("rbtn_last")->isChecked());
     dialog.buttonBox()->button(QDialogButtonBox::Ok)->click();
-    EXPECT_EQ(host.settings[FakeDialogHost::name("insertScan", "insertType")], 9);
+    EXPECT_EQ(config.saves, 1);
+    EXPECT_EQ(config.stored(), 9);
 }
 
 TEST(InsertIndexDialog, TheTypeGivesTheInsertPosition) {
