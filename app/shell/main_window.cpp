@@ -157,6 +157,8 @@ MainWindow::~MainWindow() {
     m_previewImage = nullptr;
     LumoBase_LeaveLock(m_previewLock);
     LumoBase_DestroyLock(m_previewLock);
+    delete m_dlgFullScreen;
+    delete m_fragment;
     delete m_thumbnail;
     delete m_viewer;
     delete m_pump;
@@ -358,6 +360,7 @@ void MainWindow::buildViews() {
     m_thumbGridAction->setCheckable(true);
     m_thumbGridAction->setEnabled(false);
     m_moveToAction = new QAction(trMain("Move To..."), this);
+    buildPageGrid();
 }
 
 void MainWindow::connectDefaultDevice() {

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <atomic>
@@ -14,6 +15,7 @@
 #include "QarnImgFmt.h"
 #include "QarnTwainUser.h"
 #include "aquire_into.h"
+#include "dialogs/page_dialog_host.h"
 #include "page_views.h"
 #include "qarnbase/pump.h"
 #include "qarnbase/thread.h"
@@ -34,7 +36,7 @@ class Widget_StatusBar;
 // The translated text of a base-library result code.
 QString getResultMessage(LumoUInt code);
 
-class MainWindow : public QMainWindow {
+class MainWindow : public QMainWindow, public PageDialogHost {
     Q_OBJECT
 public:
     explicit MainWindow(const QString& language, QWidget* parent = nullptr);
@@ -69,6 +71,11 @@ public:
     bool isAutoSave() const { return m_autoSave; }
     static void setOpenFileChooser(
         std::function<QStringList(const QString& caption, const QString& filter)> chooser);
+
+    // Page navigation and view actions: the page grid, the full-screen view and its end.
+    LumoFragment* fragment() const { return m_fragment; }
+    Dialog_FullScreen* fullScreenDialog() const { return m_dlgFullScreen; }
+    void showAfterFullScreen() override;
 
 signals:
     void post_new_image(const QString& fileName);
@@ -135,6 +142,28 @@ public slots:
     void on_reloadAcquireIntoCfg();
     void showAcquireIntoPageFailed(const QString& fileName, unsigned result);
     void noteOcrFileKept(const QString& fileName, const QString& keptAs);
+
+    // Page navigation and view actions.
+    void on_act_first_triggered();
+    void on_act_previous_triggered();
+    void on_act_next_triggered();
+    void on_act_last_triggered();
+    void on_act_openPageNum_triggered();
+    void on_act_zoomIn_triggered();
+    void on_act_zoomOut_triggered();
+    void on_act_fitWindowSize_triggered();
+    void on_act_fitWindowWidth_triggered();
+    void on_act_realSize_triggered();
+    void on_act_fullscreen_triggered();
+    void on_act_thumbGrid_triggered(bool checked);
+    void on_act_frag1x1_triggered();
+    void on_act_frag2x2_triggered();
+    void on_act_frag4x4_triggered();
+    void on_act_fragCustom_triggered();
+    void on_act_toolBar_triggered(bool checked);
+    void on_act_statusBar_triggered(bool checked);
+    void on_act_thumbnailBar_triggered(bool checked);
+    void on_act_colorInfo_triggered(bool checked);
 
 signals:
     // Scan into a folder: a page the image thread could not write (file or folder, result); a
@@ -265,6 +294,13 @@ private:
     Dialog_WaitingOcr* m_waitingOcr = nullptr;
     std::atomic<bool> m_ocrStop{false};
     QStringList m_ocrKeptFiles;
+
+    // Page navigation and view actions.
+    void buildPageGrid();
+    void goToItem(int index);
+    void setPageGrid(int rows, int cols);
+    LumoFragment* m_fragment = nullptr;
+    QPointer<Dialog_FullScreen> m_dlgFullScreen;
 };
 
 }  // namespace qarn::app

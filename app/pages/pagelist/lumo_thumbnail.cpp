@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "QarnImgFmt.h"
+#include "pagelist/thumb_item.h"
 
 namespace {
 
@@ -64,30 +65,6 @@ void fragmentDecodeTask(LumoThreadPool, LumoThreadPoolTask task, void* param) {
 // dropping them.
 static void initPagesResources() { Q_INIT_RESOURCE(pages_pictures); }
 
-struct LumoThumbnail::ThumbItem {
-    QString fileName;
-    int pageCount = 0;
-    int pageIndex = 0;
-    QDateTime lastModified;
-    bool selected = false;
-    QImage thumbImage;
-    LumoThreadPoolTask thumbTask = nullptr;
-    QImage fragmentImage;
-    LumoThreadPoolTask fragmentTask = nullptr;
-
-    LumoThumbItemInfo info() const { return {fileName, pageCount, pageIndex}; }
-};
-
-struct LumoThumbnail::Snapshot {
-    int insertPos = -1;
-    int count = 0;
-    int currIndex = -1;
-    LumoThumbItemInfo currInfo;
-    std::vector<int> selIndexes;
-    std::vector<LumoThumbItemInfo> selInfos;
-    std::vector<LumoThumbItemInfo> allInfos;
-};
-
 LumoThumbnail::LumoThumbnail(QWidget* parent) : QWidget(parent) {
     initPagesResources();
     qRegisterMetaType<LUMOTHREADPOOLTASK>("LUMOTHREADPOOLTASK");
@@ -117,8 +94,7 @@ LumoThumbnail::LumoThumbnail(QWidget* parent) : QWidget(parent) {
 
 LumoThumbnail::~LumoThumbnail() {
     // No gesture outlives the widget: the removal must not be refused.
-    bars_.pressed = ScrollPart::None;
-    itemPressPending_ = dragOver_ = rubberBand_ = false;
+    resetGesture();
     {
         const QSignalBlocker blocker(this);
         removeAllItems(false);
@@ -289,6 +265,35 @@ void LumoThumbnail::updateFragmentItems(bool force) {
         }
     }
     fragment_->update();
+}
+
+void LumoThumbnail::attachFragment(QWidget* fragment) {
+    if (fragment_ && fragment_ != fragment) detachFragment(fragment_);
+    fragment_ = fragment;
+}
+
+void LumoThumbnail::detachFragment(QWidget* fragment) {
+    if (!fragment_ || fragment_ != fragment) return;
+    fragment_ = nullptr;
+    fragmentFirst_ = -1;
+    for (ThumbItem* item : items_) {
+        cancelTask(item->fragmentTask);
+        item->fragmentImage = QImage();
+    }
+}
+
+void LumoThumbnail::setFragmentLayout(int pageSize, const QSize& pictureBox) {
+    fragmentPageSize_ = std::max(1, pageSize);
+    fragmentBox_ = pictureBox;
+}
+
+QImage LumoThumbnail::itemFragmentImage(int index) const {
+    if (index < 0 || index >= getItemCount()) return QImage();
+    return items_[index]->fragmentImage;
+}
+
+bool LumoThumbnail::isItemFragmentDecoding(int index) const {
+    return index >= 0 && index < getItemCount() && items_[index]->fragmentTask != nullptr;
 }
 
 void LumoThumbnail::on_itemInfosChanged(std::vector<LumoThumbItemInfo>,
@@ -818,7 +823,7 @@ bool LumoThumbnail::isItemSelected(int index) const {
 }
 
 bool LumoThumbnail::isBusy() const {
-    return bars_.pressed != ScrollPart::None || itemPressPending_ || dragOver_ || rubberBand_;
+    return bars_.pressed != ScrollPart::None || pressState_ != 0 || dragOver_ || rubberBand_;
 }
 
 QImage LumoThumbnail::itemThumbImage(int index) const {
@@ -1062,27 +1067,9 @@ void LumoThumbnail::paintEvent(QPaintEvent*) {
 
 void LumoThumbnail::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    bars_.pressed = ScrollPart::None;
-    bars_.pressPoint = QPoint(-1, -1);
-    pressedItem_ = -1;
-    itemPressPending_ = dragOver_ = rubberBand_ = false;
+    resetGesture();
     if (layoutComputed_) recomputeLayout(false);
     refreshHover();
-    update();
-}
-
-void LumoThumbnail::enterEvent(QEvent* event) {
-    QWidget::enterEvent(event);
-    mouseInside_ = true;
-    refreshHover();
-    update();
-}
-
-void LumoThumbnail::leaveEvent(QEvent* event) {
-    QWidget::leaveEvent(event);
-    mouseInside_ = false;
-    hoveredItem_ = hoveredInsertMark_ = -1;
-    bars_.hovered = ScrollPart::None;
     update();
 }
 

@@ -7,7 +7,10 @@
 
 #include <QDateTime>
 #include <QImage>
+#include <QList>
+#include <QPixmap>
 #include <QRect>
+#include <QUrl>
 #include <QWidget>
 #include <set>
 #include <vector>
@@ -15,6 +18,18 @@
 #include "pagelist/lumo_thumb_item_info.h"
 #include "pagelist/overlay_scroll_bars.h"
 #include "pagelist/thumb_decode.h"
+
+class QMimeData;
+
+// What a drag of the selected items carries: the picture under the cursor (the first ten
+// selected pictures stacked, with the number of selected items), its hot spot and the files.
+struct ThumbDragContent {
+    QPixmap pixmap;
+    QPoint hotSpot;
+    QList<QUrl> urls;
+    int pictures = 0;  // pictures stacked
+    QString label;     // the number drawn over them
+};
 
 class LumoThumbnail : public QWidget {
     Q_OBJECT
@@ -97,8 +112,29 @@ public:
     // Whether the item still waits for its thumbnail decode.
     bool isItemDecoding(int index) const;
 
+    // Input (thumbnail_input.cpp): the drag of the selected items, and where a drop at the
+    // point would insert (-1 for an empty list) with the mark drawn there.
+    ThumbDragContent makeDragContent() const;
+    static QMimeData* makeDragMimeData(const ThumbDragContent& content);
+    int dropPositionAt(const QPoint& point, QRect* mark) const;
+    int getDropPos() const { return dropPos_; }
+    bool isRubberBandActive() const { return rubberBand_; }
+    QRect rubberBandRect() const { return rubberRect_; }
+
     // Renews the page-grid pictures of the items on the shown page-grid page.
     void updateFragmentItems(bool force);
+
+    // The page grid showing this list (one at most): attaching it, its page size (rows x
+    // columns) and picture box, and detaching it, which drops every page-grid picture.
+    void attachFragment(QWidget* fragment);
+    void detachFragment(QWidget* fragment);
+    void setFragmentLayout(int pageSize, const QSize& pictureBox);
+    QWidget* fragment() const { return fragment_; }
+    // The first index of the shown page-grid page; -1 when none.
+    int getFragmentFirst() const { return fragmentFirst_; }
+    // An item's page-grid picture; null until it arrives or when off the shown page.
+    QImage itemFragmentImage(int index) const;
+    bool isItemFragmentDecoding(int index) const;
 
 signals:
     void itemFileModified(int index, LumoThumbItemInfo itemInfo);
@@ -130,15 +166,31 @@ protected:
     virtual bool askYesNo(const QString& text);
     virtual void showNote(const QString& text);
 
+    // Runs a drag of the selected items (a QDrag with the copy action); a test replaces it.
+    virtual void startDrag(const ThumbDragContent& content);
+
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void enterEvent(QEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     struct ThumbItem;
     struct Snapshot;
+    // The tests' way to states no public call reaches (a current item of -1 with an anchor).
+    friend struct LumoThumbnailTestAccess;
 
     Snapshot snapshot() const;
     void emitChanges(const Snapshot& before);
@@ -173,6 +225,15 @@ private:
     int viewportWidth() const;
     int viewportHeight() const;
 
+    // Input (thumbnail_input.cpp).
+    void resetGesture();
+    void resetPress();
+    void selectRange(int from, int to);
+    void selectOnly(int index);
+    bool handleNavigationKey(int key, Qt::KeyboardModifiers modifiers);
+    void zoomBy(bool in);
+    int gridColumns() const;
+
     std::vector<ThumbItem*> items_;
     int insertPos_ = -1;
     int currIndex_ = -1;
@@ -183,13 +244,25 @@ private:
     ScrolledRect content_;
     bool layoutComputed_ = false;
     OverlayScrollBars bars_;
-    int pressedItem_ = -1;
+    int pressedItem_ = -1;  // as painted
     int hoveredItem_ = -1;
     int hoveredInsertMark_ = -1;
-    bool itemPressPending_ = false;
+    int pressedInsertMark_ = -1;  // as painted (kept, not drawn)
+    // The press of a gesture: its item and insert mark, buttons and modifiers, its state (0 none,
+    // 1 on a selected item: a drag may start, 2 on empty space: a rubber band may start) and
+    // position. The last mouse position of a slider drag is bars_.pressPoint.
+    int pressItem_ = -1;
+    int pressInsertMark_ = -1;
+    Qt::MouseButtons pressButtons_ = Qt::NoButton;
+    Qt::KeyboardModifiers pressModifiers_ = Qt::NoModifier;
+    int pressState_ = 0;
+    QPoint pressPos_;
+    bool ownDragRunning_ = false;
     bool dragOver_ = false;
     QRect dropMark_;
+    int dropPos_ = -1;
     bool rubberBand_ = false;
+    QPoint rubberStart_;
     QRect rubberRect_;
     bool mouseInside_ = false;
     int fileTimerId_ = -1;

@@ -25,4 +25,9 @@ FileSizeText formatFileSize(std::uint64_t size) {
             "(" + groupThousands(size) + " Byte)"};
 }
 
+QString fileSizeInfoText(std::uint64_t size) {
+    const FileSizeText text = formatFileSize(size);
+    return text.number + ' ' + text.unit + " (" + groupThousands(size) + ')';
+}
+
 }  // namespace qarn::app

@@ -21,6 +21,9 @@ FileSizeText formatFileSize(std::uint64_t size);
 // The count in decimal with "," between groups of three digits from the right.
 QString groupThousands(std::uint64_t value);
 
+// The one-line form of the image information: "1.18 MB (1,234,567)".
+QString fileSizeInfoText(std::uint64_t size);
+
 }  // namespace qarn::app
 
 #endif

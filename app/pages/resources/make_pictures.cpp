@@ -131,6 +131,31 @@ bool save(const QDir& dir, const char* name, const QImage& image) {
     return palette.save(path, "PNG");
 }
 
+// A 240 x 240 button picture of the full-screen view: one triangle (a page step) or two (a file
+// step), light gray on a dark round plate, pointing left or right.
+QImage stepButton(bool right, bool file) {
+    QImage image = blank(240, 240);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 40, 40, 200));
+    p.drawEllipse(QRectF(10, 10, 220, 220));
+    p.setBrush(QColor(230, 230, 230));
+    const auto triangle = [&](double tipX) {
+        const double back = right ? tipX - 60 : tipX + 60;
+        QPolygonF tri;
+        tri << QPointF(tipX, 120) << QPointF(back, 70) << QPointF(back, 170);
+        p.drawPolygon(tri);
+    };
+    if (file) {
+        triangle(right ? 140 : 100);
+        triangle(right ? 180 : 60);
+    } else {
+        triangle(right ? 150 : 90);
+    }
+    return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,7 +186,11 @@ int main(int argc, char** argv) {
          save(dir, "vScrollSlider_Normal.png", turned(slider(false, line))) &&
          save(dir, "vScrollSlider_Hot.png", turned(slider(true, hot))) &&
          save(dir, "vScrollSlider_Push.png", turned(slider(true, push))) &&
-         save(dir, "defItemImage.png", defaultItem()) && save(dir, "cache.png", cacheMark());
+         save(dir, "defItemImage.png", defaultItem()) && save(dir, "cache.png", cacheMark()) &&
+         save(dir, "previousfile.png", stepButton(false, true)) &&
+         save(dir, "previouspage.png", stepButton(false, false)) &&
+         save(dir, "nextpage.png", stepButton(true, false)) &&
+         save(dir, "nextfile.png", stepButton(true, true));
     if (!ok) {
         std::fprintf(stderr, "%s: cannot write the pictures into %s\n", argv[0], argv[1]);
         return 1;
