@@ -469,6 +469,54 @@ Are you sure to close?</source>
       <source>tips</source>
       <translation>提示</translation>
     </message>
+    <message>
+      <source>&lt;p&gt;Company GPS: &lt;a href="%1"&gt;%2&lt;/a&gt;&lt;/p&gt;</source>
+      <translation>&lt;p&gt;公司位置：&lt;a href="%1"&gt;%2&lt;/a&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Company address: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;公司地址：%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Company telephone: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;公司電話：%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Company website: &lt;a href="%1"&gt;%1&lt;/a&gt;&lt;/p&gt;</source>
+      <translation>&lt;p&gt;公司網站：&lt;a href="%1"&gt;%1&lt;/a&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Copyright: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;版權：%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;DriverVer: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;驅動程式版本：%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Vendor: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;廠商：%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>Baidu map access</source>
+      <translation>地圖位置</translation>
+    </message>
+    <message>
+      <source>Document missing! It would be deleted or renamed.</source>
+      <translation>找不到文件！它可能已被刪除或重新命名。</translation>
+    </message>
+    <message>
+      <source>Error</source>
+      <translation>錯誤</translation>
+    </message>
+    <message>
+      <source>The language switch is successful and takes effect the next time the software is started!</source>
+      <translation>語言切換成功，將於下次啟動軟體時生效！</translation>
+    </message>
+    <message>
+      <source>about %1</source>
+      <translation>關於 %1</translation>
+    </message>
   </context>
   <context>
     <name>Widget_StatusBar</name>
@@ -501,6 +549,123 @@ Are you sure to close?</source>
     </message>
     <message>
       <source>Prompt</source>
+      <translation>提示</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_Export</name>
+    <message>
+      <source>All Pages</source>
+      <translation>全部頁面</translation>
+    </message>
+    <message>
+      <source>Chosen Pages</source>
+      <translation>選取的頁面</translation>
+    </message>
+    <message>
+      <source>Compression Option</source>
+      <translation>壓縮選項</translation>
+    </message>
+    <message>
+      <source>Export</source>
+      <translation>匯出</translation>
+    </message>
+    <message>
+      <source>Nominate Pages(example:1,3,6 or 3-6)</source>
+      <translation>指定頁面（例如：1,3,6 或 3-6）</translation>
+    </message>
+    <message>
+      <source>Ocr type:</source>
+      <translation>OCR 類型：</translation>
+    </message>
+    <message>
+      <source>Page Range</source>
+      <translation>頁面範圍</translation>
+    </message>
+    <message>
+      <source>Page:</source>
+      <translation>頁：</translation>
+    </message>
+    <message>
+      <source>Question</source>
+      <translation>詢問</translation>
+    </message>
+    <message>
+      <source>Input is not valid.
+Page range will be 'Chosen Pages'.</source>
+      <translation>輸入無效。
+頁面範圍將為「選取的頁面」。</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_ExportImageFile</name>
+    <message>
+      <source>Dialog</source>
+      <translation>匯出</translation>
+    </message>
+    <message>
+      <source>export failed: </source>
+      <translation>匯出失敗：</translation>
+    </message>
+    <message>
+      <source>export stopped: %1 of %2 pages written</source>
+      <translation>匯出已停止：已寫入 %2 頁中的 %1 頁</translation>
+    </message>
+    <message>
+      <source>export succeed</source>
+      <translation>匯出成功</translation>
+    </message>
+    <message>
+      <source>stop</source>
+      <translation>停止</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_SaveAs</name>
+    <message>
+      <source>Compression Option</source>
+      <translation>壓縮選項</translation>
+    </message>
+    <message>
+      <source>Ocr type:</source>
+      <translation>OCR 類型：</translation>
+    </message>
+    <message>
+      <source>Question</source>
+      <translation>詢問</translation>
+    </message>
+    <message>
+      <source>Save</source>
+      <translation>儲存</translation>
+    </message>
+    <message>
+      <source>Save As</source>
+      <translation>另存新檔</translation>
+    </message>
+    <message>
+      <source>Use subfolder based on current date</source>
+      <translation>依目前日期使用子資料夾</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_SaveMessageBox</name>
+    <message>
+      <source>Dialog</source>
+      <translation>提示</translation>
+    </message>
+    <message>
+      <source>modified, save it?</source>
+      <translation>影像已修改，是否儲存？</translation>
+    </message>
+    <message>
+      <source>save, do not remind again</source>
+      <translation>儲存，不再提醒</translation>
+    </message>
+  </context>
+  <context>
+    <name>LumoProgressDialog</name>
+    <message>
+      <source>tip</source>
       <translation>提示</translation>
     </message>
   </context>

@@ -469,6 +469,54 @@ Bạn có chắc muốn đóng không?</translation>
       <source>tips</source>
       <translation>Lưu ý</translation>
     </message>
+    <message>
+      <source>&lt;p&gt;Company GPS: &lt;a href="%1"&gt;%2&lt;/a&gt;&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Vị trí công ty: &lt;a href="%1"&gt;%2&lt;/a&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Company address: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Địa chỉ công ty: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Company telephone: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Điện thoại công ty: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Company website: &lt;a href="%1"&gt;%1&lt;/a&gt;&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Trang web công ty: &lt;a href="%1"&gt;%1&lt;/a&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Copyright: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Bản quyền: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;DriverVer: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Phiên bản trình điều khiển: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Vendor: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Nhà cung cấp: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>Baidu map access</source>
+      <translation>Xem trên bản đồ</translation>
+    </message>
+    <message>
+      <source>Document missing! It would be deleted or renamed.</source>
+      <translation>Không tìm thấy tài liệu! Có thể nó đã bị xóa hoặc đổi tên.</translation>
+    </message>
+    <message>
+      <source>Error</source>
+      <translation>Lỗi</translation>
+    </message>
+    <message>
+      <source>The language switch is successful and takes effect the next time the software is started!</source>
+      <translation>Đã chuyển ngôn ngữ, thay đổi có hiệu lực ở lần khởi động phần mềm tiếp theo!</translation>
+    </message>
+    <message>
+      <source>about %1</source>
+      <translation>Giới thiệu %1</translation>
+    </message>
   </context>
   <context>
     <name>Widget_StatusBar</name>
@@ -501,6 +549,123 @@ Bạn có chắc muốn đóng không?</translation>
     </message>
     <message>
       <source>Prompt</source>
+      <translation>Thông báo</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_Export</name>
+    <message>
+      <source>All Pages</source>
+      <translation>Tất cả các trang</translation>
+    </message>
+    <message>
+      <source>Chosen Pages</source>
+      <translation>Các trang đã chọn</translation>
+    </message>
+    <message>
+      <source>Compression Option</source>
+      <translation>Tùy chọn nén</translation>
+    </message>
+    <message>
+      <source>Export</source>
+      <translation>Xuất</translation>
+    </message>
+    <message>
+      <source>Nominate Pages(example:1,3,6 or 3-6)</source>
+      <translation>Chỉ định trang (ví dụ: 1,3,6 hoặc 3-6)</translation>
+    </message>
+    <message>
+      <source>Ocr type:</source>
+      <translation>Loại OCR:</translation>
+    </message>
+    <message>
+      <source>Page Range</source>
+      <translation>Phạm vi trang</translation>
+    </message>
+    <message>
+      <source>Page:</source>
+      <translation>Trang:</translation>
+    </message>
+    <message>
+      <source>Question</source>
+      <translation>Câu hỏi</translation>
+    </message>
+    <message>
+      <source>Input is not valid.
+Page range will be 'Chosen Pages'.</source>
+      <translation>Dữ liệu nhập không hợp lệ.
+Phạm vi trang sẽ là 'Các trang đã chọn'.</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_ExportImageFile</name>
+    <message>
+      <source>Dialog</source>
+      <translation>Xuất</translation>
+    </message>
+    <message>
+      <source>export failed: </source>
+      <translation>Xuất thất bại: </translation>
+    </message>
+    <message>
+      <source>export stopped: %1 of %2 pages written</source>
+      <translation>Đã dừng xuất: đã ghi %1 trên %2 trang</translation>
+    </message>
+    <message>
+      <source>export succeed</source>
+      <translation>Xuất thành công</translation>
+    </message>
+    <message>
+      <source>stop</source>
+      <translation>Dừng</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_SaveAs</name>
+    <message>
+      <source>Compression Option</source>
+      <translation>Tùy chọn nén</translation>
+    </message>
+    <message>
+      <source>Ocr type:</source>
+      <translation>Loại OCR:</translation>
+    </message>
+    <message>
+      <source>Question</source>
+      <translation>Câu hỏi</translation>
+    </message>
+    <message>
+      <source>Save</source>
+      <translation>Lưu</translation>
+    </message>
+    <message>
+      <source>Save As</source>
+      <translation>Lưu thành</translation>
+    </message>
+    <message>
+      <source>Use subfolder based on current date</source>
+      <translation>Dùng thư mục con theo ngày hiện tại</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_SaveMessageBox</name>
+    <message>
+      <source>Dialog</source>
+      <translation>Thông báo</translation>
+    </message>
+    <message>
+      <source>modified, save it?</source>
+      <translation>Ảnh đã được sửa đổi, có lưu không?</translation>
+    </message>
+    <message>
+      <source>save, do not remind again</source>
+      <translation>Lưu, không nhắc lại</translation>
+    </message>
+  </context>
+  <context>
+    <name>LumoProgressDialog</name>
+    <message>
+      <source>tip</source>
       <translation>Thông báo</translation>
     </message>
   </context>
