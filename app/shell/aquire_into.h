@@ -62,6 +62,9 @@ QString schemeNameProblem(const QString& name);
 using SchemeNameAsker = std::function<bool(QWidget* parent, const QString& title, QString& name)>;
 void replaceSchemeNameAsker(SchemeNameAsker asker);
 
+// How long the command-line OCR program may run on one file: [ocr] tesseractTimeLimit, 600 s.
+int tesseractTimeLimitSeconds();
+
 class Dialog_AquireInto : public QDialog {
     Q_OBJECT
 public:

@@ -120,6 +120,10 @@ bool recogniseWithManager(const QString& fileName, const QString& temp) {
 
 }  // namespace
 
+int tesseractTimeLimitSeconds() {
+    return getCfgValueInt("ocr", "tesseractTimeLimit", kDefaultTesseractSeconds);
+}
+
 // ---- Starting a run ---------------------------------------------------------------------------
 
 bool MainWindow::probeSchemeFolder() {
@@ -414,8 +418,7 @@ void MainWindow::recogniseFile(const QString& fileName) {
         temp = tempBeside(fileName, "pdf");
         TesseractRunControl control;
         control.stop = &m_ocrStop;
-        control.timeLimitSeconds =
-            getCfgValueInt("ocr", "tesseractTimeLimit", kDefaultTesseractSeconds);
+        control.timeLimitSeconds = tesseractTimeLimitSeconds();
         done = !temp.isEmpty() && runTesseractOcr(fileName, temp, language, control);
         if (!done && !temp.isEmpty()) QFile::remove(temp);
     }

@@ -11,15 +11,18 @@
 
 #include "QarnImgFmt.h"
 #include "app_config.h"
+#include "aquire_into.h"
 #include "export/dialog_export.h"
 #include "export/dialog_export_image_file.h"
 #include "export/save_image_or_ocr.h"
 #include "main_window.h"
+#include "ocr/tesseract_run.h"
 #include "prompt/page_prompts.h"
 #include "prompts.h"
 #include "saveas/dialog_save_as.h"
 #include "settings/page_config.h"
 #include "status_bar.h"
+#include "writesettings/write_settings.h"
 
 namespace qarn::app {
 
@@ -83,6 +86,26 @@ void usePageHooks() {
         pages::replacePageConfig(&pageConfig);
         Dialog_ExportImageFile::setResultMessages(
             [](int code) { return getResultMessage(LumoUInt(code)); });
+        // The save and export dialogs' option buttons, and the command-line OCR run that the
+        // Vietnamese and Traditional Chinese interfaces use for documents.
+        setWriteSettingsStore({getCfgValueInt, saveCfgValueInt});
+        const auto writeSettings = [](const QString& filter, QWidget* parent) {
+            Dialog_WriteSettings(filter, parent).exec();
+        };
+        Dialog_SaveAs::setWriteSettingsRunner(writeSettings);
+        Dialog_Export::setWriteSettingsRunner(writeSettings);
+        setCommandLineOcr([](const std::string& image, const std::string& output,
+                             const std::string& language,
+                             const std::atomic<bool>* stop) -> LumoUInt {
+            TesseractRunControl control;
+            control.stop = stop;
+            control.timeLimitSeconds = tesseractTimeLimitSeconds();
+            return runTesseractOcr(QString::fromLocal8Bit(image.c_str()),
+                                   QString::fromLocal8Bit(output.c_str()), language.c_str(),
+                                   control)
+                       ? LUMO_OK
+                       : LUMO_ERR_FAIL;
+        });
         return true;
     }();
     (void)installed;
