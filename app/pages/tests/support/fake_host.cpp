@@ -6,6 +6,11 @@ namespace pages_test {
 
 QString FakeHost::getCacheFileName(LumoImage image) {
     const int call = ++names_;
+    if (call == gateAt_.load()) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        gateReached_.store(true);
+        gateCv_.wait(lock, [&] { return gateOpen_; });
+    }
     LumoImageInfo info{};
     LumoBase_GetImageInfo(image, &info);
     const QString name = QUuid::createUuid().toString(QUuid::WithoutBraces) +
@@ -39,6 +44,12 @@ QString FakeHost::getResultMessage(int code) {
     case 9: return QStringLiteral("File does not exist");
     default: return QStringLiteral("Failed");
     }
+}
+
+void FakeHost::openGate() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    gateOpen_ = true;
+    gateCv_.notify_all();
 }
 
 QString FakeHost::value(const QString& sectionKey) const {

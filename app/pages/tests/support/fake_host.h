@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 
 #include "host/lumo_page_host.h"
@@ -27,11 +28,19 @@ public:
     // From the given call on (1 for the first), names point into a folder that does not exist.
     void failNamesFrom(int call) { failFrom_.store(call); }
     QString value(const QString& sectionKey) const;
+    // The given call (1 for the first) waits until openGate(); gateReached() tells it is there.
+    void gateAt(int call) { gateAt_.store(call); }
+    bool gateReached() const { return gateReached_.load(); }
+    void openGate();
 
 private:
     TempDir cache_;
     std::atomic<int> names_{0};
     std::atomic<int> failFrom_{0};
+    std::atomic<int> gateAt_{0};
+    std::atomic<bool> gateReached_{false};
+    bool gateOpen_ = false;
+    std::condition_variable gateCv_;
     mutable std::mutex mutex_;
     QMap<QString, QString> values_;
 };
