@@ -132,7 +132,7 @@ TEST(FtpUploadStop, AStopCancelsTheTransferUnderWay) {
     const UploadOutcome out = run.run({});
     stopper.join();
     EXPECT_LT(timer.elapsed(), 5000);
-    EXPECT_NE(out.ret, 0);
+    EXPECT_EQ(out.ret, 0);  // ended by the user, not failed
     EXPECT_EQ(out.successCount, 0);
     EXPECT_EQ(out.failedCount, 2);
 }

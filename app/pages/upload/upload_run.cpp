@@ -48,6 +48,12 @@ UploadOutcome UploadRun::run(const std::function<void(int)>& progress) {
         if (stop_.load()) break;
         if (progress) progress(int(i));
         const unsigned code = sendOne(records_[i]);
+        if (code != 0 && stop_.load()) {
+            // The transfer was cancelled by the stop: the run was ended, nothing failed.
+            InfoLog(pagesLogHandle(), "upload stopped at file %zu of %zu", i + 1, records_.size());
+            outcome.ret = 0;
+            break;
+        }
         outcome.ret = int(code);
         if (code != 0) {
             ErrorLog(pagesLogHandle(), failedLines[int(target_)], code);

@@ -14,7 +14,9 @@
 enum class UploadTarget { Ftp, Http, Samba };
 
 struct UploadOutcome {
-    int ret = 1;  // the last file's result code; 1 when nothing was tried
+    // The last file's result code; 1 when nothing was tried; 0 when a stop ended the run,
+    // including a transfer the stop cancelled.
+    int ret = 1;
     int successCount = 0;
     int failedCount = 0;  // the records not sent: the failed one and those after it
 };
