@@ -21,8 +21,7 @@ public:
     virtual QString getCfgValueString(const char* section, const char* key,
                                       const QString& defaultValue) = 0;
     virtual int getCfgValueInt(const char* section, const char* key, int defaultValue) = 0;
-    virtual bool saveCfgValueString(const char* section, const char* key,
-                                    const QString& value) = 0;
+    virtual bool saveCfgValueString(const char* section, const char* key, const QString& value) = 0;
 
     // The translated text of a base result code ("Failed" for codes without one of their own).
     virtual QString getResultMessage(int code) = 0;

@@ -66,8 +66,7 @@ Dialog_MultiRotate::Dialog_MultiRotate(QWidget* parent)
     outer->addWidget(note);
     connect(rotationGroup_, &QButtonGroup::idClicked, this,
             &Dialog_MultiRotate::on_rotation_rbtn_clicked);
-    connect(pageGroup_, &QButtonGroup::idClicked, this,
-            &Dialog_MultiRotate::on_page_rbtn_clicked);
+    connect(pageGroup_, &QButtonGroup::idClicked, this, &Dialog_MultiRotate::on_page_rbtn_clicked);
 }
 
 Dialog_MultiRotate::~Dialog_MultiRotate() {

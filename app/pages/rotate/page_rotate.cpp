@@ -11,19 +11,27 @@
 
 PageTurn turnOfRotation(int rotation) {
     switch (rotation) {
-    case 0: return PageTurn::Clockwise;
-    case 1: return PageTurn::Half;
-    case 2: return PageTurn::CounterClockwise;
-    default: return PageTurn::None;
+        case 0:
+            return PageTurn::Clockwise;
+        case 1:
+            return PageTurn::Half;
+        case 2:
+            return PageTurn::CounterClockwise;
+        default:
+            return PageTurn::None;
     }
 }
 
 PageTurn turnOfTextDirection(LumoUInt direction) {
     switch (direction) {
-    case 3: return PageTurn::Clockwise;
-    case 4: return PageTurn::Half;
-    case 2: return PageTurn::CounterClockwise;
-    default: return PageTurn::None;
+        case 3:
+            return PageTurn::Clockwise;
+        case 4:
+            return PageTurn::Half;
+        case 2:
+            return PageTurn::CounterClockwise;
+        default:
+            return PageTurn::None;
     }
 }
 
@@ -42,14 +50,23 @@ LumoImage turnedImage(LumoImage source, PageTurn turn, LumoUInt* code) {
     LumoBase_GetImageDpi(source, &xDpi, &yDpi);
     const bool quarter = turn == PageTurn::Clockwise || turn == PageTurn::CounterClockwise;
     LumoImage turned = nullptr;
-    *code = quarter ? LumoBase_CreateImage(info.height, info.width, info.type, info.origin, &turned)
-                    : LumoBase_CreateImage(info.width, info.height, info.type, info.origin, &turned);
+    *code = quarter
+                ? LumoBase_CreateImage(info.height, info.width, info.type, info.origin, &turned)
+                : LumoBase_CreateImage(info.width, info.height, info.type, info.origin, &turned);
     if (*code != 0) return nullptr;
     switch (turn) {
-    case PageTurn::Clockwise: *code = LumoBase_ImageRotateRight(source, turned); break;
-    case PageTurn::CounterClockwise: *code = LumoBase_ImageRotateLeft(source, turned); break;
-    case PageTurn::Half: *code = LumoBase_ImageRotate180(source, turned); break;
-    case PageTurn::None: *code = LumoBase_CopyImage(source, turned); break;
+        case PageTurn::Clockwise:
+            *code = LumoBase_ImageRotateRight(source, turned);
+            break;
+        case PageTurn::CounterClockwise:
+            *code = LumoBase_ImageRotateLeft(source, turned);
+            break;
+        case PageTurn::Half:
+            *code = LumoBase_ImageRotate180(source, turned);
+            break;
+        case PageTurn::None:
+            *code = LumoBase_CopyImage(source, turned);
+            break;
     }
     if (*code != 0) {
         LumoBase_DestroyImage(turned);
@@ -70,8 +87,8 @@ LumoUInt replaceFile(LumoImage image, const std::string& path) {
     LumoUInt type = 0;
     LumoImgFmt_GetImgFmtTypeFromFileName(path.c_str(), &type);
     const size_t slash = path.find_last_of('/');
-    std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
-                       ".rotate-XXXXXX";
+    std::string temp =
+        (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + ".rotate-XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) return 4;
     struct stat st {};

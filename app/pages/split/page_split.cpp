@@ -47,10 +47,10 @@ bool splitPageFile(const LumoThumbItemInfo& page, bool leftRight, LumoPageHost& 
     const LumoUInt w = info.width, h = info.height;
     const bool cuttable = leftRight ? w >= 2 : h >= 2;
     if (cuttable) {
-        const LumoImageRoi first = leftRight ? LumoImageRoi{0, 0, w / 2, h}
-                                             : LumoImageRoi{0, 0, w, h / 2};
-        const LumoImageRoi second = leftRight ? LumoImageRoi{w / 2, 0, w, h}
-                                              : LumoImageRoi{0, h / 2, w, h};
+        const LumoImageRoi first =
+            leftRight ? LumoImageRoi{0, 0, w / 2, h} : LumoImageRoi{0, 0, w, h / 2};
+        const LumoImageRoi second =
+            leftRight ? LumoImageRoi{w / 2, 0, w, h} : LumoImageRoi{0, h / 2, w, h};
         halves->first = writeRegion(image, first, host);
         if (!halves->first.isEmpty()) halves->second = writeRegion(image, second, host);
     }

@@ -51,8 +51,9 @@ TEST(SplitDialog, TwoPagesOfOneTiffGiveFourFilesAndTwoReports) {
     const QString tiff = writeTiff(dir.file("two.tif"), 2, 80, 40);
     Dialog_Split dialog(true, {page(tiff, 2, 0), page(tiff, 2, 1)}, &host);
     std::vector<Fresh> fresh;
-    QObject::connect(&dialog, &Dialog_Split::fresh,
-                     [&](QString f, int i, QString a, QString b) { fresh.push_back({f, i, a, b}); });
+    QObject::connect(&dialog, &Dialog_Split::fresh, [&](QString f, int i, QString a, QString b) {
+        fresh.push_back({f, i, a, b});
+    });
     runToEnd(dialog);
     ASSERT_EQ(fresh.size(), 2u);
     EXPECT_EQ(fresh[0].index, 0);
@@ -73,8 +74,9 @@ TEST(SplitDialog, AMissingFileIsReportedAtTheEndAndTheNextPageIsStillSplit) {
     Dialog_Split dialog(false, {page(a, 1, 0), page(dir.file("b.jpg"), 1, 0), page(c, 1, 0)},
                         &host);
     std::vector<Fresh> fresh;
-    QObject::connect(&dialog, &Dialog_Split::fresh,
-                     [&](QString f, int i, QString x, QString y) { fresh.push_back({f, i, x, y}); });
+    QObject::connect(&dialog, &Dialog_Split::fresh, [&](QString f, int i, QString x, QString y) {
+        fresh.push_back({f, i, x, y});
+    });
     runToEnd(dialog);
     ASSERT_EQ(fresh.size(), 2u);
     EXPECT_EQ(fresh[0].file, a);
@@ -132,9 +134,8 @@ TEST(DiscardBlankDialog, ReportsOnlyTheBlankPages) {
     TempDir dir;
     const QString w1 = writeWhite(dir.file("w1.png"));
     const QString w2 = writeWhite(dir.file("w2.png"));
-    Dialog_DiscardBlank dialog({page(writeJpeg(dir.file("c.jpg"), 600, 400), 1, 0),
-                                page(w1, 1, 0), page(dir.file("gone.png"), 1, 0),
-                                page(w2, 1, 0)});
+    Dialog_DiscardBlank dialog({page(writeJpeg(dir.file("c.jpg"), 600, 400), 1, 0), page(w1, 1, 0),
+                                page(dir.file("gone.png"), 1, 0), page(w2, 1, 0)});
     std::vector<QString> blank;
     QObject::connect(&dialog, &Dialog_DiscardBlank::fresh,
                      [&](QString f, int) { blank.push_back(f); });

@@ -58,10 +58,18 @@ TEST(PageRotate, PixelsAndResolutionFollowEachTurn) {
         // Where the pixel (x, y) of the turned page comes from.
         std::array<int, 2> (*source)(int x, int y);
     } cases[] = {
-        {0, H, W, 200, 300, [](int x, int y) { return std::array<int, 2>{y, H - 1 - x}; }},
+        {0, H, W, 200, 300,
+         [](int x, int y) {
+             return std::array<int, 2>{y, H - 1 - x};
+         }},
         {1, W, H, 300, 200,
-         [](int x, int y) { return std::array<int, 2>{W - 1 - x, H - 1 - y}; }},
-        {2, H, W, 200, 300, [](int x, int y) { return std::array<int, 2>{W - 1 - y, x}; }},
+         [](int x, int y) {
+             return std::array<int, 2>{W - 1 - x, H - 1 - y};
+         }},
+        {2, H, W, 200, 300,
+         [](int x, int y) {
+             return std::array<int, 2>{W - 1 - y, x};
+         }},
     };
     for (const auto& c : cases) {
         TempDir dir;

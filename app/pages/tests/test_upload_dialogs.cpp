@@ -43,7 +43,8 @@ void type(QDialog& d, const char* field, const QString& text) {
 void click(QDialog& d, const char* button) { d.findChild<QPushButton*>(button)->click(); }
 
 TEST(UploadOutcomeText, FollowsTheThreeCases) {
-    EXPECT_EQ(uploadOutcomeText({0, 3, 0}, ""), "All files uploaded successfully!\n\nTotal: 3 files");
+    EXPECT_EQ(uploadOutcomeText({0, 3, 0}, ""),
+              "All files uploaded successfully!\n\nTotal: 3 files");
     EXPECT_EQ(uploadOutcomeText({1, 1, 3}, "Failed"),
               "Upload failed\n\nReason: Failed\nProcessed: 4 files\nSuccess: 1\nFailed: 3");
     EXPECT_EQ(uploadOutcomeText({0, 2, 2}, ""),

@@ -10,11 +10,11 @@
 #include <cstdio>
 #include <thread>
 
+#include "QarnVersion.h"
+#include "support/upload_peers.h"
 #include "upload/connection_test.h"
 #include "upload/upload_run.h"
 #include "upload/upload_urls.h"
-#include "QarnVersion.h"
-#include "support/upload_peers.h"
 
 using namespace pages_test;
 
@@ -52,8 +52,8 @@ class FtpUpload : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(ftp_.start("scanner", "s3cret word")); }
     QByteArray base(const QString& directory) {
-        return ftpUploadUrl({"127.0.0.1", QString::number(ftp_.port()), directory, "scanner",
-                             "s3cret word"});
+        return ftpUploadUrl(
+            {"127.0.0.1", QString::number(ftp_.port()), directory, "scanner", "s3cret word"});
     }
     NetRegistry registry_;
     TempDir files_;
@@ -80,8 +80,8 @@ TEST_F(FtpUpload, AChineseNameTravelsAndArrivesAsItsGbkBytes) {
     EXPECT_TRUE(run.fileUrl(record(file)).endsWith("/%B1%A8%B8%E6%201.jpg"));
     EXPECT_EQ(run.run({}).ret, 0);
     // The bytes are not UTF-8, so the name is read as bytes, not as text.
-    const std::string arrived = QFile::encodeName(ftp_.root()).toStdString() +
-                                "/\xB1\xA8\xB8\xE6 1.jpg";
+    const std::string arrived =
+        QFile::encodeName(ftp_.root()).toStdString() + "/\xB1\xA8\xB8\xE6 1.jpg";
     std::FILE* f = std::fopen(arrived.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     QByteArray content(5000, '\0');
@@ -182,8 +182,7 @@ TEST(FtpConnectionTest, SignsInWithTheFieldsCredentials) {
     ASSERT_TRUE(ftp.start("u", "p w"));
     auto test = [&](const QString& password) {
         const std::string url =
-            ftpTestUrl({"127.0.0.1", QString::number(ftp.port()), "", "u", password})
-                .toStdString();
+            ftpTestUrl({"127.0.0.1", QString::number(ftp.port()), "", "u", password}).toStdString();
         return runConnectionTest([url] { return unsigned(LumoVersion_FtpTest(url.c_str())); },
                                  10000);
     };

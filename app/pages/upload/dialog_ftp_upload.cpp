@@ -62,9 +62,9 @@ void Dialog_ftpUpload::on_pushButton_cancel_clicked() { reject(); }
 void Dialog_ftpUpload::on_pushButton_test_clicked() {
     const std::string url = ftpTestUrl(fields()).toStdString();
     test_->setEnabled(false);
-    const unsigned code = runConnectionTest(
-        [url] { return unsigned(LumoVersion_FtpTest(url.c_str())); },
-        connectionTestLimitMs(host_, "ftpupload"));
+    const unsigned code =
+        runConnectionTest([url] { return unsigned(LumoVersion_FtpTest(url.c_str())); },
+                          connectionTestLimitMs(host_, "ftpupload"));
     test_->setEnabled(true);
     if (code != 0)
         qarn::pages::pagePrompts().warning(this, tr("Prompt"), tr("Host inaccessible!"));

@@ -58,9 +58,9 @@ void Dialog_httpUpload::on_pushButton_cancel_clicked() { reject(); }
 void Dialog_httpUpload::on_pushButton_test_clicked() {
     const std::string url = httpTestUrl(host_field_->text(), port_->text()).toStdString();
     test_->setEnabled(false);
-    const unsigned code = runConnectionTest(
-        [url] { return unsigned(LumoVersion_HttpTest(url.c_str())); },
-        connectionTestLimitMs(host_, "httpupload"));
+    const unsigned code =
+        runConnectionTest([url] { return unsigned(LumoVersion_HttpTest(url.c_str())); },
+                          connectionTestLimitMs(host_, "httpupload"));
     test_->setEnabled(true);
     if (code != 0)
         qarn::pages::pagePrompts().warning(this, tr("Prompt"), tr("Host inaccessible!"));

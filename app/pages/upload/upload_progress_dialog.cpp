@@ -12,8 +12,9 @@ QString uploadOutcomeText(const UploadOutcome& o, const QString& reason) {
     const int total = o.successCount + o.failedCount;
     if (o.ret != 0)
         return QCoreApplication::translate(
-                   kContext, "Upload failed\n\nReason: %1\nProcessed: %2 files\nSuccess: %3\n"
-                             "Failed: %4")
+                   kContext,
+                   "Upload failed\n\nReason: %1\nProcessed: %2 files\nSuccess: %3\n"
+                   "Failed: %4")
             .arg(reason)
             .arg(total)
             .arg(o.successCount)
@@ -25,7 +26,8 @@ QString uploadOutcomeText(const UploadOutcome& o, const QString& reason) {
             .arg(total)
             .arg(o.successCount)
             .arg(o.failedCount);
-    return QCoreApplication::translate(kContext, "All files uploaded successfully!\n\nTotal: %1 files")
+    return QCoreApplication::translate(kContext,
+                                       "All files uploaded successfully!\n\nTotal: %1 files")
         .arg(total);
 }
 

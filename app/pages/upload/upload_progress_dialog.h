@@ -50,9 +50,8 @@ public:
 class Dialog_httpUploadProgress : public UploadProgressDialog {
     Q_OBJECT
 public:
-    Dialog_httpUploadProgress(const std::vector<LumoThumbItemInfo>& records,
-                              const QByteArray& url, LumoPageHost* host,
-                              QWidget* parent = nullptr);
+    Dialog_httpUploadProgress(const std::vector<LumoThumbItemInfo>& records, const QByteArray& url,
+                              LumoPageHost* host, QWidget* parent = nullptr);
 };
 
 class Dialog_sambaUploadProgress : public UploadProgressDialog {

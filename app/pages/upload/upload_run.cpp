@@ -3,8 +3,8 @@
 #include <utility>
 
 #include "QarnBase.h"
-#include "host/pages_log.h"
 #include "QarnVersion.h"
+#include "host/pages_log.h"
 #include "upload/upload_urls.h"
 
 UploadRun::UploadRun(UploadTarget target, std::vector<LumoThumbItemInfo> records,
@@ -14,9 +14,12 @@ UploadRun::UploadRun(UploadTarget target, std::vector<LumoThumbItemInfo> records
 QByteArray UploadRun::fileUrl(const LumoThumbItemInfo& record) const {
     const QString name = uploadFileNamePart(record.fileName);
     switch (target_) {
-    case UploadTarget::Ftp: return baseUrl_ + percentEncodeGbk(name);
-    case UploadTarget::Http: return baseUrl_;
-    case UploadTarget::Samba: return baseUrl_ + percentEncodeComponent(name);
+        case UploadTarget::Ftp:
+            return baseUrl_ + percentEncodeGbk(name);
+        case UploadTarget::Http:
+            return baseUrl_;
+        case UploadTarget::Samba:
+            return baseUrl_ + percentEncodeComponent(name);
     }
     return baseUrl_;
 }
@@ -29,13 +32,14 @@ unsigned UploadRun::sendOne(const LumoThumbItemInfo& record) {
     const std::string url = fileUrl(record).toStdString();
     const std::string local = toLocal8BitString(record.fileName);
     switch (target_) {
-    case UploadTarget::Ftp:
-        return LumoVersion_FtpUpload(url.c_str(), local.c_str(), &UploadRun::transferProgress,
-                                     this);
-    case UploadTarget::Http:
-        return LumoVersion_HttpUpload(url.c_str(), local.c_str(), &UploadRun::transferProgress,
-                                      this);
-    case UploadTarget::Samba: return LumoVersion_SambaUpload(url.c_str(), local.c_str());
+        case UploadTarget::Ftp:
+            return LumoVersion_FtpUpload(url.c_str(), local.c_str(), &UploadRun::transferProgress,
+                                         this);
+        case UploadTarget::Http:
+            return LumoVersion_HttpUpload(url.c_str(), local.c_str(), &UploadRun::transferProgress,
+                                          this);
+        case UploadTarget::Samba:
+            return LumoVersion_SambaUpload(url.c_str(), local.c_str());
     }
     return 1;
 }

@@ -80,9 +80,7 @@ QByteArray percentEncodeGbk(const QString& text) {
     return out;
 }
 
-QByteArray percentEncodeComponent(const QString& text) {
-    return QUrl::toPercentEncoding(text);
-}
+QByteArray percentEncodeComponent(const QString& text) { return QUrl::toPercentEncoding(text); }
 
 QString uploadFileNamePart(const QString& path) {
     int cut = path.lastIndexOf('\\');

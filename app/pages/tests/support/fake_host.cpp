@@ -40,9 +40,12 @@ bool FakeHost::saveCfgValueString(const char* section, const char* key, const QS
 
 QString FakeHost::getResultMessage(int code) {
     switch (code) {
-    case 2: return QStringLiteral("Insufficient memory");
-    case 9: return QStringLiteral("File does not exist");
-    default: return QStringLiteral("Failed");
+        case 2:
+            return QStringLiteral("Insufficient memory");
+        case 9:
+            return QStringLiteral("File does not exist");
+        default:
+            return QStringLiteral("Failed");
     }
 }
 

@@ -121,8 +121,16 @@ int runProgram(const QStringList& argv, const QByteArray& input) {
 bool FtpPeer::start(const QString& user, const QString& password, const QString& cert,
                     const QString& key, int readLimit) {
     QDir().mkpath(root());
-    QStringList argv = {env("PAGES_PYTHON"), env("PAGES_FTP_PEER"), "--dir", dir_.path(),
-                        "--root", root(), "--user", user, "--password", password};
+    QStringList argv = {env("PAGES_PYTHON"),
+                        env("PAGES_FTP_PEER"),
+                        "--dir",
+                        dir_.path(),
+                        "--root",
+                        root(),
+                        "--user",
+                        user,
+                        "--password",
+                        password};
     if (!cert.isEmpty()) argv << "--cert" << cert << "--key" << key;
     if (readLimit > 0) argv << "--read-limit" << QString::number(readLimit);
     if (!child_.start(argv)) return false;
@@ -161,16 +169,17 @@ bool SmbPeer::start(const QString& password) {
     chmod(QFile::encodeName(dir_.file("pub")).constData(), 0777);
     port_ = freePort();
     const QString conf =
-        QString("[global]\n  smb ports = %1\n  bind interfaces only = yes\n"
-                "  interfaces = 127.0.0.1\n  lock directory = %2\n  state directory = %2\n"
-                "  cache directory = %2\n  private dir = %2\n  pid directory = %2\n"
-                "  ncalrpc dir = %2/ncalrpc\n  passdb backend = tdbsam:%2/passdb.tdb\n"
-                "  log file = %2/log.%m\n  load printers = no\n  printing = bsd\n"
-                "  printcap name = /dev/null\n  disable spoolss = yes\n  disable netbios = yes\n"
-                "  server role = standalone server\n  map to guest = Bad User\n"
-                "  guest account = %3\n  server min protocol = SMB2\n"
-                "[up]\n  path = %4\n  read only = no\n"
-                "[pub]\n  path = %5\n  read only = no\n  guest ok = yes\n")
+        QString(
+            "[global]\n  smb ports = %1\n  bind interfaces only = yes\n"
+            "  interfaces = 127.0.0.1\n  lock directory = %2\n  state directory = %2\n"
+            "  cache directory = %2\n  private dir = %2\n  pid directory = %2\n"
+            "  ncalrpc dir = %2/ncalrpc\n  passdb backend = tdbsam:%2/passdb.tdb\n"
+            "  log file = %2/log.%m\n  load printers = no\n  printing = bsd\n"
+            "  printcap name = /dev/null\n  disable spoolss = yes\n  disable netbios = yes\n"
+            "  server role = standalone server\n  map to guest = Bad User\n"
+            "  guest account = %3\n  server min protocol = SMB2\n"
+            "[up]\n  path = %4\n  read only = no\n"
+            "[pub]\n  path = %5\n  read only = no\n  guest ok = yes\n")
             .arg(port_)
             .arg(state, user_, dir_.file("up"), dir_.file("pub"));
     const QString confFile = dir_.file("smb.conf");
