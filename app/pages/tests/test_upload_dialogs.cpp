@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QThread>
 
 #include "support/fake_host.h"
 #include "support/recorded_prompts.h"
@@ -14,6 +16,7 @@
 #include "upload/dialog_http_upload.h"
 #include "upload/dialog_samba_upload.h"
 #include "upload/upload_progress_dialog.h"
+#include "upload/upload_urls.h"
 
 using namespace pages_test;
 using qarn::pages::PageAsk;
@@ -83,6 +86,29 @@ TEST(FtpUploadDialog, ARunWithTheSecondFileMissingEndsInTheFailureBox) {
     EXPECT_EQ(again.findChild<QLineEdit*>("lineEdit_ip")->text(), "127.0.0.1");
     EXPECT_EQ(again.findChild<QLineEdit*>("lineEdit_user")->text(), "me");
     EXPECT_TRUE(again.findChild<QLineEdit*>("lineEdit_password")->text().isEmpty());
+}
+
+TEST(FtpUploadProgress, EscapeStopsTheTransferUnderWayAndTheBoxFollows) {
+    NetRegistry registry;
+    FtpPeer ftp;
+    // 2 MB at 100 kB/s would take 20 s a file.
+    ASSERT_TRUE(ftp.start("me", "pw", {}, {}, 100000));
+    RecordedPrompts prompts;
+    FakeHost host;
+    TempDir files;
+    const QString big = writeBytes(files.file("big.jpg"), 2000000);
+    Dialog_ftpUploadProgress progress(
+        records({big, big}),
+        ftpUploadUrl({"127.0.0.1", QString::number(ftp.port()), "", "me", "pw"}), &host);
+    progress.show();
+    QThread::msleep(500);
+    QElapsedTimer timer;
+    timer.start();
+    QTest::keyClick(&progress, Qt::Key_Escape);
+    ASSERT_TRUE(waitFor([&] { return !progress.isBusy(); }, 10000));
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_EQ(prompts.shown.size(), 1);
+    EXPECT_EQ(prompts.shown[0].text, "Upload was terminated\n\nTotal: 2\nSuccess: 0\nFailed: 2");
 }
 
 TEST(FtpUploadDialog, AnEmptyHostIsRefusedAndNothingIsSaved) {
