@@ -6,12 +6,11 @@
 
 Dialog_DiscardBlank::Dialog_DiscardBlank(const std::vector<LumoThumbItemInfo>& pages,
                                          QWidget* parent)
-    : LumoProgressDialog(tr("stop"), parent), pages_(pages) {
+    : LumoShownProgressDialog(tr("stop"), parent), pages_(pages) {
     setObjectName("Dialog_DiscardBlank");
     setWindowTitle(tr("Auto-delete blank pages progress"));
     progressBar()->setRange(0, int(pages_.size()));
     progressBar()->setValue(0);
-    start();
 }
 
 Dialog_DiscardBlank::~Dialog_DiscardBlank() { endWorker(); }

@@ -7,10 +7,10 @@
 #include <atomic>
 #include <vector>
 
+#include "host/shown_progress_dialog.h"
 #include "pagelist/lumo_thumb_item_info.h"
-#include "progress/progress_dialog.h"
 
-class Dialog_DiscardBlank : public LumoProgressDialog {
+class Dialog_DiscardBlank : public LumoShownProgressDialog {
     Q_OBJECT
 public:
     Dialog_DiscardBlank(const std::vector<LumoThumbItemInfo>& pages, QWidget* parent = nullptr);

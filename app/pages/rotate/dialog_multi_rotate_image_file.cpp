@@ -8,7 +8,7 @@
 Dialog_MultiRotateImageFile::Dialog_MultiRotateImageFile(
     const std::vector<LumoThumbItemInfo>& pages, int rotation, bool automatic, LumoPageHost* host,
     QWidget* parent)
-    : LumoProgressDialog(tr("Stop batch rotate"), parent),
+    : LumoShownProgressDialog(tr("Stop batch rotate"), parent),
       pages_(pages),
       rotation_(rotation),
       automatic_(automatic),
@@ -19,7 +19,6 @@ Dialog_MultiRotateImageFile::Dialog_MultiRotateImageFile(
     progressBar()->setValue(0);
     connect(this, &Dialog_MultiRotateImageFile::updateImageFile, this,
             &Dialog_MultiRotateImageFile::on_updateImageFile, Qt::QueuedConnection);
-    start();
 }
 
 Dialog_MultiRotateImageFile::~Dialog_MultiRotateImageFile() { endWorker(); }

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "host/lumo_page_host.h"
+#include "host/shown_progress_dialog.h"
 #include "pagelist/lumo_thumb_item_info.h"
-#include "progress/progress_dialog.h"
 
-class Dialog_MultiRotateImageFile : public LumoProgressDialog {
+class Dialog_MultiRotateImageFile : public LumoShownProgressDialog {
     Q_OBJECT
 public:
     // rotation as Dialog_MultiRotate gives it; unused in automatic mode.

@@ -17,12 +17,14 @@ QString describePages(const std::vector<LumoThumbItemInfo>& pages) {
 
 Dialog_Split::Dialog_Split(bool direction, const std::vector<LumoThumbItemInfo>& pages,
                            LumoPageHost* host, QWidget* parent)
-    : LumoProgressDialog(tr("stop"), parent), direction_(direction), pages_(pages), host_(host) {
+    : LumoShownProgressDialog(tr("stop"), parent),
+      direction_(direction),
+      pages_(pages),
+      host_(host) {
     setObjectName("Dialog_Split");
     setWindowTitle(tr("Image Splitting Progress"));
     progressBar()->setRange(0, int(pages_.size()));
     progressBar()->setValue(0);
-    start();
 }
 
 Dialog_Split::~Dialog_Split() { endWorker(); }

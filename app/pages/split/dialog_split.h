@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "host/lumo_page_host.h"
+#include "host/shown_progress_dialog.h"
 #include "pagelist/lumo_thumb_item_info.h"
-#include "progress/progress_dialog.h"
 
-class Dialog_Split : public LumoProgressDialog {
+class Dialog_Split : public LumoShownProgressDialog {
     Q_OBJECT
 public:
     // direction true: left and right halves; false: top and bottom halves.

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThread>
 #include <cstring>
 
 #include "QarnImgFmt.h"
@@ -63,6 +64,21 @@ TEST(SplitDialog, TwoPagesOfOneTiffGiveFourFilesAndTwoReports) {
     EXPECT_EQ(dialog.progressBar()->value(), 2);
     ASSERT_EQ(prompts.shown.size(), 1);
     EXPECT_EQ(prompts.shown[0].text, "2 of 2 pages split.");
+}
+
+TEST(SplitDialog, NoReportIsLostToAReceiverConnectedBeforeTheRun) {
+    RecordedPrompts prompts;
+    TempDir dir;
+    FakeHost host;
+    const QString a = writeJpeg(dir.file("a.jpg"), 60, 40);
+    Dialog_Split dialog(true, {page(a, 1, 0)}, &host);
+    // The caller connects after construction; a worker that began at once would be done now.
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    int fresh = 0;
+    QObject::connect(&dialog, &Dialog_Split::fresh, [&] { ++fresh; });
+    runToEnd(dialog);
+    EXPECT_EQ(fresh, 1);
 }
 
 TEST(SplitDialog, AMissingFileIsReportedAtTheEndAndTheNextPageIsStillSplit) {

@@ -35,7 +35,7 @@ UploadProgressDialog::UploadProgressDialog(UploadTarget target,
                                            const std::vector<LumoThumbItemInfo>& records,
                                            const QByteArray& baseUrl, LumoPageHost* host,
                                            QWidget* parent)
-    : LumoProgressDialog(QCoreApplication::translate(kContext, "Stop"), parent),
+    : LumoShownProgressDialog(QCoreApplication::translate(kContext, "Stop"), parent),
       run_(target, records, baseUrl),
       host_(host) {
     stopButton()->setObjectName("pushButton_stop");
@@ -69,7 +69,6 @@ Dialog_ftpUploadProgress::Dialog_ftpUploadProgress(const std::vector<LumoThumbIt
     setObjectName("Dialog_ftpUploadProgress");
     setWindowTitle(tr("Ftp upload progress"));
     resize(419, 113);
-    start();
 }
 
 Dialog_httpUploadProgress::Dialog_httpUploadProgress(const std::vector<LumoThumbItemInfo>& records,
@@ -79,7 +78,6 @@ Dialog_httpUploadProgress::Dialog_httpUploadProgress(const std::vector<LumoThumb
     setObjectName("Dialog_httpUploadProgress");
     setWindowTitle(tr("Http upload progress"));
     resize(377, 85);
-    start();
 }
 
 Dialog_sambaUploadProgress::Dialog_sambaUploadProgress(
@@ -89,5 +87,4 @@ Dialog_sambaUploadProgress::Dialog_sambaUploadProgress(
     setObjectName("Dialog_sambaUploadProgress");
     setWindowTitle(tr("Samba upload progress"));
     resize(426, 97);
-    start();
 }

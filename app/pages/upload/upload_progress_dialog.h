@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "host/lumo_page_host.h"
+#include "host/shown_progress_dialog.h"
 #include "pagelist/lumo_thumb_item_info.h"
-#include "progress/progress_dialog.h"
 #include "upload/upload_run.h"
 
-class UploadProgressDialog : public LumoProgressDialog {
+class UploadProgressDialog : public LumoShownProgressDialog {
     Q_OBJECT
 public:
     ~UploadProgressDialog() override;
