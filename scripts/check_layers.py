@@ -101,9 +101,9 @@ LAYERS = {
     # The network client: transfers (SMB through the platform's thin layer), reports, MES.
     "netclient": ["base", "log", "platform/smb"],
     # The scanning application's page widgets: the page list and the viewer, on the image
-    # formats and the base library.
-    # The page operations also use the OCR manager (text direction), the network client
-    # (uploads) and the driver's image steps (the blank-page test).
+    # formats and the base library; exports recognise pages through the OCR engines. The page
+    # operations also use the OCR manager (text direction), the network client (uploads) and the
+    # driver's image steps (the blank-page test).
     "app/pages": ["imgfmt", "base", "log", "lang", "ocr", "netclient", "driver/include"],
     # The scanning application's shell: the page widgets, the TWAIN client bridge and the
     # window-message queue its owner window lives on.
@@ -115,6 +115,8 @@ LAYERS = {
     # The maintenance tool: the access layer's C header, and of the application only the
     # password record it shares.
     "fwtool": ["access/include", "app/shell/admin_password.cpp", "base", "log", "lang"],
+    # Installing: the udev rule is made from the driver's device table.
+    "packaging": ["driver/products"],
     # Benchmarks measure any layer.
     "bench": [
         "imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr", "app/pages",

@@ -1,13 +1,14 @@
-// Reads arbitrary bytes as the access layer's custom tone-curve record (as they come from a device
-// or a scheme file): every curve read must be a valid key point list, and writing a stored curve
-// back must give the same curve.
+// Reads arbitrary bytes as the custom tone-curve record (as they come from a device or a scheme
+// file; the access layer's dialog and the settings library's tool share its one reader): every
+// curve read must be a valid key point list, and writing a stored curve back must give the same
+// curve.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
-#include "dialogs/gamma_record.h"
+#include "QarnGammaRecord.h"
 
-using namespace qarn::sane::dialogs;
+using namespace qarn::gamma_record;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     gamma_curves curves;

@@ -4,7 +4,9 @@
 #include <QWidget>
 
 #include "app_config.h"
+#include "file_chooser.h"
 #include "prompts.h"
+#include "shell_paths.h"
 
 namespace qarn::app {
 
@@ -53,6 +55,19 @@ QString DeviceUser::getDeviceName() {
     char name[256] = {};
     LumoTwain_GetDSDeviceName(m_ds, name, sizeof name - 1);
     return QString::fromUtf8(ansiToUtf8(name));
+}
+
+QString DeviceUser::saveDeviceLog() { return saveLog(&LumoTwain_GetDSDeviceLog); }
+
+QString DeviceUser::saveDriverLog() { return saveLog(&LumoTwain_GetDSDriverLog); }
+
+QString DeviceUser::saveLog(LumoUInt (*write)(LumoTwainDS*, const char*)) {
+    const QString file = fileChooser().saveFileName(
+        m_parent, QCoreApplication::translate("DeviceUser", "Select log file path"), ".",
+        "text(*.txt)");
+    if (file.isEmpty()) return "NULL";
+    const QByteArray name = utf8ToAnsi(standardisePath(file).toUtf8());
+    return write(m_ds, name.constData()) != 0 ? QString("Fail") : file;
 }
 
 void DeviceUser::eventCallback(LumoTwainDS*, LumoUInt event, void* param) {

@@ -31,6 +31,10 @@ public:
     LumoUInt clearRollerCount();
     LumoUInt getDeviceCustomInfo(LumoTwainDeviceCustomInfo* info);
     QString getDeviceName();
+    // Ask for a text file and have the source write its device or driver log into it: "NULL"
+    // when no file was chosen, "Fail" when the source could not, else the chosen file.
+    QString saveDeviceLog();
+    QString saveDriverLog();
     // The bridge's handle of the source, for calls the wrapper does not forward.
     LumoTwainDS* sourceHandle() const { return m_ds; }
 
@@ -43,6 +47,7 @@ signals:
 private:
     static void eventCallback(LumoTwainDS* ds, LumoUInt event, void* param);
     static LumoUInt imageCallback(LumoTwainDS* ds, LumoImage image, LumoUInt reserved, void* param);
+    QString saveLog(LumoUInt (*write)(LumoTwainDS*, const char*));
 
     QWidget* m_parent;
     LumoTwainHwnd m_owner;

@@ -14,12 +14,14 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "action_icons.h"
 #include "action_table.h"
 #include "admin_password.h"
 #include "app_config.h"
 #include "app_log.h"
 #include "device_user.h"
 #include "message_pump.h"
+#include "mqtt_report.h"
 #include "prompts.h"
 #include "qarnbase/image.h"
 #include "qarnbase/path.h"
@@ -83,6 +85,7 @@ MainWindow::MainWindow(const QString& language, QWidget* parent)
     setCentralWidget(central);
     statusBar()->setObjectName("statusBar");
     buildToolBar();
+    applyActionIcons(*this);
     m_dock = new QDockWidget(this);
     m_dock->setObjectName("dockWidget");
     m_dock->setFeatures(QDockWidget::NoDockWidgetFeatures);
@@ -108,6 +111,7 @@ MainWindow::MainWindow(const QString& language, QWidget* parent)
     action("act_clearRoller")->setVisible(false);
     action("act_feedback")->setVisible(false);
     buildLanguageMenu(language);
+    connectDeviceMenus();
     buildViews();
 
     m_statusBar = new Widget_StatusBar(action("act_zoomIn"), action("act_zoomOut"), statusBar());
@@ -139,6 +143,7 @@ MainWindow::MainWindow(const QString& language, QWidget* parent)
 
 MainWindow::~MainWindow() {
     if (m_devUser) {
+        reportDeviceClosing();
         disconnectDevice();
         delete m_devUser;
         m_devUser = nullptr;
@@ -146,6 +151,7 @@ MainWindow::~MainWindow() {
     }
     delete m_devUserMgr;
     m_devUserMgr = nullptr;
+    mqttLibCleanup();
     LumoBase_EnterLock(m_previewLock);
     if (m_previewImage) LumoBase_DestroyImage(m_previewImage);
     m_previewImage = nullptr;
@@ -315,8 +321,6 @@ void MainWindow::buildLanguageMenu(const QString& language) {
         act->setCheckable(true);
         act->setChecked(language == QLatin1String(l.value));
         anyChecked = anyChecked || act->isChecked();
-        // Switching languages is later work.
-        act->setEnabled(false);
         m_actions.insert(l.name, act);
     }
     if (!anyChecked) m_actions.value("act_simpCN")->setChecked(true);
@@ -371,6 +375,7 @@ void MainWindow::connectDefaultDevice() {
     LumoTwainDeviceCustomInfo info{};
     m_devUser->getDeviceCustomInfo(&info);
     m_flatbedModel = qstrncmp(info.model, kFlatbedModel, sizeof info.model) == 0;
+    reportDeviceOpened();
     showStatus(trMain("Device %1 is open").arg(m_devUser->getDeviceName()), false);
     connectDevice();
 }
@@ -413,6 +418,7 @@ void MainWindow::readAdminPassword() {
 
 void MainWindow::closeDevice() {
     if (!m_devUser) return;
+    reportDeviceClosing();
     disconnectDevice();
     m_devUser->logout();
     delete m_devUser;

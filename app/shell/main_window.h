@@ -7,7 +7,9 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
 #include <atomic>
+#include <functional>
 
 #include "QarnTwainUser.h"
 #include "page_views.h"
@@ -53,6 +55,17 @@ public:
     int failedPages() const { return m_failedPages; }
     QString getCacheFileName(LumoImage image);
 
+    // File actions: loads a page of a listed file into the viewer and makes it the current page
+    // (what the page switch does); false when the page cannot be read. markModified: the viewed
+    // page was changed and not saved (the editors call it). The chooser of Open and Insert
+    // (caption, filter) is replaceable for tests.
+    bool showPageInViewer(const QString& file, int pageCount, int pageIndex);
+    void markModified() { m_modify = true; }
+    bool isModified() const { return m_modify; }
+    bool isAutoSave() const { return m_autoSave; }
+    static void setOpenFileChooser(
+        std::function<QStringList(const QString& caption, const QString& filter)> chooser);
+
 signals:
     void post_new_image(const QString& fileName);
     void preview_image();
@@ -79,6 +92,37 @@ public slots:
     void on_selectedItemsIndexsChanged();
     void on_viewerScaleChanged(double scale);
     void on_viewerMousePos(int x, int y);
+
+    // File actions: open, insert, save, save as, export, automatic saving, close, delete.
+    void on_act_open_triggered();
+    void on_act_insert_triggered();
+    void on_act_save_triggered();
+    void on_act_saveAs_triggered();
+    void on_act_Export_triggered();
+    void on_act_autoSave_triggered();
+    void on_act_closeFile_triggered();
+    void on_act_closeAll_triggered();
+    void on_act_deleteFile_triggered();
+    // Device actions, administrator, cache and log dialogs, language, About, Help, feedback.
+    void on_act_selectDevice_triggered();
+    void on_act_scannerSettings_triggered();
+    void on_act_clearRoller_triggered();
+    void on_act_device_log_triggered();
+    void on_act_driver_log_triggered();
+    void on_act_signIn_triggered();
+    void on_act_signOut_triggered();
+    void on_act_passwordChange_triggered();
+    void on_act_clrCache_triggered();
+    void on_clearCache();
+    void on_act_log_triggered();
+    void on_act_feedback_triggered();
+    void on_abnormalImage(void* image, LumoUInt* result);
+    void on_act_simpCN_triggered();
+    void on_act_tradCN_triggered();
+    void on_act_English_triggered();
+    void on_act_Vietnam_triggered();
+    void on_act_about_triggered();
+    void on_act_help_triggered();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -147,6 +191,30 @@ private:
     std::atomic<int> m_failedPages{0};
     bool m_flatbedModel = false;
     Widget_StatusBar* m_statusBar = nullptr;
+
+    // File actions.
+    struct SaveParam {
+        int jpegQuality = 80;
+        int jp2Ratio = 10;
+        int tiffCompBW = 1;
+        int tiffCompClr = 1;
+        int tiffQuality = 80;
+    };
+    static SaveParam readSaveParam();
+    // A listed page's file equals the target (cleaned absolute paths, compared exactly).
+    bool isListedFile(const QString& target) const;
+    void addChosenFiles(const QString& caption, int insertPos);
+    void saveScannedPage(LumoImage image);
+    void saveOpenedFile(LumoImage image);
+    void showSaveFailure(LumoUInt code);
+    QString m_saveFilePath;
+    SaveParam m_saveParam;
+    // Device actions, administrator, MQTT report, language.
+    void connectDeviceMenus();
+    void reportDeviceOpened();
+    void reportDeviceClosing();
+    void openSavedLog(const QString& answer);
+    void switchLanguage(const char* value);
 };
 
 }  // namespace qarn::app

@@ -125,7 +125,13 @@ void lang_mgr::destroy() {
 std::string lang_mgr::pack_folder() {
     const char* dir = std::getenv("QARN_LANG_DIR");
     if (dir && *dir) return dir;
-    return own_folder() + "lang";
+    std::string beside = own_folder() + "lang";
+#ifdef QARN_LANG_INSTALLED_DIR
+    // An installed library keeps its packs in the data folder, not beside itself.
+    struct stat st {};
+    if (stat(beside.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return QARN_LANG_INSTALLED_DIR;
+#endif
+    return beside;
 }
 
 lang_mgr::lang_mgr(const std::string& folder) {

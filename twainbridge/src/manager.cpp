@@ -268,7 +268,10 @@ LUMOTWAIN_API LumoUInt LumoTwain_CreateSelectedDSEx(LumoTwainDSM* dsm, LumoTwain
     if (SourceListCall call = source_list_call())
         call(dsm->sources.data(), static_cast<std::int32_t>(dsm->sources.size()),
              remembered.c_str(), dsm->ownerWindow, &chosen);
-    if (chosen.Id == 0) return LUMO_TWAIN_NOT_CHOSEN;
+    // The manager gives a source its Id only when it opens it, so the listed identities may all
+    // carry Id 0: a choice is known by its product name. The list hands back a zeroed identity
+    // when cancelled.
+    if (chosen.Id == 0 && chosen.ProductName[0] == '\0') return LUMO_TWAIN_NOT_CHOSEN;
     return make_source_handle(*dsm, chosen, ds);
 }
 

@@ -158,6 +158,8 @@ bool dlg_page::add_option(int option, const SANE_Option_Descriptor* desc, void* 
         } else {
             kit::set_range(spin, ranged ? int(min) : 0, ranged ? int(max) : 10000);
             kit::set_pos(spin, v);
+            // The int spin writes its position into the edit, which commits when it is left.
+            kit::set_buddy(spin, main);
         }
         row_width = x + spin_width + number_edit_width + gap_x - margin_;
     };
@@ -215,6 +217,7 @@ bool dlg_page::add_option(int option, const SANE_Option_Descriptor* desc, void* 
             return false;
     }
     if (!main) return false;
+    if (desc->desc && *desc->desc) kit::set_tooltip(main, desc->desc);
     const bool inactive = (desc->cap & inactive_cap) != 0;
     if (inactive)
         for (const control_info* c : option_controls(option)) kit::set_enabled(c->window, false);
@@ -272,6 +275,29 @@ void dlg_page::set_view_size(int width, int height) {
     hscroll_ = width < content_.width;
     scroll_v_ = std::min(scroll_v_, vscroll_ ? content_.height + scroll_margin - height : 0);
     scroll_h_ = std::min(scroll_h_, hscroll_ ? content_.width + scroll_margin - width : 0);
+    show_scroll_bars();
+}
+
+void dlg_page::show_scroll_bars() {
+    kit::set_scroll_bar(
+        hwnd(), true,
+        {vscroll_, content_.height + scroll_margin - view_.height, view_.height, scroll_v_});
+    kit::set_scroll_bar(
+        hwnd(), false,
+        {hscroll_, content_.width + scroll_margin - view_.width, view_.width, scroll_h_});
+}
+
+void dlg_page::wheel(int x, int y, int notches) {
+    window_handle under = kit::control_at(hwnd(), x, y);
+    const control_info* c = info_of(under);
+    if (!c || kit::kind_of(under) != kit::control_kind::edit || notches == 0) return;
+    const int step = notches > 0 ? 1 : -1;
+    const std::string t = kit::text(under);
+    // Only the text changes: the edit commits when it is left.
+    if (c->type == SANE_TYPE_INT)
+        kit::set_text(under, format_int(int(std::strtol(t.c_str(), nullptr, 10)) + step));
+    else if (c->type == SANE_TYPE_FIXED)
+        kit::set_text(under, format_fixed(std::strtod(t.c_str(), nullptr) + step * 0.01));
 }
 
 void dlg_page::scroll(bool vertical, int request, int thumb) {
@@ -317,6 +343,7 @@ void dlg_page::scroll(bool vertical, int request, int thumb) {
         kit::set_bounds(c.window, r);
     }
     position = next;
+    show_scroll_bars();
 }
 
 std::vector<char> dlg_page::read_control_value(window_handle w, int* type) {
@@ -567,6 +594,17 @@ std::intptr_t dlg_page::handle_message(winmsg::message_id id, std::uintptr_t wpa
         case kit::kHScroll:
             scroll(id == kit::kVScroll, int(wparam & 0xFFFF), int((wparam >> 16) & 0xFFFF));
             return 1;
+        case kit::kMouseWheel: {
+            window_handle under =
+                kit::control_at(hwnd(), kit::point_x(lparam), kit::point_y(lparam));
+            const control_info* c = info_of(under);
+            if (!c || kit::kind_of(under) != kit::control_kind::edit ||
+                (c->type != SANE_TYPE_INT && c->type != SANE_TYPE_FIXED))
+                return 0;
+            wheel(kit::point_x(lparam), kit::point_y(lparam),
+                  std::int16_t((wparam >> 16) & 0xFFFF) / kit::kWheelDelta);
+            return 1;
+        }
         case kit::kDestroy:
             return 1;
         default:

@@ -28,6 +28,8 @@ public:
     void align_columns();
     kit::extent content_size() const { return content_; }
     void set_view_size(int width, int height);
+    // The wheel over the point turned by `notches`: a number edit there steps its text.
+    void wheel(int x, int y, int notches);
     void show_page() { kit::set_visible(hwnd(), true); }
     void hide_page() { kit::set_visible(hwnd(), false); }
     bool refresh_option(int option, const SANE_Option_Descriptor* desc, void* value);
@@ -57,6 +59,7 @@ private:
     void commit_control(window_handle w);
     void on_command(int code, int id, window_handle w);
     void scroll(bool vertical, int request, int thumb);
+    void show_scroll_bars();
     void open_scan_area();
     void open_tone_curve();
     std::string option_title(int option) const;

@@ -29,6 +29,13 @@ constexpr std::int32_t windows_insufficient_buffer = 122;
 
 void sleep_ms(long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// The settings library's dialogs may live on the waiting thread (a host's GUI thread): their
+// events run only when the wait runs them, or a progress dialog that shows a failed scan could
+// never be closed, and the scan it holds would never end. A thread without Qt is left alone.
+void run_caller_ui_events() {
+    if (ui_exports::pump_ui_message pump = ui_lib().pump_ui_message) pump(nullptr);
+}
+
 // UTF-8 to wide characters (UTF-32 here); a broken sequence becomes U+FFFD.
 std::wstring utf8_to_wide(const std::string& text) {
     std::wstring out;
@@ -193,6 +200,7 @@ std::int32_t scanner::wait_image(std::int32_t wait) {
         } else {
             sleep_ms(10);
         }
+        run_caller_ui_events();
         n = std::int32_t(images_.size());
         if (wait != -1) {
             if (wait < 11) break;

@@ -313,3 +313,98 @@ TEST(SettingsWindow, TheSchemeMenuNamesSchemesWholeAndSavesUnderANewName) {
     ASSERT_TRUE(wait_until([&] { return s.current_name() == long_name; }));
     EXPECT_GE(s.applied, 2) << "each switch applied its scheme";
 }
+
+TEST(SettingsWindow, TheWheelOverANumberEditStepsOnlyItsText) {
+    settings_session s;
+    kit::window_handle brightness = s.control(opt_brightness, kit::control_kind::edit);
+    kit::window_handle gamma = s.control(opt_gamma, kit::control_kind::edit);
+    ASSERT_TRUE(brightness && gamma);
+    kit::window_handle page = kit::control_dialog(brightness);
+    auto over = [](kit::window_handle c, int notches) {
+        const kit::rect r = kit::bounds(c);
+        kit::input::wheel(kit::control_dialog(c), r.left + 2, r.top + 2, notches);
+    };
+    over(brightness, 1);
+    ASSERT_TRUE(wait_until([&] { return kit::text(brightness) == "129"; }));
+    over(brightness, -1);
+    over(brightness, -1);
+    ASSERT_TRUE(wait_until([&] { return kit::text(brightness) == "127"; }));
+    over(gamma, 1);
+    ASSERT_TRUE(wait_until([&] { return kit::text(gamma) == "1.01"; }));
+    // Only the text: the edits send when they are left.
+    EXPECT_EQ(s.value(opt_brightness), 128);
+    EXPECT_EQ(s.value(opt_gamma), SANE_FIX(1.0));
+    // Over a label the wheel changes nothing.
+    over(kit::item(page, kControlIdBase + opt_brightness), 1);
+    kit::input::type(brightness, kit::text(brightness), true);
+    ASSERT_TRUE(wait_until([&] { return s.value(opt_brightness) == 127; }));
+    EXPECT_EQ(kit::text(brightness), "127");
+}
+
+TEST(SettingsWindow, AnIntSpinWritesItsEditAndAFixedSpinSendsAtOnce) {
+    settings_session s;
+    kit::window_handle spin = s.control(opt_brightness, kit::control_kind::up_down);
+    kit::window_handle edit = s.control(opt_brightness, kit::control_kind::edit);
+    ASSERT_TRUE(spin && edit);
+    EXPECT_EQ(kit::buddy(spin), edit);
+    ASSERT_TRUE(kit::input::spin(spin, 1));
+    EXPECT_EQ(kit::text(edit), "129");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(s.value(opt_brightness), 128) << "the edit sends when it is left";
+    kit::input::type(edit, kit::text(edit), true);
+    ASSERT_TRUE(wait_until([&] { return s.value(opt_brightness) == 129; }));
+
+    kit::window_handle gamma_spin = s.control(opt_gamma, kit::control_kind::up_down);
+    ASSERT_TRUE(gamma_spin);
+    EXPECT_EQ(kit::buddy(gamma_spin), nullptr) << "a fixed spin counts hundredths";
+    ASSERT_TRUE(kit::input::spin(gamma_spin, 1));
+    ASSERT_TRUE(wait_until([&] { return s.value(opt_gamma) != SANE_FIX(1.0); }));
+    EXPECT_NEAR(SANE_UNFIX(s.value(opt_gamma)), 1.01, 0.0001);
+    ASSERT_TRUE(wait_until(
+        [&] { return kit::text(s.control(opt_gamma, kit::control_kind::edit)) == "1.01"; }));
+    // At the top of its range a spin stays there.
+    kit::window_handle threshold_spin = s.control(opt_threshold, kit::control_kind::up_down);
+    kit::set_pos(threshold_spin, 1000);
+    kit::input::spin(threshold_spin, 1);
+    EXPECT_EQ(kit::pos(threshold_spin), 1000);
+}
+
+TEST(SettingsWindow, AnOptionsDescriptionIsItsTooltip) {
+    settings_session s;
+    EXPECT_EQ(kit::tooltip(s.control(opt_brightness, kit::control_kind::edit)), "调整图像的亮度");
+    EXPECT_EQ(kit::tooltip(s.control(opt_gamma, kit::control_kind::edit)), "")
+        << "no description, no tooltip";
+}
+
+TEST(SettingsWindow, APageLargerThanItsViewShowsScrollBarsThatMoveItsControls) {
+    headless();
+    reset_fake();
+    auto* page = new dlg_page(nullptr, "page", fake_table(), fake_handle());
+    for (int n : {opt_resolution, opt_brightness, opt_duplex, opt_gamma, opt_threshold}) {
+        char value[64] = {};
+        fake_table()->control_option(fake_handle(), n, SANE_ACTION_GET_VALUE, value, nullptr);
+        page->add_option(n, fake_table()->get_option_descriptor(fake_handle(), n), value);
+    }
+    page->align_columns();
+    const kit::extent content = page->content_size();
+    page->set_view_size(content.width + 100, content.height + 100);
+    EXPECT_FALSE(kit::get_scroll_bar(page->hwnd(), true).shown);
+    EXPECT_FALSE(kit::get_scroll_bar(page->hwnd(), false).shown);
+
+    page->set_view_size(content.width + 100, 60);
+    const kit::scroll_bar bar = kit::get_scroll_bar(page->hwnd(), true);
+    EXPECT_TRUE(bar.shown);
+    EXPECT_EQ(bar.max, content.height + 30 - 60);
+    EXPECT_EQ(bar.page, 60);
+    EXPECT_EQ(bar.pos, 0);
+    EXPECT_FALSE(kit::get_scroll_bar(page->hwnd(), false).shown);
+    kit::window_handle first = kit::controls(page->hwnd()).front();
+    const int top = kit::bounds(first).top;
+    kit::input::scroll(page->hwnd(), true, 3, 0);  // a page down
+    ASSERT_TRUE(pump_until([&] { return kit::get_scroll_bar(page->hwnd(), true).pos == 60; }));
+    EXPECT_EQ(kit::bounds(first).top, top - 60);
+    kit::input::scroll(page->hwnd(), true, 5, 10000);  // the thumb dragged past the end
+    ASSERT_TRUE(pump_until([&] { return kit::get_scroll_bar(page->hwnd(), true).pos == bar.max; }));
+    EXPECT_EQ(kit::bounds(first).top, top - bar.max);
+    kit::destroy_dialog(page->hwnd());
+}

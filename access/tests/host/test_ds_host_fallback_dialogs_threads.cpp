@@ -145,6 +145,28 @@ std::string hex_of(const std::string& text) {
     return out;
 }
 
+std::string base64_decoded(const std::string& text) {
+    std::string out;
+    unsigned bits = 0;
+    int count = 0;
+    for (char c : text) {
+        int v = -1;
+        if (c >= 'A' && c <= 'Z') v = c - 'A';
+        if (c >= 'a' && c <= 'z') v = c - 'a' + 26;
+        if (c >= '0' && c <= '9') v = c - '0' + 52;
+        if (c == '+') v = 62;
+        if (c == '/') v = 63;
+        if (v < 0) continue;
+        bits = bits << 6 | unsigned(v);
+        count += 6;
+        if (count >= 8) {
+            count -= 8;
+            out += char((bits >> count) & 0xFF);
+        }
+    }
+    return out;
+}
+
 // A name typed into the text input that a menu command or the manager opened, then OK.
 void answer_input(const std::string& text) {
     // Shown means made and filled: typing before would be overwritten.
@@ -364,4 +386,95 @@ TEST(FallbackDialogsHost, StopFromTheProgressWindowWithTheSettingsWindowOpenEnds
         return kit::dialogs_of_template(settings_template).empty() &&
                kit::dialogs_of_template(progress_template).empty();
     }));
+}
+
+TEST(FallbackDialogsHost, AToneCurveEditedInItsDialogIsKeptInTheSchemeSavedAfter) {
+    constexpr int curve_template = 107, area_template = 106;
+    constexpr int curve_presets = 1009, darker = 3;
+    ds_host host({"t72:t72,sheets=1"});
+    ASSERT_TRUE(host.ready());
+    {
+        invoker_ref s;
+        ASSERT_EQ(host.open(&s.p), 0);
+        event_record events;
+        s->set_event_callback(event_record::callback, &events);
+        ASSERT_TRUE(s->ui_show_setting(nullptr, false));
+        ASSERT_TRUE(wait_until([] {
+            kit::window_handle w = only_dialog(settings_template);
+            return w && kit::visible(w);
+        }));
+        kit::window_handle window = only_dialog(settings_template);
+
+        // The button beside a check box opens the scan area or the tone curve: the one that
+        // opens the tone curve, its check box ticked first (the button works only then).
+        bool opened = false;
+        for (kit::window_handle page : kit::dialogs_of_template(page_template)) {
+            for (kit::window_handle b : kit::controls(page)) {
+                if (opened || kit::kind_of(b) != kit::control_kind::push_button) continue;
+                kit::window_handle box = nullptr;
+                for (kit::window_handle c : kit::controls(page))
+                    if (kit::control_id(c) == kit::control_id(b) &&
+                        kit::kind_of(c) == kit::control_kind::check_box)
+                        box = c;
+                if (!box) continue;
+                if (!kit::checked(box)) kit::input::click(box);
+                ASSERT_TRUE(wait_until([&] { return kit::enabled(b); }));
+                kit::input::click(b);
+                ASSERT_TRUE(wait_until([] {
+                    for (int t : {curve_template, area_template}) {
+                        kit::window_handle d = only_dialog(t);
+                        if (d && kit::visible(d)) return true;
+                    }
+                    return false;
+                }));
+                if (kit::window_handle area = only_dialog(area_template)) {
+                    kit::input::click(kit::item(area, 2));  // cancel: not this one
+                    ASSERT_TRUE(wait_until([] { return only_dialog(area_template) == nullptr; }));
+                    kit::input::click(box);
+                    continue;
+                }
+                kit::window_handle curve = only_dialog(curve_template);
+                ASSERT_TRUE(kit::input::choose(kit::item(curve, curve_presets), darker));
+                kit::input::click(kit::item(curve, 1));
+                ASSERT_TRUE(wait_until([] { return only_dialog(curve_template) == nullptr; }));
+                opened = true;
+            }
+        }
+        ASSERT_TRUE(opened) << "no tone-curve button";
+        kit::input::menu_command(window, save_as_new);
+        answer_input("curve");
+        kit::input::click(kit::item(window, 1));
+        ASSERT_TRUE(events.wait_for(0x1003, 10000));
+        ASSERT_TRUE(wait_until([] { return only_dialog(settings_template) == nullptr; }));
+        s->ui_hide();
+    }
+    // The scheme keeps the record: the darker preset selected, its composite curve darker.
+    std::string cfg_text;
+    if (DIR* d = opendir(host.config_folder().c_str())) {
+        while (const dirent* e = readdir(d)) {
+            const std::string name = e->d_name;
+            if (name.size() > 4 && name.substr(name.size() - 4) == ".cfg")
+                cfg_text = file_text(host.config_folder() + name);
+        }
+        closedir(d);
+    }
+    ASSERT_NE(cfg_text.find(hex_of("curve")), std::string::npos) << cfg_text;
+    // The store keeps each scheme as base64 of its JSON text, the values in hex.
+    const size_t key = cfg_text.find("\"" + hex_of("curve") + "\":\"");
+    ASSERT_NE(key, std::string::npos);
+    const size_t from = key + hex_of("curve").size() + 4;
+    const std::string scheme =
+        base64_decoded(cfg_text.substr(from, cfg_text.find('"', from) - from));
+    const std::string data_key = "\"is-custom-gamma_data\":\"";
+    const size_t data = scheme.find(data_key);
+    ASSERT_NE(data, std::string::npos) << scheme;
+    const size_t at = data + data_key.size();
+    constexpr size_t record_size = 1312;
+    ASSERT_EQ(scheme.find('"', at) - at, record_size * 2) << scheme;
+    auto byte_at = [&](size_t offset) {
+        return std::stoi(scheme.substr(at + offset * 2, 2), nullptr, 16);
+    };
+    EXPECT_EQ(byte_at(1) & 0x0F, darker) << "the preset in the flags word";
+    const size_t composite_table = 32 + 256;
+    EXPECT_LT(byte_at(composite_table + 130), 130) << "the darker curve";
 }

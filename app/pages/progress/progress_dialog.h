@@ -53,6 +53,9 @@ protected:
     // in its destructor, before those members go.
     void endWorker();
 
+    // The stop flag itself, for waits outside this dialog (a child program's run) to watch.
+    const std::atomic<bool>& stopFlag() const { return stop_; }
+
     // Runs on the worker thread; answers 0 or a base result code. Reads isStopRequested()
     // between its steps and never touches a widget.
     virtual int run() = 0;

@@ -4,14 +4,23 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "QarnImgFmt.h"
 #include "action_table.h"
@@ -30,6 +39,10 @@ namespace {
 
 constexpr char kContinueText[] = "This scan is complete. Do you want to continue scanning?";
 constexpr char kForcedStopText[] = "this scan was forced to stop";
+constexpr char kStartFailedText[] = "The scan could not be started";
+// The driver's texts of a paper jam and of an empty feeder, in its default language.
+constexpr char kJamText[] = "扫描仪卡纸";
+constexpr char kNoPaperText[] = "无纸";
 
 // The enabled states the truth table gives the actions the shell handles, and the disabled state
 // of every action whose handler is later work.
@@ -88,6 +101,59 @@ int bmpBitCount(const QString& path) {
     return uchar(head[28]) | (uchar(head[29]) << 8);
 }
 
+// Presses Close on the source's progress dialog once it shows how a scan ended, as its user
+// does (a failed scan stays on screen, and keeps the scan running, until then), keeping the
+// texts it showed.
+class ProgressDialogCloser {
+public:
+    ProgressDialogCloser() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (w->objectName() != "Dialog_progress_ui" || !w->isVisible()) continue;
+                auto* close = w->findChild<QPushButton*>("pbtn_close");
+                auto* label = w->findChild<QLabel*>("label");
+                if (!close || !close->isVisible()) continue;
+                if (label) texts_ << label->text();
+                close->click();
+            }
+        });
+        timer_.start(100);
+    }
+    const QStringList& texts() const { return texts_; }
+
+private:
+    QTimer timer_;
+    QStringList texts_;
+};
+
+// Ends the test program when the GUI thread does not come back in time: a wait that runs no Qt
+// events would freeze the window for ever, and no check on that thread could report it.
+class FreezeWatch {
+public:
+    explicit FreezeWatch(const char* what, std::chrono::seconds limit = std::chrono::seconds(60))
+        : thread_([this, what, limit] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!ended_.wait_for(lock, limit, [this] { return done_; })) {
+                  std::fprintf(stderr, "FAILED: %s froze the GUI thread\n", what);
+                  std::_Exit(1);
+              }
+          }) {}
+    ~FreezeWatch() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        thread_.join();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
 class ScanRoad : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -140,6 +206,7 @@ protected:
 
     ScriptedPrompts prompts_;
     ForeignBoxCloser foreign_;
+    ProgressDialogCloser progress_;
     std::unique_ptr<MainWindow> window_;
     QStringList posted_;
 };
@@ -236,9 +303,9 @@ TEST_F(ScanRoad, LowSpaceMidFeedStopsAfterThePageThatNoticedIt) {
     expectActionStates(*window_, false, true);
 }
 
-// Off until the source ends its transfers after a jam: it keeps waiting for the next page (the
-// same with twain-probe), so the bridge never reports the end of the scan.
-TEST_F(ScanRoad, DISABLED_AJamShowsItsTextAndKeepsThePagesBeforeIt) {
+// The source's progress dialog shows the jam until its user closes it; the pages before the jam
+// stay, and the scan then ends as any other.
+TEST_F(ScanRoad, AJamShowsItsTextAndKeepsThePagesBeforeIt) {
     Simulator sim("sheets=3,jam=2");
     ASSERT_TRUE(sim.plugged());
     openWindow();
@@ -246,9 +313,29 @@ TEST_F(ScanRoad, DISABLED_AJamShowsItsTextAndKeepsThePagesBeforeIt) {
     scan();
     EXPECT_EQ(filesIn(sessionFolder()).size(), 2);
     EXPECT_EQ(window_->thumbnail()->getItemCount(), 2);
-    std::printf("jam: boxes [%s], prompts:", foreign_.texts().join(" | ").toUtf8().constData());
-    for (const PromptSeen& p : prompts_.seen) std::printf(" [%s]", p.text.toUtf8().constData());
-    std::printf("\n");
+    EXPECT_TRUE(progress_.texts().contains(kJamText))
+        << progress_.texts().join(" | ").toStdString();
+    EXPECT_EQ(window_->failedPages(), 0);
+    expectActionStates(*window_, false, true);
+}
+
+// An empty feeder fails the start: the progress dialog, on the GUI thread that waits in the
+// start, shows why; once its user closes it the window reports the failed start.
+TEST_F(ScanRoad, AnEmptyFeederEndsTheStartWithItsText) {
+    Simulator sim("sheets=0");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    ASSERT_NE(window_->device(), nullptr);
+    {
+        FreezeWatch watch("the start on an empty feeder");
+        window_->action("act_acquire")->trigger();
+    }
+    EXPECT_TRUE(waitFor([&] { return !window_->isScanning() && prompts_.saw(kStartFailedText); }));
+    EXPECT_TRUE(progress_.texts().contains(kNoPaperText))
+        << progress_.texts().join(" | ").toStdString();
+    EXPECT_FALSE(prompts_.saw(kContinueText));
+    EXPECT_TRUE(filesIn(sessionFolder()).isEmpty());
+    EXPECT_EQ(window_->thumbnail()->getItemCount(), 0);
     expectActionStates(*window_, false, true);
 }
 

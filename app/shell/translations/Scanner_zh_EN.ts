@@ -323,6 +323,58 @@
       <source>modified, save it?</source>
       <translation>Image modified, save changes?</translation>
     </message>
+    <message>
+      <source>tips</source>
+      <translation>prompt</translation>
+    </message>
+    <message>
+      <source>The language switch is successful and takes effect the next time the software is started!</source>
+      <translation>Language switch has been successful and will take effect after the software restarts.</translation>
+    </message>
+    <message>
+      <source>about %1</source>
+      <translation>About %1</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;DriverVer: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Version: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Vendor: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Manufacturer: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Company address: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Address: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Company telephone: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Phone Number: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Company website: &lt;a href=&quot;%1&quot;&gt;%1&lt;/a&gt;&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Website: &lt;a href=&quot;%1&quot;&gt;%1&lt;/a&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Copyright: %1&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Copyright: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>&lt;p&gt;Company GPS: &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;&lt;/p&gt;</source>
+      <translation>&lt;p&gt;Company Location: &lt;a href=&quot;%1&quot;&gt;%2&lt;/a&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+      <source>Baidu map access</source>
+      <translation>Map</translation>
+    </message>
+    <message>
+      <source>Error</source>
+      <translation>Error</translation>
+    </message>
+    <message>
+      <source>Document missing! It would be deleted or renamed.</source>
+      <translation>File lost! File may be deleted or renamed.</translation>
+    </message>
   </context>
   <context>
     <name>Widget_StatusBar</name>
@@ -345,6 +397,123 @@
     <message>
       <source>0*0*0</source>
       <translation>0×0×0</translation>
+    </message>
+  </context>
+  <context>
+    <name>LumoProgressDialog</name>
+    <message>
+      <source>tip</source>
+      <translation>Prompt</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_ExportImageFile</name>
+    <message>
+      <source>Dialog</source>
+      <translation>Export progress</translation>
+    </message>
+    <message>
+      <source>stop</source>
+      <translation>Stop exporting</translation>
+    </message>
+    <message>
+      <source>export succeed</source>
+      <translation>Export completed</translation>
+    </message>
+    <message>
+      <source>export failed: </source>
+      <translation>Export failed: </translation>
+    </message>
+    <message>
+      <source>export stopped: %1 of %2 pages written</source>
+      <translation>Export stopped: %1 of %2 pages written</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_Export</name>
+    <message>
+      <source>Export</source>
+      <translation>Export</translation>
+    </message>
+    <message>
+      <source>Page Range</source>
+      <translation>Page range</translation>
+    </message>
+    <message>
+      <source>Nominate Pages(example:1,3,6 or 3-6)</source>
+      <translation>Specific page number (For example:1,3,6 or 3-6)</translation>
+    </message>
+    <message>
+      <source>Chosen Pages</source>
+      <translation>Selected pages</translation>
+    </message>
+    <message>
+      <source>All Pages</source>
+      <translation>All pages</translation>
+    </message>
+    <message>
+      <source>Page:</source>
+      <translation>Page number:</translation>
+    </message>
+    <message>
+      <source>Ocr type:</source>
+      <translation>OCR type:</translation>
+    </message>
+    <message>
+      <source>Compression Option</source>
+      <translation>Compression options</translation>
+    </message>
+    <message>
+      <source>Input is not valid.
+Page range will be 'Chosen Pages'.</source>
+      <translation>Input invalid.
+The page range will be “selected pages”</translation>
+    </message>
+    <message>
+      <source>Question</source>
+      <translation>Ask</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_SaveAs</name>
+    <message>
+      <source>Save As</source>
+      <translation>Save as</translation>
+    </message>
+    <message>
+      <source>Save</source>
+      <translation>Save</translation>
+    </message>
+    <message>
+      <source>Compression Option</source>
+      <translation>Compression options</translation>
+    </message>
+    <message>
+      <source>Use subfolder based on current date</source>
+      <translation>Create a subfolder using the current date</translation>
+    </message>
+    <message>
+      <source>Ocr type:</source>
+      <translation>OCR type:</translation>
+    </message>
+    <message>
+      <source>Question</source>
+      <translation>Ask</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_SaveMessageBox</name>
+    <message>
+      <source>Dialog</source>
+      <translation>Ask</translation>
+    </message>
+    <message>
+      <source>modified, save it?</source>
+      <translation>Image modified, save changes?</translation>
+    </message>
+    <message>
+      <source>save, do not remind again</source>
+      <translation>Save and do not prompt again</translation>
     </message>
   </context>
 </TS>

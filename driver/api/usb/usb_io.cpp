@@ -108,6 +108,12 @@ void usb_io::open() {
         last_status_ = usb_error_to_status(r);
         USB_LOG_CRITICAL("Open USB%u.%u-%s failed: %s", bcd_usb_ >> 8u, (bcd_usb_ >> 4u) & 0xFu,
                          address_text().c_str(), libusb_error_name(r));
+        if (r == LIBUSB_ERROR_ACCESS)
+            USB_LOG_CRITICAL(
+                "No permission to open the scanner: the udev rule %s gives it to the "
+                "user at the seat and to the group 'scanner'; install it, or join "
+                "the group",
+                QARN_UDEV_RULE_FILE);
         error_text_ = usb_status_description(last_status_);
         // Nothing of the device is kept: the owner record goes with the failed open.
         owner_->release();

@@ -378,6 +378,61 @@ window_handle focus(window_handle dialog) {
                       [](detail::window_state& s) { return s.focus; });
 }
 
+bool set_tooltip(window_handle w, std::string_view t) {
+    return change(w, [&](detail::window_state& s) { s.tooltip = std::string(t); });
+}
+
+std::string tooltip(window_handle w) {
+    return with_state(w, std::string(), [](detail::window_state& s) { return s.tooltip; });
+}
+
+bool set_buddy(window_handle up_down, window_handle b) {
+    return with_state(up_down, false, [&](detail::window_state& s) {
+        if (s.kind != control_kind::up_down) return false;
+        s.buddy = b;
+        return true;
+    });
+}
+
+window_handle buddy(window_handle up_down) {
+    return with_state(up_down, window_handle(nullptr),
+                      [](detail::window_state& s) { return s.buddy; });
+}
+
+bool set_scroll_bar(window_handle dialog, bool vertical, scroll_bar bar) {
+    bool same = false;
+    bool ok = with_state(dialog, false, [&](detail::window_state& s) {
+        if (s.kind != control_kind::dialog) return false;
+        scroll_bar& kept = vertical ? s.vscroll : s.hscroll;
+        bar.max = std::max(0, bar.max);
+        bar.page = std::max(0, bar.page);
+        bar.pos = std::clamp(bar.pos, 0, bar.max);
+        same = kept == bar;
+        kept = bar;
+        return true;
+    });
+    if (ok && !same) detail::notify_changed(dialog);
+    return ok;
+}
+
+scroll_bar get_scroll_bar(window_handle dialog, bool vertical) {
+    return with_state(dialog, scroll_bar{},
+                      [&](detail::window_state& s) { return vertical ? s.vscroll : s.hscroll; });
+}
+
+window_handle control_at(window_handle dialog, int x, int y) {
+    std::lock_guard<std::mutex> g(lock());
+    detail::window_state* d = find(dialog);
+    if (!d || d->kind != control_kind::dialog) return nullptr;
+    for (auto it = d->controls.rbegin(); it != d->controls.rend(); ++it) {
+        detail::window_state* c = find(*it);
+        // A frame is a picture around others, never what the pointer is over.
+        if (c && c->visible && c->kind != control_kind::frame && c->bounds.contains(x, y))
+            return *it;
+    }
+    return nullptr;
+}
+
 std::vector<window_handle> find_dialogs(std::string_view caption) {
     std::vector<window_handle> found;
     std::lock_guard<std::mutex> g(lock());

@@ -1,4 +1,6 @@
 // The user's input, handed to the dialog's thread as the messages its controls would send.
+#include <string>
+
 #include "state.h"
 
 namespace qarn::dialogkit::input {
@@ -100,6 +102,38 @@ bool rename_list_item(window_handle list, int index, const std::string& t) {
 bool mouse(window_handle dialog, message_id what, int x, int y, bool left_down) {
     return is_dialog(dialog) &&
            winmsg::post_message(dialog, what, left_down ? kLeftButton : 0, point_lparam(x, y));
+}
+
+bool wheel(window_handle dialog, int x, int y, int notches) {
+    const auto turn = std::uintptr_t(std::uint16_t(std::int16_t(notches * kWheelDelta))) << 16;
+    return is_dialog(dialog) && winmsg::post_message(dialog, kMouseWheel, turn, point_lparam(x, y));
+}
+
+bool spin(window_handle up_down, int delta) {
+    if (!usable(up_down) || kind_of(up_down) != control_kind::up_down) return false;
+    const int before = pos(up_down);
+    set_pos(up_down, before + delta);
+    const int now = pos(up_down);
+    if (window_handle b = buddy(up_down)) set_text(b, std::to_string(now));
+    notify_updown* n = hold(notify_updown{{up_down, control_id(up_down), kDeltaPos}, now, delta});
+    return winmsg::post_message(control_dialog(up_down), kNotify,
+                                std::uintptr_t(control_id(up_down)),
+                                reinterpret_cast<std::intptr_t>(n));
+}
+
+bool select_tab(window_handle tab, int index) {
+    if (!usable(tab) || kind_of(tab) != control_kind::tab || !set_selection(tab, index))
+        return false;
+    notify_item* n = hold(notify_item{{tab, control_id(tab), kItemChanged}, index, true});
+    return winmsg::post_message(control_dialog(tab), kNotify, std::uintptr_t(control_id(tab)),
+                                reinterpret_cast<std::intptr_t>(n));
+}
+
+bool scroll(window_handle dialog, bool vertical, int request, int thumb) {
+    if (!is_dialog(dialog)) return false;
+    const std::uintptr_t wparam =
+        (std::uintptr_t(std::uint16_t(thumb)) << 16) | std::uint16_t(request);
+    return winmsg::post_message(dialog, vertical ? kVScroll : kHScroll, wparam, 0);
 }
 
 bool menu_command(window_handle dialog, int id) {

@@ -24,6 +24,8 @@ struct window_state {
     std::vector<bool> selected;
     int selection = -1;
     int min = 0, max = 100, pos = 0;
+    std::string tooltip;
+    window_handle buddy = nullptr;
     // Dialogs only.
     int template_id = 0;
     bool child = false;
@@ -32,6 +34,7 @@ struct window_state {
     std::shared_ptr<canvas> raster;   // as last painted, read by the back end and tests
     std::shared_ptr<canvas> working;  // the painter's, touched by the dialog's thread only
     bool paint_posted = false;
+    scroll_bar vscroll, hscroll;
 };
 
 std::mutex& lock();

@@ -41,6 +41,7 @@ std::vector<SANE_Option_Descriptor>& descriptors() {
         v[opt_brightness] = make("brightness", "亮度", SANE_TYPE_INT, 4);
         v[opt_brightness].constraint_type = SANE_CONSTRAINT_RANGE;
         v[opt_brightness].constraint.range = &byte_range;
+        v[opt_brightness].desc = "调整图像的亮度";
         v[opt_duplex] = make("duplex", "双面", SANE_TYPE_BOOL, 4);
         v[opt_gamma] = make("gamma", "伽玛", SANE_TYPE_FIXED, 4);
         v[opt_gamma].constraint_type = SANE_CONSTRAINT_RANGE;

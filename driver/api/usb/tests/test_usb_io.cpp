@@ -10,6 +10,7 @@
 #include "api/usb/usb_io.h"
 #include "api/usb/usb_status.h"
 #include "support/usb_test_support.h"
+#include "test_support/log_capture.h"
 
 using namespace qarn;
 using namespace qarn::test;
@@ -303,11 +304,14 @@ TEST_F(usb_io_fixture, version_comes_from_the_product_string) {
 }
 
 TEST_F(usb_io_fixture, failed_transport_open_maps_status_and_sets_text) {
+    qarn::test::log_capture log;
     dev->open_result = LIBUSB_ERROR_ACCESS;
     open();
     EXPECT_FALSE(io->is_open());
     EXPECT_EQ(io->last_error(), USB_STATUS_ACCESS_DENIED);
     EXPECT_FALSE(io->error_text().empty());
+    // A device the user may not open names the rule that gives access.
+    EXPECT_TRUE(log.contains(log_level::critical, QARN_UDEV_RULE_FILE)) << QARN_UDEV_RULE_FILE;
     // The failed open keeps no owner record.
     auto* record = new shared_memory(io->device_key());
     EXPECT_TRUE(record->is_owner());

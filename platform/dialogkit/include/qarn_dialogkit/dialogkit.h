@@ -46,6 +46,10 @@ inline constexpr message_id kVScroll = 0x0115;
 inline constexpr message_id kMouseMove = 0x0200;  // wparam: key state; lparam: point_lparam
 inline constexpr message_id kLButtonDown = 0x0201;
 inline constexpr message_id kLButtonUp = 0x0202;
+// wparam: the turn in the high word as a signed count, 120 a notch (kWheelDelta), up positive;
+// lparam: point_lparam in the dialog's client area.
+inline constexpr message_id kMouseWheel = 0x020A;
+inline constexpr int kWheelDelta = 120;
 
 // Notification codes of kCommand (high word of wparam).
 inline constexpr int kClicked = 0;         // buttons, check boxes, radio buttons
@@ -72,6 +76,12 @@ struct notify_text {
     notify_header header;
     int item;
     const char* text;  // null: the edit was cancelled
+};
+inline constexpr int kDeltaPos = -722;  // up-down arrow: notify_updown, the position already moved
+struct notify_updown {
+    notify_header header;
+    int pos;
+    int delta;
 };
 
 inline constexpr std::uintptr_t command_wparam(int id, int code) {
@@ -191,6 +201,28 @@ QARN_DIALOGKIT_API bool set_pos(window_handle control, int pos);  // clamped to 
 QARN_DIALOGKIT_API int pos(window_handle control);
 QARN_DIALOGKIT_API bool set_focus(window_handle control);
 QARN_DIALOGKIT_API window_handle focus(window_handle dialog);
+// The text shown while the pointer rests on a control ("" none).
+QARN_DIALOGKIT_API bool set_tooltip(window_handle control, std::string_view text);
+QARN_DIALOGKIT_API std::string tooltip(window_handle control);
+// An up-down control's buddy: each arrow step writes the new position into the buddy's text as
+// an integer. Null: no buddy.
+QARN_DIALOGKIT_API bool set_buddy(window_handle up_down, window_handle buddy);
+QARN_DIALOGKIT_API window_handle buddy(window_handle up_down);
+// A dialog's own scroll bars: shown or not, the range 0..max, the page size and the position.
+struct scroll_bar {
+    bool shown = false;
+    int max = 0;
+    int page = 0;
+    int pos = 0;
+    bool operator==(const scroll_bar& o) const {
+        return shown == o.shown && max == o.max && page == o.page && pos == o.pos;
+    }
+};
+QARN_DIALOGKIT_API bool set_scroll_bar(window_handle dialog, bool vertical, scroll_bar bar);
+QARN_DIALOGKIT_API scroll_bar get_scroll_bar(window_handle dialog, bool vertical);
+// The visible control of the dialog under the point of its client area, the last made first
+// (what was made later lies on top); null when none.
+QARN_DIALOGKIT_API window_handle control_at(window_handle dialog, int x, int y);
 
 // --- Timers ------------------------------------------------------------------------------------
 
@@ -321,6 +353,16 @@ QARN_DIALOGKIT_API bool close_frame(window_handle dialog);
 QARN_DIALOGKIT_API bool select_list_item(window_handle list, int index, bool selected);
 QARN_DIALOGKIT_API bool rename_list_item(window_handle list, int index, const std::string& text);
 QARN_DIALOGKIT_API bool mouse(window_handle dialog, message_id what, int x, int y, bool left_down);
+// The wheel turned by `notches` (up positive) over the point: kMouseWheel to the dialog.
+QARN_DIALOGKIT_API bool wheel(window_handle dialog, int x, int y, int notches);
+// An up-down arrow: the position moves by `delta` within the range, the buddy shows it, and the
+// dialog gets kNotify kDeltaPos. False when disabled or hidden.
+QARN_DIALOGKIT_API bool spin(window_handle up_down, int delta);
+// Another tab: the tab control's selection, then kNotify kItemChanged.
+QARN_DIALOGKIT_API bool select_tab(window_handle tab, int index);
+// The dialog's scroll bar moved: kVScroll or kHScroll with the request (0 line up, 1 line down,
+// 2 page up, 3 page down, 4/5 thumb at `thumb`, 6 top, 7 bottom) and the thumb's position.
+QARN_DIALOGKIT_API bool scroll(window_handle dialog, bool vertical, int request, int thumb);
 // A menu command to the dialog (kCommand from no control).
 QARN_DIALOGKIT_API bool menu_command(window_handle dialog, int id);
 }  // namespace input

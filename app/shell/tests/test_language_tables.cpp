@@ -1,0 +1,85 @@
+// The program's language tables, from its resources as start-up loads them: each language's
+// table is there and translates every text the English table names, in its own language.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTranslator>
+#include <QXmlStreamReader>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "startup.h"
+
+using namespace qarn::app;
+
+namespace {
+
+using Key = std::pair<QString, QString>;  // context, source text
+
+// The keys of a table in the source tree.
+std::vector<Key> keysOf(const QString& tsFile) {
+    std::vector<Key> keys;
+    QFile file(tsFile);
+    if (!file.open(QIODevice::ReadOnly)) return keys;
+    QXmlStreamReader xml(&file);
+    QString context;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement) continue;
+        if (xml.name() == QLatin1String("name"))
+            context = xml.readElementText();
+        else if (xml.name() == QLatin1String("source"))
+            keys.emplace_back(context, xml.readElementText());
+    }
+    return keys;
+}
+
+QString sourceFolder() {
+    const char* dir = std::getenv("QARN_SOURCE_DIR");
+    return dir ? QString::fromUtf8(dir) + "/app/shell/translations/" : QString();
+}
+
+struct Table {
+    const char* language;
+    const char* scan;      // act_acquire
+    const char* complete;  // the question at the end of a scan
+};
+
+const Table kTables[] = {
+    {"chinese", "扫描", "本次扫描已完成，是否继续扫描？"},
+    {"chinese-trad", "掃描", "本次掃描已完成，是否繼續掃描？"},
+    {"english", "Scan", nullptr},
+    {"vietnam", "Quét", "Lần quét này đã hoàn tất. Bạn có muốn tiếp tục quét không?"},
+};
+
+TEST(LanguageTables, EachLanguageLoadsItsOwnTable) {
+    for (const Table& t : kTables) {
+        SCOPED_TRACE(t.language);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString::fromLatin1(languageEntry(t.language).appTranslation)));
+        EXPECT_EQ(translator.translate("MainWindow", "act_acquire"), QString::fromUtf8(t.scan));
+        if (t.complete) {
+            EXPECT_EQ(translator.translate(
+                          "MainWindow", "This scan is complete. Do you want to continue scanning?"),
+                      QString::fromUtf8(t.complete));
+        }
+    }
+}
+
+TEST(LanguageTables, TheNewerTablesTranslateEveryTextTheEnglishOneNames) {
+    const std::vector<Key> keys = keysOf(sourceFolder() + "Scanner_zh_EN.ts");
+    ASSERT_GT(keys.size(), 50u);
+    for (const char* language : {"chinese-trad", "vietnam"}) {
+        SCOPED_TRACE(language);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString::fromLatin1(languageEntry(language).appTranslation)));
+        for (const Key& k : keys)
+            EXPECT_FALSE(
+                translator.translate(k.first.toUtf8().constData(), k.second.toUtf8().constData())
+                    .isEmpty())
+                << k.first.toStdString() << " / " << k.second.toStdString();
+    }
+}
+
+}  // namespace

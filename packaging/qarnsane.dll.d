@@ -1,0 +1,2 @@
+# The backend of the USB document scanners.
+qarnsane

@@ -1,0 +1,29 @@
+# Shared by the install tests: the expected file list with the build's folders put in, and the
+# list of what a root holds.
+#
+# Needs: BUILD (the build folder) and the folder variables the CMake test passes: PREFIX, BINDIR,
+# LIBDIR, DATADIR, SANEDIR, SANECONF, TWAINDIR, UDEVDIR, UDEVRULE, REGISTRY (absolute).
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+expected_list() {
+    sed -e '/^#/d' -e '/^$/d' \
+        -e "s|@BINDIR@|$BINDIR|g" -e "s|@LIBDIR@|$LIBDIR|g" -e "s|@DATADIR@|$DATADIR|g" \
+        -e "s|@SANEDIR@|$SANEDIR|g" -e "s|@SANECONF@|$SANECONF|g" \
+        -e "s|@TWAINDIR@|$TWAINDIR|g" -e "s|@UDEVDIR@|$UDEVDIR|g" \
+        -e "s|@UDEVRULE@|$UDEVRULE|g" -e "s|@REGISTRY@|$REGISTRY|g" -e "s|@PREFIX@|$PREFIX|g" \
+        "$here/expected_files.txt" | sort
+}
+
+# Files and links under ROOT, as absolute paths of the installed system.
+installed_list() {
+    local root=$1
+    (cd "$root" && find . \( -type f -o -type l \) -printf '%p\t%l\n') |
+        sed -e 's|^\.||' | while IFS=$'\t' read -r path target; do
+            if [ -n "$target" ]; then echo "$path -> $target"; else echo "$path"; fi
+        done | sort
+}

@@ -1,0 +1,370 @@
+// The kit's Qt Widgets back end, a plug-in the kit loads at its first show. The dialogs keep
+// their threads and state in the kit; this back end mirrors them onto widgets on one GUI
+// thread: the host's QApplication when the host runs one, else a QApplication made here on a
+// thread of its own. It never waits for the GUI thread on a dialog's behalf (that thread may be
+// the data source's, blocked in a dialog's thread): every change is posted there.
+#include <dlfcn.h>
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QMessageBox>
+#include <QOpenGLContext>
+#include <QPointer>
+#include <QThread>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_set>
+#include <vector>
+
+#include "qarn_dialogkit/dialogkit.h"
+#include "qt_mirror.h"
+
+namespace qarn::dialogkit::qt {
+
+namespace {
+
+bool env_set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// Whether an X server answers on $DISPLAY: Qt ends the process when its platform cannot
+// connect, so the back end asks first, through the client library Qt's own plug-in uses.
+bool x_server_answers() {
+    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!xcb) return false;
+    using connect_fn = void* (*)(const char*, int*);
+    using error_fn = int (*)(void*);
+    using disconnect_fn = void (*)(void*);
+    auto connect = reinterpret_cast<connect_fn>(dlsym(xcb, "xcb_connect"));
+    auto has_error = reinterpret_cast<error_fn>(dlsym(xcb, "xcb_connection_has_error"));
+    auto disconnect = reinterpret_cast<disconnect_fn>(dlsym(xcb, "xcb_disconnect"));
+    bool ok = false;
+    if (connect && has_error && disconnect) {
+        void* c = connect(nullptr, nullptr);
+        ok = c && has_error(c) == 0;
+        if (c) disconnect(c);
+    }
+    dlclose(xcb);
+    return ok;
+}
+
+bool display_available() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0) return true;
+    if ((!platform || !*platform) && env_set("WAYLAND_DISPLAY") && !env_set("DISPLAY")) return true;
+    return env_set("DISPLAY") && x_server_answers();
+}
+
+// Qt's messages on the back end's own application are kept from the terminal.
+void quiet_qt_messages(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// The GUI thread and what lives on it; one per process, never destroyed (the GUI thread may
+// still run while static objects go).
+struct gui {
+    std::mutex lock;
+    std::condition_variable changed;
+    QObject* anchor = nullptr;  // on the GUI thread: what posted work runs against
+    QApplication* own_app = nullptr;
+    std::thread* own_thread = nullptr;
+    bool starting = false;
+    bool exiting = false;
+    QFont font;
+    mirror* widgets = nullptr;  // GUI thread only
+};
+
+gui& the_gui() {
+    static gui* g = new gui;
+    return *g;
+}
+
+void post(std::function<void()> f) {
+    QObject* anchor;
+    {
+        gui& g = the_gui();
+        std::lock_guard<std::mutex> hold(g.lock);
+        if (g.exiting) return;
+        anchor = g.anchor;
+    }
+    if (anchor) QMetaObject::invokeMethod(anchor, std::move(f), Qt::QueuedConnection);
+}
+
+mirror& widgets() {
+    // Made on the GUI thread by the first work posted there.
+    gui& g = the_gui();
+    if (!g.widgets) g.widgets = new mirror;
+    return *g.widgets;
+}
+
+void end_own_thread();
+
+void own_thread_main() {
+    gui& g = the_gui();
+    QCoreApplication::setAttribute(Qt::AA_PluginApplication);
+    qInstallMessageHandler(quiet_qt_messages);
+    static int argc = 1;
+    static char name[] = "QarnDialogKit";
+    static char* argv[] = {name, nullptr};
+    auto* app = new QApplication(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QCoreApplication::setQuitLockEnabled(false);
+    auto* anchor = new QObject;
+    // Qt's statics made from here on are destroyed before the handler below runs, while this
+    // thread could still be in Qt: the one a window's end reaches is made now, so it outlives it.
+    QOpenGLContext::currentContext();
+    std::atexit(end_own_thread);
+    {
+        std::lock_guard<std::mutex> hold(g.lock);
+        g.own_app = app;
+        g.anchor = anchor;
+        g.font = QApplication::font();
+        g.starting = false;
+        g.changed.notify_all();
+    }
+    QApplication::exec();
+    // Leaving only as the process ends: what Qt holds goes with it.
+}
+
+// The back end's own GUI thread leaves its loop before the process takes Qt down under it.
+void end_own_thread() {
+    gui& g = the_gui();
+    std::thread* thread;
+    QApplication* app;
+    {
+        std::lock_guard<std::mutex> hold(g.lock);
+        thread = g.own_thread;
+        app = g.own_app;
+        g.exiting = true;
+    }
+    if (!thread || !thread->joinable()) return;
+    if (thread->get_id() == std::this_thread::get_id()) {
+        thread->detach();
+        return;
+    }
+    if (app)
+        QMetaObject::invokeMethod(
+            app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    thread->join();
+}
+
+// On the own GUI thread, after work that may have made Qt statics of its own (a window's
+// platform parts, fonts): the end of the thread is registered again, so that at exit it runs
+// before those are destroyed, never while this thread could still be in them. Bounded: a
+// handler more per dialog made or gone, each after the first doing nothing.
+void end_before_newer_statics() {
+    static int registered = 0;
+    gui& g = the_gui();
+    {
+        std::lock_guard<std::mutex> hold(g.lock);
+        if (!g.own_app || g.exiting) return;
+    }
+    if (registered < 4096 && std::atexit(end_own_thread) == 0) ++registered;
+}
+
+// Finds or makes the GUI thread; the reason when there can be none.
+std::string start_gui() {
+    gui& g = the_gui();
+    std::unique_lock<std::mutex> hold(g.lock);
+    g.changed.wait(hold, [&] { return !g.starting; });
+    if (g.anchor) return "";
+    if (QCoreApplication* host = QCoreApplication::instance()) {
+        if (!qobject_cast<QApplication*>(host))
+            return "the host runs a Qt application without widgets: dialogs cannot be shown";
+        auto* anchor = new QObject;
+        anchor->moveToThread(host->thread());
+        g.anchor = anchor;
+        g.font = QApplication::font();
+        return "";
+    }
+    if (!display_available()) return "no display to show dialogs on";
+    g.starting = true;
+    try {
+        g.own_thread = new std::thread(own_thread_main);
+    } catch (const std::system_error&) {
+        g.starting = false;
+        g.changed.notify_all();
+        return "the dialogs' GUI thread could not start";
+    }
+    g.changed.wait(hold, [&] { return !g.starting; });
+    return "";
+}
+
+// Posted to a thread waiting for a box's answer, to wake it.
+constexpr winmsg::message_id box_answered = winmsg::kUserMessage + 0x7E00;
+
+bool on_gui_thread() {
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+QMessageBox::Icon qt_icon(box_icon icon) {
+    switch (icon) {
+        case box_icon::error:
+            return QMessageBox::Critical;
+        case box_icon::question:
+            return QMessageBox::Question;
+        case box_icon::warning:
+            return QMessageBox::Warning;
+        case box_icon::information:
+            return QMessageBox::Information;
+        case box_icon::none:
+            break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class qt_backend : public backend {
+public:
+    bool usable() override { return true; }
+
+    extent measure(std::string_view t) override {
+        QFont font;
+        {
+            gui& g = the_gui();
+            std::lock_guard<std::mutex> hold(g.lock);
+            font = g.font;
+        }
+        const QFontMetrics metrics(font);
+        const QString s = QString::fromUtf8(t.data(), int(t.size()));
+        return {metrics.horizontalAdvance(s), metrics.height()};
+    }
+
+    void dialog_made(window_handle dialog) override {
+        post([dialog] {
+            widgets().made(dialog);
+            end_before_newer_statics();
+        });
+    }
+    void dialog_shown(window_handle dialog, bool) override { changed(dialog); }
+    void dialog_gone(window_handle dialog) override {
+        post([dialog] {
+            widgets().gone(dialog);
+            end_before_newer_statics();
+        });
+    }
+    void changed(window_handle window) override {
+        // One refresh on its way per window: it reads the state as it is when it runs.
+        {
+            std::lock_guard<std::mutex> hold(pending_lock_);
+            if (!pending_.insert(window).second) return;
+        }
+        post([this, window] {
+            {
+                std::lock_guard<std::mutex> hold(pending_lock_);
+                pending_.erase(window);
+            }
+            widgets().refresh(window);
+        });
+    }
+    void painted(window_handle dialog) override {
+        post([dialog] { widgets().repaint(dialog); });
+    }
+
+    int message_box(window_handle parent, std::string_view t, std::string_view caption,
+                    box_icon icon) override {
+        struct wait {
+            std::mutex lock;
+            bool done = false;
+            int answer = 0;
+            winmsg::thread_id waiter;
+            QPointer<QMessageBox> box;  // GUI thread only
+        };
+        auto w = std::make_shared<wait>();
+        w->waiter = winmsg::current_thread_id();
+        auto finish = [w](int answer) {
+            {
+                std::lock_guard<std::mutex> hold(w->lock);
+                if (w->done) return;
+                w->done = true;
+                w->answer = answer;
+            }
+            // Wakes the waiter's get_message; the loop below drops this one.
+            winmsg::post_thread_message(w->waiter, box_answered, 0, 0);
+        };
+        post([w, finish, parent, text = QString::fromUtf8(t.data(), int(t.size())),
+              title = QString::fromUtf8(caption.data(), int(caption.size())), icon] {
+            QWidget* owner = widgets().widget_of(parent);
+            if (owner) owner = owner->window();
+            auto* box = new QMessageBox(qt_icon(icon), title, text, QMessageBox::Ok, owner);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setAttribute(Qt::WA_QuitOnClose, false);
+            QObject::connect(box, &QMessageBox::finished, box, [finish](int) { finish(1); });
+            // Gone with its owner before an answer: no answer.
+            QObject::connect(box, &QObject::destroyed, [finish] { finish(0); });
+            w->box = box;
+            box->open();
+        });
+        auto answered = [w] {
+            std::lock_guard<std::mutex> hold(w->lock);
+            return w->done;
+        };
+        // The box's loop serves the thread's sends and its windows' messages. The thread's own
+        // messages (a request to end its loop, say) are not for the box: they wait until it is
+        // answered and go back to the thread's queue in their order. A quit ends the box.
+        std::vector<winmsg::message> kept;
+        bool quit = false;
+        int quit_code = 0;
+        const bool gui_thread = on_gui_thread();
+        while (!answered()) {
+            winmsg::message m{};
+            if (gui_thread) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                if (!winmsg::peek_message(m)) continue;
+            } else {
+                const winmsg::get_result r = winmsg::get_message(m);
+                if (r == winmsg::get_result::failed) break;
+                if (r == winmsg::get_result::quit) m.id = winmsg::kQuitMessage;
+            }
+            if (m.id == winmsg::kQuitMessage) {
+                quit = true;
+                quit_code = int(m.wparam);
+                break;
+            }
+            if (!m.window) {
+                if (m.id != box_answered) kept.push_back(m);
+                continue;
+            }
+            winmsg::dispatch_message(m);
+        }
+        for (const winmsg::message& m : kept)
+            winmsg::post_thread_message(w->waiter, m.id, m.wparam, m.lparam);
+        if (quit) {
+            // The thread is asked to end: the box goes unanswered, the quit goes on outward.
+            post([w] {
+                if (w->box) w->box->done(0);
+            });
+            winmsg::post_quit_message(quit_code);
+            return 0;
+        }
+        std::lock_guard<std::mutex> hold(w->lock);
+        return w->answer;
+    }
+
+private:
+    std::mutex pending_lock_;
+    std::unordered_set<window_handle> pending_;
+};
+
+}  // namespace
+
+}  // namespace qarn::dialogkit::qt
+
+// The kit's entry into the plug-in: the back end, or null with the reason in *problem when no
+// dialog can be shown here (no display, or a host whose Qt application has no widgets: making
+// one would end the host).
+extern "C" __attribute__((visibility("default"))) qarn::dialogkit::backend*
+qarn_dialogkit_qt_backend(std::string* problem) {
+    const std::string why = qarn::dialogkit::qt::start_gui();
+    if (!why.empty()) {
+        if (problem) *problem = why;
+        return nullptr;
+    }
+    static auto* b = new qarn::dialogkit::qt::qt_backend;
+    return b;
+}
