@@ -110,9 +110,10 @@ LAYERS = {
     "app/shell/admin_password.cpp": ["app/shell/admin_password.h"],
     "app/shell": ["app/pages", "twainbridge", "platform/winmsg", "imgfmt", "base", "log", "lang",
                   "app/shell/admin_password.cpp"],
-    # The maintenance tool: the access layer's C header, and of the application only the
-    # password record it shares.
-    "fwtool": ["access/include", "app/shell/admin_password.cpp", "base", "log", "lang"],
+    # The maintenance tool: the access layer's C header, the product table (header only) for the
+    # products that take no calibration, and of the application only the password record.
+    "fwtool": ["access/include", "app/shell/admin_password.cpp", "driver/products", "base", "log",
+               "lang"],
     # Benchmarks measure any layer.
     "bench": [
         "imgfmt", "driver/api/manager", "driver/imgproc/pipeline", "devsim/src", "ocr", "app/pages",
