@@ -94,9 +94,11 @@ private:
     void restoreFactorAfterCount();
 
     // Upgrade (main_window_upgrade.cpp).
-    // Runs the waiting dialog over `archive` with list changes held; the upgrade status.
+    // Runs the waiting dialog over `archive`; the upgrade status.
     uint32_t runUpgrade(const QByteArray& archive);
+    // Confirms, checks and flashes the archive with device-list changes held until the end.
     void upgradeFromArchive(const QString& path);
+    void upgradeHoldingDeviceEvents(const QString& path);
     void replayHeldDeviceEvents();
 
     uint32_t m_codePage;

@@ -62,9 +62,6 @@ void MainWindow::on_btnOpenFilePath_clicked() {
 void MainWindow::on_btnUpgrade_clicked() { upgradeFromArchive(m_filePath->text()); }
 
 uint32_t MainWindow::runUpgrade(const QByteArray& archive) {
-    // The dialog's loop delivers the device events: a removal would close the handle being
-    // flashed, so they wait until the upgrade has ended.
-    m_jobRunning = true;
     Dialog_upgradeFirmware dialog(m_device, archive, this);
     dialog.exec();
     return dialog.getUpgradeResult();
@@ -72,6 +69,14 @@ uint32_t MainWindow::runUpgrade(const QByteArray& archive) {
 
 void MainWindow::upgradeFromArchive(const QString& path) {
     if (!m_device || path.isEmpty()) return;
+    // From the question on, the boxes' and the dialog's loops deliver the device events: a
+    // removal would close the handle about to be flashed, so they wait until the end.
+    m_jobRunning = true;
+    upgradeHoldingDeviceEvents(path);
+    replayHeldDeviceEvents();
+}
+
+void MainWindow::upgradeHoldingDeviceEvents(const QString& path) {
     const QString question =
         tr("Upgrade the firmware of this device?\nDevice: %1\nFirmware: %2\nFile: %3")
             .arg(m_deviceName, m_firmware.isEmpty() ? tr("do not support") : m_firmware,
@@ -102,7 +107,6 @@ void MainWindow::upgradeFromArchive(const QString& path) {
         showPrompt(
             tr("device: %1 upgrade firmware failed: %2").arg(m_deviceName, statusText(status)));
     }
-    replayHeldDeviceEvents();
 }
 
 void MainWindow::replayHeldDeviceEvents() {

@@ -205,3 +205,38 @@ TEST_F(Upgrade, ChangingTheDeviceClearsThePath) {
     EXPECT_TRUE(child<QLineEdit>(window, "editFilePath")->text().isEmpty());
     EXPECT_FALSE(child<QPushButton>(window, "btnUpgrade")->isEnabled());
 }
+
+TEST_F(Upgrade, DeviceListChangesWaitUntilTheUpgradeEnds) {
+    test::Simulator sim("t81:t81");
+    ASSERT_TRUE(sim.plugged());
+    MainWindow window(20127);
+    open(window, zipFor("t81a_firmware.bin"));
+    auto* list = child<QComboBox>(window, "comboDevList");
+    // The device leaves while the question is open; the list keeps it until the upgrade ended.
+    int listedWhileAsked = -1;
+    bool busy = false;
+    QString texts;
+    QTimer boxes;
+    boxes.setInterval(20);
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || busy) return;
+        busy = true;
+        texts += box->text() + "\n";
+        if (listedWhileAsked == -1 && box->text().startsWith("Upgrade the firmware")) {
+            EXPECT_EQ(sim.command("unplug t81").rfind("ok", 0), 0u);
+            test::waitFor([] { return false; }, std::chrono::seconds(3));
+            listedWhileAsked = list->count();
+            box->button(QMessageBox::Yes)->click();
+        } else {
+            box->done(QMessageBox::Ok);
+        }
+        busy = false;
+    });
+    boxes.start();
+    child<QPushButton>(window, "btnUpgrade")->click();
+    EXPECT_EQ(listedWhileAsked, 1);
+    EXPECT_TRUE(texts.contains("Firmware upgrade failed: ")) << texts.toStdString();
+    ASSERT_TRUE(test::waitFor([&] { return list->count() == 0; }));
+    EXPECT_EQ(child<QLabel>(window, "label_deviceError")->text(), QString("No device opened"));
+}

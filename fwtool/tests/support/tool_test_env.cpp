@@ -189,14 +189,16 @@ FileDialogAnswerer::FileDialogAnswerer(const QString& path) : impl_(new Impl) {
     impl_->timer.setInterval(20);
     QObject::connect(&impl_->timer, &QTimer::timeout, [impl = impl_] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (!dialog || impl->answered) return;
+        if (!dialog) return;
         impl->answered = true;
         if (impl->path.isEmpty()) {
             dialog->reject();
             return;
         }
+        // The user's choice as the dialog reports it; its own checks of the typed name depend
+        // on its file model having loaded, which a test cannot see.
         dialog->selectFile(impl->path);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
     });
     impl_->timer.start();
 }

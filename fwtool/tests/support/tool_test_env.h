@@ -42,8 +42,8 @@ private:
 // Writes a ZIP archive of these entries (name, content), stored uncompressed.
 bool writeZip(const QString& path, const std::vector<std::pair<QString, QByteArray>>& entries);
 
-// The next file dialog that opens is answered with this path (accepted), or cancelled when the
-// path is empty; the dialog's own questions go to a MessageBoxAnswerer.
+// Every file dialog that opens is answered with this path (accepted), or cancelled when the path
+// is empty.
 class FileDialogAnswerer {
 public:
     explicit FileDialogAnswerer(const QString& path);
