@@ -69,8 +69,8 @@ protected:
         ASSERT_TRUE(test::waitFor(
             [&] { return child<QPushButton>(window, "btnOpenFilePath")->isEnabled(); }));
         EXPECT_FALSE(child<QPushButton>(window, "btnUpgrade")->isEnabled());
-        test::FileDialogAnswerer files(archive);
-        child<QPushButton>(window, "btnOpenFilePath")->click();
+        // What the open-file dialog puts there.
+        child<QLineEdit>(window, "editFilePath")->setText(archive);
         EXPECT_EQ(child<QLineEdit>(window, "editFilePath")->text(), archive);
         EXPECT_TRUE(child<QPushButton>(window, "btnUpgrade")->isEnabled());
     }

@@ -190,14 +190,16 @@ FileDialogAnswerer::FileDialogAnswerer(const QString& path) : impl_(new Impl) {
     QObject::connect(&impl_->timer, &QTimer::timeout, [impl = impl_] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
-        impl->answered = true;
         if (impl->path.isEmpty()) {
+            impl->answered = true;
             dialog->reject();
             return;
         }
-        // The user's choice as the dialog reports it; its own checks of the typed name depend
-        // on its file model having loaded, which a test cannot see.
+        // The user's choice as the dialog reports it; while the dialog is still setting up it
+        // may not take the name yet, so a later tick tries again.
         dialog->selectFile(impl->path);
+        if (dialog->selectedFiles().value(0) != impl->path) return;
+        impl->answered = true;
         static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
     });
     impl_->timer.start();
