@@ -31,7 +31,9 @@ ArchiveCheck readEveryEntry(zip_t* archive, qint64 maxUnpacked) {
             unpacked += got;
             if (unpacked > maxUnpacked) break;
         }
-        const bool failed = got < 0 || zip_fclose(entry) != 0;
+        // Closed in every case; a failed read leaves the entry open otherwise.
+        const bool closeFailed = zip_fclose(entry) != 0;
+        const bool failed = got < 0 || closeFailed;
         if (unpacked > maxUnpacked) return ArchiveCheck::TooLarge;
         if (failed) return ArchiveCheck::Damaged;
     }
