@@ -13,15 +13,22 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTextBrowser>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "QarnSaneXY.h"
+#include "firmware_class.h"
 #include "password_store.h"
 #include "tool_config.h"
 #include "tool_log.h"
+#include "tool_settings.h"
 #include "tool_startup.h"
+
+// The pictures live in the tool's static library: make sure its resources are registered.
+static void registerToolImages() { Q_INIT_RESOURCE(images); }
 
 namespace qarn::fwtool {
 
@@ -34,8 +41,12 @@ constexpr unsigned kIoRollerCount = 0xC0DE12E;
 constexpr unsigned kIoSerial = 0xC0DE155;
 constexpr unsigned kIoFirmware = 0xC0DE156;
 constexpr unsigned kIoRestore = 0xC0DE15D;
+constexpr unsigned kIoDeviceCode = 0xC0DE153;
 constexpr int kOptionMotorVersion = 0x885D;
 constexpr int kOptionCpuModel = 0x8875;
+constexpr int kOptionFixedDpis = 0x9909;
+constexpr int kDpiListBytes = 160;
+constexpr int kDpiListMax = kDpiListBytes / 4 - 1;
 
 constexpr int kEventArrived = 4;
 constexpr int kEventRemoved = 5;
@@ -76,6 +87,7 @@ std::array<unsigned char, 16> accessStartRecord(void* param, uint32_t codePage) 
 
 MainWindow::MainWindow(uint32_t codePage, QWidget* parent)
     : QMainWindow(parent), m_codePage(codePage) {
+    registerToolImages();
     buildForm();
     QMetaObject::connectSlotsByName(this);
     setWindowIcon(QIcon(":images/image_rsc/logo/logo.ico"));
@@ -97,6 +109,9 @@ MainWindow::MainWindow(uint32_t codePage, QWidget* parent)
             Qt::QueuedConnection);
     connect(this, &MainWindow::scan_finish, this, &MainWindow::on_scan_finish,
             Qt::QueuedConnection);
+    m_calibrationClock = new QTimer(this);
+    m_calibrationClock->setSingleShot(true);
+    connect(m_calibrationClock, &QTimer::timeout, this, &MainWindow::onCalibrationTimedOut);
     const auto record = accessStartRecord(this, m_codePage);
     SANE_Int version = 0;
     const SANE_Status status =
@@ -162,10 +177,10 @@ void MainWindow::buildForm() {
 
     auto* flat = new QWidget;
     flat->setObjectName("tab_5");
-    auto* correct =
+    auto* correct = m_correct =
         place<QPushButton>(flat, "pushButton_correct", {30, 20, 141, 23}, tr("Correct"));
-    auto* colourCorrect = place<QCheckBox>(flat, "checkBox_colorCorrect", {190, 20, 181, 21},
-                                           tr("Color correct(Zorvale)"));
+    auto* colourCorrect = m_colourCorrect = place<QCheckBox>(
+        flat, "checkBox_colorCorrect", {190, 20, 181, 21}, tr("Color correct(Zorvale)"));
     m_correctState =
         place<QLabel>(flat, "label_correct", {400, 20, 121, 21}, tr("Have not corrected"));
     m_flatLog = place<QTextBrowser>(flat, "textBrowser_flatcorrect", {30, 70, 431, 261});
@@ -177,11 +192,11 @@ void MainWindow::buildForm() {
     auto* settingsLayout = new QHBoxLayout(settingsRow);
     settingsLayout->setObjectName("horizontalLayout_6");
     settingsLayout->setContentsMargins(0, 0, 0, 0);
-    auto* colourMode = new QComboBox;
+    auto* colourMode = m_colourMode = new QComboBox;
     colourMode->setObjectName("comboBox_colorMode");
     colourMode->setMinimumSize(121, 22);
     colourMode->addItems({tr("Color"), tr("Gray")});
-    auto* dpi = new QComboBox;
+    auto* dpi = m_dpi = new QComboBox;
     dpi->setObjectName("comboBox_dpi");
     dpi->setMinimumSize(121, 22);
     dpi->addItems({"200", "300", "600"});
@@ -194,16 +209,18 @@ void MainWindow::buildForm() {
     settingsLayout->addStretch();
     settingsLayout->addWidget(dpiLabel);
     settingsLayout->addWidget(dpi);
-    auto* getDistortion = place<QPushButton>(distortion, "pushButton_getDistortion",
-                                             {30, 90, 191, 31}, tr("Get distortion"));
-    auto* getValue = place<QLineEdit>(distortion, "lineEdit_getDistortion", {260, 90, 131, 31});
-    auto* setDistortion = place<QPushButton>(distortion, "pushButton_setDistortion",
-                                             {420, 90, 201, 31}, tr("Set distortion"));
+    auto* getDistortion = m_getDistortion = place<QPushButton>(
+        distortion, "pushButton_getDistortion", {30, 90, 191, 31}, tr("Get distortion"));
+    auto* getValue = m_getValue =
+        place<QLineEdit>(distortion, "lineEdit_getDistortion", {260, 90, 131, 31});
+    auto* setDistortion = m_setDistortion = place<QPushButton>(
+        distortion, "pushButton_setDistortion", {420, 90, 201, 31}, tr("Set distortion"));
     auto* countBox =
         place<QGroupBox>(distortion, "groupBox_3", {20, 140, 561, 81}, tr("Count distortion:"));
-    auto* count = place<QPushButton>(countBox, "pushButton_countDistortion", {10, 30, 191, 31},
-                                     tr("Start scan"));
-    auto* countValue = place<QLineEdit>(countBox, "lineEdit_countDistortion", {240, 30, 131, 31});
+    auto* count = m_count = place<QPushButton>(countBox, "pushButton_countDistortion",
+                                               {10, 30, 191, 31}, tr("Start scan"));
+    auto* countValue = m_countValue =
+        place<QLineEdit>(countBox, "lineEdit_countDistortion", {240, 30, 131, 31});
     m_distortionLog =
         place<QTextBrowser>(distortion, "textBrowser_disCorrect", {30, 230, 591, 201});
     place<QPushButton>(distortion, "pushButton_exportTestPaper", {240, 460, 291, 31},
@@ -215,17 +232,18 @@ void MainWindow::buildForm() {
     m_devInfo = place<QLabel>(upgrade, "labelDevInfo", {50, 20, 591, 31});
     auto* online = place<QGroupBox>(upgrade, "groupBox", {40, 70, 641, 121}, tr("online upgrade"));
     place<QLabel>(online, "label_3", {10, 30, 101, 20}, tr("version list"));
-    place<QComboBox>(online, "comboVersionList", {120, 30, 281, 22});
-    auto* getList =
+    m_versionList = place<QComboBox>(online, "comboVersionList", {120, 30, 281, 22});
+    auto* getList = m_getVersions =
         place<QPushButton>(online, "btnGetVersionList", {420, 30, 201, 23}, tr("get version list"));
-    auto* download = place<QPushButton>(online, "btnDownloadUpgrade", {420, 70, 201, 23},
-                                        tr("download and upgrade"));
+    auto* download = m_download = place<QPushButton>(
+        online, "btnDownloadUpgrade", {420, 70, 201, 23}, tr("download and upgrade"));
     auto* local = place<QGroupBox>(upgrade, "groupBox_2", {40, 220, 641, 141}, tr("local upgrade"));
     place<QLabel>(local, "label_4", {10, 30, 111, 20}, tr("file path"));
     m_filePath = place<QLineEdit>(local, "editFilePath", {120, 30, 281, 20});
     m_openFile =
         place<QPushButton>(local, "btnOpenFilePath", {420, 30, 201, 23}, tr("open file path"));
-    auto* flash = place<QPushButton>(local, "btnUpgrade", {420, 70, 201, 23}, tr("upgrade"));
+    auto* flash = m_upgrade =
+        place<QPushButton>(local, "btnUpgrade", {420, 70, 201, 23}, tr("upgrade"));
     m_tabs->addTab(upgrade, tr("update firmware"));
 
     auto* password = new QWidget;
@@ -262,6 +280,8 @@ void MainWindow::buildForm() {
     m_deviceControls = {getList,   download,   m_openFile,    flash,         m_clearRoller,
                         m_restore, colourMode, dpi,           getDistortion, setDistortion,
                         getValue,  correct,    colourCorrect, count,         countValue};
+    m_calibrationControls = {getDistortion, setDistortion, getValue,  correct,
+                             colourCorrect, count,         countValue};
 }
 
 void MainWindow::disableDeviceControls() {
@@ -269,7 +289,7 @@ void MainWindow::disableDeviceControls() {
     for (QWidget* w : m_deviceControls) w->setEnabled(false);
 }
 
-int MainWindow::FwToolSaneEventCallback(void*, unsigned int code, void* data, unsigned int*,
+int MainWindow::FwToolSaneEventCallback(void*, unsigned int code, void* data, unsigned int* length,
                                         void* param) {
     auto* window = static_cast<MainWindow*>(param);
     if (!window) return 0;
@@ -289,7 +309,10 @@ int MainWindow::FwToolSaneEventCallback(void*, unsigned int code, void* data, un
             if (data) emit window->correctInfo(QString::fromUtf8(static_cast<const char*>(data)));
             break;
         case kEventScanFinished:
-            if (data) emit window->scan_finish(QString::fromUtf8(static_cast<const char*>(data)));
+            // The driver hands the end's status beside its text.
+            if (data)
+                emit window->scan_finish(QString::fromUtf8(static_cast<const char*>(data)),
+                                         length ? *length : 0u);
             break;
         default:
             break;
@@ -298,6 +321,10 @@ int MainWindow::FwToolSaneEventCallback(void*, unsigned int code, void* data, un
 }
 
 void MainWindow::on_sane_dev_arrive(const QString& devName, bool opened) {
+    if (m_jobRunning) {
+        m_heldEvents.append({true, devName, opened});
+        return;
+    }
     const int index = m_devList->findText(devName, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0) {
         if (opened) {
@@ -310,17 +337,22 @@ void MainWindow::on_sane_dev_arrive(const QString& devName, bool opened) {
 }
 
 void MainWindow::on_sane_dev_remove(const QString& devName) {
+    if (m_jobRunning) {
+        m_heldEvents.append({false, devName, false});
+        return;
+    }
     const int index = m_devList->findText(devName, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (index >= 0) m_devList->removeItem(index);
 }
 
-void MainWindow::on_correctInfo(const QString& info) { appendLog(m_flatLog, info, true); }
-
-void MainWindow::on_scan_finish(const QString& info) { appendLog(m_distortionLog, info, true); }
-
 void MainWindow::on_btnExit_clicked() { close(); }
 
 void MainWindow::on_comboDevList_currentIndexChanged(int index) {
+    // A calibration of the device going away never reports its end.
+    if (m_correcting || m_countingDistortion)
+        abandonCalibration(tr("The device was closed before the calibration ended."));
+    m_versions.clear();
+    m_versionList->clear();
     m_filePath->clear();
     m_roller->setText(tr("roll count: %1").arg(0));
     m_scans->setText(tr("scan count: %1").arg(0));
@@ -332,6 +364,8 @@ void MainWindow::on_comboDevList_currentIndexChanged(int index) {
     m_firmware.clear();
     m_serial.clear();
     m_deviceName.clear();
+    m_firmwareClass.clear();
+    m_calibrationAllowed = false;
     disableDeviceControls();
     if (index < 0) {
         m_deviceError->setText(tr("no device opened"));
@@ -372,7 +406,10 @@ QString MainWindow::readOptionText(int option) {
 void MainWindow::readDeviceInfo() {
     m_firmware = readIoText(kIoFirmware);
     m_serial = readIoText(kIoSerial);
+    m_firmwareClass = FwToolParseFwVersion(m_firmware);
     const auto orNotSupported = [](const QString& s) { return s.isEmpty() ? notSupported() : s; };
+    m_devInfo->setText(
+        tr("upgrade: %1").arg(m_firmwareClass.isEmpty() ? notSupported() : tr("support")));
     m_fw->setText(tr("FirmWare number: %1").arg(orNotSupported(m_firmware)));
     m_sn->setText(tr("Serial number: %1").arg(orNotSupported(m_serial)));
     const auto counter = [this](unsigned int code) {
@@ -388,14 +425,55 @@ void MainWindow::readDeviceInfo() {
     m_motor->setText(
         tr("Motor Version: %1").arg(orNotSupported(readOptionText(kOptionMotorVersion))));
     m_cpu->setText(tr("CPU model: %1").arg(orNotSupported(readOptionText(kOptionCpuModel))));
+    m_getVersions->setEnabled(!m_firmwareClass.isEmpty());
+    m_openFile->setEnabled(true);
     m_clearRoller->setEnabled(true);
-    m_restore->setEnabled(true);
+
+    uint32_t code = 0;
+    unsigned int length = sizeof code;
+    if (sane_qarnsane_io_control(m_device, kIoDeviceCode, &code, &length) != SANE_STATUS_GOOD)
+        code = 0;
+    enableCalibration(calibrationAllowed(code, noCalibrationProducts()));
+
     for (int i = 0; i < kDeviceTabs; ++i) m_tabs->setTabEnabled(i, true);
     m_tabs->setCurrentIndex(0);
+    // That firmware line keeps its factory settings.
+    m_restore->setEnabled(m_firmwareClass != QLatin1String("DV"));
+}
+
+void MainWindow::enableCalibration(bool allowed) {
+    m_calibrationAllowed = allowed;
+    m_colourMode->setEnabled(allowed);
+    m_dpi->setEnabled(allowed);
+    fillDpiList();
+    for (QWidget* w : m_calibrationControls) w->setEnabled(allowed);
+}
+
+void MainWindow::fillDpiList() {
+    m_dpi->clear();
+    unsigned char list[kDpiListBytes] = {};
+    if (sane_qarnsane_control_option(m_device, kOptionFixedDpis, SANE_ACTION_GET_VALUE, list,
+                                     nullptr) != SANE_STATUS_GOOD) {
+        m_dpi->addItems({"200", "300", "600"});
+        return;
+    }
+    int32_t count = 0;
+    std::memcpy(&count, list, sizeof count);
+    count = std::clamp(count, 0, kDpiListMax);
+    for (int32_t i = 0; i < count; ++i) {
+        int32_t dpi = 0;
+        std::memcpy(&dpi, list + 4 * (i + 1), sizeof dpi);
+        m_dpi->addItem(QString::number(dpi));
+    }
 }
 
 void MainWindow::showTip(const QString& text) {
     QMessageBox box(QMessageBox::Information, tr("tips"), text, QMessageBox::Ok, this);
+    box.exec();
+}
+
+void MainWindow::showPrompt(const QString& text) {
+    QMessageBox box(QMessageBox::Information, tr("Prompt"), text, QMessageBox::Ok, this);
     box.exec();
 }
 

@@ -3,9 +3,13 @@
 #ifndef QARN_FWTOOL_MAIN_WINDOW_H
 #define QARN_FWTOOL_MAIN_WINDOW_H
 
+#include <QList>
 #include <QMainWindow>
 #include <array>
 #include <cstdint>
+
+#include "calibration_values.h"
+#include "firmware_versions.h"
 
 class QCheckBox;
 class QComboBox;
@@ -14,6 +18,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTextBrowser;
+class QTimer;
 
 namespace qarn::fwtool {
 
@@ -38,18 +43,31 @@ signals:
     void sane_dev_arrive(const QString& devName, bool opened);
     void sane_dev_remove(const QString& devName);
     void correctInfo(const QString& info);
-    void scan_finish(const QString& info);
+    // `status`: the driver's status of the scan's end; `info`: its text in the driver's language.
+    void scan_finish(const QString& info, unsigned status);
 
 private slots:
     void on_sane_dev_arrive(const QString& devName, bool opened);
     void on_sane_dev_remove(const QString& devName);
     void on_correctInfo(const QString& info);
-    void on_scan_finish(const QString& info);
+    void on_scan_finish(const QString& info, unsigned status);
     void on_btnExit_clicked();
     void on_comboDevList_currentIndexChanged(int index);
+    void on_btnGetVersionList_clicked();
+    void on_comboVersionList_currentIndexChanged(int index);
+    void on_editFilePath_textChanged(const QString& text);
+    void on_btnOpenFilePath_clicked();
+    void on_btnDownloadUpgrade_clicked();
+    void on_btnUpgrade_clicked();
     void on_btnClearRollCount_clicked();
     void on_btnModifyPassword_clicked();
+    void on_pushButton_getDistortion_clicked();
+    void on_pushButton_setDistortion_clicked();
+    void on_pushButton_correct_clicked();
+    void on_pushButton_exportTestPaper_clicked();
+    void on_pushButton_countDistortion_clicked();
     void on_pushButton_restoreSettings_clicked();
+    void onCalibrationTimedOut();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -61,14 +79,49 @@ private:
     QString readIoText(unsigned int code);
     QString readOptionText(int option);
     void showTip(const QString& text);
+    void showPrompt(const QString& text);
+    void fillDpiList();
+    void enableCalibration(bool allowed);
     static void appendLog(QTextBrowser* view, const QString& text, bool plain);
+
+    // Calibration (main_window_calibration.cpp).
+    void applyScanSettings();
+    void startCalibrationClock();
+    // Ends a running calibration that will not report its end: flags cleared, controls back,
+    // `reason` logged and shown.
+    void abandonCalibration(const QString& reason);
+    void finishCount(bool ok, double factor);
+    void restoreFactorAfterCount();
+
+    // Upgrade (main_window_upgrade.cpp).
+    // Runs the waiting dialog over `archive`; the upgrade status.
+    uint32_t runUpgrade(const QByteArray& archive);
+    // Confirms, checks and flashes the archive with device-list changes held until the end.
+    void upgradeFromArchive(const QString& path);
+    void upgradeHoldingDeviceEvents(const QString& path);
+    void replayHeldDeviceEvents();
 
     uint32_t m_codePage;
     void* m_device = nullptr;
     QString m_deviceName, m_firmware, m_serial;
+    QString m_firmwareClass;
     bool m_correcting = false;
     bool m_countingDistortion = false;
     bool m_layerStarted = false;
+    bool m_calibrationAllowed = false;
+    bool m_haveFactorBeforeCount = false;
+    DistortionFactor m_factorBeforeCount = 1;
+    QTimer* m_calibrationClock = nullptr;
+
+    // Device arrivals and removals that came while a job ran, replayed once it has ended.
+    struct HeldDeviceEvent {
+        bool arrived;
+        QString name;
+        bool opened;
+    };
+    bool m_jobRunning = false;
+    QList<HeldDeviceEvent> m_heldEvents;
+    QList<FirmwareVersion> m_versions;
 
     QComboBox* m_devList = nullptr;
     QLabel* m_deviceError = nullptr;
@@ -79,7 +132,14 @@ private:
     QLineEdit *m_filePath = nullptr, *m_oldPassword = nullptr, *m_newPassword = nullptr,
               *m_newPassword2 = nullptr;
     QList<QWidget*> m_deviceControls;
+    QList<QWidget*> m_calibrationControls;
     QPushButton *m_clearRoller = nullptr, *m_restore = nullptr, *m_openFile = nullptr;
+    QPushButton *m_correct = nullptr, *m_getDistortion = nullptr, *m_setDistortion = nullptr,
+                *m_count = nullptr, *m_getVersions = nullptr, *m_download = nullptr,
+                *m_upgrade = nullptr;
+    QCheckBox* m_colourCorrect = nullptr;
+    QComboBox *m_colourMode = nullptr, *m_dpi = nullptr, *m_versionList = nullptr;
+    QLineEdit *m_getValue = nullptr, *m_countValue = nullptr;
 };
 
 }  // namespace qarn::fwtool

@@ -113,9 +113,10 @@ LAYERS = {
     "app/shell": ["app/pages", "twainbridge", "platform/winmsg", "imgfmt", "base", "log", "lang",
                   "app/shell/admin_password.cpp",
                   "driver/include", "ocr"],  # the blank check and the OCR manager
-    # The maintenance tool: the access layer's C header, and of the application only the
-    # password record it shares.
-    "fwtool": ["access/include", "app/shell/admin_password.cpp", "base", "log", "lang"],
+    # The maintenance tool: the access layer's C header, the product table (header only) for the
+    # products that take no calibration, and of the application only the password record.
+    "fwtool": ["access/include", "app/shell/admin_password.cpp", "driver/products", "base", "log",
+               "lang"],
     # Installing: the udev rule is made from the driver's device table.
     "packaging": ["driver/products"],
     # Benchmarks measure any layer.

@@ -155,3 +155,113 @@ TEST_F(DeviceWindow, FactoryRestoreAsksFirstAndNoSendsNothing) {
     EXPECT_TRUE(texts[1] == "Restore successful" || texts[1] == "Not supported")
         << texts[1].toStdString();
 }
+
+namespace {
+
+// Stores a device code on the first device through the access layer, as the factory does.
+bool storeDeviceCode(int32_t code) {
+    SANE_Int version = 0;
+    if (sane_qarnsane_init(&version, nullptr) != SANE_STATUS_GOOD) return false;
+    const SANE_Device** devices = nullptr;
+    for (int i = 0; i < 100; ++i) {
+        if (sane_qarnsane_get_devices(&devices, SANE_FALSE) == SANE_STATUS_GOOD && devices[0])
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    SANE_Handle h = nullptr;
+    bool stored = false;
+    if (devices && devices[0] && sane_qarnsane_open(devices[0]->name, &h) == SANE_STATUS_GOOD) {
+        unsigned int length = sizeof code;
+        stored = sane_qarnsane_io_control(h, 0xC0DE152, &code, &length) == SANE_STATUS_GOOD;
+        uint32_t back = 0;
+        length = sizeof back;
+        stored = stored &&
+                 sane_qarnsane_io_control(h, 0xC0DE153, &back, &length) == SANE_STATUS_GOOD &&
+                 back == uint32_t(code);
+        sane_qarnsane_close(h);
+    }
+    sane_qarnsane_exit();
+    return stored;
+}
+
+const char* const kCalibrationControls[] = {
+    "comboBox_colorMode",       "comboBox_dpi",
+    "pushButton_getDistortion", "pushButton_setDistortion",
+    "lineEdit_getDistortion",   "pushButton_correct",
+    "checkBox_colorCorrect",    "pushButton_countDistortion",
+    "lineEdit_countDistortion"};
+
+}  // namespace
+
+TEST_F(DeviceWindow, CalibrationAndUpgradeAnswerUnsupportedOnAT72) {
+    test::Simulator sim("t72:t72");
+    ASSERT_TRUE(sim.plugged());
+    MainWindow window(20127);
+    auto* correct = window.findChild<QPushButton*>("pushButton_correct");
+    ASSERT_TRUE(test::waitFor([&] { return correct->isEnabled(); }));
+    // Its firmware has no class for an online upgrade.
+    EXPECT_EQ(labelText(window, "labelDevInfo"), QString("Upgrade: Not supported"));
+    EXPECT_FALSE(window.findChild<QPushButton*>("btnGetVersionList")->isEnabled());
+    EXPECT_GT(window.findChild<QComboBox*>("comboBox_dpi")->count(), 0);
+    test::MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    correct->click();
+    EXPECT_EQ(labelText(window, "label_correct"), QString("Not supported"));
+    window.findChild<QPushButton*>("pushButton_getDistortion")->click();
+    const QStringList texts = answerer.texts().split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(texts.size(), 3) << answerer.texts().toStdString();
+    EXPECT_EQ(texts[1], QString("Not supported"));
+    EXPECT_EQ(texts[2], QString("Not supported"));
+
+    const QString archive = QString::fromUtf8(qgetenv("XDG_CONFIG_HOME")) + "/fw.zip";
+    ASSERT_TRUE(test::writeZip(archive, {{"t72_firmware.bin", QByteArray(100, 'x')}}));
+    {
+        test::FileDialogAnswerer files(archive);
+        window.findChild<QPushButton*>("btnOpenFilePath")->click();
+    }
+    window.findChild<QPushButton*>("btnUpgrade")->click();
+    const QString last = answerer.texts().split('\n', Qt::SkipEmptyParts).last();
+    EXPECT_TRUE(last.startsWith("Device: ") && last.contains("Firmware upgrade failed: "))
+        << last.toStdString();
+    EXPECT_TRUE(correct->isEnabled());
+}
+
+TEST_F(DeviceWindow, AProductThatTakesNoCalibrationKeepsItsControlsOff) {
+    test::Simulator sim("t72:t72");
+    ASSERT_TRUE(sim.plugged());
+    ASSERT_TRUE(storeDeviceCode(int32_t(0x72000001)));
+    MainWindow window(20127);
+    auto* clear = window.findChild<QPushButton*>("btnClearRollCount");
+    ASSERT_TRUE(test::waitFor([&] { return clear->isEnabled(); }));
+    for (const char* name : kCalibrationControls)
+        EXPECT_FALSE(window.findChild<QWidget*>(name)->isEnabled()) << name;
+    EXPECT_TRUE(window.findChild<QPushButton*>("btnOpenFilePath")->isEnabled());
+    EXPECT_TRUE(window.findChild<QTabWidget*>("tabWidget")->isTabEnabled(1));
+}
+
+TEST_F(DeviceWindow, AnotherProductCodeAllowsCalibration) {
+    test::Simulator sim("t72:t72");
+    ASSERT_TRUE(sim.plugged());
+    ASSERT_TRUE(storeDeviceCode(int32_t(0x72300001)));
+    MainWindow window(20127);
+    auto* clear = window.findChild<QPushButton*>("btnClearRollCount");
+    ASSERT_TRUE(test::waitFor([&] { return clear->isEnabled(); }));
+    for (const char* name : kCalibrationControls)
+        EXPECT_TRUE(window.findChild<QWidget*>(name)->isEnabled()) << name;
+}
+
+TEST_F(DeviceWindow, TheDvFirmwareLineKeepsItsFactorySettings) {
+    test::Simulator sim("t72:t72,firmware=T72AL001");
+    ASSERT_TRUE(sim.plugged());
+    MainWindow window(20127);
+    auto* clear = window.findChild<QPushButton*>("btnClearRollCount");
+    ASSERT_TRUE(test::waitFor([&] { return clear->isEnabled(); }));
+    EXPECT_EQ(labelText(window, "label_fwNum"), QString("FirmWare number: T72AL001"));
+    EXPECT_FALSE(window.findChild<QPushButton*>("pushButton_restoreSettings")->isEnabled());
+    EXPECT_EQ(labelText(window, "labelDevInfo"), QString("Upgrade: Supported"));
+    EXPECT_TRUE(window.findChild<QPushButton*>("btnGetVersionList")->isEnabled());
+    test::MessageBoxAnswerer answerer;
+    window.findChild<QPushButton*>("btnGetVersionList")->click();
+    EXPECT_EQ(answerer.texts(), QString("No updates available\n"));
+    EXPECT_FALSE(window.findChild<QPushButton*>("btnDownloadUpgrade")->isEnabled());
+}

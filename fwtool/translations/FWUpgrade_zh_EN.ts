@@ -235,6 +235,164 @@
         <source>Device is Running! please wait for the process to end.</source>
         <translation>Device is running! Please wait for the process to end.</translation>
     </message>
+    <message>
+        <source>upgrade: %1</source>
+        <translation>Upgrade: %1</translation>
+    </message>
+    <message>
+        <source>support</source>
+        <translation>Supported</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>Prompt</translation>
+    </message>
+    <message>
+        <source>correcting...</source>
+        <translation>Correcting…</translation>
+    </message>
+    <message>
+        <source>Get distortion succeed: %1</source>
+        <translation>Distortion value retrieved successfully: %1</translation>
+    </message>
+    <message>
+        <source>Get distortion failed</source>
+        <translation>Failed to get distortion value</translation>
+    </message>
+    <message>
+        <source>Get failed</source>
+        <translation>Failed to retrieve</translation>
+    </message>
+    <message>
+        <source>Set succeed</source>
+        <translation>Setting successful</translation>
+    </message>
+    <message>
+        <source>Set failed</source>
+        <translation>Setting failed</translation>
+    </message>
+    <message>
+        <source>Color mode: %1, Dpi: %2</source>
+        <translation>Color mode: %1, Resolution: %2</translation>
+    </message>
+    <message>
+        <source>Count distortion failed</source>
+        <translation>Failed to calculate distortion value</translation>
+    </message>
+    <message>
+        <source>Count distortion succeed: %1</source>
+        <translation>Distortion value calculated successfully: %1</translation>
+    </message>
+    <message>
+        <source>Have already corrected</source>
+        <translation>Corrected</translation>
+    </message>
+    <message>
+        <source>Export special test paper</source>
+        <translation>Export special test sheet</translation>
+    </message>
+    <message>
+        <source>jpg(*.jpg)</source>
+        <translation>jpg(*.jpg)</translation>
+    </message>
+    <message>
+        <source>Export test paper failed: %1</source>
+        <translation>Exporting the test sheet failed: %1</translation>
+    </message>
+    <message>
+        <source>The distortion value must be a number above 0.</source>
+        <translation>The distortion value must be a number above 0.</translation>
+    </message>
+    <message>
+        <source>The distortion value %1 is back in place.</source>
+        <translation>The distortion value %1 is back in place.</translation>
+    </message>
+    <message>
+        <source>The distortion value %1 could not be put back: %2</source>
+        <translation>The distortion value %1 could not be put back: %2</translation>
+    </message>
+    <message>
+        <source>The device was closed before the calibration ended.</source>
+        <translation>The device was closed before the calibration ended.</translation>
+    </message>
+    <message>
+        <source>The calibration did not end in time.</source>
+        <translation>The calibration did not end in time.</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>Open File</translation>
+    </message>
+    <message>
+        <source>ZIP Files(*.zip *.zip)</source>
+        <translation>Compressed file(*.zip)</translation>
+    </message>
+    <message>
+        <source>Upgrade the firmware of this device?
+Device: %1
+Firmware: %2
+File: %3</source>
+        <translation>Upgrade the firmware of this device?
+Device: %1
+Firmware: %2
+File: %3</translation>
+    </message>
+    <message>
+        <source>device: %1 upgrade firmware failed: %2</source>
+        <translation>Device: %1 Firmware upgrade failed: %2</translation>
+    </message>
+    <message>
+        <source>device: %1 upgrade firmware success</source>
+        <translation>Device: %1 Firmware upgrade successful</translation>
+    </message>
+    <message>
+        <source>the file cannot be read</source>
+        <translation>the file cannot be read</translation>
+    </message>
+    <message>
+        <source>the file is empty</source>
+        <translation>the file is empty</translation>
+    </message>
+    <message>
+        <source>the file is too large for a firmware archive</source>
+        <translation>the file is too large for a firmware archive</translation>
+    </message>
+    <message>
+        <source>the file is not a ZIP archive</source>
+        <translation>the file is not a ZIP archive</translation>
+    </message>
+    <message>
+        <source>the archive is damaged</source>
+        <translation>the archive is damaged</translation>
+    </message>
+    <message>
+        <source>the archive could not be copied</source>
+        <translation>the archive could not be copied</translation>
+    </message>
+    <message>
+        <source>no version available</source>
+        <translation>No updates available</translation>
+    </message>
+    <message>
+        <source>the selected firmware is not newer than the current version</source>
+        <translation>The selected firmware is not newer than the current version</translation>
+    </message>
+    <message>
+        <source>download firmware fail</source>
+        <translation>Firmware download failed</translation>
+    </message>
+    <message>
+        <source>FirmWare number: %1</source>
+        <translation>FirmWare number: %1</translation>
+    </message>
+    <message>
+        <source>Serial number: %1</source>
+        <translation>Serial number: %1</translation>
+    </message>
+    <message>
+        <source>CPU model: %1</source>
+        <translation>CPU model: %1</translation>
+    </message>
 </context>
 <context>
     <name>qarn::fwtool::LoginDialog</name>
@@ -269,6 +427,28 @@
     <message>
         <source>wrong account or password</source>
         <translation>Incorrect account or password</translation>
+    </message>
+</context>
+<context>
+    <name>qarn::fwtool::Dialog_upgradeFirmware</name>
+    <message>
+        <source>upgrade</source>
+        <translation>Update and Upgrade</translation>
+    </message>
+    <message>
+        <source>firmware upgrade in progress, please wait...</source>
+        <translation>Firmware upgrade in progress... Do not disconnect the USB device!</translation>
+    </message>
+</context>
+<context>
+    <name>qarn::fwtool::Dialog_updateProgress</name>
+    <message>
+        <source>Dialog</source>
+        <translation>DownLoad</translation>
+    </message>
+    <message>
+        <source>stop</source>
+        <translation>Stop</translation>
     </message>
 </context>
 </TS>

@@ -5,9 +5,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -151,6 +153,61 @@ MessageBoxAnswerer::~MessageBoxAnswerer() { delete impl_; }
 QString MessageBoxAnswerer::texts() const { return impl_->texts; }
 
 void MessageBoxAnswerer::answerWith(int button) { impl_->button = button; }
+
+bool writeZip(const QString& path, const std::vector<std::pair<QString, QByteArray>>& entries) {
+    int error = 0;
+    zip_t* archive = zip_open(path.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) return false;
+    bool ok = true;
+    for (const auto& e : entries) {
+        zip_source_t* source =
+            zip_source_buffer(archive, e.second.constData(), zip_uint64_t(e.second.size()), 0);
+        const zip_int64_t index =
+            source ? zip_file_add(archive, e.first.toUtf8().constData(), source, 0) : -1;
+        if (index < 0) {
+            if (source) zip_source_free(source);
+            ok = false;
+            break;
+        }
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    }
+    if (!ok) {
+        zip_discard(archive);
+        return false;
+    }
+    return zip_close(archive) == 0;
+}
+
+struct FileDialogAnswerer::Impl {
+    QTimer timer;
+    QString path;
+    bool answered = false;
+};
+
+FileDialogAnswerer::FileDialogAnswerer(const QString& path) : impl_(new Impl) {
+    impl_->path = path;
+    impl_->timer.setInterval(20);
+    QObject::connect(&impl_->timer, &QTimer::timeout, [impl = impl_] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (impl->path.isEmpty()) {
+            impl->answered = true;
+            dialog->reject();
+            return;
+        }
+        // The user's choice as the dialog reports it; while the dialog is still setting up it
+        // may not take the name yet, so a later tick tries again.
+        dialog->selectFile(impl->path);
+        if (dialog->selectedFiles().value(0) != impl->path) return;
+        impl->answered = true;
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    });
+    impl_->timer.start();
+}
+
+FileDialogAnswerer::~FileDialogAnswerer() { delete impl_; }
+
+bool FileDialogAnswerer::answered() const { return impl_->answered; }
 
 Simulator::Simulator(const std::string& devices) {
     pid_ = spawnWithPipes({binaryDir() + "/bin/usbsim", "--dir", simulatorFolder(), devices}, &to_,

@@ -6,10 +6,13 @@
 
 #include <sys/types.h>
 
+#include <QByteArray>
 #include <QString>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qarn::fwtool::test {
 
@@ -30,6 +33,22 @@ public:
     QString texts() const;
     // Answers the next boxes with this button instead (a QMessageBox::StandardButton).
     void answerWith(int button);
+
+private:
+    struct Impl;
+    Impl* impl_;
+};
+
+// Writes a ZIP archive of these entries (name, content), stored uncompressed.
+bool writeZip(const QString& path, const std::vector<std::pair<QString, QByteArray>>& entries);
+
+// Every file dialog that opens is answered with this path (accepted), or cancelled when the path
+// is empty.
+class FileDialogAnswerer {
+public:
+    explicit FileDialogAnswerer(const QString& path);
+    ~FileDialogAnswerer();
+    bool answered() const;
 
 private:
     struct Impl;

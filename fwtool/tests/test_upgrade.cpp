@@ -1,0 +1,242 @@
+// The local firmware upgrade against the real access layer and the simulated families: the
+// archive is confirmed and checked before any device sees it, the waiting dialog cannot be
+// escaped, a refusal shows the driver's text, and a device leaving mid-upgrade ends it cleanly.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "QarnSaneXY.h"
+#include "main_window.h"
+#include "support/tool_test_env.h"
+#include "tool_startup.h"
+#include "upgrade_firmware_dialog.h"
+
+using namespace qarn::fwtool;
+
+namespace {
+
+template <class W>
+W* child(QWidget& w, const char* name) {
+    W* c = w.findChild<W*>(name);
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+}
+
+// Watches for the waiting dialog: whether one opened, and whether Escape and a close request
+// left it open while it ran.
+class WaitingDialogWatch {
+public:
+    WaitingDialogWatch() {
+        timer_.setInterval(50);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* d = qobject_cast<Dialog_upgradeFirmware*>(QApplication::activeModalWidget());
+            if (!d) return;
+            seen = true;
+            if (!d->running() || pressed) return;
+            pressed = true;
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(d, &escape);
+            d->close();
+            survivedEscape = d->isVisible() && d->result() == 0;
+        });
+        timer_.start();
+    }
+    bool seen = false, pressed = false, survivedEscape = false;
+
+private:
+    QTimer timer_;
+};
+
+}  // namespace
+
+class Upgrade : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::useFreshFolders();
+        folder_ = QString::fromUtf8(qgetenv("XDG_CONFIG_HOME"));
+    }
+    // Opens the window on the simulated device and puts `archive` into the path field.
+    void open(MainWindow& window, const QString& archive) {
+        ASSERT_TRUE(test::waitFor(
+            [&] { return child<QPushButton>(window, "btnOpenFilePath")->isEnabled(); }));
+        EXPECT_FALSE(child<QPushButton>(window, "btnUpgrade")->isEnabled());
+        // What the open-file dialog puts there.
+        child<QLineEdit>(window, "editFilePath")->setText(archive);
+        EXPECT_EQ(child<QLineEdit>(window, "editFilePath")->text(), archive);
+        EXPECT_TRUE(child<QPushButton>(window, "btnUpgrade")->isEnabled());
+    }
+    QString zipFor(const char* entry) {
+        const QString path = folder_ + "/firmware.zip";
+        EXPECT_TRUE(test::writeZip(path, {{entry, QByteArray(3000, 'u')}}));
+        return path;
+    }
+    QString folder_;
+    Translators english = installTranslators(languageChoice("english"));
+};
+
+TEST_F(Upgrade, AZipArchiveUpgradesEachFamily) {
+    const struct {
+        const char* device;
+        const char* entry;
+    } cases[] = {{"t81:t81", "t81a_firmware.bin"},
+                 {"t74:t74", "t74_firmware.bin"},
+                 {"t86:t86", "t86_firmware.bin"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        test::useFreshFolders();
+        folder_ = QString::fromUtf8(qgetenv("XDG_CONFIG_HOME"));
+        test::Simulator sim(c.device);
+        ASSERT_TRUE(sim.plugged());
+        MainWindow window(20127);
+        open(window, zipFor(c.entry));
+        test::MessageBoxAnswerer answerer;
+        answerer.answerWith(QMessageBox::Yes);
+        WaitingDialogWatch watch;
+        child<QPushButton>(window, "btnUpgrade")->click();
+        const QStringList texts = answerer.texts().split('\n', Qt::SkipEmptyParts);
+        ASSERT_GE(texts.size(), 2) << answerer.texts().toStdString();
+        EXPECT_TRUE(answerer.texts().contains("firmware.zip"));
+        EXPECT_TRUE(texts.last().endsWith("Firmware upgrade successful"))
+            << texts.last().toStdString();
+        EXPECT_TRUE(watch.seen);
+        EXPECT_TRUE(watch.survivedEscape);
+    }
+}
+
+TEST_F(Upgrade, ARefusedUpgradeShowsTheDriversText) {
+    test::Simulator sim("t81:t81,upgrade=refuse");
+    ASSERT_TRUE(sim.plugged());
+    MainWindow window(20127);
+    open(window, zipFor("t81a_firmware.bin"));
+    test::MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    child<QPushButton>(window, "btnUpgrade")->click();
+    const QString last = answerer.texts().split('\n', Qt::SkipEmptyParts).last();
+    EXPECT_TRUE(last.contains("Firmware upgrade failed: ")) << last.toStdString();
+    EXPECT_FALSE(last.endsWith("failed: ")) << last.toStdString();
+}
+
+TEST_F(Upgrade, AnArchiveTheBoardCannotTakeShowsTheDriversText) {
+    test::Simulator sim("t81:t81");
+    ASSERT_TRUE(sim.plugged());
+    MainWindow window(20127);
+    open(window, zipFor("someone_else.bin"));
+    test::MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    child<QPushButton>(window, "btnUpgrade")->click();
+    const QString last = answerer.texts().split('\n', Qt::SkipEmptyParts).last();
+    EXPECT_TRUE(last.contains("Firmware upgrade failed: ")) << last.toStdString();
+}
+
+TEST_F(Upgrade, ACorruptArchiveNeverReachesTheDevice) {
+    test::Simulator sim("t81:t81");
+    ASSERT_TRUE(sim.plugged());
+    MainWindow window(20127);
+    const QString path = zipFor("t81a_firmware.bin");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        bytes[bytes.indexOf(QByteArray(8, 'u')) + 3] = 'x';
+        f.seek(0);
+        f.write(bytes);
+    }
+    open(window, path);
+    test::MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    WaitingDialogWatch watch;
+    child<QPushButton>(window, "btnUpgrade")->click();
+    EXPECT_FALSE(watch.seen);
+    EXPECT_TRUE(answerer.texts().contains("Firmware upgrade failed: the archive is damaged"))
+        << answerer.texts().toStdString();
+}
+
+TEST_F(Upgrade, NoToTheQuestionTouchesNothing) {
+    test::Simulator sim("t81:t81");
+    ASSERT_TRUE(sim.plugged());
+    MainWindow window(20127);
+    open(window, zipFor("t81a_firmware.bin"));
+    test::MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::No);
+    WaitingDialogWatch watch;
+    child<QPushButton>(window, "btnUpgrade")->click();
+    EXPECT_FALSE(watch.seen);
+    // The question alone: no report of an upgrade follows.
+    EXPECT_TRUE(answerer.texts().startsWith("Upgrade the firmware of this device?"));
+    EXPECT_FALSE(answerer.texts().contains("Firmware upgrade")) << answerer.texts().toStdString();
+}
+
+TEST_F(Upgrade, ADeviceLeavingMidUpgradeEndsItCleanly) {
+    test::Simulator sim("t81:t81,upgrade=vanish");
+    ASSERT_TRUE(sim.plugged());
+    MainWindow window(20127);
+    open(window, zipFor("t81a_firmware.bin"));
+    test::MessageBoxAnswerer answerer;
+    answerer.answerWith(QMessageBox::Yes);
+    child<QPushButton>(window, "btnUpgrade")->click();
+    const QString last = answerer.texts().split('\n', Qt::SkipEmptyParts).last();
+    EXPECT_TRUE(last.contains("Firmware upgrade failed: ")) << last.toStdString();
+    // The removal held during the upgrade is applied afterwards.
+    ASSERT_TRUE(test::waitFor(
+        [&] { return child<QLabel>(window, "label_deviceError")->text() == "No device opened"; }));
+    EXPECT_EQ(child<QComboBox>(window, "comboDevList")->count(), 0);
+    EXPECT_FALSE(child<QPushButton>(window, "btnUpgrade")->isEnabled());
+}
+
+TEST_F(Upgrade, ChangingTheDeviceClearsThePath) {
+    test::Simulator sim("t81:t81");
+    ASSERT_TRUE(sim.plugged());
+    MainWindow window(20127);
+    open(window, zipFor("t81a_firmware.bin"));
+    auto* list = child<QComboBox>(window, "comboDevList");
+    list->setCurrentIndex(-1);
+    list->setCurrentIndex(0);
+    ASSERT_TRUE(
+        test::waitFor([&] { return child<QPushButton>(window, "btnOpenFilePath")->isEnabled(); }));
+    EXPECT_TRUE(child<QLineEdit>(window, "editFilePath")->text().isEmpty());
+    EXPECT_FALSE(child<QPushButton>(window, "btnUpgrade")->isEnabled());
+}
+
+TEST_F(Upgrade, DeviceListChangesWaitUntilTheUpgradeEnds) {
+    test::Simulator sim("t81:t81");
+    ASSERT_TRUE(sim.plugged());
+    MainWindow window(20127);
+    open(window, zipFor("t81a_firmware.bin"));
+    auto* list = child<QComboBox>(window, "comboDevList");
+    // The device leaves while the question is open; the list keeps it until the upgrade ended.
+    int listedWhileAsked = -1;
+    bool busy = false;
+    QString texts;
+    QTimer boxes;
+    boxes.setInterval(20);
+    QObject::connect(&boxes, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || busy) return;
+        busy = true;
+        texts += box->text() + "\n";
+        if (listedWhileAsked == -1 && box->text().startsWith("Upgrade the firmware")) {
+            EXPECT_EQ(sim.command("unplug t81").rfind("ok", 0), 0u);
+            test::waitFor([] { return false; }, std::chrono::seconds(3));
+            listedWhileAsked = list->count();
+            box->button(QMessageBox::Yes)->click();
+        } else {
+            box->done(QMessageBox::Ok);
+        }
+        busy = false;
+    });
+    boxes.start();
+    child<QPushButton>(window, "btnUpgrade")->click();
+    EXPECT_EQ(listedWhileAsked, 1);
+    EXPECT_TRUE(texts.contains("Firmware upgrade failed: ")) << texts.toStdString();
+    ASSERT_TRUE(test::waitFor([&] { return list->count() == 0; }));
+    EXPECT_EQ(child<QLabel>(window, "label_deviceError")->text(), QString("No device opened"));
+}
