@@ -26,7 +26,7 @@ const ActionRow kActionRows[] = {
     {"act_acquireSingle", "act_acquireSingle", "", 0, true},
     {"act_acquireInto", "act_acquireInto", "Shift+Space", 0, true},
     {"act_acquireIntoLocal", "act_acquireIntoLocal", "Ctrl+Space", 0, true},
-    {"act_insertFromScanner", "act_insertFromScanner", "Ctrl+Shift+Space", 0, false},
+    {"act_insertFromScanner", "act_insertFromScanner", "Ctrl+Shift+Space", 0, true},
     {"act_fullscreen", "act_fullscreen", "F11", 0, true},
     {"act_fitWindowSize", "act_fitWindowSize", "", 0, true},
     {"act_fitWindowWidth", "act_fitWindowWidth", "", 0, true},

@@ -75,6 +75,7 @@ MainWindow::MainWindow(const QString& language, QWidget* parent)
     setObjectName("MainWindow");
     resize(800, 600);
     setContextMenuPolicy(Qt::NoContextMenu);
+    installPageHooks();
     buildActions();
     buildMenus();
     auto* central = new QWidget(this);
@@ -267,6 +268,8 @@ void MainWindow::buildToolBar() {
     m_acquireIntoCfg->setFixedWidth(150);
     bar->addWidget(m_acquireIntoCfg);
     fillAcquireIntoBox();
+    connect(m_acquireIntoCfg, &QComboBox::currentTextChanged, this,
+            &MainWindow::on_m_acquireIntoCfg_changed);
     bar->addSeparator();
     bar->addSeparator();
     for (const char* name :

@@ -36,6 +36,10 @@ class Widget_StatusBar;
 // The translated text of a base-library result code.
 QString getResultMessage(LumoUInt code);
 
+// The page widgets' message boxes, config.ini, write settings and command-line OCR run through
+// the shell's own (once; the main window does it when it is made).
+void installPageHooks();
+
 class MainWindow : public QMainWindow, public PageDialogHost {
     Q_OBJECT
 public:
@@ -140,6 +144,8 @@ public slots:
     void on_act_acquireIntoTool_triggered();
     void on_AcquireInto2();
     void on_reloadAcquireIntoCfg();
+    void on_act_insertFromScanner_triggered();
+    void on_m_acquireIntoCfg_changed(const QString& name);
     void showAcquireIntoPageFailed(const QString& fileName, unsigned result);
     void noteOcrFileKept(const QString& fileName, const QString& keptAs);
 
@@ -263,7 +269,9 @@ private:
     void openSavedLog(const QString& answer);
     void switchLanguage(const char* value);
     // Scan into a folder.
-    bool beginAcquireIntoRun(const AcquireIntoParam& param, bool checkSpace);
+    // Mode 3 (into the folder) or 4 (also inserted into the list at insertPos, -1 the end).
+    bool beginAcquireIntoRun(const AcquireIntoParam& param, bool checkSpace, int mode = 3,
+                             int insertPos = -1);
     bool probeSchemeFolder();
     // Image thread.
     void writeAcquireIntoPage(LumoImage image);

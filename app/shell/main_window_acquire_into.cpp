@@ -17,6 +17,7 @@
 #include "app_config.h"
 #include "app_log.h"
 #include "device_user.h"
+#include "dialogs/dialog_insert_index.h"
 #include "disk_space.h"
 #include "main_window.h"
 #include "ocr/tesseract_run.h"
@@ -139,12 +140,13 @@ bool MainWindow::probeSchemeFolder() {
     return false;
 }
 
-bool MainWindow::beginAcquireIntoRun(const AcquireIntoParam& param, bool checkSpace) {
+bool MainWindow::beginAcquireIntoRun(const AcquireIntoParam& param, bool checkSpace, int mode,
+                                     int insertPos) {
     connect(this, &MainWindow::acquire_into_page_failed, this,
             &MainWindow::showAcquireIntoPageFailed,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
-    m_scanMode = 3;
-    m_thumbnail->setInsertPos(-1);
+    m_scanMode = mode;
+    m_thumbnail->setInsertPos(insertPos);
     m_acquireIntoParam = param;
     m_acquireIntoStarted = true;
     m_prevBlank = true;
@@ -190,6 +192,29 @@ void MainWindow::on_AcquireInto2() {
 }
 
 void MainWindow::on_act_acquireIntoLocal_triggered() { on_AcquireInto2(); }
+
+// Insert from scan: the current scheme's output, its pages inserted into the list at the chosen
+// place; the list is kept and no free-space check is made.
+void MainWindow::on_act_insertFromScanner_triggered() {
+    if (!checkFolderAccess() || m_isScanning) return;
+    Dialog_InsertIndex where(this);
+    if (where.exec() != QDialog::Accepted) return;
+    const int position = Dialog_InsertIndex::insertPosition(
+        where.getInsertType(), m_thumbnail->getItemCount(), m_thumbnail->getCurrItemIndex());
+    setShortcutsEnabled(false);
+    AcquireIntoParam param;
+    {
+        Dialog_AquireInto dialog(-1, this);
+        param = dialog.getAcquireIntoParam();
+    }
+    if (!beginAcquireIntoRun(param, false, 4, position)) setShortcutsEnabled(true);
+}
+
+// The tool-bar box's scheme becomes the current one (the box's text, not the argument).
+void MainWindow::on_m_acquireIntoCfg_changed(const QString&) {
+    Dialog_AquireInto dialog(-1, this);
+    dialog.setCurrentAcquireIntoCfg(m_acquireIntoCfg->currentText());
+}
 
 void MainWindow::on_act_acquireIntoTool_triggered() { on_AcquireInto2(); }
 

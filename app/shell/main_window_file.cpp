@@ -122,6 +122,8 @@ LumoImgFmtSaveInfo saveInfoOf(LumoImage image, int jpegQuality, int jp2Ratio, in
 
 }  // namespace
 
+void installPageHooks() { usePageHooks(); }
+
 void MainWindow::setOpenFileChooser(
     std::function<QStringList(const QString& caption, const QString& filter)> chooser) {
     openFileChooser() = chooser ? std::move(chooser) : chooseWithQt;

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,6 +14,8 @@
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -20,6 +23,7 @@
 #include "QarnYuYanBao.h"
 #include "app_config.h"
 #include "device_user.h"
+#include "dialogs/dialog_insert_index.h"
 #include "main_window.h"
 #include "status_bar.h"
 #include "support/shell_session.h"
@@ -273,6 +277,54 @@ TEST_F(AcquireIntoScan, PagesThatCannotBeWrittenAreCountedShownAndReported) {
     EXPECT_TRUE(prompts_.saw("2 page(s) could not be written into the folder."));
     EXPECT_TRUE(window_->statusBarWidget()->statusIsError());
     EXPECT_TRUE(window_->statusBarWidget()->statusText().contains("could not be written"));
+}
+
+TEST_F(AcquireIntoScan, InsertFromScanPutsThePagesAfterTheCurrentOne) {
+    Simulator sim("sheets=1");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    const QString listed = QString::fromStdString(makeTempFolder());
+    for (const char* name : {"a.png", "b.png"}) {
+        QImage page(40, 40, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        ASSERT_TRUE(page.save(listed + "/" + name));
+        ASSERT_TRUE(window_->thumbnail()->addItem(listed + "/" + name));
+    }
+    ASSERT_TRUE(window_->thumbnail()->setCurrItem(0));
+    // The place is asked first; the answer kept from the last time is "After current page".
+    saveCfgValueInt("insertScan", "insertType", Dialog_InsertIndex::AfterCurrent);
+    bool asked = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* where = qobject_cast<Dialog_InsertIndex*>(QApplication::activeModalWidget())) {
+            asked = true;
+            where->buttonBox()->button(QDialogButtonBox::Ok)->click();
+        }
+    });
+    answer.start(20);
+    ASSERT_TRUE(window_->action("act_insertFromScanner")->isEnabled());
+    window_->action("act_insertFromScanner")->trigger();
+    ASSERT_TRUE(waitFor([&] { return !window_->isScanning() && prompts_.saw(kContinueText); }))
+        << "the scan did not end";
+    runEventsFor(std::chrono::milliseconds(100));
+    answer.stop();
+    EXPECT_TRUE(asked);
+    std::vector<LumoThumbItemInfo> items;
+    window_->thumbnail()->getItemInfos(items);
+    QStringList files;
+    for (const LumoThumbItemInfo& item : items) files << QFileInfo(item.fileName).fileName();
+    EXPECT_EQ(files, QStringList({"a.png", "QARNScan001.jpg", "QARNScan002.jpg", "b.png"}));
+    EXPECT_EQ(names(target_), QStringList({"QARNScan001.jpg", "QARNScan002.jpg"}));
+}
+
+TEST_F(AcquireIntoScan, TheToolBarSchemeBecomesTheCurrentOne) {
+    saveCfgValueString("aquire", "cfgNameList", "invoices,letters");
+    saveCfgValueString("aquire", "currentKeyName", "invoices");
+    openWindow();
+    QComboBox* box = window_->acquireIntoBox();
+    ASSERT_EQ(box->currentText(), "invoices");
+    box->setCurrentIndex(box->findText("letters"));
+    EXPECT_EQ(getCfgValueString("aquire", "currentKeyName", ""), "letters");
 }
 
 // The OCR runs: the engine's folder for the command-line program over Debian's data, with a
