@@ -101,8 +101,9 @@ LAYERS = {
     # The network client: transfers (SMB through the platform's thin layer), reports, MES.
     "netclient": ["base", "log", "platform/smb"],
     # The scanning application's page widgets: the page list and the viewer, on the image
-    # formats and the base library; exports recognise pages through the OCR engines.
-    "app/pages": ["imgfmt", "base", "log", "lang", "ocr"],
+    # formats and the base library; exports recognise pages through the OCR engines; the page
+    # operations run the driver's image exports.
+    "app/pages": ["imgfmt", "base", "log", "lang", "ocr", "driver/include"],
     # The scanning application's shell: the page widgets, the TWAIN client bridge and the
     # window-message queue its owner window lives on.
     # The administrator password's record, which the maintenance tool compiles in as it is.
