@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include "QarnBase.h"
+#include "adjust/lumo_image_metatype.h"
 
 class LumoViewer;
 class QAbstractButton;

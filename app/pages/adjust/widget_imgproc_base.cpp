@@ -97,7 +97,9 @@ void Widget_Imgproc_Base::on_spin_contrast_valueChanged(int value) {
 }
 
 void Widget_Imgproc_Base::on_slider_gamma_valueChanged(int value) {
-    dspin_gamma_->setValue(value / 100.0);
+    // Setting the spin box rewrites its text even to the same value, which would cut off a
+    // value being typed ("0.2" on the way to "0.29"): only a real slider move sets it.
+    if (qRound(dspin_gamma_->value() * 100) != value) dspin_gamma_->setValue(value / 100.0);
 }
 
 void Widget_Imgproc_Base::on_dspin_gamma_valueChanged(double value) {
