@@ -110,7 +110,7 @@ LAYERS = {
     "app/shell/admin_password.h": [],
     "app/shell/admin_password.cpp": ["app/shell/admin_password.h"],
     "app/shell": ["app/pages", "twainbridge", "platform/winmsg", "imgfmt", "base", "log", "lang",
-                  "app/shell/admin_password.cpp"],
+                  "app/shell/admin_password.cpp", "driver/include"],
     # The maintenance tool: the access layer's C header, and of the application only the
     # password record it shares.
     "fwtool": ["access/include", "app/shell/admin_password.cpp", "base", "log", "lang"],
