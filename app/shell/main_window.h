@@ -104,6 +104,16 @@ public slots:
     void on_act_closeAll_triggered();
     void on_act_deleteFile_triggered();
 
+    // Page operations: turns, colour adjustment, automatic crop and the editor of the viewed
+    // page; book sorting of the list.
+    void on_act_90Left_triggered();
+    void on_act_90Right_triggered();
+    void on_act_180_triggered();
+    void on_act_adjust_triggered();
+    void on_act_autoCrop_triggered();
+    void on_act_imageEdit_triggered();
+    void on_act_sortPages_triggered();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -189,7 +199,22 @@ private:
     void showSaveFailure(LumoUInt code);
     QString m_saveFilePath;
     SaveParam m_saveParam;
+
+    // Page operations.
+    void finishPageEdit();
+    void turnViewedPage(bool (LumoViewer::*turn)(), bool quarterTurn);
+    void showAdjustPreview(LumoImage image);
 };
+
+// Page choices of the batch dialogs; odd and even count list positions from 1.
+enum PageChoice {
+    kPagesCurrent = 0,
+    kPagesSelected = 1,
+    kPagesOdd = 2,
+    kPagesEven = 3,
+    kPagesAll = 4,
+};
+std::vector<LumoThumbItemInfo> pageRecordsFor(const LumoThumbnail& list, int choice);
 
 }  // namespace qarn::app
 

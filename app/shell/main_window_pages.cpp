@@ -1,0 +1,164 @@
+// The main window's operations on the viewed page: quarter and half turns, colour adjustment,
+// automatic crop and the image editor; and on the page list: book sorting and the page choices
+// of the batch dialogs.
+#include <QCoreApplication>
+#include <QImage>
+
+#include "QarnScannerQd.h"
+#include "adjust/dialog_imgproc_adjust.h"
+#include "adjust/dialog_imgproc_autocrop.h"
+#include "editor/dialog_image_editor.h"
+#include "main_window.h"
+#include "pagelist/thumb_decode.h"
+
+namespace qarn::app {
+
+namespace {
+
+// Types the editor takes and gives back; the viewer holds no others.
+LumoUInt imageTypeOf(QImage::Format format) {
+    switch (format) {
+        case QImage::Format_Grayscale8:
+            return LUMO_IMAGE_GRAY;
+        case QImage::Format_RGB888:
+            return LUMO_IMAGE_RGB;
+        case QImage::Format_RGBA8888:
+            return LUMO_IMAGE_RGBA;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+std::vector<LumoThumbItemInfo> pageRecordsFor(const LumoThumbnail& list, int choice) {
+    std::vector<LumoThumbItemInfo> records;
+    std::vector<LumoThumbItemInfo> all;
+    list.getItemInfos(all);
+    switch (choice) {
+        case kPagesCurrent: {
+            LumoThumbItemInfo info;
+            if (list.getItemInfo(list.getCurrItemIndex(), info)) records.push_back(info);
+            break;
+        }
+        case kPagesSelected:
+            list.getSelectedItemInfos(records);
+            break;
+        case kPagesOdd:
+        case kPagesEven:
+            // Positions count from 1: odd positions are the even list indexes.
+            for (std::size_t i = choice == kPagesOdd ? 0 : 1; i < all.size(); i += 2)
+                records.push_back(all[i]);
+            break;
+        case kPagesAll:
+            records = all;
+            break;
+        default:
+            break;
+    }
+    return records;
+}
+
+void MainWindow::finishPageEdit() {
+    m_modify = true;
+    updateImageSizeInfo();
+    updateActionStatus();
+    if (m_autoSave) on_act_save_triggered();
+}
+
+void MainWindow::turnViewedPage(bool (LumoViewer::*turn)(), bool quarterTurn) {
+    if (!(m_viewer->*turn)()) return;
+    // A quarter turn exchanges the page's horizontal and vertical resolution.
+    if (quarterTurn) {
+        LumoImage turned = m_viewer->getImage();
+        LumoUInt xDpi = 0, yDpi = 0;
+        if (LumoBase_GetImageDpi(turned, &xDpi, &yDpi) == LUMO_OK)
+            LumoBase_SetImageDpi(turned, yDpi, xDpi);
+    }
+    finishPageEdit();
+}
+
+void MainWindow::on_act_90Left_triggered() { turnViewedPage(&LumoViewer::rotateLeft, true); }
+
+void MainWindow::on_act_90Right_triggered() { turnViewedPage(&LumoViewer::rotateRight, true); }
+
+void MainWindow::on_act_180_triggered() { turnViewedPage(&LumoViewer::rotate180, false); }
+
+void MainWindow::showAdjustPreview(LumoImage image) {
+    m_viewer->setImage(image);
+    updateImageSizeInfo();
+}
+
+void MainWindow::on_act_adjust_triggered() {
+    LumoImage image = m_viewer->getImage();
+    if (!image) return;
+    LumoUInt xDpi = 0, yDpi = 0;
+    LumoBase_GetImageDpi(image, &xDpi, &yDpi);
+    Dialog_ImgProc_Adjust dialog(image, this);
+    connect(&dialog, &Dialog_ImgProc_Adjust::applyToImage, this, &MainWindow::showAdjustPreview);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    disconnect(&dialog, &Dialog_ImgProc_Adjust::applyToImage, this, &MainWindow::showAdjustPreview);
+    LumoImage taken = accepted ? dialog.getAdjustedImage() : dialog.getOriginalImage();
+    LumoBase_SetImageDpi(taken, xDpi, yDpi);
+    m_viewer->setImage(taken);
+    if (accepted) m_modify = true;
+    updateImageSizeInfo();
+    updateActionStatus();
+    // A cancelled dialog leaves the page as it was: only a changed page is written again.
+    if (m_autoSave && m_modify) on_act_save_triggered();
+}
+
+void MainWindow::on_act_autoCrop_triggered() {
+    LumoImage image = m_viewer->getImage();
+    if (!image) return;
+    LumoUInt xDpi = 0, yDpi = 0;
+    LumoBase_GetImageDpi(image, &xDpi, &yDpi);
+    Dialog_ImgProc_AutoCrop dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!dialog.crop && !dialog.deskew && !dialog.fillBlank) return;
+    const LumoImgAutoCropParam param = dialog.operationParam();
+    LumoImageInfo info{};
+    if (LumoBase_GetImageInfo(image, &info) != LUMO_OK) return;
+    LumoImage cropped = nullptr;
+    LumoImgProc_ImageAutoCrop(image, dialog.crop, dialog.deskew, dialog.fillBlank, &param,
+                              info.width, info.height, info.type, LUMO_ORIGIN_TOP_LEFT, &cropped);
+    if (!cropped) return;
+    LumoBase_SetImageDpi(cropped, xDpi, yDpi);
+    m_viewer->setImage(cropped);
+    LumoBase_DestroyImage(cropped);
+    finishPageEdit();
+}
+
+void MainWindow::on_act_imageEdit_triggered() {
+    LumoImage image = m_viewer->getImage();
+    if (!image) return;
+    LumoUInt xDpi = 0, yDpi = 0;
+    LumoBase_GetImageDpi(image, &xDpi, &yDpi);
+    const QImage page = lumoImageToQImage(image);
+    if (page.isNull()) return;
+    Dialog_ImageEditor dialog(this);
+    dialog.setImage(page);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const QImage edited = dialog.getImage();
+    const LumoUInt type = imageTypeOf(edited.format());
+    if (edited.isNull() || !type) return;
+    const LumoImageInfo info{LumoUInt(edited.width()), LumoUInt(edited.height()), type,
+                             LumoUInt(edited.bytesPerLine()), LUMO_ORIGIN_TOP_LEFT};
+    LumoImage wrapped = nullptr;
+    if (LumoBase_CreateImageWithData(const_cast<uchar*>(edited.constBits()), &info, &wrapped) !=
+            LUMO_OK ||
+        !wrapped)
+        return;
+    LumoBase_SetImageDpi(wrapped, xDpi, yDpi);
+    m_viewer->setImage(wrapped);
+    LumoBase_DestroyImage(wrapped);
+    finishPageEdit();
+}
+
+void MainWindow::on_act_sortPages_triggered() {
+    if (m_isScanning) return;
+    m_thumbnail->sortItems();
+    updateActionStatus();
+}
+
+}  // namespace qarn::app
