@@ -113,6 +113,12 @@ public slots:
     void on_act_autoCrop_triggered();
     void on_act_imageEdit_triggered();
     void on_act_sortPages_triggered();
+    // Page events.
+    void on_curItemInfoChanged(LumoThumbItemInfo oldInfo, LumoThumbItemInfo newInfo);
+    void on_itemFileModified(int index, LumoThumbItemInfo info);
+    void on_thumbDropFiles(const QObject* source, std::vector<QString> fileNames);
+    void on_viewerDropFiles(const QObject* source, std::vector<QString> fileNames);
+    void on_keyDeleteDown();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -204,6 +210,14 @@ private:
     void finishPageEdit();
     void turnViewedPage(bool (LumoViewer::*turn)(), bool quarterTurn);
     void showAdjustPreview(LumoImage image);
+    void connectPageEvents();
+    // Loads the record's page into the viewer (an empty record or an unreadable page empties
+    // it); the viewed page counts as unmodified afterwards.
+    void loadPageIntoViewer(const LumoThumbItemInfo& info);
+    // Before the viewed page is replaced: saves an edited single-page file, asking first unless
+    // automatic saving is on.
+    void saveEditedPageBeforeLeaving();
+    bool m_saveOnSwitch = false;
 };
 
 // Page choices of the batch dialogs; odd and even count list positions from 1.

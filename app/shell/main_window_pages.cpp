@@ -1,15 +1,21 @@
 // The main window's operations on the viewed page: quarter and half turns, colour adjustment,
-// automatic crop and the image editor; and on the page list: book sorting and the page choices
-// of the batch dialogs.
+// automatic crop and the image editor; on the page list: book sorting and the page choices of
+// the batch dialogs; and its answers to the page widgets' events: the viewer follows the current
+// page (offering to save an edited one first), reloads a rewritten page, and dropped files are
+// added.
+#include <QAction>
 #include <QCoreApplication>
 #include <QImage>
 
+#include "QarnImgFmt.h"
 #include "QarnScannerQd.h"
 #include "adjust/dialog_imgproc_adjust.h"
 #include "adjust/dialog_imgproc_autocrop.h"
 #include "editor/dialog_image_editor.h"
 #include "main_window.h"
 #include "pagelist/thumb_decode.h"
+#include "saveas/dialog_save_message_box.h"
+#include "status_bar.h"
 
 namespace qarn::app {
 
@@ -28,6 +34,8 @@ LumoUInt imageTypeOf(QImage::Format format) {
             return 0;
     }
 }
+
+QString trMain(const char* key) { return QCoreApplication::translate("MainWindow", key); }
 
 }  // namespace
 
@@ -160,5 +168,91 @@ void MainWindow::on_act_sortPages_triggered() {
     m_thumbnail->sortItems();
     updateActionStatus();
 }
+
+// ---- Page events ------------------------------------------------------------------------------
+
+void MainWindow::connectPageEvents() {
+    connect(m_thumbnail, &LumoThumbnail::curItemInfoChanged, this,
+            &MainWindow::on_curItemInfoChanged);
+    connect(m_thumbnail, &LumoThumbnail::itemFileModified, this, &MainWindow::on_itemFileModified);
+    connect(m_thumbnail, &LumoThumbnail::dropFiles, this, &MainWindow::on_thumbDropFiles);
+    connect(m_thumbnail, &LumoThumbnail::keyDeleteDown, this, &MainWindow::on_keyDeleteDown);
+    connect(m_viewer, &LumoViewer::dropFiles, this, &MainWindow::on_viewerDropFiles);
+}
+
+void MainWindow::loadPageIntoViewer(const LumoThumbItemInfo& info) {
+    LumoImage image = nullptr;
+    if (!info.fileName.isEmpty()) {
+        const std::string path = toLocal8BitString(info.fileName);
+        LumoImageReader reader = nullptr;
+        if (LumoImgFmt_OpenImageReader(path.c_str(), 0, &reader) == LUMO_OK) {
+            if (LumoImgFmt_LoadImageFromReader(reader, LumoUInt(info.pageIndex), nullptr, 0,
+                                               LUMO_ORIGIN_TOP_LEFT, &image) != LUMO_OK)
+                image = nullptr;
+            LumoImgFmt_CloseImageReader(reader);
+        }
+    }
+    m_viewer->setImage(image);
+    if (image) {
+        LumoBase_DestroyImage(image);
+        m_currFile = info.fileName;
+        m_currPageCount = info.pageCount;
+        m_currPageIndex = info.pageIndex;
+    } else {
+        m_statusBar->setMousePos(0, 0);
+        m_currFile.clear();
+        m_currPageCount = 0;
+        m_currPageIndex = -1;
+    }
+    m_modify = false;
+    updateImageSizeInfo();
+    updateActionStatus();
+}
+
+void MainWindow::saveEditedPageBeforeLeaving() {
+    if (!m_viewer->getImage() || !m_modify || m_currFile.isEmpty() || m_currPageCount != 1) return;
+    if (!m_autoSave) {
+        Dialog_SaveMessageBox box(this);
+        if (box.exec() != QDialog::Accepted) return;
+        const int choice = box.getChoice();
+        if (choice == Dialog_SaveMessageBox::No) return;
+        if (choice == Dialog_SaveMessageBox::YesToAll) {
+            // For this run only: config.ini keeps what the action itself stored.
+            m_autoSave = true;
+            action("act_autoSave")->setChecked(true);
+        }
+    } else {
+        showStatus(trMain("Automatically save the edited the edited iamge when switching "
+                          "pictures. To cancel, uncheck the menu item: image-> automatically save"),
+                   false);
+    }
+    m_saveOnSwitch = true;
+    on_act_save_triggered();
+    m_saveOnSwitch = false;
+}
+
+void MainWindow::on_curItemInfoChanged(LumoThumbItemInfo, LumoThumbItemInfo newInfo) {
+    if (m_viewer->isHidden() || m_isScanning) return;
+    saveEditedPageBeforeLeaving();
+    loadPageIntoViewer(newInfo);
+}
+
+void MainWindow::on_itemFileModified(int index, LumoThumbItemInfo info) {
+    if (m_viewer->isHidden() || index != m_thumbnail->getCurrItemIndex()) return;
+    loadPageIntoViewer(info);
+}
+
+void MainWindow::on_thumbDropFiles(const QObject*, std::vector<QString> fileNames) {
+    m_thumbnail->addItems(fileNames);
+    updateActionStatus();
+}
+
+void MainWindow::on_viewerDropFiles(const QObject* source, std::vector<QString> fileNames) {
+    // A thumbnail dragged onto the viewer or the grid is a page already listed.
+    if (source == m_thumbnail) return;
+    on_thumbDropFiles(source, std::move(fileNames));
+}
+
+void MainWindow::on_keyDeleteDown() { on_act_deleteFile_triggered(); }
 
 }  // namespace qarn::app
