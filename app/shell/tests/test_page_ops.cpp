@@ -9,11 +9,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 
 #include "QarnImgFmt.h"
+#include "app_config.h"
 #include "main_window.h"
+#include "saveas/dialog_save_message_box.h"
+#include "status_bar.h"
 #include "support/shell_session.h"
 
 using namespace qarn::app;
@@ -41,6 +46,31 @@ QString identify(const QString& format, const QString& file) {
     p.start("identify", {"-units", "PixelsPerInch", "-format", format, file});
     p.waitForFinished(60000);
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString writeTiff(const QString& path, int pages) {
+    LumoTiffWriter writer = nullptr;
+    EXPECT_EQ(LumoImgFmt_OpenTiffWriter(QFile::encodeName(path).constData(), &writer), LUMO_OK);
+    for (int i = 0; i < pages; ++i) {
+        LumoImage image = nullptr;
+        LumoBase_CreateImage(32, 24, LUMO_IMAGE_GRAY, LUMO_ORIGIN_TOP_LEFT, &image);
+        LumoTiffSaveInfo save{1, 80, 2, 200, 200};
+        EXPECT_EQ(LumoImgFmt_SaveImageToTiffWriter(writer, image, &save), LUMO_OK);
+        LumoBase_DestroyImage(image);
+    }
+    EXPECT_EQ(LumoImgFmt_CloseTiffWriter(writer), LUMO_OK);
+    return QDir::cleanPath(path);
+}
+
+// Answers the next modal "modified, save it?" box with the button named; false when none came.
+void answerSaveQuestion(const char* button, bool* asked) {
+    *asked = false;
+    QTimer::singleShot(0, [=] {
+        auto* box = qobject_cast<Dialog_SaveMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        *asked = true;
+        box->findChild<QPushButton*>(button)->click();
+    });
 }
 
 void setPast(const QString& file, const QDateTime& when) {
@@ -136,4 +166,73 @@ TEST_F(PageOps, OddAndEvenPagesCountPositionsFromOne) {
     EXPECT_EQ(pageRecordsFor(list(), kPagesAll).size(), 5u);
     EXPECT_EQ(names(pageRecordsFor(list(), kPagesCurrent)),
               QStringList({QString("p%1").arg(list().getCurrItemIndex() + 1)}));
+}
+
+TEST_F(PageOps, AnEditedSinglePageFileAsksBeforeASwitchAMultiPageOneDoesNot) {
+    const QString single = writePage(folder + "/one.png", 40, 30, 200, 200);
+    const QString multi = writeTiff(folder + "/three.tif", 3);
+    const QString other = writePage(folder + "/two.png", 20, 10, 200, 200);
+    ASSERT_TRUE(list().addItems({single, multi, other}));
+    ASSERT_TRUE(list().setCurrItem(0));
+    ASSERT_EQ(window->currentFile(), single);  // the viewer follows the current page
+    trigger("act_90Left");
+    ASSERT_TRUE(window->isModified());
+    bool asked = false;
+    answerSaveQuestion("pbtn_No", &asked);
+    ASSERT_TRUE(list().setCurrItem(1));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(identify("%w %h", single), "40 30");  // No: the edit is dropped
+    EXPECT_FALSE(window->isModified());
+    EXPECT_EQ(window->currentFile(), multi);
+    trigger("act_90Left");
+    answerSaveQuestion("pbtn_No", &asked);
+    ASSERT_TRUE(list().setCurrItem(4));  // the TIFF's three pages are items 1 to 3
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(window->currentFile(), other);
+}
+
+TEST_F(PageOps, SaveDoNotRemindAgainSwitchesAutomaticSavingOnForThisRun) {
+    const QString first = writePage(folder + "/one.png", 40, 30, 200, 200);
+    const QString second = writePage(folder + "/two.png", 20, 10, 200, 200);
+    ASSERT_TRUE(list().addItems({first, second}));
+    ASSERT_TRUE(list().setCurrItem(0));
+    trigger("act_90Right");
+    bool asked = false;
+    answerSaveQuestion("pbtn_yesToAll", &asked);
+    ASSERT_TRUE(list().setCurrItem(1));
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(window->action("act_autoSave")->isChecked());
+    EXPECT_TRUE(window->isAutoSave());
+    EXPECT_FALSE(getCfgValueBool("save", "autoSave", false));
+    EXPECT_EQ(identify("%w %h", first), "30 40");
+    // The next switch saves without asking.
+    trigger("act_90Right");
+    answerSaveQuestion("pbtn_No", &asked);
+    ASSERT_TRUE(list().setCurrItem(0));
+    EXPECT_FALSE(asked);
+    EXPECT_EQ(identify("%w %h", second), "10 20");
+}
+
+TEST_F(PageOps, DropsOnTheViewerAddOnlyFilesFromOutside) {
+    const QString known = writePage(folder + "/listed.png", 8, 8, 200, 200);
+    const QString outside = writePage(folder + "/outside.png", 8, 8, 200, 200);
+    ASSERT_TRUE(list().addItem(known));
+    emit window->viewer()->dropFiles(window->thumbnail(), {known});
+    EXPECT_EQ(list().getItemCount(), 1);
+    emit window->viewer()->dropFiles(nullptr, {outside});
+    EXPECT_EQ(listed(), QStringList({"listed", "outside"}));
+}
+
+TEST_F(PageOps, ARewrittenViewedPageReloads) {
+    const QString page = writePage(folder + "/page.png", 40, 30, 200, 200);
+    ASSERT_TRUE(list().addItem(page));
+    ASSERT_TRUE(list().setCurrItem(0));
+    writePage(page, 30, 40, 200, 200);  // what a batch rotation does to the file
+    LumoThumbItemInfo info;
+    ASSERT_TRUE(list().getCurrItemInfo(info));
+    emit list().itemFileModified(0, info);
+    LumoImageInfo shown{};
+    ASSERT_EQ(LumoBase_GetImageInfo(window->viewer()->getImage(), &shown), LUMO_OK);
+    EXPECT_EQ(shown.width, 30u);
+    EXPECT_EQ(shown.height, 40u);
 }
