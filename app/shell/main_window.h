@@ -218,6 +218,15 @@ private:
     // automatic saving is on.
     void saveEditedPageBeforeLeaving();
     bool m_saveOnSwitch = false;
+    int listPositionOf(const QString& fileName, int pageIndex) const;
+    void removeListedPage(const QString& fileName, int pageIndex);
+
+public:
+    // Results of the split and blank-removal workers, queued from their threads (plain members,
+    // connected by pointer when the dialogs run): the page's halves take its place; a blank page
+    // leaves the list. A page's file is deleted only when it is a cache file.
+    void on_split_fresh(QString fileName, int imgIndex, QString fileName1, QString fileName2);
+    void on_discarcblank_fresh(QString fileName, int imgIndex);
 };
 
 // Page choices of the batch dialogs; odd and even count list positions from 1.

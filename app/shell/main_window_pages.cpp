@@ -5,6 +5,7 @@
 // added.
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QImage>
 
 #include "QarnImgFmt.h"
@@ -166,6 +167,44 @@ void MainWindow::on_act_imageEdit_triggered() {
 void MainWindow::on_act_sortPages_triggered() {
     if (m_isScanning) return;
     m_thumbnail->sortItems();
+    updateActionStatus();
+}
+
+// ---- Results of the batch dialogs ---------------------------------------------------------------
+
+int MainWindow::listPositionOf(const QString& fileName, int pageIndex) const {
+    std::vector<LumoThumbItemInfo> infos;
+    m_thumbnail->getItemInfos(infos);
+    const QString clean = QDir::cleanPath(fileName);
+    for (std::size_t i = 0; i < infos.size(); ++i)
+        if (QDir::cleanPath(infos[i].fileName) == clean && infos[i].pageIndex == pageIndex)
+            return int(i);
+    return -1;
+}
+
+void MainWindow::removeListedPage(const QString& fileName, int pageIndex) {
+    // Only a cache file goes with its page: a file of the user's own (a multi-page one may hold
+    // pages that are not listed) stays on disk.
+    const bool cacheFile = m_thumbnail->isCacheItem(fileName, pageIndex);
+    m_thumbnail->removeItemFile(fileName, pageIndex, cacheFile);
+}
+
+void MainWindow::on_split_fresh(QString fileName, int imgIndex, QString fileName1,
+                                QString fileName2) {
+    if (fileName.isEmpty() || fileName1.isEmpty() || fileName2.isEmpty()) return;
+    const int position = listPositionOf(fileName, imgIndex);
+    if (position < 0) return;
+    const int insertPos = m_thumbnail->getInsertPos();
+    m_thumbnail->setInsertPos(position);
+    m_thumbnail->addItems({fileName1, fileName2});
+    m_thumbnail->setInsertPos(insertPos);
+    removeListedPage(fileName, imgIndex);
+    updateActionStatus();
+}
+
+void MainWindow::on_discarcblank_fresh(QString fileName, int imgIndex) {
+    if (fileName.isEmpty()) return;
+    removeListedPage(fileName, imgIndex);
     updateActionStatus();
 }
 

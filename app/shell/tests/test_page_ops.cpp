@@ -236,3 +236,46 @@ TEST_F(PageOps, ARewrittenViewedPageReloads) {
     EXPECT_EQ(shown.width, 30u);
     EXPECT_EQ(shown.height, 40u);
 }
+
+TEST_F(PageOps, SplitHalvesTakeThePagesPlaceAndAUserFileStays) {
+    const QString tiff = writeTiff(folder + "/three.tif", 3);
+    ASSERT_TRUE(list().addItem(tiff));
+    QDir().mkpath(getCachePath());
+    const QString top = writePage(getCachePath() + "/top.png", 32, 12, 200, 200);
+    const QString bottom = writePage(getCachePath() + "/bottom.png", 32, 12, 200, 200);
+    window->on_split_fresh(tiff, 1, top, QString());  // a half missing: nothing changes
+    EXPECT_EQ(list().getItemCount(), 3);
+    window->on_split_fresh(tiff, 1, top, bottom);
+    std::vector<LumoThumbItemInfo> infos;
+    list().getItemInfos(infos);
+    ASSERT_EQ(infos.size(), 4u);
+    EXPECT_EQ(infos[0].fileName, tiff);
+    EXPECT_EQ(infos[1].fileName, top);
+    EXPECT_EQ(infos[2].fileName, bottom);
+    EXPECT_EQ(infos[3].fileName, tiff);
+    EXPECT_EQ(infos[3].pageIndex, 2);
+    EXPECT_TRUE(QFileInfo::exists(tiff));
+
+    const QString own = writePage(folder + "/own.png", 16, 16, 200, 200);
+    ASSERT_TRUE(list().addItem(own));
+    const QString left = writePage(getCachePath() + "/left.png", 8, 16, 200, 200);
+    const QString right = writePage(getCachePath() + "/right.png", 8, 16, 200, 200);
+    window->on_split_fresh(own, 0, left, right);
+    EXPECT_TRUE(QFileInfo::exists(own));
+    // A cache page's file goes with it.
+    window->on_split_fresh(left, 0, writePage(getCachePath() + "/l1.png", 4, 16, 200, 200),
+                           writePage(getCachePath() + "/l2.png", 4, 16, 200, 200));
+    EXPECT_FALSE(QFileInfo::exists(left));
+}
+
+TEST_F(PageOps, BlankRemovalOfAUserFileLeavesItOnDisk) {
+    const QString own = writePage(folder + "/blank.png", 16, 16, 200, 200);
+    QDir().mkpath(getCachePath());
+    const QString cached = writePage(getCachePath() + "/blank.png", 16, 16, 200, 200);
+    ASSERT_TRUE(list().addItems({own, cached}));
+    window->on_discarcblank_fresh(own, 0);
+    window->on_discarcblank_fresh(cached, 0);
+    EXPECT_EQ(list().getItemCount(), 0);
+    EXPECT_TRUE(QFileInfo::exists(own));
+    EXPECT_FALSE(QFileInfo::exists(cached));
+}
