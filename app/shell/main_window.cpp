@@ -357,6 +357,7 @@ void MainWindow::buildViews() {
             &MainWindow::on_selectedItemsIndexsChanged);
     connect(m_viewer, &LumoViewer::scaleChanged, this, &MainWindow::on_viewerScaleChanged);
     connect(m_viewer, &LumoViewer::mousePos, this, &MainWindow::on_viewerMousePos);
+    connectPageEvents();
 
     // The page context menu's entries; their handlers are later work.
     m_thumbGridAction = new QAction(trMain("Grid"), this);

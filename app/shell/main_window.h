@@ -177,6 +177,22 @@ signals:
     void acquire_into_page_failed(const QString& fileName, unsigned result);
     void ocr_file_kept(const QString& fileName, const QString& keptAs);
 
+    // Page operations: turns, colour adjustment, automatic crop and the editor of the viewed
+    // page; book sorting of the list.
+    void on_act_90Left_triggered();
+    void on_act_90Right_triggered();
+    void on_act_180_triggered();
+    void on_act_adjust_triggered();
+    void on_act_autoCrop_triggered();
+    void on_act_imageEdit_triggered();
+    void on_act_sortPages_triggered();
+    // Page events.
+    void on_curItemInfoChanged(LumoThumbItemInfo oldInfo, LumoThumbItemInfo newInfo);
+    void on_itemFileModified(int index, LumoThumbItemInfo info);
+    void on_thumbDropFiles(const QObject* source, std::vector<QString> fileNames);
+    void on_viewerDropFiles(const QObject* source, std::vector<QString> fileNames);
+    void on_keyDeleteDown();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -309,7 +325,39 @@ private:
     void setPageGrid(int rows, int cols);
     LumoFragment* m_fragment = nullptr;
     QPointer<Dialog_FullScreen> m_dlgFullScreen;
+
+    // Page operations.
+    void finishPageEdit();
+    void turnViewedPage(bool (LumoViewer::*turn)(), bool quarterTurn);
+    void showAdjustPreview(LumoImage image);
+    void connectPageEvents();
+    // Loads the record's page into the viewer (an empty record or an unreadable page empties
+    // it); the viewed page counts as unmodified afterwards.
+    void loadPageIntoViewer(const LumoThumbItemInfo& info);
+    // Before the viewed page is replaced: saves an edited single-page file, asking first unless
+    // automatic saving is on.
+    void saveEditedPageBeforeLeaving();
+    bool m_saveOnSwitch = false;
+    int listPositionOf(const QString& fileName, int pageIndex) const;
+    void removeListedPage(const QString& fileName, int pageIndex);
+
+public:
+    // Results of the split and blank-removal workers, queued from their threads (plain members,
+    // connected by pointer when the dialogs run): the page's halves take its place; a blank page
+    // leaves the list. A page's file is deleted only when it is a cache file.
+    void on_split_fresh(QString fileName, int imgIndex, QString fileName1, QString fileName2);
+    void on_discarcblank_fresh(QString fileName, int imgIndex);
 };
+
+// Page choices of the batch dialogs; odd and even count list positions from 1.
+enum PageChoice {
+    kPagesCurrent = 0,
+    kPagesSelected = 1,
+    kPagesOdd = 2,
+    kPagesEven = 3,
+    kPagesAll = 4,
+};
+std::vector<LumoThumbItemInfo> pageRecordsFor(const LumoThumbnail& list, int choice);
 
 }  // namespace qarn::app
 
