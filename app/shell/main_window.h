@@ -87,6 +87,11 @@ signals:
     // A page the image thread could not write into the cache (file name, imgfmt result).
     void page_save_failed(const QString& fileName, unsigned result);
 
+    // Scan into a folder: a page the image thread could not write (file or folder, result); a
+    // file the recognition could not turn into its document (its name, the name it keeps).
+    void acquire_into_page_failed(const QString& fileName, unsigned result);
+    void ocr_file_kept(const QString& fileName, const QString& keptAs);
+
 public slots:
     void on_act_acquire_triggered();
     void on_act_reacquire_triggered();
@@ -170,12 +175,6 @@ public slots:
     void on_act_statusBar_triggered(bool checked);
     void on_act_thumbnailBar_triggered(bool checked);
     void on_act_colorInfo_triggered(bool checked);
-
-signals:
-    // Scan into a folder: a page the image thread could not write (file or folder, result); a
-    // file the recognition could not turn into its document (its name, the name it keeps).
-    void acquire_into_page_failed(const QString& fileName, unsigned result);
-    void ocr_file_kept(const QString& fileName, const QString& keptAs);
 
     // Page operations: turns, colour adjustment, automatic crop and the editor of the viewed
     // page; book sorting of the list.
