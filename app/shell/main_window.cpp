@@ -114,6 +114,7 @@ MainWindow::MainWindow(const QString& language, QWidget* parent)
     buildLanguageMenu(language);
     connectDeviceMenus();
     buildViews();
+    buildSideBar();
 
     m_statusBar = new Widget_StatusBar(action("act_zoomIn"), action("act_zoomOut"), statusBar());
     statusBar()->addWidget(m_statusBar, 1);

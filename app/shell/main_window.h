@@ -21,6 +21,10 @@
 #include "qarnbase/thread.h"
 
 class QAction;
+class Widget_Imgproc_SideBar;
+class QPropertyAnimation;
+class QPushButton;
+class QResizeEvent;
 class QComboBox;
 class QDockWidget;
 class QMenu;
@@ -191,9 +195,12 @@ public slots:
     void on_thumbDropFiles(const QObject* source, std::vector<QString> fileNames);
     void on_viewerDropFiles(const QObject* source, std::vector<QString> fileNames);
     void on_keyDeleteDown();
+    // The side panel's handle: slides the panel in or out.
+    void on_m_pbtn_push_clicked();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildActions();
@@ -346,6 +353,21 @@ public:
     // leaves the list. A page's file is deleted only when it is a cache file.
     void on_split_fresh(QString fileName, int imgIndex, QString fileName1, QString fileName2);
     void on_discarcblank_fresh(QString fileName, int imgIndex);
+
+    // The adjustment side panel and its handle, over the window's right edge.
+public:
+    Widget_Imgproc_SideBar* sideBar() const { return m_sideBar; }
+    QPushButton* sideBarHandle() const { return m_pbtn_push; }
+    bool isSideBarShown() const { return m_sideBarShown; }
+
+private:
+    void buildSideBar();
+    void placeSideBar();
+    Widget_Imgproc_SideBar* m_sideBar = nullptr;
+    QPushButton* m_pbtn_push = nullptr;
+    QPropertyAnimation* m_sideBarAnimation = nullptr;
+    QPropertyAnimation* m_pushAnimation = nullptr;
+    bool m_sideBarShown = false;
 };
 
 // Page choices of the batch dialogs; odd and even count list positions from 1.

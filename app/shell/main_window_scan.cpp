@@ -7,9 +7,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QMenu>
+#include <QPushButton>
 
 #include "QarnImgFmt.h"
 #include "action_table.h"
+#include "adjust/widget_imgproc_sidebar.h"
 #include "app_config.h"
 #include "app_log.h"
 #include "device_user.h"
@@ -110,6 +112,11 @@ void MainWindow::updateActionStatus() {
     m_acquireIntoAction->setEnabled(D && !B);
     // Its handler is later work.
     m_moveToAction->setEnabled(false);
+    // The side panel and its handle are there while an image is shown (their slide state stays).
+    if (m_sideBar) {
+        m_sideBar->setVisible(I);
+        m_pbtn_push->setVisible(I);
+    }
 }
 
 void MainWindow::setShortcutsEnabled(bool enabled) {
