@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dialogs/dlg_area.h"
 #include "dialogs/dlg_base.h"
@@ -117,18 +118,33 @@ void expect_saved(kit::window_handle w, const std::string& name) {
         for (int x = 0; x < picture.width() && !varied; x += 3)
             varied = picture.pixel(x, y) != picture.pixel(0, 0);
     EXPECT_TRUE(varied) << name << " shows nothing";
-    // What the dialog draws itself shows through its frames, pixel for pixel.
+    // What the dialog draws itself shows through its frames, pixel for pixel (once the widget
+    // has painted what the dialog drew: on a loaded machine the first picture may come first).
     const kit::canvas raster = kit::painted(w);
     if (picture.devicePixelRatio() != 1 || raster.width() != picture.width()) return;
-    for (kit::window_handle c : kit::controls(w)) {
-        if (kit::kind_of(c) != kit::control_kind::frame) continue;
-        const kit::rect f = kit::bounds(c);
+    const auto differing_in = [&](const QImage& shot, const kit::rect& f) {
         int differing = 0;
         for (int y = f.top + 3; y < f.bottom - 3; y += 2)
             for (int x = f.left + 3; x < f.right - 3; x += 2)
-                if ((picture.pixel(x, y) & 0xFFFFFF) != raster.at(x, y)) ++differing;
-        EXPECT_EQ(differing, 0) << name << ": the frame at " << f.left << "," << f.top;
-    }
+                if ((shot.pixel(x, y) & 0xFFFFFF) != raster.at(x, y)) ++differing;
+        return differing;
+    };
+    std::vector<kit::rect> frames;
+    for (kit::window_handle c : kit::controls(w))
+        if (kit::kind_of(c) == kit::control_kind::frame) frames.push_back(kit::bounds(c));
+    wait_until(
+        [&] {
+            for (const kit::rect& f : frames)
+                if (differing_in(picture, f) != 0) {
+                    on_gui([&] { picture = save_picture(widget_for(w), name); });
+                    return false;
+                }
+            return true;
+        },
+        5000);
+    for (const kit::rect& f : frames)
+        EXPECT_EQ(differing_in(picture, f), 0)
+            << name << ": the frame at " << f.left << "," << f.top;
 }
 
 gb::scanner_cfg* make_store() {
