@@ -20,9 +20,10 @@ for d in /run/udev /run/udev/rules.d; do
     [ -d "$d" ] || { mkdir "$d"; made=("$d" "${made[@]}"); }
 done
 name=/run/udev/rules.d/$(basename "$rule" .rules)-check-$$.rules
+# udevadm test also writes its device records under /run/udev: a folder made here goes whole.
 cleanup() {
     rm -f "$name"
-    for d in "${made[@]}"; do rmdir "$d" 2>/dev/null || true; done
+    for d in "${made[@]}"; do rm -rf "$d"; done
 }
 trap cleanup EXIT
 cp "$rule" "$name"
