@@ -341,4 +341,28 @@ TEST_F(SidePanel, OkMakesThePreviewAnEditOfThePage) { confirmABrightnessStep(fal
 
 TEST_F(SidePanel, OkWithAutomaticSavingRewritesAFileOfOnePage) { confirmABrightnessStep(true); }
 
+// A scanned page the viewer shows while the scan runs is the panel's base too: a brightness step
+// afterwards previews the scanned page, not the page viewed before the scan.
+TEST_F(SidePanel, AScannedPageInTheViewerBecomesThePanelsBase) {
+    window.reset();
+    chooseT72Source();
+    Simulator sim("sheets=1");
+    ASSERT_TRUE(sim.plugged());
+    // "Do NOT clear" the listed page, and no further scan.
+    prompts.answer = [](const PromptSeen& p) { return p.buttons.size() > 1 ? 1 : 0; };
+    window = std::make_unique<MainWindow>("english");
+    window->show();
+    ASSERT_NE(window->device(), nullptr);
+    showGradientPage();
+    const Shot before = viewed();
+    window->action("act_acquire")->trigger();
+    ASSERT_TRUE(
+        waitFor([&] { return !window->isScanning() && window->thumbnail()->getItemCount() > 1; }));
+    runEventsFor(std::chrono::milliseconds(200));
+    ASSERT_NE(viewed(), before);
+    EXPECT_EQ(shotOf(window->sideBar()->image()), viewed());
+    EXPECT_FALSE(window->isSideBarPreview());
+    window.reset();
+}
+
 }  // namespace
