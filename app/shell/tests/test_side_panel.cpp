@@ -8,13 +8,17 @@
 
 #include <QAbstractAnimation>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTimer>
 #include <functional>
 #include <iterator>
 #include <ostream>
@@ -76,6 +80,24 @@ Shot shotOfFile(const QString& file, LumoUInt type) {
     const Shot shot = shotOf(image, type);
     if (image) LumoBase_DestroyImage(image);
     return shot;
+}
+
+// Runs act on the next modal dialog as soon as it shows.
+void onNextDialog(std::function<void(QDialog*)> act) {
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        timer->stop();
+        timer->deleteLater();
+        act(dialog);
+    });
+    timer->start();
+}
+
+QPushButton* okOf(QDialog* dialog) {
+    return dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
 }
 
 // A colour page with every grey level along its width and dark lines across like text, so that
@@ -296,11 +318,35 @@ TEST_F(SidePanel, EveryNewPageInTheViewerBecomesThePanelsBase) {
         [&] { ASSERT_TRUE(window->showPageInViewer(first, 1, 0)); },
         [&] { window->action("act_90Left")->trigger(); },
         [&] { window->action("act_180")->trigger(); },
+        [&] {
+            // Adjust waits for the panel's preview to end; a confirmed step changes the page.
+            panelChild<QPushButton>("pbtn_cancel")->click();
+            onNextDialog([](QDialog* dialog) {
+                dialog->findChild<QSpinBox*>("spin_brightness")->setValue(30);
+                okOf(dialog)->click();
+            });
+            window->action("act_adjust")->trigger();
+        },
+        [&] {
+            onNextDialog([](QDialog* dialog) {
+                dialog->findChild<QCheckBox*>("cbtn_crop")->setChecked(true);
+                okOf(dialog)->click();
+            });
+            window->action("act_autoCrop")->trigger();
+        },
+        [&] {
+            onNextDialog(
+                [](QDialog* dialog) { dialog->findChild<QPushButton*>("btn_ok")->click(); });
+            window->action("act_imageEdit")->trigger();
+        },
     };
+    Shot previous;
     for (std::size_t i = 0; i < std::size(arrivals); ++i) {
         arrivals[i]();
         ASSERT_TRUE(waitFor([&] { return window->viewer()->getImage() != nullptr; }));
         EXPECT_EQ(shotOf(window->sideBar()->image()), viewed()) << i;
+        EXPECT_NE(viewed(), previous) << i;
+        previous = viewed();
         EXPECT_EQ(brightness->value(), 0) << i;
         EXPECT_FALSE(okEnabled()) << i;
         EXPECT_FALSE(window->isSideBarPreview()) << i;
