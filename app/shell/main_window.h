@@ -369,10 +369,22 @@ public:
     Widget_Imgproc_SideBar* sideBar() const { return m_sideBar; }
     QPushButton* sideBarHandle() const { return m_pbtn_push; }
     bool isSideBarShown() const { return m_sideBarShown; }
+    // The viewer shows the panel's values, not yet confirmed by its OK or Cancel.
+    bool isSideBarPreview() const { return m_sideBarPreview; }
+    // The panel's answers (connected by pointer when it is made): a preview of its kept copy
+    // with its values; OK keeps the preview as an edit of the page, Cancel leaves the page as
+    // the panel found it.
+    void on_dialog_sideBar_applyToImage(LumoImage img, int brightness, int contrast, double gamma,
+                                        bool enhanceText);
+    void on_dialog_sideBar_finish(bool ok);
 
 private:
     void buildSideBar();
     void placeSideBar();
+    // Whenever the viewer takes a new image: the panel keeps a copy of it as its base, its
+    // controls back at their defaults and its OK off.
+    void handViewerImageToSideBar();
+    bool m_sideBarPreview = false;
     Widget_Imgproc_SideBar* m_sideBar = nullptr;
     QPushButton* m_pbtn_push = nullptr;
     QPropertyAnimation* m_sideBarAnimation = nullptr;

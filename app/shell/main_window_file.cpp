@@ -158,6 +158,7 @@ bool MainWindow::showPageInViewer(const QString& file, int pageCount, int pageIn
     LumoImgFmt_CloseImageReader(reader);
     if (ret != LUMO_OK || !image) return false;
     m_viewer->setImage(image);
+    handViewerImageToSideBar();
     LumoBase_DestroyImage(image);
     m_currFile = QDir::cleanPath(file);
     m_currPageCount = pageCount;

@@ -84,6 +84,7 @@ void MainWindow::turnViewedPage(bool (LumoViewer::*turn)(), bool quarterTurn) {
         if (LumoBase_GetImageDpi(turned, &xDpi, &yDpi) == LUMO_OK)
             LumoBase_SetImageDpi(turned, yDpi, xDpi);
     }
+    handViewerImageToSideBar();
     finishPageEdit();
 }
 
@@ -110,6 +111,7 @@ void MainWindow::on_act_adjust_triggered() {
     LumoImage taken = accepted ? dialog.getAdjustedImage() : dialog.getOriginalImage();
     LumoBase_SetImageDpi(taken, xDpi, yDpi);
     m_viewer->setImage(taken);
+    handViewerImageToSideBar();
     if (accepted) m_modify = true;
     updateImageSizeInfo();
     updateActionStatus();
@@ -134,6 +136,7 @@ void MainWindow::on_act_autoCrop_triggered() {
     if (!cropped) return;
     LumoBase_SetImageDpi(cropped, xDpi, yDpi);
     m_viewer->setImage(cropped);
+    handViewerImageToSideBar();
     LumoBase_DestroyImage(cropped);
     finishPageEdit();
 }
@@ -160,6 +163,7 @@ void MainWindow::on_act_imageEdit_triggered() {
         return;
     LumoBase_SetImageDpi(wrapped, xDpi, yDpi);
     m_viewer->setImage(wrapped);
+    handViewerImageToSideBar();
     LumoBase_DestroyImage(wrapped);
     finishPageEdit();
 }
@@ -233,6 +237,7 @@ void MainWindow::loadPageIntoViewer(const LumoThumbItemInfo& info) {
     }
     m_viewer->setImage(image);
     if (image) {
+        handViewerImageToSideBar();
         LumoBase_DestroyImage(image);
         m_currFile = info.fileName;
         m_currPageCount = info.pageCount;

@@ -61,7 +61,7 @@ void MainWindow::updateActionStatus() {
     const bool P = m_currPageCount == 1;
     const bool V = !m_viewer->isHidden();
     const bool F = m_flatbedModel;
-    const bool J = false;  // the side panel's preview is later work
+    const bool J = m_sideBarPreview;
 
     const struct {
         std::initializer_list<const char*> names;
@@ -370,6 +370,7 @@ void MainWindow::showPreviewInViewer(const QString& file, int pageCount, int pag
     LumoBase_EnterLock(m_previewLock);
     if (m_previewImage && m_viewer->isVisible()) {
         m_viewer->setImage(m_previewImage);
+        handViewerImageToSideBar();
         m_currFile = file;
         m_currPageCount = pageCount;
         m_currPageIndex = pageIndex;

@@ -1,8 +1,11 @@
 // The adjustment side panel and its handle button: both float over the main window's right edge,
-// hidden until an image is shown; the panel slides in and out by the handle.
+// hidden until an image is shown; the panel slides in and out by the handle. The panel's values
+// are previewed in the viewer until its OK makes them an edit of the page or its Cancel puts the
+// page back.
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 
 #include "adjust/widget_imgproc_sidebar.h"
 #include "main_window.h"
@@ -31,6 +34,10 @@ void MainWindow::buildSideBar() {
     m_pbtn_push->setGeometry(0, 0, 25, 50);
     m_pbtn_push->hide();
     connect(m_pbtn_push, &QPushButton::clicked, this, &MainWindow::on_m_pbtn_push_clicked);
+    connect(m_sideBar, &Widget_Imgproc_SideBar::applyToImage, this,
+            &MainWindow::on_dialog_sideBar_applyToImage);
+    connect(m_sideBar, &Widget_Imgproc_SideBar::finish, this,
+            &MainWindow::on_dialog_sideBar_finish);
     m_sideBarAnimation = geometryAnimation(m_sideBar, this);
     m_pushAnimation = geometryAnimation(m_pbtn_push, this);
     placeSideBar();
@@ -72,6 +79,43 @@ void MainWindow::on_m_pbtn_push_clicked() {
     m_pushAnimation->start();
     m_sideBarShown = !m_sideBarShown;
     updateActionStatus();
+}
+
+void MainWindow::handViewerImageToSideBar() {
+    {
+        // Resetting the controls for a new base previews nothing: the viewer already shows it.
+        const QSignalBlocker quiet(m_sideBar);
+        m_sideBar->setImage(m_viewer->getImage());
+    }
+    m_sideBar->setPanelEnabled(false);
+    m_sideBarPreview = false;
+}
+
+void MainWindow::on_dialog_sideBar_applyToImage(LumoImage img, int brightness, int contrast,
+                                                double gamma, bool enhanceText) {
+    LumoImage preview = sideBarAdjustedImage(img, brightness, contrast, gamma, enhanceText);
+    if (!preview) return;
+    m_viewer->setImage(preview);
+    LumoBase_DestroyImage(preview);
+    // Only a single-page file can take the result back.
+    m_sideBar->setPanelEnabled(m_currPageCount == 1);
+    m_sideBarPreview = true;
+    updateActionStatus();
+    updateImageSizeInfo();
+}
+
+void MainWindow::on_dialog_sideBar_finish(bool ok) {
+    m_sideBarPreview = false;
+    // Cancel: the panel has put its copy back already, and an earlier edit (a turn, say) stays
+    // counted.
+    if (ok) m_modify = true;
+    updateActionStatus();
+    if (ok) {
+        handViewerImageToSideBar();
+        if (m_autoSave) on_act_save_triggered();
+    }
+    m_sideBar->setPanelEnabled(false);
+    if (m_sideBarShown) on_m_pbtn_push_clicked();
 }
 
 }  // namespace qarn::app
