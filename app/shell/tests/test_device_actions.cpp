@@ -1,6 +1,6 @@
 // The device actions of the main window on a simulated t72: choosing a device, the source's
-// settings dialog opened once, the roller counter reset, the device and driver logs handed to
-// the desktop as files, and the failures the user is told about.
+// settings dialog opened once, the roller counter reset, the driver's log handed to
+// the desktop as a file, and the failures the user is told about.
 #include <gtest/gtest.h>
 
 #include <QAction>
