@@ -116,12 +116,13 @@ bool parse_t86_options(const settings& s, t86_options& out, std::string& error) 
             if (!number(0xFFFF)) return false;
             (k == "vid" ? o.vendor_id : o.product_id) = uint16_t(v);
         } else if (k == "upgrade") {
-            if (text != "finish" && text != "stall" && text != "vanish") {
-                error = "upgrade is 'finish', 'stall' or 'vanish'";
+            if (text != "finish" && text != "stall" && text != "vanish" && text != "restart") {
+                error = "upgrade is 'finish', 'stall', 'vanish' or 'restart'";
                 return false;
             }
             o.upgrade_stalls = text == "stall";
             o.upgrade_vanishes = text == "vanish";
+            o.upgrade_restarts = text == "restart";
         } else if (k == "distortion") {
             if (text != "keyed" && text != "no-full-resolution" && text != "by-dpi") {
                 error = "distortion is 'keyed', 'no-full-resolution' or 'by-dpi'";
@@ -683,11 +684,13 @@ void t86_device::handle_block(uint32_t command, uint32_t data, uint32_t length) 
             auto it = dpi_distortion_.find(length);
             return reply(command, it == dpi_distortion_.end() ? 0 : it->second, 0);
         }
+        case 72:  // apply the firmware: the board may restart with it at once
+            if (options_.upgrade_restarts) request_unplug();
+            return;
         case 32:     // clear the scan counter
         case 39:     // sleep time
         case 42:     // device value
         case 52:     // device code
-        case 72:     // apply the firmware
         case 73:     // sleep action
         case 778:    // sleep action 9
             return;  // taken without an answer

@@ -122,7 +122,7 @@ uint32_t fake_family::get_paper_on(bool& on) {
 
 uint32_t fake_family::get_device_log(std::string& path) {
     if (device_log_path.empty()) return SCANNER_ERR_DEVICE_NOT_SUPPORT;
-    if (path.empty()) path = device_log_path;
+    path = device_log_path;  // as the families do: the log is in a file of the scanner's own
     return 0;
 }
 

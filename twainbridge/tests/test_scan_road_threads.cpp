@@ -1,6 +1,7 @@
 // The whole road through our manager, the T5516 source and the access layer to a simulated t72:
 // the five sources listed, pages of three duplex sheets in colour, gray and black-and-white, the
-// one-page enable, a disable from inside the image callback, and the device's own records.
+// one-page enable, a disable from inside the image callback, the device's own records and the
+// logs saved through the source.
 #include <fcntl.h>
 #include <glob.h>
 #include <gtest/gtest.h>
@@ -12,6 +13,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -243,4 +246,43 @@ TEST_F(ScanRoad, TheDevicesOwnRecords) {
     std::printf("device %s, model %s, serial %s, firmware %s, driver %s, rollers %d, total %d\n",
                 name, info.model, info.serialNumber, info.firmwareVersion, info.driverVersion,
                 info.rollerCount, info.totalCount);
+}
+
+namespace {
+
+// Whole file, or "missing" when it cannot be opened.
+std::string file_text_or_missing(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "missing";
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+// The driver's log is written into the file the application names, once it has signed in; a
+// file that cannot be written, or no sign-in, is a failure. The t72 keeps no log of its own: the
+// device's log is refused.
+TEST_F(ScanRoad, TheDriversLogIsWrittenWhereTheApplicationAsks) {
+    Simulator sim("sheets=1");
+    ASSERT_TRUE(sim.plugged());
+    open_t5516();
+    const std::string folder = make_temp_folder();
+    const std::string driver = folder + "/driver.log";
+    EXPECT_NE(LumoTwain_GetDSDriverLog(ds_, driver.c_str()), 0u) << "before the sign-in";
+    EXPECT_EQ(file_text_or_missing(driver), "missing");
+
+    ASSERT_EQ(LumoTwain_LoginDS(ds_, "user", "plovexan"), 0u);
+    ASSERT_EQ(LumoTwain_GetDSDriverLog(ds_, driver.c_str()), 0u);
+    const std::string text = file_text_or_missing(driver);
+    EXPECT_NE(text, "missing");
+    EXPECT_NE(text.find('\n'), std::string::npos) << "no log line in " << driver;
+
+    const std::string nowhere = folder + "/missing/driver.log";
+    EXPECT_NE(LumoTwain_GetDSDriverLog(ds_, nowhere.c_str()), 0u);
+    EXPECT_EQ(file_text_or_missing(nowhere), "missing");
+    const std::string device = folder + "/device.log";
+    EXPECT_NE(LumoTwain_GetDSDeviceLog(ds_, device.c_str()), 0u);
+    EXPECT_EQ(file_text_or_missing(device), "missing");
 }

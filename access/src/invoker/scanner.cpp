@@ -134,6 +134,7 @@ scanner::scanner(std::uint32_t device_id)
 }
 
 scanner::~scanner() {
+    alive_->store(false);
     while (ui_workers_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
     close();
     // Our own windows end first (this waits for their threads): the settings window saves the

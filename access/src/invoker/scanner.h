@@ -303,6 +303,9 @@ private:
     std::string final_message_;
     std::string message_title_;
     std::atomic<bool> scanning_{false};
+    // Cleared when destruction begins: an event handed to the data source may end the object
+    // on the event's own thread, and what follows the hand-over asks this first.
+    std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::atomic<bool> stop_requested_{false};
     std::atomic<std::int32_t> ui_workers_{0};
     std::int32_t transfer_mechanism_ = transfer_native;

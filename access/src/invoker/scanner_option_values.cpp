@@ -313,8 +313,15 @@ std::int32_t scanner_options::set_value(std::int32_t id, void* value) {
 bool scanner_options::get_log(std::int32_t log_id, std::string* buffer) {
     lumo_sane_middleware* mw = lumo_sane_middleware::existing();
     if ((log_id != driver_log_id && log_id != device_log_id) || !mw) return false;
+    // The buffer carries the target file's path to the driver, which writes the log there.
     const size_t length = information_length(log_id);
     std::vector<char> text(length + 4, 0);
+    if (buffer && buffer->size() >= length) {
+        QS_LOG(WarnLog, "get log of(%x): the path of %u bytes does not fit", unsigned(log_id),
+               unsigned(buffer->size()));
+        return false;
+    }
+    if (buffer) std::memcpy(text.data(), buffer->data(), buffer->size());
     const int ret =
         mw->control_option(handle_, log_id, SANE_ACTION_GET_VALUE, text.data(), nullptr);
     QS_LOG(InfoLog, "get log of(%x) = 0x%x", unsigned(log_id), unsigned(ret));

@@ -200,13 +200,17 @@ void scanner::notify_event(std::int32_t code) {
         if (fallback_) fallback_->close_settings();
     } else if (code == 0x1001) {
         if (fallback_) fallback_->close_progress();
-        scanning_ = false;
         forget_progress_callback();
     } else if (code == 12) {
-        scanning_ = false;
         forget_progress_callback();
     }
+    // The data source keeps the scan's error on these two events: the waits for images end only
+    // after it has, so a wait that ends without an image finds the error kept. A destruction
+    // begun elsewhere waits for this thread (it joins the thread that ends a scan and waits for
+    // the dialog's workers); one run by the data source's release inside the hand-over is seen.
+    const std::shared_ptr<std::atomic<bool>> alive = alive_;
     call_event_callback(code);
+    if ((code == 0x1001 || code == 12) && alive->load()) scanning_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -285,15 +285,27 @@ TEST_F(OptionValues, RefusedDeviceInformationReadsAnswerFalse) {
     EXPECT_FALSE(answer);
 }
 
-TEST_F(OptionValues, LogsAreReadForTheTwoLogIdsOnly) {
+// The caller's path goes to the driver, which writes the log into that file.
+TEST_F(OptionValues, LogsAreWrittenToThePathTheCallerGivesForTheTwoLogIdsOnly) {
     open();
-    fake::state().parameters["drv-log"] = std::string(255, 'D');
-    fake::state().parameters["devs-log"] = "/tmp/device.log";
-    std::string text;
-    ASSERT_TRUE(options.get_log(0x9903, &text));
-    EXPECT_EQ(text, std::string(255, 'D'));
-    ASSERT_TRUE(options.get_log(0x9904, &text));
-    EXPECT_EQ(text, "/tmp/device.log");
+    const struct {
+        std::int32_t id;
+        const char* name;
+        const char* path;
+    } logs[] = {{0x9903, "drv-log", "/tmp/driver.log"}, {0x9904, "devs-log", "/tmp/device.log"}};
+    for (const auto& l : logs) {
+        SCOPED_TRACE(l.name);
+        fake::state().parameters[l.name] = std::string();  // the driver keeps the path
+        std::string text = l.path;
+        ASSERT_TRUE(options.get_log(l.id, &text));
+        EXPECT_EQ(fake::state().handed[l.name], l.path);
+        // A path the driver's buffer cannot hold is not cut to another file's.
+        fake::state().handed.clear();
+        text = "/tmp/" + std::string(250, 'p');
+        EXPECT_FALSE(options.get_log(l.id, &text));
+        EXPECT_EQ(fake::state().handed.count(l.name), 0u);
+    }
+    std::string text = "/tmp/other.log";
     EXPECT_FALSE(options.get_log(0x9902, &text));
     fake::state().parameters.erase("devs-log");
     EXPECT_FALSE(options.get_log(0x9904, &text));

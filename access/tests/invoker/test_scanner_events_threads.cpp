@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
@@ -184,6 +185,45 @@ TEST_F(ScannerEvents, TheLastReleaseOnTheEndOfTheScanEndsTheScanner) {
     // The device was closed: its events find no scanner.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(fake::state().opened, 0);
+}
+
+// A data source that keeps the scan's error when it hears of the end, and takes its time.
+struct error_keeping_source {
+    scanner* s = nullptr;
+    std::atomic<std::int32_t> kept{0};
+    static void callback(std::int32_t code, void* self) {
+        auto* r = static_cast<error_keeping_source*>(self);
+        if (code != 12 && code != 0x1001) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        r->kept = r->s->last_error();
+    }
+};
+
+// Both ends of a scan (the driver's, and the progress dialog closed) reach the data source
+// before the waits for images end: a wait that ends without an image finds the error kept.
+TEST_F(ScannerEvents, AWaitThatEndsWithoutAnImageFindsTheEndsErrorKept) {
+    error_keeping_source source;
+    source.s = &fake.get();
+    fake.get().set_event_callback(error_keeping_source::callback, &source);
+    const struct {
+        const char* end;
+        std::function<void()> raise;
+    } ends[] = {{"scan finished", [&] { fake.finished(257); }},
+                {"progress closed", [&] {
+                     scanner_probe::set_last_error(fake.get(), 0xDE0A);
+                     fake.get().notify_event(0x1001);
+                 }}};
+    for (const auto& e : ends) {
+        SCOPED_TRACE(e.end);
+        start_scan();
+        source.kept = 0;
+        std::thread ender(e.raise);
+        EXPECT_EQ(fake.get().wait_image(-1), 0);
+        EXPECT_NE(source.kept.load(), 0);
+        EXPECT_EQ(source.kept.load(), fake.get().last_error());
+        ender.join();
+        EXPECT_FALSE(scanner_probe::scanning(fake.get()));
+    }
 }
 
 // The end of a scan after the user's answer about an abnormal image: a kept image restarts the

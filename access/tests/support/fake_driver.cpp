@@ -100,6 +100,9 @@ int get_param(uint64_t h, const char* key, void* data, unsigned int* len, unsign
     std::string name = option_name(key);
     if (name.empty()) {
         if (is_number_key(key)) return qarn::sane::drv_device_not_support;
+        if (data)
+            s.handed[key] = std::string(static_cast<const char*>(data),
+                                        strnlen(static_cast<const char*>(data), *len));
         auto p = s.parameters.find(key);
         if (p == s.parameters.end()) return qarn::sane::drv_device_not_support;
         size_t n = p->second.size();

@@ -49,6 +49,7 @@ struct driver_state {
     std::vector<std::string> order;                 // option names by SANE number - 1
     std::map<std::string, int> set_results;         // result of set_parameter by option name
     std::map<std::string, std::string> parameters;  // device-information parameters
+    std::map<std::string, std::string> handed;      // the text each parameter read was handed
     std::vector<set_call> sets;
     std::vector<state_record> states;
     std::vector<unsigned int> controls;

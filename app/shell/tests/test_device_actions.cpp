@@ -1,11 +1,12 @@
 // The device actions of the main window on a simulated t72: choosing a device, the source's
-// settings dialog opened once, the roller counter reset, the device and driver logs handed to
-// the desktop as files, and the failures the user is told about.
+// settings dialog opened once, the roller counter reset, the driver's log handed to
+// the desktop as a file, and the failures the user is told about.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -152,26 +153,47 @@ TEST_F(DeviceActions, RollerResetZeroesTheSimulatorsCounter) {
     EXPECT_EQ(rollerCount(), 0);
 }
 
-// No log can be written into a missing folder: the source refuses, the user is told, nothing is
-// opened. (The files that reach the desktop are tested against the bridge's fake source.)
-TEST_F(DeviceActions, AFailedLogSaveShowsTheBoxAndOpensNothing) {
+// Signed in, the driver's log is written where the user chose and handed to the desktop. The t72
+// keeps no log of its own, and no log can be written into a missing folder: the source refuses,
+// the user is told, nothing is opened.
+TEST_F(DeviceActions, TheDriversLogReachesTheDesktopAndAFailedSaveShowsTheBox) {
     Simulator sim("sheets=1");
     ASSERT_TRUE(sim.plugged());
     openWindow();
     ASSERT_NE(window_->device(), nullptr);
+    DialogDriver signIn("Dialog_Admin", [](QWidget* w) {
+        w->findChild<QLineEdit*>("lineEdit")->setText("plovexan");
+        w->findChild<QPushButton*>("btn_signIn")->click();
+    });
+    window_->action("act_signIn")->trigger();
+    ASSERT_TRUE(signIn.acted());
     const QString folder = QString::fromStdString(makeTempFolder());
     const struct {
         const char* file;
         void (MainWindow::*slot)();
-    } cases[] = {{"/missing/device.txt", &MainWindow::on_act_device_log_triggered},
-                 {"/missing/driver.txt", &MainWindow::on_act_driver_log_triggered}};
+        bool saved;
+    } cases[] = {{"/driver.txt", &MainWindow::on_act_driver_log_triggered, true},
+                 {"/device.txt", &MainWindow::on_act_device_log_triggered, false},
+                 {"/missing/device.txt", &MainWindow::on_act_device_log_triggered, false},
+                 {"/missing/driver.txt", &MainWindow::on_act_driver_log_triggered, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         prompts_.seen.clear();
+        opener_.opened.clear();
         chooser_.file = folder + c.file;
         (window_.get()->*c.slot)();
-        EXPECT_TRUE(opener_.opened.isEmpty());
-        ASSERT_EQ(prompts_.seen.size(), 1u);
-        EXPECT_EQ(prompts_.seen[0].text, "The device does not support this operation");
+        QFile saved(chooser_.file);
+        if (c.saved) {
+            EXPECT_TRUE(prompts_.seen.empty());
+            ASSERT_EQ(opener_.opened.size(), 1);
+            EXPECT_EQ(opener_.opened[0].toLocalFile(), chooser_.file);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(saved.readAll().contains('\n')) << "no log line";
+        } else {
+            EXPECT_TRUE(opener_.opened.isEmpty());
+            EXPECT_FALSE(saved.exists());
+            ASSERT_EQ(prompts_.seen.size(), 1u);
+            EXPECT_EQ(prompts_.seen[0].text, "The device does not support this operation");
+        }
     }
 }

@@ -119,6 +119,13 @@ bool copy_file(const std::string& from, const std::string& to) {
     return ok;
 }
 
+// A log the scanner left in a file of its own goes into the caller's file; its own is removed.
+int move_log(const std::string& from, const std::string& to) {
+    const bool copied = copy_file(from, to);
+    std::remove(from.c_str());
+    return copied ? 0 : SCANNER_ERR_WRITE_FILE_FAILED;
+}
+
 // The record a read of an unknown name hands to the scanner's control action.
 struct control_read_record {
     void* data;
@@ -417,19 +424,18 @@ int lumo_scanner_mgr::read_device_log(lumo_scanner* scanner, scanner_handle hand
     std::string destination;
     if (!path_text(data, *length, destination)) return SCANNER_ERR_INVALID_PARAMETER;
     if (scanner->get_pid() == qarn::devices::self_logging_product) {
+        // This scanner writes its log itself; one that names a file of its own has it moved
+        // into the destination like the others below.
         std::string path = destination;
         const int ret = int(scanner->get_device_log(path));
-        if (ret == 0 && path.size() < *length) std::memcpy(data, path.c_str(), path.size() + 1);
-        return ret;
+        if (ret != 0 || path == destination) return ret;
+        return move_log(path, destination);
     }
     char temporary[300] = {};
     unsigned mode = 0;
     const int ret = control(handle, LUMO_IOCTL_DEVICE_LOG, temporary, &mode);
     if (ret != 0) return ret;
-    const std::string from = bounded_text(temporary, sizeof temporary);
-    const bool copied = copy_file(from, destination);
-    std::remove(from.c_str());
-    return copied ? 0 : SCANNER_ERR_WRITE_FILE_FAILED;
+    return move_log(bounded_text(temporary, sizeof temporary), destination);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -30,6 +30,7 @@ struct scanner_probe {
     static void set_last_error(scanner& s, std::int32_t e) { s.last_error_ = e; }
     static void set_stop_requested(scanner& s, bool on) { s.stop_requested_ = on; }
     static void set_fallback(scanner& s, fallback_dialogs* f) { s.fallback_ = f; }
+    static bool scanning(scanner& s) { return s.scanning_; }
 };
 
 namespace test {

@@ -37,6 +37,7 @@ struct t86_options {
     int wrapping_header = 0;           // the header of sheet K has a size that wraps 32 bits
     bool upgrade_stalls = false;       // the upgrade's progress never reaches "finished"
     bool upgrade_vanishes = false;     // the device leaves with the package, unanswered
+    bool upgrade_restarts = false;     // the device leaves to restart once told to apply it
     bool keyed_distortion = true;      // 0x7016/0x7017 known (else only 65/66 by dpi code)
     bool full_resolution_keys = true;  // keys with the full-resolution bit are kept
     uint32_t reference_color = 0x01F0F5FA;  // flag bit 24, B, G, R
@@ -51,7 +52,8 @@ struct t86_options {
 
 // Reads the device settings: vid, pid, serial, firmware, sheets, dpi, paper, width, height,
 // colour, seed, variety, frames (raw or jpeg), frame-height, quality, drop=K, bad-frames=K,
-// corrupt=K, wrapping-header=K, upgrade (finish, stall or vanish), backup (works or fails),
+// corrupt=K, wrapping-header=K, upgrade (finish, stall, vanish or restart), backup (works or
+// fails),
 // distortion (keyed, no-full-resolution or by-dpi), chart (1: every sheet is the flat-field
 // correction chart).
 bool parse_t86_options(const settings& s, t86_options& out, std::string& error);

@@ -257,6 +257,39 @@ TEST_F(Parameters, DeviceLogIsCopiedToTheDestination) {
               SCANNER_ERR_INVALID_PARAMETER);
 }
 
+// The product whose scanner writes its device log itself names the file it wrote: the log is
+// moved into the destination as well, and a destination that cannot be written is a failure.
+TEST_F(Parameters, ASelfLoggingScannersLogIsMovedToTheDestination) {
+    sim_->plug("b", 0x8620, "SN-B");
+    ASSERT_TRUE(event_recorder::get().wait_for(LUMO_EVENT_DEVICE_ARRIVED, 2));
+    scanner_handle h = nullptr;
+    ASSERT_EQ(
+        lumo_scanner_open(&h, "Tervana Scanner T8620", false, nullptr, nullptr, nullptr, nullptr),
+        0);
+    fake_family* self_logging = made_scanners().back();
+    ASSERT_EQ(self_logging->get_pid(), 0x8620);
+    ASSERT_EQ(login(h, "user", "plovexan"), SCANNER_ERR_RELOAD_OPT_PARAM);
+    const std::string own = folder_ + "/own-device.log";
+    self_logging->device_log_path = own;
+    const struct {
+        std::string destination;
+        int result;
+    } cases[] = {{folder_ + "/device.log", 0},
+                 {folder_ + "/missing/device.log", SCANNER_ERR_WRITE_FILE_FAILED}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.destination);
+        std::ofstream(own) << "device log lines\n";
+        std::vector<char> path(c.destination.begin(), c.destination.end());
+        path.push_back('\0');
+        unsigned length = unsigned(path.size());
+        EXPECT_EQ(lumo_scanner_get_parameter(h, "devs-log", path.data(), &length, nullptr),
+                  c.result);
+        EXPECT_EQ(file_text(c.destination), c.result == 0 ? "device log lines\n" : "");
+        EXPECT_FALSE(std::ifstream(own).good());  // the scanner's own file is gone
+    }
+    lumo_scanner_close(h, true);
+}
+
 TEST_F(Parameters, ControlCodesTheManagerAnswers) {
     EXPECT_EQ(lumo_scanner_control(nullptr, 0x0C0DE112, nullptr, nullptr), 0);
     char folder[260] = "x";

@@ -685,6 +685,18 @@ TEST_F(T86Scan, ADeviceThatLeavesMidUpgradeEndsItWithItsFailure) {
     EXPECT_EQ(device_->upgrade_bytes(), 3u << 20);
 }
 
+// The board restarts with the new firmware once told to apply it: a device that leaves during
+// the result polls has taken the package, and the upgrade is a success.
+TEST_F(T86Scan, ABoardThatRestartsToApplyThePackageHasUpgraded) {
+    const std::string package = temp_path("t86-restart.bin");
+    std::ofstream(package, std::ios::binary) << std::string(1 << 20, 'r');
+    qarn::usbsim::t86_options o;
+    o.upgrade_restarts = true;
+    open(o);
+    EXPECT_EQ(family_->upgrade_firmware(package.c_str()), 0u);
+    EXPECT_EQ(device_->upgrade_bytes(), 1u << 20);
+}
+
 TEST_F(T86Scan, ABackupTheBoardReportsFailedIsAFailure) {
     const struct {
         bool fails;
