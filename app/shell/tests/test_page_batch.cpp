@@ -153,8 +153,10 @@ TEST_F(PageBatch, SplittingPageTwoOfAThreePageTiffPutsItsHalvesInItsPlace) {
         EXPECT_EQ(after[3].pageIndex, 2);
         // The halves are new files of the run's cache, in order.
         for (int i : {1, 2}) {
-            EXPECT_TRUE(list().isCacheItem(after[i].fileName, 0)) << after[i].fileName.toStdString();
-            EXPECT_TRUE(after[i].fileName.contains(window->sessionId())) << after[i].fileName.toStdString();
+            EXPECT_TRUE(list().isCacheItem(after[i].fileName, 0))
+                << after[i].fileName.toStdString();
+            EXPECT_TRUE(after[i].fileName.contains(window->sessionId()))
+                << after[i].fileName.toStdString();
         }
         EXPECT_EQ(identify(after[1].fileName) + "\n" + identify(after[2].fileName), c.halves);
         EXPECT_EQ(identify(tiff), "30 20\n32 24\n34 28");
