@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cstdlib>
 
 #include "QarnImgFmt.h"
 #include "app_config.h"
@@ -296,4 +297,39 @@ TEST_F(PageBatch, UploadDialogsOpenWithTheSettingsOfConfigIni) {
         ASSERT_TRUE(driver.acted());
         EXPECT_EQ(shown, host);
     }
+}
+
+TEST_F(PageBatch, AnFtpUploadSendsTheSelectedPagesOnly) {
+    const QString peerDir = QString::fromStdString(makeTempFolder());
+    const QString root = peerDir + "/root";
+    ASSERT_TRUE(QDir().mkpath(root));
+    QProcess peer;  // ended when the test is
+    peer.start(QString::fromStdString(envOrFail("SHELL_PYTHON")),
+               {QString::fromStdString(envOrFail("SHELL_FTP_PEER")), "--dir", peerDir, "--root",
+                root, "--user", "me", "--password", "pw"});
+    ASSERT_TRUE(peer.waitForStarted());
+    ASSERT_TRUE(waitFor([&] { return !contentOf(peerDir + "/port").trimmed().isEmpty(); },
+                        std::chrono::seconds(30)));
+    const QString port = QString::fromLatin1(contentOf(peerDir + "/port").trimmed());
+
+    const QString first = writePage(folder + "/first.png", 8, 8);
+    const QString second = writePage(folder + "/second.png", 8, 8);
+    ASSERT_TRUE(list().addItems({first, second}));
+    ASSERT_TRUE(list().setCurrItem(1));
+    ASSERT_TRUE(saveCfgValueString("ftpupload", "host", "127.0.0.1"));
+    ASSERT_TRUE(saveCfgValueString("ftpupload", "port", port));
+    ASSERT_TRUE(saveCfgValueString("ftpupload", "user", "me"));
+    DialogDriver driver("Dialog_ftpUpload", [](QWidget* dialog) {
+        dialog->findChild<QLineEdit*>("lineEdit_password")->setText("pw");
+        dialog->findChild<QPushButton*>("pushButton_upload")->click();
+    });
+    trigger("act_ftpUpload");
+    ASSERT_TRUE(driver.acted());
+    EXPECT_EQ(contentOf(root + "/second.png"), contentOf(second));
+    EXPECT_FALSE(QFileInfo::exists(root + "/first.png"));
+    ASSERT_EQ(prompts.seen.size(), 1u);
+    EXPECT_TRUE(prompts.seen[0].text.contains("Total: 1 files"))
+        << prompts.seen[0].text.toStdString();
+    peer.kill();
+    peer.waitForFinished();
 }
