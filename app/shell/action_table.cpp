@@ -13,7 +13,7 @@ const ActionRow kActionRows[] = {
     {"act_closeFile", "act_closeFile", "Ctrl+W", 0, true},
     {"act_closeAll", "act_closeAll", "Ctrl+Shift+W", 0, true},
     {"act_deleteFile", "act_deleteFile", "Del", 0, true},
-    {"act_imageInfo", "act_imageInfo", "Ctrl+D", 0, false},
+    {"act_imageInfo", "act_imageInfo", "Ctrl+D", 0, true},
     {"act_exit", "act_exit", "Ctrl+Q", 0, true},
     {"act_ftpUpload", "act_ftpUpload", "", 0, true},
     {"act_httpUpload", "act_httpUpload", "", 0, true},

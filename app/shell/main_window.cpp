@@ -360,12 +360,14 @@ void MainWindow::buildViews() {
     connect(m_viewer, &LumoViewer::mousePos, this, &MainWindow::on_viewerMousePos);
     connectPageEvents();
 
-    // The page context menu's entries; their handlers are later work.
+    // The page context menu and its entries.
     m_thumbGridAction = new QAction(trMain("Grid"), this);
     m_thumbGridAction->setCheckable(true);
     m_thumbGridAction->setEnabled(false);
     m_moveToAction = new QAction(trMain("Move To..."), this);
     buildPageGrid();
+    buildPageMenu();
+    connectViewEvents();
 }
 
 void MainWindow::connectDefaultDevice() {

@@ -113,8 +113,9 @@ public slots:
     void on_preview_image();
     void on_page_save_failed(const QString& fileName, unsigned result);
 
-    void on_itemCountChanged();
-    void on_curItemIndexChanged();
+    // The page field shows what the page list's signal reports.
+    void on_itemCountChanged(int oldCount, int newCount);
+    void on_curItemIndexChanged(int oldIndex, int newIndex);
     void on_selectedItemsIndexsChanged();
     void on_viewerScaleChanged(double scale);
     void on_viewerMousePos(int x, int y);
@@ -199,6 +200,15 @@ public slots:
     void on_keyDeleteDown();
     // The side panel's handle: slides the panel in or out.
     void on_m_pbtn_push_clicked();
+    // Grid and viewer, the page context menu, page information and moving a page.
+    void on_fragmentDoubleClicked(int index, LumoThumbItemInfo info);
+    void on_fragmentContextMenu(int index, LumoThumbItemInfo info);
+    void on_itemDoubleClicked(int index, LumoThumbItemInfo info);
+    void on_viewerDblClick();
+    void on_viewerEscape();
+    void on_thumbContextMenu(int index, LumoThumbItemInfo info);
+    void on_act_imageInfo_triggered();
+    void on_act_moveTo_triggered();
     // Batch page operations: turns, blank removal, splitting and uploads of listed pages.
     void on_act_multiRotate_triggered();
     void on_act_autoRotateAll_triggered();
@@ -381,6 +391,18 @@ private:
     QPropertyAnimation* m_pushAnimation = nullptr;
     bool m_sideBarShown = false;
 
+    // Grid and viewer, the page context menu, page information and moving a page.
+public:
+    QMenu* pageMenu() const { return m_pageMenu; }
+    QAction* moveToAction() const { return m_moveToAction; }
+
+private:
+    void buildPageMenu();
+    void connectViewEvents();
+    // Back to the page grid: the viewer is emptied once an edited page was offered for saving.
+    void leaveViewerForGrid();
+    QMenu* m_pageMenu = nullptr;
+
     // Batch page operations: the worker dialogs' host and their runs.
 public:
     // A page file the rotate worker rewrote: its item is reloaded even with an unchanged
@@ -407,6 +429,13 @@ enum PageChoice {
     kPagesAll = 4,
 };
 std::vector<LumoThumbItemInfo> pageRecordsFor(const LumoThumbnail& list, int choice);
+
+// The rows of the image information of a listed page: file labels and values, image labels and
+// values. A page that cannot be read shows zeros and the colour model "None".
+struct PageInfoRows {
+    QStringList fileKeys, fileValues, imageKeys, imageValues;
+};
+PageInfoRows pageInfoRows(const LumoThumbItemInfo& page);
 
 }  // namespace qarn::app
 

@@ -110,8 +110,7 @@ void MainWindow::updateActionStatus() {
     m_menuAutoImageSize->setEnabled(I);
     m_menuRotate->setEnabled((N != 0 || I) && !B);
     m_acquireIntoAction->setEnabled(D && !B);
-    // Its handler is later work.
-    m_moveToAction->setEnabled(false);
+    m_moveToAction->setEnabled(S && !B);
     // The side panel and its handle are there while an image is shown (their slide state stays).
     if (m_sideBar) {
         m_sideBar->setVisible(I);
@@ -131,13 +130,13 @@ void MainWindow::updatePageInfo() {
     m_statusBar->setPageInfo(m_thumbnail->getItemCount(), m_thumbnail->getCurrItemIndex());
 }
 
-void MainWindow::on_itemCountChanged() {
-    updatePageInfo();
+void MainWindow::on_itemCountChanged(int, int newCount) {
+    m_statusBar->setPageInfo(newCount, m_thumbnail->getCurrItemIndex());
     updateActionStatus();
 }
 
-void MainWindow::on_curItemIndexChanged() {
-    updatePageInfo();
+void MainWindow::on_curItemIndexChanged(int, int newIndex) {
+    m_statusBar->setPageInfo(m_thumbnail->getItemCount(), newIndex);
     updateActionStatus();
 }
 

@@ -339,6 +339,22 @@
       <source>This scan is complete. Do you want to continue scanning?</source>
       <translation>本次扫描已完成，是否继续扫描？</translation>
     </message>
+    <message>
+      <source>Move To...</source>
+      <translation>移动到...</translation>
+    </message>
+    <message>
+      <source>Insert files</source>
+      <translation>插入文件</translation>
+    </message>
+    <message>
+      <source>Grid</source>
+      <translation>多列显示</translation>
+    </message>
+    <message>
+      <source>Not supported</source>
+      <translation>不支持</translation>
+    </message>
   </context>
   <context>
     <name>Widget_StatusBar</name>

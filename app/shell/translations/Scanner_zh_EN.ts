@@ -375,6 +375,22 @@
       <source>Document missing! It would be deleted or renamed.</source>
       <translation>File lost! File may be deleted or renamed.</translation>
     </message>
+    <message>
+      <source>Move To...</source>
+      <translation>Move to...</translation>
+    </message>
+    <message>
+      <source>Insert files</source>
+      <translation>Insert file</translation>
+    </message>
+    <message>
+      <source>Grid</source>
+      <translation>Multi-column display</translation>
+    </message>
+    <message>
+      <source>Not supported</source>
+      <translation>Not supported</translation>
+    </message>
   </context>
   <context>
     <name>Widget_StatusBar</name>

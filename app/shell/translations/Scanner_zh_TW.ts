@@ -521,6 +521,10 @@ Are you sure to close?</source>
       <source>about %1</source>
       <translation>關於 %1</translation>
     </message>
+    <message>
+      <source>Insert files</source>
+      <translation>插入檔案</translation>
+    </message>
   </context>
   <context>
     <name>Widget_StatusBar</name>

@@ -521,6 +521,10 @@ Bạn có chắc muốn đóng không?</translation>
       <source>about %1</source>
       <translation>Giới thiệu %1</translation>
     </message>
+    <message>
+      <source>Insert files</source>
+      <translation>Chèn tệp</translation>
+    </message>
   </context>
   <context>
     <name>Widget_StatusBar</name>
