@@ -9,6 +9,7 @@
 
 #include "QarnYuYanBao.h"
 #include "app_log.h"
+#include "host/pages_log.h"
 #include "main_window.h"
 #include "startup.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     font.setPointSize(14);
     QApplication::setFont(font);
     g_logHandle = EnableLog(nullptr, "TervanaScan", "app");
+    setPagesLogHandle(g_logHandle);
     routeQtMessagesToLog();
     lang_initialize(0);
 
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     window->show();
     const int result = app->exec();
 
+    setPagesLogHandle(nullptr);
     DisableLog(g_logHandle);
     g_logHandle = nullptr;
     delete window;

@@ -11,11 +11,13 @@
 #include <QStringList>
 #include <atomic>
 #include <functional>
+#include <memory>
 
 #include "QarnImgFmt.h"
 #include "QarnTwainUser.h"
 #include "aquire_into.h"
 #include "dialogs/page_dialog_host.h"
+#include "host/lumo_page_host.h"
 #include "page_views.h"
 #include "qarnbase/pump.h"
 #include "qarnbase/thread.h"
@@ -207,6 +209,16 @@ public slots:
     void on_thumbContextMenu(int index, LumoThumbItemInfo info);
     void on_act_imageInfo_triggered();
     void on_act_moveTo_triggered();
+    // Batch page operations: turns, blank removal, splitting and uploads of listed pages.
+    void on_act_multiRotate_triggered();
+    void on_act_autoRotateAll_triggered();
+    void on_act_autoRotateSelected_triggered();
+    void on_act_discardBlank_triggered();
+    void on_act_splitImage_triggered();
+    void on_act_splitImage_h_triggered();
+    void on_act_ftpUpload_triggered();
+    void on_act_httpUpload_triggered();
+    void on_act_sambaUpload_triggered();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -402,6 +414,22 @@ private:
     // Back to the page grid: the viewer is emptied once an edited page was offered for saving.
     void leaveViewerForGrid();
     QMenu* m_pageMenu = nullptr;
+
+    // Batch page operations: the worker dialogs' host and their runs.
+public:
+    // A page file the rotate worker rewrote: its item is reloaded even with an unchanged
+    // modification time, and the viewer follows when it shows that page.
+    void on_dialog_multirotate_refreshImgFile(const QString& fileName, int imgIndex);
+    // What the page dialogs ask of the window: cache names as for scanned pages
+    // (getCacheFileName), config.ini through app_config, the shell's result texts. A separate
+    // object, so that its member names do not hide the free config.ini accessors here.
+    LumoPageHost* pageHost();
+
+private:
+    std::unique_ptr<LumoPageHost> m_pageHost;
+    void runMultiRotate(const std::vector<LumoThumbItemInfo>& pages, int rotation, bool automatic);
+    void runSplit(bool leftAndRight);
+    bool confirmIrreversible();
 };
 
 // Page choices of the batch dialogs; odd and even count list positions from 1.

@@ -332,6 +332,10 @@
       <translation>提示</translation>
     </message>
     <message>
+      <source>This action cannot be undone. Please confirm whether you wish to proceed?</source>
+      <translation>此操作无法撤销，请确认是否继续？</translation>
+    </message>
+    <message>
       <source>This scan is complete. Do you want to continue scanning?</source>
       <translation>本次扫描已完成，是否继续扫描？</translation>
     </message>

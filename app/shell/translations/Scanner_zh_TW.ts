@@ -332,6 +332,10 @@
       <translation>提示</translation>
     </message>
     <message>
+      <source>This action cannot be undone. Please confirm whether you wish to proceed?</source>
+      <translation>此操作無法復原，請確認是否繼續？</translation>
+    </message>
+    <message>
       <source>This scan is complete. Do you want to continue scanning?</source>
       <translation>本次掃描已完成，是否繼續掃描？</translation>
     </message>

@@ -332,6 +332,10 @@
       <translation>Thông báo</translation>
     </message>
     <message>
+      <source>This action cannot be undone. Please confirm whether you wish to proceed?</source>
+      <translation>Thao tác này không thể hoàn tác. Vui lòng xác nhận bạn có muốn tiếp tục không?</translation>
+    </message>
+    <message>
       <source>This scan is complete. Do you want to continue scanning?</source>
       <translation>Lần quét này đã hoàn tất. Bạn có muốn tiếp tục quét không?</translation>
     </message>
