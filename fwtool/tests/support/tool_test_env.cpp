@@ -182,6 +182,7 @@ struct FileDialogAnswerer::Impl {
     QTimer timer;
     QString path;
     bool answered = false;
+    int ticksSinceChoice = 0;
 };
 
 FileDialogAnswerer::FileDialogAnswerer(const QString& path) : impl_(new Impl) {
@@ -195,9 +196,11 @@ FileDialogAnswerer::FileDialogAnswerer(const QString& path) : impl_(new Impl) {
             dialog->reject();
             return;
         }
-        // The user's choice as the dialog reports it; while the dialog is still setting up it
-        // may not take the name yet, so a later tick tries again.
-        dialog->selectFile(impl->path);
+        // The user's choice as the dialog reports it; while the dialog is still reading the
+        // folder it may not report the name yet. Choosing again restarts that reading, so on a
+        // busy machine a choice made every tick would never settle: later ticks only look, and
+        // the name is chosen again once a second.
+        if (impl->ticksSinceChoice++ % 50 == 0) dialog->selectFile(impl->path);
         if (dialog->selectedFiles().value(0) != impl->path) return;
         impl->answered = true;
         static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
