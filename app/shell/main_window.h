@@ -362,6 +362,8 @@ private:
     // Loads the record's page into the viewer (an empty record or an unreadable page empties
     // it); the viewed page counts as unmodified afterwards.
     void loadPageIntoViewer(const LumoThumbItemInfo& info);
+    // The viewer without a page: no current file, no mouse position, nothing modified.
+    void emptyViewer();
     // Before the viewed page is replaced: saves an edited single-page file, asking first unless
     // automatic saving is on.
     void saveEditedPageBeforeLeaving();

@@ -16,7 +16,6 @@
 #include "dialogs/dialog_move_to.h"
 #include "main_window.h"
 #include "pagelist/size_text.h"
-#include "status_bar.h"
 
 namespace qarn::app {
 
@@ -162,14 +161,7 @@ void MainWindow::leaveViewerForGrid() {
     m_fragment->show();
     m_fragment->setFocus();
     m_viewer->hide();
-    m_viewer->setImage(nullptr);
-    m_statusBar->setMousePos(0, 0);
-    m_currFile.clear();
-    m_currPageCount = 0;
-    m_currPageIndex = -1;
-    m_modify = false;
-    updateImageSizeInfo();
-    updateActionStatus();
+    emptyViewer();
 }
 
 void MainWindow::on_viewerDblClick() { leaveViewerForGrid(); }

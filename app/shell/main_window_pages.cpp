@@ -235,19 +235,27 @@ void MainWindow::loadPageIntoViewer(const LumoThumbItemInfo& info) {
             LumoImgFmt_CloseImageReader(reader);
         }
     }
-    m_viewer->setImage(image);
-    if (image) {
-        handViewerImageToSideBar();
-        LumoBase_DestroyImage(image);
-        m_currFile = info.fileName;
-        m_currPageCount = info.pageCount;
-        m_currPageIndex = info.pageIndex;
-    } else {
-        m_statusBar->setMousePos(0, 0);
-        m_currFile.clear();
-        m_currPageCount = 0;
-        m_currPageIndex = -1;
+    if (!image) {
+        emptyViewer();
+        return;
     }
+    m_viewer->setImage(image);
+    handViewerImageToSideBar();
+    LumoBase_DestroyImage(image);
+    m_currFile = info.fileName;
+    m_currPageCount = info.pageCount;
+    m_currPageIndex = info.pageIndex;
+    m_modify = false;
+    updateImageSizeInfo();
+    updateActionStatus();
+}
+
+void MainWindow::emptyViewer() {
+    m_viewer->setImage(nullptr);
+    m_statusBar->setMousePos(0, 0);
+    m_currFile.clear();
+    m_currPageCount = 0;
+    m_currPageIndex = -1;
     m_modify = false;
     updateImageSizeInfo();
     updateActionStatus();

@@ -8,18 +8,15 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGraphicsSceneMouseEvent>
 #include <QImage>
-#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
 
 #include "editor/dialog_image_editor.h"
-#include "editor/graphics_scene.h"
-#include "editor/graphics_text_edit.h"
 #include "main_window.h"
+#include "support/editor_annotations.h"
 #include "support/shell_session.h"
 
 using namespace qarn::app;
@@ -27,16 +24,10 @@ using namespace qarn::app::test;
 
 namespace {
 
-// A letter page with lines of "text", so that the annotations stand out.
+// The letter page in a file of its own.
 QString writeLetterPage(const QString& folder) {
-    QImage page(850, 1100, QImage::Format_RGB888);
-    page.fill(Qt::white);
-    QPainter p(&page);
-    p.setPen(QPen(QColor(60, 60, 60), 6));
-    for (int y = 120; y < 1000; y += 40) p.drawLine(90, y, y % 200 ? 760 : 520, y);
-    p.end();
     const QString path = folder + "/letter.png";
-    EXPECT_TRUE(page.save(path, "PNG"));
+    EXPECT_TRUE(pages_test::letterPage().save(path, "PNG"));
     return path;
 }
 
@@ -44,39 +35,6 @@ QString artifact(const char* name) {
     const QString folder = QString::fromUtf8(envOrFail("QARN_ARTIFACTS").c_str());
     EXPECT_TRUE(QDir().mkpath(folder));
     return folder + "/" + name;
-}
-
-void send(GraphicsScene* scene, QEvent::Type type, QPointF at) {
-    QGraphicsSceneMouseEvent event(type);
-    event.setScenePos(at);
-    event.setButton(type == QEvent::GraphicsSceneMouseMove ? Qt::NoButton : Qt::LeftButton);
-    event.setButtons(type == QEvent::GraphicsSceneMouseRelease ? Qt::NoButton : Qt::LeftButton);
-    QCoreApplication::sendEvent(scene, &event);
-}
-
-void drag(GraphicsScene* scene, QPointF from, QPointF to) {
-    send(scene, QEvent::GraphicsSceneMousePress, from);
-    send(scene, QEvent::GraphicsSceneMouseMove, (from + to) / 2);
-    send(scene, QEvent::GraphicsSceneMouseMove, to);
-    send(scene, QEvent::GraphicsSceneMouseRelease, to);
-}
-
-void annotate(Dialog_ImageEditor* dialog) {
-    GraphicsScene* scene = dialog->scene();
-    auto tool = [&](const char* name) { dialog->findChild<QPushButton*>(name)->click(); };
-    scene->setPenWidth(5);
-    tool("btn_rect");
-    drag(scene, {80, 100}, {560, 330});
-    tool("btn_arrow");
-    drag(scene, {700, 600}, {560, 360});
-    tool("btn_pen");
-    drag(scene, {100, 700}, {400, 760});
-    tool("btn_mask");
-    drag(scene, {450, 880}, {780, 960});
-    tool("btn_text");
-    send(scene, QEvent::GraphicsSceneMousePress, {470, 640});
-    send(scene, QEvent::GraphicsSceneMouseRelease, {470, 640});
-    if (scene->textBox()) scene->textBox()->setPlainText("Checked 12.03");
 }
 
 }  // namespace
@@ -102,7 +60,7 @@ TEST(Screenshot, ImageEditorOpenedFromTheMainWindow) {
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<Dialog_ImageEditor*>(QApplication::activeModalWidget());
             if (!dialog) return;
-            annotate(dialog);
+            pages_test::annotateLetterPage(*dialog, {470, 640}, "Checked 12.03");
             runEventsFor(std::chrono::milliseconds(1500));
             shot = dialog->grab().save(editorShot);
             dialog->findChild<QPushButton*>("btn_ok")->click();
