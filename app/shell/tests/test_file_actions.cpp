@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -23,6 +22,7 @@
 #include "saveas/dialog_save_as.h"
 #include "saveas/my_file_dialog.h"
 #include "support/shell_session.h"
+#include "support/window_fixture.h"
 
 using namespace qarn::app;
 using namespace qarn::app::test;
@@ -30,20 +30,13 @@ using namespace qarn::app::test;
 namespace {
 
 // A w x h page of the type written to the path with the settings (null: the format's defaults).
-QString writePage(const QString& path, LumoUInt type, int w, int h,
-                  const LumoImgFmtSaveInfo* save = nullptr) {
+QString writePlainPage(const QString& path, LumoUInt type, int w, int h,
+                       const LumoImgFmtSaveInfo* save = nullptr) {
     LumoImage image = nullptr;
     EXPECT_EQ(LumoBase_CreateImage(w, h, type, LUMO_ORIGIN_TOP_LEFT, &image), LUMO_OK);
     EXPECT_EQ(LumoImgFmt_SaveImage(image, 0, save, QFile::encodeName(path).constData()), LUMO_OK);
     LumoBase_DestroyImage(image);
     return QDir::cleanPath(path);
-}
-
-QString tool(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 // Shows the folder in the embedded file dialog of the modal dialog T shown next, optionally
@@ -76,39 +69,21 @@ void answerNextDialog(const QString& folder, const QString& name, const QString&
     });
 }
 
-class FileActions : public ::testing::Test {
+class FileActions : public WindowFixture {
 protected:
-    void SetUp() override {
-        useFreshFolders();
-        folder = QString::fromStdString(makeTempFolder());
-        window = std::make_unique<MainWindow>("english");
-        // What the window said at start (no scanner) is not the file actions' business.
-        prompts.seen.clear();
-    }
     void TearDown() override {
-        window.reset();
+        WindowFixture::TearDown();
         MainWindow::setOpenFileChooser(nullptr);
     }
-    LumoThumbnail& list() { return *window->thumbnail(); }
-    void trigger(const char* name) { window->action(name)->trigger(); }
     QString cachePage(const char* name) {
         QDir().mkpath(getCachePath());
-        return writePage(getCachePath() + name, LUMO_IMAGE_RGB, 64, 48);
-    }
-    void show(const QString& file, int pageCount = 1, int pageIndex = 0) {
-        ASSERT_TRUE(list().addItem(file));
-        ASSERT_TRUE(window->showPageInViewer(file, pageCount, pageIndex));
+        return writePlainPage(getCachePath() + name, LUMO_IMAGE_RGB, 64, 48);
     }
     QString listedFile(int index) {
         LumoThumbItemInfo info;
         list().getItemInfo(index, info);
         return info.fileName;
     }
-
-    ScriptedPrompts prompts;
-    ForeignBoxCloser foreign;
-    QString folder;
-    std::unique_ptr<MainWindow> window;
 };
 
 }  // namespace
@@ -120,7 +95,7 @@ TEST_F(FileActions, AScannedPageSavedAsPngStopsBeingACachePageAndTheFormatIsReme
     answerNextDialog<Dialog_SaveAs>(folder, "scan", "PNG - Portable Network Graphics(*.png)");
     trigger("act_save");
     const QString target = folder + "/scan.png";
-    EXPECT_EQ(tool("identify", {"-format", "%m", target}), "PNG");
+    EXPECT_EQ(identify("%m", target), "PNG");
     EXPECT_EQ(listedFile(0), target);
     EXPECT_FALSE(list().isCacheItem(target, 0));
     EXPECT_EQ(window->currentFile(), target);
@@ -134,11 +109,8 @@ TEST_F(FileActions, AutomaticSavingRewritesTheCacheFileWithoutADialog) {
     EXPECT_TRUE(getCfgValueBool("save", "autoSave", false));
     const QString page = cachePage("scan-2.jpg");
     show(page);
-    QFile old(page);
-    ASSERT_TRUE(old.open(QIODevice::ReadWrite));
     const QDateTime past = QDateTime::currentDateTime().addDays(-1);
-    ASSERT_TRUE(old.setFileTime(past, QFileDevice::FileModificationTime));
-    old.close();
+    ASSERT_NO_FATAL_FAILURE(setPast(page, past));
     window->markModified();
     QTimer guard;
     QObject::connect(&guard, &QTimer::timeout, [] {
@@ -160,13 +132,13 @@ TEST_F(FileActions, AnOpenedTiffKeepsItsCompression) {
     for (LumoUInt compression : {1u, 4u}) {
         LumoImgFmtSaveInfo save{};
         save.tiffCompression = compression;
-        const QString file = writePage(folder + QString("/opened%1.tif").arg(compression),
-                                       LUMO_IMAGE_BINARY, 64, 48, &save);
+        const QString file = writePlainPage(folder + QString("/opened%1.tif").arg(compression),
+                                            LUMO_IMAGE_BINARY, 64, 48, &save);
         show(file);
         window->markModified();
         trigger("act_save");
         EXPECT_FALSE(window->isModified());
-        const QString info = tool("tiffinfo", {file});
+        const QString info = runTool("tiffinfo", {file});
         EXPECT_TRUE(info.contains(compression == 1 ? "Compression Scheme: None"
                                                    : "Compression Scheme: CCITT Group 4"))
             << info.toStdString();
@@ -201,7 +173,7 @@ TEST_F(FileActions, SaveAsWritesACopyAndLeavesTheListAlone) {
     show(page);
     answerNextDialog<Dialog_SaveAs>(folder, "copy", "BMP - Windows Bitmap(*.bmp)");
     trigger("act_saveAs");
-    EXPECT_TRUE(tool("identify", {"-format", "%m", folder + "/copy.bmp"}).startsWith("BMP"));
+    EXPECT_TRUE(identify("%m", folder + "/copy.bmp").startsWith("BMP"));
     EXPECT_EQ(listedFile(0), page);
     EXPECT_TRUE(list().isCacheItem(page, 0));
     // Onto a listed file: refused.
@@ -217,7 +189,8 @@ TEST_F(FileActions, ExportWritesOneFilePerChosenPage) {
     EXPECT_TRUE(prompts.seen.empty());
     std::vector<QString> files;
     for (int i = 0; i < 3; ++i)
-        files.push_back(writePage(folder + QString("/in%1.jpg").arg(i), LUMO_IMAGE_RGB, 40, 30));
+        files.push_back(
+            writePlainPage(folder + QString("/in%1.jpg").arg(i), LUMO_IMAGE_RGB, 40, 30));
     list().addItems(files);
     list().setCurrItem(-1);
     std::vector<int> none;
@@ -232,7 +205,7 @@ TEST_F(FileActions, ExportWritesOneFilePerChosenPage) {
         [](Dialog_Export& d) { d.findChild<QRadioButton*>("radio_allPages")->click(); });
     trigger("act_Export");
     for (const char* name : {"scan001.png", "scan002.png", "scan003.png"})
-        EXPECT_EQ(tool("identify", {"-format", "%m", folder + "/" + name}), "PNG") << name;
+        EXPECT_EQ(identify("%m", folder + "/" + name), "PNG") << name;
     EXPECT_TRUE(prompts.saw("export succeed"));
 }
 
@@ -250,16 +223,8 @@ TEST_F(FileActions, CloseAndDeleteAskTheirQuestions) {
     EXPECT_EQ(list().getItemCount(), 0);
     EXPECT_TRUE(QFileInfo::exists(page));
 
-    LumoImageWriter writer = nullptr;
-    const QString tif = QDir::cleanPath(folder + "/three.tif");
-    ASSERT_EQ(LumoImgFmt_OpenImageWriter(QFile::encodeName(tif).constData(), 0, &writer), LUMO_OK);
-    for (int i = 0; i < 3; ++i) {
-        LumoImage image = nullptr;
-        LumoBase_CreateImage(30, 20, LUMO_IMAGE_GRAY, LUMO_ORIGIN_TOP_LEFT, &image);
-        LumoImgFmt_SaveImageToWriter(writer, image, nullptr);
-        LumoBase_DestroyImage(image);
-    }
-    ASSERT_EQ(LumoImgFmt_CloseImageWriter(writer), LUMO_OK);
+    const QString tif = writeTiff(folder + "/three.tif", 3);
+    ASSERT_FALSE(HasFailure());
     list().addItem(tif);
     ASSERT_EQ(list().getItemCount(), 3);
     list().setCurrItem(1);
@@ -270,7 +235,7 @@ TEST_F(FileActions, CloseAndDeleteAskTheirQuestions) {
     EXPECT_TRUE(QFileInfo::exists(tif));
 
     list().removeAllItems(false);
-    const QString single = writePage(folder + "/single.jpg", LUMO_IMAGE_RGB, 20, 20);
+    const QString single = writePlainPage(folder + "/single.jpg", LUMO_IMAGE_RGB, 20, 20);
     list().addItem(single);
     list().setCurrItem(0);
     prompts.answer = [](const PromptSeen&) { return 0; };  // Yes
@@ -281,9 +246,9 @@ TEST_F(FileActions, CloseAndDeleteAskTheirQuestions) {
 }
 
 TEST_F(FileActions, OpenAppendsAndInsertAddsAtTheCurrentItem) {
-    const QString a = writePage(folder + "/a.jpg", LUMO_IMAGE_RGB, 20, 20);
-    const QString b = writePage(folder + "/b.jpg", LUMO_IMAGE_RGB, 20, 20);
-    const QString c = writePage(folder + "/c.jpg", LUMO_IMAGE_RGB, 20, 20);
+    const QString a = writePlainPage(folder + "/a.jpg", LUMO_IMAGE_RGB, 20, 20);
+    const QString b = writePlainPage(folder + "/b.jpg", LUMO_IMAGE_RGB, 20, 20);
+    const QString c = writePlainPage(folder + "/c.jpg", LUMO_IMAGE_RGB, 20, 20);
     QStringList next;
     QString caption;
     MainWindow::setOpenFileChooser([&](const QString& cap, const QString& filter) {

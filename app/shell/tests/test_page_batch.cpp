@@ -22,6 +22,7 @@
 #include "main_window.h"
 #include "support/dialog_driver.h"
 #include "support/shell_session.h"
+#include "support/window_fixture.h"
 
 using namespace qarn::app;
 using namespace qarn::app::test;
@@ -31,49 +32,13 @@ namespace {
 constexpr char kConfirmText[] =
     "This action cannot be undone. Please confirm whether you wish to proceed?";
 
-// A page with a pattern (never blank) or all white.
-LumoImage makePage(int w, int h, bool white) {
-    LumoImage image = nullptr;
-    EXPECT_EQ(LumoBase_CreateImage(w, h, LUMO_IMAGE_RGB, LUMO_ORIGIN_TOP_LEFT, &image), LUMO_OK);
-    unsigned char* data = nullptr;
-    LumoImageInfo info{};
-    LumoBase_GetImageInfo(image, &info);
-    LumoBase_GetImageData(image, &data);
-    for (LumoUInt i = 0; i < info.widthStep * info.height; ++i)
-        data[i] = white ? 255 : (unsigned char)(i * 7);
-    LumoBase_SetImageDpi(image, 200, 200);
-    return image;
-}
-
-QString writePage(const QString& path, int w, int h, bool white = false) {
-    LumoImage image = makePage(w, h, white);
-    EXPECT_EQ(LumoImgFmt_SaveImage(image, 0, nullptr, QFile::encodeName(path).constData()),
-              LUMO_OK);
-    LumoBase_DestroyImage(image);
-    return QDir::cleanPath(path);
-}
-
 // Pages of sizes 30x20, 32x24 and 34x28.
-QString writeTiff(const QString& path, int pages) {
-    LumoTiffWriter writer = nullptr;
-    EXPECT_EQ(LumoImgFmt_OpenTiffWriter(QFile::encodeName(path).constData(), &writer), LUMO_OK);
-    for (int i = 0; i < pages; ++i) {
-        LumoImage image = makePage(30 + 2 * i, 20 + 4 * i, false);
-        LumoTiffSaveInfo save{1, 80, 2, 200, 200};
-        EXPECT_EQ(LumoImgFmt_SaveImageToTiffWriter(writer, image, &save), LUMO_OK);
-        LumoBase_DestroyImage(image);
-    }
-    EXPECT_EQ(LumoImgFmt_CloseTiffWriter(writer), LUMO_OK);
-    return QDir::cleanPath(path);
+QString writeGrowingTiff(const QString& path, int pages) {
+    return writeTiff(path, pages, [](int i) { return makePage(30 + 2 * i, 20 + 4 * i); });
 }
 
 // identify's answer for every page of the file, one line each.
-QString identify(const QString& file) {
-    QProcess p;
-    p.start("identify", {"-format", "%w %h\n", file});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
+QString pageSizes(const QString& file) { return identify("%w %h\n", file).trimmed(); }
 
 QByteArray contentOf(const QString& file) {
     QFile f(file);
@@ -93,33 +58,14 @@ DialogDriver chooseRotation(const char* pages, const char* turn) {
     });
 }
 
-class PageBatch : public ::testing::Test {
+class PageBatch : public WindowFixture {
 protected:
-    void SetUp() override {
-        useFreshFolders();
-        folder = QString::fromStdString(makeTempFolder());
-        window = std::make_unique<MainWindow>("english");
-        prompts.seen.clear();
-    }
-    void TearDown() override { window.reset(); }
-    LumoThumbnail& list() { return *window->thumbnail(); }
-    void trigger(const char* name) { window->action(name)->trigger(); }
-    std::vector<LumoThumbItemInfo> items() {
-        std::vector<LumoThumbItemInfo> infos;
-        list().getItemInfos(infos);
-        return infos;
-    }
     int confirmations() const {
         int n = 0;
         for (const PromptSeen& p : prompts.seen)
             if (p.text == kConfirmText) ++n;
         return n;
     }
-
-    ScriptedPrompts prompts;  // answers the first button: Yes, or OK
-    ForeignBoxCloser foreign;
-    QString folder;
-    std::unique_ptr<MainWindow> window;
 };
 
 }  // namespace
@@ -136,7 +82,7 @@ TEST_F(PageBatch, SplittingPageTwoOfAThreePageTiffPutsItsHalvesInItsPlace) {
         SCOPED_TRACE(c.action);
         list().removeAllItems(false);
         prompts.seen.clear();
-        const QString tiff = writeTiff(folder + "/three.tif", 3);
+        const QString tiff = writeGrowingTiff(folder + "/three.tif", 3);
         ASSERT_TRUE(list().addItem(tiff));
         ASSERT_TRUE(list().setCurrItem(1));
         trigger(c.action);
@@ -159,8 +105,8 @@ TEST_F(PageBatch, SplittingPageTwoOfAThreePageTiffPutsItsHalvesInItsPlace) {
             EXPECT_TRUE(after[i].fileName.contains(window->sessionId()))
                 << after[i].fileName.toStdString();
         }
-        EXPECT_EQ(identify(after[1].fileName) + "\n" + identify(after[2].fileName), c.halves);
-        EXPECT_EQ(identify(tiff), "30 20\n32 24\n34 28");
+        EXPECT_EQ(pageSizes(after[1].fileName) + "\n" + pageSizes(after[2].fileName), c.halves);
+        EXPECT_EQ(pageSizes(tiff), "30 20\n32 24\n34 28");
     }
 }
 
@@ -172,11 +118,11 @@ TEST_F(PageBatch, SplitAndBlankRemovalOfAnOpenedUserFileLeaveItOnDisk) {
     auto after = items();
     ASSERT_EQ(after.size(), 2u);
     // The second half takes what integer halving leaves.
-    EXPECT_EQ(identify(after[0].fileName) + "\n" + identify(after[1].fileName), "41 15\n41 16");
+    EXPECT_EQ(pageSizes(after[0].fileName) + "\n" + pageSizes(after[1].fileName), "41 15\n41 16");
     EXPECT_EQ(contentOf(own), before);
 
     list().removeAllItems(true);
-    const QString blank = writePage(folder + "/blank.png", 64, 64, true);
+    const QString blank = writeWhitePage(folder + "/blank.png", 64, 64);
     const QString text = writePage(folder + "/text.png", 64, 64);
     ASSERT_TRUE(list().addItems({blank, text}));
     trigger("act_discardBlank");
@@ -188,8 +134,8 @@ TEST_F(PageBatch, SplitAndBlankRemovalOfAnOpenedUserFileLeaveItOnDisk) {
 }
 
 TEST_F(PageBatch, NoAtTheWarningChangesNothing) {
-    const QString blank = writePage(folder + "/blank.png", 64, 64, true);
-    const QString tiff = writeTiff(folder + "/three.tif", 3);
+    const QString blank = writeWhitePage(folder + "/blank.png", 64, 64);
+    const QString tiff = writeGrowingTiff(folder + "/three.tif", 3);
     ASSERT_TRUE(list().addItems({blank, tiff}));
     ASSERT_EQ(list().getItemCount(), 4);
     const QByteArray tiffBytes = contentOf(tiff);
@@ -217,7 +163,7 @@ TEST_F(PageBatch, AllOddPagesOnFivePagesTurnsPositionsOneThreeAndFive) {
     trigger("act_multiRotate");
     ASSERT_TRUE(driver.acted());
     QStringList sizes;
-    for (const QString& f : files) sizes << identify(f);
+    for (const QString& f : files) sizes << pageSizes(f);
     EXPECT_EQ(sizes, QStringList({"30 40", "40 30", "30 40", "40 30", "30 40"}));
     EXPECT_EQ(list().getItemCount(), 5);
 }
@@ -236,7 +182,7 @@ TEST_F(PageBatch, ABatchTurnOfTheViewedPageReloadsTheViewer) {
     ASSERT_EQ(LumoBase_GetImageInfo(window->viewer()->getImage(), &shown), LUMO_OK);
     EXPECT_EQ(shown.width, 30u);
     EXPECT_EQ(shown.height, 40u);
-    EXPECT_EQ(identify(other), "40 30");
+    EXPECT_EQ(pageSizes(other), "40 30");
 }
 
 TEST_F(PageBatch, CurrentPageWithoutACurrentItemOpensNoWorker) {
@@ -253,19 +199,19 @@ TEST_F(PageBatch, CurrentPageWithoutACurrentItemOpensNoWorker) {
     runEventsFor(std::chrono::milliseconds(100));
     EXPECT_FALSE(worker.acted());
     EXPECT_TRUE(prompts.seen.empty());
-    EXPECT_EQ(identify(page), "40 30");
+    EXPECT_EQ(pageSizes(page), "40 30");
 }
 
 TEST_F(PageBatch, AutomaticTurnsFollowTheTextDirection) {
     // A page without text has no direction: nothing turns (a fixed turn would have turned it).
-    const QString page = writePage(folder + "/plain.png", 40, 30, true);
+    const QString page = writeWhitePage(folder + "/plain.png", 40, 30);
     ASSERT_TRUE(list().addItem(page));
     DialogDriver worker("Dialog_MultiRotateImageFile", [](QWidget*) {});
     for (const char* action : {"act_autoRotateSelected", "act_autoRotateAll"}) {
         SCOPED_TRACE(action);
         prompts.seen.clear();
         trigger(action);
-        EXPECT_EQ(identify(page), "40 30");
+        EXPECT_EQ(pageSizes(page), "40 30");
         ASSERT_EQ(prompts.seen.size(), 1u);  // the run's end
         EXPECT_EQ(prompts.seen[0].text, "Operation successful");
     }

@@ -13,10 +13,8 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <QTreeWidget>
 #include <functional>
 
@@ -27,46 +25,14 @@
 #include "editor/graphics_scene.h"
 #include "main_window.h"
 #include "pagelist/thumb_decode.h"
-#include "saveas/dialog_save_message_box.h"
 #include "status_bar.h"
 #include "support/shell_session.h"
+#include "support/window_fixture.h"
 
 using namespace qarn::app;
 using namespace qarn::app::test;
 
 namespace {
-
-// A page of the given size and resolution, grey or colour, its pixels a pattern.
-QString writePage(const QString& path, int w, int h, LumoUInt xDpi, LumoUInt yDpi,
-                  LumoUInt type = LUMO_IMAGE_RGB, int fill = -1) {
-    LumoImage image = nullptr;
-    EXPECT_EQ(LumoBase_CreateImage(w, h, type, LUMO_ORIGIN_TOP_LEFT, &image), LUMO_OK);
-    unsigned char* data = nullptr;
-    LumoImageInfo info{};
-    LumoBase_GetImageInfo(image, &info);
-    LumoBase_GetImageData(image, &data);
-    for (LumoUInt i = 0; i < info.widthStep * info.height; ++i)
-        data[i] = fill < 0 ? (unsigned char)(i * 7) : (unsigned char)fill;
-    LumoBase_SetImageDpi(image, xDpi, yDpi);
-    EXPECT_EQ(LumoImgFmt_SaveImage(image, 0, nullptr, QFile::encodeName(path).constData()),
-              LUMO_OK);
-    LumoBase_DestroyImage(image);
-    return QDir::cleanPath(path);
-}
-
-QString writeTiff(const QString& path, int pages) {
-    LumoTiffWriter writer = nullptr;
-    EXPECT_EQ(LumoImgFmt_OpenTiffWriter(QFile::encodeName(path).constData(), &writer), LUMO_OK);
-    for (int i = 0; i < pages; ++i) {
-        LumoImage image = nullptr;
-        LumoBase_CreateImage(32, 24, LUMO_IMAGE_GRAY, LUMO_ORIGIN_TOP_LEFT, &image);
-        LumoTiffSaveInfo save{1, 80, 2, 200, 200};
-        EXPECT_EQ(LumoImgFmt_SaveImageToTiffWriter(writer, image, &save), LUMO_OK);
-        LumoBase_DestroyImage(image);
-    }
-    EXPECT_EQ(LumoImgFmt_CloseTiffWriter(writer), LUMO_OK);
-    return QDir::cleanPath(path);
-}
 
 QString writeBytes(const QString& path, int size) {
     QFile file(path);
@@ -75,40 +41,8 @@ QString writeBytes(const QString& path, int size) {
     return QDir::cleanPath(path);
 }
 
-QString identify(const QString& format, const QString& file) {
-    QProcess p;
-    p.start("identify", {"-format", format, file});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Runs what is given on the next modal dialog of type T once it is up; false when none came.
-template <typename T>
-void onModal(const std::function<void(T*)>& act, bool* came) {
-    *came = false;
-    QTimer::singleShot(0, [=] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!dialog) return;
-        *came = true;
-        act(dialog);
-    });
-}
-
-void answerSaveQuestion(const char* button, bool* asked) {
-    onModal<Dialog_SaveMessageBox>(
-        [=](Dialog_SaveMessageBox* box) { box->findChild<QPushButton*>(button)->click(); }, asked);
-}
-
-class PageEvents : public ::testing::Test {
+class PageEvents : public WindowFixture {
 protected:
-    void SetUp() override {
-        useFreshFolders();
-        folder = QString::fromStdString(makeTempFolder());
-        window = std::make_unique<MainWindow>("english");
-    }
-    void TearDown() override { window.reset(); }
-    LumoThumbnail& list() { return *window->thumbnail(); }
-    void trigger(const char* name) { window->action(name)->trigger(); }
     bool gridShown() const {
         return !window->fragment()->isHidden() && window->viewer()->isHidden();
     }
@@ -117,22 +51,10 @@ protected:
         EXPECT_TRUE(list().getItemInfo(index, info));
         return info;
     }
-    QStringList listed() {
-        std::vector<LumoThumbItemInfo> infos;
-        list().getItemInfos(infos);
-        QStringList names;
-        for (const auto& info : infos) names << QFileInfo(info.fileName).completeBaseName();
-        return names;
-    }
     QString statusLabel(const char* name) {
         auto* label = window->statusBarWidget()->findChild<QLabel*>(name);
         return label ? label->text() : QString();
     }
-
-    ScriptedPrompts prompts;
-    ForeignBoxCloser foreign;
-    QString folder;
-    std::unique_ptr<MainWindow> window;
 };
 
 }  // namespace
@@ -175,8 +97,7 @@ TEST_F(PageEvents, LeavingTheViewerWithAnUnsavedEditAsksAsASwitchDoes) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.button);
         const QString page = writePage(folder + "/" + k.button + ".png", 40, 30, 200, 200);
-        ASSERT_TRUE(list().addItem(page));
-        ASSERT_TRUE(window->showPageInViewer(page, 1, 0));
+        ASSERT_NO_FATAL_FAILURE(show(page));
         trigger("act_90Left");
         ASSERT_TRUE(window->isModified());
         bool asked = false;
@@ -191,8 +112,7 @@ TEST_F(PageEvents, LeavingTheViewerWithAnUnsavedEditAsksAsASwitchDoes) {
     }
     // A page of a multi-page file cannot be saved back: nothing is asked.
     const QString tiff = writeTiff(folder + "/three.tif", 3);
-    ASSERT_TRUE(list().addItem(tiff));
-    ASSERT_TRUE(window->showPageInViewer(tiff, 3, 1));
+    ASSERT_NO_FATAL_FAILURE(show(tiff, 3, 1));
     trigger("act_90Right");
     bool asked = false;
     answerSaveQuestion("pbtn_yes", &asked);
@@ -338,9 +258,8 @@ TEST_F(PageEvents, MoveToMovesTheCurrentPage) {
 }
 
 TEST_F(PageEvents, TheEditorAcceptedThroughTheWindowChangesTheViewedPage) {
-    const QString page = writePage(folder + "/white.png", 200, 150, 200, 200, LUMO_IMAGE_RGB, 255);
-    ASSERT_TRUE(list().addItem(page));
-    ASSERT_TRUE(window->showPageInViewer(page, 1, 0));
+    const QString page = writeWhitePage(folder + "/white.png", 200, 150);
+    ASSERT_NO_FATAL_FAILURE(show(page));
     QImage expected;
     bool came = false;
     onModal<Dialog_ImageEditor>(

@@ -10,103 +10,21 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
-#include <QPushButton>
 #include <QTimer>
 
 #include "QarnImgFmt.h"
 #include "app_config.h"
 #include "main_window.h"
-#include "saveas/dialog_save_message_box.h"
 #include "status_bar.h"
 #include "support/shell_session.h"
+#include "support/window_fixture.h"
 
 using namespace qarn::app;
 using namespace qarn::app::test;
 
 namespace {
 
-QString writePage(const QString& path, int w, int h, LumoUInt xDpi, LumoUInt yDpi) {
-    LumoImage image = nullptr;
-    EXPECT_EQ(LumoBase_CreateImage(w, h, LUMO_IMAGE_RGB, LUMO_ORIGIN_TOP_LEFT, &image), LUMO_OK);
-    unsigned char* data = nullptr;
-    LumoImageInfo info{};
-    LumoBase_GetImageInfo(image, &info);
-    LumoBase_GetImageData(image, &data);
-    for (LumoUInt i = 0; i < info.widthStep * info.height; ++i) data[i] = (unsigned char)(i * 7);
-    LumoBase_SetImageDpi(image, xDpi, yDpi);
-    EXPECT_EQ(LumoImgFmt_SaveImage(image, 0, nullptr, QFile::encodeName(path).constData()),
-              LUMO_OK);
-    LumoBase_DestroyImage(image);
-    return QDir::cleanPath(path);
-}
-
-QString identify(const QString& format, const QString& file) {
-    QProcess p;
-    p.start("identify", {"-units", "PixelsPerInch", "-format", format, file});
-    p.waitForFinished(60000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-QString writeTiff(const QString& path, int pages) {
-    LumoTiffWriter writer = nullptr;
-    EXPECT_EQ(LumoImgFmt_OpenTiffWriter(QFile::encodeName(path).constData(), &writer), LUMO_OK);
-    for (int i = 0; i < pages; ++i) {
-        LumoImage image = nullptr;
-        LumoBase_CreateImage(32, 24, LUMO_IMAGE_GRAY, LUMO_ORIGIN_TOP_LEFT, &image);
-        LumoTiffSaveInfo save{1, 80, 2, 200, 200};
-        EXPECT_EQ(LumoImgFmt_SaveImageToTiffWriter(writer, image, &save), LUMO_OK);
-        LumoBase_DestroyImage(image);
-    }
-    EXPECT_EQ(LumoImgFmt_CloseTiffWriter(writer), LUMO_OK);
-    return QDir::cleanPath(path);
-}
-
-// Answers the next modal "modified, save it?" box with the button named; false when none came.
-void answerSaveQuestion(const char* button, bool* asked) {
-    *asked = false;
-    QTimer::singleShot(0, [=] {
-        auto* box = qobject_cast<Dialog_SaveMessageBox*>(QApplication::activeModalWidget());
-        if (!box) return;
-        *asked = true;
-        box->findChild<QPushButton*>(button)->click();
-    });
-}
-
-void setPast(const QString& file, const QDateTime& when) {
-    QFile f(file);
-    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(when, QFileDevice::FileModificationTime));
-}
-
-class PageOps : public ::testing::Test {
-protected:
-    void SetUp() override {
-        useFreshFolders();
-        folder = QString::fromStdString(makeTempFolder());
-        window = std::make_unique<MainWindow>("english");
-        prompts.seen.clear();
-    }
-    void TearDown() override { window.reset(); }
-    LumoThumbnail& list() { return *window->thumbnail(); }
-    void trigger(const char* name) { window->action(name)->trigger(); }
-    void show(const QString& file) {
-        ASSERT_TRUE(list().addItem(file));
-        ASSERT_TRUE(window->showPageInViewer(file, 1, 0));
-    }
-    QStringList listed() {
-        std::vector<LumoThumbItemInfo> infos;
-        list().getItemInfos(infos);
-        QStringList names;
-        for (const auto& info : infos) names << QFileInfo(info.fileName).completeBaseName();
-        return names;
-    }
-
-    ScriptedPrompts prompts;
-    ForeignBoxCloser foreign;
-    QString folder;
-    std::unique_ptr<MainWindow> window;
-};
+class PageOps : public WindowFixture {};
 
 }  // namespace
 
@@ -137,7 +55,7 @@ TEST_F(PageOps, ACancelledAdjustmentWritesNothing) {
     show(page);
     trigger("act_autoSave");
     const QDateTime past = QDateTime::currentDateTime().addDays(-1);
-    setPast(page, past);
+    ASSERT_NO_FATAL_FAILURE(setPast(page, past));
     QTimer::singleShot(0, [] {
         if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
     });
@@ -156,15 +74,10 @@ TEST_F(PageOps, BookSorting) {
 TEST_F(PageOps, OddAndEvenPagesCountPositionsFromOne) {
     for (const char* name : {"p1", "p2", "p3", "p4", "p5"})
         ASSERT_TRUE(list().addItem(writePage(folder + "/" + name + ".png", 8, 8, 200, 200)));
-    auto names = [](const std::vector<LumoThumbItemInfo>& records) {
-        QStringList out;
-        for (const auto& r : records) out << QFileInfo(r.fileName).completeBaseName();
-        return out;
-    };
-    EXPECT_EQ(names(pageRecordsFor(list(), kPagesOdd)), QStringList({"p1", "p3", "p5"}));
-    EXPECT_EQ(names(pageRecordsFor(list(), kPagesEven)), QStringList({"p2", "p4"}));
+    EXPECT_EQ(baseNames(pageRecordsFor(list(), kPagesOdd)), QStringList({"p1", "p3", "p5"}));
+    EXPECT_EQ(baseNames(pageRecordsFor(list(), kPagesEven)), QStringList({"p2", "p4"}));
     EXPECT_EQ(pageRecordsFor(list(), kPagesAll).size(), 5u);
-    EXPECT_EQ(names(pageRecordsFor(list(), kPagesCurrent)),
+    EXPECT_EQ(baseNames(pageRecordsFor(list(), kPagesCurrent)),
               QStringList({QString("p%1").arg(list().getCurrItemIndex() + 1)}));
 }
 

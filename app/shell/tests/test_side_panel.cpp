@@ -28,6 +28,7 @@
 #include "adjust/widget_imgproc_sidebar.h"
 #include "main_window.h"
 #include "support/shell_session.h"
+#include "support/window_fixture.h"
 
 using namespace qarn::app;
 using namespace qarn::app::test;
@@ -111,24 +112,29 @@ QString writeGradientPage(const QString& path, int w, int h) {
     return QDir::cleanPath(path);
 }
 
-class SidePanel : public ::testing::Test {
+class SidePanel : public WindowFixture {
 protected:
     void SetUp() override {
-        useFreshFolders();
-        window = std::make_unique<MainWindow>("english");
+        WindowFixture::SetUp();
         window->resize(900, 700);
         window->show();
         runEventsFor(std::chrono::milliseconds(50));
     }
-    void TearDown() override { window.reset(); }
+    bool waitForTheViewer() {
+        return waitFor([&] { return window->viewer()->getImage() != nullptr; });
+    }
+    // Lists the file as the only page and waits for the viewer to show it.
+    void view(const QString& file) {
+        ASSERT_TRUE(window->thumbnail()->addItem(file));
+        ASSERT_TRUE(window->thumbnail()->setCurrItem(0));
+        ASSERT_TRUE(waitForTheViewer());
+    }
     void showAnImage() {
-        const QString file = QString::fromStdString(makeTempFolder()) + "/page.png";
+        const QString file = folder + "/page.png";
         QImage page(60, 40, QImage::Format_RGB32);
         page.fill(Qt::white);
         ASSERT_TRUE(page.save(file));
-        ASSERT_TRUE(window->thumbnail()->addItem(file));
-        ASSERT_TRUE(window->thumbnail()->setCurrItem(0));
-        ASSERT_TRUE(waitFor([&] { return window->viewer()->getImage() != nullptr; }));
+        ASSERT_NO_FATAL_FAILURE(view(file));
         window->updateActionStatus();
     }
     // Ends the running slide at once.
@@ -144,10 +150,8 @@ protected:
         return widget;
     }
     void showGradientPage() {
-        page = writeGradientPage(QString::fromStdString(makeTempFolder()) + "/page.png", 64, 40);
-        ASSERT_TRUE(window->thumbnail()->addItem(page));
-        ASSERT_TRUE(window->thumbnail()->setCurrItem(0));
-        ASSERT_TRUE(waitFor([&] { return window->viewer()->getImage() != nullptr; }));
+        page = writeGradientPage(folder + "/page.png", 64, 40);
+        view(page);
     }
     void slideIn() {
         window->sideBarHandle()->click();
@@ -159,9 +163,6 @@ protected:
     bool adjustEnabled() const { return window->action("act_adjust")->isEnabled(); }
     void confirmABrightnessStep(bool autoSave);
 
-    ScriptedPrompts prompts;
-    ForeignBoxCloser foreign;  // the source's "no scanner" box
-    std::unique_ptr<MainWindow> window;
     QString page;
 };
 
@@ -272,19 +273,9 @@ TEST_F(SidePanel, EnhanceTextAloneBinarisesThePreview) {
 // OK is offered only when the page can be saved back: a file of one page, not a page of a
 // multi-page file.
 TEST_F(SidePanel, OkIsOfferedOnlyForAFileOfOnePage) {
-    const QString folder = QString::fromStdString(makeTempFolder());
     const QString single = writeGradientPage(folder + "/single.png", 30, 20);
-    const QString multi = folder + "/multi.tif";
-    LumoTiffWriter writer = nullptr;
-    ASSERT_EQ(LumoImgFmt_OpenTiffWriter(QFile::encodeName(multi).constData(), &writer), LUMO_OK);
-    for (int i = 0; i < 2; ++i) {
-        LumoImage image = nullptr;
-        LumoBase_CreateImage(32, 24, LUMO_IMAGE_GRAY, LUMO_ORIGIN_TOP_LEFT, &image);
-        LumoTiffSaveInfo save{1, 80, 2, 200, 200};
-        ASSERT_EQ(LumoImgFmt_SaveImageToTiffWriter(writer, image, &save), LUMO_OK);
-        LumoBase_DestroyImage(image);
-    }
-    ASSERT_EQ(LumoImgFmt_CloseTiffWriter(writer), LUMO_OK);
+    const QString multi = writeTiff(folder + "/multi.tif", 2);
+    ASSERT_FALSE(HasFailure());
     ASSERT_TRUE(window->thumbnail()->addItems({single, multi}));
     ASSERT_EQ(window->thumbnail()->getItemCount(), 3);
 
@@ -295,7 +286,7 @@ TEST_F(SidePanel, OkIsOfferedOnlyForAFileOfOnePage) {
     int brightness = 0;
     for (const auto& c : cases) {
         ASSERT_TRUE(window->thumbnail()->setCurrItem(c.item));
-        ASSERT_TRUE(waitFor([&] { return window->viewer()->getImage() != nullptr; }));
+        ASSERT_TRUE(waitForTheViewer());
         EXPECT_FALSE(okEnabled()) << c.item;  // a new page: nothing to take back yet
         panelChild<QSpinBox>("spin_brightness")->setValue(brightness += 10);
         EXPECT_TRUE(window->isSideBarPreview()) << c.item;
@@ -306,7 +297,6 @@ TEST_F(SidePanel, OkIsOfferedOnlyForAFileOfOnePage) {
 // A page newly in the viewer is the panel's base: its controls back at their defaults, its OK
 // off and no preview pending, whichever way the page came.
 TEST_F(SidePanel, EveryNewPageInTheViewerBecomesThePanelsBase) {
-    const QString folder = QString::fromStdString(makeTempFolder());
     const QString first = writeGradientPage(folder + "/first.png", 30, 20);
     const QString second = writeGradientPage(folder + "/second.png", 50, 26);
     ASSERT_TRUE(window->thumbnail()->addItems({first, second}));
@@ -343,7 +333,7 @@ TEST_F(SidePanel, EveryNewPageInTheViewerBecomesThePanelsBase) {
     Shot previous;
     for (std::size_t i = 0; i < std::size(arrivals); ++i) {
         arrivals[i]();
-        ASSERT_TRUE(waitFor([&] { return window->viewer()->getImage() != nullptr; }));
+        ASSERT_TRUE(waitForTheViewer());
         EXPECT_EQ(shotOf(window->sideBar()->image()), viewed()) << i;
         EXPECT_NE(viewed(), previous) << i;
         previous = viewed();
