@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -196,11 +197,15 @@ FileDialogAnswerer::FileDialogAnswerer(const QString& path) : impl_(new Impl) {
             dialog->reject();
             return;
         }
-        // The user's choice as the dialog reports it; while the dialog is still reading the
-        // folder it may not report the name yet. Choosing again restarts that reading, so on a
-        // busy machine a choice made every tick would never settle: later ticks only look, and
-        // the name is chosen again once a second.
-        if (impl->ticksSinceChoice++ % 50 == 0) dialog->selectFile(impl->path);
+        // The user's choice as the dialog reports it. The dialog leaves its name field alone
+        // while that field has the keyboard focus, which it has as soon as the dialog is active
+        // (on a busy machine before the first tick), so the focus is taken off it first. While
+        // the dialog is still reading the folder it may not report the name yet: later ticks
+        // look again, and choose again once a second.
+        if (impl->ticksSinceChoice++ % 50 == 0) {
+            if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit")) name->clearFocus();
+            dialog->selectFile(impl->path);
+        }
         if (dialog->selectedFiles().value(0) != impl->path) return;
         impl->answered = true;
         static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
