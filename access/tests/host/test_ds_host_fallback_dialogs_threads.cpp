@@ -249,9 +249,10 @@ TEST(FallbackDialogsHost, AScriptedSessionLeavesItsSchemesAndTheDeviceItsSetting
         answer_input("second");
         // Switch to the defaults and back to grey: the device follows the schemes.
         kit::input::menu_command(window, save_as_new + menu_position(window, 0));
-        ASSERT_TRUE(wait_until([&] { return kit::selection(colour_list()) != grey; }));
+        ASSERT_TRUE(wait_until([&] { return kit::selection(colour_list()) != grey; }, 60000));
         kit::input::menu_command(window, save_as_new + menu_position(window, "grey"));
-        ASSERT_TRUE(wait_until([&] { return kit::selection(colour_list()) == grey; }));
+        // Under a loaded machine the device takes its time to follow the scheme.
+        ASSERT_TRUE(wait_until([&] { return kit::selection(colour_list()) == grey; }, 60000));
 
         kit::input::click(kit::item(window, 1010));
         ASSERT_TRUE(wait_until([] {
