@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -307,6 +308,33 @@ TEST_F(ProfileStore, RewriteKeepsPermissionsAndLeavesNoTemporaryFile) {
     umask(old);
     ASSERT_EQ(stat(fresh.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+    DIR* d = opendir(dir_.c_str());
+    ASSERT_NE(d, nullptr);
+    while (dirent* e = readdir(d))
+        EXPECT_NE(strncmp(e->d_name, ".config.ini.", 12), 0) << e->d_name;
+    closedir(d);
+}
+
+TEST_F(ProfileStore, AWriteCutShortReplacesNothing) {
+    // The file-size limit stops the rewrite halfway (its signal ignored, the write fails with
+    // EFBIG): the old file stays byte for byte and the temporary file goes.
+    std::string old = "[s]\n";
+    for (int i = 0; i < 40; ++i)
+        old += "k" + std::to_string(i) + "=" + std::string(1000, 'v') + "\n";
+    write_file(old);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16 * 1024, 16 * 1024};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(254);
+        _exit(int(LumoBase_SetProfileString(path_.c_str(), "s", "new", "1")));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), int(LUMO_ERR_FILE_ACCESS));
+    EXPECT_TRUE(read_file() == old);
     DIR* d = opendir(dir_.c_str());
     ASSERT_NE(d, nullptr);
     while (dirent* e = readdir(d))

@@ -112,7 +112,7 @@ TEST_F(CalibrationSettings, TheProductListIsASetting) {
 }
 
 TEST_F(CalibrationSettings, TheTimeOutIsASettingWithADefault) {
-    EXPECT_EQ(calibrationTimeoutSeconds(), kDefaultCalibrationTimeoutSeconds);
+    EXPECT_EQ(calibrationTimeoutSeconds(), 300);
     const struct {
         const char* value;
         int seconds;

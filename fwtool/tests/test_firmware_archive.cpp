@@ -61,7 +61,10 @@ TEST_F(FirmwareArchive, WhatIsNoWholeZipOfBoundedSizeIsRefused) {
     } cases[] = {{"empty.zip", QByteArray(), ArchiveCheck::Empty},
                  {"text.zip", "not an archive at all", ArchiveCheck::NotZip},
                  {"cut.zip", good.left(good.size() / 2), ArchiveCheck::NotZip},
-                 {"damaged.zip", damaged, ArchiveCheck::Damaged}};
+                 {"damaged.zip", damaged, ArchiveCheck::Damaged},
+                 // A whole zip of no entries: only its end record.
+                 {"no-entries.zip", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'),
+                  ArchiveCheck::Damaged}};
     for (const auto& c : cases) {
         ASSERT_TRUE(writeFile(path(c.name), c.bytes));
         const CheckedArchive checked = checkFirmwareArchive(path(c.name));

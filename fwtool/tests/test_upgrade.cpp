@@ -112,29 +112,28 @@ TEST_F(Upgrade, AZipArchiveUpgradesEachFamily) {
     }
 }
 
-TEST_F(Upgrade, ARefusedUpgradeShowsTheDriversText) {
-    test::Simulator sim("t81:t81,upgrade=refuse");
-    ASSERT_TRUE(sim.plugged());
-    MainWindow window(20127);
-    open(window, zipFor("t81a_firmware.bin"));
-    test::MessageBoxAnswerer answerer;
-    answerer.answerWith(QMessageBox::Yes);
-    child<QPushButton>(window, "btnUpgrade")->click();
-    const QString last = answerer.texts().split('\n', Qt::SkipEmptyParts).last();
-    EXPECT_TRUE(last.contains("Firmware upgrade failed: ")) << last.toStdString();
-    EXPECT_FALSE(last.endsWith("failed: ")) << last.toStdString();
-}
-
-TEST_F(Upgrade, AnArchiveTheBoardCannotTakeShowsTheDriversText) {
-    test::Simulator sim("t81:t81");
-    ASSERT_TRUE(sim.plugged());
-    MainWindow window(20127);
-    open(window, zipFor("someone_else.bin"));
-    test::MessageBoxAnswerer answerer;
-    answerer.answerWith(QMessageBox::Yes);
-    child<QPushButton>(window, "btnUpgrade")->click();
-    const QString last = answerer.texts().split('\n', Qt::SkipEmptyParts).last();
-    EXPECT_TRUE(last.contains("Firmware upgrade failed: ")) << last.toStdString();
+TEST_F(Upgrade, AFailedUpgradeShowsTheDriversText) {
+    // The board refuses the upgrade, or the archive holds nothing the board can take: the
+    // failure text carries what the driver said.
+    const struct {
+        const char* device;
+        const char* entry;
+    } cases[] = {{"t81:t81,upgrade=refuse", "t81a_firmware.bin"}, {"t81:t81", "someone_else.bin"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        test::useFreshFolders();
+        folder_ = QString::fromUtf8(qgetenv("XDG_CONFIG_HOME"));
+        test::Simulator sim(c.device);
+        ASSERT_TRUE(sim.plugged());
+        MainWindow window(20127);
+        open(window, zipFor(c.entry));
+        test::MessageBoxAnswerer answerer;
+        answerer.answerWith(QMessageBox::Yes);
+        child<QPushButton>(window, "btnUpgrade")->click();
+        const QString last = answerer.texts().split('\n', Qt::SkipEmptyParts).last();
+        EXPECT_TRUE(last.contains("Firmware upgrade failed: ")) << last.toStdString();
+        EXPECT_FALSE(last.endsWith("failed: ")) << last.toStdString();
+    }
 }
 
 TEST_F(Upgrade, ACorruptArchiveNeverReachesTheDevice) {

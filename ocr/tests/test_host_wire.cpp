@@ -217,6 +217,18 @@ TEST_F(HostWire, AFailingKilledOrHungHostEndsTheRunWithNothingLeft) {
     }
 }
 
+TEST_F(HostWire, AHostThatKeepsReportingProgressIsNotIdle) {
+    // Progress every 300 ms for 3.6 s against an idle limit of 1 s (and 2 s of grace after
+    // STOP): each line restarts the idle clock, so the result arrives.
+    std::string lines;
+    for (int i = 0; i < 12; ++i) lines += "\nPROGRESS: " + std::to_string(10 + 7 * i) + "\n";
+    const std::string result = "\nRESULT: done\n";
+    ASSERT_EQ(result.size(), 14u);
+    ASSERT_EQ(lines.size(), 12 * result.size());
+    host(lines + result, {{"FAKE_HOST_CHUNK", "14"}, {"FAKE_HOST_PAUSE_US", "300000"}});
+    EXPECT_EQ(text_of_page(), " done\n");
+}
+
 TEST_F(HostWire, ASuccessWithoutItsLineGivesAnEmptyBlockOrUpright) {
     host("\nPROGRESS: 9\nnoise\n", {});
     EXPECT_EQ(text_of_page(), "");

@@ -27,3 +27,9 @@ installed_list() {
             if [ -n "$target" ]; then echo "$path -> $target"; else echo "$path"; fi
         done | sort
 }
+
+# Tests that change this machine (install a package, add a udev rule) run only when asked: in CI
+# (CI=true) or with QARN_SYSTEM_TESTS=1, never merely because the user is root.
+system_tests_asked() {
+    [ "${CI:-}" = true ] || [ "${QARN_SYSTEM_TESTS:-}" = 1 ]
+}

@@ -4,12 +4,17 @@
 # manager searching the standard folder finds the data sources, which open it and scan. The
 # package is removed again whatever happens, and nothing of it is left.
 #
-# Needs the package the deb_contents test made, and root (it installs a package).
+# Needs the package the deb_contents test made, and root (it installs a package); runs only when
+# asked (CI=true or QARN_SYSTEM_TESTS=1).
 set -euo pipefail
 source "$(dirname "$0")/common.sh"
 [ -n "${BUILD:-}" ] || fail "BUILD is not set"
 deb=$BUILD/package/tervana-scan.deb
 [ -f "$deb" ] || fail "$deb is missing (the package test makes it)"
+if ! system_tests_asked; then
+    echo "SKIP: installs the package on this machine; runs with CI=true or QARN_SYSTEM_TESTS=1"
+    exit 0
+fi
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: installing a package needs root"
     exit 0

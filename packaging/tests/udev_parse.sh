@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # udev reads the scanners' rule without a complaint: the rule goes for the moment into udev's
 # runtime rules folder, `udevadm test` parses every rule file, and none of its lines about the
-# rule may be an error. (This udev has no `udevadm verify`.)
+# rule may be an error. (This udev has no `udevadm verify`.) It changes the machine: it runs only
+# when asked (CI=true or QARN_SYSTEM_TESTS=1).
 #
 #   udev_parse.sh RULE
 set -euo pipefail
@@ -10,6 +11,11 @@ rule=$1
 if ! command -v udevadm >/dev/null; then
     echo "FAIL: udevadm is missing: install udev (scripts/packages.txt)"
     exit 1
+fi
+source "$(dirname "$0")/common.sh"
+if ! system_tests_asked; then
+    echo "SKIP: writes into udev's runtime rules folder; runs with CI=true or QARN_SYSTEM_TESTS=1"
+    exit 0
 fi
 if [ "$(id -u)" -ne 0 ]; then
     echo "SKIP: writing into udev's runtime rules folder needs root"

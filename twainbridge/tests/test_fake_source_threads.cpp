@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 #include <qarn_twain/memory.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -206,9 +209,69 @@ TEST(BridgeHandles, EveryExportRefusesANullHandle) {
     EXPECT_EQ(ds, nullptr);
 }
 
-TEST(BridgeManager, TheDefaultManagerIsOursAndOnlyTheBrandsSourcesAreKept) {
-    // No manager setting: with no system manager installed, ours beside the bridge.
+// Where a conforming Linux manager installs itself: what the bridge's default tries first.
+const char* const kSystemManagers[] = {
+    "/usr/local/lib/libtwaindsm.so",
+    "/usr/lib/x86_64-linux-gnu/libtwaindsm.so",
+    "/usr/lib/libtwaindsm.so",
+    "/usr/lib64/libtwaindsm.so",
+};
+constexpr char kManagersHidden[] = "QARN_BRIDGE_TEST_MANAGERS_HIDDEN";
+
+// Runs this test again in a private mount namespace where every installed system manager is
+// covered by /dev/null (no regular file), so that the default is ours whatever the machine has;
+// false with the reason when no such namespace can be made here.
+bool rerun_without_system_managers(int* status, std::string* why) {
+    std::string hide;
+    for (const char* path : kSystemManagers)
+        if (access(path, F_OK) == 0) hide += std::string("mount --bind /dev/null ") + path + " && ";
+    char self[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) {
+        *why = "the test program's path is unknown";
+        return false;
+    }
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string command = std::string("unshare ") + (geteuid() == 0 ? "-m" : "-rm") +
+                                " sh -c '" + hide + "exec env " + kManagersHidden + "=1 \"$0\" " +
+                                "--gtest_filter=" + test->test_suite_name() + "." + test->name() +
+                                "' '" + self + "'";
+    *status = std::system(command.c_str());
+    if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return true;
+    *why = "'" + command + "' gave status " + std::to_string(*status);
+    return false;
+}
+
+// The default tries the system's managers first: a test of the default that finds one
+// installed runs again where none is (true then, and the caller returns).
+bool reran_without_system_managers() {
+    bool installed = false;
+    for (const char* path : kSystemManagers) installed = installed || access(path, F_OK) == 0;
+    if (!installed || std::getenv(kManagersHidden)) return false;
+    int status = 0;
+    std::string why;
+    EXPECT_TRUE(rerun_without_system_managers(&status, &why)) << why;
+    return true;
+}
+
+TEST(BridgeManager, WithoutASettingTheManagerBesideTheBridgeIsLoaded) {
+    if (reran_without_system_managers()) return;
     use_manager("", env_or_fail("QARN_BRIDGE_FAKES"));
+    wm::window_handle window = wm::create_window();
+    LumoTwainDSM* dsm = nullptr;
+    ASSERT_EQ(LumoTwain_CreateDSM(window, &dsm), 0u);
+    void* ours = dlopen(our_manager().c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_NE(ours, nullptr) << "ours beside the bridge is loaded";
+    if (ours) dlclose(ours);
+    LumoUInt count = 0;
+    EXPECT_EQ(LumoTwain_GetDSCount(dsm, &count), 0u);
+    EXPECT_EQ(count, 1u) << "our manager reads the test's sources folder";
+    EXPECT_EQ(LumoTwain_DestroyDSM(dsm), 0u);
+    wm::destroy_window(window);
+}
+
+TEST(BridgeManager, OnlyTheBrandsSourcesAreKept) {
+    use_manager(our_manager(), env_or_fail("QARN_BRIDGE_FAKES"));
     wm::window_handle window = wm::create_window();
     wm::window_proc own = wm::get_window_proc(window);
     LumoTwainDSM* dsm = nullptr;
@@ -601,6 +664,7 @@ TEST_F(FakeSource, CustomDataTravelsAsACopy) {
 TEST(BridgeManager, ARegistryFileOthersMayWriteNamesNoManager) {
     // The setting names code to load: a file that others may change does not count, and the
     // default manager is loaded instead of the one it names.
+    if (reran_without_system_managers()) return;
     use_manager("/nonexistent/libtwaindsm.so", env_or_fail("QARN_BRIDGE_FAKES"));
     const char* registry = std::getenv("QARN_REGISTRY");
     ASSERT_NE(registry, nullptr);
@@ -612,4 +676,23 @@ TEST(BridgeManager, ARegistryFileOthersMayWriteNamesNoManager) {
     ASSERT_EQ(chmod(registry, 0600), 0);
     EXPECT_EQ(LumoTwain_CreateDSM(window, &dsm), 1u) << "the owner's own file counts";
     wm::destroy_window(window);
+}
+
+TEST_F(FakeSource, ASourceWhoseStateDisagreesWithItsCountEndsTheScanWithAnError) {
+    // After MSG_ENDXFER the source says pages remain but is back in state 5, or says none remain
+    // but stays in state 6: the loop ends, the scan reports an error, the source can be closed.
+    for (int wrong : {1, 2}) {
+        SCOPED_TRACE(wrong);
+        with_fake([&](FakeControl& f) {
+            f.pages = {{8, 16, 8}, {8, 16, 8}, {8, 16, 8}};
+            f.wrongStateAfterEnd = wrong;
+        });
+        ScanLog log;
+        ASSERT_EQ(LumoTwain_EnableDS(ds_, 0, window_, on_event, &log, on_image, &log), 0u);
+        ASSERT_TRUE(pump_until_event(log, 2));
+        EXPECT_EQ(log.image_count(), 1u);
+        LumoTwain_DisableDS(ds_);
+        EXPECT_EQ(QarnTwain_MemLiveHandles(), 0u);
+        with_fake([](FakeControl& f) { f.wrongStateAfterEnd = 0; });
+    }
 }

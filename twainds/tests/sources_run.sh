@@ -40,7 +40,8 @@ done
 QARN_TWAIN_DS_PATH=$work/installed "$probe" --source "Tervana RV45 Scanner" --open-close 1 \
   >"$work/log" 2>&1 || fail "the installed source did not open"
 expect "sources: 5"
-unset QARN_REGISTRY
+# A registry stand-in that names no driver folder (not the system's): the copy's own lookup.
+export QARN_REGISTRY=$work/no-registry.ini
 printf '[twain-app]\nwait-ds-times=0\n' > "$work/debug.cfg"
 mkdir -p "$LOCALAPPDATA/TervanaScan/config" && cp "$work/debug.cfg" "$LOCALAPPDATA/TervanaScan/config/"
 "$host" "$work/installed/Tervana/QarnTwainT5516.ds" >"$work/log" 2>&1 || true

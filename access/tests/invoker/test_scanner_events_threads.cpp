@@ -183,7 +183,8 @@ TEST_F(ScannerEvents, TheLastReleaseOnTheEndOfTheScanEndsTheScanner) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_TRUE(source.released);
     // The device was closed: its events find no scanner.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 400 && fake::state().opened != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(fake::state().opened, 0);
 }
 

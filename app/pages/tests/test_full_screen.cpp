@@ -57,14 +57,15 @@ TEST_F(FullScreen, OpenedOnTheLastPageOnlyStepsBack) {
     ASSERT_NE(dialog->viewer()->getImage(), nullptr);
     // A button's shortcut clicks it as an animated press, released a moment later.
     QTest::keyClick(dialog, Qt::Key_Right);
-    QTest::qWait(300);
+    // A press in progress ends with its click; a button that took no press has nothing pending.
+    EXPECT_TRUE(waitFor([&] { return !dialog->nextPageButton()->isDown(); }, 2000));
     EXPECT_EQ(dialog->currentIndex(), 2);
     QTest::keyClick(dialog, Qt::Key_Left);
     EXPECT_TRUE(waitFor([&] { return dialog->currentIndex() == 1; }, 2000));
     EXPECT_TRUE(dialog->nextPageButton()->isEnabled());
     // The page steps stay hidden and do nothing.
     QTest::keyClick(dialog, Qt::Key_Right, Qt::ControlModifier);
-    QTest::qWait(300);
+    EXPECT_TRUE(waitFor([&] { return !dialog->nextButton()->isDown(); }, 2000));
     EXPECT_EQ(dialog->currentIndex(), 1);
 }
 

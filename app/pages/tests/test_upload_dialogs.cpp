@@ -176,7 +176,7 @@ TEST(SambaUploadDialog, AnEmptyShareIsRefusedBeforeTheRun) {
 TEST(SambaUploadDialog, UploadsToTheShareAndKeepsAllButThePassword) {
     NetRegistry registry;
     SmbPeer smb;
-    ASSERT_TRUE(smb.start("Pa55-word"));
+    ASSERT_TRUE(smb.start("Pa55-word")) << smb.failure().toStdString();
     RecordedPrompts prompts;
     FakeHost host;
     TempDir files;

@@ -234,7 +234,7 @@ TEST_F(HttpUpload, AnErrorStatusEndsTheRunAsAFailedFile) {
 
 class SambaUpload : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(smb_.start("Sm8-pass")); }
+    void SetUp() override { ASSERT_TRUE(smb_.start("Sm8-pass")) << smb_.failure().toStdString(); }
     QByteArray base(const QString& directory, const QString& user = {},
                     const QString& password = {}) {
         return sambaUploadUrl(

@@ -88,6 +88,13 @@ bool Child::start(const std::vector<std::string>& argv) {
     return rc == 0;
 }
 
+bool Child::running() {
+    if (pid_ <= 0) return false;
+    if (waitpid(pid_, nullptr, WNOHANG) != pid_) return true;
+    pid_ = -1;
+    return false;
+}
+
 void Child::stop() {
     if (pid_ <= 0) return;
     kill(-pid_, SIGTERM);
@@ -265,36 +272,48 @@ bool SmbPeer::start(const std::string& password) {
     // A guest's token is not the folder owner's even when the guest account is the same user,
     // so the guest share's folder is open to others (it lies in this test's private folder).
     chmod(dir_.file("pub").c_str(), 0777);
-    port_ = free_port();
-    std::ostringstream conf;
-    conf << "[global]\n"
-         << "  smb ports = " << port_ << "\n"
-         << "  bind interfaces only = yes\n  interfaces = 127.0.0.1\n"
-         << "  lock directory = " << state << "\n  state directory = " << state << "\n"
-         << "  cache directory = " << state << "\n  private dir = " << state << "\n"
-         << "  pid directory = " << state << "\n  ncalrpc dir = " << state << "/ncalrpc\n"
-         << "  passdb backend = tdbsam:" << state << "/passdb.tdb\n"
-         << "  log file = " << state << "/log.%m\n"
-         << "  load printers = no\n  printing = bsd\n  printcap name = /dev/null\n"
-         << "  disable spoolss = yes\n  disable netbios = yes\n"
-         << "  server role = standalone server\n  map to guest = Bad User\n"
-         << "  guest account = " << user_ << "\n  server min protocol = SMB2\n"
-         << "[up]\n  path = " << dir_.file("up") << "\n  read only = no\n"
-         << "[pub]\n  path = " << dir_.file("pub") << "\n  read only = no\n  guest ok = yes\n";
     const std::string conf_file = dir_.file("smb.conf");
-    write_file(conf_file, conf.str());
-    if (run({env_or_empty("NETCLIENT_PDBEDIT"), "-s", conf_file, "-a", "-u", user_, "-t"},
-            password + "\n" + password + "\n") != 0) {
-        failure_ = "pdbedit could not add the user";
-        return false;
+    // The free port may be taken again before smbd binds it (tests run in parallel): a fresh
+    // port for each attempt.
+    for (int attempt = 1;; ++attempt) {
+        port_ = free_port();
+        std::ostringstream conf;
+        conf << "[global]\n"
+             << "  smb ports = " << port_ << "\n"
+             << "  bind interfaces only = yes\n  interfaces = 127.0.0.1\n"
+             << "  lock directory = " << state << "\n  state directory = " << state << "\n"
+             << "  cache directory = " << state << "\n  private dir = " << state << "\n"
+             << "  pid directory = " << state << "\n  ncalrpc dir = " << state << "/ncalrpc\n"
+             << "  passdb backend = tdbsam:" << state << "/passdb.tdb\n"
+             << "  log file = " << state << "/log.%m\n"
+             << "  load printers = no\n  printing = bsd\n  printcap name = /dev/null\n"
+             << "  disable spoolss = yes\n  disable netbios = yes\n"
+             << "  server role = standalone server\n  map to guest = Bad User\n"
+             << "  guest account = " << user_ << "\n  server min protocol = SMB2\n"
+             << "[up]\n  path = " << dir_.file("up") << "\n  read only = no\n"
+             << "[pub]\n  path = " << dir_.file("pub") << "\n  read only = no\n  guest ok = yes\n";
+        write_file(conf_file, conf.str());
+        if (attempt == 1 &&
+            run({env_or_empty("NETCLIENT_PDBEDIT"), "-s", conf_file, "-a", "-u", user_, "-t"},
+                password + "\n" + password + "\n") != 0) {
+            failure_ = "pdbedit could not add the user";
+            return false;
+        }
+        if (child_.start(
+                {env_or_empty("NETCLIENT_SMBD"), "-F", "--no-process-group", "-s", conf_file})) {
+            // Until it answers on its port; one that ended (a port taken) is not waited for.
+            for (int waited = 0; waited < 15000 && child_.running(); waited += 50)
+                if (wait_for_port(port_, 50)) return true;
+        }
+        child_.stop();
+        if (attempt == 3) break;
     }
-    if (!child_.start(
-            {env_or_empty("NETCLIENT_SMBD"), "-F", "--no-process-group", "-s", conf_file}) ||
-        !wait_for_port(port_, 15000)) {
-        failure_ = "smbd did not start";
-        return false;
-    }
-    return true;
+    failure_ =
+        "smbd did not start (three attempts, the last on port " + std::to_string(port_) + ")";
+    for (const auto& entry : fs::directory_iterator(state))
+        if (entry.path().filename().string().rfind("log.", 0) == 0)
+            failure_ += "\n---- " + entry.path().string() + "\n" + read_file(entry.path());
+    return false;
 }
 
 bool TestCa::make(const std::string& folder) {

@@ -37,6 +37,8 @@ public:
     ~Child();
     bool start(const std::vector<std::string>& argv);
     void stop();
+    // False once it has ended (it is reaped then).
+    bool running();
     pid_t pid() const { return pid_; }
 
 private:

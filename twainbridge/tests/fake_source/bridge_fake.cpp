@@ -197,6 +197,11 @@ TW_UINT16 pending_transfers(TW_UINT16 msg, TW_PENDINGXFERS* pending) {
     if (c.pending > 0) --c.pending;
     pending->Count = c.pending == 0 ? 0 : (c.unknownCount ? 0xFFFF : c.pending);
     c.state = c.pending == 0 ? 5 : 6;
+    if (c.wrongStateAfterEnd == 1 && c.pending != 0) c.state = 5;
+    if (c.wrongStateAfterEnd == 2) {
+        pending->Count = 0;
+        c.state = 6;
+    }
     if (c.pending == 0 && c.closeRequestAtEnd) notify(MSG_CLOSEDSREQ);
     return TWRC_SUCCESS;
 }

@@ -63,15 +63,28 @@ void writeAll(const QString& path, const QByteArray& bytes) {
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(bytes);
 }
 
-Child::~Child() {
+Child::~Child() { stop(); }
+
+void Child::stop() {
     if (pid_ <= 0) return;
     kill(-pid_, SIGTERM);
     for (int i = 0; i < 50; ++i) {
-        if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
         QThread::msleep(20);
     }
     kill(-pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+bool Child::running() {
+    if (pid_ <= 0) return false;
+    if (waitpid(pid_, nullptr, WNOHANG) != pid_) return true;
+    pid_ = -1;
+    return false;
 }
 
 bool Child::start(const QStringList& argv) {
@@ -167,28 +180,44 @@ bool SmbPeer::start(const QString& password) {
     for (const char* d : {"state", "up", "pub"}) QDir().mkpath(dir_.file(d));
     // A guest's token is not the folder owner's even when the guest account is the same user.
     chmod(QFile::encodeName(dir_.file("pub")).constData(), 0777);
-    port_ = freePort();
-    const QString conf =
-        QString(
-            "[global]\n  smb ports = %1\n  bind interfaces only = yes\n"
-            "  interfaces = 127.0.0.1\n  lock directory = %2\n  state directory = %2\n"
-            "  cache directory = %2\n  private dir = %2\n  pid directory = %2\n"
-            "  ncalrpc dir = %2/ncalrpc\n  passdb backend = tdbsam:%2/passdb.tdb\n"
-            "  log file = %2/log.%m\n  load printers = no\n  printing = bsd\n"
-            "  printcap name = /dev/null\n  disable spoolss = yes\n  disable netbios = yes\n"
-            "  server role = standalone server\n  map to guest = Bad User\n"
-            "  guest account = %3\n  server min protocol = SMB2\n"
-            "[up]\n  path = %4\n  read only = no\n"
-            "[pub]\n  path = %5\n  read only = no\n  guest ok = yes\n")
-            .arg(port_)
-            .arg(state, user_, dir_.file("up"), dir_.file("pub"));
     const QString confFile = dir_.file("smb.conf");
-    writeAll(confFile, conf.toUtf8());
-    if (runProgram({env("PAGES_PDBEDIT"), "-s", confFile, "-a", "-u", user_, "-t"},
-                   (password + "\n" + password + "\n").toUtf8()) != 0)
-        return false;
-    return child_.start({env("PAGES_SMBD"), "-F", "--no-process-group", "-s", confFile}) &&
-           waitForPort(port_, 15000);
+    // The free port may be taken again before smbd binds it (tests run in parallel): a fresh
+    // port for each attempt.
+    for (int attempt = 1;; ++attempt) {
+        port_ = freePort();
+        const QString conf =
+            QString(
+                "[global]\n  smb ports = %1\n  bind interfaces only = yes\n"
+                "  interfaces = 127.0.0.1\n  lock directory = %2\n  state directory = %2\n"
+                "  cache directory = %2\n  private dir = %2\n  pid directory = %2\n"
+                "  ncalrpc dir = %2/ncalrpc\n  passdb backend = tdbsam:%2/passdb.tdb\n"
+                "  log file = %2/log.%m\n  load printers = no\n  printing = bsd\n"
+                "  printcap name = /dev/null\n  disable spoolss = yes\n  disable netbios = yes\n"
+                "  server role = standalone server\n  map to guest = Bad User\n"
+                "  guest account = %3\n  server min protocol = SMB2\n"
+                "[up]\n  path = %4\n  read only = no\n"
+                "[pub]\n  path = %5\n  read only = no\n  guest ok = yes\n")
+                .arg(port_)
+                .arg(state, user_, dir_.file("up"), dir_.file("pub"));
+        writeAll(confFile, conf.toUtf8());
+        if (attempt == 1 &&
+            runProgram({env("PAGES_PDBEDIT"), "-s", confFile, "-a", "-u", user_, "-t"},
+                       (password + "\n" + password + "\n").toUtf8()) != 0) {
+            failure_ = "pdbedit could not add the user";
+            return false;
+        }
+        if (child_.start({env("PAGES_SMBD"), "-F", "--no-process-group", "-s", confFile})) {
+            // Until it answers on its port; one that ended (a port taken) is not waited for.
+            for (int waited = 0; waited < 15000 && child_.running(); waited += 50)
+                if (waitForPort(port_, 50)) return true;
+        }
+        child_.stop();
+        if (attempt == 3) break;
+    }
+    failure_ = QString("smbd did not start (three attempts, the last on port %1)").arg(port_);
+    for (const QString& name : QDir(state).entryList({"log.*"}, QDir::Files))
+        failure_ += "\n---- " + name + "\n" + QString::fromUtf8(readAll(state + "/" + name));
+    return false;
 }
 
 bool TestCa::make(const QString& folder) {

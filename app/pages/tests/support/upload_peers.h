@@ -27,6 +27,9 @@ public:
     Child& operator=(const Child&) = delete;
     ~Child();
     bool start(const QStringList& argv);
+    void stop();
+    // False once it has ended (it is reaped then).
+    bool running();
 
 private:
     pid_t pid_ = -1;
@@ -75,12 +78,15 @@ public:
     int port() const { return port_; }
     QString user() const { return user_; }
     QString shareFolder(const QString& share) const { return dir_.file(share); }
+    // Why start() failed, with smbd's log.
+    const QString& failure() const { return failure_; }
 
 private:
     TempDir dir_;
     Child child_;
     int port_ = 0;
     QString user_;
+    QString failure_;
 };
 
 // A CA and a server certificate for 127.0.0.1 signed by it.

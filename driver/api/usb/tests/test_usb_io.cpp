@@ -251,34 +251,29 @@ TEST_F(usb_io_fixture, write_resumes_after_partial_progress) {
     EXPECT_EQ(last, 2u);
 }
 
-TEST_F(usb_io_fixture, write_that_moves_nothing_stops_at_once) {
+TEST_F(usb_io_fixture, write_stops_at_the_first_transfer_that_ends_short) {
+    // A time-out that moved nothing and a hard error after some progress: one call each, the
+    // bytes moved reported, the status of the error.
+    const struct {
+        const char* what;
+        int moved, error;
+        uint32_t status;
+    } rows[] = {{"time-out, nothing moved", 0, LIBUSB_ERROR_TIMEOUT, USB_STATUS_TIMEOUT},
+                {"hard error after progress", 3, LIBUSB_ERROR_PIPE, USB_STATUS_IO}};
     open();
-    int calls = 0;
-    dev->bulk = [&](uint8_t, unsigned char*, int, int* moved, unsigned) {
-        ++calls;
-        *moved = 0;
-        return LIBUSB_ERROR_TIMEOUT;
-    };
-    char text[] = "0123456789";
-    int length = 10;
-    EXPECT_EQ(io->write_bulk(text, &length), USB_STATUS_TIMEOUT);
-    EXPECT_EQ(length, 0);
-    EXPECT_EQ(calls, 1);
-}
-
-TEST_F(usb_io_fixture, write_stops_on_a_hard_error_after_progress) {
-    open();
-    int calls = 0;
-    dev->bulk = [&](uint8_t, unsigned char*, int, int* moved, unsigned) {
-        ++calls;
-        *moved = 3;
-        return LIBUSB_ERROR_PIPE;
-    };
-    char text[] = "0123456789";
-    int length = 10;
-    EXPECT_EQ(io->write_bulk(text, &length), USB_STATUS_IO);
-    EXPECT_EQ(length, 3);
-    EXPECT_EQ(calls, 1);
+    for (const auto& r : rows) {
+        int calls = 0;
+        dev->bulk = [&](uint8_t, unsigned char*, int, int* moved, unsigned) {
+            ++calls;
+            *moved = r.moved;
+            return r.error;
+        };
+        char text[] = "0123456789";
+        int length = 10;
+        EXPECT_EQ(io->write_bulk(text, &length), r.status) << r.what;
+        EXPECT_EQ(length, r.moved) << r.what;
+        EXPECT_EQ(calls, 1) << r.what;
+    }
 }
 
 struct version_case {

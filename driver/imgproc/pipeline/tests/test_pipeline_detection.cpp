@@ -115,6 +115,62 @@ TEST_F(detection_fixture, SizeCheckUsesThePaperOfTheDevice) {
     EXPECT_EQ(run(*original, &imgproc::size_detection, {a6}), 0u);
 }
 
+TEST_F(detection_fixture, EachDevicePaperIsCheckedAgainstItsOwnSize) {
+    // Every paper code of the settings block with the sheet size (pixels at 200 dpi) the check
+    // holds it to; 0 × 0 for the papers without a size of their own.
+    params.en_sizecheck = 1;
+    const struct {
+        int32_t code;
+        const char* paper;
+        int width, height;
+    } rows[] = {
+        {0, "A3", 2338, 3307},
+        {1, "A4", 1653, 2338},
+        {2, "A5", 1165, 1653},
+        {3, "A6", 826, 1165},
+        {4, "B4", 1969, 2780},
+        {5, "B5", 1385, 1968},
+        {6, "B6", 1007, 1433},
+        {7, "8K", 2338, 3307},
+        {8, "16K", 1653, 2338},
+        {9, "Letter", 1700, 2198},
+        {10, "A4 landscape", 2338, 1653},
+        {11, "A5 landscape", 1653, 1165},
+        {12, "A6 landscape", 1165, 826},
+        {13, "B5 landscape", 1968, 1385},
+        {14, "B6 landscape", 1433, 1007},
+        {15, "16K landscape", 2338, 1653},
+        {16, "Letter landscape", 2198, 1700},
+        {17, "Double Letter", 2200, 3400},
+        {18, "Legal", 1700, 2800},
+        {19, "match the original", 0, 0},
+        {20, "largest scan size", 2338, 6614},
+        {21, "largest, cropped", 0, 0},
+        {22, "three-part sheet", 2040, 2640},
+    };
+    ASSERT_EQ(std::size(rows), 23u);
+    const auto page = [](int width, int height) {
+        return sheet_on_black({width + 60, height + 60}, {{30, 30},
+                                                          {30 + width - 1, 30},
+                                                          {30 + width - 1, 30 + height - 1},
+                                                          {30, 30 + height - 1}});
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.paper);
+        settings.paper = r.code;
+        auto p = make();
+        if (r.width == 0) {
+            EXPECT_EQ(run(*p, &imgproc::size_detection, {page(500, 700)}), 0u);
+            continue;
+        }
+        EXPECT_EQ(run(*p, &imgproc::size_detection, {page(r.width, r.height)}), 0u);
+        EXPECT_EQ(run(*p, &imgproc::size_detection, {page(r.width - 100, r.height)}),
+                  uint32_t(SCANNER_ERR_DEVICE_SIZE_CHECK));
+        EXPECT_EQ(run(*p, &imgproc::size_detection, {page(r.width, r.height + 100)}),
+                  uint32_t(SCANNER_ERR_DEVICE_SIZE_CHECK));
+    }
+}
+
 // The scanner core's record: three f64 (frame width, height, value), the shaking and the failure
 // flag.
 struct core_record {

@@ -152,6 +152,17 @@ TEST_F(pipeline_fixture, InvoiceModeWidensTheBlankTest) {
     params.resolution_native = 300;
     auto wide = make();
     EXPECT_EQ(run(*wide, {raw_sheet(smudged, smudged)}), 283u);
+
+    // A grey page whose darkest part lies 29 levels below the paper: inside 20 × 1.5, not
+    // inside 20 × 1.4.
+    cv::Mat marked(2300, 1700, CV_8UC3, cv::Scalar::all(0));
+    marked(cv::Rect(50, 50, 1600, 2200)).setTo(cv::Scalar::all(230));
+    marked(cv::Rect(700, 1000, 300, 300)).setTo(cv::Scalar::all(230 - 29));
+    auto marked_wide = make();
+    EXPECT_EQ(run(*marked_wide, {raw_sheet(marked, marked)}), 283u);
+    params.discardblank_percent = 19;
+    auto narrower = make();
+    EXPECT_EQ(run(*narrower, {raw_sheet(marked, marked)}), 0u) << "19 × 1.5 is below 29";
 }
 
 TEST_F(pipeline_fixture, RotationTurnsFrontAndBackInTheRun) {

@@ -329,16 +329,22 @@ TEST_F(tone_fixture, ColourRecognitionTurnsAGreyBackGrey) {
 }
 
 TEST_F(tone_fixture, LineRemovalScalesWithTheResolution) {
-    // At 300 dpi lines must be longer than 75 pixels: one of 100 goes, one of 70 stays.
+    // At 300 dpi lines must be longer than 75 pixels: one of 100 goes, one of 70 stays. What
+    // is measured is the line eroded by 11 pixels and grown by 5 (the three lengths scale from
+    // 50, 7 and 3 and round): one of 82 goes, one of 81 stays.
     settings.remove_line = 1;
     params.resolution_dst = 300;
     cv::Mat sheet(200, 300, CV_8UC1, cv::Scalar(240));
     sheet(cv::Rect(20, 40, 100, 3)).setTo(0);
     sheet(cv::Rect(20, 120, 70, 3)).setTo(0);
+    sheet(cv::Rect(150, 140, 82, 3)).setTo(0);
+    sheet(cv::Rect(150, 170, 81, 3)).setTo(0);
     auto p = make();
     const auto out = run_step(*p, &imgproc::remove_line, {sheet});
     EXPECT_EQ(out[0].at<uint8_t>(41, 60), 255);
     EXPECT_EQ(out[0].at<uint8_t>(121, 60), 0);
+    EXPECT_EQ(out[0].at<uint8_t>(141, 190), 255);
+    EXPECT_EQ(out[0].at<uint8_t>(171, 190), 0);
     params.resolution_dst = 200;
     auto at200 = make();
     const auto out200 = run_step(*at200, &imgproc::remove_line, {sheet});

@@ -42,6 +42,31 @@ TEST(Binarize, LocalMeanRules) {
     EXPECT_EQ(m.at<uint8_t>(0, 0), 255);  // border strip: fixed threshold
 }
 
+TEST(Binarize, LevelsAtTheThresholdTurnWhiteOnTheBorderAsInside) {
+    // Error diffusion: probes at t - 1, t and t + 1 on a white page, inside and on the last row
+    // and the first and last columns (which the table decides). White pixels spread no error.
+    const int t = 128;
+    for (int level : {t - 1, t, t + 1}) {
+        cv::Mat m(30, 30, CV_8UC1, cv::Scalar(255));
+        const cv::Point probes[] = {{15, 15}, {15, 29}, {0, 15}, {29, 15}, {0, 0}};
+        for (const cv::Point& p : probes) m.at<uint8_t>(p) = uint8_t(level);
+        CImageApplyBWBinaray(CImageApplyBWBinaray::error_diffusion, t, 0, 0).apply(m, 0);
+        for (const cv::Point& p : probes)
+            EXPECT_EQ(m.at<uint8_t>(p), level < t ? 0 : 255) << "level " << level << " at " << p;
+    }
+}
+
+TEST(Binarize, LocalMeanTakesLevelsAbove245AsWhite) {
+    // On a white page with no constant the window says black to anything darker than about 254;
+    // the white cut-off above 245 decides first.
+    for (int level : {245, 246, 250, 251}) {
+        cv::Mat m(60, 60, CV_8UC1, cv::Scalar(255));
+        m.at<uint8_t>(30, 30) = uint8_t(level);
+        CImageApplyBWBinaray(CImageApplyBWBinaray::local_mean, 100, 25, 0).apply(m, 0);
+        EXPECT_EQ(m.at<uint8_t>(30, 30), level > 245 ? 255 : 0) << level;
+    }
+}
+
 TEST(Binarize, ErrorDiffusionOfTwoRowsIsAPlainThreshold) {
     cv::Mat m(2, 100, CV_8UC1);
     for (int c = 0; c < 100; ++c) m.at<uint8_t>(0, c) = m.at<uint8_t>(1, c) = uint8_t(c * 2);

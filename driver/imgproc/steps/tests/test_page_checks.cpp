@@ -81,7 +81,13 @@ TEST(LensDirty, DarkerRowDecides) {
     std::vector<uint8_t> spot_a(12, 30), spot_b(12, 30);
     spot_a[5] = 200;
     spot_b[5] = 200;
-    const row rows[] = {{nine, nine, 2},
+    // The upper limit 60 itself is no spot; one level above is.
+    std::vector<uint8_t> at_upper(12, 30), above_upper(12, 30);
+    at_upper[5] = 60;
+    above_upper[5] = 61;
+    const row rows[] = {{at_upper, at_upper, 0},
+                        {above_upper, above_upper, 1},
+                        {nine, nine, 2},
                         {eight, eight, 0},
                         {spot_a, eight, 0},
                         {spot_a, spot_b, 1},

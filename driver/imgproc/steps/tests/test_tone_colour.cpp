@@ -45,7 +45,8 @@ TEST(AdjustColors, ArgumentsAreKeptToTheirRanges) {
 
 TEST(AdjustColors, ContrastSplitsAtTheMiddleAndGammaCurves) {
     const CImageApplyAdjustColors contrast(0, 50, 1.0f);
-    const int levels[][2] = {{100, 50}, {140, 190}, {120, 70}, {130, 180}, {20, 0}};
+    const int levels[][2] = {{100, 50}, {140, 190}, {120, 70}, {130, 180},
+                             {20, 0},   {127, 77},  {128, 178}};
     for (const auto& l : levels) EXPECT_EQ(contrast.level(uint8_t(l[0])), l[1]) << l[0];
     const CImageApplyAdjustColors gamma(0, 0, 2.2f);
     EXPECT_EQ(gamma.level(128), 186);
@@ -103,13 +104,15 @@ TEST(Channel, PureRedDropsOutToWhiteAndEnhancesToBlack) {
         int level;
     };
     const row rows[] = {
-        {0, {0, 0, 255}, 255},                          // drop red: red becomes white
-        {5, {0, 0, 255}, 0},                            // enhance red: grey 76 less 255
-        {2, {255, 0, 0}, 255},                          // drop blue
-        {1, {0, 0, 255}, 0},                            // drop green keeps red dark
-        {8, {10, 20, 30}, 30},                          // red channel
-        {10, {10, 20, 30}, 10}, {3, {0, 0, 255}, 255},  // saturated colour to white
-        {3, {90, 90, 90}, 90},                          // grey stays
+        {0, {0, 0, 255}, 255},                             // drop red: red becomes white
+        {5, {0, 0, 255}, 0},                               // enhance red: grey 76 less 255
+        {2, {255, 0, 0}, 255},                             // drop blue
+        {1, {0, 0, 255}, 0},                               // drop green keeps red dark
+        {8, {10, 20, 30}, 30},                             // red channel
+        {10, {10, 20, 30}, 10},    {3, {0, 0, 255}, 255},  // saturated colour to white
+        {3, {90, 90, 90}, 90},                             // grey stays
+        {3, {173, 173, 255}, 255},  // saturation 82 (of 255): above 80, white
+        {3, {175, 175, 255}, 199},  // saturation 80: kept, its grey
     };
     for (const row& r : rows) {
         cv::Mat m(2, 2, CV_8UC3, cv::Scalar(r.pixel[0], r.pixel[1], r.pixel[2]));
