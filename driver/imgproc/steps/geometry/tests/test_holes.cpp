@@ -110,6 +110,25 @@ TEST(HoleFill, SidesOfDifferentSizeAreLeftAlone) {
     EXPECT_EQ(cv::norm(sheet[0], before, cv::NORM_INF), 0);
 }
 
+TEST(HoleFill, SidesUpToTwentyPixelsApartArePaired) {
+    // Sides small enough to be searched at full size, so that their widths are exact: holes
+    // through the sheet near the left edge of the front.
+    const auto side = [](int width, bool back) {
+        cv::Mat m(700, 600, CV_8UC3, cv::Scalar::all(0));
+        const cv::Rect page(40, 40, width, 600);
+        m(page).setTo(cv::Scalar::all(230));
+        const int x = back ? page.br().x - 1 - 25 : page.x + 25;
+        for (int y : {150, 340, 530}) cv::circle(m, {x, y}, 10, cv::Scalar::all(0), cv::FILLED);
+        return m;
+    };
+    for (int wider : {0, 20, 21}) {
+        std::vector<cv::Mat> sheet = {side(480, false), side(480 + wider, true)};
+        const cv::Mat before = sheet[0].clone();
+        CImageApplyOutHole(both_strips, 3).apply_sides(sheet, true);
+        EXPECT_EQ(cv::norm(sheet[0], before, cv::NORM_INF) == 0, wider > 20) << wider;
+    }
+}
+
 TEST(HoleFill, PairedRegionsHaveOneSize) {
     cv::Rect front, back;
     CImageApplyOutHole::pair_regions(cv::RotatedRect({300, 400}, {500, 700}, 0),
