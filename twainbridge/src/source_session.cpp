@@ -159,7 +159,15 @@ void release_image_thread(LumoTwainDS& ds) {
 
 // The second half of the disable steps, on whichever thread ends the enable.
 void finish_disable(LumoTwainDS& ds) {
-    send_enable(ds, MSG_DISABLEDS);
+    if (send_enable(ds, MSG_DISABLEDS) != TWRC_SUCCESS) {
+        // A source that answered no page was left yet stayed in its transfer state refuses the
+        // disable; left open, it would outlive the manager and its threads run into unloaded
+        // code. Its transfers are reset, then the disable is asked again.
+        log_debug("MSG_DISABLEDS refused: resetting the source's pending transfers");
+        TW_PENDINGXFERS reset{};
+        ds.dsm->call(&ds.identity, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
+        send_enable(ds, MSG_DISABLEDS);
+    }
     if (ds.singleScan) write_xfer_count(ds, static_cast<std::int16_t>(ds.savedXferCount & 0xFFFF));
     clear_enable_fields(ds);
 }

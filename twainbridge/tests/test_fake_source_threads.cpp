@@ -678,9 +678,10 @@ TEST(BridgeManager, ARegistryFileOthersMayWriteNamesNoManager) {
     wm::destroy_window(window);
 }
 
-TEST_F(FakeSource, ASourceWhoseStateDisagreesWithItsCountEndsTheScanWithAnError) {
+TEST_F(FakeSource, ASourceWhoseStateDisagreesWithItsCountEndsTheScanDisabled) {
     // After MSG_ENDXFER the source says pages remain but is back in state 5, or says none remain
-    // but stays in state 6: the loop ends, the scan reports an error, the source can be closed.
+    // but stays in state 6: the loop ends after the page and the disable brings the source back
+    // to state 4 (a source left enabled cannot be closed and would outlive the manager).
     for (int wrong : {1, 2}) {
         SCOPED_TRACE(wrong);
         with_fake([&](FakeControl& f) {
@@ -691,8 +692,16 @@ TEST_F(FakeSource, ASourceWhoseStateDisagreesWithItsCountEndsTheScanWithAnError)
         ASSERT_EQ(LumoTwain_EnableDS(ds_, 0, window_, on_event, &log, on_image, &log), 0u);
         ASSERT_TRUE(pump_until_event(log, 2));
         EXPECT_EQ(log.image_count(), 1u);
-        LumoTwain_DisableDS(ds_);
+        EXPECT_EQ(LumoTwain_DisableDS(ds_), 0u);
+        EXPECT_EQ(state(), 4) << "disabled, so that it can be closed before the manager goes";
         EXPECT_EQ(QarnTwain_MemLiveHandles(), 0u);
         with_fake([](FakeControl& f) { f.wrongStateAfterEnd = 0; });
     }
+    // The next scan works.
+    ScanLog next;
+    ASSERT_EQ(LumoTwain_EnableDS(ds_, 0, window_, on_event, &next, on_image, &next), 0u);
+    ASSERT_TRUE(pump_until_event(next, 2));
+    EXPECT_EQ(next.image_count(), 3u);
+    ASSERT_EQ(LumoTwain_DisableDS(ds_), 0u);
+    EXPECT_EQ(state(), 4);
 }
