@@ -42,7 +42,7 @@ void usage(FILE* out = stderr) {
         "       variety, hold, vid, pid, serial, family, release, firmware, ip, motor,\n"
         "       sleeping, count-mode, clock-length, upgrade, upgrade-check, flat-texts,\n"
         "       announce, and no-paper|jam|cover-open|staple|skew|double-feed|\n"
-        "       double-marked|silent|unplug|drain-unplug|busy-stop=SHEET\n"
+        "       double-marked|silent|unplug|drain-unplug|busy-stop|lose=SHEET\n"
         "       t86 settings: sheets, dpi, paper, width, height, colour, seed, variety,\n"
         "       vid, pid, serial, firmware, frames (raw|jpeg), frame-height, quality,\n"
         "       drop=SHEET, bad-frames=SHEET, corrupt=SHEET, upgrade (finish|stall|vanish),\n"

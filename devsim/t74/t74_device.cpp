@@ -84,6 +84,7 @@ const condition_name condition_names[] = {
     {"unplug", t74_condition::unplug, 0},
     {"drain-unplug", t74_condition::drain_unplug, 32},
     {"busy-stop", t74_condition::busy_stop, 16},
+    {"lose", t74_condition::lose, 0},
 };
 
 void put_u32(uint8_t* p, uint32_t v) {
@@ -501,6 +502,13 @@ void t74_device::advance() {
             return feed(sheet, true, 0);
         case t74_condition::double_marked:
             return feed(sheet, true, 1);
+        case t74_condition::lose:
+            ++next_sheet_;
+            --loaded_;
+            ++scan_count_;
+            ++roller_count_;
+            if (to_scan_ != 0xFFFFFFFFu) --to_scan_;
+            return;
         case t74_condition::double_feed:
             // Two sheets went through as one: the device keeps their sides and stops.
             record(1, state, 0, 0);

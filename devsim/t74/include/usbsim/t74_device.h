@@ -38,10 +38,11 @@ enum class t74_condition {
     // leaves at the driver's first status read after STOPSCAN.
     drain_unplug,
     busy_stop,  // device state 16 and STOPSCAN, then the device stays busy for ever
+    lose,       // the sheet goes through (its counters move) but none of its sides comes
 };
 
 // "no-paper", "jam", "cover-open", "staple", "skew", "double-feed", "double-marked", "silent",
-// "unplug", "drain-unplug", "busy-stop".
+// "unplug", "drain-unplug", "busy-stop", "lose".
 bool parse_t74_condition(const std::string& text, t74_condition& out);
 
 struct t74_options {

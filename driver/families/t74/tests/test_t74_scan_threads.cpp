@@ -167,6 +167,32 @@ TEST(T74Scan, DeviceErrorsEndTheScanWithTheirStatus) {
     }
 }
 
+TEST(T74Scan, TheImagesAreCountedAgainstTheRollerCount) {
+    // Two packets per duplex sheet: three sheets and six images agree; a sheet whose sides never
+    // come leaves four images for three sheets on the roller.
+    clock_mode clock(test_clock::skipping);
+    const struct {
+        const char* what;
+        bool lose;
+        size_t images;
+        uint32_t end;
+    } cases[] = {{"every side", false, 6, clean_end},
+                 {"sheet 2 lost", true, 4, uint32_t(SCANNER_ERR_CHECK_IMAGE_COUNT)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto o = sheets(3);
+        if (c.lose) o.conditions[2] = qarn::usbsim::t74_condition::lose;
+        t74_bench bench(o);
+        auto s = bench.open_scanner();
+        ASSERT_TRUE(s);
+        s->count_packets_per_sheet(2);
+        uint32_t end = 0;
+        EXPECT_EQ(scan(*s, end).size(), c.images);
+        EXPECT_EQ(end, c.end);
+        EXPECT_EQ(bench.device().pops(), int(c.images));
+    }
+}
+
 TEST(T74Scan, AUserStopEndsTheScanAsCancelled) {
     clock_mode clock(test_clock::skipping);
     auto o = sheets(5);

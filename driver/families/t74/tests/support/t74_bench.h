@@ -38,6 +38,16 @@ public:
     uint32_t status_word() const { return status_; }
     uint16_t paper_size_code() const { return paper_size_code_; }
     void set_firmware_text(const std::string& v) { firmware_version_ = v; }
+    // Image packets per sheet for the count check at the end of the scan, put in place on the
+    // USB thread as the scan starts: the parameters the scan sends today turn the check off.
+    void count_packets_per_sheet(float v) { counted_packets_ = v; }
+    uint32_t usb_read_loop() override {
+        if (counted_packets_ > 0) packets_per_sheet_ = counted_packets_;
+        return lumo_scanner_t74::usb_read_loop();
+    }
+
+private:
+    float counted_packets_ = 0;
 };
 
 // One simulated t74 plugged into a private folder and opened by the USB layer.
