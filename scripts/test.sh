@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: first the normal build, then
 # the same tests under AddressSanitizer + UndefinedBehaviorSanitizer, then the tests labelled
-# "threads" under ThreadSanitizer. QARN_FAST=1 runs only the normal build, which treats warnings as
-# errors.
+# "threads" under ThreadSanitizer (in CI the normal build's tests also run again on a machine in
+# use: scripts/test-busy-machine.sh). QARN_FAST=1 runs only the normal build, which treats
+# warnings as errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
@@ -12,6 +13,15 @@ echo "== Build and test (RelWithDebInfo)"
 # The normal build fails on any new warning.
 "$root/scripts/build.sh" "$root/build" -DQARN_WERROR=ON
 ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
+
+# In CI the same tests again as on a machine in use: a system TWAIN manager and the sources
+# installed, a simulated t72 held open by another process (in a private mount namespace, so
+# nothing stays). The tests that install on the machine ran above already.
+if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then
+  echo "== The same tests on a machine in use"
+  "$root/scripts/test-busy-machine.sh" "$root/build" -j "$jobs" --output-on-failure \
+    -E '^packaging_(deb_system|udev_parse)$'
+fi
 
 [ "${QARN_FAST:-0}" = 1 ] && exit 0
 
