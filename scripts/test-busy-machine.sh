@@ -51,9 +51,12 @@ mount --bind "$work/usr-local-lib" /usr/local/lib
     { cat "$work/install.log"; fail "installing the sources failed"; }
 
 # A simulated t72 (the default serial, as the tests' own simulators have) held open through the
-# access layer by another process, with this user's runtime folder as the caller has it.
+# access layer by another process, with this user's runtime folder as the caller has it; its
+# logs and settings go to a home of its own.
 mkdir -m 700 "$work/usb"
-"$build/bin/usbsim" --dir "$work/usb" --no-stdin --family t72 --sheets 1 >"$work/usbsim.log" 2>&1 &
+own_home=(env "LOCALAPPDATA=$work/home/local" "XDG_DATA_HOME=$work/home/data"
+    "XDG_CONFIG_HOME=$work/home/config")
+"${own_home[@]}" "$build/bin/usbsim" --dir "$work/usb" --no-stdin --family t72 --sheets 1 >"$work/usbsim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do
     grep -q '^ready' "$work/usbsim.log" 2>/dev/null && break
@@ -61,7 +64,7 @@ for _ in $(seq 100); do
 done
 grep -q '^ready' "$work/usbsim.log" || { cat "$work/usbsim.log"; fail "the simulator did not start"; }
 mkfifo "$work/hold-input"
-QARN_USBSIM_DIR=$work/usb "$build/bin/tests/fwtool_hold_device" <"$work/hold-input" >"$work/held" 2>&1 &
+"${own_home[@]}" QARN_USBSIM_DIR="$work/usb" "$build/bin/tests/fwtool_hold_device" <"$work/hold-input" >"$work/held" 2>&1 &
 holder_pid=$!
 exec 4>"$work/hold-input"
 for _ in $(seq 300); do
