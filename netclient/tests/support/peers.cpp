@@ -67,14 +67,15 @@ std::string base64_of(const std::string& bytes) { return qarn::netclient::base64
 
 Child::~Child() { stop(); }
 
-bool Child::start(const std::vector<std::string>& argv) {
+bool Child::start(const std::vector<std::string>& argv, const std::string& output) {
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     // A group of its own: a server that signals its whole group on shutdown (smbd does) then
     // reaches only itself and its children, never the test.
     posix_spawnattr_t attr;
@@ -300,7 +301,8 @@ bool SmbPeer::start(const std::string& password) {
             return false;
         }
         if (child_.start(
-                {env_or_empty("NETCLIENT_SMBD"), "-F", "--no-process-group", "-s", conf_file})) {
+                {env_or_empty("NETCLIENT_SMBD"), "-F", "--no-process-group", "-s", conf_file},
+                state + "/log.output")) {
             // Until it answers on its port; one that ended (a port taken) is not waited for.
             for (int waited = 0; waited < 15000 && child_.running(); waited += 50)
                 if (wait_for_port(port_, 50)) return true;

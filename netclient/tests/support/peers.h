@@ -35,7 +35,8 @@ class Child {
 public:
     Child() = default;
     ~Child();
-    bool start(const std::vector<std::string>& argv);
+    // Its standard output and error go to `output`.
+    bool start(const std::vector<std::string>& argv, const std::string& output = "/dev/null");
     void stop();
     // False once it has ended (it is reaped then).
     bool running();

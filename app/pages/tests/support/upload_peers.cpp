@@ -87,15 +87,17 @@ bool Child::running() {
     return false;
 }
 
-bool Child::start(const QStringList& argv) {
+bool Child::start(const QStringList& argv, const QString& output) {
     std::vector<std::string> strings = toArgs(argv);
     std::vector<char*> args;
     for (std::string& a : strings) args.push_back(a.data());
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const QByteArray outputPath = QFile::encodeName(output);
+    posix_spawn_file_actions_addopen(&actions, 1, outputPath.constData(),
+                                     O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
     // A group of its own: smbd signals its whole group on shutdown, which must not reach us.
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
@@ -206,7 +208,8 @@ bool SmbPeer::start(const QString& password) {
             failure_ = "pdbedit could not add the user";
             return false;
         }
-        if (child_.start({env("PAGES_SMBD"), "-F", "--no-process-group", "-s", confFile})) {
+        if (child_.start({env("PAGES_SMBD"), "-F", "--no-process-group", "-s", confFile},
+                         state + "/log.output")) {
             // Until it answers on its port; one that ended (a port taken) is not waited for.
             for (int waited = 0; waited < 15000 && child_.running(); waited += 50)
                 if (waitForPort(port_, 50)) return true;

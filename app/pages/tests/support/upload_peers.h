@@ -26,7 +26,8 @@ public:
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
     ~Child();
-    bool start(const QStringList& argv);
+    // Its standard output and error go to `output`.
+    bool start(const QStringList& argv, const QString& output = "/dev/null");
     void stop();
     // False once it has ended (it is reaped then).
     bool running();
