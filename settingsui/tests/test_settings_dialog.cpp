@@ -300,6 +300,21 @@ TEST_F(SettingsDialog, SchemeSession) {
     EXPECT_EQ(device_.text("mode"), "黑白");
 }
 
+// A scanner opened again while the dialog shows gives the manager a fresh store; the dialog
+// keeps saving through the one it was shown with.
+TEST_F(SettingsDialog, AStoreReplacedWhileTheDialogShowsStaysUsable) {
+    ASSERT_NE(open(), nullptr);
+    current_cfg->release();
+    current_cfg = new gb::scanner_cfg();
+    current_cfg->load_file(path_);
+    choose("mode", "256级灰度");
+    name_scheme(QStringLiteral("after"));
+    click("scheme_add");
+    EXPECT_EQ(scheme_names_on_disk(), std::vector<std::string>{"after"});
+    click("button_ok");
+    EXPECT_TRUE(closed());
+}
+
 TEST_F(SettingsDialog, CancelWritesTheOpeningValuesBack) {
     device_.set_text("mode", "黑白");
     device_.set_word("brightness", 90);
