@@ -195,6 +195,9 @@ TEST_F(SettingsDialog, PagesFollowTheDescriptors) {
     ASSERT_EQ(sharpen->count(), 3);
     EXPECT_EQ(sharpen->itemText(0), QStringLiteral("0.5"));
     EXPECT_EQ(sharpen->currentText(), QStringLiteral("1"));
+    // The window shows the program's icon.
+    EXPECT_FALSE(dialog_->windowIcon().isNull());
+    EXPECT_FALSE(dialog_->windowIcon().availableSizes().isEmpty());
 }
 
 TEST_F(SettingsDialog, ControlsWriteTheDevice) {
