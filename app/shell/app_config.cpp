@@ -18,7 +18,23 @@ namespace {
 constexpr LumoUInt kUtf8CodePage = 65001;
 constexpr LumoUInt kReadBuffer = 512;
 
+// The bytes of the character at the start of a UTF-8 text (1 for a byte that starts none), so
+// that a character the target lacks becomes one substitute, not one per byte.
+size_t utf8CharLength(const char* text, size_t left) {
+    const auto lead = static_cast<unsigned char>(*text);
+    const size_t length = lead >= 0xF0 && lead < 0xF8   ? 4
+                          : lead >= 0xE0 && lead < 0xF0 ? 3
+                          : lead >= 0xC0 && lead < 0xE0 ? 2
+                                                        : 1;
+    size_t taken = 1;
+    while (taken < length && taken < left &&
+           (static_cast<unsigned char>(text[taken]) & 0xC0) == 0x80)
+        ++taken;
+    return taken;
+}
+
 QByteArray convert(const QByteArray& text, const char* to, const char* from) {
+    const bool fromUtf8 = qstrcmp(from, "UTF-8") == 0;
     iconv_t cd = iconv_open(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) return text;
     QByteArray out;
@@ -32,8 +48,9 @@ QByteArray convert(const QByteArray& text, const char* to, const char* from) {
             // An unconvertible character: the substitute, then go on after it.
             out.append(chunk.data(), int(chunk.size() - outLeft));
             out.append('?');
-            ++in;
-            --inLeft;
+            const size_t skipped = fromUtf8 ? utf8CharLength(in, inLeft) : 1;
+            in += skipped;
+            inLeft -= skipped;
             continue;
         }
         out.append(chunk.data(), int(chunk.size() - outLeft));

@@ -170,25 +170,22 @@ bool MainWindow::beginAcquireIntoRun(const AcquireIntoParam& param, bool checkSp
 void MainWindow::on_act_acquireInto_triggered() {
     if (m_isScanning) return;
     if (m_thumbnail->getItemCount() != 0 && askClearBeforeScan() == 0) return;
-    setShortcutsEnabled(false);
     Dialog_AquireInto dialog(m_acquireIntoStarted ? m_acquireIntoParam.startIndex : -1, this);
     connect(&dialog, &Dialog_AquireInto::reloadAcquireIntoCfg, this,
             &MainWindow::on_reloadAcquireIntoCfg);
-    const bool started = dialog.exec() == QDialog::Accepted &&
-                         beginAcquireIntoRun(dialog.getAcquireIntoParam(), false);
-    if (!started) setShortcutsEnabled(true);
+    if (dialog.exec() == QDialog::Accepted)
+        beginAcquireIntoRun(dialog.getAcquireIntoParam(), false);
 }
 
 void MainWindow::on_AcquireInto2() {
     if (m_isScanning) return;
     if (m_thumbnail->getItemCount() != 0 && askClearBeforeScan() == 0) return;
-    setShortcutsEnabled(false);
     AcquireIntoParam param;
     {
         Dialog_AquireInto dialog(-1, this);
         param = dialog.getAcquireIntoParam();
     }
-    if (!beginAcquireIntoRun(param, true)) setShortcutsEnabled(true);
+    beginAcquireIntoRun(param, true);
 }
 
 void MainWindow::on_act_acquireIntoLocal_triggered() { on_AcquireInto2(); }
@@ -201,13 +198,12 @@ void MainWindow::on_act_insertFromScanner_triggered() {
     if (where.exec() != QDialog::Accepted) return;
     const int position = Dialog_InsertIndex::insertPosition(
         where.getInsertType(), m_thumbnail->getItemCount(), m_thumbnail->getCurrItemIndex());
-    setShortcutsEnabled(false);
     AcquireIntoParam param;
     {
         Dialog_AquireInto dialog(-1, this);
         param = dialog.getAcquireIntoParam();
     }
-    if (!beginAcquireIntoRun(param, false, 4, position)) setShortcutsEnabled(true);
+    beginAcquireIntoRun(param, false, 4, position);
 }
 
 // The tool-bar box's scheme becomes the current one (the box's text, not the argument).

@@ -165,14 +165,21 @@ int MainWindow::askClearBeforeScan() {
         -1, trMain("cancel"));
     if (answer == 1) return 2;
     if (answer != 0) return 0;
+    m_saveFilePath.clear();
     askSaveModified();
     m_thumbnail->removeAllItems(false);
     return 1;
 }
 
 void MainWindow::askSaveModified() {
-    // Saving an edited page is later work; nothing edits a page yet.
     if (!m_viewer->getImage() || !m_modify || m_currFile.isEmpty() || m_currPageCount != 1) return;
+    const int answer =
+        prompts().show(this, PromptKind::Question, trMain("Question"), trMain("modified, save it?"),
+                       {kButtonYes, kButtonNo}, 0, QString());
+    if (answer == 0) {
+        on_act_save_triggered();
+        return;
+    }
     m_modify = false;
     updateActionStatus();
 }

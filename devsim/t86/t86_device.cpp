@@ -102,7 +102,10 @@ bool parse_t86_options(const settings& s, t86_options& out, std::string& error) 
             error = "bad value '" + text + "' for " + k;
             return false;
         };
-        if (k == "serial") {
+        if (k == "reload") {
+            if (!number(1000000)) return false;
+            o.reload = int(v);
+        } else if (k == "serial") {
             o.serial = text;
         } else if (k == "firmware") {
             o.firmware = text;
@@ -219,6 +222,7 @@ t86_device::t86_device(std::string name, const t86_options& o)
         {make_endpoint(in_ep, transfer_type::bulk), make_endpoint(out_ep, transfer_type::bulk),
          make_endpoint(interrupt_ep, transfer_type::interrupt)})});
     loaded_ = o.sheets;
+    reload_ = o.reload;
     reference_color_ = o.reference_color;
     unplug_thread_ = std::thread(&t86_device::unplug_thread_main, this);
 }
@@ -271,6 +275,10 @@ uint64_t t86_device::upgrade_bytes() const {
 int t86_device::picks() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return picks_;
+}
+int t86_device::paper_checks() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return paper_checks_;
 }
 uint32_t t86_device::free_feed() const {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -573,6 +581,11 @@ void t86_device::handle_block(uint32_t command, uint32_t data, uint32_t length) 
             config_written_ = true;
             return;
         case cmd_get_paper_on:
+            ++paper_checks_;
+            if (loaded_ == 0 && fed_ > 0 && reload_ > 0) {
+                loaded_ = reload_;  // somebody fills the emptied feeder
+                reload_ = 0;
+            }
             return reply(command, loaded_ > 0 ? 1 : 0, 0);
         case cmd_get_sleep_state:
             return reply(command, state_awake, 0);

@@ -122,6 +122,8 @@ lumo_settingdialog::lumo_settingdialog(Manager* manager, SANE_Handle handle,
     setFont(f);
 
     if (store_) {
+        // Our own reference: a later scanner open replaces the manager's store while we show.
+        store_->add_ref();
         scheme_ = store_->find_scheme(nullptr);
         if (!scheme_) scheme_ = store_->find_scheme(gb::default_scheme_internal_name);
         if (scheme_) scheme_->begin_setting();
@@ -161,6 +163,8 @@ lumo_settingdialog::~lumo_settingdialog() {
     if (scheme_) scheme_->release();
     scheme_ = nullptr;
     if (defaults_scheme_) defaults_scheme_->release();
+    if (store_) store_->release();
+    store_ = nullptr;
     if (detached_ || !event_function_) return;
     const std::int32_t code = closed_after_scan_ ? 1 : close_reason_ != 0 ? 5 : 4;
     event_function_(code, event_context_);

@@ -284,9 +284,14 @@ void lumo_settingdialog::scheme_import() {
     }
     auto* fresh = new gb::scanner_cfg();
     fresh->load_file(path.toStdString());
+    // The manager's slot and this dialog each hold a reference.
+    if (store_slot_) {
+        fresh->add_ref();
+        if (*store_slot_) (*store_slot_)->release();
+        *store_slot_ = fresh;
+    }
     if (store_) store_->release();
     store_ = fresh;
-    if (store_slot_) *store_slot_ = fresh;
     set_current_scheme(store_->find_scheme(nullptr));
     apply_to_device(scheme_);
     refresh_all();

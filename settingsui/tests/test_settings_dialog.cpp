@@ -195,6 +195,9 @@ TEST_F(SettingsDialog, PagesFollowTheDescriptors) {
     ASSERT_EQ(sharpen->count(), 3);
     EXPECT_EQ(sharpen->itemText(0), QStringLiteral("0.5"));
     EXPECT_EQ(sharpen->currentText(), QStringLiteral("1"));
+    // The window shows the program's icon.
+    EXPECT_FALSE(dialog_->windowIcon().isNull());
+    EXPECT_FALSE(dialog_->windowIcon().availableSizes().isEmpty());
 }
 
 TEST_F(SettingsDialog, ControlsWriteTheDevice) {
@@ -298,6 +301,21 @@ TEST_F(SettingsDialog, SchemeSession) {
     EXPECT_EQ(codes_, std::vector<int>{4});
     EXPECT_EQ(stored_value("默认设置", "mode"), "黑白");
     EXPECT_EQ(device_.text("mode"), "黑白");
+}
+
+// A scanner opened again while the dialog shows gives the manager a fresh store; the dialog
+// keeps saving through the one it was shown with.
+TEST_F(SettingsDialog, AStoreReplacedWhileTheDialogShowsStaysUsable) {
+    ASSERT_NE(open(), nullptr);
+    current_cfg->release();
+    current_cfg = new gb::scanner_cfg();
+    current_cfg->load_file(path_);
+    choose("mode", "256级灰度");
+    name_scheme(QStringLiteral("after"));
+    click("scheme_add");
+    EXPECT_EQ(scheme_names_on_disk(), std::vector<std::string>{"after"});
+    click("button_ok");
+    EXPECT_TRUE(closed());
 }
 
 TEST_F(SettingsDialog, CancelWritesTheOpeningValuesBack) {

@@ -156,6 +156,8 @@ Result veyra_ds::identityCloseDs() {
     stop_scanner_events();
     running.store(false);
     ui_event.set();
+    // An application thread waiting in MSG_PROCESSEVENT for a notification hears the close too.
+    queue_event_.set();
     while (threads.running() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
     std::uint32_t offset = 0;
     if (sane::IScanImg* image = take_current_image(&offset)) image->release();

@@ -1,6 +1,7 @@
 // The scanner's events as the application's notifications: through the manager from a notify
 // thread 150 ms after they were queued, or through MSG_PROCESSEVENT, never twice; and none
 // once the source is closing.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -141,4 +142,31 @@ TEST_F(Notifications, EventsDuringTheCloseStartNothing) {
     EXPECT_EQ(closed->threads.running(), 0);
     EXPECT_EQ(notices().size(), at_close);
     EXPECT_GT(scanner->dropped_events.load(), 0);
+}
+
+TEST_F(Notifications, AProcessEventWaitingForANotificationReturnsWhenTheSourceCloses) {
+    enable_with_ui();
+    ASSERT_FALSE(ds->same_thread.load());  // the dialog's thread is not the caller's: it waits
+    std::atomic<bool> closed_down{false};
+    std::atomic<bool> returned{false};
+    // The application's loop asks again after every answer, so it is soon waiting for one.
+    std::thread waiter([&] {
+        while (!closed_down.load()) {
+            TW_EVENT event{};
+            call(DG_CONTROL, DAT_EVENT, MSG_PROCESSEVENT, &event);
+        }
+        returned.store(true);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::shared_ptr<scanner_ds> closed = ds;
+    TW_USERINTERFACE ui{};
+    EXPECT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    EXPECT_EQ(app.close(), TWRC_SUCCESS);
+    closed_down.store(true);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!returned.load() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(returned.load()) << "MSG_PROCESSEVENT still waits after the close";
+    if (!returned.load()) closed->push_message(MSG_CLOSEDSREQ, 0, "test");  // free the waiter
+    waiter.join();
 }

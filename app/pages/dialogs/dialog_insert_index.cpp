@@ -74,7 +74,8 @@ int Dialog_InsertIndex::insertPosition(int insertType, int count, int current) {
         case BeforeCurrent:
             return current;
         case AfterCurrent:
-            return current < 0 ? -1 : current + 1;
+            // With no current page, "after" it is the start of the list.
+            return current + 1;
         default:
             return -1;
     }

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "QarnImgFmt.h"
+#include "pagelist/interface_font.h"
 #include "pagelist/thumb_item.h"
 
 namespace {
@@ -1014,10 +1015,7 @@ void LumoThumbnail::refreshHover() {
 
 void LumoThumbnail::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    QFont font = painter.font();
-    font.setPointSize(std::max(1, itemSize_ / 4));
-    font.setWeight(QFont::Normal);
-    painter.setFont(font);
+    painter.setFont(interfaceFont(std::max(1, itemSize_ / 4), QFont::Normal));
     painter.setPen(QColor(0, 0, 0));
     painter.fillRect(rect(), QColor(250, 250, 250));
     const auto hints =

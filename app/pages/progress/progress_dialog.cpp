@@ -94,7 +94,7 @@ void LumoProgressDialog::on_finish(int ret) {
     const QString title = outcomeTitle();
     const QString text = outcomeText(ret);
     done(ret == 0 ? QDialog::Accepted : QDialog::Rejected);
-    qarn::pages::pagePrompts().information(this, title, text);
+    qarn::pages::pagePrompts().show(this, outcomeKind(ret), title, text, {qarn::pages::kPageOk}, 0);
 }
 
 void LumoProgressDialog::on_pushButton_clicked() {

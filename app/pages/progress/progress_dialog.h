@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "QarnBase.h"
+#include "prompt/page_prompts.h"
 
 class QProgressBar;
 class QPushButton;
@@ -64,6 +65,10 @@ protected:
     // The outcome box's title and text for the worker's result.
     virtual QString outcomeTitle() const;
     virtual QString outcomeText(int ret) const = 0;
+    // The outcome box's icon: information unless a dialog tells a failure apart.
+    virtual qarn::pages::PageAsk outcomeKind(int ret) const {
+        return qarn::pages::PageAsk::Information;
+    }
     // Starts the thread; replaceable so that a start failure can be exercised.
     virtual LumoUInt openWorkerThread(LumoThreadFunc func, void* param, LumoThread* thread);
 

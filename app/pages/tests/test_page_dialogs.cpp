@@ -5,7 +5,9 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMovie>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -17,6 +19,7 @@
 #include "dialogs/dialog_insert_index.h"
 #include "dialogs/dialog_move_to.h"
 #include "dialogs/dialog_open_image_index.h"
+#include "ocr/waiting_ocr.h"
 #include "pagelist/size_text.h"
 #include "settings/page_config.h"
 #include "support/page_files.h"
@@ -112,8 +115,8 @@ TEST(InsertIndexDialog, AClickChoosesTheTypeAndCancelWritesNothing) {
 TEST(InsertIndexDialog, TheTypeGivesTheInsertPosition) {
     const struct {
         int type, count, current, position;
-    } cases[] = {{0, 5, 2, 0}, {0, 0, -1, -1}, {1, 5, 2, 2},
-                 {2, 5, 2, 3}, {3, 5, 2, -1},  {7, 5, 2, -1}};
+    } cases[] = {{0, 5, 2, 0}, {0, 0, -1, -1}, {1, 5, 2, 2},  {1, 5, -1, -1},
+                 {2, 5, 2, 3}, {2, 5, -1, 0},  {3, 5, 2, -1}, {7, 5, 2, -1}};
     for (const auto& c : cases)
         EXPECT_EQ(Dialog_InsertIndex::insertPosition(c.type, c.count, c.current), c.position)
             << c.type;
@@ -167,4 +170,12 @@ TEST(SizeText, DividesWhileAbove1024AndStopsAtGigabytes) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(qarn::app::fileSizeInfoText(c.bytes).toStdString(), c.text) << c.bytes;
+}
+
+TEST(WaitingOcrDialog, ItsAnimationIsThere) {
+    Dialog_WaitingOcr dialog;
+    QMovie* movie = dialog.findChild<QLabel*>("label_gif")->movie();
+    ASSERT_NE(movie, nullptr);
+    EXPECT_TRUE(movie->isValid());
+    EXPECT_GT(movie->frameCount(), 1);
 }

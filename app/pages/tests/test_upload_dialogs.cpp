@@ -76,6 +76,7 @@ TEST(FtpUploadDialog, ARunWithTheSecondFileMissingEndsInTheFailureBox) {
     EXPECT_EQ(prompts.shown[0].title, "Upload Result");
     EXPECT_EQ(prompts.shown[0].text,
               "Upload failed\n\nReason: Failed\nProcessed: 4 files\nSuccess: 1\nFailed: 3");
+    EXPECT_EQ(prompts.shown[0].kind, PageAsk::Critical);
     EXPECT_TRUE(QFile::exists(ftp.root() + "/up/1.jpg"));
     EXPECT_FALSE(QFile::exists(ftp.root() + "/up/3.jpg"));
     // Host and port are kept for the next time; the password never.
@@ -109,6 +110,7 @@ TEST(FtpUploadProgress, EscapeStopsTheTransferUnderWayAndTheBoxFollows) {
     EXPECT_LT(timer.elapsed(), 5000);
     ASSERT_EQ(prompts.shown.size(), 1);
     EXPECT_EQ(prompts.shown[0].text, "Upload was terminated\n\nTotal: 2\nSuccess: 0\nFailed: 2");
+    EXPECT_EQ(prompts.shown[0].kind, PageAsk::Warning);
 }
 
 TEST(FtpUploadDialog, AnEmptyHostIsRefusedAndNothingIsSaved) {
@@ -189,6 +191,7 @@ TEST(SambaUploadDialog, UploadsToTheShareAndKeepsAllButThePassword) {
     click(dialog, "pushButton_upload");
     ASSERT_EQ(prompts.shown.size(), 1);
     EXPECT_EQ(prompts.shown[0].text, "All files uploaded successfully!\n\nTotal: 1 files");
+    EXPECT_EQ(prompts.shown[0].kind, PageAsk::Information);
     EXPECT_EQ(readAll(smb.shareFolder("up") + "/s#1.jpg"), readAll(a));
     EXPECT_EQ(host.value("sambaupload/user"), smb.user());
     EXPECT_EQ(host.value("sambaupload/directory"), "up");

@@ -62,6 +62,13 @@ QString UploadProgressDialog::outcomeText(int ret) const {
     return uploadOutcomeText(o, host_ ? host_->getResultMessage(ret) : QString());
 }
 
+// A failure is critical, files left after a stop a warning.
+qarn::pages::PageAsk UploadProgressDialog::outcomeKind(int ret) const {
+    if (ret != 0) return qarn::pages::PageAsk::Critical;
+    return outcome_.failedCount != 0 ? qarn::pages::PageAsk::Warning
+                                     : qarn::pages::PageAsk::Information;
+}
+
 Dialog_ftpUploadProgress::Dialog_ftpUploadProgress(const std::vector<LumoThumbItemInfo>& records,
                                                    const QByteArray& baseUrl, LumoPageHost* host,
                                                    QWidget* parent)

@@ -28,6 +28,7 @@ protected:
     void onStopRequested() override { run_.requestStop(); }
     QString outcomeTitle() const override;
     QString outcomeText(int ret) const override;
+    qarn::pages::PageAsk outcomeKind(int ret) const override;
 
 private:
     UploadRun run_;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "app_config.h"
+#include "qarnbase/code_page.h"
 #include "qarnbase/path.h"
 #include "startup.h"
 #include "support/shell_session.h"
@@ -150,4 +151,13 @@ TEST_F(Config, WithoutLocalAppDataTheCodePageEntryGoesToTheLocalDataFolder) {
     ASSERT_TRUE(writeCodePageEntry(936));
     EXPECT_EQ(readIni(folder + "/debug.cfg", "language", programName()), "936");
     EXPECT_FALSE(QFileInfo::exists("/TervanaScan"));
+}
+
+TEST(CodePageText, ACharacterOutsideTheCodePageBecomesOneSubstitute) {
+    ASSERT_EQ(LumoBase_SetAnsiCodePage(936), 0u);
+    // "扫描" is in code page 936; the Thai "ก" (3 bytes) and "😀" (4 bytes) are not.
+    const QByteArray ansi = utf8ToAnsi(QString::fromUtf8("扫描ก😀x").toUtf8());
+    EXPECT_EQ(ansi, QByteArray("\xc9\xa8\xc3\xe8??x"));
+    EXPECT_EQ(QString::fromUtf8(ansiToUtf8(ansi)), QString::fromUtf8("扫描??x"));
+    LumoBase_SetAnsiCodePage(65001);
 }

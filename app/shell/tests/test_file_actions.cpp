@@ -272,3 +272,37 @@ TEST_F(FileActions, OpenAppendsAndInsertAddsAtTheCurrentItem) {
     trigger("act_open");
     EXPECT_EQ(list().getItemCount(), 3);
 }
+
+// Every action that replaces an edited single-page image offers to save it first: Yes writes
+// the file, No keeps it as it was and drops the edit.
+TEST_F(FileActions, AnEditedPageIsOfferedForSavingBeforeAnActionReplacesIt) {
+    const char* const actions[] = {"act_closeFile", "act_closeAll", "act_deleteFile", "act_acquire",
+                                   "act_acquireSingle"};
+    const QString question = "modified, save it?";  // the key: the window has no table here
+    for (const char* name : actions) {
+        for (const bool yes : {true, false}) {
+            SCOPED_TRACE(std::string(name) + (yes ? " Yes" : " No"));
+            list().removeAllItems(false);
+            prompts.seen.clear();
+            const QString page = writePlainPage(folder + "/edited.png", LUMO_IMAGE_RGB, 40, 30);
+            show(page);
+            ASSERT_EQ(window->currentFile(), page);
+            const QDateTime past = QDateTime::currentDateTime().addDays(-1);
+            ASSERT_NO_FATAL_FAILURE(setPast(page, past));
+            window->markModified();
+            // Yes to the save question as asked; No to deleting; the first button otherwise
+            // ("Clear, then start scan").
+            prompts.answer = [&](const PromptSeen& p) {
+                if (p.text == question) return yes ? 0 : 1;
+                return p.text.contains("delete") ? 1 : 0;
+            };
+            trigger(name);
+            int asked = 0;
+            for (const PromptSeen& p : prompts.seen) asked += p.text == question;
+            EXPECT_EQ(asked, 1);
+            EXPECT_FALSE(window->isModified());
+            ASSERT_TRUE(QFileInfo::exists(page));
+            EXPECT_EQ(QFileInfo(page).lastModified() > past.addSecs(60), yes);
+        }
+    }
+}

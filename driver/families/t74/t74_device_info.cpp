@@ -8,6 +8,7 @@
 
 #include "api/usb/usb_io.h"
 #include "api/util/driver_log.h"
+#include "families/board_files.h"
 #include "families/t74/lumo_scanner_t74.h"
 #include "families/t74/t74_internal.h"
 #include "qarn_products/product_ids.h"
@@ -290,17 +291,12 @@ uint32_t lumo_scanner_t74::get_device_log(std::string& path) {
         r = read_bytes(&content[0], length);
         if (r != 0) return r;
     }
-    std::string local = temp_folder_;
-    if (local.empty()) return SCANNER_ERR_CREATE_FILE_FAILED;
-    if (local.back() != '/') local += '/';
-    local += "device.log";
-    FILE* f = std::fopen(local.c_str(), "wb");
-    if (!f) return SCANNER_ERR_CREATE_FILE_FAILED;
-    const bool written = std::fwrite(content.data(), 1, content.size(), f) == content.size() &&
-                         std::fputc('\n', f) != EOF;
-    if (std::fclose(f) != 0 || !written) return SCANNER_ERR_WRITE_FILE_FAILED;
-    path = local;
-    driver_log(log_level::info, "log path:%s ret:%s buffersize: %d", local.c_str(), name_of(0),
+    // A new private file of the user's, as the other families write theirs.
+    std::vector<uint8_t> log(content.begin(), content.end());
+    log.push_back('\n');
+    const uint32_t saved = save_device_log(log, path);
+    if (saved != 0) return saved;
+    driver_log(log_level::info, "log path:%s ret:%s buffersize: %d", path.c_str(), name_of(0),
                int(content.size()));
     return 0;
 }

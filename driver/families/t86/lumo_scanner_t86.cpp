@@ -210,8 +210,13 @@ lumo_scanner_t86::lumo_scanner_t86(const char* name, usb_io* io, uint32_t model_
     drain_interrupt_packets();
     device_traits_.morr = true;
     device_traits_.size_check = true;
+    device_traits_.wait_paper = true;
+    // The maximum size limits the resolution, and the page option's mode 0 is the front side.
+    device_traits_.maxsize_dpi_limited = true;
+    device_traits_.single_is_front = true;
     uint32_t value = 0;
     image_quality_any_dpi_ = query_value(zc::GET_QUALITY_ANY_DPI, value) == 0 && value != 0;
+    device_traits_.image_quality_any_dpi = image_quality_any_dpi_;
     const std::string edition = get_internal_edition();
     driver_log(log_level::info, "Get internal edition is: %s",
                edition.empty() ? "Do not support." : edition.c_str());
@@ -611,6 +616,7 @@ uint32_t lumo_scanner_t86::start_scan() {
     }
     uint32_t value = 0;
     image_quality_any_dpi_ = query_value(zc::GET_QUALITY_ANY_DPI, value) == 0 && value != 0;
+    device_traits_.image_quality_any_dpi = image_quality_any_dpi_;
     bool sleeping = false;
     uint32_t r = get_is_sleep(sleeping);
     if (r != 0) return r;
@@ -692,7 +698,18 @@ uint32_t lumo_scanner_t86::get_scanner_status(usbcb& block) {
     return t86_status_of_state(block.u32_Data);
 }
 
+// One pass after another while waiting for paper asks for another batch.
 uint32_t lumo_scanner_t86::usb_read_loop() {
+    uint32_t result = read_loop_pass();
+    unsigned status = result;
+    while (run_ && AutoScan(this, status)) {
+        result = read_loop_pass();
+        status = result;
+    }
+    return result;
+}
+
+uint32_t lumo_scanner_t86::read_loop_pass() {
     qarn::driver_clock& clock = qarn::current_clock();
     uint64_t t0 = clock.now_ms();
     bool double_fed = false;

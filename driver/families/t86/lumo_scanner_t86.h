@@ -225,6 +225,8 @@ public:
     // Internal operations, public for the family's tests.
     void prepare_scan();
     uint32_t writedown_device_configuration();
+    // One scan's device loop, from the start to the board's stop.
+    uint32_t read_loop_pass();
     uint32_t get_img_data_7010(bool double_fed);
     void page_check_callback(const char* name, uint32_t code);
     uint32_t read_reference_color(std::vector<int>& values);

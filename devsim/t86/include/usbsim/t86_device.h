@@ -27,6 +27,7 @@ struct t86_options {
     std::string serial = "T86S2026000001";  // 14 characters
     std::string firmware = "T86D240325";    // 10 characters
     int sheets = 3;
+    int reload = 0;  // the first paper check after the feeder ran empty loads this many sheets
     sheet_layout layout;
     bool jpeg = false;                 // frames as grey JPEGs instead of raw rows
     int frame_height = 64;             // rows per frame
@@ -75,6 +76,7 @@ public:
     // For tests (each takes the device's lock).
     cv::Mat side_image(int sheet, int side) const;
     int picks() const;                 // 0x7013 received
+    int paper_checks() const;          // 13 (paper on?) received
     uint64_t upgrade_bytes() const;    // firmware bytes received
     uint32_t free_feed() const;        // the data of the last 0x7012
     uint32_t reference_color() const;  // the word the device holds
@@ -132,6 +134,8 @@ private:
     bool config_written_ = false;
     uint32_t free_feed_ = 1;
     int picks_ = 0;
+    int paper_checks_ = 0;
+    int reload_ = 0;
     int fed_ = 0;
     uint32_t reference_color_ = 0;
     std::map<std::string, std::string> files_;

@@ -1,7 +1,10 @@
 // The t74's identity, board files, counters, clock and bounded lengths, against the simulated
 // t74 and its register log.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "support/t74_bench.h"
@@ -203,3 +206,27 @@ TEST(T74DeviceInfo, PaperSleepAndLanguageRegisters) {
 }
 
 }  // namespace
+
+TEST(T74DeviceInfo, TheBoardLogGoesIntoANewPrivateFileEachTime) {
+    clock_mode clock(test_clock::skipping);
+    t74_bench bench(defaults());
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    bench.device().set_board_file("/var/log/syslog", "board line");
+    std::string first, second;
+    ASSERT_EQ(s->get_device_log(first), 0u);
+    ASSERT_EQ(s->get_device_log(second), 0u);
+    EXPECT_NE(first, second);  // never an existing file, never through a link
+    const char* own = std::getenv("LOCALAPPDATA");
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(first.rfind(own, 0), 0u) << first;
+    std::FILE* f = std::fopen(first.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char text[32] = {};
+    const size_t got = std::fread(text, 1, sizeof(text) - 1, f);
+    std::fclose(f);
+    EXPECT_EQ(std::string(text, got), "board line\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(first.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}

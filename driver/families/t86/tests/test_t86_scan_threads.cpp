@@ -19,6 +19,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
@@ -32,6 +33,8 @@
 #include "devsim_pages/stripe_chart.h"
 #include "families/t86/lumo_scanner_t86.h"
 #include "imgproc/pipeline/correction_runs.h"
+#include "scanner/options/option_values.h"
+#include "scanner/options/scanner_options.h"
 #include "test_support/family_capture.h"
 #include "test_support/log_capture.h"
 #include "test_support/scanned_images.h"
@@ -157,6 +160,12 @@ protected:
         unsigned length = sizeof value;
         return lumo_scanner_set_parameter(h_, name, &value, &length);
     }
+    // The option's current value as the driver holds it.
+    nlohmann::json option(const char* name) {
+        nlohmann::json value;
+        EXPECT_TRUE(family_->options().get(name, value)) << name;
+        return value;
+    }
     // The images of one scan compared with the generated sides, in order.
     void expect_sides(const std::vector<finished_image>& images,
                       const std::vector<std::pair<int, int>>& sides, double tolerance) {
@@ -269,6 +278,46 @@ TEST_F(T86Scan, WithoutPerPageChecksTheDeviceFeedsFreely) {
     EXPECT_EQ(read_all_images(h_, end).size(), 4u);
     EXPECT_EQ(device_->free_feed(), 1u);
     EXPECT_EQ(device_->picks(), 0);
+}
+
+// The ZYNQ board waits for paper, limits the largest size to 300 dpi, calls the page option's
+// mode 0 the front side and offers the quality choice at every resolution (it answers 0x7018).
+TEST_F(T86Scan, TheBoardsFeaturesShapeItsOptions) {
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t86_options o;
+    open(o);
+    EXPECT_TRUE(accepted(set_bool("is-wait-scan", true)));
+    EXPECT_TRUE(accepted(set_text("paper", option_values::current_text("最大扫描尺寸").c_str())));
+    set_int("resolution", 600);
+    EXPECT_EQ(option("resolution"), 300);
+    set_text("page", option_values::current_text("单面").c_str());
+    EXPECT_EQ(option("page"), option_values::current_text("正面"));
+    // The quality choice depends on no resolution.
+    char record[4096] = {};
+    unsigned length = sizeof record - 1;
+    ASSERT_EQ(lumo_scanner_get_parameter(h_, "image-quality", record, &length, nullptr), 0);
+    const auto quality =
+        nlohmann::json::parse("{" + std::string(record) + "}", nullptr, false)["image-quality"];
+    ASSERT_TRUE(quality.is_object()) << record;
+    for (const char* key : {"depend_or", "depend_and"})
+        EXPECT_TRUE(!quality.contains(key) || quality[key].empty()) << record;
+}
+
+// With waiting for paper, an emptied feeder is watched: sheets loaded then are scanned in the
+// same scan, which ends once the wait runs out.
+TEST_F(T86Scan, WaitingForPaperScansTheSheetsLoadedAfterTheFeederRanEmpty) {
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t86_options o;
+    o.sheets = 1;
+    o.reload = 2;
+    open(o);
+    ASSERT_TRUE(accepted(set_bool("is-wait-scan", true)));
+    ASSERT_TRUE(accepted(set_text("wait-scan-exit", "15s")));
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    int end = 0;
+    EXPECT_EQ(read_all_images(h_, end).size(), 6u);
+    EXPECT_EQ(device_->sheets_fed(), 3);
+    EXPECT_EQ(end, SCANNER_ERR_NO_DATA);
 }
 
 TEST_F(T86Scan, AnUpgradeWithoutProgressForTheWholeLimitFails) {
