@@ -8,14 +8,14 @@
 #
 # Nothing lands on the machine: the run happens in a private mount namespace (unshare -m, which
 # needs root) where /usr/local/lib is a copy of its own, gone with the namespace. The reference
-# manager's sources come from $QARN_TWAIN_PEERS (default /work/shared/peers, with its
+# manager's sources come from $QARN_TWAIN_PEERS (default ../shared/peers beside the tree, with its
 # build-twain-dsm.sh).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
 shift || true
 build=$(cd "$build" && pwd)
-peers=${QARN_TWAIN_PEERS:-/work/shared/peers}
+peers=${QARN_TWAIN_PEERS:-$root/../shared/peers}
 
 fail() {
     echo "test-busy-machine: $*" >&2
