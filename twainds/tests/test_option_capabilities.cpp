@@ -285,13 +285,14 @@ TEST_F(OptionCapabilities, ATypeMismatchReadsNothingAndAnswersBummer) {
     EXPECT_TRUE(host.scanner.writes.empty());
 }
 
-TEST_F(OptionCapabilities, AliasesAnswerUnderTheOptionId) {
+// An alias answers as its option does, under the id the application asked.
+TEST_F(OptionCapabilities, AliasesAnswerUnderTheIdAsked) {
     host.scanner.options[0x881A] =
         opt(qarn::sane::option_type_bool, 0, false, false);  // is-exchange
     ASSERT_EQ(host.open(), TWRC_SUCCESS);
     cap_answer a = host.ask(0x8094, MSG_GET);
     ASSERT_EQ(a.rc, TWRC_SUCCESS);
-    EXPECT_EQ(a.cap.Cap, 0x881A);
+    EXPECT_EQ(a.cap.Cap, 0x8094);
     EXPECT_EQ(caps_host::take(a.cap.hContainer), enumeration16(TWTY_BOOL, 0, 0, {0, 1}));
     cap_answer q = host.ask(0x8094, MSG_QUERYSUPPORT);
     EXPECT_EQ(caps_host::take(q.cap.hContainer), one_value(TWTY_INT32, 31));
