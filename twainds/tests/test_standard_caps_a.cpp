@@ -612,3 +612,49 @@ TEST_F(StandardCapsA, ResetAllLeavesCounterAndLogsAlone) {
     EXPECT_EQ(host.ask(0x9902, MSG_RESET).rc, TWRC_SUCCESS);
     EXPECT_EQ(value(0x9902), fake_value(i32(0)));
 }
+
+// The logs go into the file the request names, a log the scanner does not write is an error of
+// the operation, and a refused clear of a log or of the roller counter keeps the scanner's
+// reason.
+TEST_F(StandardCapsA, LogsAndCounterHandTheirRequestsOn) {
+    EXPECT_EQ(caps_host::take(host.ask(0x9903, MSG_GET).cap.hContainer), one_str255(""));
+    for (TW_UINT16 id : {TW_UINT16(0x9903), TW_UINT16(0x9904)}) {
+        SCOPED_TRACE(id);
+        const std::string path = "/tmp/log-" + std::to_string(id) + ".txt";
+        host.scanner.log_written = true;
+        TW_CAPABILITY request = one(Str255::fromAnsi(path))(id);
+        cap_answer written = host.ask(id, MSG_GETCURRENT, request);
+        EXPECT_EQ(written.rc, TWRC_SUCCESS);
+        ASSERT_FALSE(host.scanner.log_requests.empty());
+        EXPECT_EQ(host.scanner.log_requests.back(), std::make_pair(std::int32_t(id), path));
+        host.scanner.log_written = false;
+        cap_answer refused = host.ask(id, MSG_GETCURRENT, request);
+        EXPECT_EQ(refused.rc, TWRC_FAILURE);
+        EXPECT_EQ(refused.cc, TWCC_OPERATIONERROR);
+        caps_host::take(request.hContainer);
+    }
+    const struct {
+        TW_UINT16 id;
+        i32 status;
+        TW_UINT16 cc;
+    } refusals[] = {{0x9903, 259, TWCC_DENIED},
+                    {0x9904, 0xDE01, TWCC_BADPROTOCOL},
+                    {0x9902, 259, TWCC_DENIED},
+                    {0x9902, 0xDE01, TWCC_BADPROTOCOL}};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(::testing::Message() << std::hex << r.id << " " << r.status);
+        host.scanner.raw_refuse[r.id] = r.status;
+        host.scanner.options[0x9902].refuse = r.status;
+        cap_answer a = host.ask(r.id, MSG_RESET);
+        EXPECT_EQ(a.rc, TWRC_FAILURE);
+        EXPECT_EQ(a.cc, r.cc);
+    }
+}
+
+// A current value the scanner does not flag names no item: the list points at its first item,
+// not at an item equal to the collector's preset.
+TEST_F(StandardCapsA, AnUnflaggedCurrentPointsAtTheFirstItem) {
+    host.scanner.options[ex_multiout].current = i32(7);  // not listed, so never flagged
+    EXPECT_EQ(caps_host::take(host.ask(0x8113, MSG_GET).cap.hContainer),
+              enumeration32(TWTY_INT32, 0, 0, {0xFFFFFFFF, 0, 1, 2, 3}));
+}

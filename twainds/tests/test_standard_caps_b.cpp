@@ -217,6 +217,9 @@ TEST(StandardCaps, PixelTypeFlavourAndBitDepth) {
         row_of("pixel type 2572 is written as it is, the request left as sent", ICAP_PIXELTYPE,
                MSG_SET, one(UInt16(2572)), TWRC_SUCCESS, none, std::nullopt,
                {{color_mode, i32(2572)}}),
+        row_of("an unflagged current pixel type points at the first item", ICAP_PIXELTYPE, MSG_GET,
+               nullptr, TWRC_SUCCESS, none, enumeration16(TWTY_UINT16, 0, 0, {2, 1, 0, 2572}), {},
+               option_is(color_mode, i32(7))),
         row_of("a pixel type the scanner does not offer", ICAP_PIXELTYPE, MSG_SET, one(UInt16(5)),
                TWRC_FAILURE, TWCC_BADVALUE, std::nullopt, {}),
         row_of("a pixel type from a range", ICAP_PIXELTYPE, MSG_SET, range(UInt16(1)), TWRC_FAILURE,
@@ -396,6 +399,21 @@ TEST(StandardCaps, MechanismCompressionIndicatorsAndWidth) {
                none, one_value(TWTY_FIX32, fix32_item(10, 0)), {}),
     };
     for (const row& r : rows) run(r);
+}
+
+// The compression chosen is handed to the scanner's image record, and a reset hands back none.
+TEST(StandardCaps, CompressionReachesTheScanner) {
+    caps_host host;
+    script_scanner(host.scanner);
+    ASSERT_EQ(host.open(), TWRC_SUCCESS);
+    set_first(ICAP_COMPRESSION, one(UInt16(TWCP_GROUP4)))(host);
+    using handed = std::pair<std::int32_t, std::int64_t>;
+    EXPECT_EQ(host.scanner.compressions, std::vector<handed>{handed(TWCP_GROUP4, 0)});
+    caps_host::take(host.ask(ICAP_COMPRESSION, MSG_GET).cap.hContainer);
+    caps_host::take(host.ask(ICAP_COMPRESSION, MSG_RESET).cap.hContainer);
+    EXPECT_EQ(host.scanner.compressions,
+              (std::vector<handed>{handed(TWCP_GROUP4, 0), handed(TWCP_NONE, 0)}));
+    EXPECT_EQ(host.source->compression.load(), TWCP_NONE);
 }
 
 TEST(StandardCaps, GeometryAndPaper) {
