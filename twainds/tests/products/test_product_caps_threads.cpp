@@ -260,3 +260,20 @@ INSTANTIATE_TEST_SUITE_P(Products, ProductCaps, ::testing::ValuesIn(all_products
                          });
 
 }  // namespace
+
+// Group 4 chosen by capability reaches the scan: the memory transfer's black-and-white image is
+// Group 4 coded, far smaller than its bits.
+TEST_P(ProductCaps, Group4ReachesTheScan) {
+    ASSERT_EQ(app->set_one(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_BW).rc, TWRC_SUCCESS);
+    ASSERT_EQ(app->set_one(ICAP_COMPRESSION, TWTY_UINT16, TWCP_GROUP4).rc, TWRC_SUCCESS);
+    ASSERT_EQ(app->set_one(CAP_XFERCOUNT, TWTY_INT16, 1).rc, TWRC_SUCCESS);
+    ASSERT_TRUE(simulator_command(std::string("send ") + GetParam().device + " load 1"));
+    std::vector<image_facts> images = app->scan(TWSX_MEMORY, 1);
+    ASSERT_EQ(images.size(), 1u);
+    const image_facts& image = images[0];
+    EXPECT_EQ(image.compression, TW_UINT16(TWCP_GROUP4));
+    EXPECT_EQ(image.bits, 1);
+    const std::size_t raw = std::size_t(image.width + 7) / 8 * std::size_t(image.height);
+    EXPECT_GT(image.data.size(), 0u);
+    EXPECT_LT(image.data.size(), raw / 4) << image.width << "x" << image.height;
+}
