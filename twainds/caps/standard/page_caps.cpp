@@ -6,6 +6,7 @@
 #include "registration.h"
 #include "reply.h"
 #include "standard_caps_a.h"
+#include "standard_caps_b.h"
 #include "tables.h"
 
 namespace qarn::twain {
@@ -100,7 +101,8 @@ Result automatic_rotate(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     return r.returnCode() == ReturnCode::Success ? written : r;
 }
 
-// The height of the first waiting image, or 10 inches when none waits.
+// The height of the first waiting image, or the feeder's length when none waits (10 inches for a
+// scanner that names no paper).
 Result physical_height(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(ICAP_PHYSICALHEIGHT, msg);
     if (msg != MSG_GET && msg != MSG_GETCURRENT && msg != MSG_GETDEFAULT) return bad_operation();
@@ -112,6 +114,9 @@ Result physical_height(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
         if (scanner && scanner->get_first_image_header(&header, nullptr, &dpi)) {
             if (dpi <= 0) dpi = 200;  // an image without a resolution: the source's default
             height = static_cast<float>(header.lines) / static_cast<float>(dpi);
+        } else if (scanner) {
+            float feeder_width = 0.0f;
+            feeder_size_inches(*scanner.get(), feeder_width, height);
         }
     }
     return reply_get_only<Fix32>(ICAP_PHYSICALHEIGHT, msg, cap, fix32_from_float(height));

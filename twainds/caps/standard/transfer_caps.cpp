@@ -72,7 +72,8 @@ Result xfer_count(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     }
 }
 
-// ---- Physical width of the image that waits; 10 inches when none does ----
+// ---- Physical width of the image that waits; the feeder's width when none does (10 inches for a
+// scanner that names no paper) ----
 
 Result physical_width(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(ICAP_PHYSICALWIDTH, msg);
@@ -83,7 +84,10 @@ Result physical_width(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     if (scanner) {
         SANE_Parameters header{};
         std::int32_t dpi = 0;
-        if (scanner->get_first_image_header(&header, nullptr, &dpi) && dpi > 0)
+        float feeder_height = 0.0f;
+        if (!scanner->get_first_image_header(&header, nullptr, &dpi))
+            feeder_size_inches(*scanner.get(), width, feeder_height);
+        else if (dpi > 0)
             width = static_cast<float>(header.pixels_per_line) / static_cast<float>(dpi);
     }
     reply_one<Fix32>(cap, ICAP_PHYSICALWIDTH, fix32_from_float(width));

@@ -277,3 +277,12 @@ TEST_P(ProductCaps, Group4ReachesTheScan) {
     EXPECT_GT(image.data.size(), 0u);
     EXPECT_LT(image.data.size(), raw / 4) << image.width << "x" << image.height;
 }
+
+// Before any scan the physical size is the feeder's: no feeder of these takes less than A4.
+TEST_P(ProductCaps, PhysicalSizeIsTheFeedersWhileIdle) {
+    auto inches = [](TW_UINT32 item) {
+        return static_cast<std::int16_t>(item & 0xFFFF) + (item >> 16) / 65536.0;
+    };
+    EXPECT_GE(inches(current(ICAP_PHYSICALWIDTH)), 210 / 25.4 - 0.001) << "narrower than A4";
+    EXPECT_GE(inches(current(ICAP_PHYSICALHEIGHT)), 297 / 25.4 - 0.001) << "shorter than A4";
+}
