@@ -2,6 +2,7 @@
 #include "registration.h"
 
 #include <iterator>
+#include <string>
 
 #include "cap_log.h"
 #include "cap_registry.h"
@@ -27,6 +28,9 @@ struct built_row {
 };
 
 Result bad_operation() { return Result::failure(ConditionCode::CapBadOperation); }
+
+constexpr std::int32_t k_sleep_option = 0x883B;      // "time-to-sleep"
+constexpr std::int32_t k_threshold_option = 0x8836;  // "threshold"
 
 // ---- Constant capabilities: bound reply helpers, answering under the request's id ----
 
@@ -150,8 +154,8 @@ CapabilityHandler jpeg_quality(veyra_ds& ds) {
             ds.jpeg_quality.store(quality);
             return Result::success();
         }
-        UInt16 quality = static_cast<UInt16>(ds.jpeg_quality.load());
-        Result r = reply_onevalue<UInt16>(ICAP_JPEGQUALITY, msg, cap, quality, 80);
+        Int16 quality = static_cast<Int16>(ds.jpeg_quality.load());
+        Result r = reply_onevalue<Int16>(ICAP_JPEGQUALITY, msg, cap, quality, 80);
         ds.jpeg_quality.store(quality);
         return r;
     };
@@ -249,7 +253,7 @@ const built_row k_standard_rows[] = {
      make_discard_blank_pages_handler},
     {45, 0x8091, mask_all, cap_condition::always, make_discard_blank_receipt_handler},
     {46, ICAP_FILTER, mask_all, cap_condition::always, make_filter_handler},
-    {47, ICAP_THRESHOLD, mask_all, cap_condition::always, make_threshold},
+    {47, ICAP_THRESHOLD, mask_all, cap_condition::threshold_range, make_threshold},
     {48, ICAP_BRIGHTNESS, mask_all, cap_condition::always, make_brightness_handler},
     {49, ICAP_CONTRAST, mask_all, cap_condition::always, make_contrast_handler},
     {50, 0x8018, mask_all, cap_condition::always, make_hole_removal_edges_handler},
@@ -265,7 +269,7 @@ const built_row k_standard_rows[] = {
     {59, 0x8111, mask_all, cap_condition::wait_scan_switch, make_wait_scan_handler},
     {60, 0x8114, mask_all, cap_condition::settings_bit6, make_hole_removal_switch_handler},
     {61, 0x8105, mask_get_only, cap_condition::device_text, make_device_text_handler},
-    {62, 0x8104, mask_all, cap_condition::always, make_sleep_time},
+    {62, 0x8104, mask_all, cap_condition::sleep_list, make_sleep_time},
     {63, 0x8097, mask_all, cap_condition::fill_polygon, make_fill_convex_handler},
     {64, 0x8022, mask_all, cap_condition::sharpen_code, make_sharpen_code_handler},
     {65, 0x8007, mask_all, cap_condition::filter_code, make_color_enhance},
@@ -275,10 +279,10 @@ const built_row k_standard_rows[] = {
 const built_row k_after_option_rows[] = {
     {66, 0x8025, mask_get_only, cap_condition::always, make_firmware_version_handler},
     {67, 0x8200, mask_get_only, cap_condition::always, make_ip_address_handler},
-    {68, 0x887F, mask_all, cap_condition::always, make_auto_contrast_override},
-    {69, 0x8880, mask_all, cap_condition::always, make_auto_threshold_override},
-    {70, 0x8881, mask_all, cap_condition::always, make_remove_line_override},
-    {71, 0x8882, mask_all, cap_condition::always, background_fill_color},
+    {68, 0x887F, mask_all, cap_condition::auto_contrast, make_auto_contrast_override},
+    {69, 0x8880, mask_all, cap_condition::auto_threshold, make_auto_threshold_override},
+    {70, 0x8881, mask_all, cap_condition::remove_line, make_remove_line_override},
+    {71, 0x8882, mask_all, cap_condition::background_fill, background_fill_color},
 };
 
 bool holds(veyra_ds& ds, cap_condition condition) {
@@ -328,6 +332,30 @@ bool holds(veyra_ds& ds, cap_condition condition) {
         case cap_condition::filter_code:
             result = invoker->get_option_id_ex_color_enhance() > 0;
             break;
+        case cap_condition::sleep_list: {
+            collected_values<std::string> sleep;
+            collect_option(*invoker, k_sleep_option, sleep);
+            result = !sleep.list.empty();
+            break;
+        }
+        case cap_condition::threshold_range: {
+            collected_values<std::int32_t> threshold;
+            collect_option(*invoker, k_threshold_option, threshold);
+            result = threshold.kind == kind_range && threshold.max > threshold.min;
+            break;
+        }
+        case cap_condition::auto_contrast:
+            result = invoker->get_option_id_auto_contrast() > 0;
+            break;
+        case cap_condition::auto_threshold:
+            result = invoker->get_option_id_auto_threshold() > 0;
+            break;
+        case cap_condition::remove_line:
+            result = invoker->get_option_id_remove_line() > 0;
+            break;
+        case cap_condition::background_fill:
+            result = invoker->get_option_id_background_fill_color() > 0;
+            break;
         default:
             break;
     }
@@ -335,10 +363,17 @@ bool holds(veyra_ds& ds, cap_condition condition) {
     return result;
 }
 
+// The operations a row's capability can honour on this scanner: a wait-scan switch without the
+// wait-scan mode refuses every write, so it is only read.
+TW_INT32 row_mask(veyra_ds& ds, const built_row& r) {
+    if (r.id == 0x8111 && !holds(ds, cap_condition::is_wait_scan)) return mask_get_only;
+    return r.mask;
+}
+
 void register_rows(veyra_ds& ds, cap_registry& registry, const built_row* first,
                    const built_row* last) {
     for (const built_row* r = first; r != last; ++r)
-        if (holds(ds, r->condition)) registry.add(r->id, r->mask, r->make(ds));
+        if (holds(ds, r->condition)) registry.add(r->id, row_mask(ds, *r), r->make(ds));
 }
 
 // Device facts that other capabilities answer.

@@ -22,6 +22,11 @@ bool cap_registry::alias(TW_UINT16 alias, TW_UINT16 source) {
     return true;
 }
 
+void cap_registry::remove(TW_UINT16 id) {
+    handlers_.erase(id);
+    masks_.erase(id);
+}
+
 const CapabilityHandler* cap_registry::find(TW_UINT16 id) const {
     auto it = handlers_.find(id);
     return it == handlers_.end() ? nullptr : &it->second;

@@ -33,6 +33,8 @@ public:
     // mask[alias] := mask[source], handler[alias] := a copy of handler[source]; false (and
     // nothing changed) when the source is not registered.
     bool alias(TW_UINT16 alias, TW_UINT16 source);
+    // Takes an id out again (nothing happens for one nobody registered).
+    void remove(TW_UINT16 id);
 
     const CapabilityHandler* find(TW_UINT16 id) const;
     // 0 for an id nobody registered.

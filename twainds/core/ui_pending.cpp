@@ -72,6 +72,8 @@ void veyra_ds::read_parent_window_flags(pTW_USERINTERFACE ui, bool ui_only, bool
     scanning.store(false);
     close_queued.store(false);
     scan_end_seen.store(false);
+    // The images of this enable are counted from here (the transfer count cuts at its number).
+    images_ended.store(0);
 
     auto parent = static_cast<winmsg::window_handle>(ui->hParent);
     bool parent_is_window = parent && winmsg::is_window(parent);
@@ -199,6 +201,18 @@ Result veyra_ds::pendingXfersEnd(pTW_PENDINGXFERS data) {
     }
     Result result = pendingXfersGet(data);
     if (!result.succeeded()) return result;
+    // The application asked for this many images: the last sheet of a both-sides count that
+    // gives one more is scanned to its end, and its last image is not sent.
+    const std::int32_t asked = xfer_count.load();
+    if (asked > 0 && data->Count > 0 && images_ended.load() + 1 >= asked) {
+        invoker_scope invoker(*this);
+        while (invoker) {
+            const std::int32_t count = invoker->wait_image(-1);
+            if (count == 0) scan_end_seen.store(true);
+            if (count <= 0 || !invoker->discard_first_image()) break;
+        }
+        data->Count = 0;
+    }
     if (data->Count == 0) {
         scanning.store(false);
         // A scan that ended in an error reports it as one more transfer, which then fails.

@@ -102,15 +102,16 @@ TEST_F(CapabilityRegistry, MasksOfTheRegistrationTable) {
         {CAP_CUSTOMDSDATA, 13},
         {ICAP_AUTOMATICCROPUSESFRAME, 13},
         {0x8802, 31},
-        {0x8882, 31},  // always, in place of the option capability
-        {0x8849, 8},
-        {0x8873, 8},
-        {0x8851, 2},
-        {0x9900, 2},
-        {0x9901, 2},
-        {0x9902, 24},
-        {0x9903, 24},
-        {0x9904, 24},
+        {0x8882, 0},  // the scanner has no background fill to take its place
+        // Each mask names every message the capability serves.
+        {0x8849, 13},
+        {0x8873, 13},
+        {0x8851, 3},
+        {0x9900, 3},
+        {0x9901, 3},
+        {0x9902, 25},
+        {0x9903, 25},
+        {0x9904, 25},
         {ICAP_YRESOLUTION, 31},  // forwards to the horizontal resolution
         {0x8803, 0},             // an option the scanner lacks
     };
@@ -157,8 +158,9 @@ TEST_F(CapabilityRegistry, ConstantsAndTheRegistrationsOwnHandlers) {
     EXPECT_EQ(set(ICAP_JPEGQUALITY, one16(ICAP_JPEGQUALITY, Int16(0))), TWCC_BADVALUE);
     EXPECT_EQ(set(ICAP_JPEGQUALITY, one16(ICAP_JPEGQUALITY, Int16(101))), TWCC_BADVALUE);
     EXPECT_EQ(set(ICAP_JPEGQUALITY, one16(ICAP_JPEGQUALITY, Int16(75))), TWCC_SUCCESS);
+    // Answered in the type it is set in: TW_INT16.
     EXPECT_EQ(caps_host::take(host.ask(ICAP_JPEGQUALITY, MSG_GETCURRENT).cap.hContainer),
-              one_value(TWTY_UINT16, 75));
+              one_value(TWTY_INT16, 75));
     caps_host::take(host.ask(ICAP_JPEGQUALITY, MSG_RESET).cap.hContainer);
     EXPECT_EQ(host.source->jpeg_quality.load(), 80);
 

@@ -223,6 +223,8 @@ TEST_F(OptionCapabilities, BadRequestsAreRefusedWithoutWriting) {
          TWCC_BADVALUE},
         {"text longer than the option", 0x8803, MSG_SET, one(Str255::fromAnsi("123456789")),
          TWCC_BADVALUE},
+        {"text as long as the option's size, which holds its zero", 0x8803, MSG_SET,
+         one(Str255::fromAnsi("12345678")), TWCC_BADVALUE},
         {"text item without its zero", 0x8803, MSG_SET,
          [](TW_UINT16 id) {
              TW_CAPABILITY c = Capability::createOneValue(static_cast<CapType>(id),
@@ -248,6 +250,12 @@ TEST_F(OptionCapabilities, BadRequestsAreRefusedWithoutWriting) {
         caps_host::take(request.hContainer);
         EXPECT_TRUE(host.scanner.writes.empty());
     }
+    // One byte shorter leaves room for the zero: written whole.
+    TW_CAPABILITY fits = one(Str255::fromAnsi("1234567"))(0x8803);
+    EXPECT_EQ(host.ask(0x8803, MSG_SET, fits).rc, TWRC_SUCCESS);
+    caps_host::take(fits.hContainer);
+    ASSERT_EQ(host.scanner.writes.size(), 1u);
+    EXPECT_EQ(host.scanner.writes[0].second, fake_value(std::string("1234567")));
 }
 
 TEST_F(OptionCapabilities, RefusedValuesAnswerBadValueAndResetStillReplies) {
@@ -285,13 +293,14 @@ TEST_F(OptionCapabilities, ATypeMismatchReadsNothingAndAnswersBummer) {
     EXPECT_TRUE(host.scanner.writes.empty());
 }
 
-TEST_F(OptionCapabilities, AliasesAnswerUnderTheOptionId) {
+// An alias answers as its option does, under the id the application asked.
+TEST_F(OptionCapabilities, AliasesAnswerUnderTheIdAsked) {
     host.scanner.options[0x881A] =
         opt(qarn::sane::option_type_bool, 0, false, false);  // is-exchange
     ASSERT_EQ(host.open(), TWRC_SUCCESS);
     cap_answer a = host.ask(0x8094, MSG_GET);
     ASSERT_EQ(a.rc, TWRC_SUCCESS);
-    EXPECT_EQ(a.cap.Cap, 0x881A);
+    EXPECT_EQ(a.cap.Cap, 0x8094);
     EXPECT_EQ(caps_host::take(a.cap.hContainer), enumeration16(TWTY_BOOL, 0, 0, {0, 1}));
     cap_answer q = host.ask(0x8094, MSG_QUERYSUPPORT);
     EXPECT_EQ(caps_host::take(q.cap.hContainer), one_value(TWTY_INT32, 31));

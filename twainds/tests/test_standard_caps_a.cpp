@@ -195,7 +195,10 @@ TEST_F(StandardCapsA, GetMessagesAnswerTheScannersValues) {
          enumeration16(TWTY_UINT16, 0, 0, {TWCS_BOTH, TWCS_TOP, TWCS_BOTTOM})},
         {"no automatic rotation at 0 degrees", ICAP_AUTOMATICROTATE, MSG_GET,
          one_value(TWTY_BOOL, 0)},
-        {"height before any scan", ICAP_PHYSICALHEIGHT, MSG_GET, one_value(TWTY_FIX32, fix(10))},
+        {"height before any scan: the feeder's, A3 the longest paper", ICAP_PHYSICALHEIGHT, MSG_GET,
+         one_value(TWTY_FIX32, fix(16, 35090))},
+        {"width before any scan: the feeder's, A3 the widest paper", ICAP_PHYSICALWIDTH, MSG_GET,
+         one_value(TWTY_FIX32, fix(11, 45411))},
         {"page fold off", 0x8037, MSG_GET, one_value(TWTY_INT32, 0)},
         {"sleep ids, empty text as half an hour", 0x8104, MSG_GET,
          enumeration32(TWTY_UINT32, 1, 3, {0, 1, 2, 4, 5, 6, 7})},
@@ -204,6 +207,7 @@ TEST_F(StandardCapsA, GetMessagesAnswerTheScannersValues) {
         {"auto threshold default", 0x8880, MSG_GETDEFAULT, one_value(TWTY_BOOL, 1)},
         {"line removal as a text list", 0x8881, MSG_GET, enumeration_str255(0, 0, {"none", "all"})},
         {"device model", 0x8855, MSG_GET, one_str255("RV41")},
+        {"a device fact is its own default", 0x8855, MSG_GETDEFAULT, one_str255("RV41")},
         {"roller count", 0x9902, MSG_GETCURRENT, one_value(TWTY_INT32, 1234)},
         {"login: two empty texts", 0x9900, MSG_GET,
          [] {
@@ -244,10 +248,10 @@ TEST_F(StandardCapsA, GetMessagesAnswerTheScannersValues) {
                  {0x887F, 31},
                  {0x8880, 31},
                  {0x8881, 31},
-                 {0x8855, 8},
-                 {0x9900, 2},
-                 {0x9901, 2},
-                 {0x9902, 24}};
+                 {0x8855, 13},
+                 {0x9900, 3},
+                 {0x9901, 3},
+                 {0x9902, 25}};
     for (const auto& m : masks) {
         SCOPED_TRACE(m.id);
         cap_answer q = host.ask(m.id, MSG_QUERYSUPPORT);
@@ -264,6 +268,8 @@ TEST_F(StandardCapsA, SetsReachTheScanner) {
         i32 option;  // the option written (0: none)
         fake_value written;
         bytes read_back;  // MSG_GETCURRENT afterwards (empty: not checked)
+        // A value the scanner takes in another form answers TWRC_CHECKSTATUS.
+        TW_UINT16 rc = TWRC_SUCCESS;
     } rows[] = {
         {"size A3", ICAP_SUPPORTEDSIZES, MSG_SET, one(UInt16(TWSS_A3)), ex_paper, i32(TWSS_A3),
          one_value(TWTY_UINT16, TWSS_A3)},
@@ -274,6 +280,8 @@ TEST_F(StandardCapsA, SetsReachTheScanner) {
         {"colour + grey from an unsigned item", 0x8113, MSG_SET, one(UInt32(1)), ex_multiout,
          i32(1), one_value(TWTY_INT32, 1)},
         {"multi-output reset to its default", 0x8113, MSG_RESET, nullptr, ex_multiout, i32(-1), {}},
+        {"multi-output off from the Int32 it answers", 0x8113, MSG_SET, one(Int32(-1)), ex_multiout,
+         i32(-1), one_value(TWTY_INT32, 0xFFFFFFFF)},
         {"traditional Chinese", CAP_LANGUAGE, MSG_SET, one(UInt16(43)), CAP_LANGUAGE, i32(43),
          one_value(TWTY_UINT16, 43)},
         {"language from an enumeration",
@@ -285,14 +293,16 @@ TEST_F(StandardCapsA, SetsReachTheScanner) {
          {}},
         {"language reset", CAP_LANGUAGE, MSG_RESET, nullptr, CAP_LANGUAGE, i32(41), {}},
         {"threshold truncated", ICAP_THRESHOLD, MSG_SET, one(Fix32(200, 0xC000)), k_threshold,
-         i32(200), one_value(TWTY_FIX32, fix(200))},
+         i32(200), one_value(TWTY_FIX32, fix(200)), TWRC_CHECKSTATUS},
         {"threshold just under the top",
          ICAP_THRESHOLD,
          MSG_SET,
          one(Fix32(255, 0xE666)),
          k_threshold,
          i32(255),
-         {}},
+         {},
+         TWRC_CHECKSTATUS},
+        {"threshold whole", ICAP_THRESHOLD, MSG_SET, one(Fix32(90, 0)), k_threshold, i32(90), {}},
         {"threshold from a range",
          ICAP_THRESHOLD,
          MSG_SET,
@@ -334,7 +344,7 @@ TEST_F(StandardCapsA, SetsReachTheScanner) {
         SCOPED_TRACE(r.label);
         host.scanner.writes.clear();
         cap_answer a = send(r.id, r.msg, r.request);
-        EXPECT_EQ(a.rc, TWRC_SUCCESS);
+        EXPECT_EQ(a.rc, r.rc);
         ASSERT_FALSE(host.scanner.writes.empty());
         EXPECT_EQ(host.scanner.writes.back().first, r.option);
         EXPECT_EQ(host.scanner.writes.back().second, r.written);
@@ -360,7 +370,9 @@ TEST_F(StandardCapsA, RefusalsAnswerTheirConditionAndWriteNothing) {
          TWCC_BADVALUE},
         {"automatic colour from a range", ICAP_AUTOMATICCOLORENABLED, MSG_SET, range(Bool(true)),
          TWCC_BADVALUE},
-        {"multi-output from a signed item", 0x8113, MSG_SET, one(Int32(1)), TWCC_BADVALUE},
+        {"multi-output from a UInt16 item", 0x8113, MSG_SET, one(UInt16(1)), TWCC_BADVALUE},
+        {"multi-output type not offered", 0x8113, MSG_SET, one(Int32(7)), TWCC_BADVALUE},
+        {"colour enhancement not offered", 0x8007, MSG_SET, one(UInt32(9)), TWCC_BADVALUE},
         {"unknown language", CAP_LANGUAGE, MSG_SET, one(UInt16(9)), TWCC_BADVALUE},
         {"language from a range", CAP_LANGUAGE, MSG_SET, range(UInt16(43)), TWCC_BADVALUE},
         {"threshold above the range", ICAP_THRESHOLD, MSG_SET, one(Fix32(256, 0)), TWCC_BADVALUE},
@@ -388,7 +400,6 @@ TEST_F(StandardCapsA, RefusalsAnswerTheirConditionAndWriteNothing) {
         {"sleep from a signed item", 0x8104, MSG_SET, one(Int32(1)), TWCC_BADVALUE},
         {"override from a UInt16", 0x887F, MSG_SET, one(UInt16(1)), TWCC_BADVALUE},
         {"device fact set", 0x8855, MSG_SET, one(Str255::fromAnsi("x")), TWCC_CAPBADOPERATION},
-        {"device fact default", 0x8855, MSG_GETDEFAULT, nullptr, TWCC_CAPUNSUPPORTED},
         {"login from a one value", 0x9900, MSG_SET, one(Str255::fromAnsi("admin")), TWCC_BADVALUE},
         {"login of one text", 0x9900, MSG_SET, texts({"admin"}), TWCC_BADVALUE},
         {"user name of 32 bytes", 0x9900, MSG_SET, texts({std::string(32, 'u'), "pw"}),
@@ -396,7 +407,7 @@ TEST_F(StandardCapsA, RefusalsAnswerTheirConditionAndWriteNothing) {
         {"password of 33 bytes", 0x9900, MSG_SET, texts({"u", std::string(33, 'p')}),
          TWCC_BADVALUE},
         {"logout of 32 bytes", 0x9901, MSG_SET, texts({std::string(32, 'u'), ""}), TWCC_BADVALUE},
-        {"logout reset", 0x9901, MSG_RESET, nullptr, TWCC_CAPUNSUPPORTED},
+        {"logout reset", 0x9901, MSG_RESET, nullptr, TWCC_CAPBADOPERATION},
     };
     const std::int32_t format = host.source->file_xfer_format.load();
     for (const row& r : rows) {
@@ -543,10 +554,13 @@ TEST_F(StandardCapsA, AutomaticRotationOffKeepsAFixedRotation) {
     EXPECT_EQ(value(ex_direction), fake_value(0.0f));
 }
 
-TEST_F(StandardCapsA, BothSidesFollowTheTransferCount) {
+// The sheet count follows the transfer count whichever side is chosen: one side scans a sheet
+// an image, both sides two.
+TEST_F(StandardCapsA, EitherSideFollowsTheTransferCount) {
     host.source->set_xfer_count(4);
+    host.scanner.options[scan_count].current = i32(2);  // as both sides left it
     EXPECT_EQ(send(CAP_CAMERASIDE, MSG_SET, one(UInt16(TWCS_TOP))).rc, TWRC_SUCCESS);
-    EXPECT_EQ(value(scan_count), fake_value(i32(-1))) << "one side changed the sheet count";
+    EXPECT_EQ(value(scan_count), fake_value(i32(4))) << "one side kept the halved sheet count";
     EXPECT_EQ(send(CAP_CAMERASIDE, MSG_SET, one(UInt16(TWCS_BOTH))).rc, TWRC_SUCCESS);
     EXPECT_EQ(value(k_page), fake_value(both));
     EXPECT_EQ(value(scan_count), fake_value(i32(2)));
@@ -600,4 +614,50 @@ TEST_F(StandardCapsA, ResetAllLeavesCounterAndLogsAlone) {
     // Each one alone still clears.
     EXPECT_EQ(host.ask(0x9902, MSG_RESET).rc, TWRC_SUCCESS);
     EXPECT_EQ(value(0x9902), fake_value(i32(0)));
+}
+
+// The logs go into the file the request names, a log the scanner does not write is an error of
+// the operation, and a refused clear of a log or of the roller counter keeps the scanner's
+// reason.
+TEST_F(StandardCapsA, LogsAndCounterHandTheirRequestsOn) {
+    EXPECT_EQ(caps_host::take(host.ask(0x9903, MSG_GET).cap.hContainer), one_str255(""));
+    for (TW_UINT16 id : {TW_UINT16(0x9903), TW_UINT16(0x9904)}) {
+        SCOPED_TRACE(id);
+        const std::string path = "/tmp/log-" + std::to_string(id) + ".txt";
+        host.scanner.log_written = true;
+        TW_CAPABILITY request = one(Str255::fromAnsi(path))(id);
+        cap_answer written = host.ask(id, MSG_GETCURRENT, request);
+        EXPECT_EQ(written.rc, TWRC_SUCCESS);
+        ASSERT_FALSE(host.scanner.log_requests.empty());
+        EXPECT_EQ(host.scanner.log_requests.back(), std::make_pair(std::int32_t(id), path));
+        host.scanner.log_written = false;
+        cap_answer refused = host.ask(id, MSG_GETCURRENT, request);
+        EXPECT_EQ(refused.rc, TWRC_FAILURE);
+        EXPECT_EQ(refused.cc, TWCC_OPERATIONERROR);
+        caps_host::take(request.hContainer);
+    }
+    const struct {
+        TW_UINT16 id;
+        i32 status;
+        TW_UINT16 cc;
+    } refusals[] = {{0x9903, 259, TWCC_DENIED},
+                    {0x9904, 0xDE01, TWCC_BADPROTOCOL},
+                    {0x9902, 259, TWCC_DENIED},
+                    {0x9902, 0xDE01, TWCC_BADPROTOCOL}};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(::testing::Message() << std::hex << r.id << " " << r.status);
+        host.scanner.raw_refuse[r.id] = r.status;
+        host.scanner.options[0x9902].refuse = r.status;
+        cap_answer a = host.ask(r.id, MSG_RESET);
+        EXPECT_EQ(a.rc, TWRC_FAILURE);
+        EXPECT_EQ(a.cc, r.cc);
+    }
+}
+
+// A current value the scanner does not flag names no item: the list points at its first item,
+// not at an item equal to the collector's preset.
+TEST_F(StandardCapsA, AnUnflaggedCurrentPointsAtTheFirstItem) {
+    host.scanner.options[ex_multiout].current = i32(7);  // not listed, so never flagged
+    EXPECT_EQ(caps_host::take(host.ask(0x8113, MSG_GET).cap.hContainer),
+              enumeration32(TWTY_INT32, 0, 0, {0xFFFFFFFF, 0, 1, 2, 3}));
 }

@@ -214,8 +214,12 @@ TEST(StandardCaps, PixelTypeFlavourAndBitDepth) {
     const row rows[] = {
         row_of("pixel types in the scanner's order", ICAP_PIXELTYPE, MSG_GET, nullptr, TWRC_SUCCESS,
                none, enumeration16(TWTY_UINT16, 0, 0, {2, 1, 0, 2572}), {}),
-        row_of("pixel type 2572 is written as it is", ICAP_PIXELTYPE, MSG_SET, one(UInt16(2572)),
-               TWRC_SUCCESS, none, one_value(TWTY_UINT16, 2572), {{color_mode, i32(2572)}}),
+        row_of("pixel type 2572 is written as it is, the request left as sent", ICAP_PIXELTYPE,
+               MSG_SET, one(UInt16(2572)), TWRC_SUCCESS, none, std::nullopt,
+               {{color_mode, i32(2572)}}),
+        row_of("an unflagged current pixel type points at the first item", ICAP_PIXELTYPE, MSG_GET,
+               nullptr, TWRC_SUCCESS, none, enumeration16(TWTY_UINT16, 0, 0, {2, 1, 0, 2572}), {},
+               option_is(color_mode, i32(7))),
         row_of("a pixel type the scanner does not offer", ICAP_PIXELTYPE, MSG_SET, one(UInt16(5)),
                TWRC_FAILURE, TWCC_BADVALUE, std::nullopt, {}),
         row_of("a pixel type from a range", ICAP_PIXELTYPE, MSG_SET, range(UInt16(1)), TWRC_FAILURE,
@@ -226,17 +230,20 @@ TEST(StandardCaps, PixelTypeFlavourAndBitDepth) {
         row_of("flavour default is 0 whatever the option's default", ICAP_PIXELFLAVOR,
                MSG_GETDEFAULT, nullptr, TWRC_SUCCESS, none, one_value(TWTY_UINT16, 0), {}),
         row_of("flavour 1 switches negative on", ICAP_PIXELFLAVOR, MSG_SET, one(UInt16(1)),
-               TWRC_SUCCESS, none, one_value(TWTY_UINT16, 1), {{negative, true}}),
+               TWRC_SUCCESS, none, std::nullopt, {{negative, true}}),
         row_of("flavour 2 is refused", ICAP_PIXELFLAVOR, MSG_SET, one(UInt16(2)), TWRC_FAILURE,
                TWCC_BADVALUE, std::nullopt, {}),
         row_of("flavour reset switches negative off", ICAP_PIXELFLAVOR, MSG_RESET, nullptr,
                TWRC_SUCCESS, none, one_value(TWTY_UINT16, 0), {{negative, false}},
                option_is(negative, true)),
-        row_of("bit depths follow the mode list, positions by mode", ICAP_BITDEPTH, MSG_GET,
-               nullptr, TWRC_SUCCESS, none, enumeration16(TWTY_UINT16, 3, 0, {24, 8, 1, 24}), {},
-               option_is(color_mode, i32(2572))),
-        row_of("depth 1 writes black and white", ICAP_BITDEPTH, MSG_SET, one(UInt16(1)),
-               TWRC_SUCCESS, none, std::nullopt, {{color_mode, i32(0)}}),
+        row_of("the depth of automatic colour", ICAP_BITDEPTH, MSG_GET, nullptr, TWRC_SUCCESS, none,
+               enumeration16(TWTY_UINT16, 0, 0, {24}), {}, option_is(color_mode, i32(2572))),
+        row_of("the depth of grey", ICAP_BITDEPTH, MSG_GET, nullptr, TWRC_SUCCESS, none,
+               enumeration16(TWTY_UINT16, 0, 0, {8}), {}, option_is(color_mode, i32(1))),
+        row_of("the depth of the pixel type is taken as it is", ICAP_BITDEPTH, MSG_SET,
+               one(UInt16(24)), TWRC_SUCCESS, none, std::nullopt, {}),
+        row_of("a depth of another pixel type leaves the pixel type alone", ICAP_BITDEPTH, MSG_SET,
+               one(UInt16(1)), TWRC_FAILURE, TWCC_BADVALUE, std::nullopt, {}),
         row_of("a depth not offered is refused", ICAP_BITDEPTH, MSG_SET, one(UInt16(16)),
                TWRC_FAILURE, TWCC_BADVALUE, std::nullopt, {}),
         row_of("depth writes nothing while the protocol is off", ICAP_BITDEPTH, MSG_SET,
@@ -255,8 +262,9 @@ TEST(StandardCaps, BrightnessContrastGammaFilterSharpen) {
                range32(TWTY_FIX32, fix32_item(-1000, 0), fix32_item(1000, 0), fix32_item(333, 0),
                        fix32_item(0, 0), fix32_item(333, 21848)),
                {}),
-        row_of("contrast 500 writes 6 (5.5 away from zero)", ICAP_CONTRAST, MSG_SET,
-               one(Fix32(500, 0)), TWRC_SUCCESS, none, std::nullopt, {{contrast, i32(6)}}),
+        row_of("contrast 500 writes 6 (5.5 away from zero), which is not 500", ICAP_CONTRAST,
+               MSG_SET, one(Fix32(500, 0)), TWRC_CHECKSTATUS, none, std::nullopt,
+               {{contrast, i32(6)}}),
         row_of("contrast -1000 writes the minimum", ICAP_CONTRAST, MSG_SET, one(Fix32(-1000, 0)),
                TWRC_SUCCESS, none, std::nullopt, {{contrast, i32(1)}}),
         row_of("contrast above 1000 is refused", ICAP_CONTRAST, MSG_SET, one(Fix32(1000, 1)),
@@ -291,8 +299,8 @@ TEST(StandardCaps, BrightnessContrastGammaFilterSharpen) {
                enumeration32(TWTY_INT32, 3, 0, {0, 1, 2, 3, 4}), {}),
         row_of("sharpen 2 from a UInt32", 0x8022, MSG_SET, one(UInt32(2)), TWRC_SUCCESS, none,
                std::nullopt, {{sharpen, i32(2)}}),
-        row_of("sharpen from an Int32 item", 0x8022, MSG_SET, one(Int32(2)), TWRC_FAILURE,
-               TWCC_BADVALUE, std::nullopt, {}),
+        row_of("sharpen from the Int32 it answers", 0x8022, MSG_SET, one(Int32(2)), TWRC_SUCCESS,
+               none, std::nullopt, {{sharpen, i32(2)}}),
         row_of("a sharpen code not offered is refused", 0x8022, MSG_SET, one(UInt32(9)),
                TWRC_FAILURE, TWCC_BADVALUE, std::nullopt, {}),
     };
@@ -322,6 +330,8 @@ TEST(StandardCaps, TransferCountFollowsBothSides) {
                TWCC_BADVALUE, std::nullopt, {}),
         row_of("2 sheets on both sides read as 4", CAP_XFERCOUNT, MSG_GET, nullptr, TWRC_SUCCESS,
                none, one_value(TWTY_INT16, 4), {}, option_is(scan_count, i32(2))),
+        row_of("3 asked on both sides read as 3", CAP_XFERCOUNT, MSG_GET, nullptr, TWRC_SUCCESS,
+               none, one_value(TWTY_INT16, 3), {}, set_first(CAP_XFERCOUNT, one(Int16(3)))),
         row_of("a doubled count saturates", CAP_XFERCOUNT, MSG_GETCURRENT, nullptr, TWRC_SUCCESS,
                none, one_value(TWTY_INT16, 32767), {}, option_is(scan_count, i32(20000))),
         row_of("the default is all pages", CAP_XFERCOUNT, MSG_GETDEFAULT, nullptr, TWRC_SUCCESS,
@@ -361,9 +371,13 @@ TEST(StandardCaps, MechanismCompressionIndicatorsAndWidth) {
                set_first(ICAP_COMPRESSION, one(UInt16(TWCP_GROUP4)))),
         row_of("JPEG compression is refused", ICAP_COMPRESSION, MSG_SET, one(UInt16(TWCP_JPEG)),
                TWRC_FAILURE, TWCC_BADVALUE, std::nullopt, {}),
-        row_of("indicators without a container: the enumeration", CAP_INDICATORS, MSG_GETCURRENT,
-               nullptr, TWRC_SUCCESS, none, enumeration16(TWTY_BOOL, 0, 1, {0, 1}), {},
+        row_of("indicators without a container: a one value", CAP_INDICATORS, MSG_GETCURRENT,
+               nullptr, TWRC_SUCCESS, none, one_value(TWTY_BOOL, 0), {},
                set_first(CAP_INDICATORS, one(Bool(false)))),
+        row_of("indicators default on", CAP_INDICATORS, MSG_GETDEFAULT, nullptr, TWRC_SUCCESS, none,
+               one_value(TWTY_BOOL, 1), {}, set_first(CAP_INDICATORS, one(Bool(false)))),
+        row_of("indicators reset on", CAP_INDICATORS, MSG_RESET, nullptr, TWRC_SUCCESS, none,
+               one_value(TWTY_BOOL, 1), {}, set_first(CAP_INDICATORS, one(Bool(false)))),
         row_of("indicators with a container: a one value", CAP_INDICATORS, MSG_GET, one(Bool(true)),
                TWRC_SUCCESS, none, one_value(TWTY_BOOL, 1), {}),
         row_of("indicators from a UInt16", CAP_INDICATORS, MSG_SET, one(UInt16(1)), TWRC_FAILURE,
@@ -385,6 +399,21 @@ TEST(StandardCaps, MechanismCompressionIndicatorsAndWidth) {
                none, one_value(TWTY_FIX32, fix32_item(10, 0)), {}),
     };
     for (const row& r : rows) run(r);
+}
+
+// The compression chosen is handed to the scanner's image record, and a reset hands back none.
+TEST(StandardCaps, CompressionReachesTheScanner) {
+    caps_host host;
+    script_scanner(host.scanner);
+    ASSERT_EQ(host.open(), TWRC_SUCCESS);
+    set_first(ICAP_COMPRESSION, one(UInt16(TWCP_GROUP4)))(host);
+    using handed = std::pair<std::int32_t, std::int64_t>;
+    EXPECT_EQ(host.scanner.compressions, std::vector<handed>{handed(TWCP_GROUP4, 0)});
+    caps_host::take(host.ask(ICAP_COMPRESSION, MSG_GET).cap.hContainer);
+    caps_host::take(host.ask(ICAP_COMPRESSION, MSG_RESET).cap.hContainer);
+    EXPECT_EQ(host.scanner.compressions,
+              (std::vector<handed>{handed(TWCP_GROUP4, 0), handed(TWCP_NONE, 0)}));
+    EXPECT_EQ(host.source->compression.load(), TWCP_NONE);
 }
 
 TEST(StandardCaps, GeometryAndPaper) {
@@ -439,14 +468,14 @@ TEST(StandardCaps, GeometryAndPaper) {
          enumeration16(TWTY_UINT16, 1, 0, {TWOR_ROT0, TWOR_LANDSCAPE}),
          {},
          option_is(landscape, true)),
-        row_of("90 degrees is portrait",
+        row_of("90 degrees is not offered",
          ICAP_ORIENTATION,
          MSG_SET,
          one(UInt16(TWOR_ROT90)),
-         TWRC_SUCCESS,
-         none,
+         TWRC_FAILURE,
+         TWCC_BADVALUE,
          std::nullopt,
-         {{landscape, false}}),
+         {}),
         row_of("a refused orientation",
          ICAP_ORIENTATION,
          MSG_SET,
@@ -465,11 +494,11 @@ TEST(StandardCaps, GeometryAndPaper) {
          range32(TWTY_FIX32, fix32_item(100, 0), fix32_item(600, 0), fix32_item(1, 0),
                  fix32_item(200, 0), fix32_item(300, 0)),
          {}),
-        row_of("300.75 dpi writes 300",
+        row_of("300.75 dpi writes 300, which the application is told to read",
          ICAP_XRESOLUTION,
          MSG_SET,
          one(Fix32(300, 0xC000)),
-         TWRC_SUCCESS,
+         TWRC_CHECKSTATUS,
          none,
          std::nullopt,
          {{resolution, i32(300)}}),
@@ -623,11 +652,15 @@ TEST(StandardCaps, PaperHandlingAndMakerSettings) {
                std::nullopt, {{blank_receipt, false}}),
         row_of("blank receipt reset", 0x8091, MSG_RESET, nullptr, TWRC_SUCCESS, none,
                one_value(TWTY_INT32, TW_UINT32(-2)), {{blank_receipt, false}}),
-        row_of("hole switch reset writes off", 0x8114, MSG_RESET, nullptr, TWRC_SUCCESS, none,
-               std::nullopt, {{hole_switch, false}}),
-        row_of("a refused wait scan", 0x8111, MSG_SET, one(Int32(1)), TWRC_FAILURE, TWCC_SEQERROR,
-               std::nullopt, {{wait_scan, true}},
-               [](caps_host& h) { h.scanner.options[wait_scan].refuse = 0xDE01; }),
+        row_of("hole switch reset writes every hole switch off", 0x8114, MSG_RESET, nullptr,
+               TWRC_SUCCESS, none, std::nullopt,
+               {{hole_switch, false},
+                {hole_l, false},
+                {hole_r, false},
+                {hole_t, false},
+                {hole_b, false}}),
+        row_of("wait scan without the wait-scan mode is only read", 0x8111, MSG_SET, one(Int32(1)),
+               TWRC_FAILURE, TWCC_CAPBADOPERATION, std::nullopt, {}),
         row_of("dog-ear 70 of 0-100 on the 10-300 scale", 0x8107, MSG_GET, nullptr, TWRC_SUCCESS,
                none, one_value(TWTY_UINT32, 213), {}),
         row_of("dog-ear 155 writes 50", 0x8107, MSG_SET, one(UInt32(155)), TWRC_SUCCESS, none,
@@ -722,7 +755,7 @@ TEST(StandardCaps, ResetAllLeavesNoContainerAndResetsTheSettings) {
          std::vector<std::pair<TW_UINT16, request_fn>>{{ICAP_COMPRESSION, one(UInt16(TWCP_GROUP4))},
                                                        {ICAP_XFERMECH, one(UInt16(TWSX_MEMORY))},
                                                        {CAP_XFERCOUNT, one(Int16(4))},
-                                                       {ICAP_BRIGHTNESS, one(Fix32(500, 0))}})
+                                                       {ICAP_BRIGHTNESS, one(Fix32(0, 0))}})
         set_first(cap, request)(host);
     const TW_UINT32 live = QarnTwain_MemLiveHandles();
     EXPECT_EQ(host.ask(0, MSG_RESETALL).rc, TWRC_SUCCESS);

@@ -2,6 +2,7 @@
 
 #include <sane/sane.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <set>
@@ -96,6 +97,11 @@ public:
         return mw_->control_option(handle_, number_, SANE_ACTION_SET_VALUE, value, &info);
     }
     // A driver status.
+    std::int32_t write_switch(bool on) const {
+        if (!d_) return not_supported;
+        SANE_Bool word = on ? SANE_TRUE : SANE_FALSE;
+        return sane_to_driver_status(write(&word));
+    }
     std::int32_t write_text(const std::string& text) const {
         if (!d_) return not_supported;
         std::vector<char> buffer(capacity() + 4, 0);
@@ -128,18 +134,32 @@ bool switch_of(const void* data) { return *static_cast<const unsigned char*>(dat
 struct text_switch_row {
     int position;
     const char* on_text;
-    const char* off_text;  // null: the option's default value
+    const char* off_text;       // null: the option's default value
+    const char* off_otherwise;  // written instead when the list lacks off_text (null: none)
 };
 
+// A device that scans either side alone offers its front side where others offer one side.
 const text_switch_row text_switches[] = {
-    {ex_position::paper_auto_size, vt::texts::paper_match_original, vt::texts::paper_a4},
-    {ex_position::paper_max_size_crop, vt::texts::paper_max_size_crop, vt::texts::paper_max_size},
-    {ex_position::duplex, vt::texts::page_duplex, vt::texts::page_simplex},
-    {ex_position::fill_convex_polygon, vt::texts::fill_convex, vt::texts::fill_concave},
-    {ex_position::discard_blank_page, vt::texts::page_skip_blank, nullptr},
-    {ex_position::discard_blank_receipt, vt::texts::page_skip_blank_receipt, nullptr},
-    {ex_position::page_fold, vt::texts::page_fold, nullptr},
+    {ex_position::paper_auto_size, vt::texts::paper_match_original, vt::texts::paper_a4, nullptr},
+    {ex_position::paper_max_size_crop, vt::texts::paper_max_size_crop, vt::texts::paper_max_size,
+     nullptr},
+    {ex_position::duplex, vt::texts::page_duplex, vt::texts::page_simplex, vt::texts::page_front},
+    {ex_position::fill_convex_polygon, vt::texts::fill_convex, vt::texts::fill_concave, nullptr},
+    {ex_position::discard_blank_page, vt::texts::page_skip_blank, nullptr, nullptr},
+    {ex_position::discard_blank_receipt, vt::texts::page_skip_blank_receipt, nullptr, nullptr},
+    {ex_position::page_fold, vt::texts::page_fold, nullptr, nullptr},
 };
+
+// The text that switches a text switch off on this device.
+std::string off_text_of(const text_switch_row& row, const driver_option& option) {
+    if (!row.off_text) return option.default_text();
+    const std::string off = vt::current(row.off_text);
+    if (!row.off_otherwise || !option.has_list()) return off;
+    const std::vector<std::string> offered = option.list();
+    if (std::find(offered.begin(), offered.end(), off) != offered.end()) return off;
+    const std::string other = vt::current(row.off_otherwise);
+    return std::find(offered.begin(), offered.end(), other) != offered.end() ? other : off;
+}
 
 template <int Position>
 std::int32_t text_switch(scanner_options& s, std::int32_t base, void* data, value_callback cb) {
@@ -154,7 +174,7 @@ std::int32_t text_switch(scanner_options& s, std::int32_t base, void* data, valu
         return 0;
     }
     if (switch_of(data)) return option.write_text(on);
-    return option.write_text(row->off_text ? vt::current(row->off_text) : option.default_text());
+    return option.write_text(off_text_of(*row, option));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -163,13 +183,20 @@ std::int32_t text_switch(scanner_options& s, std::int32_t base, void* data, valu
 std::int32_t multiout_type(scanner_options& s, std::int32_t base, void* data, value_callback cb) {
     driver_option option(s, base);
     if (!option.exists()) return not_supported;
+    driver_option multiout(s, s.getter(position_is_multiout));
     if (!cb) {
+        // −1, which a read answers while multi-output is off, switches it off; a type switches
+        // it on.
+        const std::int32_t code = value_of<std::int32_t>(data);
+        if (code == -1 && multiout.exists()) return multiout.write_switch(false);
         std::string text;
         // A code without a text has nothing to write.
-        if (!vt::multiout_text(value_of<std::int32_t>(data), text)) return invalid_parameter;
-        return option.write_text(text);
+        if (!vt::multiout_text(code, text)) return invalid_parameter;
+        const std::int32_t status = option.write_text(text);
+        if (status == 0 && multiout.exists() && multiout.word() == 0)
+            return multiout.write_switch(true);
+        return status;
     }
-    driver_option multiout(s, s.getter(position_is_multiout));
     const bool off = multiout.exists() && multiout.word() == 0;
     const std::int32_t current = off ? -1 : vt::multiout_code(option.text());
     const std::int32_t def = vt::multiout_code(option.default_text());

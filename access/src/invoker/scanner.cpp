@@ -283,6 +283,10 @@ void scanner::close() {
     // An end of scan that arrived before the object left the list may have started another.
     images_.clear();
     join(scan_done_thread_);
+    // A start still inside the driver (it waits for the device's first wake-up) ends before the
+    // device it runs on is closed under it.
+    join(start_thread_);
+    join(restart_thread_);
     if (handle_) {
         if (lumo_sane_middleware* mw = lumo_sane_middleware::existing()) mw->close_device(handle_);
         handle_ = 0;

@@ -17,6 +17,7 @@ const char* const paper_max_size = "最大扫描尺寸";
 const char* const paper_max_size_crop = "最大扫描尺寸自动裁切";
 const char* const page_duplex = "双面";
 const char* const page_simplex = "单面";
+const char* const page_front = "正面";
 const char* const page_skip_blank = "跳过空白页（通用）";
 const char* const page_skip_blank_receipt = "跳过空白页（发票纸）";
 const char* const page_fold = "对折";

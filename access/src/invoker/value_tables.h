@@ -20,6 +20,7 @@ extern const char* const paper_max_size;
 extern const char* const paper_max_size_crop;
 extern const char* const page_duplex;
 extern const char* const page_simplex;
+extern const char* const page_front;
 extern const char* const page_skip_blank;
 extern const char* const page_skip_blank_receipt;
 extern const char* const page_fold;

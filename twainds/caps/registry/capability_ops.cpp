@@ -14,10 +14,35 @@ namespace {
 // its own: a reset of all settings leaves them alone.
 bool kept_by_reset_all(TW_UINT16 id) { return id >= 0x9902 && id <= 0x9904; }
 
+// The query-support bit of a message.
+TW_INT32 support_bit(TW_UINT16 msg) {
+    switch (msg) {
+        case MSG_GET:
+            return TWQC_GET;
+        case MSG_SET:
+            return TWQC_SET;
+        case MSG_GETDEFAULT:
+            return TWQC_GETDEFAULT;
+        case MSG_GETCURRENT:
+            return TWQC_GETCURRENT;
+        case MSG_RESET:
+            return TWQC_RESET;
+        default:
+            return 0;
+    }
+}
+
 Result capability_common(const cap_registry& caps, TW_UINT16 msg, TW_CAPABILITY& cap) {
-    const CapabilityHandler* handler = caps.find(cap.Cap);
+    const TW_UINT16 asked = cap.Cap;
+    const CapabilityHandler* handler = caps.find(asked);
     if (!handler) return Result::failure(ConditionCode::CapUnsupported);
-    return (*handler)(msg, cap);
+    // The mask is the promise: a message it leaves out is an operation the capability lacks.
+    if (!(caps.mask(asked) & support_bit(msg)))
+        return Result::failure(ConditionCode::CapBadOperation);
+    Result r = (*handler)(msg, cap);
+    // An alias shares its source's handler, but the reply names the id the application asked.
+    cap.Cap = asked;
+    return r;
 }
 
 }  // namespace
@@ -34,7 +59,13 @@ Result veyra_ds::capabilityQuerySupport(pTW_CAPABILITY data) {
 }
 
 Result veyra_ds::capabilitySet(pTW_CAPABILITY data) {
-    return capability_common(caps, MSG_SET, *data);
+    // The container of a set is the application's: it comes back as it went, whatever the
+    // handler answered into the record.
+    const TW_CAPABILITY sent = *data;
+    Result r = capability_common(caps, MSG_SET, *data);
+    if (data->hContainer != sent.hContainer && data->hContainer) ds_memory().free(data->hContainer);
+    *data = sent;
+    return r;
 }
 
 Result veyra_ds::capabilityReset(pTW_CAPABILITY data) {

@@ -16,7 +16,8 @@ namespace qarn::twain {
 namespace {
 
 Result no_scanner() { return Result::failure(ConditionCode::Bummer); }
-Result unsupported() { return Result::failure(ConditionCode::CapUnsupported); }
+// A message the capability does not serve.
+Result bad_operation() { return Result::failure(ConditionCode::CapBadOperation); }
 
 Result set_result(std::int32_t status) {
     return status == 0 ? Result::success() : Result::failure(ConditionCode::BadValue);
@@ -138,12 +139,23 @@ Result run_shape(const veyra_ds& ds, TW_UINT16 id, std::int32_t read_id, form sh
         case MSG_SET: {
             T value = request_option_value<T>(cap);
             if constexpr (std::is_same_v<T, std::string>) {
+                // The option's size holds the terminating zero: a text of that many bytes would
+                // lose its last one.
                 std::int32_t size = 0;
                 if (invoker->get_option_info(id, nullptr, nullptr, &size) && size > 0 &&
-                    value.size() > static_cast<std::size_t>(size))
+                    value.size() >= static_cast<std::size_t>(size))
                     return Result::failure(ConditionCode::BadValue);
             }
-            return set_result(write_option(*invoker, id, value));
+            // A list offers its items and nothing else; in a range the scanner keeps the nearest
+            // value it has, which the application is told to read back.
+            if (shape == form::list && !std::is_same_v<T, bool> && v.kind == kind_list &&
+                !v.list.empty() && !offered(v.list, value))
+                return Result::failure(ConditionCode::BadValue);
+            const T asked = value;
+            const std::int32_t status = write_option(*invoker, id, value);
+            if constexpr (std::is_same_v<T, std::int32_t> || std::is_same_v<T, float>)
+                return set_outcome(status, shape != form::range || value == asked);
+            return set_result(status);
         }
         case MSG_RESET: {
             // Nothing to go back to: the scanner gave no default.
@@ -176,10 +188,9 @@ CapabilityHandler shape_handler(veyra_ds& ds, TW_UINT16 id, std::int32_t read_id
 template <class T>
 CapabilityHandler device_info_handler(veyra_ds& ds, TW_UINT16 id) {
     return [&ds, id](TW_UINT16 msg, TW_CAPABILITY& cap) {
-        // A fact of the device cannot be set.
-        if (msg == MSG_SET || msg == MSG_RESET)
-            return Result::failure(ConditionCode::CapBadOperation);
-        if (msg != MSG_GET && msg != MSG_GETCURRENT) return unsupported();
+        // A fact of the device cannot be set; it is its own default.
+        if (msg != MSG_GET && msg != MSG_GETCURRENT && msg != MSG_GETDEFAULT)
+            return bad_operation();
         scanner_hold hold(ds);
         if (!hold.get()) return no_scanner();
         collected_values<T> v;
@@ -189,10 +200,14 @@ CapabilityHandler device_info_handler(veyra_ds& ds, TW_UINT16 id) {
     };
 }
 
-// 0x8851: an Int32 handed to the scanner.
+// 0x8851: an Int32 handed to the scanner; it keeps nothing to read back, so MSG_GET answers 0.
 CapabilityHandler set_only_int32_handler(veyra_ds& ds, TW_UINT16 id) {
     return [&ds, id](TW_UINT16 msg, TW_CAPABILITY& cap) {
-        if (msg != MSG_SET) return unsupported();
+        if (msg == MSG_GET) {
+            reply_one<Int32>(cap, id, 0);
+            return Result::success();
+        }
+        if (msg != MSG_SET) return bad_operation();
         Int32 value = request_value<Int32>(cap);
         scanner_hold hold(ds);
         if (!hold.get()) return no_scanner();
@@ -208,7 +223,7 @@ CapabilityHandler two_text_record_handler(veyra_ds& ds, TW_UINT16 id) {
                                                        std::vector<Str32>(2), ds_memory()));
             return Result::success();
         }
-        if (msg != MSG_SET) return unsupported();
+        if (msg != MSG_SET) return bad_operation();
         std::vector<Str32> texts = request_of(cap).array<Str32>();
         if (texts.size() < 2) return Result::failure(ConditionCode::BadValue);
         char record[64] = {};
@@ -234,7 +249,7 @@ Result reset_to_zero(const veyra_ds& ds, TW_UINT16 id) {
 CapabilityHandler roller_count_handler(veyra_ds& ds, TW_UINT16 id) {
     return [&ds, id](TW_UINT16 msg, TW_CAPABILITY& cap) {
         if (msg == MSG_RESET) return reset_to_zero(ds, id);
-        if (msg != MSG_GET && msg != MSG_GETCURRENT) return unsupported();
+        if (msg != MSG_GET && msg != MSG_GETCURRENT) return bad_operation();
         scanner_hold hold(ds);
         if (!hold.get()) return no_scanner();
         collected_values<std::int32_t> v;
@@ -264,12 +279,25 @@ CapabilityHandler log_handler(veyra_ds& ds, TW_UINT16 id) {
             case MSG_RESET:
                 return reset_to_zero(ds, id);
             default:
-                return unsupported();
+                return bad_operation();
         }
     };
 }
 
 constexpr TW_UINT16 k_background_fill_color = 0x8882;
+
+bool note_reported(void* value, std::int32_t, std::int32_t, void* record) {
+    if (value) *static_cast<bool*>(record) = true;
+    return true;
+}
+
+// Whether the scanner reports any value for `id`: an id every scanner describes but this one
+// does not hold (an option of another family) is not offered.
+bool reports_value(sane::ISaneInvoker& invoker, std::int32_t id) {
+    bool reported = false;
+    invoker.get_value(id, &note_reported, &reported);
+    return reported;
+}
 
 }  // namespace
 
@@ -360,7 +388,7 @@ void register_option_caps(veyra_ds& ds, cap_registry& registry) {
         std::int32_t type = 0, constraint = 0;
         if (!invoker->get_option_info(id, &type, &constraint, nullptr)) continue;
         option_shape shape = shape_for(type, constraint);
-        if (shape == option_shape::none) continue;
+        if (shape == option_shape::none || !reports_value(*invoker, id)) continue;
         registry.add(id, mask_all, make_option_handler(ds, id, shape));
     }
 
@@ -373,15 +401,16 @@ void register_option_caps(veyra_ds& ds, cap_registry& registry) {
         {0x8854, false}, {0x8855, false}, {0x8852, true},  {0x8853, true},  {0x8873, true},
     };
     for (const auto& d : device_info)
-        registry.add(d.id, mask_current,
+        registry.add(d.id, mask_get_only,
                      d.number ? device_info_handler<std::int32_t>(ds, d.id)
                               : device_info_handler<std::string>(ds, d.id));
-    registry.add(0x8851, mask_set, set_only_int32_handler(ds, 0x8851));
-    registry.add(0x9900, mask_set, two_text_record_handler(ds, 0x9900));
-    registry.add(0x9901, mask_set, two_text_record_handler(ds, 0x9901));
-    registry.add(0x9902, mask_current_reset, roller_count_handler(ds, 0x9902));
-    registry.add(0x9903, mask_current_reset, log_handler(ds, 0x9903));
-    registry.add(0x9904, mask_current_reset, log_handler(ds, 0x9904));
+    registry.add(0x8851, TWQC_GET | TWQC_SET, set_only_int32_handler(ds, 0x8851));
+    // Each mask names every message the handler serves, MSG_GET included.
+    registry.add(0x9900, TWQC_GET | TWQC_SET, two_text_record_handler(ds, 0x9900));
+    registry.add(0x9901, TWQC_GET | TWQC_SET, two_text_record_handler(ds, 0x9901));
+    registry.add(0x9902, TWQC_GET | mask_current_reset, roller_count_handler(ds, 0x9902));
+    registry.add(0x9903, TWQC_GET | mask_current_reset, log_handler(ds, 0x9903));
+    registry.add(0x9904, TWQC_GET | mask_current_reset, log_handler(ds, 0x9904));
 }
 
 }  // namespace qarn::twain

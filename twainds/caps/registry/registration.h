@@ -30,7 +30,13 @@ enum class cap_condition {
     fill_polygon,
     sharpen_code,
     filter_code,
-    x_resolution,  // IXResolution registered: IYResolution forwards to it
+    x_resolution,     // IXResolution registered: IYResolution forwards to it
+    sleep_list,       // "time-to-sleep" offers sleep times
+    threshold_range,  // "threshold" has a range to step through
+    auto_contrast,    // the scanner has each overridden option
+    auto_threshold,
+    remove_line,
+    background_fill,
 };
 
 // A row of the standard and maker table whose handler is not built yet: it stays out of the

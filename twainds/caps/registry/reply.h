@@ -8,6 +8,7 @@
 #include <qarn_twain/kit.h>
 #include <qarn_twain/twain.h>
 
+#include <cstdint>
 #include <initializer_list>
 #include <vector>
 
@@ -103,6 +104,26 @@ template <class T>
 Result reply_list(TW_UINT16 id, TW_UINT16 msg, TW_CAPABILITY& cap, const std::vector<T>& list,
                   const T& current, const T& def, TW_UINT32 current_index, TW_UINT32 default_index);
 
+// The answer of a set the scanner took with a value of its own in place of the one asked (a
+// value between steps or beyond a range end): TWRC_CHECKSTATUS, the application reads it back.
+inline Result replaced_value() { return Result(ReturnCode::CheckStatus, ConditionCode::Success); }
+// Success, or replaced_value() when the scanner kept another value than the one asked; a
+// refusal answers `refused`.
+inline Result set_outcome(std::int32_t status, bool kept_as_asked,
+                          ConditionCode refused = ConditionCode::BadValue) {
+    if (status != 0) return Result::failure(refused);
+    return kept_as_asked ? Result::success() : replaced_value();
+}
+
+// Whether `value` is one of the items offered; an empty list offers nothing to choose from, so
+// nothing is in it.
+template <class T>
+bool offered(const std::vector<T>& list, const T& value) {
+    for (const T& item : list)
+        if (item == value) return true;
+    return false;
+}
+
 // Positions in a list of allowed values: the first (or last) item equal to `value`, 0 when no
 // item is.
 template <class T>
@@ -117,6 +138,12 @@ TW_UINT32 last_position(const std::vector<T>& list, const T& value) {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i] == value) found = static_cast<TW_UINT32>(i);
     return found;
+}
+// As first_position, for a value the scanner may not have reported: an unreported current or
+// default names no item, so it points at the first (what the option family answers).
+template <class T>
+TW_UINT32 reported_position(const std::vector<T>& list, const T& value, bool reported) {
+    return reported ? first_position(list, value) : 0;
 }
 
 }  // namespace qarn::twain

@@ -1,5 +1,8 @@
 // Threshold, hole-search range and colour enhancement: scanner settings that TWAIN carries in a
 // form of its own (a real threshold, a range scaled by 100, a colour-enhancement code).
+#include <cmath>
+#include <optional>
+
 #include "cap_log.h"
 #include "reply.h"
 #include "standard_caps_a.h"
@@ -47,7 +50,9 @@ Result threshold(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
             if (asked > static_cast<std::uint32_t>(v.max) ||
                 asked < static_cast<std::uint32_t>(v.min))
                 return bad_value();
-            return status_result(scanner->set_value(k_threshold_option, &value));
+            const Fix32 exact = request_value<Fix32>(cap);
+            const std::int32_t status = scanner->set_value(k_threshold_option, &value);
+            return set_outcome(status, threshold_fix32(value) == exact);
         }
         case MSG_RESET: {
             std::int32_t value = v.def;
@@ -75,6 +80,7 @@ Result hole_search_range(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     if (!scanner) return no_scanner();
     collected_values<float> v = read_values<float>(*scanner.get(), k_hole_sides[0]);
     float value = 0.0f;
+    std::optional<UInt32> asked;  // a set's value, which the scanner may replace
     switch (msg) {
         case MSG_GET:
             reply_range<UInt32>(cap, k_hole_range, scaled(v.min), scaled(v.max), scaled(v.step),
@@ -87,9 +93,10 @@ Result hole_search_range(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
             reply_one<UInt32>(cap, k_hole_range, scaled(v.def));
             return Result::success();
         case MSG_SET: {
-            const float asked = static_cast<float>(request_value<UInt32>(cap));
-            if (asked > v.max * 100.0f || asked < v.min * 100.0f) return bad_value();
-            value = asked / 100.0f;
+            asked = request_value<UInt32>(cap);
+            const float hundredths = static_cast<float>(*asked);
+            if (hundredths > v.max * 100.0f || hundredths < v.min * 100.0f) return bad_value();
+            value = hundredths / 100.0f;
             break;
         }
         case MSG_RESET:
@@ -99,13 +106,16 @@ Result hole_search_range(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
             return bad_operation();
     }
     Result answer = Result::success();
+    bool replaced = false;
     for (std::int32_t side : k_hole_sides) {
         float written = value;
         Result r = status_result(scanner->set_value(side, &written));
         if (answer.returnCode() == ReturnCode::Success && r.returnCode() != ReturnCode::Success)
             answer = r;
+        if (r.succeeded() && asked && std::lround(written * 100.0f) != std::lround(*asked))
+            replaced = true;
     }
-    return answer;
+    return answer.succeeded() && replaced ? replaced_value() : answer;
 }
 
 Result color_enhance(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
@@ -118,6 +128,8 @@ Result color_enhance(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     switch (msg) {
         case MSG_SET:
             code = static_cast<UInt16>(request_value<UInt32>(cap));
+            // A code the scanner does not offer would select another filter in its place.
+            if (!offered(v.list, code)) return bad_value();
             [[fallthrough]];
         case MSG_RESET:
             return status_result(scanner->set_value(id, &code));
@@ -127,7 +139,8 @@ Result color_enhance(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
             const UInt32 current = static_cast<UInt16>(v.current);
             const UInt32 def = static_cast<UInt16>(v.def);
             return reply_list<UInt32>(k_color_enhance, msg, cap, list, current, def,
-                                      first_position(list, current), first_position(list, def));
+                                      reported_position(list, current, v.reported & value_current),
+                                      reported_position(list, def, v.reported & value_default));
         }
     }
 }

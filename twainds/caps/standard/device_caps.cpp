@@ -47,10 +47,11 @@ Result supported_sizes(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
         default: {
             const std::int32_t current = ds.auto_size.load() ? ds.supported_size.load() : v.current;
             const std::vector<std::int32_t>& offered = v.list;
-            return reply_list<UInt16>(ICAP_SUPPORTEDSIZES, msg, cap, low_words(offered),
-                                      static_cast<UInt16>(current), static_cast<UInt16>(v.def),
-                                      first_position(offered, current),
-                                      first_position(offered, v.def));
+            const bool current_known = ds.auto_size.load() || (v.reported & value_current);
+            return reply_list<UInt16>(
+                ICAP_SUPPORTEDSIZES, msg, cap, low_words(offered), static_cast<UInt16>(current),
+                static_cast<UInt16>(v.def), reported_position(offered, current, current_known),
+                reported_position(offered, v.def, v.reported & value_default));
         }
     }
     ds.supported_size.store(value);
@@ -104,14 +105,20 @@ Result multiout_type(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     std::int32_t value = v.def;
     switch (msg) {
         case MSG_SET:
-            value = static_cast<std::int32_t>(request_value<UInt32>(cap));
+            // An Int32 as the capability answers (−1 switches multi-output off), or an unsigned
+            // item as it was once read.
+            value = request_of(cap).itemType() == ItemType::UInt32
+                        ? static_cast<std::int32_t>(request_value<UInt32>(cap))
+                        : request_value<Int32>(cap);
+            if (!v.list.empty() && !offered(v.list, value)) return bad_value();
             [[fallthrough]];
         case MSG_RESET:
             return status_result(scanner->set_value(id, &value));
         default:
-            return reply_list<Int32>(k_id, msg, cap, v.list, v.current, v.def,
-                                     first_position(v.list, v.current),
-                                     first_position(v.list, v.def));
+            return reply_list<Int32>(
+                k_id, msg, cap, v.list, v.current, v.def,
+                reported_position(v.list, v.current, v.reported & value_current),
+                reported_position(v.list, v.def, v.reported & value_default));
     }
 }
 

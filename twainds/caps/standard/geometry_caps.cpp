@@ -48,7 +48,10 @@ Result orientation(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     const std::int32_t id = scanner->get_option_id_ex_paper_landscape();
     switch (msg) {
         case MSG_SET: {
-            const bool landscape = request_value<UInt16>(cap, k_one_or_enum) == TWOR_LANDSCAPE;
+            const UInt16 asked = request_value<UInt16>(cap, k_one_or_enum);
+            if (asked != TWOR_ROT0 && asked != TWOR_LANDSCAPE)
+                return failure(ConditionCode::BadValue);
+            const bool landscape = asked == TWOR_LANDSCAPE;
             return success_or(write_bool(*scanner.get(), id, landscape), ConditionCode::BadValue);
         }
         case MSG_RESET:
@@ -99,10 +102,14 @@ Result x_resolution(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
             reply_one<Fix32>(cap, ICAP_XRESOLUTION, fix32_of_dpi(v.def));
             return Result::success();
         case MSG_SET: {
-            // The scanner decides whether it takes the value.
-            std::int32_t dpi =
-                static_cast<std::int32_t>(float_from_fix32(request_value<Fix32>(cap)));
-            return success_or(write_int32(*scanner.get(), id, dpi), ConditionCode::BadValue);
+            const Fix32 asked = request_value<Fix32>(cap);
+            std::int32_t dpi = static_cast<std::int32_t>(float_from_fix32(asked));
+            // A resolution the list does not hold is not this scanner's; within a range the
+            // scanner takes the nearest it has, and the application is told to look.
+            if (v.kind == kind_list && (!offered(v.list, dpi) || fix32_of_dpi(dpi) != asked))
+                return failure(ConditionCode::BadValue);
+            const std::int32_t status = write_int32(*scanner.get(), id, dpi);
+            return set_outcome(status, fix32_of_dpi(dpi) == asked);
         }
         case MSG_RESET: {
             reply_one<Fix32>(cap, ICAP_XRESOLUTION, fix32_of_dpi(v.def));
@@ -121,11 +128,15 @@ Result rotation(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_ex_text_direction();
+    const collected_values<float> v = read_view<float>(*scanner.get(), id);
     if (msg == MSG_SET) {
-        float degrees = float_from_fix32(request_value<Fix32>(cap));
+        const Fix32 asked = request_value<Fix32>(cap);
+        float degrees = float_from_fix32(asked);
+        std::vector<Fix32> angles;
+        for (float angle : v.list) angles.push_back(fix32_from_float(angle));
+        if (!angles.empty() && !offered(angles, asked)) return failure(ConditionCode::BadValue);
         return success_or(write_float(*scanner.get(), id, degrees), ConditionCode::BadValue);
     }
-    const collected_values<float> v = read_view<float>(*scanner.get(), id);
     if (msg == MSG_RESET) {
         float degrees = v.def;
         const std::int32_t status = write_float(*scanner.get(), id, degrees);

@@ -45,9 +45,10 @@ Result pixel_type(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     std::int32_t value = 0;
     switch (msg) {
         case MSG_GET:
-            reply_enumeration<UInt16>(cap, ICAP_PIXELTYPE, list,
-                                      first_position(list, static_cast<UInt16>(v.current)),
-                                      first_position(list, static_cast<UInt16>(v.def)));
+            reply_enumeration<UInt16>(
+                cap, ICAP_PIXELTYPE, list,
+                reported_position(list, static_cast<UInt16>(v.current), v.reported & value_current),
+                reported_position(list, static_cast<UInt16>(v.def), v.reported & value_default));
             return Result::success();
         case MSG_GETCURRENT:
             reply_one<UInt16>(cap, ICAP_PIXELTYPE, static_cast<UInt16>(v.current));
@@ -72,7 +73,8 @@ Result pixel_type(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     else
         ds_log_info("set CapType::IPixelType = 0x%x", static_cast<unsigned>(value));
     const std::int32_t status = write_int32(*scanner.get(), id, value);
-    reply_one<UInt16>(cap, ICAP_PIXELTYPE, static_cast<UInt16>(value));
+    // A set answers without a container: the application's stays its own.
+    if (msg == MSG_RESET) reply_one<UInt16>(cap, ICAP_PIXELTYPE, static_cast<UInt16>(value));
     return success_or(status, ConditionCode::BadValue);
 }
 
@@ -95,7 +97,7 @@ Result pixel_flavor(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
                                          shown, TWPF_CHOCOLATE, current, 0);
     }
     const std::int32_t status = write_bool(*scanner.get(), id, value == TWPF_VANILLA);
-    reply_one<UInt16>(cap, ICAP_PIXELFLAVOR, value);
+    if (msg == MSG_RESET) reply_one<UInt16>(cap, ICAP_PIXELFLAVOR, value);
     return success_or(status, ConditionCode::BadValue);
 }
 
@@ -112,46 +114,30 @@ UInt16 depth_of_mode(std::int32_t mode) {
     }
 }
 
-std::int32_t mode_of_depth(UInt16 depth) {
-    switch (depth) {
-        case 1:
-            return 0;
-        case 8:
-            return 1;
-        default:
-            return 2;
-    }
-}
-
 Result bit_depth(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(ICAP_BITDEPTH, msg);
     scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
     const std::int32_t id = scanner->get_option_id_ex_color_mode_list();
     const collected_values<std::int32_t> v = read_view<std::int32_t>(*scanner.get(), id);
-    std::vector<UInt16> depths;
-    for (std::int32_t mode : v.list) depths.push_back(depth_of_mode(mode));
+    // The depths of the current pixel type: one, the depth of its colour mode.
+    const UInt16 current_depth = depth_of_mode(v.current);
+    const std::vector<UInt16> depths{current_depth};
     if (is_get(msg)) {
-        UInt16 current = depth_of_mode(v.current);
-        // The positions compare colour modes: automatic colour and colour both show 24.
-        return reply_enum_values<UInt16>(ICAP_BITDEPTH, msg, cap, depths, current,
-                                         depth_of_mode(v.def), first_position(v.list, v.current),
-                                         first_position(v.list, v.def));
+        UInt16 current = current_depth;
+        return reply_enum_values<UInt16>(ICAP_BITDEPTH, msg, cap, depths, current, current_depth, 0,
+                                         0);
     }
     if (msg != MSG_SET && msg != MSG_RESET) return failure(ConditionCode::CapBadOperation);
+    if (msg == MSG_RESET) reply_one<UInt16>(cap, ICAP_BITDEPTH, current_depth);
     if (ds.no_bitdepth.load()) return Result::success();
-    std::int32_t mode = v.def;
-    UInt16 asked = depth_of_mode(v.def);
     if (msg == MSG_SET) {
-        asked = request_value<UInt16>(cap);
-        if (!depths.empty() && std::find(depths.begin(), depths.end(), asked) == depths.end())
-            return failure(ConditionCode::BadValue);
-        mode = mode_of_depth(asked);
+        const UInt16 asked = request_value<UInt16>(cap);
+        // The depth follows the pixel type; a depth of another type is not this one's to set.
+        if (asked != current_depth) return failure(ConditionCode::BadValue);
     }
-    ds_log_info("set CapType::IBitDepth = %d(%d)", mode, asked);
-    const std::int32_t status = write_int32(*scanner.get(), id, mode);
-    if (msg == MSG_RESET) reply_one<UInt16>(cap, ICAP_BITDEPTH, depth_of_mode(mode));
-    return success_or(status, ConditionCode::BadValue);
+    ds_log_info("set CapType::IBitDepth = %d(%d)", v.current, current_depth);
+    return Result::success();
 }
 
 // ---- Brightness and contrast: an integer range mapped onto -1000 to +1000 ----
@@ -200,7 +186,9 @@ Result scaled_option(veyra_ds& ds, TW_UINT16 cap_id, std::int32_t (sane::ISaneIn
             if (fix32_less(k_scale_max, t) || fix32_less(t, k_scale_min))
                 return failure(ConditionCode::BadValue);
             std::int32_t value = range.from_scale(t);
-            return success_or(write_int32(*scanner.get(), id, value), ConditionCode::BadValue);
+            const std::int32_t status = write_int32(*scanner.get(), id, value);
+            // A point of the scale between the scanner's steps becomes the nearest step.
+            return set_outcome(status, range.to_scale(value) == t);
         }
         case MSG_RESET: {
             std::int32_t value = range.from_scale(range.to_scale(v.def));
@@ -238,7 +226,8 @@ Result gamma(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
             if (fix32_less(fix32_from_float(v.max), t) || fix32_less(t, fix32_from_float(v.min)))
                 return failure(ConditionCode::BadValue);
             float value = float_from_fix32(t);
-            return success_or(write_float(*scanner.get(), id, value), ConditionCode::BadValue);
+            const std::int32_t status = write_float(*scanner.get(), id, value);
+            return set_outcome(status, fix32_from_float(value) == t);
         }
         case MSG_RESET: {
             float value = v.def;
@@ -309,6 +298,13 @@ Result filter(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
 
 constexpr TW_UINT16 k_sharpen_code = 0x8022;
 
+// The code asked: an Int32 as the capability answers, or an unsigned item as it was once read.
+std::int32_t request_code(const TW_CAPABILITY& cap) {
+    if (request_of(cap).itemType() == ItemType::UInt32)
+        return static_cast<std::int32_t>(request_value<UInt32>(cap));
+    return request_value<Int32>(cap);
+}
+
 Result sharpen_code(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(k_sharpen_code, msg);
     scanner_hold scanner(ds);
@@ -318,7 +314,7 @@ Result sharpen_code(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     if (msg == MSG_SET || msg == MSG_RESET) {
         std::int32_t code = v.def;
         if (msg == MSG_SET) {
-            code = static_cast<std::int32_t>(request_value<UInt32>(cap));
+            code = request_code(cap);
             if (std::find(v.list.begin(), v.list.end(), code) == v.list.end())
                 return failure(ConditionCode::BadValue);
         }

@@ -44,8 +44,10 @@ Result language(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
             for (std::int32_t c : v.list) list.push_back(static_cast<UInt16>(c));
             const UInt16 current = static_cast<UInt16>(v.current);
             const UInt16 def = static_cast<UInt16>(v.def);
-            return reply_list<UInt16>(CAP_LANGUAGE, msg, cap, list, current, def,
-                                      last_position(list, current), last_position(list, def));
+            return reply_list<UInt16>(
+                CAP_LANGUAGE, msg, cap, list, current, def,
+                (v.reported & value_current) ? last_position(list, current) : 0,
+                (v.reported & value_default) ? last_position(list, def) : 0);
         }
     }
 }

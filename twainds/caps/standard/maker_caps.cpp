@@ -156,8 +156,12 @@ Result discard_blank_receipt(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
 
 // ---- Maker switches (0x8114 hole removal, 0x8111 wait scan): 1 on, 0 off ----
 
+// The switches a maker switch reads besides its own and clears with it: hole removal reads on
+// while any edge removes holes.
+using side_switches = std::initializer_list<std::int32_t>;
+
 Result maker_switch(veyra_ds& ds, TW_UINT16 cap_id, std::int32_t (sane::ISaneInvoker::*getter)(),
-                    TW_UINT16 msg, TW_CAPABILITY& cap) {
+                    side_switches sides, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(cap_id, msg);
     scanner_hold scanner(ds);
     if (!scanner) return failure(ConditionCode::SeqError);
@@ -166,7 +170,19 @@ Result maker_switch(veyra_ds& ds, TW_UINT16 cap_id, std::int32_t (sane::ISaneInv
         case MSG_SET:
         case MSG_RESET: {
             const bool on = msg == MSG_SET && request_value<Int32>(cap) != 0;
-            return success_or(write_bool(*scanner.get(), id, on), ConditionCode::SeqError);
+            // A device without the mode refuses even to switch it off; off it is all the same.
+            if (write_bool(*scanner.get(), id, on) != 0 &&
+                (on || read_view<bool>(*scanner.get(), id).current))
+                return failure(ConditionCode::SeqError);
+            if (on) return Result::success();
+            for (std::int32_t side : sides)
+                if (scanner->get_option_info(side, nullptr, nullptr, nullptr) &&
+                    write_bool(*scanner.get(), side, false) != 0)
+                    return failure(ConditionCode::SeqError);
+            // Off is off only when nothing the switch reads stays on.
+            if (read_view<bool>(*scanner.get(), id).current)
+                return failure(ConditionCode::SeqError);
+            return Result::success();
         }
         case MSG_GET:
         case MSG_GETCURRENT:
@@ -291,13 +307,15 @@ CapabilityHandler make_discard_blank_receipt_handler(veyra_ds& ds) {
 }
 CapabilityHandler make_hole_removal_switch_handler(veyra_ds& ds) {
     return [&ds](TW_UINT16 msg, TW_CAPABILITY& cap) {
-        return maker_switch(ds, 0x8114, &sane::ISaneInvoker::get_option_id_ex_hole_removal, msg,
-                            cap);
+        return maker_switch(
+            ds, 0x8114, &sane::ISaneInvoker::get_option_id_ex_hole_removal,
+            {k_edge_options[0], k_edge_options[1], k_edge_options[2], k_edge_options[3]}, msg, cap);
     };
 }
 CapabilityHandler make_wait_scan_handler(veyra_ds& ds) {
     return [&ds](TW_UINT16 msg, TW_CAPABILITY& cap) {
-        return maker_switch(ds, 0x8111, &sane::ISaneInvoker::get_option_id_ex_wait_scan, msg, cap);
+        return maker_switch(ds, 0x8111, &sane::ISaneInvoker::get_option_id_ex_wait_scan, {}, msg,
+                            cap);
     };
 }
 CapabilityHandler make_dog_ear_size_handler(veyra_ds& ds) { return bind<dog_ear_size>(ds); }

@@ -6,6 +6,7 @@
 #include "registration.h"
 #include "reply.h"
 #include "standard_caps_a.h"
+#include "standard_caps_b.h"
 #include "tables.h"
 
 namespace qarn::twain {
@@ -32,6 +33,19 @@ UInt16 side_or_both(const std::string& text) {
     return side_of(text, side) ? side : UInt16(TWCS_BOTH);
 }
 
+// The sides of the page texts the scanner offers, in its order.
+std::vector<UInt16> sides_of(const collected_values<std::string>& v) {
+    std::vector<UInt16> list;
+    for (const std::string& text : v.list) {
+        UInt16 side;
+        if (side_of(text, side) && !offered(list, side)) list.push_back(side);
+    }
+    return list;
+}
+std::vector<UInt16> offered_sides(sane::ISaneInvoker& scanner) {
+    return sides_of(read_values<std::string>(scanner, k_page_option));
+}
+
 Result camera_side(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(CAP_CAMERASIDE, msg);
     scanner_hold scanner(ds);
@@ -43,19 +57,16 @@ Result camera_side(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
         const camera_side_row* chosen = nullptr;
         for (const camera_side_row& row : camera_side_table)
             if (row.code == side) chosen = &row;
-        if (!chosen) return bad_value();
+        if (!chosen || !offered(offered_sides(*scanner.get()), side)) return bad_value();
         std::string text = chosen->text;
         if (scanner->set_value(k_page_option, &text) != 0) return bad_value();
-        // Both sides give two images a sheet: the sheet count follows the transfer count.
-        if (side == TWCS_BOTH && apply_duplex_xfer_count(ds, true) != 0) return bad_value();
+        // Both sides give two images a sheet, one side one: the sheet count follows the
+        // transfer count either way.
+        if (apply_duplex_xfer_count(ds, side == TWCS_BOTH) != 0) return bad_value();
         return Result::success();
     }
     collected_values<std::string> v = read_values<std::string>(*scanner.get(), k_page_option);
-    std::vector<UInt16> list;
-    for (const std::string& text : v.list) {
-        UInt16 side;
-        if (side_of(text, side)) list.push_back(side);
-    }
+    const std::vector<UInt16> list = sides_of(v);
     const UInt16 current = side_or_both(v.current);
     const UInt16 def = side_or_both(v.def);
     return reply_list<UInt16>(CAP_CAMERASIDE, msg, cap, list, current, def,
@@ -90,7 +101,8 @@ Result automatic_rotate(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     return r.returnCode() == ReturnCode::Success ? written : r;
 }
 
-// The height of the first waiting image, or 10 inches when none waits.
+// The height of the first waiting image, or the feeder's length when none waits (10 inches for a
+// scanner that names no paper).
 Result physical_height(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(ICAP_PHYSICALHEIGHT, msg);
     if (msg != MSG_GET && msg != MSG_GETCURRENT && msg != MSG_GETDEFAULT) return bad_operation();
@@ -102,6 +114,9 @@ Result physical_height(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
         if (scanner && scanner->get_first_image_header(&header, nullptr, &dpi)) {
             if (dpi <= 0) dpi = 200;  // an image without a resolution: the source's default
             height = static_cast<float>(header.lines) / static_cast<float>(dpi);
+        } else if (scanner) {
+            float feeder_width = 0.0f;
+            feeder_size_inches(*scanner.get(), feeder_width, height);
         }
     }
     return reply_get_only<Fix32>(ICAP_PHYSICALHEIGHT, msg, cap, fix32_from_float(height));

@@ -25,6 +25,39 @@ bool scans_both_sides(sane::ISaneInvoker& invoker) {
     return read_view<bool>(invoker, id).current;
 }
 
+namespace {
+
+// The papers of the "paper" codes, in millimetres (the landscape forms share their code).
+struct paper_size {
+    std::int32_t code;
+    float width, height;
+};
+constexpr paper_size k_papers[] = {
+    {TWSS_A3, 297.0f, 420.0f},    {103, 279.4f, 431.8f},  // double letter
+    {TWSS_ISOB4, 250.0f, 353.0f}, {TWSS_USLEGAL, 215.9f, 355.6f}, {TWSS_USLETTER, 215.9f, 279.4f},
+    {TWSS_A4, 210.0f, 297.0f},    {TWSS_ISOB5, 176.0f, 250.0f},   {TWSS_A5, 148.0f, 210.0f},
+    {TWSS_ISOB6, 125.0f, 176.0f}, {TWSS_A6, 105.0f, 148.0f},
+};
+constexpr float k_mm_per_inch = 25.4f;
+
+}  // namespace
+
+bool feeder_size_inches(sane::ISaneInvoker& invoker, float& width, float& height) {
+    const collected_values<std::int32_t> paper =
+        read_view<std::int32_t>(invoker, invoker.get_option_id_ex_paper());
+    float w = 0.0f, h = 0.0f;
+    for (std::int32_t code : paper.list)
+        for (const paper_size& p : k_papers)
+            if (p.code == code) {
+                if (p.width > w) w = p.width;
+                if (p.height > h) h = p.height;
+            }
+    if (w <= 0.0f || h <= 0.0f) return false;
+    width = w / k_mm_per_inch;
+    height = h / k_mm_per_inch;
+    return true;
+}
+
 std::int32_t write_bool(sane::ISaneInvoker& invoker, std::int32_t id, bool value) {
     unsigned char byte = value ? 1 : 0;
     return invoker.set_value(id, &byte);

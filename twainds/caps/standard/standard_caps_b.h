@@ -33,6 +33,12 @@ Int16 images_for_sheets(std::int32_t sheets, bool both_sides);
 // a duplex view.
 bool scans_both_sides(sane::ISaneInvoker& invoker);
 
+// ---- The feeder's size, which the physical width and height answer while no image waits ----
+
+// The widest and the longest of the papers the scanner offers ("paper" codes), in inches; false
+// when it offers none of known size.
+bool feeder_size_inches(sane::ISaneInvoker& invoker, float& width, float& height);
+
 // ---- What the handlers share ----
 
 // The values of driver option `id` (presets kept when the scanner reports nothing or the type

@@ -57,7 +57,14 @@ Result xfer_count(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
                 read_option<std::int32_t>(*scanner.get(), scanner->get_option_id_scan_count(),
                                           presets)
                     .current;
-            Int16 count = images_for_sheets(sheets, scans_both_sides(*scanner.get()));
+            const bool both = scans_both_sides(*scanner.get());
+            // The count is of images: the one asked stands while the scanner still holds the
+            // sheets written for it; a sheet count set elsewhere (the settings dialog) is shown
+            // as the images it gives.
+            const std::int32_t asked = ds.xfer_count.load();
+            Int16 count = sheets_for_images(asked, both) == sheets
+                              ? static_cast<Int16>(asked)
+                              : images_for_sheets(sheets, both);
             return reply_onevalue<Int16>(CAP_XFERCOUNT, msg, cap, count, -1);
         }
         default:
@@ -65,7 +72,8 @@ Result xfer_count(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     }
 }
 
-// ---- Physical width of the image that waits; 10 inches when none does ----
+// ---- Physical width of the image that waits; the feeder's width when none does (10 inches for a
+// scanner that names no paper) ----
 
 Result physical_width(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     log_cap_operation(ICAP_PHYSICALWIDTH, msg);
@@ -76,7 +84,10 @@ Result physical_width(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     if (scanner) {
         SANE_Parameters header{};
         std::int32_t dpi = 0;
-        if (scanner->get_first_image_header(&header, nullptr, &dpi) && dpi > 0)
+        float feeder_height = 0.0f;
+        if (!scanner->get_first_image_header(&header, nullptr, &dpi))
+            feeder_size_inches(*scanner.get(), width, feeder_height);
+        else if (dpi > 0)
             width = static_cast<float>(header.pixels_per_line) / static_cast<float>(dpi);
     }
     reply_one<Fix32>(cap, ICAP_PHYSICALWIDTH, fix32_from_float(width));
@@ -95,12 +106,10 @@ Result indicators(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     }
     if (msg != MSG_GET && msg != MSG_GETCURRENT && msg != MSG_GETDEFAULT && msg != MSG_RESET)
         return failure(ConditionCode::CapBadOperation);
-    const bool on = ds.indicators.load();
-    if (cap.hContainer)
-        reply_one<Bool>(cap, CAP_INDICATORS, Bool(on));
-    else
-        reply_enumeration<Bool>(cap, CAP_INDICATORS, {Bool(false), Bool(true)}, on ? 1 : 0, 1);
-    return Result::success();
+    Bool on(ds.indicators.load());
+    Result r = reply_onevalue<Bool>(CAP_INDICATORS, msg, cap, on, Bool(true));
+    if (msg == MSG_RESET) ds.set_indicators(true);
+    return r;
 }
 
 // ---- Transfer mechanism ----

@@ -77,7 +77,13 @@ public:
     std::int32_t image_transferred(sane::IScanImg*) override { return 0; }
     bool get_option_info(std::int32_t id, std::int32_t* type, std::int32_t* flags,
                          std::int32_t* size) override;
-    bool get_log(std::int32_t, std::string* path) override { return path && !path->empty(); }
+    // Every get_log asked (id and path) and what it answers.
+    std::vector<std::pair<std::int32_t, std::string>> log_requests;
+    bool log_written = true;
+    bool get_log(std::int32_t id, std::string* path) override {
+        log_requests.emplace_back(id, path ? *path : std::string());
+        return log_written && path && !path->empty();
+    }
     bool get_value(std::int32_t id, sane::value_callback callback, void* user_data) override;
     std::int32_t set_value(std::int32_t id, void* value) override;
     std::int32_t convert_image(sane::image_conversion_record*) override { return 0; }
@@ -207,7 +213,11 @@ public:
     std::int32_t ui_hide() override { return 0; }
     bool has_ui() override { return ui; }
     void set_transfer_mechanism(std::int32_t) override {}
-    void set_compression(std::int32_t, std::int64_t) override {}
+    // Every set_compression, in order.
+    std::vector<std::pair<std::int32_t, std::int64_t>> compressions;
+    void set_compression(std::int32_t code, std::int64_t detail) override {
+        compressions.emplace_back(code, detail);
+    }
     std::int32_t get_config(char*, std::uint32_t*) override { return 0; }
     std::int32_t apply_config(const char*, std::uint32_t) override { return 0; }
 

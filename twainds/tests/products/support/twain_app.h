@@ -1,0 +1,109 @@
+// An application's side of the five sources on simulated scanners: one simulator playing every
+// product's device, our manager loaded as an application loads it, one source opened by its
+// product name, capability triplets with their containers decoded byte by byte, and scans by
+// native and memory transfer.
+#ifndef QARN_TWAINDS_TESTS_PRODUCTS_TWAIN_APP_H
+#define QARN_TWAINDS_TESTS_PRODUCTS_TWAIN_APP_H
+
+#include <qarn_twain/twain.h>
+#include <sys/types.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qarn::twain::products {
+
+struct product {
+    const char* folder;  // T5516, ...
+    const char* name;    // the source's ProductName
+    const char* device;  // the simulator's device name
+};
+// The five products; each has a simulated device of its own in the one simulator.
+const std::vector<product>& all_products();
+// gtest's parameter name of a product.
+std::string product_label(const product& p);
+
+// The simulator with every product's device, started once per test program; its folder is the
+// program's QARN_USBSIM_DIR. Asks the simulator a command line ("send t72 load 6").
+void start_simulator();
+bool simulator_command(const std::string& line);
+
+// A decoded container.
+struct container {
+    TW_UINT16 con = 0;
+    TW_UINT16 type = 0;
+    std::vector<TW_UINT32> items;    // numbers as their raw 32-bit pattern (Int16 widened)
+    std::vector<std::string> texts;  // text items
+    TW_UINT32 current_index = 0, default_index = 0;
+    TW_UINT32 min = 0, max = 0, step = 0, def = 0, current = 0;  // a range
+    std::string error;  // not empty: the bytes do not form a sound container
+    // The current item: one value, enumeration at its index, range current.
+    TW_UINT32 current_item() const;
+};
+
+struct answer {
+    TW_UINT16 rc = 0, cc = 0;
+    TW_UINT16 cap = 0;
+    bool replaced = false;  // a container other than the request's came back
+    container reply;        // of the container that came back (when any)
+};
+
+struct image_facts {
+    int width = 0, height = 0, bits = 0;
+    TW_UINT16 compression = TWCP_NONE;
+    std::vector<std::uint8_t> data;  // memory transfers: the bytes as sent
+};
+
+class twain_app {
+public:
+    explicit twain_app(const product& p);
+    ~twain_app();
+    twain_app(const twain_app&) = delete;
+    twain_app& operator=(const twain_app&) = delete;
+    bool open() const { return source_open_; }
+    const std::string& failure() const { return failure_; }
+
+    // One DAT_CAPABILITY triplet; `request` (owned by the call) goes with it and is freed after.
+    answer ask(TW_UINT16 id, TW_UINT16 msg, TW_HANDLE request = nullptr,
+               TW_UINT16 con = TWON_DONTCARE16);
+    TW_HANDLE one_value(TW_UINT16 type, TW_UINT32 value);
+    TW_HANDLE one_text(const std::string& text);
+    TW_HANDLE enumeration(TW_UINT16 type, const std::vector<TW_UINT32>& items, TW_UINT32 current);
+    // A container that repeats `reply` (its own item type and container kind) for MSG_SET.
+    TW_HANDLE echo(const container& reply, TW_UINT16* con);
+    answer set_one(TW_UINT16 id, TW_UINT16 type, TW_UINT32 value);
+    std::vector<TW_UINT16> supported_caps();
+
+    // One enable without the user interface taking every image offered (at most `limit`).
+    std::vector<image_facts> scan(TW_UINT16 mech, int limit = 100);
+    long live_handles() const;
+
+private:
+    TW_UINT16 call(pTW_IDENTITY dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data);
+    TW_UINT16 condition();
+    bool wait_for(TW_UINT16 message, int ms);
+    bool take_native(image_facts& facts);
+    bool take_memory(image_facts& facts);
+
+    void* library_ = nullptr;
+    DSMENTRYPROC entry_ = nullptr;
+    TW_ENTRYPOINT points_{};
+    TW_IDENTITY app_{}, source_{};
+    bool dsm_open_ = false, source_open_ = false;
+    std::string failure_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<TW_UINT16> notices_;
+    std::size_t seen_ = 0;
+    friend TW_UINT16 on_notice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32, TW_UINT16, TW_UINT16,
+                               TW_MEMREF);
+};
+
+container decode(const std::uint8_t* p, std::size_t size, TW_UINT16 con);
+
+}  // namespace qarn::twain::products
+
+#endif
