@@ -261,6 +261,20 @@ TEST_F(HttpTransfer, ASilentServerFailsWithinTheStallTime) {
     EXPECT_LT(seconds_since(start), 6.0);
 }
 
+TEST_F(HttpTransfer, AnUploadThePeerKeepsTakingIsNotCutAsStalled) {
+    // Socket buffers take the whole form at once; the peer reads it for some seconds more.
+    registry_.set({{"StallSeconds", "2"}});
+    http_.set_rules(R"([{"path": "/upload", "read_rate": 200000, "body": "ok"}])");
+    const std::string content = random_bytes(1000000, 9);
+    write_file(local_.file("big.tif"), content);
+    EXPECT_EQ(LumoVersion_HttpUpload(http_.url("/upload").c_str(), local_.file("big.tif").c_str(),
+                                     nullptr, nullptr),
+              0u);
+    const auto requests = http_.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].body.find(content), std::string::npos);
+}
+
 TEST_F(HttpTransfer, AThrottledTwentySecondUploadSucceeds) {
     // The server reads 100,000 bytes a second: the 2,000,000-byte upload takes about 20 seconds,
     // twice the whole-transfer limit this replaces, yet never stalls for the default stall time.
