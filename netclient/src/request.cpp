@@ -37,11 +37,13 @@ long long queued_bytes(curl_socket_t socket) {
     return ioctl(socket, SIOCOUTQ, &queued) == 0 && queued > 0 ? queued : 0;
 }
 
-// Closes a socket after reading what the peer sent and nobody read: closing with unread bytes
-// would reset the connection and throw away what the peer has not read yet.
+// Closes a socket after reading what the peer sent and nobody read (a little of it at most, so
+// that a peer still streaming a reply cannot keep this going): closing with unread bytes resets
+// the connection, which throws away what the peer has not read yet.
 void close_quietly(curl_socket_t socket) {
     char scratch[4096];
-    while (recv(socket, scratch, sizeof scratch, MSG_DONTWAIT) > 0) {
+    for (int reads = 0; reads < 16 && recv(socket, scratch, sizeof scratch, MSG_DONTWAIT) > 0;
+         ++reads) {
     }
     close(socket);
 }
@@ -86,7 +88,6 @@ Request::Request(const Settings& settings, const char* protocols) : curl_(curl_e
 Request::~Request() {
     if (curl_) curl_easy_cleanup(curl_);
     close_drained(true);
-    for (curl_socket_t socket : sockets_) close_quietly(socket);
     if (mime_) curl_mime_free(mime_);
     if (headers_) curl_slist_free_all(headers_);
 }
