@@ -111,7 +111,7 @@ void Request::collect_reply(size_t limit) {
 
 bool Request::append_reply(const char* data, size_t size) {
     if (size > reply_limit_ - reply_.size()) {
-        stalled_ = Stall::reply_too_long;
+        cut_ = Cut::reply_too_long;
         return false;
     }
     reply_.append(data, size);
@@ -184,7 +184,7 @@ int Request::on_progress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultota
         moved_ = moved;
         last_move_ms_ = now;
     } else if (now - last_move_ms_ >= limit_ms) {
-        stalled_ = upload_taken && dlnow == 0 ? Stall::no_final_reply : Stall::no_progress;
+        cut_ = upload_taken && dlnow == 0 ? Cut::no_final_reply : Cut::no_progress;
         return 1;
     }
     if (!target_) return 0;
@@ -205,7 +205,7 @@ CURLcode Request::perform() {
     reply_.clear();
     moved_ = -1;
     last_move_ms_ = now_ms();
-    stalled_ = Stall::none;
+    cut_ = Cut::none;
     const CURLcode code = curl_easy_perform(curl_);
     close_drained(true);
     return code;
@@ -218,15 +218,15 @@ long Request::status() const {
 }
 
 std::string Request::error_text(CURLcode code) const {
-    switch (stalled_) {
-        case Stall::no_progress:
+    switch (cut_) {
+        case Cut::no_progress:
             return "no data moved for " + std::to_string(stall_seconds_) + " seconds";
-        case Stall::no_final_reply:
+        case Cut::no_final_reply:
             return "no reply " + std::to_string(stall_seconds_ * kFinalReplyStalls) +
                    " seconds after the peer took the whole upload";
-        case Stall::reply_too_long:
+        case Cut::reply_too_long:
             return "the reply is longer than " + std::to_string(reply_limit_) + " bytes";
-        case Stall::none:
+        case Cut::none:
             break;
     }
     std::string text = curl_easy_strerror(code);

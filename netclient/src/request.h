@@ -61,7 +61,8 @@ public:
     bool append_reply(const char* data, size_t size);
 
 private:
-    enum class Stall { none, no_progress, no_final_reply, reply_too_long };
+    // Why this side ended the exchange, for its error text.
+    enum class Cut { none, no_progress, no_final_reply, reply_too_long };
     // Bytes written to the exchange's sockets that the peer has not acknowledged.
     long long unsent_bytes();
     void close_drained(bool all);
@@ -76,7 +77,7 @@ private:
     long stall_seconds_ = 30;
     long long moved_ = -1;
     long long last_move_ms_ = 0;
-    Stall stalled_ = Stall::none;
+    Cut cut_ = Cut::none;
     size_t reply_limit_ = 0;
     std::vector<curl_socket_t> sockets_;   // open, libcurl's
     std::vector<curl_socket_t> draining_;  // given back by libcurl, still sending

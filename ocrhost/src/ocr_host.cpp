@@ -13,31 +13,17 @@
 #include <thread>
 
 #include "PdfOcr.h"
-#include "QarnBase.h"
 
 namespace qarn::ocrhost {
 
 namespace {
 
 constexpr int watch_ms = 10;
-// The caller's ANSI code page, which the kit's text languages follow.
-constexpr const char* code_page_variable = "QARN_ANSI_CODE_PAGE";
 
 // The kit's format arguments in the order the format name is matched.
 enum format_slot { pdf, txt, doc, xls, ofd, xml, html, csv, ppt, format_count };
 constexpr const char* format_names[format_count] = {"pdf", "txt",  "doc", "xls", "ofd",
                                                     "xml", "html", "csv", "ppt"};
-
-// Takes the caller's code page when it names one this process can use.
-void take_caller_code_page() {
-    const char* text = std::getenv(code_page_variable);
-    if (!text || !*text) return;
-    char* end = nullptr;
-    const unsigned long code_page = std::strtoul(text, &end, 10);
-    if (*end != '\0' || code_page == 0 || code_page > 65535) return;
-    if (LumoBase_SetAnsiCodePage(LumoUInt(code_page)) != LUMO_OK)
-        OcrHostPrintf("WARNING: Code Page %lu Not Supported\n", code_page);
-}
 
 // The folder of the running program, ending with "/".
 std::string program_folder() {
@@ -185,7 +171,6 @@ void OcrHostPrintf(const char* format, ...) {
 }
 
 int OcrHostMain(int argc, char** argv) {
-    take_caller_code_page();
     const int mode = argc > 1 ? std::atoi(argv[1]) : 0;
     const char* list_path = argc > 2 ? argv[2] : "";
     int count = 0;

@@ -1,8 +1,7 @@
 // The OCR host: one run of the kit per process. Its caller's wire: the list file and mode on the
 // command line, "STOP" on standard input (or q on a terminal), PROGRESS/RESULT/ANGLE lines on
-// standard error, the exit code (0 success, 2 no input, 3 any other failure), and the caller's
-// ANSI code page in QARN_ANSI_CODE_PAGE, which it takes as its own. Its own trace lines go to
-// standard output.
+// standard error, the exit code (0 success, 2 no input, 3 any other failure). Its own trace
+// lines go to standard output.
 #pragma once
 
 #include <atomic>
