@@ -18,6 +18,8 @@ namespace qarn::netclient {
 namespace {
 constexpr long kConnectSeconds = 2;
 constexpr size_t kEscapePiece = 8000000;
+// The service's answers are short lists and flags.
+constexpr size_t kReplyLimit = 1024 * 1024;
 }  // namespace
 
 MesRequest::MesRequest()
@@ -50,7 +52,7 @@ LumoUInt MesRequest::post(const char* method, const std::string& form) {
                      "/xk/raru/WsBasedyzn.asmx/" + method);
     request_.set_connect_timeout(kConnectSeconds);
     request_.add_header("Content-Type: application/x-www-form-urlencoded");
-    request_.collect_reply();
+    request_.collect_reply(kReplyLimit);
     request_.post_body(form);
     return perform_logged(request_, false);
 }

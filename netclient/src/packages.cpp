@@ -17,7 +17,7 @@ LumoUInt fetch_packages(const std::string& query, std::vector<PackageEntry>* pac
     const std::string url = report_url(settings, "api/ver?" + query);
     if (url.empty()) return 1;
     Request request(settings, "http");
-    if (!request.ok() || report_get(request, url) != 0) return 1;
+    if (!request.ok() || report_get(request, url, kPackageListLimit) != 0) return 1;
     return read_packages(request.reply(), packages) ? 0 : 1;
 }
 

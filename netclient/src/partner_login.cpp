@@ -18,6 +18,10 @@ using namespace qarn::netclient;
 namespace {
 
 constexpr long kConnectSeconds = 5;
+// A login reply is a few hundred bytes.
+constexpr size_t kReplyLimit = 64 * 1024;
+// How far the reply's time may lie from the request's: a recorded reply is not good for ever.
+constexpr long long kReplyTimeSkewSeconds = 5 * 60;
 
 std::string program_name() {
     char name[256] = {};
@@ -25,10 +29,17 @@ std::string program_name() {
     return name;
 }
 
-std::string login_body(const LumoVersionRxRequest& request, const std::string& key) {
+struct LoginRequest {
+    std::string body, time, sign;
+};
+
+LoginRequest login_request(const LumoVersionRxRequest& request, const std::string& key) {
+    LoginRequest made;
     cJSON* o = cJSON_CreateObject();
-    if (!o) return {};
+    if (!o) return made;
     const std::string time = local_time_text();
+    made.time = time;
+    made.sign = partner_sign(key + time + request.serialNo);
     cJSON_AddStringToObject(o, "driverVersion", version_text().c_str());
     cJSON_AddBoolToObject(o, "encryption", request.encryption != 0);
     cJSON_AddStringToObject(o, "modelName", request.modelName);
@@ -36,12 +47,25 @@ std::string login_body(const LumoVersionRxRequest& request, const std::string& k
     cJSON_AddStringToObject(o, "serialNo", request.serialNo);
     cJSON_AddStringToObject(o, "source", "pc");
     cJSON_AddStringToObject(o, "appName", program_name().c_str());
-    cJSON_AddStringToObject(o, "sign", partner_sign(key + time + request.serialNo).c_str());
+    cJSON_AddStringToObject(o, "sign", made.sign.c_str());
     char* text = cJSON_Print(o);
-    std::string body = text ? text : "";
+    made.body = text ? text : "";
     std::free(text);
     cJSON_Delete(o);
-    return body;
+    return made;
+}
+
+// The request's own sign is what the reply would carry with the request's time as its time, so
+// a server that echoes both knows no key; a reply far from the request's time is a replay.
+bool reply_trusted(const PartnerReply& reply, const LoginRequest& sent, const std::string& key,
+                   const std::string& serial) {
+    if (!reply.success || !reply.has_sign || reply.sign == sent.sign) return false;
+    if (reply.sign != partner_sign(key + reply.response_time + serial)) return false;
+    long long replied = 0, asked = 0;
+    if (!time_stamp_seconds(reply.response_time, &replied) ||
+        !time_stamp_seconds(sent.time, &asked))
+        return false;
+    return std::llabs(replied - asked) <= kReplyTimeSkewSeconds;
 }
 
 }  // namespace
@@ -57,15 +81,15 @@ LumoUInt LumoVersion_RxGetLoginInfo(const LumoVersionRxRequest* request,
     exchange.set_url("https://" + settings.partner_host + "/api/veyro/scanner/login");
     exchange.set_connect_timeout(kConnectSeconds);
     exchange.add_header("Content-Type: application/json");
-    exchange.collect_reply();
-    exchange.post_body(login_body(*request, settings.partner_key));
+    exchange.collect_reply(kReplyLimit);
+    const LoginRequest sent = login_request(*request, settings.partner_key);
+    exchange.post_body(sent.body);
     if (perform_logged(exchange, true) != 0) return 1;
     InfoLog(log_handle(), "LumoVersion_RxGetLoginInfo revice data: %s", exchange.reply().c_str());
 
     PartnerReply reply;
-    if (!read_partner_reply(exchange.reply(), &reply) || !reply.success || !reply.has_sign)
-        return 1;
-    if (reply.sign != partner_sign(settings.partner_key + reply.response_time + request->serialNo))
+    if (!read_partner_reply(exchange.reply(), &reply) ||
+        !reply_trusted(reply, sent, settings.partner_key, request->serialNo))
         return 1;
     auto* out = static_cast<LumoVersionRxResponse*>(std::calloc(1, sizeof(LumoVersionRxResponse)));
     if (!out) return 2;

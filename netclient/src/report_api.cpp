@@ -38,7 +38,7 @@ LumoUInt post_json(const std::string& path, const std::string& body) {
     request.set_url(url);
     request.set_connect_timeout(kConnectSeconds);
     request.add_header("Content-Type:application/json;charset=UTF-8");
-    request.collect_reply();
+    request.collect_reply(kReportReplyLimit);
     request.post_body(body);
     if (perform_logged(request, true) != 0) return 1;
     log_reply(request.reply());
@@ -65,11 +65,11 @@ std::string report_url(const Settings& settings, const std::string& path_and_que
            path_and_query;
 }
 
-LumoUInt report_get(Request& request, const std::string& url) {
+LumoUInt report_get(Request& request, const std::string& url, size_t limit) {
     request.set_url(url);
     request.set_connect_timeout(kConnectSeconds);
     request.report_get_headers();
-    request.collect_reply();
+    request.collect_reply(limit);
     if (perform_logged(request, true) != 0) return 1;
     log_reply(request.reply());
     return 0;
@@ -81,7 +81,7 @@ LumoUInt fetch_switches(ReportSwitches* switches) {
     const std::string url = report_url(settings, "api/ver/setting");
     if (url.empty()) return 1;
     Request request(settings, "http");
-    if (!request.ok() || report_get(request, url) != 0) return 1;
+    if (!request.ok() || report_get(request, url, kReportReplyLimit) != 0) return 1;
     return read_switches(request.reply(), switches) ? 0 : 1;
 }
 
@@ -166,7 +166,7 @@ LumoUInt upload_crash_file(const std::string& path, std::string* url) {
     request.set_url(target);
     request.set_connect_timeout(kConnectSeconds);
     curl_easy_setopt(request.handle(), CURLOPT_MIMEPOST, form);
-    request.collect_reply();
+    request.collect_reply(kReportReplyLimit);
     ProgressTarget progress{nullptr, nullptr, true};
     request.forward_progress(&progress);
     if (perform_logged(request, true) != 0) return 1;

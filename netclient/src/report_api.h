@@ -15,8 +15,13 @@ namespace qarn::netclient {
 // "http://host:port/<path>", or empty when no report host is configured.
 std::string report_url(const Settings& settings, const std::string& path_and_query);
 
-// A GET of the report server with its three header lines; 0 and the reply (logged), else 1.
-LumoUInt report_get(Request& request, const std::string& url);
+// The longest replies taken from the report server: a package list, any other answer.
+constexpr size_t kPackageListLimit = 4 * 1024 * 1024;
+constexpr size_t kReportReplyLimit = 64 * 1024;
+
+// A GET of the report server with its three header lines; 0 and the reply (logged, at most
+// limit bytes once decoded), else 1.
+LumoUInt report_get(Request& request, const std::string& url, size_t limit);
 
 LumoUInt fetch_switches(ReportSwitches* switches);
 

@@ -1,5 +1,11 @@
 #include "request.h"
 
+#include <linux/sockios.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 
 #include "library.h"
@@ -7,9 +13,39 @@
 namespace qarn::netclient {
 namespace {
 
-size_t append_reply(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
+// Once the peer has taken the last byte of an upload, how many stall times its final reply may
+// take: it may still be working through what its own buffers hold.
+constexpr long kFinalReplyStalls = 2;
+
+size_t collect_hook(char* data, size_t size, size_t count, void* user) {
+    return static_cast<Request*>(user)->append_reply(data, size * count) ? size * count : 0;
+}
+
+int socket_opened(void* user, curl_socket_t socket, curlsocktype purpose) {
+    // An accepted (active FTP) socket is closed by libcurl itself, so it is not watched.
+    if (purpose == CURLSOCKTYPE_IPCXN) static_cast<Request*>(user)->on_socket_opened(socket);
+    return CURL_SOCKOPT_OK;
+}
+
+int socket_closed(void* user, curl_socket_t socket) {
+    static_cast<Request*>(user)->on_socket_closed(socket);
+    return 0;
+}
+
+long long queued_bytes(curl_socket_t socket) {
+    int queued = 0;
+    return ioctl(socket, SIOCOUTQ, &queued) == 0 && queued > 0 ? queued : 0;
+}
+
+// Closes a socket after reading what the peer sent and nobody read (a little of it at most, so
+// that a peer still streaming a reply cannot keep this going): closing with unread bytes resets
+// the connection, which throws away what the peer has not read yet.
+void close_quietly(curl_socket_t socket) {
+    char scratch[4096];
+    for (int reads = 0; reads < 16 && recv(socket, scratch, sizeof scratch, MSG_DONTWAIT) > 0;
+         ++reads) {
+    }
+    close(socket);
 }
 
 size_t sink(char*, size_t size, size_t count, void*) { return size * count; }
@@ -41,12 +77,17 @@ Request::Request(const Settings& settings, const char* protocols) : curl_(curl_e
     curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, progress_hook);
     curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(curl_, CURLOPT_SOCKOPTFUNCTION, socket_opened);
+    curl_easy_setopt(curl_, CURLOPT_SOCKOPTDATA, this);
+    curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETFUNCTION, socket_closed);
+    curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETDATA, this);
     curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error_);
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, sink);
 }
 
 Request::~Request() {
     if (curl_) curl_easy_cleanup(curl_);
+    close_drained(true);
     if (mime_) curl_mime_free(mime_);
     if (headers_) curl_slist_free_all(headers_);
 }
@@ -62,9 +103,51 @@ void Request::add_header(const char* line) {
     curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
 }
 
-void Request::collect_reply() {
-    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, append_reply);
-    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &reply_);
+void Request::collect_reply(size_t limit) {
+    reply_limit_ = limit;
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, collect_hook);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
+}
+
+bool Request::append_reply(const char* data, size_t size) {
+    if (size > reply_limit_ - reply_.size()) {
+        cut_ = Cut::reply_too_long;
+        return false;
+    }
+    reply_.append(data, size);
+    return true;
+}
+
+void Request::on_socket_opened(curl_socket_t socket) { sockets_.push_back(socket); }
+
+void Request::on_socket_closed(curl_socket_t socket) {
+    sockets_.erase(std::remove(sockets_.begin(), sockets_.end(), socket), sockets_.end());
+    if (queued_bytes(socket) == 0) {
+        close_quietly(socket);
+        return;
+    }
+    // The peer still takes what was sent: it gets the end of the stream, and the socket stays
+    // open to the watch until the peer has taken everything.
+    shutdown(socket, SHUT_WR);
+    draining_.push_back(socket);
+}
+
+long long Request::unsent_bytes() {
+    long long unsent = 0;
+    for (curl_socket_t socket : sockets_) unsent += queued_bytes(socket);
+    for (curl_socket_t socket : draining_) unsent += queued_bytes(socket);
+    return unsent;
+}
+
+void Request::close_drained(bool all) {
+    auto kept = draining_.begin();
+    for (curl_socket_t socket : draining_) {
+        if (all || queued_bytes(socket) == 0)
+            close_quietly(socket);
+        else
+            *kept++ = socket;
+    }
+    draining_.erase(kept, draining_.end());
 }
 
 void Request::discard_reply() { curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, sink); }
@@ -90,11 +173,18 @@ void Request::forward_progress(ProgressTarget* target) { target_ = target; }
 int Request::on_progress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
                          curl_off_t ulnow) {
     const long long now = now_ms();
-    if (dlnow + ulnow != moved_) {
-        moved_ = dlnow + ulnow;
+    // What the peer has taken: bytes handed to libcurl still queued in a socket do not count.
+    const long long unsent = unsent_bytes();
+    close_drained(false);
+    const long long moved = dlnow + ulnow - unsent;
+    const bool upload_taken = ultotal > 0 && ulnow >= ultotal && unsent == 0;
+    const long long limit_ms =
+        stall_seconds_ * 1000LL * (upload_taken && dlnow == 0 ? kFinalReplyStalls : 1);
+    if (moved != moved_) {
+        moved_ = moved;
         last_move_ms_ = now;
-    } else if (now - last_move_ms_ >= stall_seconds_ * 1000LL) {
-        stalled_ = true;
+    } else if (now - last_move_ms_ >= limit_ms) {
+        cut_ = upload_taken && dlnow == 0 ? Cut::no_final_reply : Cut::no_progress;
         return 1;
     }
     if (!target_) return 0;
@@ -115,8 +205,10 @@ CURLcode Request::perform() {
     reply_.clear();
     moved_ = -1;
     last_move_ms_ = now_ms();
-    stalled_ = false;
-    return curl_easy_perform(curl_);
+    cut_ = Cut::none;
+    const CURLcode code = curl_easy_perform(curl_);
+    close_drained(true);
+    return code;
 }
 
 long Request::status() const {
@@ -126,7 +218,17 @@ long Request::status() const {
 }
 
 std::string Request::error_text(CURLcode code) const {
-    if (stalled_) return "no data moved for " + std::to_string(stall_seconds_) + " seconds";
+    switch (cut_) {
+        case Cut::no_progress:
+            return "no data moved for " + std::to_string(stall_seconds_) + " seconds";
+        case Cut::no_final_reply:
+            return "no reply " + std::to_string(stall_seconds_ * kFinalReplyStalls) +
+                   " seconds after the peer took the whole upload";
+        case Cut::reply_too_long:
+            return "the reply is longer than " + std::to_string(reply_limit_) + " bytes";
+        case Cut::none:
+            break;
+    }
     std::string text = curl_easy_strerror(code);
     if (error_[0]) text += std::string(" (") + error_ + ")";
     return text;

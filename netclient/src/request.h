@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <string>
+#include <vector>
 
 #include "QarnVersion.h"
 #include "settings.h"
@@ -34,8 +35,9 @@ public:
     void set_url(const std::string& url);
     void set_connect_timeout(long seconds);
     void add_header(const char* line);
-    // The reply body collected into reply(); without this the body goes nowhere.
-    void collect_reply();
+    // The reply body collected into reply(), at most limit bytes as they arrive (decoded when
+    // compressed): a longer reply fails the exchange. Without this the body goes nowhere.
+    void collect_reply(size_t limit);
     void discard_reply();
     void post_body(const std::string& body);
     // The GET headers of the report server, which also turn on decoding compressed replies.
@@ -52,8 +54,19 @@ public:
 
     // libcurl's progress hook: watches for a stall and forwards to the caller's target.
     int on_progress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow);
+    // libcurl's socket hooks: the exchange's sockets are watched for bytes the peer has not
+    // taken yet, also after libcurl is done with one (an FTP data connection).
+    void on_socket_opened(curl_socket_t socket);
+    void on_socket_closed(curl_socket_t socket);
+    bool append_reply(const char* data, size_t size);
 
 private:
+    // Why this side ended the exchange, for its error text.
+    enum class Cut { none, no_progress, no_final_reply, reply_too_long };
+    // Bytes written to the exchange's sockets that the peer has not acknowledged.
+    long long unsent_bytes();
+    void close_drained(bool all);
+
     CURL* curl_ = nullptr;
     curl_slist* headers_ = nullptr;
     curl_mime* mime_ = nullptr;
@@ -62,9 +75,12 @@ private:
     char error_[CURL_ERROR_SIZE] = {};
     ProgressTarget* target_ = nullptr;
     long stall_seconds_ = 30;
-    curl_off_t moved_ = -1;
+    long long moved_ = -1;
     long long last_move_ms_ = 0;
-    bool stalled_ = false;
+    Cut cut_ = Cut::none;
+    size_t reply_limit_ = 0;
+    std::vector<curl_socket_t> sockets_;   // open, libcurl's
+    std::vector<curl_socket_t> draining_;  // given back by libcurl, still sending
 };
 
 // The JSON exchange shared by the report server, the partner and the MES: 0 and the reply, or

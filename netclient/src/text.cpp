@@ -70,6 +70,27 @@ std::string local_time_text() {
     return text;
 }
 
+bool time_stamp_seconds(const std::string& text, long long* seconds) {
+    int year, month, day, hour, minute, second, used = 0;
+    if (text.size() != 19 ||
+        std::sscanf(text.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%n", &year, &month, &day, &hour, &minute,
+                    &second, &used) != 6 ||
+        used != 19)
+        return false;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 || second > 60 ||
+        hour < 0 || minute < 0 || second < 0)
+        return false;
+    // Days from the civil date (proleptic Gregorian), so no time zone enters the comparison.
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = (y >= 0 ? y : y - 399) / 400;
+    const int yoe = y - era * 400;
+    const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    const long long days = static_cast<long long>(era) * 146097 + doe;
+    *seconds = ((days * 24 + hour) * 60 + minute) * 60 + second;
+    return true;
+}
+
 std::string version_text() {
     char text[32];
     std::snprintf(text, sizeof text, "%d.%d.%d.%d", 4, 61, 20100, 26140);

@@ -15,6 +15,9 @@ std::string md5_hex(const std::string& bytes);
 std::string base64(const std::string& bytes);
 // The local time as "YYYY-MM-DD hh:mm:ss".
 std::string local_time_text();
+// Seconds since a fixed day for a time stamp of that form, for comparing two of them; false for
+// any other text.
+bool time_stamp_seconds(const std::string& text, long long* seconds);
 // "4.61.20100.26140"
 std::string version_text();
 // "Linux" and the machine's architecture.

@@ -36,11 +36,25 @@ struct File {
     }
 };
 
+// TLS whenever the server offers it (explicit, AUTH TLS), for the login and the data alike; an
+// ftps:// URL speaks TLS from its first byte anyway.
+void ask_for_tls(Request& request) {
+    curl_easy_setopt(request.handle(), CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+}
+
 // A status of 400 or more is the server refusing the transfer.
 LumoUInt judge_status(Request& request, const char* what) {
     const long status = request.status();
     if (status < 400) return 0;
     ErrorLog(log_handle(), "%s: the server answered %ld", what, status);
+    return 1;
+}
+
+// Only a 2xx body is the file: a redirect (not followed) or an error page is not.
+LumoUInt judge_download_status(Request& request) {
+    const long status = request.status();
+    if (status >= 200 && status < 300) return 0;
+    ErrorLog(log_handle(), "HttpDownload: the server answered %ld", status);
     return 1;
 }
 
@@ -58,6 +72,7 @@ LumoUInt LumoVersion_FtpTest(const char* url) {
     if (!request.ok()) return 1;
     request.set_url(url);
     request.set_connect_timeout(kTestConnectSeconds);
+    ask_for_tls(request);
     curl_easy_setopt(request.handle(), CURLOPT_NOBODY, 1L);
     curl_easy_setopt(request.handle(), CURLOPT_FTP_CREATE_MISSING_DIRS,
                      long(CURLFTP_CREATE_DIR_NONE));
@@ -97,6 +112,7 @@ LumoUInt LumoVersion_FtpUpload(const char* url, const char* localPath,
     curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
     request.set_connect_timeout(kTransferConnectSeconds);
     request.set_url(url);
+    ask_for_tls(request);
     curl_easy_setopt(curl, CURLOPT_FTP_CREATE_MISSING_DIRS, long(CURLFTP_CREATE_DIR_RETRY));
     curl_easy_setopt(curl, CURLOPT_READFUNCTION, read_file);
     curl_easy_setopt(curl, CURLOPT_READDATA, file.f);
@@ -124,7 +140,8 @@ LumoUInt LumoVersion_HttpUpload(const char* url, const char* localPath,
     request.set_connect_timeout(kTransferConnectSeconds);
     request.set_url(url);
     curl_easy_setopt(request.handle(), CURLOPT_MIMEPOST, form);
-    request.collect_reply();
+    // Nobody reads the reply body, so none of it is kept, however long.
+    request.discard_reply();
     request.forward_progress(&target);
     if (perform_logged(request, true) != 0) return 1;
     return judge_status(request, "HttpUpload");
@@ -158,7 +175,7 @@ LumoUInt LumoVersion_HttpDownload(const char* url, const char* localPath,
     curl_easy_setopt(request.handle(), CURLOPT_WRITEDATA, file.f);
     request.forward_progress(&target);
     LumoUInt result = perform_logged(request, true);
-    if (result == 0) result = judge_status(request, "HttpDownload");
+    if (result == 0) result = judge_download_status(request);
     const bool flushed = std::fflush(file.f) == 0 && fsync(fileno(file.f)) == 0;
     std::fclose(file.f);
     file.f = nullptr;

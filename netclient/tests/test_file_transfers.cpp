@@ -47,6 +47,49 @@ TEST_F(FtpTransfer, UploadCreatesTheFoldersAndTheFileArrivesByteIdentical) {
     EXPECT_GT(calls, 0);
 }
 
+TEST(FtpSlowServer, AnUploadThePeerKeepsTakingIsNotCutAsStalled) {
+    // 200,000 bytes a second, taken in bursts a second or two apart: the socket buffers hold
+    // most of the file as soon as libcurl has handed over the last byte, and the peer takes
+    // them for far longer than the stall time.
+    Registry registry;
+    registry.set({{"StallSeconds", "4"}});
+    FtpPeer ftp;
+    ASSERT_TRUE(ftp.start("scan", "pw", {}, {}, 200000));
+    TempDir local;
+    const std::string content = random_bytes(2000000, 7);
+    write_file(local.file("big.tif"), content);
+    const std::string url = "ftp://scan:pw@127.0.0.1:" + std::to_string(ftp.port()) + "/big.tif";
+    EXPECT_EQ(LumoVersion_FtpUpload(url.c_str(), local.file("big.tif").c_str(), nullptr, nullptr),
+              0u);
+    EXPECT_TRUE(read_file(ftp.root() + "/big.tif") == content);
+}
+
+TEST(FtpsTransfer, AnUploadOverExplicitTlsArrivesByteIdentical) {
+    TempDir certs;
+    TestCa ca;
+    ASSERT_TRUE(ca.make(certs.path()));
+    Registry registry;
+    registry.set({{"CaFile", ca.ca_cert}});
+    // The peer refuses a login or a data connection without TLS.
+    FtpPeer ftp;
+    ASSERT_TRUE(ftp.start("scan", "pw", ca.server_cert, ca.server_key));
+    TempDir local;
+    const std::string content = random_bytes(300000, 8);
+    write_file(local.file("page.pdf"), content);
+    const std::string url = "ftp://scan:pw@127.0.0.1:" + std::to_string(ftp.port());
+    EXPECT_EQ(LumoVersion_FtpTest((url + "/").c_str()), 0u);
+    EXPECT_EQ(LumoVersion_FtpUpload((url + "/a/page.pdf").c_str(), local.file("page.pdf").c_str(),
+                                    nullptr, nullptr),
+              0u);
+    EXPECT_TRUE(read_file(ftp.root() + "/a/page.pdf") == content);
+    // Without the CA the server's certificate is not trusted: nothing is sent.
+    registry.set({});
+    EXPECT_EQ(LumoVersion_FtpUpload((url + "/b.pdf").c_str(), local.file("page.pdf").c_str(),
+                                    nullptr, nullptr),
+              1u);
+    EXPECT_FALSE(fs::exists(ftp.root() + "/b.pdf"));
+}
+
 TEST_F(FtpTransfer, WrongPasswordGivesOne) {
     write_file(local_.file("page.pdf"), "x");
     EXPECT_EQ(LumoVersion_FtpTest(url("/", "wrong").c_str()), 1u);
@@ -138,6 +181,19 @@ TEST_F(HttpTransfer, DownloadStoresTheBodyAndAFailureKeepsTheOldFile) {
         LumoVersion_HttpDownload(http_.url("/gone").c_str(), target.c_str(), nullptr, nullptr), 1u);
     EXPECT_EQ(read_file(target), content);
 
+    // A redirect is not followed, and its page is not the file.
+    for (const char* status : {"301", "302", "307"}) {
+        http_.set_rules(std::string(R"([{"path": "/moved", "status": )") + status +
+                        R"(, "body": "redirect page"}])");
+        EXPECT_EQ(
+            LumoVersion_HttpDownload(http_.url("/moved").c_str(), target.c_str(), nullptr, nullptr),
+            1u)
+            << status;
+        EXPECT_TRUE(read_file(target) == content) << status;
+    }
+    http_.set_rules(
+        R"([{"path": "/cut", "body": "0123456789abcdef", "stall_after": 4, "stall": 30}])");
+
     registry_.set({{"StallSeconds", "2"}});
     EXPECT_EQ(LumoVersion_HttpDownload(http_.url("/cut").c_str(), target.c_str(), nullptr, nullptr),
               1u);
@@ -203,6 +259,20 @@ TEST_F(HttpTransfer, ASilentServerFailsWithinTheStallTime) {
                                      nullptr, nullptr),
               1u);
     EXPECT_LT(seconds_since(start), 6.0);
+}
+
+TEST_F(HttpTransfer, AnUploadThePeerKeepsTakingIsNotCutAsStalled) {
+    // Socket buffers take the whole form at once; the peer reads it for some seconds more.
+    registry_.set({{"StallSeconds", "2"}});
+    http_.set_rules(R"([{"path": "/upload", "read_rate": 200000, "body": "ok"}])");
+    const std::string content = random_bytes(1000000, 9);
+    write_file(local_.file("big.tif"), content);
+    EXPECT_EQ(LumoVersion_HttpUpload(http_.url("/upload").c_str(), local_.file("big.tif").c_str(),
+                                     nullptr, nullptr),
+              0u);
+    const auto requests = http_.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_NE(requests[0].body.find(content), std::string::npos);
 }
 
 TEST_F(HttpTransfer, AThrottledTwentySecondUploadSucceeds) {

@@ -89,6 +89,28 @@ TEST_F(Packages, RefusedOrEmptyListsGiveOneAndHandNothingOut) {
     }
 }
 
+TEST_F(Packages, AListPastItsBoundFailsAlsoWhenItOnlyGrowsInDecompression) {
+    // Padded with blanks, the list stays valid JSON: only its size is wrong. 8 MB of blanks
+    // travel gzipped as a few kilobytes.
+    const struct {
+        const char* extra;
+        LumoUInt result;
+    } cases[] = {{R"(, "pad": 1048576)", 0},
+                 {R"(, "pad": 1048576, "gzip": true)", 0},
+                 {R"(, "pad": 8388608)", 1},
+                 {R"(, "pad": 8388608, "gzip": true)", 1},
+                 {R"(, "pad": 8388608, "gzip": true, "chunked": true)", 1}};
+    for (const auto& c : cases) {
+        reply(kTwo, c.extra);
+        LumoVersionPackage* list = nullptr;
+        LumoUInt count = 0;
+        ASSERT_EQ(LumoVersion_GetAppPackageList(mgr_, &list, &count), c.result) << c.extra;
+        if (c.result != 0) continue;
+        EXPECT_EQ(count, 2u);
+        LumoVersion_ReleasePackageList(list, count);
+    }
+}
+
 TEST_F(Packages, TheDeviceTypeIsEscapedIntoOneQueryValue) {
     reply(kTwo);
     LumoVersionPackage* list = nullptr;

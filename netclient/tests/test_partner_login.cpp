@@ -2,6 +2,8 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "QarnVersion.h"
 #include "partner_sign.h"
 #include "support/peers.h"
@@ -13,6 +15,16 @@ namespace {
 
 constexpr const char* kKey = "0123456789abcdef0123456789abcdef";
 constexpr const char* kPath = "/api/veyro/scanner/login";
+
+// The local time, moved by some seconds, as the login's time stamps write it.
+std::string local_time(long offset_seconds = 0) {
+    const std::time_t at = std::time(nullptr) + offset_seconds;
+    std::tm parts{};
+    localtime_r(&at, &parts);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
+    return text;
+}
 
 std::string quoted(const std::string& text) {
     std::string out = "\"";
@@ -32,13 +44,17 @@ protected:
                        {"PartnerKey", kKey},
                        {"CaFile", ca_.ca_cert}});
     }
-    void reply(const std::string& json) {
+    void reply(const std::string& json, const std::string& extra = "") {
         https_.set_rules(std::string(R"([{"path": ")") + kPath + R"(", "body": )" + quoted(json) +
-                         "}]");
+                         extra + "}]");
     }
+    // A reply signed with the key over sign_time (by default its own time). By default it is
+    // stamped by a server whose clock runs half a minute ahead: a reply stamped with the
+    // request's very second carries the request's sign, which an echo could forge.
     static std::string signed_reply(const std::string& success, const std::string& data_extra,
-                                    const std::string& time = "2026-01-02 03:04:05",
-                                    const std::string& sign_time = "2026-01-02 03:04:05") {
+                                    std::string time = {}, std::string sign_time = {}) {
+        if (time.empty()) time = local_time(30);
+        if (sign_time.empty()) sign_time = time;
         const std::string sign = partner_sign(std::string(kKey) + sign_time + "SN42");
         return R"({"success": )" + success + R"(, "data": {"responseTime": ")" + time +
                R"(", "sign": ")" + sign + "\"" + data_extra + "}}";
@@ -67,8 +83,8 @@ TEST_F(PartnerLogin, SignedRepliesAreAcceptedAndReadAsTheTableSays) {
              R"(, "encryption": true, "versionInfo": {"forceUpdate": true, "newVersion": true, "updateText": "new", "url": "https://x/p"})"),
          0, 1, 1, 1, "new", "https://x/p"},
         {signed_reply("false", ""), 1, 0, 0, 0, "", ""},
-        {signed_reply("true", "", "2026-01-02 03:04:05", "2026-01-02 03:04:06"), 1, 0, 0, 0, "",
-         ""},
+        {signed_reply("true", "", local_time(30), local_time(31)), 1, 0, 0, 0, "", ""},
+        {signed_reply("true", "", local_time(-120)), 0, 1, 0, 0, "", ""},
         {R"({"success": true, "data": {"responseTime": "t"}})", 1, 0, 0, 0, "", ""},
         {R"([1, 2])", 1, 0, 0, 0, "", ""},
     };
@@ -88,6 +104,31 @@ TEST_F(PartnerLogin, SignedRepliesAreAcceptedAndReadAsTheTableSays) {
         EXPECT_STREQ(out->url, c.url);
         EXPECT_EQ(LumoVersion_RxReleaseResponseParam(out), 0u);
     }
+}
+
+TEST_F(PartnerLogin, AnEchoOfTheRequestAReplayedReplyOrAHugeReplyIsRefused) {
+    // A server without the key answers with the request's own time and sign.
+    https_.set_rules(std::string(R"([{"path": ")") + kPath + R"(", "template": true, "body": )" +
+                     quoted(R"({"success": true, "data": {"responseTime": "${requestTime}",)"
+                            R"( "sign": "${sign}"}})") +
+                     "}]");
+    LumoVersionRxResponse* out = nullptr;
+    EXPECT_EQ(login(&out), 1u) << "an echo";
+    EXPECT_EQ(out, nullptr);
+    ASSERT_EQ(https_.requests().size(), 1u);
+    // Genuine replies recorded long ago, or stamped far ahead, are not good now.
+    for (long offset : {-600L, 600L, -86400L * 400}) {
+        reply(signed_reply("true", "", local_time(offset)));
+        EXPECT_EQ(login(&out), 1u) << offset;
+    }
+    reply(signed_reply("true", "", "2026-13-02 03:04:05"));
+    EXPECT_EQ(login(&out), 1u) << "no such time";
+    // A signed reply padded far past what a login answer can be.
+    reply(signed_reply("true", ""), R"(, "pad": 1048576)");
+    EXPECT_EQ(login(&out), 1u);
+    reply(signed_reply("true", ""), R"(, "pad": 1000)");
+    ASSERT_EQ(login(&out), 0u);
+    LumoVersion_RxReleaseResponseParam(out);
 }
 
 TEST_F(PartnerLogin, TheRequestIsSignedAndNeverCarriesTheKey) {

@@ -10,9 +10,13 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
+#include "QarnBase.h"
 #include "host_lines.h"
 #include "library_log.h"
 
@@ -24,8 +28,11 @@ namespace {
 
 using steady = std::chrono::steady_clock;
 
-// After STOP, how long a silent host has before it is killed.
+// After STOP, how long a host has before it is killed, silent or not.
 constexpr std::chrono::seconds stop_grace{2};
+// The caller's ANSI code page, which the host takes as its own (its languages follow from it).
+constexpr const char* code_page_variable = "QARN_ANSI_CODE_PAGE";
+constexpr const char* registry_variable = "QARN_REGISTRY";
 constexpr int poll_ms = 10;
 
 void close_fd(int& fd) {
@@ -36,6 +43,35 @@ void close_fd(int& fd) {
 std::string folder_of(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+// The path against the caller's working folder: the host runs in its own folder.
+std::string absolute_path(const std::string& path) {
+    if (path.empty() || path.front() == '/') return path;
+    std::error_code error;
+    const std::filesystem::path made = std::filesystem::absolute(path, error);
+    return error ? path : made.string();
+}
+
+bool names_variable(const char* entry, const char* name) {
+    const size_t length = std::strlen(name);
+    return std::strncmp(entry, name, length) == 0 && entry[length] == '=';
+}
+
+// The caller's environment with its code page added and a relative registry stand-in made
+// absolute.
+std::vector<std::string> host_environment() {
+    std::vector<std::string> made;
+    for (char** entry = environ; entry && *entry; ++entry)
+        if (!names_variable(*entry, code_page_variable) &&
+            !names_variable(*entry, registry_variable))
+            made.emplace_back(*entry);
+    LumoUInt code_page = 65001;
+    LumoBase_GetAnsiCodePage(&code_page);
+    made.push_back(std::string(code_page_variable) + "=" + std::to_string(code_page));
+    if (const char* registry = std::getenv(registry_variable))
+        made.push_back(std::string(registry_variable) + "=" + absolute_path(registry));
+    return made;
 }
 
 // Writes "STOP\n" without letting a host that has gone raise SIGPIPE in the caller: the signal
@@ -89,13 +125,20 @@ OcrHostProcess StartOcrHost(const std::string& host, int mode, const std::string
         return started;
     }
     const std::string mode_text = std::to_string(mode);
-    std::vector<const char*> argv = {host.c_str(), mode_text.c_str(), list.c_str()};
+    const std::string program = absolute_path(host);
+    const std::string list_path = absolute_path(list);
+    const std::string output_path = absolute_path(output);
+    std::vector<const char*> argv = {program.c_str(), mode_text.c_str(), list_path.c_str()};
     if (mode == 2) {
-        argv.push_back(output.c_str());
+        argv.push_back(output_path.c_str());
         argv.push_back(format.c_str());
     }
     argv.push_back(nullptr);
-    const std::string folder = folder_of(host);
+    const std::vector<std::string> environment = host_environment();
+    std::vector<const char*> envp;
+    for (const std::string& entry : environment) envp.push_back(entry.c_str());
+    envp.push_back(nullptr);
+    const std::string folder = folder_of(program);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
@@ -111,8 +154,9 @@ OcrHostProcess StartOcrHost(const std::string& host, int mode, const std::string
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     pid_t pid = -1;
-    const int rc = posix_spawn(&pid, host.c_str(), &actions, &attributes,
-                               const_cast<char* const*>(argv.data()), environ);
+    const int rc =
+        posix_spawn(&pid, program.c_str(), &actions, &attributes,
+                    const_cast<char* const*>(argv.data()), const_cast<char* const*>(envp.data()));
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
@@ -139,6 +183,7 @@ int RunOcrHost(OcrHostProcess& host, LumoOCRProgressFunc progress, void* param, 
     std::vector<char> buffer(64 * 1024);
     const auto idle = std::chrono::seconds(idle_seconds);
     auto last_output = steady::now();
+    auto stop_sent_at = steady::now();
     bool stop_sent = false;
     bool output_ended = host.stderr_read < 0;
     int code = -1;
@@ -147,6 +192,7 @@ int RunOcrHost(OcrHostProcess& host, LumoOCRProgressFunc progress, void* param, 
         if (cancel.load() && !stop_sent) {
             send_stop(host.stdin_write);
             stop_sent = true;
+            stop_sent_at = steady::now();
         }
         bool read_some = false;
         if (!output_ended) {
@@ -165,19 +211,22 @@ int RunOcrHost(OcrHostProcess& host, LumoOCRProgressFunc progress, void* param, 
             std::this_thread::sleep_for(std::chrono::milliseconds(poll_ms));
         }
         if (reaped(host.pid, false, &code)) break;
-        if (read_some) continue;
-        const auto silent = steady::now() - last_output;
-        if (silent >= idle && !stop_sent) {
-            log_error("RunOcrHost: no output for %d s, asking the host to stop", idle_seconds);
-            send_stop(host.stdin_write);
-            stop_sent = true;
-        }
-        if (silent >= idle + stop_grace) {
+        const auto now = steady::now();
+        // A host that goes on printing after STOP is ended all the same.
+        if (stop_sent && now - stop_sent_at >= stop_grace) {
             log_error("RunOcrHost: the host did not stop, killing pid=%d", int(host.pid));
             kill(host.pid, SIGKILL);
             reaped(host.pid, true, &code);
             code = -1;
             ended = true;
+            continue;
+        }
+        if (read_some) continue;
+        if (now - last_output >= idle && !stop_sent) {
+            log_error("RunOcrHost: no output for %d s, asking the host to stop", idle_seconds);
+            send_stop(host.stdin_write);
+            stop_sent = true;
+            stop_sent_at = now;
         }
     }
     // Drain what the host wrote before it ended; a descendant still holding the pipe open is

@@ -19,13 +19,16 @@ struct OcrHostProcess {
 };
 
 // argv [host, mode, list] in modes 1 and 3, [host, 2, list, output, format] in mode 2, in the
-// host's own folder. An empty record when the host cannot be started.
+// host's own folder, every path made absolute against the caller's working folder first. The
+// host's environment is the caller's with its ANSI code page in QARN_ANSI_CODE_PAGE and
+// QARN_REGISTRY made absolute. An empty record when the host cannot be started.
 OcrHostProcess StartOcrHost(const std::string& host, int mode, const std::string& list,
                             const std::string& output, const std::string& format);
 
 // Follows the running host until it ends and reaps it: its lines go to the progress callback,
 // the result text and the angle; a set cancel flag sends "STOP\n" once. A host silent for
-// idle_seconds is told to stop, and killed when it is still there a grace period later. Gives
+// idle_seconds is told to stop too; once told, a host still there a grace period later is
+// killed, whether it is silent or not. Gives
 // the exit code, or -1 when the host did not exit by itself (signal, killed).
 int RunOcrHost(OcrHostProcess& host, LumoOCRProgressFunc progress, void* param, std::string* result,
                int* angle, const std::atomic<int>& cancel, int idle_seconds);

@@ -4,9 +4,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "QarnBase.h"
 #include "QarnImgFmt.h"
+#include "ansi_text.h"
 #include "engine_settings.h"
 #include "host_process.h"
 #include "library_log.h"
@@ -38,10 +40,13 @@ LumoUInt direction_of_angle(int angle) {
     }
 }
 
+// Absolute, since the host runs in its own folder.
 LumoUInt temp_name(const char* suffix, std::string* out) {
     char path[4096];
     if (LumoUInt rc = LumoBase_GetTmpFileName(suffix, path, sizeof path)) return rc;
-    *out = path;
+    std::error_code error;
+    const std::filesystem::path made = std::filesystem::absolute(path, error);
+    *out = error ? std::string(path) : made.string();
     return LUMO_OK;
 }
 
@@ -150,7 +155,8 @@ LumoUInt LumoOCRYunmai::ImageOCR(LumoImage image, LumoOCRRet* result) {
         log_error("LumoOCRYunmai::ImageOCR: YunmaiOcr fail in=%s", jpeg.c_str());
         return LUMO_ERR_OCR;
     }
-    LumoOCRRet made = make_result(std::move(text));
+    // The host answers in UTF-8; the caller reads its ANSI code page, as from every engine.
+    LumoOCRRet made = make_result(utf8_to_ansi(text));
     if (!made) return LUMO_ERR_NO_MEMORY;
     *result = made;
     return LUMO_OK;

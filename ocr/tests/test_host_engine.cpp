@@ -1,6 +1,8 @@
 // The host engine with the defaults a user gets: the built OcrHost over the kit's Tesseract
 // stand-in reads a page's words, finds the same direction as the in-process engine, writes
 // searchable PDF and text documents, and stops a long list when asked.
+#include <iconv.h>
+
 #include <QImage>
 #include <algorithm>
 #include <atomic>
@@ -19,6 +21,19 @@ const std::vector<std::string> lines = {
     "keeps every page readable for its reader.",    "Invoices, letters and contracts are sorted",
     "by the driver before they reach the folder.",  "Seven bright lanterns hung above the market.",
 };
+
+std::string gbk_to_utf8(const std::string& gbk) {
+    iconv_t cd = iconv_open("UTF-8", "GBK");
+    std::string out(gbk.size() * 2 + 4, '\0');
+    char* in = const_cast<char*>(gbk.data());
+    size_t in_left = gbk.size();
+    char* dst = out.data();
+    size_t dst_left = out.size();
+    iconv(cd, &in, &in_left, &dst, &dst_left);
+    iconv_close(cd);
+    out.resize(out.size() - dst_left);
+    return out;
+}
 
 class HostEngine : public quiet_test {
 protected:
@@ -56,6 +71,27 @@ TEST_F(HostEngine, EngineThreeAndTheAutomaticChoiceReadAPagesWords) {
     EXPECT_GE(found_words(text_of(automatic, page), wanted), wanted.size() - 1);
     EXPECT_EQ(LumoImgProc_DestroyOCRMgr(automatic), 0u);
     LumoBase_DestroyImage(page);
+}
+
+TEST_F(HostEngine, AChinesePageUnderCodePage936IsReadAndAnsweredInThatCodePage) {
+    // Without languages of its own, the host reads by the caller's code page.
+    const std::vector<std::string> chinese = {"扫描文档自动旋转", "发票和合同整理归档",
+                                              "每一页都清楚可读"};
+    LumoImage page = to_image(draw_page(chinese, "WenQuanYi Micro Hei", 24, 1240, 700),
+                              LUMO_IMAGE_GRAY, LUMO_ORIGIN_TOP_LEFT);
+    ASSERT_EQ(LumoBase_SetAnsiCodePage(936), 0u);
+    const std::string block = text_of(mgr_, page);
+    LumoBase_SetAnsiCodePage(65001);
+    LumoBase_DestroyImage(page);
+    const std::string text = gbk_to_utf8(block);
+    size_t wanted = 0, found = 0;
+    for (const std::string& line : chinese)
+        for (size_t at = 0; at < line.size(); at += 3) {
+            ++wanted;
+            found += text.find(line.substr(at, 3)) != std::string::npos;
+        }
+    // Read as English the page gives no Chinese character at all.
+    EXPECT_GE(found * 2, wanted) << text;
 }
 
 TEST_F(HostEngine, TheFourTurnsGiveTheDirectionsOfTheInProcessEngine) {

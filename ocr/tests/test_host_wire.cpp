@@ -110,6 +110,55 @@ TEST_F(HostWire, ModeOneRunsTheHostWithTheListFileInItsOwnFolder) {
     EXPECT_EQ(line.substr(line.size() - 5), ".jpg\n");
 }
 
+TEST_F(HostWire, TheHostHasTheCallersCodePageAndItsTextComesBackInIt) {
+    const std::vector<std::pair<LumoUInt, std::string>> rows = {
+        {1252, " caf\xe9\n"}, {936, " \xc9\xa8\xc3\xe8\n"}, {65001, " 扫描\n"}};
+    for (const auto& [code_page, wanted] : rows) {
+        ASSERT_EQ(LumoBase_SetAnsiCodePage(code_page), 0u);
+        host(code_page == 1252 ? "\nRESULT: café\n" : "\nRESULT: 扫描\n", {});
+        const std::string block = text_of_page();
+        LumoBase_SetAnsiCodePage(65001);
+        EXPECT_EQ(block, wanted) << code_page;
+        EXPECT_NE(record().find("\ncodepage=" + std::to_string(code_page) + "\n"),
+                  std::string::npos)
+            << record();
+    }
+}
+
+TEST_F(HostWire, RelativePathsAreMadeAbsoluteBeforeTheHostStarts) {
+    // The caller works in the registry stand-in's folder and names both relative to it.
+    const std::string registry = std::getenv("QARN_REGISTRY");
+    const std::string folder = registry.substr(0, registry.rfind('/'));
+    char saved[4096] = "";
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
+    setenv("QARN_REGISTRY", "registry.ini", 1);
+    host("", {});
+    const LumoUInt rc = LumoImgProc_ImageOCRToFile(mgr_, page_, 4, "rel.pdf");
+    setenv("QARN_REGISTRY", registry.c_str(), 1);
+    ASSERT_EQ(chdir(saved), 0);
+    EXPECT_EQ(rc, 0u);
+    const std::string got = record();
+    EXPECT_NE(got.find("\narg=" + folder + "/rel.pdf\narg=pdf\n"), std::string::npos) << got;
+    EXPECT_NE(got.find("\nregistry=" + registry + "\n"), std::string::npos) << got;
+}
+
+TEST_F(HostWire, AStopEndsAHostThatGoesOnPrintingWithinTheGrace) {
+    host("", {{"FAKE_HOST_ACTION", "chatter"}});
+    ASSERT_EQ(LumoImgProc_AddToImageOCRList(mgr_, page_), 0u);
+    std::thread stopper([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        LumoImgProc_StopOcr(mgr_);
+    });
+    const auto begin = std::chrono::steady_clock::now();
+    const std::string out = folder_ + "/chatter.pdf";
+    EXPECT_EQ(LumoImgProc_ImageListOCRToFile(mgr_, 4, out.c_str(), nullptr, nullptr), 0x3003u);
+    stopper.join();
+    // The idle time never runs out here: only the bound after STOP ends the host.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(6));
+    EXPECT_TRUE(no_children());
+}
+
 TEST_F(HostWire, EachProgressLineReachesTheCallbackOnceHoweverItIsCut) {
     std::string lines;
     std::vector<int> wanted;

@@ -2,9 +2,11 @@
 """A loopback FTP server for the network client's tests.
 
     ftp_peer.py --dir DIR --root FOLDER --user NAME --password TEXT
+                [--cert FILE --key FILE] [--read-rate BYTES]
 
 Serves FOLDER with full rights to the one user, binds a free port on 127.0.0.1 and writes it to
-DIR/port.
+DIR/port. With a certificate and key it requires explicit TLS (AUTH TLS) on the control and
+the data connections; with a read rate it takes uploads at that many bytes a second.
 """
 import argparse
 import logging
@@ -13,7 +15,7 @@ import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -29,17 +31,44 @@ def exit_with_parent():
     threading.Thread(target=watch, daemon=True).start()
 
 
+def tls_handler(cert, key):
+    from pyftpdlib.handlers import TLS_DTPHandler, TLS_FTPHandler
+
+    class DataHandler(TLS_DTPHandler):
+        # A client may start the data connection's handshake before it sends STOR (libcurl
+        # does). pyftpdlib closes a data channel that is readable before a transfer command,
+        # unless its handshake already wants to read, so that handshake never ran; the handshake
+        # in progress counts as reading here.
+        def readable(self):
+            return self._ssl_accepting or super().readable()
+
+    handler = TLS_FTPHandler
+    handler.certfile = cert
+    handler.keyfile = key
+    handler.tls_control_required = True
+    handler.tls_data_required = True
+    handler.dtp_handler = DataHandler
+    return handler
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--dir", required=True)
     p.add_argument("--root", required=True)
     p.add_argument("--user", required=True)
     p.add_argument("--password", required=True)
+    p.add_argument("--cert")
+    p.add_argument("--key")
+    p.add_argument("--read-rate", type=int, default=0)
     a = p.parse_args()
     logging.basicConfig(level=logging.CRITICAL)
     authorizer = DummyAuthorizer()
     authorizer.add_user(a.user, a.password, a.root, perm="elradfmwMT")
-    handler = FTPHandler
+    handler = tls_handler(a.cert, a.key) if a.cert else FTPHandler
+    if a.read_rate:
+        dtp = ThrottledDTPHandler
+        dtp.read_limit = a.read_rate
+        handler.dtp_handler = dtp
     handler.authorizer = authorizer
     handler.auth_failed_timeout = 0.1
     server = FTPServer(("127.0.0.1", 0), handler)

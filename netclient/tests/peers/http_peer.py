@@ -8,7 +8,9 @@ first rule of DIR/rules.json (re-read per request) whose "path" equals the reque
 query left out) and whose "method", when given, matches; without one the answer is 404. A rule:
 status, body (text) or body_b64, content_type, gzip (compress the body), chunked (send it in
 chunks), stall (seconds of silence before the answer), stall_after (bytes of body sent before
-that silence), read_rate (bytes per second at which the request body is read). Every request is
+that silence), read_rate (bytes per second at which the request body is read), pad (that many
+blanks before the body), template (every "${name}" in the body replaced by the string member
+"name" of the request's JSON body). Every request is
 appended to DIR/requests.jsonl once its body is read: method, path, query, headers, body_b64.
 """
 import argparse
@@ -86,6 +88,15 @@ class Handler(BaseHTTPRequestHandler):
         body = self.read_body(int(r.get("read_rate", 0)))
         self.record(body)
         payload = base64.b64decode(r["body_b64"]) if "body_b64" in r else r.get("body", "").encode()
+        if r.get("template"):
+            try:
+                fields = json.loads(body)
+            except ValueError:
+                fields = {}
+            for name, value in fields.items() if isinstance(fields, dict) else []:
+                if isinstance(value, str):
+                    payload = payload.replace(b"${%s}" % name.encode(), value.encode())
+        payload = b" " * int(r.get("pad", 0)) + payload
         if r.get("gzip"):
             payload = gzip.compress(payload)
         stall = float(r.get("stall", 0))

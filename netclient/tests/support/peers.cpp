@@ -219,13 +219,23 @@ std::string HttpPeer::url(const std::string& path) const {
     return std::string(tls_ ? "https" : "http") + "://127.0.0.1:" + std::to_string(port_) + path;
 }
 
-bool FtpPeer::start(const std::string& user, const std::string& password) {
+bool FtpPeer::start(const std::string& user, const std::string& password, const std::string& cert,
+                    const std::string& key, int read_rate) {
     root_ = dir_.file("root");
     fs::create_directories(root_);
-    if (!child_.start({env_or_empty("NETCLIENT_PYTHON"),
-                       env_or_empty("NETCLIENT_TEST_DIR") + "/peers/ftp_peer.py", "--dir",
-                       dir_.path(), "--root", root_, "--user", user, "--password", password}))
-        return false;
+    std::vector<std::string> argv = {env_or_empty("NETCLIENT_PYTHON"),
+                                     env_or_empty("NETCLIENT_TEST_DIR") + "/peers/ftp_peer.py",
+                                     "--dir",
+                                     dir_.path(),
+                                     "--root",
+                                     root_,
+                                     "--user",
+                                     user,
+                                     "--password",
+                                     password};
+    if (!cert.empty()) argv.insert(argv.end(), {"--cert", cert, "--key", key});
+    if (read_rate > 0) argv.insert(argv.end(), {"--read-rate", std::to_string(read_rate)});
+    if (!child_.start(argv)) return false;
     port_ = wait_port_file(dir_.file("port"));
     return port_ > 0;
 }

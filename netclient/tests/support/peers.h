@@ -74,7 +74,10 @@ private:
 
 class FtpPeer {
 public:
-    bool start(const std::string& user, const std::string& password);
+    // With a certificate and key the peer requires explicit TLS; with a read rate it takes
+    // uploads at that many bytes a second.
+    bool start(const std::string& user, const std::string& password, const std::string& cert = {},
+               const std::string& key = {}, int read_rate = 0);
     int port() const { return port_; }
     const std::string& root() const { return root_; }
 

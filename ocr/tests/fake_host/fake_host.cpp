@@ -1,12 +1,14 @@
 // A scriptable stand-in for the OCR host program, steered by the environment:
-//   FAKE_HOST_RECORD  a file that gets its arguments, working folder, list file and, at its end,
-//                     every byte its standard input brought
+//   FAKE_HOST_RECORD  a file that gets its arguments, working folder, list file, the code page
+//                     and registry stand-in of its environment and, at its end, every byte its
+//                     standard input brought
 //   FAKE_HOST_STDERR  a file whose bytes it writes to standard error,
 //   FAKE_HOST_CHUNK   in writes of this many bytes (default: one write),
 //   FAKE_HOST_PAUSE_US with this pause between writes
 //   FAKE_HOST_ACTION  after writing: "exit" (default), "wait-stop" (until "STOP" arrives, then
 //                     300 ms more of listening), "listen" (300 ms), "hang" (60 s, deaf to
-//                     STOP), "kill-self",
+//                     STOP), "chatter" (60 s of a progress line every 50 ms, deaf to STOP),
+//                     "kill-self",
 //                     "close-stdin" (closes standard input, then 500 ms of quiet)
 //   FAKE_HOST_EXIT    its exit code (default 0)
 // It always writes a trace line to standard output, as the real host does.
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
     char cwd[4096] = "";
     if (getcwd(cwd, sizeof cwd)) record += "cwd=" + std::string(cwd) + "\n";
     if (argc > 2) record += "list=" + read_file(argv[2]) + "\n";
+    record += "codepage=" + env("QARN_ANSI_CODE_PAGE") + "\n";
+    record += "registry=" + env("QARN_REGISTRY") + "\n";
 
     const std::string output = read_file(env("FAKE_HOST_STDERR"));
     const size_t chunk = std::strtoul(env("FAKE_HOST_CHUNK", "0").c_str(), nullptr, 10);
@@ -87,6 +91,13 @@ int main(int argc, char** argv) {
     } else if (action == "hang") {
         signal(SIGTERM, SIG_IGN);
         std::this_thread::sleep_for(std::chrono::seconds(60));
+    } else if (action == "chatter") {
+        signal(SIGTERM, SIG_IGN);
+        const char line[] = "\nPROGRESS: 1\n";
+        for (int i = 0; i < 1200; ++i) {
+            if (write(2, line, sizeof line - 1) < 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     } else if (action == "kill-self") {
         raise(SIGKILL);
     } else if (action == "close-stdin") {

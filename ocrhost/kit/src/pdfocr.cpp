@@ -1,7 +1,7 @@
 // The kit's stand-in over Tesseract: text, the page angle and pdf or txt documents, with the
 // OCR library's Tesseract settings (data folder "TessdataPath", languages "TesseractLanguages"
-// in section "Software\TERVANAScan" of the registry stand-in). The kit's data folder and
-// configuration file are not needed by it.
+// in section "Software\TERVANAScan" of the registry stand-in, else by the caller's code page).
+// The kit's data folder and configuration file are not needed by it.
 #include "PdfOcr.h"
 
 #include <leptonica/allheaders.h>
@@ -44,12 +44,22 @@ std::string tessdata_folder() {
     return folder;
 }
 
+// The caller's ANSI code page, which the OCR library puts in the host's environment; else this
+// process's own.
+LumoUInt caller_code_page() {
+    const char* text = std::getenv("QARN_ANSI_CODE_PAGE");
+    char* end = nullptr;
+    const unsigned long given = text && *text ? std::strtoul(text, &end, 10) : 0;
+    if (given > 0 && given <= 65535 && *end == '\0') return LumoUInt(given);
+    LumoUInt code_page = 65001;
+    LumoBase_GetAnsiCodePage(&code_page);
+    return code_page;
+}
+
 std::string text_languages() {
     const std::string languages = registry_value("TesseractLanguages");
     if (!languages.empty()) return languages;
-    LumoUInt code_page = 65001;
-    LumoBase_GetAnsiCodePage(&code_page);
-    switch (code_page) {
+    switch (caller_code_page()) {
         case 936:
             return "chi_sim+eng";
         case 950:
