@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -185,11 +186,10 @@ std::vector<unsigned char> tiff_file(std::vector<std::pair<uint16_t, uint32_t>> 
 
 std::vector<unsigned char> png_chunk(const char* type, const std::vector<unsigned char>& data,
                                      uint32_t claimedLength) {
-    std::vector<unsigned char> c(8, 0);
+    std::vector<unsigned char> c(8 + data.size() + 4, 0);
     put32be(c, 0, claimedLength);
     std::memcpy(&c[4], type, 4);
-    c.insert(c.end(), data.begin(), data.end());
-    c.resize(c.size() + 4);
+    std::copy(data.begin(), data.end(), c.begin() + 8);
     put32be(c, c.size() - 4, crc32(&c[4], 4 + data.size()));
     return c;
 }
