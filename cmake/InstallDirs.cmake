@@ -3,6 +3,15 @@
 #
 # Relative folders are under CMAKE_INSTALL_PREFIX; the absolute ones are where other programs
 # look (SANE's dll loader, TWAIN managers, udev), whatever the prefix.
+# The suite installs where its Debian package does, under /usr (a prefix given when configuring
+# holds; a build folder configured with the former default, /usr/local, moves once).
+if(CMAKE_INSTALL_PREFIX_INITIALIZED_TO_DEFAULT OR
+   (NOT DEFINED QARN_INSTALL_PREFIX_SETTLED AND DEFINED CACHE{QARN_TWAIN_SOURCE_DIR} AND
+    CMAKE_INSTALL_PREFIX STREQUAL "/usr/local"))
+  set(CMAKE_INSTALL_PREFIX /usr CACHE PATH "Install path prefix" FORCE)
+endif()
+set(QARN_INSTALL_PREFIX_SETTLED ON CACHE INTERNAL "The install prefix default was applied")
+
 set(QARN_BRAND Tervana)
 string(TOLOWER ${QARN_BRAND} QARN_BRAND_LOWER)
 

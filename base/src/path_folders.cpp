@@ -1,9 +1,12 @@
 // Where things live: the user's configuration, cache, local, documents and temporary folders
 // (worked out by the special-folder rules of the base library's lowest piece), the current
 // folder and the font files. None is ever the file-system root.
+#include <fontconfig/fontconfig.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,6 +21,9 @@ namespace {
 
 constexpr const char* kProductFolder = "TervanaScan";
 constexpr const char* kDefaultFont = "MiSans-Normal";
+// What stands in for the default font when the font folder has none: the packaged CJK font the
+// Debian package depends on, or fontconfig's nearest match.
+constexpr const char* kSystemFontPattern = "WenQuanYi Micro Hei:lang=zh-cn";
 
 LumoUInt per_program_folder(const char* leaf, char* out, LumoUInt size) {
     if (!out || !size) return LUMO_ERR_INVALID_ARG;
@@ -44,6 +50,36 @@ std::optional<std::string> font_folder() {
     size_t separator = program.rfind('/');
     if (separator == std::string::npos) return std::nullopt;
     return program.substr(0, separator + 1);
+}
+
+bool is_file(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Asked once per process, through a configuration of its own that is freed again.
+const std::string& system_default_font() {
+    static std::once_flag once;
+    static std::string found;
+    std::call_once(once, [] {
+        FcConfig* config = FcInitLoadConfigAndFonts();
+        if (!config) return;
+        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kSystemFontPattern));
+        if (pattern) {
+            FcConfigSubstitute(config, pattern, FcMatchPattern);
+            FcDefaultSubstitute(pattern);
+            FcResult result = FcResultNoMatch;
+            FcPattern* match = FcFontMatch(config, pattern, &result);
+            FcChar8* file = nullptr;
+            if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file &&
+                is_file(reinterpret_cast<const char*>(file)))
+                found = reinterpret_cast<const char*>(file);
+            if (match) FcPatternDestroy(match);
+            FcPatternDestroy(pattern);
+        }
+        FcConfigDestroy(config);
+    });
+    return found;
 }
 
 }  // namespace
@@ -106,6 +142,9 @@ LumoUInt LumoBase_GetFontFileName(const char* fontName, char* out, LumoUInt size
     if (!out || !size) return LUMO_ERR_INVALID_ARG;
     auto folder = font_folder();
     if (!folder) return LUMO_ERR_FAIL;
-    const char* name = fontName && *fontName ? fontName : kDefaultFont;
-    return copy_text_out(*folder + "font/" + name + ".ttf", out, size);
+    const bool byDefault = !fontName || !*fontName;
+    const std::string file = *folder + "font/" + (byDefault ? kDefaultFont : fontName) + ".ttf";
+    if (byDefault && !is_file(file) && !system_default_font().empty())
+        return copy_text_out(system_default_font(), out, size);
+    return copy_text_out(file, out, size);
 }

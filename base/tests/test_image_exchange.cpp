@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -170,10 +171,10 @@ protected:
     }
     // A bitmap file made from the DIB by the stream call, as bytes.
     static Bytes file_bytes(const Bytes& dib) {
-        Bytes file(14, 0);
+        Bytes file(14 + dib.size(), 0);
         file[0] = 'B', file[1] = 'M';
         put32(file, 2, uint32_t(dib.size() + 14));
-        file.insert(file.end(), dib.begin(), dib.end());
+        std::copy(dib.begin(), dib.end(), file.begin() + 14);
         return file;
     }
     // Decodes `dib` through a stream; the result of the call.

@@ -1,6 +1,7 @@
 // Path pieces, special folders, new names and folder/file calls.
 #include <dirent.h>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -293,18 +294,33 @@ TEST_F(PathFolders, TempFileNamesAreNewGuidsInTheTempFolder) {
 
 TEST_F(PathFolders, FontFileFollowsLumoFontPathOrTheProgramFolder) {
     char out[1024];
+    ASSERT_EQ(mkdir((root_ + "/fonts").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((root_ + "/fonts/font").c_str(), 0700), 0);
+    const std::string ours = root_ + "/fonts/font/MiSans-Normal.ttf";
+    close(creat(ours.c_str(), 0600));
     setenv("LUMO_FONT_PATH", (root_ + "/fonts").c_str(), 1);
     ASSERT_EQ(LumoBase_GetFontFileName(nullptr, out, sizeof out), 0u);
-    EXPECT_EQ(std::string(out), root_ + "/fonts/font/MiSans-Normal.ttf");
+    EXPECT_EQ(std::string(out), ours);
     setenv("LUMO_FONT_PATH", (root_ + "/fonts/").c_str(), 1);
     ASSERT_EQ(LumoBase_GetFontFileName("Serif", out, sizeof out), 0u);
     EXPECT_EQ(std::string(out), root_ + "/fonts/font/Serif.ttf");
+    unlink(ours.c_str());
+}
+
+// A program folder without the default font (as the package installs it) gets the font the
+// package depends on, found through fontconfig; a font asked for by name is never replaced.
+TEST_F(PathFolders, TheDefaultFontComesFromTheSystemWhenTheProgramFolderHasNone) {
+    char out[1024];
     setenv("LUMO_FONT_PATH", "", 1);
     std::string program;
     ASSERT_TRUE(qarn::base::program_path(&program));
+    const std::string folder = program.substr(0, program.rfind('/') + 1);
+    ASSERT_EQ(access((folder + "font/MiSans-Normal.ttf").c_str(), F_OK), -1);
     ASSERT_EQ(LumoBase_GetFontFileName("", out, sizeof out), 0u);
-    EXPECT_EQ(std::string(out),
-              program.substr(0, program.rfind('/') + 1) + "font/MiSans-Normal.ttf");
+    EXPECT_EQ(std::string(out), "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc")
+        << "fonts-wqy-microhei is needed";
+    ASSERT_EQ(LumoBase_GetFontFileName("Serif", out, sizeof out), 0u);
+    EXPECT_EQ(std::string(out), folder + "font/Serif.ttf");
 }
 
 TEST_F(PathFolders, CurrentFolderCanBeChangedAndEndsWithSeparator) {

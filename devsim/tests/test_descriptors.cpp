@@ -170,7 +170,7 @@ TEST(config_parser, damaged_bytes_are_refused) {
                                        1, 0xFF, 0,  0, 0, 7, 5, 0x81, 2,  0, 2, 0};
     auto with = [&](std::initializer_list<std::pair<size_t, uint8_t>> changes) {
         auto v = good;
-        for (const auto& c : changes) v[c.first] = c.second;
+        for (const auto& c : changes) v.at(c.first) = c.second;
         return v;
     };
     auto plus = [&](std::vector<uint8_t> v, std::initializer_list<uint8_t> extra, int total) {

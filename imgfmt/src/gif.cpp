@@ -1,10 +1,13 @@
 // GIF files. The reader reads the file record by record (so that every frame's size is checked
 // against the page cap before its pixels are allocated), then renders frames in order onto an
-// index canvas and an RGBA canvas of the screen's size, clipping every frame to the screen; no
-// disposal method is applied. The writer collects frames in memory and writes the file, beside
-// the target and renamed over it, when it is closed.
+// RGBA canvas, each frame's rectangle through that frame's colour map, disposing of the frame
+// before as its graphics control block says. The canvas covers only the part of the screen that
+// some frame covers (the rest stays transparent black), so that a huge screen over small frames
+// costs no more than the image handed out. The writer collects frames in memory and writes the
+// file, beside the target and renamed over it, when it is closed.
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +26,13 @@ struct LumoGifReaderRecord {
     int delay = -1;
     uint32_t width = 0;
     uint32_t height = 0;
-    std::vector<uint8_t> indexes;
+    // The canvas: the screen's rectangle that frames cover, RGBA rows from the top.
+    uint32_t left = 0, top = 0, columns = 0, rows = 0;
     std::vector<uint8_t> rgba;
+    // What the last rendered frame leaves for the next: its disposal and, for "restore to
+    // previous", the canvas as it was before that frame.
+    int disposal = DISPOSAL_UNSPECIFIED;
+    std::vector<uint8_t> previous;
     ~LumoGifReaderRecord() {
         if (gif) DGifCloseFile(gif, nullptr);
     }
@@ -114,78 +122,148 @@ void read_records(GifFileType* gif) {
 
 void restart(LumoGifReader r) {
     r->current = -1;
-    std::memset(r->indexes.data(), r->gif->SBackGroundColor, r->indexes.size());
+    r->disposal = DISPOSAL_UNSPECIFIED;
+    std::fill(r->rgba.begin(), r->rgba.end(), uint8_t(0));
+}
+
+// A frame's rectangle on the canvas, clipped to the screen; empty when it lies outside.
+struct area {
+    uint32_t x = 0, y = 0, columns = 0, rows = 0;
+};
+area frame_area(LumoGifReader r, const GifImageDesc& d) {
+    if (d.Left < 0 || d.Top < 0 || d.Width <= 0 || d.Height <= 0 || uint32_t(d.Left) >= r->width ||
+        uint32_t(d.Top) >= r->height)
+        return {};
+    area a;
+    a.columns = std::min<uint32_t>(uint32_t(d.Width), r->width - uint32_t(d.Left));
+    a.rows = std::min<uint32_t>(uint32_t(d.Height), r->height - uint32_t(d.Top));
+    a.x = uint32_t(d.Left) - r->left;
+    a.y = uint32_t(d.Top) - r->top;
+    return a;
+}
+
+// What the frame before leaves: the canvas as it was ("restore to previous") or its rectangle
+// cleared ("restore to background", transparent as other viewers show it).
+void dispose_previous(LumoGifReader r, int n) {
+    if (n == 0) return;
+    if (r->disposal == DISPOSE_PREVIOUS && r->previous.size() == r->rgba.size()) {
+        r->rgba.swap(r->previous);
+    } else if (r->disposal == DISPOSE_BACKGROUND) {
+        const area a = frame_area(r, r->gif->SavedImages[n - 1].ImageDesc);
+        for (uint32_t y = 0; y < a.rows; ++y)
+            std::memset(&r->rgba[(size_t(a.y + y) * r->columns + a.x) * 4], 0,
+                        size_t(a.columns) * 4);
+    }
 }
 
 LumoUInt render(LumoGifReader r, int n) {
     const SavedImage& frame = r->gif->SavedImages[n];
     int transparent = NO_TRANSPARENT_COLOR;
+    int disposal = DISPOSAL_UNSPECIFIED;
+    int delay = r->delay;
     for (int k = 0; k < frame.ExtensionBlockCount; ++k) {
         const ExtensionBlock& b = frame.ExtensionBlocks[k];
         if (b.Function != GRAPHICS_EXT_FUNC_CODE) continue;
         GraphicsControlBlock gcb;
         if (DGifExtensionToGCB(b.ByteCount, b.Bytes, &gcb) == GIF_ERROR)
             return LUMO_ERR_FORMAT_LIBRARY;
-        r->delay = gcb.DelayTime * 10;
+        delay = gcb.DelayTime * 10;
         transparent = gcb.TransparentColor;
+        disposal = gcb.DisposalMode;
     }
+    // The first frame has nothing earlier to return to: other viewers keep it, and so do we.
+    if (n == 0 && disposal == DISPOSE_PREVIOUS) disposal = DISPOSE_DO_NOT;
     const ColorMapObject* map =
         frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : r->gif->SColorMap;
     if (!map) return LUMO_ERR_FORMAT_LIBRARY;
-    const GifImageDesc& d = frame.ImageDesc;
     // Pixels the file did not hold are never shown as if they were there.
     if (!frame.RasterBits) return LUMO_ERR_FORMAT_LIBRARY;
-    if (d.Left < int(r->width) && d.Top < int(r->height)) {
-        const uint32_t columns = std::min<uint32_t>(uint32_t(d.Width), r->width - uint32_t(d.Left));
-        const uint32_t rows = std::min<uint32_t>(uint32_t(d.Height), r->height - uint32_t(d.Top));
-        for (uint32_t y = 0; y < rows; ++y)
-            std::memcpy(&r->indexes[size_t(d.Top + y) * r->width + uint32_t(d.Left)],
-                        frame.RasterBits + size_t(y) * uint32_t(d.Width), columns);
-    }
-    for (size_t i = 0; i < r->indexes.size(); ++i) {
-        const int index = r->indexes[i];
-        if (index == transparent) continue;
-        uint8_t* px = &r->rgba[i * 4];
-        if (index < map->ColorCount) {
-            px[0] = map->Colors[index].Red;
-            px[1] = map->Colors[index].Green;
-            px[2] = map->Colors[index].Blue;
-        } else {
-            px[0] = px[1] = px[2] = 0;  // an index beyond the map shows black
+    if (disposal == DISPOSE_PREVIOUS) {
+        try {
+            r->previous.resize(r->rgba.size());
+        } catch (const std::bad_alloc&) {
+            return LUMO_ERR_NO_MEMORY;
         }
-        px[3] = 255;
+    }
+    dispose_previous(r, n);
+    if (disposal == DISPOSE_PREVIOUS) r->previous = r->rgba;
+    r->disposal = disposal;
+    r->delay = delay;
+    const GifImageDesc& d = frame.ImageDesc;
+    const area a = frame_area(r, d);
+    for (uint32_t y = 0; y < a.rows; ++y) {
+        const GifByteType* index = frame.RasterBits + size_t(y) * uint32_t(d.Width);
+        uint8_t* px = &r->rgba[(size_t(a.y + y) * r->columns + a.x) * 4];
+        for (uint32_t x = 0; x < a.columns; ++x, px += 4) {
+            if (index[x] == transparent) continue;
+            if (index[x] < map->ColorCount) {
+                const GifColorType& c = map->Colors[index[x]];
+                px[0] = c.Red, px[1] = c.Green, px[2] = c.Blue;
+            } else {
+                px[0] = px[1] = px[2] = 0;  // an index beyond the map shows black
+            }
+            px[3] = 255;
+        }
     }
     return LUMO_OK;
 }
 
+// The image of the screen: transparent black where no frame reaches, the canvas elsewhere.
 LumoUInt hand_out(LumoGifReader r, LumoUInt* delay, LumoUInt imgType, LumoUInt origin,
                   LumoImage* image) {
-    LumoImageInfo wrap{r->width, r->height, LUMO_IMAGE_RGBA, r->width * 4, LUMO_ORIGIN_TOP_LEFT};
-    scoped_image canvas;
+    LumoImageInfo wrap{r->columns, r->rows, LUMO_IMAGE_RGBA, r->columns * 4, LUMO_ORIGIN_TOP_LEFT};
+    scoped_image canvas, screen;
     if (LumoUInt rc = LumoBase_CreateImageWithData(r->rgba.data(), &wrap, canvas.out())) return rc;
-    LumoBase_SetImageDpi(canvas.get(), 0, 0);
     if (LumoUInt rc =
-            LumoBase_CloneImage(canvas.get(), imgType ? imgType : LumoUInt(LUMO_IMAGE_RGB),
-                                origin_or_default(origin), image))
+            LumoBase_CreateImage(r->width, r->height, imgType ? imgType : LumoUInt(LUMO_IMAGE_RGB),
+                                 origin_or_default(origin), screen.out()))
         return rc;
+    LumoImageInfo si;
+    unsigned char* pixels = nullptr;
+    LumoBase_GetImageInfo(screen.get(), &si);
+    LumoBase_GetImageData(screen.get(), &pixels);
+    std::memset(pixels, 0, size_t(si.widthStep) * si.height);
+    const LumoImageRoi box{r->left, r->top, r->left + r->columns, r->top + r->rows};
+    LumoBase_SetImageROI(screen.get(), &box);
+    if (LumoUInt rc = LumoBase_CopyImage(canvas.get(), screen.get())) return rc;
+    LumoBase_ResetImageROI(screen.get());
+    LumoBase_SetImageDpi(screen.get(), 0, 0);
     if (delay) *delay = LumoUInt(r->delay);
+    *image = screen.release();
     return LUMO_OK;
 }
 
-// The canvases are made at the first rendering, so that opening a file (as detection does)
-// costs only what the file holds.
+// The canvas is made at the first rendering, so that opening a file (as detection does) costs
+// only what the file holds.
 LumoUInt make_canvases(LumoGifReader r) {
     if (!r->rgba.empty()) return LUMO_OK;
     try {
-        r->indexes.resize(size_t(r->width) * r->height);
-        r->rgba.assign(r->indexes.size() * 4, 0);
+        r->rgba.assign(size_t(r->columns) * r->rows * 4, 0);
     } catch (const std::bad_alloc&) {
-        r->indexes.clear();
         r->rgba.clear();
         return LUMO_ERR_NO_MEMORY;
     }
     restart(r);
     return LUMO_OK;
+}
+
+// The part of the screen that frames cover; a screen no frame reaches gets a canvas of one pixel.
+void find_canvas(LumoGifReader r) {
+    uint32_t left = r->width, top = r->height, right = 0, bottom = 0;
+    for (int i = 0; i < r->gif->ImageCount; ++i) {
+        const GifImageDesc& d = r->gif->SavedImages[i].ImageDesc;
+        if (d.Left < 0 || d.Top < 0 || d.Width <= 0 || d.Height <= 0 ||
+            uint32_t(d.Left) >= r->width || uint32_t(d.Top) >= r->height)
+            continue;
+        left = std::min(left, uint32_t(d.Left));
+        top = std::min(top, uint32_t(d.Top));
+        right = std::max(
+            right, uint32_t(std::min<uint64_t>(uint64_t(d.Left) + uint32_t(d.Width), r->width)));
+        bottom = std::max(
+            bottom, uint32_t(std::min<uint64_t>(uint64_t(d.Top) + uint32_t(d.Height), r->height)));
+    }
+    if (right <= left || bottom <= top) left = top = 0, right = bottom = 1;
+    r->left = left, r->top = top, r->columns = right - left, r->rows = bottom - top;
 }
 
 LumoUInt render_up_to(LumoGifReader r, int frame) {
@@ -232,6 +310,7 @@ LumoUInt open_reader(const char* path, LumoGifLoadInfo* info, LumoGifReader* rea
         return LUMO_ERR_NOT_THIS_FORMAT;
     r->width = uint32_t(r->gif->SWidth);
     r->height = uint32_t(r->gif->SHeight);
+    find_canvas(r.get());
     if (info)
         *info = LumoGifLoadInfo{r->width, r->height, LumoUInt(r->gif->SColorResolution),
                                 LumoUInt(r->gif->ImageCount)};

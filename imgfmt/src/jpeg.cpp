@@ -81,7 +81,8 @@ LumoUInt dpi_of(unsigned unit, unsigned density) {
     return 0;
 }
 
-// The load shared by files and buffers: exactly one of file and data is given.
+// The load shared by files, streams and buffers: exactly one of file and data is given; for a
+// file, size is the count of bytes it holds when known (0: asked of the file system).
 LumoUInt decode_jpeg(FILE* file, const unsigned char* data, unsigned long size,
                      LumoJpegLoadInfo* info, LumoUInt imgType, LumoUInt origin, LumoImage* image) {
     jpeg_decompress_struct cinfo;
@@ -99,7 +100,9 @@ LumoUInt decode_jpeg(FILE* file, const unsigned char* data, unsigned long size,
     uint64_t dataBytes = size;
     if (file) {
         struct stat st;
-        dataBytes = ::fstat(fileno(file), &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
+        if (!dataBytes)
+            dataBytes =
+                ::fstat(fileno(file), &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
         jpeg_stdio_src(&cinfo, file);
     } else {
         jpeg_mem_src(&cinfo, data, size);
@@ -227,6 +230,12 @@ LumoUInt load(const char* path, LumoJpegLoadInfo* info, LumoUInt imgType, LumoUI
     scoped_file file;
     if (LumoUInt rc = open_for_reading(native_path(path), file.out())) return rc;
     return decode_jpeg(file.get(), nullptr, 0, info, imgType, origin, image);
+}
+
+LumoUInt load_stream(FILE* stream, uint64_t size, LumoJpegLoadInfo* info, LumoUInt imgType,
+                     LumoUInt origin, LumoImage* image) {
+    if (!stream || !size || !load_args_valid(imgType, origin, image)) return LUMO_ERR_INVALID_ARG;
+    return decode_jpeg(stream, nullptr, (unsigned long)size, info, imgType, origin, image);
 }
 
 LumoUInt load_buffer(LumoBuffer buffer, LumoJpegLoadInfo* info, LumoUInt imgType, LumoUInt origin,

@@ -2,6 +2,9 @@
 // decoder object over the TurboJPEG interface.
 #pragma once
 
+#include <cstdint>
+#include <cstdio>
+
 #include "QarnImgFmt.h"
 
 namespace qarn::imgfmt::jpeg {
@@ -9,6 +12,9 @@ namespace qarn::imgfmt::jpeg {
 LumoUInt check(const char* path, LumoUInt* isJpeg);
 LumoUInt load(const char* path, LumoJpegLoadInfo* info, LumoUInt imgType, LumoUInt origin,
               LumoImage* image);
+// A stream of size bytes (an entry of a package, read as the decoder asks for it).
+LumoUInt load_stream(FILE* stream, uint64_t size, LumoJpegLoadInfo* info, LumoUInt imgType,
+                     LumoUInt origin, LumoImage* image);
 LumoUInt load_buffer(LumoBuffer buffer, LumoJpegLoadInfo* info, LumoUInt imgType, LumoUInt origin,
                      LumoImage* image);
 LumoUInt save(LumoImage image, const LumoJpegSaveInfo* info, const char* path);

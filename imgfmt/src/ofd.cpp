@@ -53,6 +53,9 @@ constexpr size_t kMaxPartName = 127;
 // A deflated entry expands at most about 1032 times; an entry claiming more is forged.
 constexpr uint64_t kMaxExpansion = 1032;
 constexpr uint64_t kMaxPartBytes = uint64_t(1) << 30;
+// The XML parts the reader follows (a page's content, the document and its resources) are a few
+// kilobytes as a writer makes them; one beyond this is not read.
+constexpr uint64_t kMaxXmlBytes = uint64_t(16) << 20;
 
 std::string format_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string format_text(const char* format, ...) {
@@ -307,32 +310,51 @@ bool inside_package(const std::string& name) {
     return true;
 }
 
-LumoUInt read_entry(LumoOfdReader r, const std::string& name, std::vector<uint8_t>* bytes,
-                    bool terminate) {
+// The entry's index and size, when its name stays inside the package and its size is one the
+// package can hold.
+LumoUInt find_entry(LumoOfdReader r, const std::string& name, zip_uint64_t* index, uint64_t* size) {
     if (!inside_package(name)) return LUMO_ERR_FORMAT_LIBRARY;
-    zip_int64_t index = zip_name_locate(r->archive, name.c_str(), ZIP_FL_NOCASE);
+    zip_int64_t found = zip_name_locate(r->archive, name.c_str(), ZIP_FL_NOCASE);
     zip_stat_t st;
-    if (index < 0 || zip_stat_index(r->archive, zip_uint64_t(index), 0, &st) != 0 ||
+    if (found < 0 || zip_stat_index(r->archive, zip_uint64_t(found), 0, &st) != 0 ||
         !(st.valid & ZIP_STAT_SIZE) || st.size == 0)
         return LUMO_ERR_FORMAT_LIBRARY;
     const uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : st.size;
     if (st.size > kMaxPartBytes || st.size > compressed * kMaxExpansion + 1024)
         return LUMO_ERR_FORMAT_LIBRARY;
+    *index = zip_uint64_t(found);
+    *size = st.size;
+    return LUMO_OK;
+}
+
+// An XML part, whole and with a terminator.
+LumoUInt read_text_entry(LumoOfdReader r, const std::string& name, std::vector<uint8_t>* bytes) {
+    zip_uint64_t index = 0;
+    uint64_t size = 0;
+    if (LumoUInt rc = find_entry(r, name, &index, &size)) return rc;
+    if (size > kMaxXmlBytes) return LUMO_ERR_FORMAT_LIBRARY;
     try {
-        bytes->resize(size_t(st.size) + (terminate ? 1 : 0), 0);
+        bytes->resize(size_t(size) + 1, 0);
     } catch (const std::bad_alloc&) {
         return LUMO_ERR_NO_MEMORY;
     }
-    zip_file_t* f = zip_fopen_index(r->archive, zip_uint64_t(index), 0);
+    zip_file_t* f = zip_fopen_index(r->archive, index, 0);
     if (!f) return LUMO_ERR_FORMAT_LIBRARY;
-    zip_int64_t got = zip_fread(f, bytes->data(), st.size);
+    zip_int64_t got = zip_fread(f, bytes->data(), size);
     zip_fclose(f);
-    return got == zip_int64_t(st.size) ? LumoUInt(LUMO_OK) : LumoUInt(LUMO_ERR_FORMAT_LIBRARY);
+    return got == zip_int64_t(size) ? LumoUInt(LUMO_OK) : LumoUInt(LUMO_ERR_FORMAT_LIBRARY);
 }
+
+// An entry as a stream, so that a page image is read only as far as its decoder asks.
+ssize_t read_zip(void* entry, char* buffer, size_t size) {
+    const zip_int64_t got = zip_fread(static_cast<zip_file_t*>(entry), buffer, size);
+    return got < 0 ? -1 : ssize_t(got);
+}
+int close_zip(void* entry) { return zip_fclose(static_cast<zip_file_t*>(entry)) == 0 ? 0 : EOF; }
 
 LumoUInt read_xml(LumoOfdReader r, const std::string& name, XMLDocument* doc, bool* parsed) {
     std::vector<uint8_t> text;
-    if (LumoUInt rc = read_entry(r, name, &text, true)) return rc;
+    if (LumoUInt rc = read_text_entry(r, name, &text)) return rc;
     *parsed = doc->Parse(reinterpret_cast<const char*>(text.data()), text.size() - 1) ==
               tinyxml2::XML_SUCCESS;
     return LUMO_OK;
@@ -381,14 +403,24 @@ LumoUInt page_image(LumoOfdReader r, LumoUInt page, std::string* entry) {
     return LUMO_OK;
 }
 
+// The page image is decoded as it is read: the decoder's own limits (the header's page size
+// against the entry's size) apply before the entry is read any further, and a page whose data
+// goes wrong stops where it does, however large the entry claims to be.
 LumoUInt read_jpeg(LumoOfdReader r, const std::string& entry, LumoJpegLoadInfo* info,
                    LumoUInt imgType, LumoUInt origin, LumoImage* image) {
-    std::vector<uint8_t> bytes;
-    if (LumoUInt rc = read_entry(r, entry, &bytes, false)) return rc;
-    LumoBuffer buffer = nullptr;
-    if (LumoUInt rc = LumoBase_CreateBufferWithData(bytes.data(), bytes.size(), &buffer)) return rc;
-    LumoUInt rc = jpeg::load_buffer(buffer, info, imgType, origin, image);
-    LumoBase_DestroyBuffer(buffer);
+    zip_uint64_t index = 0;
+    uint64_t size = 0;
+    if (LumoUInt rc = find_entry(r, entry, &index, &size)) return rc;
+    zip_file_t* f = zip_fopen_index(r->archive, index, 0);
+    if (!f) return LUMO_ERR_FORMAT_LIBRARY;
+    FILE* stream =
+        fopencookie(f, "r", cookie_io_functions_t{read_zip, nullptr, nullptr, close_zip});
+    if (!stream) {
+        zip_fclose(f);
+        return LUMO_ERR_NO_MEMORY;
+    }
+    LumoUInt rc = jpeg::load_stream(stream, size, info, imgType, origin, image);
+    std::fclose(stream);
     return rc;
 }
 

@@ -4,6 +4,7 @@
 // JPEG image per page through libharu, and the file takes the path's place at close.
 #include <hpdf.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -235,11 +236,15 @@ LumoUInt add_page(LumoPdfImageWriter writer, LumoImage image, const LumoJpegSave
     if (!yDpi) yDpi = 72;
     const float width = float(HPDF_Image_GetWidth(picture)) * 72.0f / float(xDpi);
     const float height = float(HPDF_Image_GetHeight(picture)) * 72.0f / float(yDpi);
+    // A picture smaller than the smallest page libharu makes sits at the top left of a page of
+    // that size.
+    const float pageWidth = std::max(width, float(HPDF_MIN_PAGE_WIDTH));
+    const float pageHeight = std::max(height, float(HPDF_MIN_PAGE_HEIGHT));
     HPDF_Page page = HPDF_AddPage(writer->pdf);
     if (!page) return LUMO_ERR_FORMAT_LIBRARY;
-    HPDF_Page_SetWidth(page, width);
-    HPDF_Page_SetHeight(page, height);
-    HPDF_Page_DrawImage(page, picture, 0, 0, width, height);
+    HPDF_Page_SetWidth(page, pageWidth);
+    HPDF_Page_SetHeight(page, pageHeight);
+    HPDF_Page_DrawImage(page, picture, 0, pageHeight - height, width, height);
     return writer->failed ? LumoUInt(LUMO_ERR_FORMAT_LIBRARY) : LumoUInt(LUMO_OK);
 }
 

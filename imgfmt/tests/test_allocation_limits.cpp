@@ -3,7 +3,9 @@
 // detection allocate more than 64 MB. Every allocation of the process is counted: through the
 // sanitizer's allocation hooks in a sanitizer build, else by wrapping the C library's allocator.
 #include <malloc.h>
+#include <zip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -184,11 +186,10 @@ std::vector<unsigned char> tiff_file(std::vector<std::pair<uint16_t, uint32_t>> 
 
 std::vector<unsigned char> png_chunk(const char* type, const std::vector<unsigned char>& data,
                                      uint32_t claimedLength) {
-    std::vector<unsigned char> c(8, 0);
+    std::vector<unsigned char> c(8 + data.size() + 4, 0);
     put32be(c, 0, claimedLength);
     std::memcpy(&c[4], type, 4);
-    c.insert(c.end(), data.begin(), data.end());
-    c.resize(c.size() + 4);
+    std::copy(data.begin(), data.end(), c.begin() + 8);
     put32be(c, c.size() - 4, crc32(&c[4], 4 + data.size()));
     return c;
 }
@@ -370,6 +371,54 @@ TEST(AllocationLimits, AGifScreenIsMadeOnlyForRendering) {
     LumoImgFmt_CloseImageReader(reader);
     EXPECT_LE(detect.peakGrowth, kLimit);
     EXPECT_LE(open.peakGrowth, kLimit);
+}
+
+// Loading a frame of a huge screen that one small frame covers costs the image handed out and
+// little more: the canvas covers only what the frames cover.
+TEST(AllocationLimits, AGifScreenCostsNoMoreThanTheImageHandedOut) {
+    TempDir dir;
+    std::string path = dir.file("screen.gif");
+    write_bytes(path, {'G', 'I', 'F', '8', '9', 'a', 0x40, 0x1F, 0x40, 0x1F, 0x80, 0,
+                       0,   0,   0,   0,   255, 255, 255,  0x2C, 0,    0,    0,    0,
+                       1,   0,   1,   0,   0,   2,   2,    0x4C, 0x01, 0,    0x3B});
+    LumoImage image = nullptr;
+    Cost load = measure([&] { LumoImgFmt_LoadImage(path.c_str(), 0, nullptr, 0, 0, &image); });
+    ASSERT_NE(image, nullptr);
+    const LumoImageInfo info = info_of(image);
+    LumoBase_DestroyImage(image);
+    EXPECT_EQ(info.width, 8000u);
+    EXPECT_LE(load.peakGrowth, uint64_t(info.widthStep) * info.height + (uint64_t(4) << 20));
+}
+
+// A package whose page image or page content is a huge entry that deflates into little (tens of
+// megabytes of filler in a file of tens of kilobytes) fails without the entry being read whole:
+// the image goes through its decoder as it is read, the content is refused for its size.
+TEST(AllocationLimits, HugeEntriesOfAnOfdPackageAreNotReadWhole) {
+    TempDir dir;
+    const uint64_t filler = uint64_t(40) << 20;
+    for (const char* entry : {"Doc_0/Res/image_0.jpg", "Doc_0/Pages/Page_0/Content.xml"}) {
+        SCOPED_TRACE(entry);
+        std::string path = dir.file("page.ofd");
+        ImagePtr picture = make_pattern(60, 40, LUMO_IMAGE_RGB);
+        ASSERT_EQ(LumoImgFmt_SaveOfdJpegImage(picture.get(), nullptr, path.c_str()), 0u);
+        int error = 0;
+        zip_t* z = zip_open(path.c_str(), 0, &error);
+        ASSERT_NE(z, nullptr);
+        void* bytes = std::calloc(1, filler);
+        std::memset(bytes, ' ', filler);
+        zip_source_t* source = zip_source_buffer(z, bytes, filler, 1);
+        ASSERT_GE(zip_file_add(z, entry, source, ZIP_FL_OVERWRITE), 0);
+        ASSERT_EQ(zip_close(z), 0);
+        LumoPdfPageInfo info{};
+        LumoImage image = nullptr;
+        LumoUInt rc = 0;
+        Cost load =
+            measure([&] { rc = LumoImgFmt_LoadOfdImage(path.c_str(), &info, 0, 0, &image); });
+        EXPECT_NE(rc, 0u);
+        EXPECT_EQ(image, nullptr);
+        EXPECT_LE(load.peakGrowth, uint64_t(8) << 20);
+        EXPECT_LE(load.largestRequest, uint64_t(8) << 20);
+    }
 }
 
 // The counting itself works, for the library's own allocations and for those of the libraries

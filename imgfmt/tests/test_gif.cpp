@@ -2,6 +2,7 @@
 // canvas (frame order, restarts, transparency, frames beyond the screen or the page cap).
 #include <gif_lib.h>
 
+#include <algorithm>
 #include <string>
 
 #include "imgfmt_test_support.h"
@@ -222,4 +223,48 @@ TEST(GifFiles, ArgumentsAndFilesThatAreNoGif) {
     EXPECT_LE(max_difference(picture.get(), back.get()), 7);
     EXPECT_EQ(LumoImgFmt_SaveGifImage(picture.get(), nullptr, 50, 0, dir.file("no/x.gif").c_str()),
               4u);
+}
+
+// Animated files as another writer makes them: later frames cover part of the screen with their
+// own colour maps and dispose as they say. Every frame shows what that writer's coalescing
+// shows (where it is transparent, ours is too).
+TEST(GifReader, SubFramesComposeAsTheWriterCoalescesThem) {
+    const std::string convert = "/usr/bin/convert";
+    if (!program_exists(convert)) GTEST_SKIP() << "no ImageMagick";
+    TempDir dir;
+    for (const char* disposal : {"none", "background", "previous"}) {
+        SCOPED_TRACE(disposal);
+        const std::string path = dir.file(std::string(disposal) + ".gif");
+        ASSERT_EQ(run_program(convert, {"-dispose", disposal, "-size", "40x30", "xc:red", "-page",
+                                        "+10+5", "-size", "10x8", "xc:blue", "-page", "+20+10",
+                                        "-size", "6x6", "xc:lime", "-loop", "0", path})
+                      .status,
+                  0);
+        RunResult coalesced = run_program(convert, {path, "-coalesce", "-depth", "8", "RGBA:-"});
+        ASSERT_EQ(coalesced.status, 0);
+        ASSERT_EQ(coalesced.output.size(), size_t(3) * 40 * 30 * 4);
+        LumoGifReader reader = nullptr;
+        ASSERT_EQ(LumoImgFmt_OpenGifReader(path.c_str(), nullptr, &reader), 0u);
+        for (LumoUInt frame = 0; frame < 3; ++frame) {
+            LumoImage image = nullptr;
+            ASSERT_EQ(LumoImgFmt_LoadImageFromGifReader(reader, frame, nullptr, LUMO_IMAGE_RGBA,
+                                                        LUMO_ORIGIN_TOP_LEFT, &image),
+                      0u);
+            ImagePtr held(image);
+            unsigned char* ours = nullptr;
+            LumoBase_GetImageData(image, &ours);
+            const LumoImageInfo info = info_of(image);
+            int wrong = 0;
+            for (uint32_t y = 0; y < 30; ++y)
+                for (uint32_t x = 0; x < 40; ++x) {
+                    const unsigned char* p = ours + size_t(y) * info.widthStep + x * 4;
+                    const unsigned char* q = reinterpret_cast<const unsigned char*>(
+                        coalesced.output.data() + ((size_t(frame) * 30 + y) * 40 + x) * 4);
+                    const bool same = q[3] == 0 ? p[3] == 0 : std::equal(p, p + 4, q);
+                    wrong += same ? 0 : 1;
+                }
+            EXPECT_EQ(wrong, 0) << "frame " << frame;
+        }
+        LumoImgFmt_CloseGifReader(reader);
+    }
 }

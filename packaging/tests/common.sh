@@ -2,7 +2,9 @@
 # list of what a root holds.
 #
 # Needs: BUILD (the build folder) and the folder variables the CMake test passes: PREFIX, BINDIR,
-# LIBDIR, DATADIR, SANEDIR, SANECONF, TWAINDIR, UDEVDIR, UDEVRULE, REGISTRY (absolute).
+# LIBDIR, DATADIR, SANEDIR, SANECONF, TWAINDIR, UDEVDIR, UDEVRULE, REGISTRY (absolute), SANELINK
+# (the SANE backend link's target, relative to its folder) and RUNPATH (what installed files name
+# as their library path: empty when the library folder is the system's).
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 fail() {
@@ -16,6 +18,7 @@ expected_list() {
         -e "s|@SANEDIR@|$SANEDIR|g" -e "s|@SANECONF@|$SANECONF|g" \
         -e "s|@TWAINDIR@|$TWAINDIR|g" -e "s|@UDEVDIR@|$UDEVDIR|g" \
         -e "s|@UDEVRULE@|$UDEVRULE|g" -e "s|@REGISTRY@|$REGISTRY|g" -e "s|@PREFIX@|$PREFIX|g" \
+        -e "s|@SANELINK@|$SANELINK|g" \
         "$here/expected_files.txt" | sort
 }
 

@@ -22,11 +22,12 @@ done
 writable=$(find "$root" -type f -perm /022)
 [ -z "$writable" ] || fail "writable by others: $writable"
 
-# Installed code finds the installed libraries, never the build tree's.
+# Installed code finds the installed libraries, never the build tree's: through the system's
+# library folder (no library path in the file) or the one the file names.
 while read -r elf; do
     dyn=$(readelf -d "$elf" 2>/dev/null) || continue
     runpath=$(echo "$dyn" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p; s/.*(RPATH).*\[\(.*\)\]/\1/p')
-    [ "$runpath" = "$LIBDIR" ] || fail "$elf runs with the library path '$runpath'"
+    [ "$runpath" = "${RUNPATH:-}" ] || fail "$elf runs with the library path '$runpath'"
 done < <(find "$root" -type f \( -name '*.so' -o -name '*.ds' -o -perm -u+x \))
 
 # The data sources are told the driver folder.

@@ -96,6 +96,42 @@ TEST(PdfDocuments, PagesAreWrittenInOrderAndReadBackAtTheirZoom) {
     LumoImgFmt_CloseImageReader(generic);
 }
 
+// Pictures smaller than the smallest page (3 points: about 12 pixels at 300 dpi) are written on a
+// page of that size, which other programs read; the picture keeps its pixels.
+TEST(PdfDocuments, TinyPicturesArePaddedToTheSmallestPage) {
+    TempDir dir;
+    std::string path = dir.file("tiny.pdf");
+    LumoPdfImageWriter writer = nullptr;
+    ASSERT_EQ(LumoImgFmt_OpenPdfImageWriter(path.c_str(), &writer), 0u);
+    const LumoUInt sizes[][2] = {{1, 1}, {3, 2}, {20, 1}};
+    for (const auto& s : sizes) {
+        ImagePtr picture = make_pattern(s[0], s[1], LUMO_IMAGE_RGB, LUMO_ORIGIN_TOP_LEFT, 300);
+        EXPECT_EQ(LumoImgFmt_SaveJpegImageToPdfImageWriter(writer, picture.get(), nullptr), 0u)
+            << s[0] << " x " << s[1];
+    }
+    ASSERT_EQ(LumoImgFmt_ClosePdfImageWriter(writer), 0u);
+    if (program_exists("/usr/bin/qpdf")) {
+        EXPECT_EQ(run_program("/usr/bin/qpdf", {"--check", path}).status, 0);
+    }
+    if (program_exists("/usr/bin/pdfimages")) {
+        RunResult r = run_program("/usr/bin/pdfimages", {"-list", path});
+        EXPECT_EQ(r.status, 0);
+        for (const char* row : {"   1     0 image       1     1", "   2     1 image       3     2",
+                                "   3     2 image      20     1"})
+            EXPECT_NE(r.output.find(row), std::string::npos) << r.output;
+    }
+    LumoPdfReader reader = open(path);
+    ASSERT_NE(reader, nullptr);
+    LumoUInt count = 0;
+    EXPECT_EQ(LumoImgFmt_GetPdfPageCount(reader, &count), 0u);
+    EXPECT_EQ(count, 3u);
+    LumoPdfPageInfo info{};
+    ASSERT_EQ(LumoImgFmt_GetPdfPageInfo(reader, 2, &info), 0u);
+    EXPECT_EQ(info.width, 5u);  // 20 pixels at 300 dpi: 4.8 points
+    EXPECT_EQ(info.height, 3u);
+    EXPECT_EQ(LumoImgFmt_ClosePdfReader(reader), 0u);
+}
+
 TEST(PdfDocuments, FilesOfAnotherProgramAndHandMadePagesAreRead) {
     TempDir dir;
     std::string ours = dir.file("ours.pdf");

@@ -13,14 +13,19 @@ using namespace qarn::usb;
 
 namespace {
 
+// Copied into each hub: a member initialised from a brace list in the hub's constructor trips the
+// optimiser's uninitialised-use warning in classes derived from it.
+const std::vector<uint8_t> kConfig = {
+    9, 2, 25,   0, 1, 1,    0, 0xC0, 50,  // configuration
+    9, 4, 0,    0, 2, 0xFF, 0, 0,    4,   // interface, iInterface 4
+    7, 5, 0x81, 2, 0, 2,    0};           // endpoint
+
 class scripted_hub : public hub_port_access {
 public:
     bool connected = true;
     bool is_hub = false;
     uint8_t device[18] = {18, 1, 0, 2, 0, 0, 0, 64, 0x34, 0x12, 0x78, 0x56, 0, 1, 1, 2, 3, 1};
-    std::vector<uint8_t> config = {9, 2, 25,   0, 1, 1,    0, 0xC0, 50,  // configuration
-                                   9, 4, 0,    0, 2, 0xFF, 0, 0,    4,   // interface, iInterface 4
-                                   7, 5, 0x81, 2, 0, 2,    0};           // endpoint
+    std::vector<uint8_t> config = kConfig;
     bool change_total_on_second_read = false;
     std::vector<uint16_t> languages = {0x0409};
     std::map<std::pair<uint8_t, uint16_t>, std::u16string> strings;

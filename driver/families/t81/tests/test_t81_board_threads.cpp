@@ -62,7 +62,10 @@ std::string temp_path(const std::string& name) {
 
 class T81Board : public T81Scan {
 protected:
-    void open_board(qarn::usbsim::t81_options o = {}) {
+    // The default settings are a member rather than a default argument: the temporary of an
+    // argument made in every test body trips the optimiser's uninitialised-use warning.
+    void open_board() { open_board(defaults_); }
+    void open_board(qarn::usbsim::t81_options o) {
         if (h_) {  // a device of other settings replaces the one in use
             TearDown();
             h_ = nullptr;
@@ -72,6 +75,7 @@ protected:
         o.sheets = 1;
         open(o);
     }
+    qarn::usbsim::t81_options defaults_;
 };
 
 TEST_F(T81Board, BoardFilesRoundTripWhole) {

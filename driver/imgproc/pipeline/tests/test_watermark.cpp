@@ -113,4 +113,15 @@ TEST_F(Watermark, RefusesBadArgumentsAndFontPaths) {
     EXPECT_EQ(cv::countNonZero(page.mat() != 10), 0);
 }
 
+// What a user gets: no font folder of our own and no font named. The packaged system font
+// draws the text, Chinese and Latin alike.
+TEST(WatermarkDefaults, TheDefaultFontDrawsWithoutAFontFolder) {
+    ::unsetenv("LUMO_FONT_PATH");
+    grey_image page(400, 120, 0);
+    ASSERT_EQ(LumoImgProc_AddImageWatermark(page.image, "\xE6\x89\xAB\xE6\x8F\x8F Scan",
+                                            0xFFFFFFFFu, 5, 0, 0, nullptr),
+              0u);
+    EXPECT_GT(cv::countNonZero(page.mat() > 0), 50);
+}
+
 }  // namespace

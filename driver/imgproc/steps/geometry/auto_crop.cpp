@@ -267,6 +267,10 @@ CImageApplyAutoCropL::CImageApplyAutoCropL(bool crop, bool fill, bool auto_colou
 
 void CImageApplyAutoCropL::apply(cv::Mat& image, int) {
     if (image.empty() || (!crop_ && !fill_)) return;
+    // The outline is found at half width and quarter height: an image of a few pixels (a
+    // sliver) has no outline there and passes as it is.
+    constexpr int kFewPixels = 3;
+    if (image.cols <= kFewPixels || image.rows <= kFewPixels) return;
     cv::Mat small;
     cv::resize(image, small, cv::Size(), 0.5, 0.25, cv::INTER_LINEAR);
     const cv::Scalar colour = fill_ && auto_colour_ ? histogram_scalar(small, cv::Mat(), 20)

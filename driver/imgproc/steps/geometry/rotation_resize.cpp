@@ -56,6 +56,12 @@ CImageApplyResize::CImageApplyResize(int32_t kind, const cv::Size& size, double 
 
 void CImageApplyResize::apply(cv::Mat& image, int) {
     if (image.empty()) return;
+    // Shrinking an image of a few pixels (a sliver) leaves it as it is: there is nothing to
+    // shrink, and a factor can leave no row or column at all.
+    constexpr int kFewPixels = 3;
+    if (kind_ == 0 && (factor_x_ < 1 || factor_y_ < 1) &&
+        (image.cols <= kFewPixels || image.rows <= kFewPixels))
+        return;
     if (kind_ != 0)
         cv::resize(image, image, size_, 0, 0, cv::INTER_LINEAR);
     else

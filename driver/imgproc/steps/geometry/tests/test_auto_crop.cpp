@@ -189,6 +189,19 @@ TEST(AutoCropLong, NothingAboveTheThresholdLeavesAnEmptyImage) {
     EXPECT_EQ(untouched.size(), cv::Size(300, 400));
 }
 
+// Images of a few pixels (a scan cut to a sliver) go on unchanged instead of stopping the scan.
+TEST(AutoCropLong, ImagesOfAFewPixelsPassThroughUnchanged) {
+    for (const cv::Size size : {cv::Size(1, 1), cv::Size(3, 2), cv::Size(3, 3), cv::Size(1, 3),
+                                cv::Size(3, 1), cv::Size(2, 7), cv::Size(9, 3)}) {
+        SCOPED_TRACE(testing::Message() << size);
+        const cv::Mat page(size, CV_8UC3, cv::Scalar(200, 210, 220));
+        cv::Mat out = page.clone();
+        EXPECT_NO_THROW(CImageApplyAutoCropL(true, true, true, 40, 0).apply(out, 0));
+        ASSERT_EQ(out.size(), size);
+        EXPECT_EQ(cv::norm(out, page, cv::NORM_INF), 0);
+    }
+}
+
 TEST(CustomCrop, KeepsOnlyTheOverlapAndCopiesIt) {
     struct row {
         cv::Rect rect;

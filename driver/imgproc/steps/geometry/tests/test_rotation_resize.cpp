@@ -106,6 +106,21 @@ TEST(Resize, ToTheSizeOrByTheFactors) {
     EXPECT_TRUE(empty.empty());
 }
 
+// Halving an image of 3 pixels or less would leave little or nothing: it passes unchanged.
+TEST(Resize, HalvingImagesOfAFewPixelsLeavesThemAsTheyAre) {
+    for (const cv::Size size :
+         {cv::Size(1, 1), cv::Size(3, 2), cv::Size(3, 3), cv::Size(1, 40), cv::Size(40, 2)}) {
+        SCOPED_TRACE(testing::Message() << size);
+        const cv::Mat image = numbered(size.width, size.height);
+        cv::Mat out = image.clone();
+        EXPECT_NO_THROW(CImageApplyResize(0, cv::Size(), 0.5, 0.5).apply(out, 0));
+        EXPECT_TRUE(same(out, image));
+    }
+    cv::Mat four = numbered(4, 4);
+    CImageApplyResize(0, cv::Size(), 0.5, 0.5).apply(four, 0);
+    EXPECT_EQ(four.size(), cv::Size(2, 2));
+}
+
 TEST(Split, HalvesAlongTheLongerSide) {
     struct row {
         cv::Size size;
