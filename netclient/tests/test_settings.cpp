@@ -13,9 +13,8 @@ namespace {
 
 TEST(Settings, ARegistryFileOthersMayChangeIsIgnored) {
     Registry registry;
-    registry.set({{"ReportHost", "planted.example"},
-                  {"CaFile", "/tmp/planted.pem"},
-                  {"MesPort", "2070"}});
+    registry.set(
+        {{"ReportHost", "planted.example"}, {"CaFile", "/tmp/planted.pem"}, {"MesPort", "2070"}});
     Settings s = load_settings();
     EXPECT_EQ(s.report_host, "planted.example");
     EXPECT_EQ(s.ca_file, "/tmp/planted.pem");
