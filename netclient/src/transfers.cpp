@@ -6,8 +6,8 @@
 #include <string>
 
 #include "QarnVersion.h"
-#include "qarnbase_core/file_mode.h"
 #include "library.h"
+#include "qarnbase_core/file_mode.h"
 #include "request.h"
 
 using namespace qarn::netclient;

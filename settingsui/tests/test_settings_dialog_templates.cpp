@@ -5,8 +5,8 @@
 
 #include <QDir>
 #include <QFile>
-#include <csignal>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "schemes/scanner_cfg.h"
 #include "settings/scheme_template.h"

@@ -158,14 +158,15 @@ std::string driver_dir_lookup() {
             return host_folder;
     }
     std::string why;
-    std::string folder = with_slash(
-        base::registry_value(k_registry_key, k_driver_path_value, &why).value_or("").substr(0, 259));
+    std::string folder = with_slash(base::registry_value(k_registry_key, k_driver_path_value, &why)
+                                        .value_or("")
+                                        .substr(0, 259));
     if (!why.empty()) note("driver_dir_lookup: " + why);
     // The access layer and the log service are loaded from the folder: when others may change
     // the folder or either file, it is not used.
-    if (!folder.empty() && (writable_by_others(folder, &why) ||
-                            writable_by_others(folder + k_access_layer, &why) ||
-                            writable_by_others(folder + k_log_service, &why))) {
+    if (!folder.empty() &&
+        (writable_by_others(folder, &why) || writable_by_others(folder + k_access_layer, &why) ||
+         writable_by_others(folder + k_log_service, &why))) {
         note("driver_dir_lookup: DriverPath64 " + folder + " ignored: " + why);
         return {};
     }

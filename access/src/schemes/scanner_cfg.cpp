@@ -255,8 +255,7 @@ void scanner_cfg::load_members(json* root, json* global, bool as_objects,
         const std::string name = hex_decode(m->key());
         // Taking in another program's schemes: the ones this store knew (kept, changed or
         // removed here) stay as they are here.
-        if (known && std::find(known->begin(), known->end(), name) != known->end())
-            loaded = false;
+        if (known && std::find(known->begin(), known->end(), name) != known->end()) loaded = false;
         if (loaded) add_scheme(scheme, name.c_str(), false);
         scheme->release();
         m->release();

@@ -309,10 +309,11 @@ static bool is_surrogate(const std::string& text, size_t at) {
     return v >= 0xD800 && v <= 0xDFFF;
 }
 
-// Three-byte UTF-8 characters other than surrogates become \uXXXX, then backslashes and the characters of the table
-// are escaped; the sequences of the first pass are kept as they are. Everything written reads
-// back with cJSON, which knows no \' \a or \v: the apostrophe stays as it is and the two control
-// characters are written as \u0007 and \u000B; a \u stays only before four hex digits.
+// Three-byte UTF-8 characters other than surrogates become \uXXXX, then backslashes and the
+// characters of the table are escaped; the sequences of the first pass are kept as they are.
+// Everything written reads back with cJSON, which knows no \' \a or \v: the apostrophe stays as it
+// is and the two control characters are written as \u0007 and \u000B; a \u stays only before four
+// hex digits.
 std::string escape_string(const std::string& text) {
     std::string wide;
     wide.reserve(text.size());
