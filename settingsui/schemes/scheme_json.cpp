@@ -310,6 +310,10 @@ int write_file_atomically(const std::string& path, const std::string& text, bool
     qarn::base::folder_lock lock(path);
     if (lock.error()) return lock.error();
     qarn::base::remove_stale_temporaries(path);
+    return write_locked_file(path, text, keep_existing);
+}
+
+int write_locked_file(const std::string& path, const std::string& text, bool keep_existing) {
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
