@@ -73,3 +73,41 @@ function(qarn_glob_tests prefix dir)
     target_include_directories(${prefix}_${stem} PRIVATE ${dir})
   endforeach()
 endfunction()
+
+# qarn_fuzz_target(<name> SOURCES harness.cpp ... [INCLUDE dirs...] [LIBS ...] [DEFINES ...]
+#                  SEEDS dirs... [ENV VAR=VALUE ...])
+# The libFuzzer target fuzz_<name> under build/bin/fuzz. The normal build links it with our
+# replay main, and ctest (test fuzz_<name>, label "fuzz") feeds it every file of its seed
+# folders and of crashes/<name> beside the harness, where findings are saved once mended (a
+# new crashes folder is seen at the next configure). With QARN_LIBFUZZER (a clang tree the
+# scripts/fuzz-*.sh configure) the same target is linked with libFuzzer instead.
+option(QARN_LIBFUZZER "Link the fuzz targets with libFuzzer (clang) instead of the replay main" OFF)
+set(QARN_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay_main.cpp)
+function(qarn_fuzz_target name)
+  cmake_parse_arguments(Q "" "" "SOURCES;INCLUDE;LIBS;DEFINES;SEEDS;ENV" ${ARGN})
+  set(target fuzz_${name})
+  add_executable(${target} ${Q_SOURCES})
+  target_include_directories(${target} PRIVATE ${Q_INCLUDE})
+  target_compile_definitions(${target} PRIVATE ${Q_DEFINES})
+  target_link_libraries(${target} PRIVATE ${Q_LIBS} Threads::Threads)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/fuzz
+                                             BUILD_RPATH "$ORIGIN/../../lib")
+  if(QARN_LIBFUZZER)
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+    return()
+  endif()
+  target_sources(${target} PRIVATE ${QARN_FUZZ_REPLAY_MAIN})
+  list(GET Q_SOURCES 0 harness)
+  get_filename_component(harness_dir ${harness} DIRECTORY)
+  set(inputs ${Q_SEEDS})
+  if(IS_DIRECTORY ${harness_dir}/crashes/${name})
+    list(APPEND inputs ${harness_dir}/crashes/${name})
+  endif()
+  add_test(NAME ${target} COMMAND ${target} ${inputs})
+  string(MD5 tmp_hash "${CMAKE_BINARY_DIR}/${target}")
+  string(SUBSTRING ${tmp_hash} 0 12 tmp_hash)
+  set(tmp_dir /tmp/qarn-test-${tmp_hash})
+  file(MAKE_DIRECTORY ${tmp_dir})
+  set_tests_properties(${target} PROPERTIES TIMEOUT 600 LABELS fuzz
+    ENVIRONMENT "TMPDIR=${tmp_dir};XDG_RUNTIME_DIR=${tmp_dir};QARN_REGISTRY=${tmp_dir}/no-registry.ini;${QARN_TEST_HOME_ENV};${Q_ENV}")
+endfunction()

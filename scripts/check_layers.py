@@ -140,8 +140,9 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 
 
 def is_test_path(rel):
+    # Fuzz harnesses are test programs: they may drive a layer through its test fakes.
     parts = rel.split("/")
-    return "tests" in parts or "test_support" in parts
+    return "tests" in parts or "test_support" in parts or "fuzz" in parts
 
 
 def layer_of(rel):

@@ -1,19 +1,14 @@
 #!/usr/bin/env bash
-# Fuzzes the base library's lowest piece (the ini text reader, the Base64 codec) with libFuzzer
-# under ASan and UBSan: scripts/fuzz-base-core.sh [SECONDS per target, default 60]
-# Outside CI. Each target starts from its seed files in base/core/fuzz/seeds/<target>/; the
-# corpus it grows and any crash files stay in build-fuzz/base_core/.
+# Fuzzes the base library's lowest readers (sectioned key=value text and Base64) with libFuzzer
+# under ASan and UBSan, outside the test suite (ctest replays the seeds in every build):
+#   scripts/fuzz-base-core.sh [SECONDS per target, default 60] [extra libFuzzer arguments...]
+# Targets are built in build-fuzz/ (scripts/fuzz-common.sh); each keeps fuzzing after another's
+# finding, and the script fails when any target found one.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/fuzz-common.sh"
 seconds=${1:-60}
-out=$root/build-fuzz/base_core
-mkdir -p "$out"
-flags=(-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined
-       -I"$root/base/core/include")
-for target in ini_text base64; do
-  clang++ "${flags[@]}" "$root/base/core/fuzz/fuzz_$target.cpp" "$root/base/core/src/$target.cpp" \
-    -o "$out/fuzz_$target"
-  mkdir -p "$out/corpus_$target"
-  (cd "$out" && "./fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 \
-     "corpus_$target" "$root/base/core/fuzz/seeds/$target")
-done
+shift || true
+fuzz_build ini_text base64
+fuzz_run ini_text "$seconds" "$root/base/core/fuzz/seeds/ini_text" "$@"
+fuzz_run base64 "$seconds" "$root/base/core/fuzz/seeds/base64" "$@"
+fuzz_finish

@@ -1,16 +1,13 @@
 #!/usr/bin/env bash
-# Fuzzes the export dialog's page-range text with libFuzzer under ASan and UBSan:
-# scripts/fuzz-pages-range.sh [SECONDS, default 60]
-# Outside CI. Starts from the seed files in app/pages/fuzz/seeds/page_range/; the corpus it grows
-# and any crash files stay in build-fuzz/pages_range/.
+# Fuzzes the page-range reader of the export dialog with libFuzzer
+# under ASan and UBSan, outside the test suite (ctest replays the seeds in every build):
+#   scripts/fuzz-pages-range.sh [SECONDS per target, default 60] [extra libFuzzer arguments...]
+# Targets are built in build-fuzz/ (scripts/fuzz-common.sh); each keeps fuzzing after another's
+# finding, and the script fails when any target found one.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/fuzz-common.sh"
 seconds=${1:-60}
-out=$root/build-fuzz/pages_range
-mkdir -p "$out/corpus"
-clang++ -std=c++17 -O1 -g -fPIC -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root/app/pages" $(pkg-config --cflags Qt5Core) \
-  "$root/app/pages/fuzz/fuzz_page_range.cpp" "$root/app/pages/export/export_formats.cpp" \
-  $(pkg-config --libs Qt5Core) -o "$out/fuzz_page_range"
-(cd "$out" && ./fuzz_page_range -max_total_time="$seconds" -print_final_stats=1 corpus \
-   "$root/app/pages/fuzz/seeds/page_range")
+shift || true
+fuzz_build page_range
+fuzz_run page_range "$seconds" "$root/app/pages/fuzz/seeds/page_range" "$@"
+fuzz_finish

@@ -1,19 +1,13 @@
 #!/usr/bin/env bash
-# Fuzzes the access layer's scheme readers (scheme files, custom data of the earlier data source,
-# their JSON tree and codecs) with libFuzzer under ASan and UBSan, outside the test suite:
-#   scripts/fuzz-schemes.sh [SECONDS (default 60)] [extra libFuzzer arguments...]
-# Builds into build-fuzz/schemes/ with clang; the corpus grows in build-fuzz/schemes/corpus/,
-# started from the seeds in access/fuzz/seeds/schemes/; crash files stay in build-fuzz/schemes/.
+# Fuzzes the access layer's scheme store readers with libFuzzer
+# under ASan and UBSan, outside the test suite (ctest replays the seeds in every build):
+#   scripts/fuzz-schemes.sh [SECONDS per target, default 60] [extra libFuzzer arguments...]
+# Targets are built in build-fuzz/ (scripts/fuzz-common.sh); each keeps fuzzing after another's
+# finding, and the script fails when any target found one.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/fuzz-common.sh"
 seconds=${1:-60}
 shift || true
-out=$root/build-fuzz/schemes
-mkdir -p "$out/corpus"
-# shellcheck disable=SC2207
-deps=($(pkg-config --cflags --libs libcjson))
-clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root/access/src" "$root/access/fuzz/fuzz_schemes.cpp" "$root"/access/src/schemes/*.cpp \
-  "${deps[@]}" -o "$out/fuzz_schemes"
-(cd "$out" && ./fuzz_schemes -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 "$@" \
-   corpus "$root/access/fuzz/seeds/schemes")
+fuzz_build schemes
+fuzz_run schemes "$seconds" "$root/access/fuzz/seeds/schemes" -max_len=8192 "$@"
+fuzz_finish

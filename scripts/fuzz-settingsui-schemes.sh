@@ -1,22 +1,13 @@
 #!/usr/bin/env bash
-# Fuzzes the settings library's scheme readers (.cfg files in both forms, the older
-# "scanner.schm" file, the JSON documents and codecs under them) with libFuzzer under ASan and
-# UBSan, outside the test suite:
-#   scripts/fuzz-settingsui-schemes.sh [SECONDS (default 60)] [extra libFuzzer arguments...]
-# Builds into build-fuzz/settingsui-schemes/ with clang; the corpus grows in its corpus/, started
-# from the seeds in settingsui/fuzz/seeds/schemes/; crash files stay in that folder.
+# Fuzzes the settings library's scheme file reader with libFuzzer
+# under ASan and UBSan, outside the test suite (ctest replays the seeds in every build):
+#   scripts/fuzz-settingsui-schemes.sh [SECONDS per target, default 60] [extra libFuzzer arguments...]
+# Targets are built in build-fuzz/ (scripts/fuzz-common.sh); each keeps fuzzing after another's
+# finding, and the script fails when any target found one.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/fuzz-common.sh"
 seconds=${1:-60}
 shift || true
-out=$root/build-fuzz/settingsui-schemes
-mkdir -p "$out/corpus"
-# shellcheck disable=SC2207
-deps=($(pkg-config --cflags --libs libcjson))
-clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root/settingsui" -I"$root/base/include" -I"$root/base/core/include" \
-  "$root/settingsui/fuzz/fuzz_scheme_file.cpp" "$root/settingsui/schemes/scheme_json.cpp" \
-  "$root/settingsui/schemes/scanner_cfg.cpp" "$root/base/core/src/base64.cpp" \
-  "${deps[@]}" -o "$out/fuzz_scheme_file"
-(cd "$out" && ./fuzz_scheme_file -max_total_time="$seconds" -max_len=8192 -print_final_stats=1 \
-   "$@" corpus "$root/settingsui/fuzz/seeds/schemes")
+fuzz_build scheme_file
+fuzz_run scheme_file "$seconds" "$root/settingsui/fuzz/seeds/schemes" -max_len=8192 "$@"
+fuzz_finish

@@ -1,21 +1,13 @@
 #!/usr/bin/env bash
-# Fuzzes the driver's reading of raw device packets (side split, information trailer, JPEG side
-# decoding) with libFuzzer, outside the test suite: scripts/fuzz-side-decoding.sh [SECONDS]
-# (default 60). Needs clang and a normal build in build/ (for libQarnImgFmt.so). Findings land
-# in build/fuzz/; the growing corpus in build/fuzz/corpus, seeded from the tree.
+# Fuzzes the driver's decoding of the sides devices send with libFuzzer
+# under ASan and UBSan, outside the test suite (ctest replays the seeds in every build):
+#   scripts/fuzz-side-decoding.sh [SECONDS per target, default 60] [extra libFuzzer arguments...]
+# Targets are built in build-fuzz/ (scripts/fuzz-common.sh); each keeps fuzzing after another's
+# finding, and the script fails when any target found one.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/fuzz-common.sh"
 seconds=${1:-60}
-src=$root/driver/imgproc/decode
-out=$root/build/fuzz
-[ -f "$root/build/lib/libQarnImgFmt.so" ] || "$root/scripts/build.sh" "$root/build"
-mkdir -p "$out/corpus"
-# shellcheck disable=SC2046
-clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root/driver" -I"$root/imgfmt/include" -I"$root/base/include" $(pkg-config --cflags opencv4) \
-  "$src/tests/fuzz/fuzz_side_decoding.cpp" "$src/raw_decoders.cpp" \
-  "$src/jpeg_side_decoder.cpp" "$src/image_extra_info.cpp" \
-  -L"$root/build/lib" -lQarnImgFmt -Wl,-rpath,"$root/build/lib" -lopencv_core \
-  -o "$out/fuzz_side_decoding"
-cd "$out"
-./fuzz_side_decoding -max_total_time="$seconds" -rss_limit_mb=4096 corpus "$src/tests/fuzz/seeds"
+shift || true
+fuzz_build side_decoding
+fuzz_run side_decoding "$seconds" "$root/driver/imgproc/decode/tests/fuzz/seeds" "$@"
+fuzz_finish

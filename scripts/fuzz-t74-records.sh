@@ -1,16 +1,13 @@
 #!/usr/bin/env bash
-# Fuzzes the driver's reading of the t74 board's interrupt records with libFuzzer, outside the
-# test suite: scripts/fuzz-t74-records.sh [SECONDS] (default 60). Needs clang. Findings land in
-# build/fuzz/; the growing corpus in build/fuzz/t74-records, seeded from the tree.
+# Fuzzes the t74's device records with libFuzzer
+# under ASan and UBSan, outside the test suite (ctest replays the seeds in every build):
+#   scripts/fuzz-t74-records.sh [SECONDS per target, default 60] [extra libFuzzer arguments...]
+# Targets are built in build-fuzz/ (scripts/fuzz-common.sh); each keeps fuzzing after another's
+# finding, and the script fails when any target found one.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/fuzz-common.sh"
 seconds=${1:-60}
-src=$root/driver/families/t74
-out=$root/build/fuzz
-mkdir -p "$out/t74-records"
-clang++ -std=c++17 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root/driver" -I"$root/driver/include" -I"$root/lang/include" \
-  "$src/tests/fuzz/fuzz_t74_records.cpp" "$src/t74_records.cpp" \
-  -o "$out/fuzz_t74_records"
-cd "$out"
-./fuzz_t74_records -max_total_time="$seconds" t74-records "$src/tests/fuzz/seeds"
+shift || true
+fuzz_build t74_records
+fuzz_run t74_records "$seconds" "$root/driver/families/t74/tests/fuzz/seeds" "$@"
+fuzz_finish

@@ -1,18 +1,13 @@
 #!/usr/bin/env bash
-# Fuzzes the TWAIN client bridge's reader of capability answers with libFuzzer under ASan and
-# UBSan: scripts/fuzz-twainbridge.sh [SECONDS, default 60] [extra libFuzzer arguments...]
-# Outside CI. Starts from the seeds in twainbridge/fuzz/seeds/; the corpus it grows and any crash
-# files stay in build-fuzz/twainbridge/.
+# Fuzzes the bridge's capability value reader with libFuzzer
+# under ASan and UBSan, outside the test suite (ctest replays the seeds in every build):
+#   scripts/fuzz-twainbridge.sh [SECONDS per target, default 60] [extra libFuzzer arguments...]
+# Targets are built in build-fuzz/ (scripts/fuzz-common.sh); each keeps fuzzing after another's
+# finding, and the script fails when any target found one.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+source "$(dirname "$0")/fuzz-common.sh"
 seconds=${1:-60}
 shift || true
-out=$root/build-fuzz/twainbridge
-mkdir -p "$out/corpus"
-clang++ -std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I"$root/twainbridge/src" -I"$root/twainbridge/include" -I"$root/base/include" \
-  -I"$root/platform/twain/include" \
-  "$root/twainbridge/fuzz/fuzz_cap_value.cpp" "$root/twainbridge/src/cap_value.cpp" \
-  -o "$out/fuzz_cap_value"
-(cd "$out" && ./fuzz_cap_value -max_total_time="$seconds" -print_final_stats=1 "$@" \
-   corpus "$root/twainbridge/fuzz/seeds")
+fuzz_build cap_value
+fuzz_run cap_value "$seconds" "$root/twainbridge/fuzz/seeds" "$@"
+fuzz_finish

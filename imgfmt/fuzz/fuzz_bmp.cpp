@@ -2,6 +2,8 @@
 #include "bmp_codec.h"
 #include "fuzz_input.h"
 
+namespace fuzz = qarn::imgfmt::fuzz;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace qarn::imgfmt::bmp;
     const bool huge = fuzz::huge_bitmap(data, size);

@@ -1,6 +1,8 @@
 // Type detection over every format in probe order, and the generic reader's first page.
 #include "fuzz_input.h"
 
+namespace fuzz = qarn::imgfmt::fuzz;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* path = fuzz::input_file(data, size);
     LumoUInt type = 0;

@@ -3,6 +3,8 @@
 
 #include "fuzz_input.h"
 
+namespace fuzz = qarn::imgfmt::fuzz;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LumoBuffer buffer = nullptr;
     if (LumoBase_CreateBufferFromData(data, size, &buffer) == 0) {

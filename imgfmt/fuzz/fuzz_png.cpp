@@ -1,6 +1,8 @@
 // PNG: the load through a file, in the file's own type and as gray from the bottom left.
 #include "fuzz_input.h"
 
+namespace fuzz = qarn::imgfmt::fuzz;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* path = fuzz::input_file(data, size);
     LumoPngLoadInfo info{};

@@ -1,6 +1,8 @@
 // PNM: the check and the load through a file.
 #include "fuzz_input.h"
 
+namespace fuzz = qarn::imgfmt::fuzz;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* path = fuzz::input_file(data, size);
     LumoUInt found = 0;

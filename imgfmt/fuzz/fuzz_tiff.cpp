@@ -1,6 +1,8 @@
 // TIFF: the page reader over the first pages, in turn and back again.
 #include "fuzz_input.h"
 
+namespace fuzz = qarn::imgfmt::fuzz;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* path = fuzz::input_file(data, size);
     LumoTiffReader reader = nullptr;

@@ -1,49 +1,41 @@
 #include "settings.h"
 
 #include <cstdlib>
-#include <vector>
+#include <optional>
 
-#include "QarnBase.h"
+#include "qarnbase_core/registry.h"
 
 namespace qarn::netclient {
 namespace {
 
 constexpr const char* kSection = "Software\\TERVANAScan\\Network";
 
-std::string registry_file() {
-    const char* path = std::getenv("QARN_REGISTRY");
-    return path && *path ? path : "/etc/qarn/registry.ini";
+// The registry's text, or the fallback when the key, or a trusted registry file, is missing.
+std::string text(const char* key, const char* fallback) {
+    return base::registry_value(kSection, key).value_or(fallback);
 }
 
-std::string text(const std::string& file, const char* key, const char* fallback) {
-    std::vector<char> value(4096);
-    if (LumoBase_GetProfileString(file.c_str(), kSection, key, fallback, value.data(),
-                                  LumoUInt(value.size())) != LUMO_OK)
-        return fallback;
-    return value.data();
-}
-
-int number(const std::string& file, const char* key, int fallback, int low, int high) {
-    int value = fallback;
-    if (LumoBase_GetProfileInt(file.c_str(), kSection, key, fallback, &value) != LUMO_OK)
-        return fallback;
-    return value < low || value > high ? fallback : value;
+// As the profile calls read numbers: the leading digits, 0 without any; out of range, the fallback.
+int number(const char* key, int fallback, int low, int high) {
+    const std::optional<std::string> text = base::registry_value(kSection, key);
+    if (!text) return fallback;
+    const long long value = std::strtoll(text->c_str(), nullptr, 10);
+    return value < low || value > high ? fallback : int(value);
 }
 
 }  // namespace
 
 Settings load_settings() {
-    const std::string file = registry_file();
     Settings s;
-    s.report_host = text(file, "ReportHost", "");
-    s.report_port = number(file, "ReportPort", s.report_port, 1, 65535);
-    s.partner_host = text(file, "PartnerHost", "");
-    s.partner_key = text(file, "PartnerKey", "");
-    s.mes_host = text(file, "MesHost", "");
-    s.mes_port = number(file, "MesPort", s.mes_port, 1, 65535);
-    s.stall_seconds = number(file, "StallSeconds", s.stall_seconds, 1, 3600);
-    s.ca_file = text(file, "CaFile", "");
-    s.sysfs_root = text(file, "SysfsRoot", "/sys");
+    s.report_host = text("ReportHost", "");
+    s.report_port = number("ReportPort", s.report_port, 1, 65535);
+    s.partner_host = text("PartnerHost", "");
+    s.partner_key = text("PartnerKey", "");
+    s.mes_host = text("MesHost", "");
+    s.mes_port = number("MesPort", s.mes_port, 1, 65535);
+    s.stall_seconds = number("StallSeconds", s.stall_seconds, 1, 3600);
+    s.ca_file = text("CaFile", "");
+    s.sysfs_root = text("SysfsRoot", "/sys");
     if (s.sysfs_root.empty()) s.sysfs_root = "/sys";
     return s;
 }

@@ -7,6 +7,7 @@
 
 #include "QarnVersion.h"
 #include "library.h"
+#include "qarnbase_core/file_mode.h"
 #include "request.h"
 
 using namespace qarn::netclient;
@@ -184,8 +185,7 @@ LumoUInt LumoVersion_HttpDownload(const char* url, const char* localPath,
         result = 1;
     }
     // mkstemp makes the file private; a download gets the usual permissions.
-    const mode_t mask = umask(0);
-    umask(mask);
+    const mode_t mask = qarn::base::current_umask();
     if (result == 0 &&
         (chmod(temp.c_str(), 0666 & ~mask) != 0 || std::rename(temp.c_str(), localPath) != 0)) {
         ErrorLog(log_handle(), "HttpDownload: Create File Fail %s", localPath);

@@ -1,8 +1,12 @@
 // FTP and HTTP transfers against the loopback peers.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 
@@ -11,6 +15,15 @@
 
 using namespace qarn::netclient::test;
 namespace fs = std::filesystem;
+
+// Every umask() call of the program is counted: setting the mask, even for a moment, changes it
+// for the files every other thread creates meanwhile.
+static std::atomic<int> umask_calls{0};
+
+extern "C" __attribute__((visibility("default"))) mode_t umask(mode_t mask) {
+    ++umask_calls;
+    return mode_t(syscall(SYS_umask, mask));
+}
 
 namespace {
 
@@ -200,6 +213,20 @@ TEST_F(HttpTransfer, DownloadStoresTheBodyAndAFailureKeepsTheOldFile) {
     EXPECT_EQ(read_file(target), content);
     // No temporary file is left beside the target.
     EXPECT_EQ(std::distance(fs::directory_iterator(local_.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(HttpTransfer, DownloadGetsTheMaskedModeWithoutSettingTheMask) {
+    http_.set_rules(R"([{"path": "/pkg", "body": "package"}])");
+    const mode_t saved = mode_t(syscall(SYS_umask, 027));
+    umask_calls = 0;
+    const std::string target = local_.file("pkg.bin");
+    EXPECT_EQ(LumoVersion_HttpDownload(http_.url("/pkg").c_str(), target.c_str(), nullptr, nullptr),
+              0u);
+    EXPECT_EQ(umask_calls.load(), 0);
+    syscall(SYS_umask, saved);
+    struct stat st {};
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
 
 // Runs fn with the process's standard error going to a file; what was written there.

@@ -1,10 +1,13 @@
 #include "engine_settings.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "QarnBase.h"
+#include "qarnbase_core/registry.h"
 
 namespace qarn::ocr {
 
@@ -12,18 +15,19 @@ namespace {
 
 constexpr const char* registry_section = "Software\\TERVANAScan";
 
-std::string registry_file() {
-    const char* path = std::getenv("QARN_REGISTRY");
-    return path && *path ? path : "/etc/qarn/registry.ini";
+// The value; empty when the key, or a trusted registry file, is missing.
+std::string registry_value(const char* key) {
+    return base::registry_value(registry_section, key).value_or("");
 }
 
-// The value, or empty when the file or the key is missing.
-std::string registry_value(const char* key) {
-    std::vector<char> value(4096);
-    if (LumoBase_GetProfileString(registry_file().c_str(), registry_section, key, "", value.data(),
-                                  LumoUInt(value.size())) != LUMO_OK)
-        return {};
-    return value.data();
+// A program or library the registry names is not used when others may change it or its folder
+// (a missing one stays named, and fails to start as before).
+std::string trusted_code_path(const std::string& path) {
+    struct stat st {};
+    if (path.empty() || ::stat(path.c_str(), &st) != 0) return path;
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    return base::trusted_path(path) && base::trusted_path(folder) ? path : std::string();
 }
 
 std::string with_slashes(std::string path) {
@@ -46,12 +50,12 @@ std::string library_folder() {
 }  // namespace
 
 std::string host_program_path() {
-    const std::string path = registry_value("OcrHostPath");
+    const std::string path = trusted_code_path(with_slashes(registry_value("OcrHostPath")));
     return path.empty() ? library_folder() + "OcrHost/OcrHost" : with_slashes(path);
 }
 
 std::string pellam_library_path() {
-    const std::string path = registry_value("PellamPath");
+    const std::string path = trusted_code_path(with_slashes(registry_value("PellamPath")));
     return path.empty() ? library_folder() + "pellanOCRdetect.so" : with_slashes(path);
 }
 

@@ -1,4 +1,6 @@
 // The output-type rule, the engine choice and the result codes of the manager interface.
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 
@@ -140,6 +142,30 @@ TEST_F(EngineChoice, AutomaticChoiceFallsBackToTesseract) {
     ASSERT_NE(mgr, nullptr);
     EXPECT_EQ(LumoImgProc_StopOcr(mgr), 7u);
     EXPECT_EQ(LumoImgProc_DestroyOCRMgr(mgr), 0u);
+    clear_registry();
+}
+
+TEST_F(EngineChoice, WhatOthersMayChangeNamesNoProgram) {
+    const std::string folder = fresh_folder("planted");
+    const std::string host = folder + "/OcrHost";
+    std::ofstream(host) << "#!/bin/sh\n";
+    chmod(host.c_str(), 0755);
+    use_registry({"OcrHostPath=" + host, "PellamPath=" + host, "TesseractLanguages=deu"});
+    ASSERT_EQ(host_program_path(), host);
+    ASSERT_EQ(pellam_library_path(), host);
+    ASSERT_EQ(text_languages(), "deu");
+    // The program others may write, its folder others may write, or a registry file others
+    // may write: the built-in choices hold.
+    for (const std::string& open : {host, folder, std::string(std::getenv("QARN_REGISTRY"))}) {
+        chmod(open.c_str(), 0777);
+        EXPECT_NE(host_program_path(), host) << open;
+        EXPECT_NE(pellam_library_path(), host) << open;
+        if (open != host && open != folder) {
+            EXPECT_NE(text_languages(), "deu");
+        }
+        chmod(open.c_str(), open == folder ? 0755 : 0644);
+    }
+    EXPECT_EQ(host_program_path(), host);
     clear_registry();
 }
 

@@ -38,6 +38,26 @@ bool write_all(int fd, const std::string& text) {
 
 }  // namespace
 
+QByteArray merged_status_record(const QByteArray& old, const QString& key, const QString& value,
+                                bool append) {
+    QStringList lines = QString::fromUtf8(old).split('\n');
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    QString text;
+    bool found = false;
+    for (const QString& line : lines) {
+        const int colon = line.indexOf(':');
+        if (colon >= 0 && line.left(colon) == key) {
+            found = true;
+            text += append ? key + ':' + line.mid(colon + 1) + ',' + value : key + ':' + value;
+        } else {
+            text += line;
+        }
+        text += '\n';
+    }
+    if (!found) text += key + ':' + value + '\n';
+    return text.toUtf8();
+}
+
 QString status_record_path() {
     char folder[512];
     if (LumoBase_GetTmpPath(folder, sizeof(folder)) != 0) return QString();
@@ -54,24 +74,10 @@ bool write_status_record(const QString& key, const QString& value, bool append) 
     struct stat st {};
     std::string old;
     bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read_all(fd, old);
-    if (ok) {
-        QStringList lines = QString::fromUtf8(old.data(), int(old.size())).split('\n');
-        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-        QString text;
-        bool found = false;
-        for (const QString& line : lines) {
-            const int colon = line.indexOf(':');
-            if (colon >= 0 && line.left(colon) == key) {
-                found = true;
-                text += append ? key + ':' + line.mid(colon + 1) + ',' + value : key + ':' + value;
-            } else {
-                text += line;
-            }
-            text += '\n';
-        }
-        if (!found) text += key + ':' + value + '\n';
-        ok = write_all(fd, text.toUtf8().toStdString());
-    }
+    if (ok)
+        ok = write_all(
+            fd,
+            merged_status_record(QByteArray::fromStdString(old), key, value, append).toStdString());
     ::close(fd);
     return ok;
 }

@@ -3,12 +3,18 @@
 // back; a file that cannot be opened (or that is a symbolic link) is left alone.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace qarn::twainui {
 
 // The record's path (the per-user temporary folder, made when missing); empty when unknown.
 QString status_record_path();
+
+// The record's new text: the old one (whatever it holds) with the key's line replaced or
+// extended, or added at the end when the key has none.
+QByteArray merged_status_record(const QByteArray& old, const QString& key, const QString& value,
+                                bool append);
 
 // Replaces or extends the key's line (append: old value, ',' and the new one). False when the
 // file could not be opened or written.

@@ -4,11 +4,13 @@
 #include <limits.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "qarnbase_core/file_rewrite.h"
 #include "schemes/scheme_log.h"
 
 namespace qarn::twainui::gb {
@@ -366,6 +368,41 @@ std::string scanner_cfg::file_path() const {
     return folder_ + file_name_ + ".cfg";
 }
 
+namespace {
+
+// The scheme a member of the file holds, named; null when it holds none.
+sane_config_schm* scheme_of_member(const cJSON* m) {
+    auto* scheme = new sane_config_schm();
+    bool taken = false;
+    if (cJSON_IsObject(m)) {
+        json* items = copy_of(m);
+        taken = scheme->load_text(items->to_text(), false);
+        items->release();
+    } else if (cJSON_IsString(m) && m->valuestring) {
+        // The access layer writes each scheme as the Base64 text of its items.
+        taken = scheme->load_text(m->valuestring, true);
+    }
+    if (!taken) {
+        scheme->release();
+        return nullptr;
+    }
+    scheme->set_name(from_hex(m->string ? m->string : ""));
+    return scheme;
+}
+
+// The file's document in either form (Base64 of the JSON, or the JSON itself); null when none.
+cJSON* parse_store_text(const std::string& text) {
+    cJSON* root = cJSON_Parse(base64_decode(text).c_str());
+    if (cJSON_IsObject(root)) return root;
+    cJSON_Delete(root);
+    root = cJSON_Parse(text.c_str());
+    if (cJSON_IsObject(cJSON_GetObjectItemCaseSensitive(root, global_member))) return root;
+    cJSON_Delete(root);
+    return nullptr;
+}
+
+}  // namespace
+
 void scanner_cfg::load_members(cJSON* root) {
     if (!cJSON_IsObject(root)) return;
     for (cJSON* m = root->child; m; m = m->next) {
@@ -378,23 +415,35 @@ void scanner_cfg::load_members(cJSON* root) {
             }
             continue;
         }
-        auto* scheme = new sane_config_schm();
-        bool taken = false;
-        if (cJSON_IsObject(m)) {
-            json* items = copy_of(m);
-            taken = scheme->load_text(items->to_text(), false);
-            items->release();
-        } else if (cJSON_IsString(m) && m->valuestring) {
-            // The access layer writes each scheme as the Base64 text of its items.
-            taken = scheme->load_text(m->valuestring, true);
-        }
-        if (taken) {
-            scheme->set_name(from_hex(key));
+        if (sane_config_schm* scheme = scheme_of_member(m))
             list_.emplace_back(scheme->get_name(), scheme);
-        } else {
+    }
+}
+
+void scanner_cfg::remember_read(const std::string& path) {
+    read_from_ = path;
+    names_read_.clear();
+    for (const auto& entry : list_) names_read_.push_back(entry.first);
+}
+
+void scanner_cfg::take_schemes_added_since_read(const std::string& path) {
+    std::string text;
+    if (read_whole_file(path, text) != 0) return;
+    cJSON* root = parse_store_text(text);
+    if (!root) return;
+    for (cJSON* m = root->child; m; m = m->next) {
+        const std::string name = from_hex(m->string ? m->string : "");
+        // The schemes this store knew stay as they are here (kept, changed or removed).
+        if (!m->string || m->string == std::string(global_member) ||
+            name == default_scheme_internal_name ||
+            std::find(names_read_.begin(), names_read_.end(), name) != names_read_.end())
+            continue;
+        if (sane_config_schm* scheme = scheme_of_member(m)) {
+            add_scheme(scheme, name.c_str());
             scheme->release();
         }
     }
+    cJSON_Delete(root);
 }
 
 int scanner_cfg::load_mem(const std::string& text, bool base64) {
@@ -455,6 +504,9 @@ int scanner_cfg::load_file(const std::string& path) {
         load_mem(content, true);
         file_name_ = keep;
     }
+    // What this store read (nothing, for a missing file), so that a save keeps what others
+    // add meanwhile.
+    remember_read(path);
     return 0;
 }
 
@@ -475,7 +527,15 @@ std::string scanner_cfg::to_text(bool base64) {
 int scanner_cfg::save(const char* path) {
     if (!path && folder_.empty() && file_name_.empty()) return 22;
     const std::string target = path ? std::string(path) : file_path();
-    return write_file_atomically(target, to_text(true));
+    // Another program may have saved the file since this store read it: under the folder lock
+    // its new schemes are taken in, then the whole is written.
+    qarn::base::folder_lock lock(target);
+    if (lock.error()) return lock.error();
+    qarn::base::remove_stale_temporaries(target);
+    if (target == read_from_) take_schemes_added_since_read(target);
+    const int err = write_locked_file(target, to_text(true), false);
+    if (err == 0) remember_read(target);
+    return err;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -136,6 +136,8 @@ public:
 private:
     ~scanner_cfg() override;
     void load_members(cJSON* root);
+    void remember_read(const std::string& path);
+    void take_schemes_added_since_read(const std::string& path);
     void release_list();
     void make_default_scheme();
 
@@ -144,6 +146,9 @@ private:
     std::vector<std::pair<std::string, sane_config_schm*>> list_;
     sane_config_schm* default_ = nullptr;
     std::string file_name_;
+    // The file last read or saved, and the names of its schemes then.
+    std::string read_from_;
+    std::vector<std::string> names_read_;
 };
 
 // What the legacy conversion asks of its caller: the option name of a stored title, and the

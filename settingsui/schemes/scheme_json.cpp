@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "qarnbase_core/base64.h"
+#include "qarnbase_core/file_rewrite.h"
 
 namespace qarn::twainui::gb {
 
@@ -304,6 +305,15 @@ std::string file_name_of(const std::string& path) {
 }
 
 int write_file_atomically(const std::string& path, const std::string& text, bool keep_existing) {
+    // Every writer of the folder's scheme files takes the lock, so what is left of a temporary
+    // file under it is a killed writer's.
+    qarn::base::folder_lock lock(path);
+    if (lock.error()) return lock.error();
+    qarn::base::remove_stale_temporaries(path);
+    return write_locked_file(path, text, keep_existing);
+}
+
+int write_locked_file(const std::string& path, const std::string& text, bool keep_existing) {
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errno;

@@ -85,6 +85,8 @@ int read_whole_file(const std::string& path, std::string& out);
 // keep_existing an existing target is left as it is and the answer is EEXIST.
 int write_file_atomically(const std::string& path, const std::string& text,
                           bool keep_existing = false);
+// The same, with the folder lock already held by the caller.
+int write_locked_file(const std::string& path, const std::string& text, bool keep_existing = false);
 // The pieces of a path: folder with its trailing separator ("/" or "\"), and the rest.
 std::string folder_of(const std::string& path);
 std::string file_name_of(const std::string& path);

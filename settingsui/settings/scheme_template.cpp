@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 
@@ -104,12 +105,25 @@ QString ordered_template_text(const QJsonDocument& doc1) {
 bool write_template_file(const QString& orderedJson, const QString& outputPath) {
     if (orderedJson.isEmpty()) return false;
     QDir().mkpath(QFileInfo(outputPath).absolutePath());
-    const QByteArray data = orderedJson.toUtf8().toBase64();
-    QFile file(outputPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const bool ok = file.write(data) == data.size();
-    file.close();
-    return ok && file.error() == QFileDevice::NoError;
+    return replace_file(outputPath, orderedJson.toUtf8().toBase64());
+}
+
+bool replace_file(const QString& path, const QByteArray& content) {
+    // The new content goes to a temporary file beside the target, which is renamed over it
+    // only once complete: a killed program or a full disk leaves the old file as it was.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    // Left uncommitted, the temporary file is removed.
+    if (file.write(content) != content.size()) return false;
+    return file.commit();
+}
+
+bool copy_template_file(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QByteArray content = in.readAll();
+    if (in.error() != QFileDevice::NoError) return false;
+    return replace_file(target, content);
 }
 
 }  // namespace qarn::twainui

@@ -24,4 +24,11 @@ QString ordered_template_text(const QJsonDocument& doc);
 // empty text or when the file cannot be written.
 bool write_template_file(const QString& text, const QString& path);
 
+// Replaces the file with the content through a temporary file renamed over it: the old file
+// stays whole until the new one is complete. False when the new file cannot be written.
+bool replace_file(const QString& path, const QByteArray& content);
+// Export: the source's bytes replace the target the same way; false when the source cannot be
+// read or the target written, the target then as it was.
+bool copy_template_file(const QString& source, const QString& target);
+
 }  // namespace qarn::twainui

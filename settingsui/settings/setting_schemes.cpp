@@ -306,8 +306,7 @@ void lumo_settingdialog::scheme_export() {
     if (target.isEmpty()) return;
     if (!target.endsWith(QLatin1String(".cfg"), Qt::CaseInsensitive))
         target += QStringLiteral(".cfg");
-    if (QFile::exists(target)) QFile::remove(target);
-    if (!QFile::copy(source, target))
+    if (!copy_template_file(source, target))
         QMessageBox::warning(this, tr_("Prompt"), tr_("Export template failed."), QMessageBox::Ok);
 }
 

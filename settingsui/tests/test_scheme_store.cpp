@@ -4,6 +4,7 @@
 // "scanner.schm" file.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -324,6 +325,39 @@ std::string legacy_device(const std::string& extra) {
 std::string legacy_file(const std::string& devices) { return base64_encode(devices); }
 
 }  // namespace
+
+// Two programs adding schemes to one file at once keep each other's schemes, and a save clears
+// the temporary file a writer killed in the middle left behind.
+TEST(SchemeStore, WritersAtOnceKeepEachOthersSchemesAndClearStaleTemporaries) {
+    temp_folder folder;
+    const std::string path = folder.path + "dev.cfg";
+    write_file(path + ".Xy12Zw", "cut short");
+    const int each = 100;
+    auto writer = [&](const std::string& tag) {
+        for (int i = 0; i < each; ++i) {
+            held<scanner_cfg> store(new scanner_cfg());
+            store->load_file(path);
+            held<sane_config_schm> s(new sane_config_schm());
+            s->set_value_raw("resolution", "\x2C\x01\0\0", 4, false);
+            store->add_scheme(s.get(), (tag + std::to_string(i)).c_str());
+            if (store->save() != 0) _exit(1);
+        }
+        _exit(0);
+    };
+    const pid_t a = fork();
+    if (a == 0) writer("a");
+    const pid_t b = fork();
+    if (b == 0) writer("b");
+    for (pid_t child : {a, b}) {
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    held<scanner_cfg> store(new scanner_cfg());
+    store->load_file(path);
+    EXPECT_EQ(store->scheme_count(), size_t(2 * each));
+    EXPECT_EQ(folder.files(), std::vector<std::string>{"dev.cfg"});
+}
 
 TEST(LegacySchemes, EveryDeviceConvertedMovesTheOldFileAside) {
     temp_folder folder;

@@ -1,9 +1,12 @@
 // Scheme templates as Import reads them and writes them back: any file that decodes to a JSON
 // object becomes a scheme file the store reads, in a fixed member order.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <csignal>
 
 #include "schemes/scanner_cfg.h"
 #include "settings/scheme_template.h"
@@ -73,6 +76,49 @@ TEST(SchemeTemplate, ImportedFileIsReadByTheStore) {
     // Nothing to write, or no place to write it: false.
     EXPECT_FALSE(write_template_file(QString(), target));
     EXPECT_FALSE(write_template_file(QStringLiteral("{}"), QStringLiteral("/proc/no/t.cfg")));
+}
+
+QByteArray content_of(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Import and Export replace the device's scheme file, or the user's chosen file: until the new
+// file is complete the old one stays whole, and a failure leaves it as it was.
+TEST(SchemeTemplate, ImportAndExportNeverCutTheFileTheyReplace) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("dev.cfg"));
+    const QByteArray old_content(5000, 'A');
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old_content);
+    }
+    const QString big = QStringLiteral("{\n  \"a\": \"") + QString(20000, QLatin1Char('x')) +
+                        QStringLiteral("\"\n}");
+    // A disk that fills up part way.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 8192;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool imported = write_template_file(big, target);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(imported);
+    EXPECT_EQ(content_of(target), old_content);
+
+    // Export from a file that cannot be read keeps the target.
+    EXPECT_FALSE(copy_template_file(dir.filePath(QStringLiteral("none.cfg")), target));
+    EXPECT_EQ(content_of(target), old_content);
+    const QString source = dir.filePath(QStringLiteral("source.cfg"));
+    ASSERT_TRUE(write_template_file(QStringLiteral("{}x"), source));
+    EXPECT_TRUE(copy_template_file(source, target));
+    EXPECT_EQ(content_of(target), content_of(source));
+    // Nothing but the files themselves is left in the folder.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bridge.h"
-#include "qarnbase/profile.h"
+#include "qarnbase_core/registry.h"
 
 namespace qarn::twainbridge {
 namespace {
@@ -20,31 +20,13 @@ const char* const kSystemManagers[] = {
     "/usr/lib64/libtwaindsm.so",
 };
 
-std::string registry_file() {
-    const char* path = std::getenv("QARN_REGISTRY");
-    return path && *path ? path : "/etc/qarn/registry.ini";
-}
-
-// A file that names code to load counts only when nobody but its owner (root or this user)
-// may change it.
-bool trusted_file(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (st.st_uid != 0 && st.st_uid != getuid()) return false;
-    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
-
 bool regular_file(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string setting() {
-    const std::string file = registry_file();
-    if (!trusted_file(file)) return {};
-    char value[4096] = {};
-    LumoBase_GetProfileString(file.c_str(), "TWAIN", "ManagerLibrary", "", value, sizeof value);
-    std::string path = value;
+    const std::string path = base::registry_value("TWAIN", "ManagerLibrary").value_or("");
     return !path.empty() && path[0] == '/' ? path : std::string();
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "debug_cfg.h"
+#include "qarnbase_core/registry.h"
 #include "qarnbase_core/user_folders.h"
 
 namespace qarn::twain {
@@ -104,20 +105,8 @@ void note(const std::string& line) {
 bool writable_by_others(const std::string& path, std::string* why) {
     struct stat st {};
     if (stat(path.c_str(), &st) != 0) return false;
-    if (st.st_mode & (S_IWGRP | S_IWOTH)) {
-        *why = "writable by others";
-        return true;
-    }
-    if (st.st_uid != 0 && st.st_uid != geteuid()) {
-        *why = "owned by another user";
-        return true;
-    }
-    return false;
-}
-
-std::string registry_file() {
-    const char* path = std::getenv("QARN_REGISTRY");
-    return path && *path ? path : "/etc/qarn/registry.ini";
+    *why = base::distrust_reason(path);
+    return !why->empty();
 }
 
 bool bind_all(void* library, std::initializer_list<std::pair<const char*, void**>> symbols) {
@@ -168,13 +157,20 @@ std::string driver_dir_lookup() {
         else
             return host_folder;
     }
-    std::string registry = registry_file();
     std::string why;
-    if (writable_by_others(registry, &why)) {
-        note("driver_dir_lookup: registry file " + registry + " ignored: " + why);
+    std::string folder = with_slash(base::registry_value(k_registry_key, k_driver_path_value, &why)
+                                        .value_or("")
+                                        .substr(0, 259));
+    if (!why.empty()) note("driver_dir_lookup: " + why);
+    // The access layer and the log service are loaded from the folder: when others may change
+    // the folder or either file, it is not used.
+    if (!folder.empty() &&
+        (writable_by_others(folder, &why) || writable_by_others(folder + k_access_layer, &why) ||
+         writable_by_others(folder + k_log_service, &why))) {
+        note("driver_dir_lookup: DriverPath64 " + folder + " ignored: " + why);
         return {};
     }
-    return with_slash(cfg_text(registry, k_registry_key, k_driver_path_value).value_or(""));
+    return folder;
 }
 
 std::uint32_t interface_code_page() {

@@ -117,6 +117,20 @@ TEST_F(Folders, FilesOthersMayWriteAreRefused) {
     EXPECT_EQ(loaded_from(own + "/" + k_ds_name, host), named);
 }
 
+TEST_F(Folders, ADriverFolderOthersMayWriteIsNotLoadedFrom) {
+    std::string own = driver_folder("own");
+    copy_file(built_ds_, own + "/" + k_ds_name);
+    std::string named = driver_folder("named");
+    registry("[Software\\TERVANAScan]\nDriverPath64=" + named + "\n", 0644);
+    chmod(named.c_str(), 0777);
+    EXPECT_EQ(loaded_from(own + "/" + k_ds_name), own);
+    chmod(named.c_str(), 0700);
+    chmod((named + "/libQarnSaneXY.so").c_str(), 0666);
+    EXPECT_EQ(loaded_from(own + "/" + k_ds_name), own);
+    chmod((named + "/libQarnSaneXY.so").c_str(), 0755);
+    EXPECT_EQ(loaded_from(own + "/" + k_ds_name), named);
+}
+
 TEST_F(Folders, ARegistryFileOfAnotherUserIsRefused) {
     if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
     std::string own = driver_folder("own");

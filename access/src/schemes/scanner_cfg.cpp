@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "qarnbase_core/file_rewrite.h"
 
 namespace qarn::sane::gb {
 
@@ -204,6 +207,7 @@ void scanner_cfg::clear_schemes() {
 int scanner_cfg::load_file(const std::string& path) {
     std::string text;
     int err = read_whole_file(path, text);
+    if (err == ENOENT) remember_read(path);  // a file others make meanwhile is taken in too
     if (err) return err;
     size_t sep = last_separator(path);
     std::string file = path;
@@ -213,7 +217,10 @@ int scanner_cfg::load_file(const std::string& path) {
     }
     size_t dot = file.rfind('.');
     name_ = dot == std::string::npos ? file : file.substr(0, dot);
-    return load_mem(text);
+    err = load_mem(text);
+    // What this store read, so that a save keeps what others add meanwhile.
+    remember_read(path);
+    return err;
 }
 
 // The root of a store text and its "global" object, when it has one.
@@ -227,7 +234,8 @@ static json* store_root(const std::string& text, json*& global) {
     return root;
 }
 
-void scanner_cfg::load_members(json* root, json* global, bool as_objects) {
+void scanner_cfg::load_members(json* root, json* global, bool as_objects,
+                               const std::vector<std::string>* known) {
     int32_t cur = -1;
     if (!global->read_int("cur", cur)) cur = -1;
     const std::string default_hex =
@@ -244,10 +252,15 @@ void scanner_cfg::load_members(json* root, json* global, bool as_objects) {
             m->read_string(m->key().c_str(), value);
             loaded = scheme->load_from_text(value, true);
         }
-        if (loaded) add_scheme(scheme, hex_decode(m->key()).c_str(), false);
+        const std::string name = hex_decode(m->key());
+        // Taking in another program's schemes: the ones this store knew (kept, changed or
+        // removed here) stay as they are here.
+        if (known && std::find(known->begin(), known->end(), name) != known->end()) loaded = false;
+        if (loaded) add_scheme(scheme, name.c_str(), false);
         scheme->release();
         m->release();
     }
+    if (known) return;
     if (cur < 0 || static_cast<size_t>(cur) >= entries_.size()) cur = -1;
     global_->set_int("cur", cur);
 }
@@ -304,18 +317,54 @@ std::string scanner_cfg::to_text(bool values_as_base64) {
 
 int scanner_cfg::save(const char* path) {
     if (!path && folder_.empty() && name_.empty()) return 22;
-    std::string text = to_text(true);
     std::string target = path ? std::string(path) : folder_ + name_ + ".cfg";
-    return write_file_atomically(target, text);
+    // Another program may have saved the file since this store read it: under the folder lock
+    // its new schemes are taken in, then the whole is written.
+    qarn::base::folder_lock lock(target);
+    if (lock.error()) return lock.error();
+    qarn::base::remove_stale_temporaries(target);
+    if (target == read_from_) take_schemes_added_since_read(target);
+    int err = write_locked_file(target, to_text(true));
+    if (err == 0) remember_read(target);
+    return err;
+}
+
+void scanner_cfg::remember_read(const std::string& path) {
+    read_from_ = path;
+    names_read_.clear();
+    for (const entry& e : entries_) names_read_.push_back(e.name);
+}
+
+void scanner_cfg::take_schemes_added_since_read(const std::string& path) {
+    std::string text;
+    if (read_whole_file(path, text) != 0) return;
+    json* global = nullptr;
+    json* root = store_root(text, global);
+    bool as_objects = false;
+    if (!global) {
+        root->release();
+        root = store_root(base64_decode(text), global);
+        as_objects = true;
+    }
+    if (global) load_members(root, global, as_objects, &names_read_);
+    if (global) global->release();
+    root->release();
 }
 
 int write_file_atomically(const std::string& path, const std::string& text) {
+    qarn::base::folder_lock lock(path);
+    if (lock.error()) return lock.error();
+    qarn::base::remove_stale_temporaries(path);
+    return write_locked_file(path, text);
+}
+
+int write_locked_file(const std::string& path, const std::string& text) {
     std::string temp = path + ".XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
-    // Keep the old file's permissions; a new one gets the usual ones.
+    // Keep the old file's permissions; a new one is the user's own.
     struct stat st {};
-    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
+    mode_t mode = ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0600;
     int err = ::fchmod(fd, mode) == 0 ? 0 : errno;
     for (size_t done = 0; !err && done < text.size();) {
         ssize_t n = ::write(fd, text.data() + done, text.size() - done);

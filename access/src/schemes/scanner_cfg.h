@@ -62,7 +62,11 @@ private:
         sane_config_schm* scheme = nullptr;
     };
     int index_of(const char* name) const;
-    void load_members(json* root, json* global, bool as_objects);
+    // With `known`, only the members not named there are added and the current scheme is kept.
+    void load_members(json* root, json* global, bool as_objects,
+                      const std::vector<std::string>* known = nullptr);
+    void remember_read(const std::string& path);
+    void take_schemes_added_since_read(const std::string& path);
     bool has_name(const std::string& name) const { return index_of(name.c_str()) >= 0; }
     friend std::string describe_scheme(sane_config_schm*, name_converter, void*, bool);
 
@@ -73,6 +77,9 @@ private:
     name_converter converter_ = nullptr;
     void* context_ = nullptr;
     std::vector<entry> entries_;
+    // The file last read or saved, and the names of its schemes then.
+    std::string read_from_;
+    std::vector<std::string> names_read_;
 };
 
 // The name a scheme gets from its contents, e.g. "abc+T(300)".
@@ -82,5 +89,7 @@ std::string scheme_value_to_text(const void* value, size_t length, int type);
 
 // Writes text to path through a temporary file beside it: 0 or the error number.
 int write_file_atomically(const std::string& path, const std::string& text);
+// The same, with the folder lock already held by the caller.
+int write_locked_file(const std::string& path, const std::string& text);
 
 }  // namespace qarn::sane::gb

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace qarn::sane::gb {
@@ -301,10 +302,18 @@ static bool is_hex4(const std::string& text, size_t at) {
     return true;
 }
 
-// Three-byte UTF-8 characters become \uXXXX, then backslashes and the characters of the table
-// are escaped; the sequences of the first pass are kept as they are. Everything written reads
-// back with cJSON, which knows no \' \a or \v: the apostrophe stays as it is and the two control
-// characters are written as \u0007 and \u000B; a \u stays only before four hex digits.
+// Four hex digits naming a UTF-16 surrogate (D800-DFFF): as \u they would not read back as the
+// same text, alone or in a pair.
+static bool is_surrogate(const std::string& text, size_t at) {
+    const unsigned long v = std::strtoul(text.substr(at, 4).c_str(), nullptr, 16);
+    return v >= 0xD800 && v <= 0xDFFF;
+}
+
+// Three-byte UTF-8 characters other than surrogates become \uXXXX, then backslashes and the
+// characters of the table are escaped; the sequences of the first pass are kept as they are.
+// Everything written reads back with cJSON, which knows no \' \a or \v: the apostrophe stays as it
+// is and the two control characters are written as \u0007 and \u000B; a \u stays only before four
+// hex digits.
 std::string escape_string(const std::string& text) {
     std::string wide;
     wide.reserve(text.size());
@@ -313,7 +322,10 @@ std::string escape_string(const std::string& text) {
         if (c >= 0xE0 && c <= 0xEF && i + 2 < text.size()) {
             auto c1 = static_cast<unsigned char>(text[i + 1]);
             auto c2 = static_cast<unsigned char>(text[i + 2]);
-            if (c1 >= 0x80 && c1 <= 0xBF && c2 >= 0x80 && c2 <= 0xBF) {
+            // ED A0-BF xx would be a lone surrogate, which no reader takes as \u: such bytes
+            // stay as they are and read back as themselves.
+            const bool surrogate = c == 0xED && c1 >= 0xA0;
+            if (c1 >= 0x80 && c1 <= 0xBF && c2 >= 0x80 && c2 <= 0xBF && !surrogate) {
                 unsigned cp = ((c & 0x0Fu) << 12) | ((c1 & 0x3Fu) << 6) | (c2 & 0x3Fu);
                 char buf[8];
                 std::snprintf(buf, sizeof(buf), "\\u%04X", cp);
@@ -335,7 +347,7 @@ std::string escape_string(const std::string& text) {
             // \u is kept only before four hex digits: any other form would make the text
             // unreadable.
             bool kept = next == '\\' || (next && std::strchr(kept_after_backslash, next)) ||
-                        (next == 'u' && is_hex4(wide, i + 2));
+                        (next == 'u' && is_hex4(wide, i + 2) && !is_surrogate(wide, i + 2));
             if (kept) {
                 out += c;
                 out += next;

@@ -85,6 +85,19 @@ TEST(SchemeJson, EscapesStringsLikeTheStoreWriter) {
         EXPECT_EQ(back->size(), 1u) << t->to_text();
     }
 
+    // Every string written loads back equal: surrogate bytes and a written \u of a surrogate
+    // among them.
+    for (const char* text : {"\xED\xA0\x80", "a\xED\xBF\xBF\x62", "\xED\xB0\x80\xED\xA0\x80",
+                             "\\uD800", "\\uDFFFx", "\\uD83D\\uDE00", "\xED\x9F\xBF"}) {
+        tree t("{}");
+        t->set_string("k", text);
+        tree back(nullptr);
+        ASSERT_TRUE(back->parse_text(t->to_text().c_str())) << t->to_text();
+        std::string value;
+        EXPECT_TRUE(back->read_string("k", value)) << t->to_text();
+        EXPECT_EQ(value, text) << t->to_text();
+    }
+
     tree t("{}");
     t->set_string("k", "\xE4\xB8\xAD/");
     EXPECT_EQ(t->to_text(), "{\"k\":\"\\u4E2D\\/\"}");

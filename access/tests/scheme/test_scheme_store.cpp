@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -327,6 +328,51 @@ TEST(ScannerCfg, SaveReplacesTheFileThroughATemporaryOne) {
     EXPECT_EQ(dir.files().size(), 2u);
     ASSERT_EQ(read_whole_file(path, after), 0);
     EXPECT_EQ(after, s->to_text(true));
+}
+
+TEST(ScannerCfg, ANewFileIsTheUsersOwn) {
+    temp_folder dir;
+    const std::string path = dir.path + "/dev.cfg";
+    store s;
+    s->create_scheme(true)->release();
+    ASSERT_EQ(s->save(path.c_str()), 0);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Two programs adding schemes to one file at once keep each other's schemes, and a save clears
+// the temporary file a writer killed in the middle left behind.
+TEST(ScannerCfg, WritersAtOnceKeepEachOthersSchemesAndClearStaleTemporaries) {
+    temp_folder dir;
+    const std::string path = dir.path + "/dev.cfg";
+    write_file(path + ".Ab12Cd", "cut short");
+    const int each = 100;
+    auto writer = [&](const std::string& tag) {
+        for (int i = 0; i < each; ++i) {
+            store s;
+            s->load_file(path);
+            auto* scheme = new sane_config_schm(s.cfg);
+            scheme->set_value("resolution", "\x58\x02\0\0", 4, false);
+            s->add_scheme(scheme, (tag + std::to_string(i)).c_str(), false);
+            scheme->release();
+            if (s->save(path.c_str()) != 0) _exit(1);
+        }
+        _exit(0);
+    };
+    const pid_t a = fork();
+    if (a == 0) writer("a");
+    const pid_t b = fork();
+    if (b == 0) writer("b");
+    for (pid_t child : {a, b}) {
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    store s;
+    ASSERT_EQ(s->load_file(path), 0);
+    EXPECT_EQ(s->scheme_count(), size_t(2 * each));
+    EXPECT_EQ(dir.files(), std::vector<std::string>{"dev.cfg"});
 }
 
 TEST(ScannerCfg, AFailedWriteKeepsTheOldFile) {

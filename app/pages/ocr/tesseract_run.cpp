@@ -10,10 +10,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "qarnbase/profile.h"
+#include "qarnbase_core/registry.h"
 
 extern char** environ;
 
@@ -21,18 +22,6 @@ namespace {
 
 constexpr char kSection[] = "SOFTWARE\\WOW6432Node\\Tervana\\Tervana OCR Engine V1";
 constexpr char kKey[] = "InstallPath_Fast";
-
-std::string registryFile() {
-    const char* path = std::getenv("QARN_REGISTRY");
-    return path && *path ? path : "/etc/qarn/registry.ini";
-}
-
-bool trustedFile(const std::string& path) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    if (st.st_uid != 0 && st.st_uid != getuid()) return false;
-    return (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
-}
 
 // The program appends ".pdf" to the base it is given, so only such a name is its output.
 bool endsWithPdf(const QString& path) { return path.endsWith(".pdf") && path.size() > 4; }
@@ -105,12 +94,9 @@ int drainAndWait(pid_t pid, int fd, const TesseractRunControl& control) {
 }  // namespace
 
 QString tesseractInstallPath() {
-    const std::string file = registryFile();
-    if (!trustedFile(file)) return QString();
-    char value[4096] = {};
-    if (LumoBase_GetProfileString(file.c_str(), kSection, kKey, "", value, sizeof value) != 0)
-        return QString();
-    QString folder = QString::fromUtf8(value).replace('\\', '/');
+    const std::optional<std::string> value = qarn::base::registry_value(kSection, kKey);
+    if (!value) return QString();
+    QString folder = QString::fromStdString(*value).replace('\\', '/');
     while (folder.size() > 1 && folder.endsWith('/')) folder.chop(1);
     return folder;
 }

@@ -16,7 +16,6 @@ namespace qarn {
 
 using qarn::usb::libusb_device;
 using qarn::usb::usb_io;
-namespace devices = qarn::devices;
 
 void lumo_scanner_mgr::on_usb_hotplug(int event, libusb_device* device, int vid, int pid, int, int,
                                       bool*, void* user) {

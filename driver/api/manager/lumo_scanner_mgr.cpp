@@ -27,7 +27,6 @@ using qarn::current_clock;
 using qarn::usb::libusb_device;
 using qarn::usb::usb_io;
 using qarn::usb::usb_manager;
-namespace devices = qarn::devices;
 
 namespace {
 

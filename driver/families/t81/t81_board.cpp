@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <limits>
 
 #include "api/usb/usb_io.h"
 #include "api/util/clock.h"
@@ -48,6 +49,28 @@ float bits_float(uint32_t u) {
     float f;
     std::memcpy(&f, &u, sizeof f);
     return f;
+}
+
+// A number the device sent as a 64-bit integer: fractions are cut; a value outside the range
+// (1e300, 2^64 - 1) or not a number at all is refused before any conversion.
+bool device_integer(const nlohmann::json& v, int64_t& out) {
+    if (v.is_number_unsigned()) {
+        const uint64_t u = v.get<uint64_t>();
+        if (u > uint64_t(std::numeric_limits<int64_t>::max())) return false;
+        out = int64_t(u);
+        return true;
+    }
+    if (v.is_number_integer()) {
+        out = v.get<int64_t>();
+        return true;
+    }
+    if (!v.is_number_float()) return false;
+    const double d = v.get<double>();
+    // 2^63 is exact as a double; every double below it in magnitude fits.
+    constexpr double limit = 9223372036854775808.0;
+    if (!(d > -limit && d < limit)) return false;
+    out = int64_t(d);
+    return true;
 }
 
 }  // namespace
@@ -92,8 +115,7 @@ uint32_t lumo_scanner_t81::get_cpu_model(std::string& text) {
     const uint32_t r = read_sysinfo_object(info);
     if (r != 0) return r;
     auto it = info.find("CPU");
-    if (it != info.end() && it->is_number_integer()) {
-        const int64_t cpu = it->get<int64_t>();
+    if (int64_t cpu = 0; it != info.end() && it->is_number_integer() && device_integer(*it, cpu)) {
         if (cpu == 1) text = "RK_3288";
         if (cpu == 2) text = "RK_3399";
     }
@@ -109,8 +131,8 @@ uint32_t lumo_scanner_t81::read_sysinfo_number(const char* key, int64_t divisor,
     auto it = info.find(key);
     if (it == info.end()) {
         text = "0";
-    } else if (it->is_number()) {
-        text = std::to_string(it->get<int64_t>() / divisor);
+    } else if (int64_t value = 0; device_integer(*it, value)) {
+        text = std::to_string(value / divisor);
     } else {
         driver_log(log_level::error, "System information: %s is not a number.", key);
         return SCANNER_ERR_DATA_DAMAGED;

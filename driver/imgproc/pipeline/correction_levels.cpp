@@ -96,6 +96,11 @@ constexpr uint32_t max_empty_lists = 4096;
 bool decode_nested_list(byte_reader& in, nested_list& list) {
     uint32_t n = 0, m = 0;
     if (!in.u32(n) || !in.u32(m)) return false;
+    // No lists need no inner length: m is bounded by the bytes left only when n is not zero.
+    if (n == 0) {
+        list.clear();
+        return true;
+    }
     if (uint64_t(n) * m * 4 > in.left()) return false;
     if (m == 0 && n > max_empty_lists) return false;
     list.assign(n, std::vector<float>(m));

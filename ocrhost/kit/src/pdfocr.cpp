@@ -20,19 +20,14 @@
 #include <vector>
 
 #include "QarnBase.h"
+#include "qarnbase_core/registry.h"
 
 namespace {
 
 std::atomic<bool> cancelled{false};
 
 std::string registry_value(const char* key) {
-    const char* file = std::getenv("QARN_REGISTRY");
-    std::vector<char> value(4096);
-    if (LumoBase_GetProfileString(file && *file ? file : "/etc/qarn/registry.ini",
-                                  "Software\\TERVANAScan", key, "", value.data(),
-                                  LumoUInt(value.size())) != LUMO_OK)
-        return {};
-    return value.data();
+    return qarn::base::registry_value("Software\\TERVANAScan", key).value_or("");
 }
 
 std::string tessdata_folder() {

@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <utility>
 
 #include "dsm_log.h"
-#include "qarnbase/profile.h"
+#include "qarnbase_core/registry.h"
 
 namespace qarn::twain {
 namespace {
@@ -20,17 +21,19 @@ namespace fs = std::filesystem;
 // Deeper trees than this are not searched: a sources folder holds one folder per source.
 constexpr int kMaxDepth = 16;
 
-std::string registry_file() {
-    const char* path = std::getenv("QARN_REGISTRY");
-    return path && *path ? path : "/etc/qarn/registry.ini";
+std::string setting_folders() {
+    std::string why;
+    std::optional<std::string> value = base::registry_value("TWAIN", "SourceFolders", &why);
+    if (!why.empty()) dsm_log_debug("%s", why.c_str());
+    return value.value_or("");
 }
 
-std::string setting_folders() {
-    char value[4096] = {};
-    // A missing file or key leaves the default, an empty text, in the buffer.
-    LumoBase_GetProfileString(registry_file().c_str(), "TWAIN", "SourceFolders", "", value,
-                              sizeof value);
-    return value;
+// Sources are code the manager loads: a folder or file that others may change is skipped.
+bool trusted(const fs::path& path) {
+    const std::string why = base::distrust_reason(path.string());
+    if (why.empty()) return true;
+    dsm_log_debug("'%s' skipped: %s", path.c_str(), why.c_str());
+    return false;
 }
 
 // The folder "twain" beside the library holding this code (the build's lib/twain).
@@ -47,6 +50,7 @@ using FileKey = std::pair<dev_t, ino_t>;
 
 void search(const fs::path& folder, int depth, std::set<FileKey>& seen,
             std::vector<std::string>& found) {
+    if (!trusted(folder)) return;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec) return;
@@ -62,7 +66,7 @@ void search(const fs::path& folder, int depth, std::set<FileKey>& seen,
         if (S_ISDIR(st.st_mode)) {
             if (depth < kMaxDepth) search(entry, depth + 1, seen, found);
         } else if (S_ISREG(st.st_mode) &&
-                   entry.filename().string().find(".ds") != std::string::npos) {
+                   entry.filename().string().find(".ds") != std::string::npos && trusted(entry)) {
             if (seen.insert({st.st_dev, st.st_ino}).second) found.push_back(entry.string());
         }
     }

@@ -95,5 +95,32 @@ TEST_F(SourceFolders, EnvironmentThenSettingThenDefaults) {
     EXPECT_EQ(fs::path(folders[1]).filename(), "twain");
 }
 
+// Sources are code the manager loads as whoever runs it: a folder or a file that others may
+// change, or a setting in a file others may change, never decides what loads.
+TEST_F(SourceFolders, WhatOthersMayChangeIsNeitherSearchedNorLoaded) {
+    std::string kept = file("one/A.ds");
+    std::string open_file = file("one/B.ds");
+    chmod(open_file.c_str(), 0666);
+    file("open/C.ds");
+    chmod((root_ / "open").c_str(), 0777);
+    std::string below_open = file("one/shared/D.ds");
+    chmod((root_ / "one/shared").c_str(), 0775);
+    EXPECT_EQ(find_source_files({(root_ / "one").string(), (root_ / "open").string()}),
+              std::vector<std::string>{kept});
+
+    std::string registry = file("registry.ini", "[TWAIN]\nSourceFolders=/from/setting\n");
+    setenv("QARN_REGISTRY", registry.c_str(), 1);
+    unsetenv("QARN_TWAIN_DS_PATH");
+    chmod(registry.c_str(), 0666);
+    EXPECT_EQ(source_folders().front(), "/usr/local/lib/twain");
+    chmod(registry.c_str(), 0644);
+    EXPECT_EQ(source_folders().front(), "/from/setting");
+    if (geteuid() == 0) {
+        // A file of another user is no setting either.
+        ASSERT_EQ(chown(registry.c_str(), 65534, 65534), 0);
+        EXPECT_EQ(source_folders().front(), "/usr/local/lib/twain");
+    }
+}
+
 }  // namespace
 }  // namespace qarn::twain

@@ -138,16 +138,8 @@ int connect_device(const std::string& path, uint64_t expected_session, device_in
         ::close(fd);
         return got == 0 ? error_no_device : error_io;
     }
-    wire::reader rd(reply.data(), reply.size());
-    uint8_t ver = rd.u8();
-    uint8_t kind = rd.u8();
-    rd.u16();
-    rd.u32();
-    int status = static_cast<int>(rd.u32());
-    rd.u32();
     device_info parsed;
-    if (!rd.ok() || ver != wire::version || kind != (wire::kind_hello | wire::reply_flag) ||
-        status != success || !wire::decode_info(rd.here(), rd.left(), parsed)) {
+    if (!wire::check_hello_reply(reply, parsed)) {
         ::close(fd);
         return error_io;
     }
@@ -343,28 +335,18 @@ transfer_result device_handle::exchange(std::vector<uint8_t>& message, uint8_t* 
         give_back(c, false);
         return {error_io, 0};
     }
-    wire::reader r(reply.data(), reply.size());
-    uint8_t ver = r.u8();
-    uint8_t rkind = r.u8();
-    r.u16();
-    uint32_t rseq = r.u32();
-    int rstatus = static_cast<int>(r.u32());
-    size_t transferred = r.u32();
-    bool in_data =
+    const bool in_data =
         (kind == wire::kind_control || kind == wire::kind_bulk || kind == wire::kind_interrupt) &&
         in != nullptr;
-    bool sane = r.ok() && ver == wire::version && rkind == (kind | wire::reply_flag) &&
-                rseq == seq && rstatus <= 0;
-    if (sane && in_data) sane = transferred <= in_capacity && r.left() == transferred;
-    if (sane && !in_data) sane = r.left() == 0;
-    if (!sane) {
+    wire::reply_view answer;
+    if (!wire::check_reply(reply, kind, seq, in_data, in_capacity, answer)) {
         give_back(c, false);
         return {error_io, 0};
     }
-    if (in_data && transferred) std::copy(r.here(), r.here() + transferred, in);
+    if (in_data && answer.transferred) std::copy(answer.data, answer.data + answer.transferred, in);
     give_back(c, true);
-    if (rstatus == error_no_device) mark_gone();
-    return {rstatus, transferred};
+    if (answer.status == error_no_device) mark_gone();
+    return {answer.status, answer.transferred};
 }
 
 int device_handle::control_transfer(uint8_t request_type, uint8_t request, uint16_t value,

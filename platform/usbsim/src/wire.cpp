@@ -118,6 +118,38 @@ bool decode_info(const uint8_t* p, size_t n, device_info& out) {
     return true;
 }
 
+bool check_reply(const std::vector<uint8_t>& body, uint8_t kind, uint32_t seq, bool in_data,
+                 size_t in_capacity, reply_view& out) {
+    reader r(body.data(), body.size());
+    const uint8_t ver = r.u8();
+    const uint8_t rkind = r.u8();
+    r.u16();
+    const uint32_t rseq = r.u32();
+    const int status = static_cast<int>(r.u32());
+    const size_t transferred = r.u32();
+    bool sane =
+        r.ok() && ver == version && rkind == (kind | reply_flag) && rseq == seq && status <= 0;
+    if (sane && in_data) sane = transferred <= in_capacity && r.left() == transferred;
+    if (sane && !in_data) sane = r.left() == 0;
+    if (!sane) return false;
+    out.status = status;
+    out.transferred = transferred;
+    out.data = r.here();
+    return true;
+}
+
+bool check_hello_reply(const std::vector<uint8_t>& body, device_info& out) {
+    reader r(body.data(), body.size());
+    const uint8_t ver = r.u8();
+    const uint8_t kind = r.u8();
+    r.u16();
+    r.u32();
+    const int status = static_cast<int>(r.u32());
+    r.u32();
+    return r.ok() && ver == version && kind == (kind_hello | reply_flag) && status == success &&
+           decode_info(r.here(), r.left(), out);
+}
+
 bool send_message(int fd, const std::vector<uint8_t>& body) {
     if (body.size() > max_message) return false;
     uint8_t len[4];

@@ -125,6 +125,11 @@ TEST_F(T81Board, SystemInformationReadsBackAndDamagedJsonIsAnError) {
         {R"({"MemTotal":"lots"})", SCANNER_ERR_DATA_DAMAGED, ""},
         {"[1,2]", SCANNER_ERR_DATA_DAMAGED, ""},
         {"{\"MemTotal\":", SCANNER_ERR_DATA_DAMAGED, ""},
+        // Numbers no 64-bit integer holds are refused, not converted.
+        {R"({"MemTotal":1e300})", SCANNER_ERR_DATA_DAMAGED, ""},
+        {R"({"MemTotal":-1e300})", SCANNER_ERR_DATA_DAMAGED, ""},
+        {R"({"MemTotal":18446744073709551615})", SCANNER_ERR_DATA_DAMAGED, ""},
+        {R"({"MemTotal":2048.9})", 0, "2"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);

@@ -1,13 +1,36 @@
 // Level sections of config.ini and the binary level file of flat-field correction.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "imgproc/pipeline/correction_levels.h"
 #include "test_support/temp_folder.h"
 
 using namespace qarn;
+
+// Allocations above the limit fail as they would under a memory limit, so that a reader asking
+// for gigabytes shows here at once instead of taking the machine's memory.
+static std::atomic<size_t> allocation_limit{SIZE_MAX};
+
+void* operator new(size_t size) {
+    if (size > allocation_limit.load()) throw std::bad_alloc();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+// The pair of the malloc above: gcc cannot see that the two replace the standard ones together.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace {
 
@@ -179,3 +202,26 @@ TEST(CorrectionLevelFile, ShortOrAbsurdFilesAreRefused) {
         EXPECT_FALSE(decode_level_file(bad.data(), bad.size(), l, p)) << a.n << " x " << a.m;
     }
 }
+
+namespace {
+
+// Every one of the nine lists may say it holds no lists of any length: an eight-byte list header
+// that asks for nothing, allocated without its inner length.
+TEST(CorrectionLevelFile, AnEmptyListOfAnyInnerLengthAllocatesNothing) {
+    for (int field = 0; field < 9; ++field) {
+        std::vector<uint8_t> bytes(9 * 8 + 8, 0);
+        const size_t at = field < 6 ? field * 8 : 6 * 8 + 8 + (field - 6) * 8;
+        const uint32_t huge = 0xFFFFFFFFu;
+        std::memcpy(bytes.data() + at + 4, &huge, 4);
+        correction_levels l;
+        curve_points p;
+        allocation_limit = 1u << 26;
+        bool ok = false;
+        EXPECT_NO_THROW(ok = decode_level_file(bytes.data(), bytes.size(), l, p)) << field;
+        allocation_limit = SIZE_MAX;
+        EXPECT_TRUE(ok) << field;
+        EXPECT_TRUE(l.front_points.empty() && l.refer.empty() && p.value_points.empty()) << field;
+    }
+}
+
+}  // namespace

@@ -148,6 +148,21 @@ inline void begin_reply(std::vector<uint8_t>& out, uint8_t k, uint32_t seq, int 
 void encode_info(const device_info& info, std::vector<uint8_t>& out);
 bool decode_info(const uint8_t* p, size_t n, device_info& out);
 
+// A reply as the client takes it: its status, the bytes moved, and the IN data after the header.
+struct reply_view {
+    int status = 0;
+    size_t transferred = 0;
+    const uint8_t* data = nullptr;
+};
+// Whether the body is the reply to the request of `kind` and `seq`: this version, that kind with
+// the reply flag and that sequence number, a status that is success or an error (never above
+// 0), and exactly `transferred` bytes of IN data when data was asked for (`in_data`), at most
+// `in_capacity` of them, else no data (`transferred` then counts the OUT bytes taken).
+bool check_reply(const std::vector<uint8_t>& body, uint8_t kind, uint32_t seq, bool in_data,
+                 size_t in_capacity, reply_view& out);
+// Whether the body is a successful reply to hello, with the device it describes.
+bool check_hello_reply(const std::vector<uint8_t>& body, device_info& out);
+
 // Socket helpers (both retry on EINTR and never raise SIGPIPE).
 // Writes the length prefix and the body; false when the peer is gone.
 bool send_message(int fd, const std::vector<uint8_t>& body);

@@ -1,0 +1,31 @@
+// The registry stand-in: the one file of machine settings ($QARN_REGISTRY, else
+// /etc/qarn/registry.ini), whose values name programs to run, libraries and folders to load
+// code from, and hosts to talk to. Read here for every program, with one trust rule: the file,
+// like every folder and file code is loaded from, counts only when nobody but its owner may
+// change it - owned by root or the effective user, writable by neither group nor others.
+#ifndef QARNBASE_CORE_REGISTRY_H
+#define QARNBASE_CORE_REGISTRY_H
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qarn::base {
+
+// Why the file or folder may not choose what runs ("missing", "owned by another user",
+// "writable by others"); empty when it may. Symbolic links are followed.
+std::string distrust_reason(const std::string& path);
+inline bool trusted_path(const std::string& path) { return distrust_reason(path).empty(); }
+
+// $QARN_REGISTRY when set, else /etc/qarn/registry.ini.
+std::string registry_file();
+
+// The value of the key in the registry's section (names without regard to case, blanks around
+// keys and values cut, the first match); none when the file is missing, unreadable or
+// untrusted (why then says why, when asked), or has no such key.
+std::optional<std::string> registry_value(std::string_view section, std::string_view key,
+                                          std::string* why = nullptr);
+
+}  // namespace qarn::base
+
+#endif
