@@ -44,7 +44,9 @@ struct FakeControl {
     bool unknownCount = false;       // MSG_ENDXFER answers 0xFFFF while pages remain
     int refuseInfoAt = -1;           // the pass whose DAT_IMAGEINFO is refused
     int cancelAt = -1;               // the pass whose native transfer answers TWRC_CANCEL
+    int unreadableAt = -1;           // the pass whose DIB has a header of zeros
     bool closeRequestAtEnd = false;  // MSG_CLOSEDSREQ after the last end of transfer
+    TW_IDENTITY app{};               // the application's identity as MSG_OPENDS brought it
     int state = 4;
     int pass = 0;
     int pending = 0;
