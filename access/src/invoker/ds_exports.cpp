@@ -17,8 +17,9 @@ constexpr std::int32_t status_invalid_parameter = 256;
 void tell_no_scanner() {
     window_handle owner = find_main_wnd();
     const std::string text = from_default("没有找到扫描仪！");
+    // The open answers at once; the box stays until the user closes it.
     if (ui_lib().show_messagebox_ui) {
-        ui_lib().show_messagebox_ui(owner, 3, nullptr, text.c_str(), 0);
+        show_box_without_waiting(owner, text);
         return;
     }
     QS_LOG(ErrorLog, "%s: %s", from_default("错误").c_str(), text.c_str());

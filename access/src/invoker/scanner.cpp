@@ -263,7 +263,7 @@ void scanner::check_roller() {
     if (!ui_lib().show_messagebox_ui) return;
     message_parent_ = find_main_wnd();
     std::string text = from_default(roller_warning_text);
-    ui_lib().show_messagebox_ui(message_parent_, 3, nullptr, text.c_str(), 0);
+    show_box_without_waiting(message_parent_, text);
 }
 
 void scanner::close() {

@@ -137,9 +137,11 @@ void scanner::call_progress(std::int32_t event, void* data, std::int32_t value) 
 
 void scanner::show_message(const std::string& text, const char* caption_default_text,
                            const char* where) {
-    if (ui_lib().show_messagebox_ui) {
+    // A scan that shows no progress shows no box either (an enable without the user interface
+    // and without indicators): its condition is the caller's answer. A box never holds the scan.
+    if (ui_lib().show_messagebox_ui && progress_requested_) {
         QS_LOG(InfoLog, "%s, show_messagebox_ui, %s", where, text.c_str());
-        ui_lib().show_messagebox_ui(message_parent_, 3, nullptr, text.c_str(), 0);
+        show_box_without_waiting(message_parent_, text);
         return;
     }
     // No message box of our own on this platform yet: the user's text goes to the log.
