@@ -15,14 +15,10 @@ namespace {
 constexpr std::int32_t status_invalid_parameter = 256;
 
 void tell_no_scanner() {
-    window_handle owner = find_main_wnd();
-    const std::string text = from_default("没有找到扫描仪！");
-    // The open answers at once; the box stays until the user closes it.
-    if (ui_lib().show_messagebox_ui) {
-        show_box_without_waiting(owner, text);
-        return;
-    }
-    QS_LOG(ErrorLog, "%s: %s", from_default("错误").c_str(), text.c_str());
+    // The open answers NoDS at once: a box here would hold it until somebody closed it, so the
+    // text goes to the log and the application tells its user.
+    QS_LOG(ErrorLog, "%s: %s", from_default("错误").c_str(),
+           from_default("没有找到扫描仪！").c_str());
 }
 
 }  // namespace

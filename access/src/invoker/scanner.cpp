@@ -263,13 +263,15 @@ void scanner::check_roller() {
     if (!ui_lib().show_messagebox_ui) return;
     message_parent_ = find_main_wnd();
     std::string text = from_default(roller_warning_text);
-    show_box_without_waiting(message_parent_, text);
+    ui_lib().show_messagebox_ui(message_parent_, 3, nullptr, text.c_str(), 0);
 }
 
 void scanner::close() {
     images_.clear();
     join(scan_done_thread_);
     set_event_callback(nullptr, nullptr);
+    // The dialogs end with the scanner they report to.
+    failure_on_show_ = false;
     ui_hide();
     {
         std::lock_guard<std::mutex> g(opened_scanners_lock());

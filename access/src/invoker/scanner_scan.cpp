@@ -130,6 +130,7 @@ void scanner::thread_start() {
         // The progress dialog shows the failure until the user closes it; the start answers now.
         call_progress(8, nullptr, 0);
         call_progress(12, const_cast<char*>(description.c_str()), s);
+        failure_on_show_ = true;
         show_progress_window();
     } else {
         show_message(description, "启动失败", "thread_start");

@@ -3,12 +3,8 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "common/layer_log.h"
 
@@ -45,16 +41,8 @@ void bind_entries(ui_library& lib) {
     bind_entry(m, "get_ui_handle", lib.get_ui_handle);
 }
 
-// Message boxes shown and not yet closed; one is shown at a time.
-std::atomic<int> g_boxes_shown{0};
-std::mutex g_box_turn;
-
 void unbind_locked() {
     ui_library& lib = ui_lib();
-    // A box still shown is closed before its library goes; its thread returns from the library.
-    if (g_boxes_shown.load() > 0 && lib.close_ui) lib.close_ui(4);
-    for (int i = 0; i < 400 && g_boxes_shown.load() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     void* module = lib.module;
     lib = ui_library();
     if (module) dlclose(module);
@@ -109,27 +97,6 @@ void bind_ui_library(const std::string& folder) {
     ui_library& lib = ui_lib();
     lib.module = module;
     bind_entries(lib);
-}
-
-void show_box_without_waiting(void* parent, const std::string& text) {
-    const ui_exports::show_messagebox_ui show = ui_lib().show_messagebox_ui;
-    if (!show) {
-        QS_LOG(ErrorLog, "%s", text.c_str());
-        return;
-    }
-    ++g_boxes_shown;
-    try {
-        std::thread([show, parent, text] {
-            {
-                std::lock_guard<std::mutex> turn(g_box_turn);
-                show(parent, 3, nullptr, text.c_str(), 0);
-            }
-            --g_boxes_shown;
-        }).detach();
-    } catch (const std::system_error&) {
-        --g_boxes_shown;
-        QS_LOG(ErrorLog, "No thread to show the message: %s", text.c_str());
-    }
 }
 
 void unbind_ui_library() {

@@ -36,12 +36,8 @@ extern const char ui_library_file[];  // "libQarnTwainUI.so"
 // when `folder` is empty) and binds the exports found; a missing library or export stays null
 // and is logged.
 void bind_ui_library(const std::string& folder = std::string());
-// Forgets every entry point and frees the module (a message box still shown is closed first).
+// Forgets every entry point and frees the module.
 void unbind_ui_library();
-
-// The settings library's message box with the text, shown on a thread of its own so that no
-// caller waits for a person to close it; without the library the text goes to the log.
-void show_box_without_waiting(void* parent, const std::string& text);
 
 // Loads a library by full path so that its own dependencies are found beside it first; the
 // module (null on failure) goes to *module. 0, or the loader's error code (errno-style).
