@@ -42,6 +42,23 @@ function(qarn_test name)
     ENVIRONMENT "QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BINARY_DIR=${CMAKE_BINARY_DIR};TMPDIR=${tmp_dir};XDG_RUNTIME_DIR=${tmp_dir};${QARN_TEST_HOME_ENV};${Q_ENV}")
 endfunction()
 
+# qarn_test_again(<name> <second name> [ARGS ...] [ENV VAR=VALUE ...])
+# The test program <name> registered once more (under a second TWAIN manager, say) with its
+# labels, time-out and environment as they are now, a temp folder of its own, and ENV after them.
+function(qarn_test_again name again)
+  cmake_parse_arguments(Q "" "" "ARGS;ENV" ${ARGN})
+  add_test(NAME ${again} COMMAND ${name} ${Q_ARGS})
+  get_test_property(${name} LABELS labels)
+  get_test_property(${name} ENVIRONMENT env)
+  list(FILTER env EXCLUDE REGEX "^(TMPDIR|XDG_RUNTIME_DIR)=")
+  string(MD5 tmp_hash "${CMAKE_BINARY_DIR}/${again}")
+  string(SUBSTRING ${tmp_hash} 0 12 tmp_hash)
+  set(tmp_dir /tmp/qarn-test-${tmp_hash})
+  file(MAKE_DIRECTORY ${tmp_dir})
+  set_tests_properties(${again} PROPERTIES TIMEOUT 600 LABELS "${labels}"
+    ENVIRONMENT "${env};TMPDIR=${tmp_dir};XDG_RUNTIME_DIR=${tmp_dir};${Q_ENV}")
+endfunction()
+
 # qarn_glob_tests(<prefix> <dir> [LIBS ...] [LABELS ...])
 # Every <dir>/test_*.cpp becomes its own test program <prefix>_<stem>, so several people can add
 # tests to one folder without touching its CMakeLists. <dir>/support/*.cpp, when present, is

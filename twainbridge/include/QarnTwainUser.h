@@ -42,6 +42,9 @@
 #define LUMO_TWAIN_EVENT_CLOSE_REQUEST                         \
     3u /* on the window's thread: the source asks to be closed \
         */
+/* On the image thread: a page the source handed over could not be read; the loop takes no
+ * further page, and event 2 follows. */
+#define LUMO_TWAIN_EVENT_PAGE_UNREADABLE 4u
 
 /* A window of the window-message layer (qarn::winmsg::window_handle), where the calls of the
  * Windows form take an HWND. */

@@ -26,8 +26,8 @@ struct LumoTwainDSM {
     qarn::winmsg::window_proc prevWndProc = nullptr;
     std::vector<TW_IDENTITY> sources;
     std::vector<LumoTwainDS*> handles;
-    // The manager's memory entry points (DAT_ENTRYPOINT), or the TWAIN kit's handle table when
-    // the manager hands none out: containers and transferred images live there.
+    // The manager's memory entry points (DAT_ENTRYPOINT), or plain heap blocks when the manager
+    // hands none out: containers and transferred images live there.
     std::unique_ptr<qarn::twain::EntryPointMemory> memory;
 
     TW_UINT16 call(pTW_IDENTITY dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {

@@ -41,16 +41,23 @@ LumoImage dib_to_image(LumoTwainDSM& dsm, TW_HANDLE dib) {
     return image;
 }
 
-// One pass's page, handed to the image callback; nothing when the source refuses it.
-void take_page(LumoTwainDS& ds) {
+enum class Page { taken, refused, unreadable };
+
+// One pass's page, handed to the image callback; nothing when the source refuses it. A page the
+// source handed over that cannot be read is unreadable (its memory is freed all the same).
+Page take_page(LumoTwainDS& ds) {
     LumoTwainDSM& dsm = *ds.dsm;
     TW_IMAGEINFO info{};
-    if (dsm.call(&ds.identity, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) != TWRC_SUCCESS) return;
+    if (dsm.call(&ds.identity, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) != TWRC_SUCCESS)
+        return Page::refused;
     TW_HANDLE dib = nullptr;
     if (dsm.call(&ds.identity, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib) != TWRC_XFERDONE)
-        return;
+        return Page::refused;
     LumoImage image = dib ? dib_to_image(dsm, dib) : nullptr;
-    if (!image) return;
+    if (!image) {
+        log_debug("The page of source %s cannot be read", ds.identity.ProductName);
+        return Page::unreadable;
+    }
     LumoTwainImageFunc func;
     void* param;
     {
@@ -60,6 +67,7 @@ void take_page(LumoTwainDS& ds) {
     }
     if (func) func(&ds, image, 0, param);
     LumoBase_DestroyImage(image);
+    return Page::taken;
 }
 
 void image_thread_proc(LumoThread, void* param) {
@@ -76,11 +84,13 @@ void image_thread_proc(LumoThread, void* param) {
     if (eventFunc) eventFunc(&ds, LUMO_TWAIN_EVENT_LOOP_STARTED, eventParam);
     LumoTwainDSM& dsm = *ds.dsm;
     while (true) {
-        take_page(ds);
+        const bool unreadable = take_page(ds) == Page::unreadable;
+        if (unreadable && eventFunc) eventFunc(&ds, LUMO_TWAIN_EVENT_PAGE_UNREADABLE, eventParam);
         TW_PENDINGXFERS pending{};
         const TW_UINT16 rc =
             dsm.call(&ds.identity, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-        if (ds.stopAfterPage) {
+        // A page lost ends the scan: the caller hears of it instead of a feed of missing pages.
+        if (ds.stopAfterPage || unreadable) {
             // Stopped during the page: the pages still pending are dropped.
             if (rc == TWRC_SUCCESS && pending.Count != 0) {
                 TW_PENDINGXFERS reset{};

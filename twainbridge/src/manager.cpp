@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -40,9 +41,11 @@ void fill_app_identity(TW_IDENTITY& id) {
     id.Version.Language = TWLG_USA;
     id.Version.Country = TWCY_USA;
     std::strcpy(id.Version.Info, "3.8");
-    id.ProtocolMajor = 1;
-    id.ProtocolMinor = 8;
-    id.SupportedGroups = DG_CONTROL | DG_IMAGE;
+    // A TWAIN 2 application: a Linux manager hands its memory entry points only to one, and
+    // notifications reach it through the callback it registers.
+    id.ProtocolMajor = 2;
+    id.ProtocolMinor = 4;
+    id.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
     std::strcpy(id.Manufacturer, "DAPLE");
     std::strcpy(id.ProductFamily, "Generic");
     std::strcpy(id.ProductName, "RaDadov");
@@ -75,17 +78,25 @@ void unload(LumoTwainDSM& dsm) {
     dsm.dll = nullptr;
 }
 
-// The manager's memory entry points; the kit's handle table when it hands none out.
+// A manager that hands out no memory entry points gives plain heap blocks as handles, as every
+// Linux manager does: the handle is the block's address.
+TW_HANDLE plain_allocate(TW_UINT32 size) { return std::calloc(size == 0 ? 1 : size, 1); }
+void plain_free(TW_HANDLE handle) { std::free(handle); }
+TW_MEMREF plain_lock(TW_HANDLE handle) { return handle; }
+void plain_unlock(TW_HANDLE) {}
+
+// The manager's memory entry points; plain heap blocks when it hands none out.
 void bind_memory(LumoTwainDSM& dsm) {
     TW_ENTRYPOINT points{};
     points.Size = sizeof points;
     if (dsm.call(nullptr, DG_CONTROL, DAT_ENTRYPOINT, MSG_GET, &points) != TWRC_SUCCESS ||
         !points.DSM_MemAllocate || !points.DSM_MemFree || !points.DSM_MemLock ||
         !points.DSM_MemUnlock) {
-        points.DSM_MemAllocate = QarnTwain_MemAllocate;
-        points.DSM_MemFree = QarnTwain_MemFree;
-        points.DSM_MemLock = QarnTwain_MemLock;
-        points.DSM_MemUnlock = QarnTwain_MemUnlock;
+        log_debug("The manager hands out no memory entry points: handles are heap blocks");
+        points.DSM_MemAllocate = plain_allocate;
+        points.DSM_MemFree = plain_free;
+        points.DSM_MemLock = plain_lock;
+        points.DSM_MemUnlock = plain_unlock;
     }
     dsm.memory = std::make_unique<qarn::twain::EntryPointMemory>(points);
 }

@@ -66,7 +66,9 @@ void remember_source(const char* name) {
 class FakeSource : public ::testing::Test {
 protected:
     void SetUp() override {
-        use_manager(our_manager(), env_or_fail("QARN_BRIDGE_FAKES"));
+        const std::string manager = session_manager();
+        if (manager.empty()) GTEST_SKIP() << kNoReferenceManager;
+        use_manager(manager, env_or_fail("QARN_BRIDGE_FAKES"));
         window_ = wm::create_window();
         ownProc_ = wm::get_window_proc(window_);
         ASSERT_EQ(LumoTwain_CreateDSM(window_, &dsm_), 0u);
@@ -588,6 +590,36 @@ TEST_F(FakeSource, TheTransferLoopTakesEveryPage) {
         EXPECT_EQ(state(), 4);
         EXPECT_EQ(QarnTwain_MemLiveHandles(), 0u) << "every DIB is freed";
     }
+}
+
+// A Linux manager hands its memory entry points only to a TWAIN 2 application.
+TEST_F(FakeSource, TheBridgeOpensAsATwain2Application) {
+    TW_IDENTITY app{};
+    with_fake([&](FakeControl& f) { app = f.app; });
+    EXPECT_NE(app.SupportedGroups & DF_APP2, 0u);
+    EXPECT_EQ(app.ProtocolMajor, 2);
+    EXPECT_EQ(app.ProtocolMinor, 4);
+}
+
+TEST_F(FakeSource, APageThatCannotBeReadIsHeardAndEndsTheScan) {
+    const std::vector<FakePage> pages = {{8, 40, 31}, {8, 40, 31}, {8, 40, 31}};
+    with_fake([&](FakeControl& f) {
+        f.pages = pages;
+        f.unreadableAt = 1;
+    });
+    ScanLog log;
+    ASSERT_EQ(LumoTwain_EnableDS(ds_, 0, window_, on_event, &log, on_image, &log), 0u);
+    ASSERT_TRUE(pump_until_event(log, 2));
+    {
+        std::lock_guard<std::mutex> lock(log.mutex);
+        EXPECT_EQ(log.events, (std::vector<LumoUInt>{1, LUMO_TWAIN_EVENT_PAGE_UNREADABLE, 2}));
+        EXPECT_EQ(log.images.size(), 1u);
+    }
+    EXPECT_EQ(count(DAT_PENDINGXFERS, MSG_ENDXFER), 2u);
+    EXPECT_EQ(count(DAT_PENDINGXFERS, MSG_RESET), 1u) << "the pages left are dropped";
+    EXPECT_EQ(state(), 5);
+    ASSERT_EQ(LumoTwain_DisableDS(ds_), 0u);
+    EXPECT_EQ(QarnTwain_MemLiveHandles(), 0u) << "the unreadable DIB is freed";
 }
 
 TEST_F(FakeSource, DisablingInsideTheImageCallbackStopsAfterThePage) {

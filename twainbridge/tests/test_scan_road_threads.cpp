@@ -86,7 +86,9 @@ private:
 class ScanRoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        use_manager(our_manager(), env_or_fail("QARN_TWAIN_LIB") + "/twain");
+        const std::string manager = session_manager();
+        if (manager.empty()) GTEST_SKIP() << kNoReferenceManager;
+        use_manager(manager, env_or_fail("QARN_TWAIN_LIB") + "/twain");
         window_ = wm::create_window();
         ASSERT_EQ(LumoTwain_CreateDSM(window_, &dsm_), 0u);
     }

@@ -66,6 +66,11 @@ int move_with_attempts(const std::string& from, const std::string& to, int* fail
     return error;
 }
 
+// The formats a file transfer writes (those ICAP_IMAGEFILEFORMAT offers).
+bool written_file_format(TW_UINT16 format) {
+    return format == TWFF_BMP || format == TWFF_TIFF || format == TWFF_JFIF || format == TWFF_PNG;
+}
+
 }  // namespace
 
 std::string conversion_work_name(const std::string& name) {
@@ -93,7 +98,8 @@ Result veyra_ds::setupFileXferSet(pTW_SETUPFILEXFER data) {
     // The name is at most 255 bytes and always ends with a NUL here, whatever the application
     // left in the rest of its buffer.
     std::size_t length = strnlen(data->FileName, sizeof data->FileName - 1);
-    if (length == 0) return Result::failure(ConditionCode::BadValue);
+    if (length == 0 || !written_file_format(data->Format))
+        return Result::failure(ConditionCode::BadValue);
     {
         std::lock_guard<std::mutex> lock(mutex);
         file_xfer_name.assign(data->FileName, length);

@@ -13,7 +13,6 @@ namespace {
 // The page described while no image is queued: A4 at 200 dots per inch.
 constexpr SANE_Parameters k_default_header = {SANE_FRAME_RGB, 1, 4962, 1654, 2339, 8};
 constexpr std::int32_t k_default_dpi = 200;
-constexpr std::int32_t k_layout_width = 2338, k_layout_height = 3307;
 
 TW_FIX32 to_fix32(double value) {
     auto v = static_cast<std::int32_t>(std::lround(value * 65536.0));
@@ -89,7 +88,9 @@ Result veyra_ds::imageInfoGet(pTW_IMAGEINFO data) {
 Result veyra_ds::imageLayoutGet(TW_UINT16, pTW_IMAGELAYOUT data) {
     sane::ISaneInvoker* invoker = invoker_ref();
     if (!invoker) return Result::failure(ConditionCode::SeqError);
-    std::int32_t width = k_layout_width, height = k_layout_height, dpi = k_default_dpi;
+    // The frame of the page the image information describes.
+    std::int32_t width = k_default_header.pixels_per_line, height = k_default_header.lines;
+    std::int32_t dpi = k_default_dpi;
     if (invoker->wait_image(-1) > 0) {
         SANE_Parameters header{};
         std::uint32_t bytes = 0;

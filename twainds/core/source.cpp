@@ -72,6 +72,7 @@ void veyra_ds::set_invoker(sane::ISaneInvoker* invoker) {
 
 Result veyra_ds::set_state_enabled_on_error(std::int32_t error, const char* operation,
                                             ReturnCode rc) {
+    error_transfer_due.store(false);
     TW_UINT16 old = state();
     if (old > 5) {
         ds_log("change state from %d to Enabled(%d) from '%s' for error occurs: %d", old, 5,

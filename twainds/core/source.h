@@ -85,6 +85,8 @@ public:
     std::atomic<bool> no_bitdepth{false};
     std::atomic<std::int32_t> xfer_count{-1};
     std::atomic<std::int32_t> pending_error{0};
+    // An end of transfer reported the scan's error as one more transfer, not yet made.
+    std::atomic<bool> error_transfer_due{false};
     std::string img_copy_path;
     std::atomic<std::int32_t> images_ended{0};
     ds_event ui_event{true};

@@ -113,6 +113,7 @@ Result veyra_ds::enable_ui_checked(pTW_USERINTERFACE ui, bool ui_only) {
 Result veyra_ds::userInterfaceEnable(pTW_USERINTERFACE data) {
     ds_log_info("userInterfaceEnable ...");
     pending_error.store(0);
+    error_transfer_due.store(false);
     read_parent_window_flags(data, true, data->ShowUI == 0);
     {
         std::string folder = debug_cfg_text(k_section, "img-copy-path").value_or("");
@@ -137,6 +138,7 @@ Result veyra_ds::userInterfaceEnable(pTW_USERINTERFACE data) {
 
 Result veyra_ds::userInterfaceEnableUiOnly(pTW_USERINTERFACE data) {
     pending_error.store(0);
+    error_transfer_due.store(false);
     data->ModalUI = 0;
     return enable_ui_checked(data, true);
 }
@@ -185,7 +187,8 @@ Result veyra_ds::pendingXfersGet(pTW_PENDINGXFERS data) {
     std::int32_t count = invoker->wait_image(-1);
     if (count <= 0) {
         scan_end_seen.store(true);
-        count = 0;
+        // The transfer that reports the scan's error is still pending.
+        count = error_transfer_due.load() ? 1 : 0;
     }
     data->Count = static_cast<TW_UINT16>(count > 0x7FFF ? 0x7FFF : count);
     return Result::success();
@@ -193,6 +196,7 @@ Result veyra_ds::pendingXfersGet(pTW_PENDINGXFERS data) {
 
 Result veyra_ds::pendingXfersEnd(pTW_PENDINGXFERS data) {
     ds_log_info("pendingXfersEnd ...");
+    error_transfer_due.store(false);
     std::uint32_t offset = 0;
     if (sane::IScanImg* image = take_current_image(&offset)) image->release();
     {
@@ -216,9 +220,10 @@ Result veyra_ds::pendingXfersEnd(pTW_PENDINGXFERS data) {
     if (data->Count == 0) {
         scanning.store(false);
         // A scan that ended in an error reports it as one more transfer, which then fails.
-        if (pending_error.exchange(0) != 0)
+        if (pending_error.exchange(0) != 0) {
             data->Count = 1;
-        else if (!show_ui.load())
+            error_transfer_due.store(true);
+        } else if (!show_ui.load())
             push_message(MSG_CLOSEDSREQ, k_close_delay_ms, "pendingXfer");
     }
     images_ended.fetch_add(1);
@@ -226,6 +231,7 @@ Result veyra_ds::pendingXfersEnd(pTW_PENDINGXFERS data) {
 }
 
 Result veyra_ds::pendingXfersReset(pTW_PENDINGXFERS data) {
+    error_transfer_due.store(false);
     std::uint32_t offset = 0;
     if (sane::IScanImg* image = take_current_image(&offset)) image->release();
     invoker_scope invoker(*this);

@@ -7,6 +7,7 @@
 #   audit_run.sh PROBE SOURCES_FOLDER USBSIM
 set -euo pipefail
 probe=$1 sources=$2 usbsim=$3
+. "$(dirname "$0")/probe_manager.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/twainds-audit.XXXXXX")
 fail() { echo "FAIL: $*"; echo "---- output"; cat "$work/log" 2>/dev/null; exit 1; }
@@ -36,7 +37,7 @@ QARN_TWAIN_DS_PATH=$sources "$probe" --source "Tervana RV41 Scanner" --audit --o
 expect "resetall: ok"
 grep -qE '^set while enabled: [0-9]+ refused, 0 accepted$' "$work/log" \
   || fail "a capability took MSG_SET while the source was enabled"
-expect "live handles: 0"
+expect_handles_freed
 
 # Every id's answers as the golden file has them (QARN_UPDATE_GOLDEN=1 writes it instead; look
 # at the diff before keeping it).

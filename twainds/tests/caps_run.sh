@@ -7,6 +7,7 @@
 #   caps_run.sh PROBE SOURCES_FOLDER USBSIM FAKE_ACCESS_FOLDER
 set -euo pipefail
 probe=$1 sources=$2 usbsim=$3 fake=$4
+. "$(dirname "$0")/probe_manager.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/twainds-caps.XXXXXX")
 fail() { echo "FAIL: $*"; echo "---- output"; cat "$work/log" 2>/dev/null; exit 1; }
@@ -32,7 +33,7 @@ printf '[Software\\TERVANAScan]\nDriverPath64=%s\n' "$fake" > "$work/registry.in
 QARN_REGISTRY=$work/registry.ini QARN_FAKE_ACCESS_RECORD=$work/record \
   QARN_TWAIN_DS_PATH=$sources "$probe" --source "Tervana RV32 Scanner" --list-caps \
   >"$work/log" 2>&1 || fail "the probe exited with status $?"
-expect "live handles: 0"
+expect_handles_freed
 compare_golden T5513
 
 # The T5516 on the build's access layer and a simulated t72.
@@ -47,7 +48,7 @@ done
 QARN_TWAIN_DS_PATH=$sources "$probe" --source "Tervana RV41 Scanner" --list-caps \
   --set-cap 8801=1 --set-cap 8818=300 --set-cap 8803=256级灰度 \
   >"$work/log" 2>&1 || fail "the probe exited with status $?"
-expect "live handles: 0"
+expect_handles_freed
 compare_golden T5516
 # Every option capability was read.
 grep -E '^cap 0x88[0-9A-F]{2} mask 31: ' "$work/log" | grep -E 'not answered|unreadable' \

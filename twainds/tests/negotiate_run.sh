@@ -7,6 +7,7 @@
 #   negotiate_run.sh PROBE SOURCES_FOLDER USBSIM
 set -euo pipefail
 probe=$1 sources=$2 usbsim=$3
+. "$(dirname "$0")/probe_manager.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/twainds-negotiate.XXXXXX")
 fail() { echo "FAIL: $*"; echo "---- output"; cat "$work/log" 2>/dev/null; exit 1; }
 expect() { grep -qxF "$1" "$work/log" || fail "no line '$1'"; }
@@ -43,7 +44,7 @@ check_negotiated() {
   expect "set 0x1118 = 150: now one value FIX32 150"
   expect "set 0x1013 = 0: now one value BOOL 0"
   expect "set 0x1122 = 5: now one value UINT16 5"
-  expect "live handles: 0"
+  expect_handles_freed
 }
 # A5 at 150 dpi: 148 x 210 mm, 874 x 1240 pixels; a pixel or two either way for the rounding of
 # the scan's geometry.

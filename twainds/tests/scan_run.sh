@@ -7,6 +7,7 @@
 #   scan_run.sh PROBE SOURCES_FOLDER USBSIM QARN_SCAN
 set -euo pipefail
 probe=$1 sources=$2 usbsim=$3 qarn_scan=$4
+. "$(dirname "$0")/probe_manager.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/twainds-scan.XXXXXX")
 fail() { echo "FAIL: $*"; echo "---- output"; cat "$work/log" 2>/dev/null; exit 1; }
 expect() { grep -qxF "$1" "$work/log" || fail "no line '$1'"; }
@@ -57,14 +58,14 @@ start_sim sheets=3
 scan "$work/native" --native -1 || fail "the native scan failed"
 expect "session: native, 6 image(s) taken"
 expect "MSG_CLOSEDSREQ through the callback from another thread"
-expect "live handles: 0"
+expect_handles_freed
 for i in 1 2 3 4 5 6; do same_pixels "$work/native/image-00$i.bmp" "${reference[$((i - 1))]}"; done
 
 # Memory: strips that cover every row once (the probe checks YOffset and the row count).
 start_sim sheets=3
 scan "$work/memory" --memory -1 || fail "the memory scan failed"
 expect "session: memory, 6 image(s) taken"
-expect "live handles: 0"
+expect_handles_freed
 for i in 1 2 3 4 5 6; do same_pixels "$work/memory/image-00$i.pnm" "${reference[$((i - 1))]}"; done
 
 # File: the files the source writes, as BMP and as TIFF (the TIFF converted by the driver
@@ -74,7 +75,7 @@ for format in bmp tiff; do
   start_sim sheets=3
   scan "$work/file-$format" --file -1 --format "$format" || fail "the $format file scan failed"
   expect "session: file, 6 image(s) taken"
-  expect "live handles: 0"
+  expect_handles_freed
   for i in 1 2 3 4 5 6; do
     file=$work/file-$format/image-00$i.$ext
     if [ "$format" = tiff ]; then
@@ -95,7 +96,7 @@ scan "$work/jam" --native -1 && fail "the jammed scan succeeded"
 expect "session: native, 2 image(s) taken"
 expect "twain-probe: DAT_IMAGENATIVEXFER answered Failure, condition 20"
 [ "$(count 'MSG_DISABLEDS answered')" = 0 ] || fail "MSG_DISABLEDS refused after the jam"
-expect "live handles: 0"
+expect_handles_freed
 
 # A stop in the middle of the feed: the images already scanned, then Cancel and state 5.
 start_sim sheets=20
@@ -104,5 +105,5 @@ expect "feeder stopped after 1 image(s)"
 expect "twain-probe: DAT_IMAGENATIVEXFER answered Cancel, condition 0"
 [ "$(count 'MSG_DISABLEDS answered')" = 0 ] || fail "MSG_DISABLEDS refused after the stop"
 [ "$(count '^image [0-9]*: native')" -lt 40 ] || fail "the feeder did not stop"
-expect "live handles: 0"
+expect_handles_freed
 echo "scan_run: ok"

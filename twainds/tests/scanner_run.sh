@@ -5,6 +5,7 @@
 #   scanner_run.sh PROBE SOURCES_FOLDER USBSIM
 set -euo pipefail
 probe=$1 sources=$2 usbsim=$3
+. "$(dirname "$0")/probe_manager.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/twainds-scanner.XXXXXX")
 fail() { echo "FAIL: $*"; echo "---- output"; cat "$work/log" 2>/dev/null; echo "---- source log"; \
          cat "$work"/local/TervanaScan/log/twain-probe/twain.log 2>/dev/null; exit 1; }
@@ -43,7 +44,7 @@ for row in "RV41|T5516" "RV32|T5513" "RV33|T5512" "RV34|T5510" "RV45|T5515"; do
 done
 [ "$(grep -c '^opened: Tervana RV41 Scanner' "$work/log")" = 2 ] || fail "not opened twice"
 [ "$(grep -c '^closed: Tervana RV41 Scanner' "$work/log")" = 2 ] || fail "not closed twice"
-expect "live handles: 0"
+expect_handles_freed
 # The log service ends its lines with CR LF.
 tr -d '\r' < "$work/local/TervanaScan/log/twain-probe/twain.log" > "$work/source.log"
 log=$work/source.log

@@ -6,6 +6,7 @@
 #   sources_run.sh PROBE SOURCES_FOLDER FAKE_ACCESS_FOLDER HOST LIB_FOLDER
 set -euo pipefail
 probe=$1 sources=$2 fake=$3 host=$4 lib=$5
+. "$(dirname "$0")/probe_manager.sh"
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/twainds-sources.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -25,10 +26,12 @@ for row in "RV41|T5516" "RV32|T5513" "RV33|T5512" "RV34|T5510" "RV45|T5515"; do
 done
 [ "$(grep -c '^opened: Tervana RV41 Scanner' "$work/log")" = 2 ] || fail "not opened twice"
 [ "$(grep -c '^closed: Tervana RV41 Scanner' "$work/log")" = 2 ] || fail "not closed twice"
-expect "live handles: 0"
+expect_handles_freed
 [ "$(grep -c '^open id=3f997200 show=0 rc=0$' "$work/record")" = 2 ] \
   || fail "the access layer did not open the T5516's scanner twice"
 [ "$(grep -c '^uninitialize$' "$work/record")" = 2 ] || fail "the access layer was not unloaded"
+# Another manager lists the folder built into it: the installed copies are ours to list.
+if [ -n "${QARN_TEST_TWAIN_DSM:-}" ]; then echo "sources_run: ok"; exit 0; fi
 
 # Installed copies: regular files the manager lists; a copy finds the build's access layer.
 "$root/scripts/install-twain-sources.sh" "$(dirname "$lib")" "$work/installed/Tervana" \

@@ -125,6 +125,8 @@ TEST_F(Enable, TheLastEndOfTransferAsksToCloseAfterTheScanError) {
     ASSERT_EQ(end_transfer(&count), TWRC_SUCCESS);
     EXPECT_EQ(count, 1);  // the failed image to come
     EXPECT_EQ(ds->state(), 6);
+    ASSERT_EQ(call(DG_CONTROL, DAT_PENDINGXFERS, MSG_GET, &pending), TWRC_SUCCESS);
+    EXPECT_EQ(field(pending.Count), 1) << "the pending count agrees with the end of transfer";
     ASSERT_EQ(end_transfer(&count), TWRC_SUCCESS);
     EXPECT_EQ(count, 0);
     EXPECT_EQ(ds->state(), 5);

@@ -78,6 +78,16 @@ TEST_F(FileTransfer, AnEmptyNameIsRefusedAndALongOneEndsWithANul) {
     EXPECT_EQ(std::strlen(got.FileName), sizeof got.FileName - 1);
 }
 
+TEST_F(FileTransfer, AFormatTheSourceCannotWriteIsRefused) {
+    ASSERT_EQ(setup("/tmp/a.tif", TWFF_TIFF), TWRC_SUCCESS);
+    EXPECT_EQ(setup("/tmp/a.x", 0x7777), TWRC_FAILURE);
+    EXPECT_EQ(condition(), TWCC_BADVALUE);
+    TW_SETUPFILEXFER s{};
+    ASSERT_EQ(call(DG_CONTROL, DAT_SETUPFILEXFER, MSG_GET, &s), TWRC_SUCCESS);
+    EXPECT_STREQ(s.FileName, "/tmp/a.tif");
+    EXPECT_EQ(field(s.Format), TWFF_TIFF);
+}
+
 TEST_F(FileTransfer, WithoutANameTheImageStaysQueued) {
     queue_image(8, 4, 3);
     enable_without_ui();

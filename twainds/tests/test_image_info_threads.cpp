@@ -68,10 +68,11 @@ TEST_F(ImageInfo, AnUnreadableHeaderFailsTheTransferBackToEnabled) {
 TEST_F(ImageInfo, TheLayoutIsTheDefaultPageAndCannotBeChanged) {
     TW_IMAGELAYOUT layout{};
     ASSERT_EQ(call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_GET, &layout), TWRC_SUCCESS);
+    // The frame of the default page the image information describes: A4 at 200 dpi.
     EXPECT_EQ(inches(layout.Frame.Left), 0);
     EXPECT_EQ(inches(layout.Frame.Top), 0);
-    EXPECT_NEAR(inches(layout.Frame.Right), 11.69, 1e-4);
-    EXPECT_NEAR(inches(layout.Frame.Bottom), 16.535, 1e-4);
+    EXPECT_NEAR(inches(layout.Frame.Right), 1654 / 200.0, 1e-4);
+    EXPECT_NEAR(inches(layout.Frame.Bottom), 2339 / 200.0, 1e-4);
     EXPECT_EQ(field(layout.DocumentNumber), 1u);
     EXPECT_EQ(field(layout.PageNumber), 1u);
     EXPECT_EQ(field(layout.FrameNumber), 1u);
@@ -79,7 +80,7 @@ TEST_F(ImageInfo, TheLayoutIsTheDefaultPageAndCannotBeChanged) {
     TW_IMAGELAYOUT same = layout;
     EXPECT_EQ(call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &same), TWRC_SUCCESS);
     TW_IMAGELAYOUT other = layout;
-    other.Frame.Right.Whole = 8;
+    other.Frame.Right.Whole = 11;
     EXPECT_EQ(call(DG_IMAGE, DAT_IMAGELAYOUT, MSG_SET, &other), TWRC_FAILURE);
     EXPECT_EQ(condition(), TWCC_BADVALUE);
     TW_IMAGELAYOUT again{};

@@ -15,13 +15,10 @@ namespace {
 constexpr std::int32_t status_invalid_parameter = 256;
 
 void tell_no_scanner() {
-    window_handle owner = find_main_wnd();
-    const std::string text = from_default("没有找到扫描仪！");
-    if (ui_lib().show_messagebox_ui) {
-        ui_lib().show_messagebox_ui(owner, 3, nullptr, text.c_str(), 0);
-        return;
-    }
-    QS_LOG(ErrorLog, "%s: %s", from_default("错误").c_str(), text.c_str());
+    // The open answers NoDS at once: a box here would hold it until somebody closed it, so the
+    // text goes to the log and the application tells its user.
+    QS_LOG(ErrorLog, "%s: %s", from_default("错误").c_str(),
+           from_default("没有找到扫描仪！").c_str());
 }
 
 }  // namespace

@@ -270,6 +270,8 @@ void scanner::close() {
     images_.clear();
     join(scan_done_thread_);
     set_event_callback(nullptr, nullptr);
+    // The dialogs end with the scanner they report to.
+    failure_on_show_ = false;
     ui_hide();
     {
         std::lock_guard<std::mutex> g(opened_scanners_lock());

@@ -293,6 +293,8 @@ private:
     std::atomic<std::int32_t> transferred_{0};
     std::atomic<std::int32_t> abnormal_decision_{0};  // 0 none, 1 keep, 2 discard
     std::atomic<bool> progress_requested_{false};
+    // The progress dialog shows how a scan failed: the session's disable leaves it for its user.
+    std::atomic<bool> failure_on_show_{false};
     std::uint32_t filtered_message_ = 0;
     std::uint32_t filtered_wparam_ = 0;
     std::atomic<std::int32_t> received_{0};

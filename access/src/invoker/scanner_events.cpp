@@ -159,6 +159,12 @@ void scanner::scan_done() {
         fallback_->progress_finished(message, error != 0);
     } else if (has_progress_callback()) {
         call_progress(event_finished, const_cast<char*>(message.c_str()), error);
+        // The dialog shows the end (a failure until the user closes it); the scan's waits end
+        // now, so that no end of transfer waits for that click.
+        if (error != 0 && error != status_user_canceled) failure_on_show_ = true;
+        working_seen_ = false;
+        notify_event(event_finished);
+        return;
     } else {
         if (error != 0) show_message(message, "错误", "scan_done");
         working_seen_ = false;

@@ -78,9 +78,8 @@ std::string status_description(std::int32_t code) {
 // Starting and stopping.
 
 std::int32_t scanner::start() {
-    // The previous start thread ends once its scan is no longer marked running (a failed start
-    // shown in the progress dialog waits for the user there): wait for it before marking this
-    // scan running, or it would never see its end.
+    // The previous start thread ends once its start is answered: wait for it before marking
+    // this scan running, or it would never see its end.
     join(start_thread_);
     events_.clear();
     images_.clear();
@@ -128,13 +127,11 @@ void scanner::thread_start() {
     const std::string description = status_description(s);
     set_final_message(description);
     if (has_progress_callback()) {
+        // The progress dialog shows the failure until the user closes it; the start answers now.
         call_progress(8, nullptr, 0);
         call_progress(12, const_cast<char*>(description.c_str()), s);
-        // The progress dialog shows the failure until the user closes it.
-        while (scanning_) {
-            show_progress_window();
-            sleep_ms(3);
-        }
+        failure_on_show_ = true;
+        show_progress_window();
     } else {
         show_message(description, "启动失败", "thread_start");
     }

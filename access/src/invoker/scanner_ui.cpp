@@ -75,6 +75,7 @@ bool scanner::ui_show_setting(window_handle parent, bool with_scan) {
 
 bool scanner::ui_show_progress(window_handle parent, bool show) {
     progress_requested_ = show;
+    failure_on_show_ = false;
     if (show) forget_progress_callback();
     parent = visible_or_null(parent);
     if (!show) return true;
@@ -104,7 +105,9 @@ std::int32_t scanner::ui_hide() {
         fallback_->close_settings();
     }
     std::int32_t result = 0;
-    if (ui_lib().close_ui) result = ui_lib().close_ui(15);
+    // A failure the progress dialog shows stays until its user closes it.
+    const std::int32_t dialogs = failure_on_show_.exchange(false) ? 14 : 15;
+    if (ui_lib().close_ui) result = ui_lib().close_ui(dialogs);
     forget_progress_callback();
     // A failed scan stays marked running until its progress dialog is closed, and closing it
     // from here raises no event: end the scan's waits (start's, and its start thread's) now,
@@ -137,7 +140,9 @@ void scanner::call_progress(std::int32_t event, void* data, std::int32_t value) 
 
 void scanner::show_message(const std::string& text, const char* caption_default_text,
                            const char* where) {
-    if (ui_lib().show_messagebox_ui) {
+    // A scan that shows no progress shows no box either (an enable without the user interface
+    // and without indicators): its condition is the caller's answer.
+    if (ui_lib().show_messagebox_ui && progress_requested_) {
         QS_LOG(InfoLog, "%s, show_messagebox_ui, %s", where, text.c_str());
         ui_lib().show_messagebox_ui(message_parent_, 3, nullptr, text.c_str(), 0);
         return;

@@ -1,7 +1,7 @@
-// A scan that fails under the settings library's progress dialog keeps start() waiting until
-// the dialog is closed: by the user, also when the dialog lives on the thread that waits in
-// start() (a host's GUI thread, whose UI events the wait runs), or by the data source when the
-// application disables the session. Each close ends the wait with the scan's status.
+// A scan that fails under the settings library's progress dialog: the dialog shows the failure
+// and start() answers with the scan's status at once, without waiting for anybody to close it.
+// The dialog's close that follows is heard by the data source when the user closes it, and not
+// when the data source closes it as the application disables the session.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -72,30 +72,11 @@ bool dialog_told(std::int32_t event, int ms) {
     return false;
 }
 
-// A dialog on the thread that waits in start(): the user's Close, pressed meanwhile, reaches the
-// dialog only through that thread's UI events, which the library's pump runs.
-std::atomic<bool> close_pressed{false};
-std::atomic<std::thread::id> dialog_thread{};
-
-std::int32_t pump_dialog_events(void*) {
-    if (std::this_thread::get_id() != dialog_thread.load() || !close_pressed.exchange(false))
-        return 0;
-    ui_event_callback callback;
-    void* context;
-    {
-        std::lock_guard<std::mutex> g(dialog.lock);
-        callback = dialog.callback;
-        context = dialog.context;
-    }
-    if (callback) callback(1, context);
-    return 0;
-}
-
 driver_calls failing_calls;
 int failing_start(std::uint64_t, std::uintptr_t, int) { return driver_no_paper; }
 
 enum class failure { driver_start, scan_without_image };
-enum class closer { user, user_on_callers_thread, data_source };
+enum class closer { user, data_source };
 
 class ScannerSessionEnd : public ::testing::TestWithParam<std::tuple<failure, closer>> {
 protected:
@@ -105,10 +86,7 @@ protected:
         dialog.callback = nullptr;
         dialog.context = nullptr;
         dialog.closes = 0;
-        close_pressed = false;
-        dialog_thread = std::thread::id();
         ui_lib().show_progress_ui = show_progress;
-        ui_lib().pump_ui_message = pump_dialog_events;
         ui_lib().close_ui = close_dialogs;
         fake.get().set_event_callback(event_log::record, &log);
     }
@@ -116,7 +94,6 @@ protected:
         set_driver_calls(calls_before);
         ui_lib().show_progress_ui = nullptr;
         ui_lib().close_ui = nullptr;
-        ui_lib().pump_ui_message = nullptr;
     }
 
     fake_scanner fake;
@@ -124,7 +101,7 @@ protected:
     event_log log;
 };
 
-TEST_P(ScannerSessionEnd, ClosingTheProgressDialogEndsTheWaitOfStart) {
+TEST_P(ScannerSessionEnd, StartAnswersWhileTheProgressDialogShowsTheFailure) {
     const auto [how, who] = GetParam();
     scanner& s = fake.get();
     ASSERT_TRUE(s.ui_show_progress(nullptr, true));
@@ -133,10 +110,7 @@ TEST_P(ScannerSessionEnd, ClosingTheProgressDialogEndsTheWaitOfStart) {
         failing_calls.start = failing_start;
         set_driver_calls(&failing_calls);
     }
-    auto started = std::async(std::launch::async, [&s] {
-        dialog_thread = std::this_thread::get_id();
-        return s.start();
-    });
+    auto started = std::async(std::launch::async, [&s] { return s.start(); });
     // A failed assertion below must not leave the future's end waiting for start.
     struct release_on_exit {
         scanner& s;
@@ -150,9 +124,19 @@ TEST_P(ScannerSessionEnd, ClosingTheProgressDialogEndsTheWaitOfStart) {
         ASSERT_EQ(fake_scanner::starts(), 1);
         fake.finished(std::uint32_t(driver_timeout), "time-out");
     }
-    // The dialog shows the failure; start waits for it to be closed.
+    // The dialog shows the failure; start answers without waiting for it to be closed.
     ASSERT_TRUE(dialog_told(12, 3000));
-    EXPECT_EQ(started.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    const bool ended = started.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    EXPECT_TRUE(ended) << "start waits for the progress dialog to be closed";
+    if (!ended) {
+        scanner_probe::set_scanning(s, false);  // frees the test
+        if (started.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            std::fprintf(stderr, "start did not end\n");
+            std::_Exit(1);
+        }
+    }
+    EXPECT_EQ(started.get(), expected);
+    EXPECT_EQ(s.last_error(), expected);
 
     if (who == closer::user) {
         ui_event_callback callback;
@@ -164,48 +148,29 @@ TEST_P(ScannerSessionEnd, ClosingTheProgressDialogEndsTheWaitOfStart) {
         }
         ASSERT_NE(callback, nullptr);
         callback(1, context);
-    } else if (who == closer::user_on_callers_thread) {
-        close_pressed = true;
+        // The user's close is heard by the data source.
+        EXPECT_TRUE(log.wait_for(0x1001, 3000));
     } else {
         // The application disables the session: the source stops the scanner and hides its UI.
         s.stop();
         s.ui_hide();
         EXPECT_EQ(dialog.closes, 1);
-    }
-    const bool ended = started.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
-    EXPECT_TRUE(ended) << "start still waits after the progress dialog was closed";
-    if (!ended) {
-        scanner_probe::set_scanning(s, false);  // frees the test
-        if (started.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-            std::fprintf(stderr, "start did not end\n");
-            std::_Exit(1);
-        }
-    }
-    EXPECT_EQ(started.get(), expected);
-    EXPECT_EQ(s.last_error(), expected);
-    // Only the user's close is heard by the data source.
-    if (who != closer::data_source)
-        EXPECT_TRUE(log.wait_for(0x1001, 3000));
-    else
         EXPECT_FALSE(log.wait_for(0x1001, 200));
+    }
 }
 
 // The cases' names: which failure, closed by whom.
 std::string case_name(const ::testing::TestParamInfo<std::tuple<failure, closer>>& info) {
     const failure how = std::get<0>(info.param);
     const closer who = std::get<1>(info.param);
-    const char* closed = who == closer::user ? "ClosedByTheUser"
-                         : who == closer::user_on_callers_thread
-                             ? "ClosedByTheUserOnTheWaitingThread"
-                             : "SessionDisabled";
+    const char* closed = who == closer::user ? "ClosedByTheUser" : "SessionDisabled";
     return std::string(how == failure::driver_start ? "StartFailed" : "ScanFailed") + closed;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Failures, ScannerSessionEnd,
-    ::testing::Combine(::testing::Values(failure::driver_start, failure::scan_without_image),
-                       ::testing::Values(closer::user, closer::user_on_callers_thread,
-                                         closer::data_source)),
-    case_name);
+INSTANTIATE_TEST_SUITE_P(Failures, ScannerSessionEnd,
+                         ::testing::Combine(::testing::Values(failure::driver_start,
+                                                              failure::scan_without_image),
+                                            ::testing::Values(closer::user, closer::data_source)),
+                         case_name);
 
 }  // namespace

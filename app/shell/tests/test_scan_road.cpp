@@ -102,8 +102,8 @@ int bmpBitCount(const QString& path) {
 }
 
 // Presses Close on the source's progress dialog once it shows how a scan ended, as its user
-// does (a failed scan stays on screen, and keeps the scan running, until then), keeping the
-// texts it showed.
+// does (a failed scan stays on screen until then, while the scan has ended), keeping the texts
+// it showed.
 class ProgressDialogCloser {
 public:
     ProgressDialogCloser() {
@@ -313,7 +313,9 @@ TEST_F(ScanRoad, AJamShowsItsTextAndKeepsThePagesBeforeIt) {
     scan();
     EXPECT_EQ(filesIn(sessionFolder()).size(), 2);
     EXPECT_EQ(window_->thumbnail()->getItemCount(), 2);
-    EXPECT_TRUE(progress_.texts().contains(kJamText))
+    // The scan ends at once; the dialog shows the jam until its user closes it.
+    EXPECT_TRUE(
+        waitFor([&] { return progress_.texts().contains(kJamText); }, std::chrono::seconds(10)))
         << progress_.texts().join(" | ").toStdString();
     EXPECT_EQ(window_->failedPages(), 0);
     expectActionStates(*window_, false, true);

@@ -41,6 +41,7 @@ const char kUsage[] =
     "  --format FORMAT   the file transfers' format: bmp (default) or tiff\n"
     "                    (without --native, --memory and --file: one native enable taking all)\n"
     "  --stop-after N    stop the feeder (MSG_STOPFEEDER) after N images of each enable\n"
+    "  --reset-after N   drop the pending images (MSG_RESET) after N images of each enable\n"
     "  --pixeltype TYPE  set ICAP_PIXELTYPE to rgb or gray before scanning\n"
     "  --out DIR         folder for the image files (default: the current folder)\n"
     "  --show-ui         enable with ShowUI: the source shows its own user interface\n"
@@ -67,6 +68,7 @@ struct Options {
     int memory = 0;
     int file = 0;
     int stop_after = 0;
+    int reset_after = 0;
     TW_UINT16 format = TWFF_BMP;
     bool any_session = false;
     int pixeltype = -1;
@@ -120,6 +122,8 @@ int parse_options(int argc, char** argv, Options& o) {
             o.any_session = true;
         } else if (arg == "--stop-after" && (v = value()) && std::atoi(v) > 0) {
             o.stop_after = std::atoi(v);
+        } else if (arg == "--reset-after" && (v = value()) && std::atoi(v) > 0) {
+            o.reset_after = std::atoi(v);
         } else if (arg == "--format" && (v = value()) &&
                    (std::strcmp(v, "bmp") == 0 || std::strcmp(v, "tiff") == 0)) {
             o.format = std::strcmp(v, "bmp") == 0 ? TWFF_BMP : TWFF_TIFF;
@@ -634,6 +638,15 @@ bool Probe::session(TW_UINT16 mech, int count) {
         ++taken;
         if (pending.Count == 0) {
             wait_close_request();
+            break;
+        }
+        if (o_.reset_after > 0 && taken == o_.reset_after) {
+            TW_PENDINGXFERS reset{};
+            if (check(call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset), TWRC_SUCCESS,
+                      "MSG_RESET", &source_))
+                std::printf("pending images reset after %d image(s)\n", taken);
+            else
+                ok = false;
             break;
         }
         if (o_.stop_after > 0 && taken == o_.stop_after) {

@@ -80,9 +80,11 @@ TW_UINT16 Manager::dispatch(pTW_IDENTITY origin, pTW_IDENTITY dest, TW_UINT32 dg
         return TWRC_FAILURE;
     }
     // Opening, closing, listing and the entry points are the manager's whatever the
-    // destination says; every other triplet with a destination goes to that source.
+    // destination says; every other triplet with a destination goes to that source, an open
+    // source's own identity (MSG_GET) among them.
     const bool managers_own =
-        is_control(dg) && (dat == DAT_PARENT || dat == DAT_IDENTITY || dat == DAT_ENTRYPOINT);
+        is_control(dg) &&
+        (dat == DAT_PARENT || (dat == DAT_IDENTITY && msg != MSG_GET) || dat == DAT_ENTRYPOINT);
     if (dest && !managers_own) return route(*origin, *dest, dg, dat, msg, data);
     Reply reply = manager_triplet(*origin, dg, dat, msg, data);
     // DAT_STATUS reads the status; every other answer of the manager's own replaces it.

@@ -125,6 +125,16 @@ TEST_F(Manager, OpensASourceWithAnIdOfItsOwnAndRoutesToIt) {
     EXPECT_TRUE(app.close());
 }
 
+TEST_F(Manager, AnOpenSourceAnswersItsOwnIdentity) {
+    DsmApp app;
+    ASSERT_TRUE(app.open(kFakeB));
+    TW_IDENTITY id{};
+    ASSERT_EQ(app.source_control(DAT_IDENTITY, MSG_GET, &id), TWRC_SUCCESS);
+    EXPECT_STREQ(id.ProductName, kFakeB);
+    EXPECT_EQ(id.ProtocolMajor, 2);
+    EXPECT_TRUE(app.close());
+}
+
 TEST_F(Manager, AnEmptyNameOpensTheDefaultSource) {
     DsmApp app;
     ASSERT_TRUE(app.open(""));

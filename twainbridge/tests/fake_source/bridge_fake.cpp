@@ -212,6 +212,10 @@ TW_UINT16 native_transfer(TW_HANDLE* out) {
     if (c.pass == c.cancelAt) return TWRC_CANCEL;
     const std::size_t index = c.pages.size() - static_cast<std::size_t>(c.pending);
     *out = make_dib(c.pages[index < c.pages.size() ? index : 0]);
+    if (c.pass == c.unreadableAt) {
+        std::memset(g_points.DSM_MemLock(*out), 0, 40);
+        g_points.DSM_MemUnlock(*out);
+    }
     c.state = 7;
     return TWRC_XFERDONE;
 }
@@ -233,6 +237,7 @@ TW_UINT16 dispatch(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 m
                 if (msg == MSG_CLOSEDS && c.state != 4) return fail(TWCC_SEQERROR);
                 if (msg == MSG_OPENDS) {
                     g_app = *origin;
+                    c.app = *origin;
                     g_self = *static_cast<TW_IDENTITY*>(data);
                     c.state = 4;
                 }

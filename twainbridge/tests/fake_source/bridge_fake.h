@@ -44,10 +44,12 @@ struct FakeControl {
     bool unknownCount = false;       // MSG_ENDXFER answers 0xFFFF while pages remain
     int refuseInfoAt = -1;           // the pass whose DAT_IMAGEINFO is refused
     int cancelAt = -1;               // the pass whose native transfer answers TWRC_CANCEL
+    int unreadableAt = -1;           // the pass whose DIB has a header of zeros
     bool closeRequestAtEnd = false;  // MSG_CLOSEDSREQ after the last end of transfer
     // MSG_ENDXFER's count disagrees with the state it leaves: 1 counts the pages left but goes
     // to state 5, 2 answers 0 but stays in state 6 (as a broken source would).
     int wrongStateAfterEnd = 0;
+    TW_IDENTITY app{};               // the application's identity as MSG_OPENDS brought it
     int state = 4;
     int pass = 0;
     int pending = 0;

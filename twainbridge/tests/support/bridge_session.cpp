@@ -45,6 +45,18 @@ std::string make_temp_folder() {
 
 std::string our_manager() { return env_or_fail("QARN_TWAIN_LIB") + "/libQarnTwainDsm.so"; }
 
+bool under_our_manager() {
+    const char* other = std::getenv("QARN_TEST_TWAIN_DSM");
+    return !other || !*other;
+}
+
+std::string session_manager() {
+    if (under_our_manager()) return our_manager();
+    const std::string other = std::getenv("QARN_TEST_TWAIN_DSM");
+    struct stat st {};
+    return stat(other.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? other : std::string();
+}
+
 void use_manager(const std::string& managerLibrary, const std::string& sourcesFolder) {
     const std::string registry = make_temp_folder() + "/registry.ini";
     {

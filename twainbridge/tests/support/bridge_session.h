@@ -23,6 +23,14 @@ std::string make_temp_folder();
 // path, holding no manager setting) and QARN_TWAIN_DS_PATH at the sources folder.
 void use_manager(const std::string& managerLibrary, const std::string& sourcesFolder);
 std::string our_manager();
+// The manager the session tests run under: ours, or the library $QARN_TEST_TWAIN_DSM names (the
+// reference manager, with its sources folder built in). Empty when that library is missing.
+std::string session_manager();
+// True when the session runs under our manager, whose memory handles can be counted.
+bool under_our_manager();
+// Why a session under a missing manager skips.
+inline constexpr char kNoReferenceManager[] =
+    "the reference TWAIN manager is not built: ../shared/peers is not beside the source tree";
 
 // What one enable delivered, filled by the callbacks below from any thread.
 struct ScanLog {

@@ -1,6 +1,7 @@
 #include "support/window_fixture.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,7 +93,12 @@ void WindowFixture::SetUp() {
     prompts.seen.clear();
 }
 
-void WindowFixture::TearDown() { window.reset(); }
+void WindowFixture::TearDown() {
+    // An answer still waiting for a box that never came runs now, with nothing to answer, and
+    // not in the next test, where the flag it sets is gone.
+    QCoreApplication::processEvents();
+    window.reset();
+}
 
 void WindowFixture::trigger(const char* name) { window->action(name)->trigger(); }
 
