@@ -21,7 +21,8 @@ namespace {
 constexpr int kMinLength = 8;
 constexpr int kMaxLength = 20;
 constexpr char kRulesTip[] =
-    "Password only allowed to use numbers, English and special characters.";
+    QT_TRANSLATE_NOOP("Dialog_PasswordChange",
+                      "Password only allowed to use numbers, English and special characters.");
 
 QString trChange(const char* key) {
     return QCoreApplication::translate("Dialog_PasswordChange", key);
@@ -51,11 +52,15 @@ Dialog_PasswordChange::Dialog_PasswordChange(const std::string& passwordRecord, 
         layout->addLayout(row);
         return edit;
     };
-    m_old = addRow("horizontalLayout", "lab_oldPassword", "Old password:", "lineEdit_oldPassword");
+    m_old =
+        addRow("horizontalLayout", "lab_oldPassword",
+               QT_TRANSLATE_NOOP("Dialog_PasswordChange", "Old password:"), "lineEdit_oldPassword");
     m_new =
-        addRow("horizontalLayout_2", "lab_newPassword", "New password:", "lineEdit_newPassword");
+        addRow("horizontalLayout_2", "lab_newPassword",
+               QT_TRANSLATE_NOOP("Dialog_PasswordChange", "New password:"), "lineEdit_newPassword");
     m_confirm = addRow("horizontalLayout_3", "lab_confirmPassword",
-                       "Confirm new password:", "lineEdit_confirmPassword");
+                       QT_TRANSLATE_NOOP("Dialog_PasswordChange", "Confirm new password:"),
+                       "lineEdit_confirmPassword");
     auto* show = new QCheckBox(trChange("Show password"), this);
     show->setObjectName("cbtn_showPassword");
     layout->addWidget(show);
@@ -83,9 +88,9 @@ Dialog_PasswordChange::Dialog_PasswordChange(const std::string& passwordRecord, 
     const struct {
         QLineEdit* edit;
         const char* placeholder;
-    } edits[] = {{m_old, "Type old password"},
-                 {m_new, "Type new password"},
-                 {m_confirm, "Retype new password"}};
+    } edits[] = {{m_old, QT_TRANSLATE_NOOP("Dialog_PasswordChange", "Type old password")},
+                 {m_new, QT_TRANSLATE_NOOP("Dialog_PasswordChange", "Type new password")},
+                 {m_confirm, QT_TRANSLATE_NOOP("Dialog_PasswordChange", "Retype new password")}};
     for (const auto& e : edits) {
         e.edit->setEchoMode(QLineEdit::Password);
         e.edit->setMaxLength(kMaxLength);

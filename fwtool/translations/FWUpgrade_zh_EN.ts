@@ -393,6 +393,40 @@ File: %3</translation>
         <source>CPU model: %1</source>
         <translation>CPU model: %1</translation>
     </message>
+    <message>
+        <source>Color mode:</source>
+        <translation>Color mode:</translation>
+    </message>
+    <message>
+        <source>Firmware number:</source>
+        <translation>Firmware number:</translation>
+    </message>
+    <message>
+        <source>Password only allowed to use numbers, English and special characters.
+Password length should between 8-20 charactors.</source>
+        <translation>Passwords may only use digits, English letters and special characters.
+A password has 8 to 20 characters.</translation>
+    </message>
+    <message>
+        <source>Restore failed</source>
+        <translation>Restore failed</translation>
+    </message>
+    <message>
+        <source>Serial number:</source>
+        <translation>Serial number:</translation>
+    </message>
+    <message>
+        <source>Start scan</source>
+        <translation>Start scan</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>new password can not be empty</source>
+        <translation>The new password cannot be empty</translation>
+    </message>
 </context>
 <context>
     <name>qarn::fwtool::LoginDialog</name>

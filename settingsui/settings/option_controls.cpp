@@ -82,7 +82,9 @@ void lumo_settingdialog::show_prompt(const char* text) {
     QMessageBox::information(this, tr_("Prompt"), tr_(text), QMessageBox::Ok);
 }
 
-void lumo_settingdialog::show_unsupported() { show_prompt("The funtion is unsupported"); }
+void lumo_settingdialog::show_unsupported() {
+    show_prompt(QT_TR_NOOP("The funtion is unsupported"));
+}
 
 std::vector<QWidget*> lumo_settingdialog::controls_of(int n) const {
     std::vector<QWidget*> found;

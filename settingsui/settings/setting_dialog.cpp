@@ -133,6 +133,9 @@ lumo_settingdialog::lumo_settingdialog(Manager* manager, SANE_Handle handle,
 
     load_options();
     build_pages();
+    // Return closes as OK wherever the focus is (keyPressEvent): a focused push button of the
+    // dialog, "about..." first of all, never takes it first.
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
 
     setWindowTitle(QStringLiteral("Tervana Quillora EX TWAIN"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
@@ -545,7 +548,7 @@ bool lumo_settingdialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void lumo_settingdialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         close_reason_ = 0;
         close();
         return;

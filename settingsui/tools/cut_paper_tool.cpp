@@ -453,7 +453,9 @@ CutPaperTool::CutPaperTool(int dpi, const QString& paper, int width, int unit, Q
     units_ = new QComboBox(this);
     units_->setObjectName("comboBox_2");
     units_->setMinimumWidth(120);
-    for (const char* name : {"毫米（mm）", "英寸（in)", "像素（px）"})
+    for (const char* name : {QT_TRANSLATE_NOOP("CutPaperTool", "毫米（mm）"),
+                             QT_TRANSLATE_NOOP("CutPaperTool", "英寸（in)"),
+                             QT_TRANSLATE_NOOP("CutPaperTool", "像素（px）")})
         units_->addItem(tr_tool(name));
     unit_row->addWidget(units_);
     add_spacer(unit_row);

@@ -348,6 +348,7 @@ void dlg_setting::open_scheme_menu() {
     kit::add_item(button, "-");
     for (const std::string& name : names) kit::add_item(button, name);
     kit::set_selection(button, checked >= 0 ? checked + 2 : -1);
+    kit::open_menu(button, kSaveAsNewCommand);
 }
 
 void dlg_setting::save_as_new() {

@@ -208,6 +208,12 @@ QARN_DIALOGKIT_API std::string tooltip(window_handle control);
 // an integer. Null: no buddy.
 QARN_DIALOGKIT_API bool set_buddy(window_handle up_down, window_handle buddy);
 QARN_DIALOGKIT_API window_handle buddy(window_handle up_down);
+// Opens a push button's menu once: its entries are the button's items ("-" a separator, the
+// selected one checked), and the back end hands the chosen entry back as a menu command
+// (first_command + the entry's position). A back end without menus shows nothing.
+QARN_DIALOGKIT_API bool open_menu(window_handle button, int first_command);
+// How often the button's menu was asked for, and its first command.
+QARN_DIALOGKIT_API unsigned menu_requests(window_handle button, int* first_command);
 // A dialog's own scroll bars: shown or not, the range 0..max, the page size and the position.
 struct scroll_bar {
     bool shown = false;
