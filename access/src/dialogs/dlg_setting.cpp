@@ -187,6 +187,7 @@ void dlg_setting::on_init() {
         set_item_text(button_manager, tr("配置管理"));
         const int gained = fit_item_to_text(button_manager);
         move_item(button_manager, -gained, 0);
+        set_item_text(button_menu, tr("配置方案"));
         set_item_text(button_scan, tr("扫描"));
         set_item_text(button_restore, tr("恢复默认值"));
         set_item_text(button_help, tr("帮助"));
