@@ -97,7 +97,7 @@
     </message>
     <message>
         <source>flat correct</source>
-        <translation>Flat-field correction</translation>
+        <translation>Flat correction</translation>
     </message>
     <message>
         <source>distortion correct</source>
@@ -109,7 +109,7 @@
     </message>
     <message>
         <source>password change</source>
-        <translation>Change account password</translation>
+        <translation>Change password</translation>
     </message>
     <message>
         <source>roll count:</source>

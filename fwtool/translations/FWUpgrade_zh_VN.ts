@@ -342,7 +342,7 @@ File: %3</translation>
     </message>
     <message>
         <source>flat correct</source>
-        <translation>Flat-field correction</translation>
+        <translation>Flat correction</translation>
     </message>
     <message>
         <source>get version list</source>
@@ -414,7 +414,7 @@ File: %3</translation>
     </message>
     <message>
         <source>password change</source>
-        <translation>Change account password</translation>
+        <translation>Change password</translation>
     </message>
     <message>
         <source>roll count:</source>
