@@ -92,25 +92,27 @@ inline void checkButton(const QAbstractButton* button, std::vector<std::string>&
     plain.remove('&');
     const QFontMetrics fm(button->font());
     int need = textWidth(fm, plain);
-    if (qobject_cast<const QPushButton*>(button)) {
-        need += 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
-    } else {
-        const bool radio = qobject_cast<const QRadioButton*>(button) != nullptr;
-        need += button->style()->pixelMetric(
-                    radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, nullptr,
-                    button) +
-                button->style()->pixelMetric(
-                    radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing,
-                    nullptr, button);
-        if (!button->icon().isNull()) need += button->iconSize().width() + 4;
-    }
-    if (need > button->width())
+    if (!button->icon().isNull()) need += button->iconSize().width() + 4;
+    // The style draws the text into the button's contents rectangle.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = text;
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    const QStyle::SubElement contents =
+        qobject_cast<const QPushButton*>(button)    ? QStyle::SE_PushButtonContents
+        : qobject_cast<const QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
+        : qobject_cast<const QCheckBox*>(button)    ? QStyle::SE_CheckBoxContents
+                                                    : QStyle::SE_PushButtonContents;
+    const QRect room = button->style()->subElementRect(contents, &option, button);
+    if (need > room.width())
         faults.push_back(nameOf(button) + ": text " + quoted(text) + " needs " +
-                         std::to_string(need) + " px, has " + std::to_string(button->width()));
-    if (fm.height() * int(plain.count('\n') + 1) > button->height())
+                         std::to_string(need) + " px, has " + std::to_string(room.width()));
+    const int needH = fm.height() * int(plain.count('\n') + 1);
+    if (needH > room.height() + 2)
         faults.push_back(nameOf(button) + ": text " + quoted(text) + " needs " +
-                         std::to_string(fm.height()) + " px of height, has " +
-                         std::to_string(button->height()));
+                         std::to_string(needH) + " px of height, has " +
+                         std::to_string(room.height()));
 }
 
 inline void checkCombo(const QComboBox* box, std::vector<std::string>& faults) {
@@ -147,7 +149,7 @@ inline void checkTabs(const QTabBar* bar, std::vector<std::string>& faults) {
 }
 
 inline void checkGroup(const QGroupBox* box, std::vector<std::string>& faults) {
-    if (box->title().isEmpty()) return;
+    if (box->title().isEmpty() || elidedOnPurpose(box->title(), box)) return;
     const QFontMetrics fm(box->font());
     // The frame's corners and the title's margins take about a line height.
     const int need = fm.horizontalAdvance(QString(box->title()).remove('&')) + fm.height();

@@ -193,7 +193,7 @@
     </message>
     <message>
         <source>file path</source>
-        <translation>Upgrade file：</translation>
+        <translation>Upgrade file:</translation>
     </message>
     <message>
         <source>open file path</source>

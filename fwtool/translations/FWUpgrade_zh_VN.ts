@@ -5,7 +5,7 @@
     <name>qarn::fwtool::Dialog_updateProgress</name>
     <message>
         <source>Dialog</source>
-        <translation>Download</translation>
+        <translation>DownLoad</translation>
     </message>
     <message>
         <source>stop</source>
@@ -20,7 +20,7 @@
     </message>
     <message>
         <source>upgrade</source>
-        <translation>Update and upgrade</translation>
+        <translation>Update and Upgrade</translation>
     </message>
 </context>
 <context>
@@ -35,7 +35,7 @@
     </message>
     <message>
         <source>exit</source>
-        <translation>Close</translation>
+        <translation>Exit</translation>
     </message>
     <message>
         <source>help</source>
@@ -66,7 +66,7 @@
     </message>
     <message>
         <source>Color</source>
-        <translation>Color</translation>
+        <translation>24-bit Color</translation>
     </message>
     <message>
         <source>Color correct(Zorvale)</source>
@@ -126,7 +126,7 @@
     </message>
     <message>
         <source>FirmWare number: %1</source>
-        <translation>Firmware number: %1</translation>
+        <translation>FirmWare number: %1</translation>
     </message>
     <message>
         <source>Firmware number:</source>
@@ -150,7 +150,7 @@
     </message>
     <message>
         <source>Gray</source>
-        <translation>Gray</translation>
+        <translation>256 Grayscale</translation>
     </message>
     <message>
         <source>Have already corrected</source>
@@ -216,11 +216,11 @@ A password has 8 to 20 characters.</translation>
     </message>
     <message>
         <source>Roller scanned count has been set to 0.</source>
-        <translation>The roller count has been set to 0.</translation>
+        <translation>Roller scan count has been reset</translation>
     </message>
     <message>
         <source>Roller scanned count reset failed.</source>
-        <translation>Resetting the roller count failed.</translation>
+        <translation>Failed to clear roller count.</translation>
     </message>
     <message>
         <source>Serial number:</source>
@@ -306,7 +306,7 @@ File: %3</translation>
     </message>
     <message>
         <source>device list</source>
-        <translation>Device list:</translation>
+        <translation>Device List:</translation>
     </message>
     <message>
         <source>device: %1 upgrade firmware failed: %2</source>
@@ -474,7 +474,7 @@ File: %3</translation>
     </message>
     <message>
         <source>upgrade</source>
-        <translation>Update and upgrade</translation>
+        <translation>Upgrade</translation>
     </message>
     <message>
         <source>upgrade: %1</source>

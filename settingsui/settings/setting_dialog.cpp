@@ -17,6 +17,8 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <cmath>
@@ -31,6 +33,32 @@
 namespace qarn::twainui {
 
 namespace {
+
+// A text wider than the fixed room it is given is elided there and shown whole as the tool tip:
+// the scheme buttons and the scheme box keep their widths in every language.
+void elide_to_room(QPushButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.rect.setWidth(button->minimumWidth());
+    const int room =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    const QString whole = button->text();
+    const QString shown = button->fontMetrics().elidedText(whole, Qt::ElideRight, room);
+    if (shown == whole) return;
+    button->setText(shown);
+    button->setToolTip(whole);
+}
+
+void elide_title(QGroupBox* box) {
+    const QFontMetrics fm = box->fontMetrics();
+    const QString whole = box->title();
+    // The frame's corners and the title's margins take about a line height.
+    const QString shown = fm.elidedText(whole, Qt::ElideRight, box->minimumWidth() - fm.height());
+    if (shown == whole) return;
+    box->setTitle(shown);
+    box->setToolTip(whole);
+}
 
 constexpr SANE_Int fixed_custom_gamma = 0x885A;
 constexpr SANE_Action action_get_default = static_cast<SANE_Action>(100);
@@ -136,6 +164,9 @@ lumo_settingdialog::lumo_settingdialog(Manager* manager, SANE_Handle handle,
     // Return closes as OK wherever the focus is (keyPressEvent): a focused push button of the
     // dialog, "about..." first of all, never takes it first.
     for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+    for (QPushButton* button : scheme_buttons_)
+        if (button) elide_to_room(button);
+    if (auto* box = findChild<QGroupBox*>(QStringLiteral("scheme_box"))) elide_title(box);
 
     setWindowTitle(QStringLiteral("Tervana Quillora EX TWAIN"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
@@ -263,6 +294,7 @@ void lumo_settingdialog::build_pages() {
 
     auto* upper = new QHBoxLayout();
     auto* scheme_box = new QGroupBox(tr_("configuration scheme management"), this);
+    scheme_box->setObjectName(QStringLiteral("scheme_box"));
     scheme_box->setFixedSize(230, 500);
     auto* scheme_layout = new QVBoxLayout(scheme_box);
     upper->addWidget(scheme_box);

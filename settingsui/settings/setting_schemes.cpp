@@ -52,6 +52,7 @@ void lumo_settingdialog::build_scheme_box(QLayout* layout) {
     box->addSpacing(30);
     auto* label = new QLabel(tr_("existing configuration scheme"));
     label->setFixedWidth(200);
+    label->setWordWrap(true);
     box->addWidget(label);
     scheme_list_ = new QComboBox();
     scheme_list_->setObjectName(QStringLiteral("scheme_list"));

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
@@ -21,11 +22,13 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QtTest/QTest>
 #include <cstring>
 #include <functional>
 
 #include "QarnTwainUI.h"
+#include "layout_check.h"
 #include "schemes/scanner_cfg.h"
 #include "schemes/scheme_apply.h"
 #include "support/fake_sane_device.h"
@@ -98,6 +101,14 @@ struct file_answer {
     QTimer timer;
     QString warning;
 };
+
+// Under $QARN_SCREENSHOT_DIR when it is set.
+void save_picture(QWidget* w, const QString& name) {
+    const QByteArray folder = qgetenv("QARN_SCREENSHOT_DIR");
+    if (folder.isEmpty() || !w) return;
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    w->grab().save(QString::fromLocal8Bit(folder) + '/' + name + ".png");
+}
 
 QByteArray file_bytes(const QString& path) {
     QFile f(path);
@@ -394,6 +405,36 @@ TEST_F(SettingsDialog, ReturnClosesAsOk) {
         EXPECT_EQ(stored_value("默认设置", "mode"), "黑白") << focused;
         QCoreApplication::processEvents();
     }
+}
+
+// The dialog and its name prompt in every shipped language: every text has its room and every
+// field lies inside the window.
+TEST_F(SettingsDialog, EveryTextHasItsRoomInEveryLanguage) {
+    qarn::testing::useDesktopFont();
+    for (const char* file : {":translation/TwainUI_zh_CN.qm", ":translation/TwainUI_zh_TW.qm",
+                             ":translation/TwainUI_zh_VN.qm", ":translation/TwainUI_zh_EN.qm"}) {
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString::fromLatin1(file))) << file;
+        QCoreApplication::installTranslator(&translator);
+        ASSERT_NE(open(), nullptr);
+        for (const std::string& fault : qarn::testing::layoutFaults(dialog_))
+            ADD_FAILURE() << "lumo_settingdialog (" << file << "): " << fault;
+        const QString language = QString::fromLatin1(file).mid(21, 5);
+        save_picture(dialog_, "settings_dialog_" + language);
+        answer_next_modal([file, language](QWidget* w) {
+            if (w->objectName() != QLatin1String("Dialog_Input")) return false;
+            for (const std::string& fault : qarn::testing::layoutFaults(w))
+                ADD_FAILURE() << "Dialog_Input (" << file << "): " << fault;
+            save_picture(w, "scheme_name_" + language);
+            static_cast<QDialog*>(w)->reject();
+            return true;
+        });
+        click("scheme_add");
+        click("button_cancel");
+        ASSERT_TRUE(closed());
+        QCoreApplication::removeTranslator(&translator);
+    }
+    QApplication::setFont(QFont());
 }
 
 TEST_F(SettingsDialog, CancelWritesTheOpeningValuesBack) {

@@ -306,7 +306,7 @@
     </message>
     <message>
         <source>Are you sure you want to delete the configuration </source>
-        <translation>Are you sure you want to delete configuration </translation>
+        <translation>Are you sure you want to delete configuration</translation>
     </message>
     <message>
         <source>Are you sure you want to delete the configuration?</source>
@@ -338,7 +338,7 @@
     </message>
     <message>
         <source>Fill background fill with custom color</source>
-        <translation>Fill the background with a custom colour</translation>
+        <translation>Fill background fill with custom color</translation>
     </message>
     <message>
         <source>Import template</source>
@@ -402,7 +402,7 @@
     </message>
     <message>
         <source>configuration scheme management</source>
-        <translation>Configuration scheme management</translation>
+        <translation>Configuration plan management</translation>
     </message>
     <message>
         <source>custom tone curve</source>
@@ -410,7 +410,7 @@
     </message>
     <message>
         <source>existing configuration scheme</source>
-        <translation>Existing configuration scheme</translation>
+        <translation>Existing configuration plan:</translation>
     </message>
     <message>
         <source>ok</source>
