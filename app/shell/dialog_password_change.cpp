@@ -10,6 +10,7 @@
 #include <QSpacerItem>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "admin_password.h"
 #include "prompts.h"
@@ -33,8 +34,6 @@ QString trChange(const char* key) {
 Dialog_PasswordChange::Dialog_PasswordChange(const std::string& passwordRecord, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint), m_record(passwordRecord) {
     setObjectName("Dialog_PasswordChange");
-    resize(440, 190);
-    setMaximumSize(440, 190);
     setWindowTitle(trChange("Change password"));
 
     auto* layout = new QVBoxLayout(this);
@@ -98,6 +97,11 @@ Dialog_PasswordChange::Dialog_PasswordChange(const std::string& passwordRecord, 
         e.edit->setPlaceholderText(trChange(e.placeholder));
     }
     QMetaObject::connectSlotsByName(this);
+    // 440 x 190, taller where a language's rules need more lines.
+    const int height = std::max(190, layout->hasHeightForWidth() ? layout->heightForWidth(440)
+                                                                 : layout->sizeHint().height());
+    resize(440, height);
+    setMaximumSize(440, height);
 }
 
 void Dialog_PasswordChange::updateOk(const QString& edited) {

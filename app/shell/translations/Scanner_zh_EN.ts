@@ -1173,7 +1173,7 @@ The page range will be “selected pages”</translation>
     </message>
     <message>
       <source>configuration scheme management</source>
-      <translation>Configuration scheme management</translation>
+      <translation>Scheme management</translation>
     </message>
     <message>
       <source>delete</source>
@@ -1181,7 +1181,7 @@ The page range will be “selected pages”</translation>
     </message>
     <message>
       <source>delete all configurations</source>
-      <translation>Delete all configurations</translation>
+      <translation>Delete all</translation>
     </message>
     <message>
       <source>e.g. '%1%2'</source>
@@ -1189,7 +1189,7 @@ The page range will be “selected pages”</translation>
     </message>
     <message>
       <source>existing configuration scheme</source>
-      <translation>Existing configuration scheme</translation>
+      <translation>Existing schemes</translation>
     </message>
     <message>
       <source>found scheme</source>
