@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -188,6 +190,13 @@ inline void checkVisible(QWidget* window, std::vector<std::string>& faults) {
         else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
             checkSpin(spin, faults);
         if (auto* group = qobject_cast<QGroupBox*>(w)) checkGroup(group, faults);
+        // Pages scroll up and down; one that needs to scroll sideways is too wide for its room
+        // (lists and views of files may).
+        if (auto* area = qobject_cast<QScrollArea*>(w);
+            area && area->horizontalScrollBar()->isVisibleTo(window) &&
+            area->horizontalScrollBar()->maximum() > 0)
+            faults.push_back(nameOf(area) + ": needs a horizontal scroll bar (" +
+                             std::to_string(area->horizontalScrollBar()->maximum()) + " px more)");
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -99,6 +100,19 @@ QWidget* check_with_button(QCheckBox* box, QPushButton* button) {
     layout->addWidget(button);
     row->setFixedHeight(box->height());
     return row;
+}
+
+// An option's row title: long titles wrap, so that the fields keep their room inside the
+// dialog's width in every language.
+QLabel* row_label(const QString& text, const QFont& font) {
+    constexpr int widest = 220;
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    // As wide as its text up to the widest a title takes; a wrapped label alone would take less.
+    label->setMinimumWidth(std::min(QFontMetrics(font).horizontalAdvance(text) + 2, widest));
+    label->setMaximumWidth(widest);
+    label->setAlignment(Qt::Alignment(0x101));
+    return label;
 }
 
 struct page {
@@ -382,7 +396,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
         tag(slider, name + QStringLiteral("_slider"));
         tag(spin, name);
         slider_pairs_.emplace_back(slider, spin);
-        form->addRow(label, row);
+        form->addRow(row_label(label, font()), row);
         return row;
     };
 
@@ -401,11 +415,10 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
                                            : QStringLiteral("curve_button"));
                 button->setEnabled(box->isChecked());
                 QWidget* row = check_with_button(box, button);
-                auto* row_label = new QLabel(label);
-                row_label->setAlignment(Qt::Alignment(0x101));
-                form->addRow(row_label, row);
+                QLabel* title = row_label(label, font());
+                form->addRow(title, row);
                 if (area) {
-                    area_label_ = row_label;
+                    area_label_ = title;
                     area_button_ = button;
                     connect(button, &QPushButton::clicked, this,
                             &lumo_settingdialog::slot_cutButtonClicked);
@@ -415,7 +428,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
                             &lumo_settingdialog::slot_gammaButtonClicked);
                 }
             } else {
-                form->addRow(label, box);
+                form->addRow(row_label(label, font()), box);
             }
             return box;
         }
@@ -427,7 +440,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
                 spin->setValue(start_int());
                 spin->setEnabled(enabled);
                 tag(spin, name);
-                form->addRow(label, spin);
+                form->addRow(row_label(label, font()), spin);
                 connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
                         &lumo_settingdialog::slot_spinBoxClicked);
                 return spin;
@@ -460,7 +473,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
                 list->setProperty("combox_value_type", 1);
                 list->setEnabled(enabled);
                 tag(list, name);
-                form->addRow(label, list);
+                form->addRow(row_label(label, font()), list);
                 connect(list, &QComboBox::currentTextChanged, this,
                         &lumo_settingdialog::slot_string_list_comboBoxClicked);
                 return list;
@@ -476,7 +489,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
                 list->setProperty("combox_value_type", 2);
                 list->setEnabled(enabled);
                 tag(list, name);
-                form->addRow(label, list);
+                form->addRow(row_label(label, font()), list);
                 connect(list, &QComboBox::currentTextChanged, this,
                         &lumo_settingdialog::slot_string_list_comboBoxClicked);
                 return list;
@@ -504,7 +517,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
                 edit->setText(start_text());
                 edit->setEnabled(enabled);
                 tag(edit, name);
-                form->addRow(label, edit);
+                form->addRow(row_label(label, font()), edit);
                 connect(edit, &QLineEdit::textChanged, this,
                         &lumo_settingdialog::slot_lineEditInput);
                 return edit;
@@ -517,7 +530,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
             list->setProperty("combox_value_type", 0);
             list->setEnabled(enabled);
             tag(list, name);
-            form->addRow(label, list);
+            form->addRow(row_label(label, font()), list);
             connect(list, &QComboBox::currentTextChanged, this,
                     &lumo_settingdialog::slot_string_list_comboBoxClicked);
             if (name == QLatin1String("background-fill-color")) {
