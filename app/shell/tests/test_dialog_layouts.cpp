@@ -30,6 +30,9 @@
 #include "rotate/dialog_multi_rotate.h"
 #include "saveas/dialog_save_message_box.h"
 #include "support/shell_session.h"
+#include "upload/dialog_ftp_upload.h"
+#include "upload/dialog_http_upload.h"
+#include "upload/dialog_samba_upload.h"
 #include "writesettings/write_settings.h"
 
 using namespace qarn::app;
@@ -68,6 +71,18 @@ const std::vector<Opened>& dialogs() {
         {"Dialog_Input", [] { return std::make_unique<Dialog_Input>(); }},
         {"Dialog_ImageEditor", [] { return std::make_unique<Dialog_ImageEditor>(); }},
         {"Dialog_WaitingOcr", [] { return std::make_unique<Dialog_WaitingOcr>(); }},
+        {"Dialog_ftpUpload",
+         [] {
+             return std::make_unique<Dialog_ftpUpload>(std::vector<LumoThumbItemInfo>{}, nullptr);
+         }},
+        {"Dialog_httpUpload",
+         [] {
+             return std::make_unique<Dialog_httpUpload>(std::vector<LumoThumbItemInfo>{}, nullptr);
+         }},
+        {"Dialog_sambaUpload",
+         [] {
+             return std::make_unique<Dialog_sambaUpload>(std::vector<LumoThumbItemInfo>{}, nullptr);
+         }},
         {"Dialog_WriteSettings",
          [] { return std::make_unique<Dialog_WriteSettings>(QStringLiteral("JPG(*.jpg)")); }},
     };
