@@ -437,6 +437,31 @@ TEST_F(SettingsDialog, EveryTextHasItsRoomInEveryLanguage) {
     QApplication::setFont(QFont());
 }
 
+// Rows that do not show leave no gap: the rows that show follow each other at the form's
+// spacing.
+TEST_F(SettingsDialog, HiddenRowsLeaveNoGaps) {
+    ASSERT_NE(open(), nullptr);
+    auto* tabs = widget<QTabWidget>("option_tabs");
+    for (int t = 0; t < tabs->count(); ++t) {
+        tabs->setCurrentIndex(t);
+        QApplication::processEvents();
+        for (QFormLayout* form : tabs->widget(t)->findChildren<QFormLayout*>()) {
+            std::vector<QRect> rows;
+            for (int r = 0; r < form->rowCount(); ++r) {
+                QLayoutItem* item = form->itemAt(r, QFormLayout::FieldRole);
+                if (!item || !item->widget() || !item->widget()->isVisible()) continue;
+                QRect g = item->widget()->geometry();
+                if (QLayoutItem* l = form->itemAt(r, QFormLayout::LabelRole))
+                    if (l->widget() && l->widget()->isVisible()) g |= l->widget()->geometry();
+                rows.push_back(g);
+            }
+            for (std::size_t i = 1; i < rows.size(); ++i)
+                EXPECT_LE(rows[i].top() - rows[i - 1].bottom() - 1, form->verticalSpacing())
+                    << "tab " << t << " row " << i;
+        }
+    }
+}
+
 TEST_F(SettingsDialog, CancelWritesTheOpeningValuesBack) {
     device_.set_text("mode", "黑白");
     device_.set_word("brightness", 90);
