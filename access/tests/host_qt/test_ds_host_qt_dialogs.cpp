@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "layout_check.h"
 #include "qarn_dialogkit/dialogkit.h"
 #include "support/ds_host.h"
 
@@ -214,6 +215,11 @@ TEST(QtFallbackDialogsHost, AScriptedSessionOnWidgetsLeavesItsSchemeAndScansWith
         kit::input::choose(colours, grey);
         ASSERT_TRUE(wait_until([&] { return kit::selection(colours) == grey; }));
         EXPECT_TRUE(save_picture(window, "settings"));
+        // Every text of the window has the room its widget needs, as Qt draws it.
+        on_gui([&] {
+            for (const std::string& fault : qarn::testing::layoutFaults(widget_for(window)))
+                ADD_FAILURE() << "settings window: " << fault;
+        });
         // The scheme button (配置方案) opens its menu; its first entry saves as new.
         on_gui([&] {
             if (auto* b = static_cast<QAbstractButton*>(widget_for(kit::item(window, 1011))))
