@@ -309,7 +309,9 @@ void lumo_settingdialog::build_pages() {
     auto* upper = new QHBoxLayout();
     auto* scheme_box = new QGroupBox(tr_("configuration scheme management"), this);
     scheme_box->setObjectName(QStringLiteral("scheme_box"));
-    scheme_box->setFixedSize(230, 500);
+    // 230 wide and at least 500 high: taller where a language's mismatch note needs more lines.
+    scheme_box->setFixedWidth(230);
+    scheme_box->setMinimumHeight(500);
     auto* scheme_layout = new QVBoxLayout(scheme_box);
     upper->addWidget(scheme_box);
     auto* right = new QVBoxLayout();

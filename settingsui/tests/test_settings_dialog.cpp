@@ -430,6 +430,13 @@ TEST_F(SettingsDialog, EveryTextHasItsRoomInEveryLanguage) {
             return true;
         });
         click("scheme_add");
+        // A scheme the settings no longer match: the note and the Restore button show.
+        name_scheme(language);
+        click("scheme_add");
+        widget<QSpinBox>("brightness")->setValue(widget<QSpinBox>("brightness")->value() + 1);
+        EXPECT_TRUE(widget<QLabel>("scheme_mismatch")->isVisibleTo(dialog_));
+        for (const std::string& fault : qarn::testing::layoutFaults(dialog_))
+            ADD_FAILURE() << "lumo_settingdialog with its note (" << file << "): " << fault;
         click("button_cancel");
         ASSERT_TRUE(closed());
         QCoreApplication::removeTranslator(&translator);
