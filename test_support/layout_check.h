@@ -2,8 +2,8 @@
 // and group title has the room its text needs, and no widget lies outside its window. A text
 // elided on purpose (ending in "…" with its whole text as tool tip) has the room it needs.
 // Header only: the tests of every program include it.
-#ifndef QARN_TESTING_LAYOUT_CHECK_H
-#define QARN_TESTING_LAYOUT_CHECK_H
+#ifndef QARN_TEST_SUPPORT_LAYOUT_CHECK_H
+#define QARN_TEST_SUPPORT_LAYOUT_CHECK_H
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
