@@ -137,7 +137,10 @@ inline void checkTabs(const QTabBar* bar, std::vector<std::string>& faults) {
     const int padding = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
     for (int i = 0; i < bar->count(); ++i) {
         const int need = fm.horizontalAdvance(QString(bar->tabText(i)).remove('&')) + padding;
-        if (bar->tabRect(i).width() < need)
+        // An eliding tab bar that shows the whole title as the tab's tool tip elides on purpose.
+        const bool elided =
+            bar->elideMode() != Qt::ElideNone && bar->tabToolTip(i) == bar->tabText(i);
+        if (bar->tabRect(i).width() < need && !elided)
             faults.push_back(nameOf(bar) + ": tab " + quoted(bar->tabText(i)) + " needs " +
                              std::to_string(need) + " px, has " +
                              std::to_string(bar->tabRect(i).width()));

@@ -363,6 +363,9 @@ void lumo_settingdialog::build_pages() {
     build_scheme_box(scheme_layout);
     refresh_all();
     tabs_->addTab(current.scroll, current.scroll->windowTitle());
+    // A title the tab bar has to elide shows whole as the tab's tool tip.
+    tabs_->setElideMode(Qt::ElideRight);
+    for (int i = 0; i < tabs_->count(); ++i) tabs_->setTabToolTip(i, tabs_->tabText(i));
 }
 
 QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d,
