@@ -162,13 +162,13 @@ void MainWindow::buildForm() {
 
     auto* info = new QWidget;
     info->setObjectName("tab_2");
-    m_sn = place<QLabel>(info, "label_sn", {230, 40, 321, 16}, tr("Serial number:"));
-    m_fw = place<QLabel>(info, "label_fwNum", {230, 90, 321, 16}, tr("Firmware number:"));
-    m_roller = place<QLabel>(info, "label_rollerCout", {230, 140, 311, 20}, tr("roll count:"));
-    m_scans = place<QLabel>(info, "label_scanCount", {230, 190, 321, 20}, tr("scan count:"));
+    m_sn = place<QLabel>(info, "label_sn", {230, 40, 480, 20}, tr("Serial number:"));
+    m_fw = place<QLabel>(info, "label_fwNum", {230, 90, 480, 20}, tr("Firmware number:"));
+    m_roller = place<QLabel>(info, "label_rollerCout", {230, 140, 480, 20}, tr("roll count:"));
+    m_scans = place<QLabel>(info, "label_scanCount", {230, 190, 480, 20}, tr("scan count:"));
     m_scans->setMinimumSize(81, 20);
-    m_motor = place<QLabel>(info, "label_motorVersion", {230, 240, 311, 16}, tr("motor version:"));
-    m_cpu = place<QLabel>(info, "label_cpuModel", {230, 290, 311, 16}, tr("cpu model:"));
+    m_motor = place<QLabel>(info, "label_motorVersion", {230, 240, 480, 20}, tr("motor version:"));
+    m_cpu = place<QLabel>(info, "label_cpuModel", {230, 290, 480, 20}, tr("cpu model:"));
     m_clearRoller =
         place<QPushButton>(info, "btnClearRollCount", {120, 380, 171, 31}, tr("clear roll count"));
     m_restore = place<QPushButton>(info, "pushButton_restoreSettings", {360, 380, 171, 31},
@@ -178,9 +178,9 @@ void MainWindow::buildForm() {
     auto* flat = new QWidget;
     flat->setObjectName("tab_5");
     auto* correct = m_correct =
-        place<QPushButton>(flat, "pushButton_correct", {30, 20, 141, 23}, tr("Correct"));
+        place<QPushButton>(flat, "pushButton_correct", {30, 20, 151, 23}, tr("Correct"));
     auto* colourCorrect = m_colourCorrect = place<QCheckBox>(
-        flat, "checkBox_colorCorrect", {190, 20, 181, 21}, tr("Color correct(Zorvale)"));
+        flat, "checkBox_colorCorrect", {190, 20, 201, 21}, tr("Color correct(Zorvale)"));
     m_correctState =
         place<QLabel>(flat, "label_correct", {400, 20, 121, 21}, tr("Have not corrected"));
     m_flatLog = place<QTextBrowser>(flat, "textBrowser_flatcorrect", {30, 70, 431, 261});
@@ -248,15 +248,18 @@ void MainWindow::buildForm() {
 
     auto* password = new QWidget;
     password->setObjectName("tab_3");
-    place<QLabel>(password, "label_7", {160, 90, 91, 21}, tr("old password"));
+    place<QLabel>(password, "label_7", {90, 90, 190, 21}, tr("old password"))
+        ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_oldPassword = place<QLineEdit>(password, "editOldPassword", {290, 90, 191, 20});
-    place<QLabel>(password, "label_8", {160, 140, 91, 21}, tr("new password"));
+    place<QLabel>(password, "label_8", {90, 140, 190, 21}, tr("new password"))
+        ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_newPassword = place<QLineEdit>(password, "editNewPassword", {290, 140, 191, 20});
-    place<QLabel>(password, "label_9", {140, 190, 141, 21}, tr("confirm new password"));
+    place<QLabel>(password, "label_9", {90, 190, 190, 21}, tr("confirm new password"))
+        ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_newPassword2 = place<QLineEdit>(password, "editNewPassword_2", {290, 190, 191, 20});
     for (QLineEdit* e : {m_oldPassword, m_newPassword, m_newPassword2})
         e->setEchoMode(QLineEdit::Password);
-    place<QPushButton>(password, "btnModifyPassword", {320, 260, 131, 31}, tr("modify password"));
+    place<QPushButton>(password, "btnModifyPassword", {310, 260, 151, 31}, tr("modify password"));
     m_tabs->addTab(password, tr("password change"));
     m_tabs->setCurrentIndex(0);
 

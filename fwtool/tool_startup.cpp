@@ -27,14 +27,15 @@ LanguageChoice languageChoice(const QString& language) {
     };
     static const Row rows[] = {
         {"english", ":translation/FWUpgrade_zh_EN.qm", "", 20127},
-        {"chinese-trad", ":translation/FWUpgrade_zh_TW.qm", ":translation/qt_zh_TW.qm", 950},
-        {"chinese", ":translation/FWUpgrade_zh_CN.qm", ":translation/qt_zh_CN.qm", 936},
+        {"chinese-trad", ":translation/FWUpgrade_zh_TW.qm", ":translation/qtbase_zh_TW.qm", 950},
+        {"chinese", ":translation/FWUpgrade_zh_CN.qm", ":translation/qtbase_zh_CN.qm", 936},
         {"vietnam", ":translation/FWUpgrade_zh_VN.qm", "", 1258},
     };
     for (const Row& r : rows)
         if (language == QLatin1String(r.value))
             return {QString::fromLatin1(r.tool), QString::fromLatin1(r.toolkit), r.codePage};
-    return {QStringLiteral(":translation/FWUpgrade_zh_CN.qm"), QString(), 936};
+    return {QStringLiteral(":translation/FWUpgrade_zh_CN.qm"),
+            QStringLiteral(":translation/qtbase_zh_CN.qm"), 936};
 }
 
 QString defaultPassword() { return QStringLiteral(QARN_FWTOOL_DEFAULT_PASSWORD); }

@@ -126,11 +126,13 @@ LAYERS = {
     # Helpers shared by the tests of several driver folders (the fake family over the scanner
     # core among them): test code over the whole driver.
     "driver/test_support": ["driver/api/manager", "driver/imgproc/pipeline", "lang"],
+    # Helpers the tests of every program with windows share (the layout checker), on Qt only.
+    "test_support": [],
 }
 
 # Folders whose files any test may use beside its own layers: shared test helpers and the
 # simulator the tests scan from.
-TEST_HELPERS = ["driver/test_support", "devsim/src"]
+TEST_HELPERS = ["driver/test_support", "devsim/src", "test_support"]
 
 # Build-tree include folders of generated sources -> the source folder their files belong to.
 GENERATED = {"driver/generated": "driver"}

@@ -27,8 +27,8 @@ struct translation_files {
     const char* qt;  // null: Qt's own texts stay in English
 };
 constexpr translation_files translations[] = {
-    {950, ":translation/TwainUI_zh_TW.qm", ":translation/qt_zh_TW.qm"},
-    {936, ":translation/TwainUI_zh_CN.qm", ":translation/qt_zh_CN.qm"},
+    {950, ":translation/TwainUI_zh_TW.qm", ":translation/qtbase_zh_TW.qm"},
+    {936, ":translation/TwainUI_zh_CN.qm", ":translation/qtbase_zh_CN.qm"},
     {1258, ":translation/TwainUI_zh_VN.qm", nullptr},
 };
 constexpr translation_files other_translation = {0, ":translation/TwainUI_zh_EN.qm", nullptr};

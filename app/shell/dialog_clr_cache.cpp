@@ -86,8 +86,10 @@ Dialog_ClrCache::Dialog_ClrCache(QWidget* parent) : QDialog(parent) {
 
     auto* buttonRow = new QHBoxLayout();
     buttonRow->addItem(spacer());
-    for (const auto& b : {std::pair{"btn_clr", "Clear Cache"}, std::pair{"pbtn_ok", "ok"},
-                          std::pair{"pbtn_cancel", "cancel"}}) {
+    for (const auto& b :
+         {std::pair{"btn_clr", QT_TRANSLATE_NOOP("Dialog_ClrCache", "Clear Cache")},
+          std::pair{"pbtn_ok", QT_TRANSLATE_NOOP("Dialog_ClrCache", "ok")},
+          std::pair{"pbtn_cancel", QT_TRANSLATE_NOOP("Dialog_ClrCache", "cancel")}}) {
         auto* button = new QPushButton(trCache(b.second), this);
         button->setObjectName(b.first);
         buttonRow->addWidget(button);

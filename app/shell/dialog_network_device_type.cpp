@@ -53,10 +53,10 @@ DialogVostrelDeviceType::DialogVostrelDeviceType(const std::vector<NetworkDevice
         form->addRow(trType(label), edit);
         return edit;
     };
-    m_ip = field("lineEdit_IP", "IP:");
-    m_port = field("lineEdit_Port", "Port:");
-    m_name = field("lineEdit_Name", "Name:");
-    m_model = field("lineEdit_Model", "Model:");
+    m_ip = field("lineEdit_IP", QT_TRANSLATE_NOOP("DialogVostrelDeviceType", "IP:"));
+    m_port = field("lineEdit_Port", QT_TRANSLATE_NOOP("DialogVostrelDeviceType", "Port:"));
+    m_name = field("lineEdit_Name", QT_TRANSLATE_NOOP("DialogVostrelDeviceType", "Name:"));
+    m_model = field("lineEdit_Model", QT_TRANSLATE_NOOP("DialogVostrelDeviceType", "Model:"));
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout();
     buttons->addStretch(1);

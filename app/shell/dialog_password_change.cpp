@@ -10,6 +10,7 @@
 #include <QSpacerItem>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "admin_password.h"
 #include "prompts.h"
@@ -21,7 +22,8 @@ namespace {
 constexpr int kMinLength = 8;
 constexpr int kMaxLength = 20;
 constexpr char kRulesTip[] =
-    "Password only allowed to use numbers, English and special characters.";
+    QT_TRANSLATE_NOOP("Dialog_PasswordChange",
+                      "Password only allowed to use numbers, English and special characters.");
 
 QString trChange(const char* key) {
     return QCoreApplication::translate("Dialog_PasswordChange", key);
@@ -32,8 +34,6 @@ QString trChange(const char* key) {
 Dialog_PasswordChange::Dialog_PasswordChange(const std::string& passwordRecord, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint), m_record(passwordRecord) {
     setObjectName("Dialog_PasswordChange");
-    resize(440, 190);
-    setMaximumSize(440, 190);
     setWindowTitle(trChange("Change password"));
 
     auto* layout = new QVBoxLayout(this);
@@ -51,11 +51,15 @@ Dialog_PasswordChange::Dialog_PasswordChange(const std::string& passwordRecord, 
         layout->addLayout(row);
         return edit;
     };
-    m_old = addRow("horizontalLayout", "lab_oldPassword", "Old password:", "lineEdit_oldPassword");
+    m_old =
+        addRow("horizontalLayout", "lab_oldPassword",
+               QT_TRANSLATE_NOOP("Dialog_PasswordChange", "Old password:"), "lineEdit_oldPassword");
     m_new =
-        addRow("horizontalLayout_2", "lab_newPassword", "New password:", "lineEdit_newPassword");
+        addRow("horizontalLayout_2", "lab_newPassword",
+               QT_TRANSLATE_NOOP("Dialog_PasswordChange", "New password:"), "lineEdit_newPassword");
     m_confirm = addRow("horizontalLayout_3", "lab_confirmPassword",
-                       "Confirm new password:", "lineEdit_confirmPassword");
+                       QT_TRANSLATE_NOOP("Dialog_PasswordChange", "Confirm new password:"),
+                       "lineEdit_confirmPassword");
     auto* show = new QCheckBox(trChange("Show password"), this);
     show->setObjectName("cbtn_showPassword");
     layout->addWidget(show);
@@ -83,9 +87,9 @@ Dialog_PasswordChange::Dialog_PasswordChange(const std::string& passwordRecord, 
     const struct {
         QLineEdit* edit;
         const char* placeholder;
-    } edits[] = {{m_old, "Type old password"},
-                 {m_new, "Type new password"},
-                 {m_confirm, "Retype new password"}};
+    } edits[] = {{m_old, QT_TRANSLATE_NOOP("Dialog_PasswordChange", "Type old password")},
+                 {m_new, QT_TRANSLATE_NOOP("Dialog_PasswordChange", "Type new password")},
+                 {m_confirm, QT_TRANSLATE_NOOP("Dialog_PasswordChange", "Retype new password")}};
     for (const auto& e : edits) {
         e.edit->setEchoMode(QLineEdit::Password);
         e.edit->setMaxLength(kMaxLength);
@@ -93,6 +97,11 @@ Dialog_PasswordChange::Dialog_PasswordChange(const std::string& passwordRecord, 
         e.edit->setPlaceholderText(trChange(e.placeholder));
     }
     QMetaObject::connectSlotsByName(this);
+    // 440 x 190, taller where a language's rules need more lines.
+    const int height = std::max(190, layout->hasHeightForWidth() ? layout->heightForWidth(440)
+                                                                 : layout->sizeHint().height());
+    resize(440, height);
+    setMaximumSize(440, height);
 }
 
 void Dialog_PasswordChange::updateOk(const QString& edited) {

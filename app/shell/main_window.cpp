@@ -203,7 +203,7 @@ void MainWindow::buildMenus() {
                 menu->addAction(action(name));
         }
     };
-    QMenu* file = addMenu(nullptr, "menu_file", "menu_file");
+    QMenu* file = addMenu(nullptr, "menu_file", QT_TRANSLATE_NOOP("MainWindow", "menu_file"));
     file->setToolTipsVisible(true);
     fill(file, {"act_open",
                 "act_insert",
@@ -225,31 +225,32 @@ void MainWindow::buildMenus() {
                 "act_imageInfo",
                 "|",
                 "act_exit"});
-    m_menuScan = addMenu(nullptr, "menu_scan", "menu_scan");
+    m_menuScan = addMenu(nullptr, "menu_scan", QT_TRANSLATE_NOOP("MainWindow", "menu_scan"));
     fill(m_menuScan, {"act_selectDevice", "act_scannerSettings", "|", "act_acquire", "|",
                       "act_reacquire", "|", "act_acquireSingle", "act_acquireInto",
                       "act_acquireIntoLocal", "|", "act_insertFromScanner"});
-    QMenu* view = addMenu(nullptr, "menu_view", "menu_view");
+    QMenu* view = addMenu(nullptr, "menu_view", QT_TRANSLATE_NOOP("MainWindow", "menu_view"));
     fill(view, {"act_fullscreen"});
-    m_menuAutoImageSize = addMenu(view, "menu_Auto_Image_Size", "menu_Auto_Image_Size");
+    m_menuAutoImageSize = addMenu(view, "menu_Auto_Image_Size",
+                                  QT_TRANSLATE_NOOP("MainWindow", "menu_Auto_Image_Size"));
     fill(m_menuAutoImageSize, {"act_fitWindowSize", "act_fitWindowWidth"});
     fill(view, {"|", "act_realSize", "act_zoomIn", "act_zoomOut", "|", "act_frag1x1", "act_frag2x2",
                 "act_frag4x4", "act_fragCustom", "|", "act_toolBar", "act_statusBar",
                 "act_thumbnailBar", "|", "act_colorInfo"});
-    QMenu* page = addMenu(nullptr, "menu_page", "menu_page");
+    QMenu* page = addMenu(nullptr, "menu_page", QT_TRANSLATE_NOOP("MainWindow", "menu_page"));
     fill(page, {"act_previous", "act_next", "act_first", "act_last", "act_openPageNum", "|",
                 "act_sortPages"});
-    QMenu* image = addMenu(nullptr, "menu_image", "menu_image");
+    QMenu* image = addMenu(nullptr, "menu_image", QT_TRANSLATE_NOOP("MainWindow", "menu_image"));
     fill(image, {"act_adjust"});
-    m_menuRotate = addMenu(image, "menu_Rotate", "menuRotate");
+    m_menuRotate = addMenu(image, "menu_Rotate", QT_TRANSLATE_NOOP("MainWindow", "menuRotate"));
     fill(m_menuRotate, {"act_90Left", "act_90Right", "act_180", "act_multiRotate", "|",
                         "act_autoRotateSelected", "act_autoRotateAll"});
     fill(image, {"act_autoCrop", "act_imageEdit", "|", "act_discardBlank", "act_splitImage_h",
                  "act_splitImage"});
-    QMenu* user = addMenu(nullptr, "menu_user", "menu_user");
+    QMenu* user = addMenu(nullptr, "menu_user", QT_TRANSLATE_NOOP("MainWindow", "menu_user"));
     fill(user, {"act_signIn", "act_passwordChange", "act_signOut", "|", "act_log", "act_device_log",
                 "act_driver_log", "|", "act_clrCache", "|", "act_clearRoller"});
-    QMenu* info = addMenu(nullptr, "menu_info", "menu_info");
+    QMenu* info = addMenu(nullptr, "menu_info", QT_TRANSLATE_NOOP("MainWindow", "menu_info"));
     fill(info, {"act_feedback", "|", "act_help", "act_about"});
 }
 

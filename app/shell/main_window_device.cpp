@@ -138,7 +138,7 @@ void MainWindow::on_act_scannerSettings_triggered() {
     if (result == LUMO_TWAIN_OFFLINE || result == LUMO_TWAIN_REQUEST_FAILED) {
         prompts().information(
             this, trMain("Prompt"),
-            trMain(result == LUMO_TWAIN_OFFLINE ? "Device is offline" : "Open failed"));
+            result == LUMO_TWAIN_OFFLINE ? trMain("Device is offline") : trMain("Open failed"));
         closeDevice();
     }
 }
@@ -275,21 +275,22 @@ void MainWindow::on_act_about_triggered() {
                     .arg(QString::fromUtf8(v.mapLink), trMain("Baidu map access"));
     };
     const auto firstRows = [&](const VendorRecord& v) {
-        row("<p>Vendor: %1</p>", v.company);
-        row("<p>Company address: %1</p>", v.address);
-        row("<p>Company telephone: %1</p>", v.telephone);
-        row("<p>Company website: <a href=\"%1\">%1</a></p>", v.website);
+        row(QT_TRANSLATE_NOOP("MainWindow", "<p>Vendor: %1</p>"), v.company);
+        row(QT_TRANSLATE_NOOP("MainWindow", "<p>Company address: %1</p>"), v.address);
+        row(QT_TRANSLATE_NOOP("MainWindow", "<p>Company telephone: %1</p>"), v.telephone);
+        row(QT_TRANSLATE_NOOP("MainWindow", "<p>Company website: <a href=\"%1\">%1</a></p>"),
+            v.website);
     };
     const QString stored = getCfgValueString("global", "language", "chinese");
     if (stored == "chinese" || stored == "english" || stored == "vietnam") {
         const VendorRecord& v = stored == "chinese" ? kVendorSimplified : kVendorEnglish;
         firstRows(v);
-        row("<p>Copyright: %1</p>", v.copyright);
+        row(QT_TRANSLATE_NOOP("MainWindow", "<p>Copyright: %1</p>"), v.copyright);
         location(v);
     } else if (stored == "chinese-trad") {
         firstRows(kVendorTraditional);
         location(kVendorTraditional);
-        row("<p>Copyright: %1</p>", kVendorTraditional.copyright);
+        row(QT_TRANSLATE_NOOP("MainWindow", "<p>Copyright: %1</p>"), kVendorTraditional.copyright);
     } else {
         location(kVendorSimplified);
     }

@@ -210,6 +210,8 @@ bool MainWindow::startDevice() {
     m_scanCachePath = getCachePath();
     m_stoppedForSpace = false;
     m_failedPages = 0;
+    // A fault line of an earlier start or scan does not stand over this one.
+    if (m_statusBar->statusIsError()) showStatus(QString(), false);
     const LumoUInt result = m_scanMode == 2 ? m_devUser->startSingleScan() : m_devUser->startScan();
     if (result == 0) return true;
     if (result == LUMO_TWAIN_OFFLINE) {

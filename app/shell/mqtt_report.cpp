@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "QarnYuYanBao.h"
 #include "app_config.h"
 #include "app_log.h"
 #include "shell_build_settings.h"
@@ -46,6 +47,19 @@ QByteArray member(const char* key, const QByteArray& value) {
 QString topicFor(const QString& serial, const char* report) {
     return "/" + getCfgValueString("mqtt", "productId", kDefaultProductId) + "/" + serial + "/" +
            report;
+}
+
+// The model the device reports, or "" when the driver answered its "not supported" sentence (in
+// the default or the current language) instead: a sentence is no model.
+QString reportedModel(const QString& model) {
+    static const char kNotSupported[] = "设备不支持";
+    const QString text = model.trimmed();
+    if (text == QString::fromUtf8(kNotSupported)) return QString();
+    const LumoUInt id = lang_get_string_id(kNotSupported, true);
+    if (id == LANG_NO_STRING_ID) return model;
+    int err = 0;
+    const char* current = lang_load_string(id, &err, false);
+    return current && *current && text == QString::fromUtf8(current) ? QString() : model;
 }
 
 }  // namespace
@@ -161,7 +175,7 @@ bool reportDeviceProperties(const QString& serial, const QString& ip, const QStr
                             const QString& model) {
     return mqttPublish(
         topicFor(serial, "properties/report"),
-        mqttPropertiesPayload(serial, ip, driverVersion, model,
+        mqttPropertiesPayload(serial, ip, driverVersion, reportedModel(model),
                               getCfgValueString("mqtt", "companyCode", kDefaultCompanyCode)),
         false);
 }

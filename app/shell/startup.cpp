@@ -9,8 +9,8 @@ namespace qarn::app {
 namespace {
 
 const LanguageEntry kLanguages[] = {
-    {"chinese", ":translation/Scanner_zh_CN.qm", ":translation/qt_zh_CN.qm", 936},
-    {"chinese-trad", ":translation/Scanner_zh_TW.qm", ":translation/qt_zh_TW.qm", 950},
+    {"chinese", ":translation/Scanner_zh_CN.qm", ":translation/qtbase_zh_CN.qm", 936},
+    {"chinese-trad", ":translation/Scanner_zh_TW.qm", ":translation/qtbase_zh_TW.qm", 950},
     {"english", ":translation/Scanner_zh_EN.qm", nullptr, 20127},
     {"vietnam", ":translation/Scanner_zh_VN.qm", nullptr, 1258},
 };

@@ -37,6 +37,8 @@ Widget_StatusBar::Widget_StatusBar(QAction* zoomIn, QAction* zoomOut, QWidget* p
     layout->setSpacing(5);
     layout->setContentsMargins(0, 0, 0, 0);
     lbl_devSts = label(this, "lbl_devSts", QString());
+    // A long message never pushes the fields beside it away: it is elided, whole in its tool tip.
+    lbl_devSts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(lbl_devSts);
     layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     layout->addWidget(separatorLine(this, "frame_2"));
@@ -72,10 +74,18 @@ void Widget_StatusBar::setStatusInfo(const QString& text, bool error) {
     QPalette palette = lbl_devSts->palette();
     palette.setColor(QPalette::WindowText, error ? Qt::red : Qt::black);
     lbl_devSts->setPalette(palette);
-    lbl_devSts->setText(text);
+    m_statusText = text;
+    showStatusText();
 }
 
-QString Widget_StatusBar::statusText() const { return lbl_devSts->text(); }
+void Widget_StatusBar::showStatusText() {
+    const QString shown =
+        lbl_devSts->fontMetrics().elidedText(m_statusText, Qt::ElideRight, lbl_devSts->width());
+    lbl_devSts->setText(shown);
+    lbl_devSts->setToolTip(shown == m_statusText ? QString() : m_statusText);
+}
+
+QString Widget_StatusBar::statusText() const { return m_statusText; }
 
 void Widget_StatusBar::setPageInfo(int count, int index) {
     lbl_page->setText(QString("%1/%2").arg(index + 1).arg(count));
@@ -94,6 +104,7 @@ void Widget_StatusBar::setZoom(double scale) {
 }
 
 bool Widget_StatusBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lbl_devSts && event->type() == QEvent::Resize) showStatusText();
     if (watched == lbl_devSts && event->type() == QEvent::MouseButtonDblClick) {
         emit statusInfoDblClick();
         return true;

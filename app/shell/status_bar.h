@@ -42,6 +42,8 @@ private:
     QLabel* m_zoomLabel;
     QToolBar* m_zoomBar;
     bool m_error = false;
+    QString m_statusText;  // whole; the label shows it elided to its room
+    void showStatusText();
 };
 
 }  // namespace qarn::app

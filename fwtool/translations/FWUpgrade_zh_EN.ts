@@ -97,7 +97,7 @@
     </message>
     <message>
         <source>flat correct</source>
-        <translation>Flat-field correction</translation>
+        <translation>Flat correction</translation>
     </message>
     <message>
         <source>distortion correct</source>
@@ -109,7 +109,7 @@
     </message>
     <message>
         <source>password change</source>
-        <translation>Change account password</translation>
+        <translation>Change password</translation>
     </message>
     <message>
         <source>roll count:</source>
@@ -193,7 +193,7 @@
     </message>
     <message>
         <source>file path</source>
-        <translation>Upgrade file：</translation>
+        <translation>Upgrade file:</translation>
     </message>
     <message>
         <source>open file path</source>
@@ -392,6 +392,40 @@ File: %3</translation>
     <message>
         <source>CPU model: %1</source>
         <translation>CPU model: %1</translation>
+    </message>
+    <message>
+        <source>Color mode:</source>
+        <translation>Color mode:</translation>
+    </message>
+    <message>
+        <source>Firmware number:</source>
+        <translation>Firmware number:</translation>
+    </message>
+    <message>
+        <source>Password only allowed to use numbers, English and special characters.
+Password length should between 8-20 charactors.</source>
+        <translation>Passwords may only use digits, English letters and special characters.
+A password has 8 to 20 characters.</translation>
+    </message>
+    <message>
+        <source>Restore failed</source>
+        <translation>Restore failed</translation>
+    </message>
+    <message>
+        <source>Serial number:</source>
+        <translation>Serial number:</translation>
+    </message>
+    <message>
+        <source>Start scan</source>
+        <translation>Start scan</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>new password can not be empty</source>
+        <translation>The new password cannot be empty</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -82,7 +83,9 @@ void lumo_settingdialog::show_prompt(const char* text) {
     QMessageBox::information(this, tr_("Prompt"), tr_(text), QMessageBox::Ok);
 }
 
-void lumo_settingdialog::show_unsupported() { show_prompt("The funtion is unsupported"); }
+void lumo_settingdialog::show_unsupported() {
+    show_prompt(QT_TR_NOOP("The funtion is unsupported"));
+}
 
 std::vector<QWidget*> lumo_settingdialog::controls_of(int n) const {
     std::vector<QWidget*> found;
@@ -127,8 +130,57 @@ QWidget* lumo_settingdialog::spin_of(QAbstractSlider* slider) const {
 
 void lumo_settingdialog::update_fill_row(bool custom, bool erase) {
     if (!fill_button_) return;
+    QFormLayout* form = nullptr;
+    for (QWidget* w = fill_button_; w && !form; w = w->parentWidget())
+        if (w->parentWidget()) form = qobject_cast<QFormLayout*>(w->parentWidget()->layout());
+    if (form) {
+        show_row(form, fill_label_, fill_button_, custom && erase);
+        return;
+    }
     fill_button_->setVisible(custom && erase);
     fill_label_->setVisible(custom && erase);
+}
+
+void lumo_settingdialog::show_row(QFormLayout* form, QWidget* label, QWidget* field, bool shown) {
+    auto rows = std::find_if(page_rows_.begin(), page_rows_.end(),
+                             [form](const auto& p) { return p.first == form; });
+    if (rows == page_rows_.end()) {
+        // First use: the rows as the page was built.
+        std::vector<std::pair<QWidget*, QWidget*>> built;
+        for (int r = 0; r < form->rowCount(); ++r) {
+            QLayoutItem* l = form->itemAt(r, QFormLayout::LabelRole);
+            QLayoutItem* f = form->itemAt(r, QFormLayout::FieldRole);
+            built.emplace_back(l ? l->widget() : nullptr, f ? f->widget() : nullptr);
+        }
+        page_rows_.emplace_back(form, std::move(built));
+        rows = page_rows_.end() - 1;
+    }
+    std::vector<std::pair<QWidget*, QWidget*>>& all = rows->second;
+    const auto row =
+        std::find_if(all.begin(), all.end(), [field](const auto& p) { return p.second == field; });
+    if (row == all.end()) {
+        field->setVisible(shown);
+        if (label) label->setVisible(shown);
+        return;
+    }
+    if (!label) label = row->first;
+    const bool placed = form->indexOf(field) >= 0;
+    if (!shown && placed) {
+        int index = -1;
+        QFormLayout::ItemRole role = QFormLayout::FieldRole;
+        form->getWidgetPosition(field, &index, &role);
+        if (index >= 0) form->takeRow(index);
+    } else if (shown && !placed) {
+        int index = 0;
+        for (auto it = all.begin(); it != row; ++it)
+            if (it->second && form->indexOf(it->second) >= 0) ++index;
+        if (label)
+            form->insertRow(index, label, field);
+        else
+            form->insertRow(index, field);
+    }
+    field->setVisible(shown);
+    if (label) label->setVisible(shown);
 }
 
 bool lumo_settingdialog::fill_colour_is_custom() {
@@ -429,10 +481,7 @@ void lumo_settingdialog::refresh_all() {
         bool hidden = !d || (d->cap & SANE_CAP_INACTIVE);
         for (const char* name : always_hidden) hidden = hidden || named(d, name);
         refresh_option(n);
-        if (form) {
-            if (QWidget* label = form->labelForField(field)) label->setVisible(!hidden);
-            field->setVisible(!hidden);
-        }
+        if (form) show_row(form, nullptr, field, !hidden);
         if (named(d, "is-custom-area")) {
             if (area_label_) area_label_->setVisible(!hidden);
             if (area_button_) area_button_->setVisible(!hidden);
@@ -541,7 +590,14 @@ void lumo_settingdialog::update_scheme_prompt() {
                 "'%1'. To use the configuration scheme '%1' parameters, please click the restore "
                 "button")
                 .arg(scheme_list_->currentText()));
-    if (mismatch_note_) mismatch_note_->setVisible(mismatch);
+    if (mismatch_note_) {
+        // All its lines, however many the language takes: the scheme box grows for them.
+        const int width = mismatch_note_->width() > 0 && mismatch_note_->isVisible()
+                              ? mismatch_note_->width()
+                              : 200;
+        mismatch_note_->setMinimumHeight(mismatch ? mismatch_note_->heightForWidth(width) : 0);
+        mismatch_note_->setVisible(mismatch);
+    }
     if (scheme_buttons_[6]) scheme_buttons_[6]->setVisible(mismatch);
 }
 

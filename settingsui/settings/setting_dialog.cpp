@@ -17,8 +17,11 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -31,6 +34,32 @@
 namespace qarn::twainui {
 
 namespace {
+
+// A text wider than the fixed room it is given is elided there and shown whole as the tool tip:
+// the scheme buttons and the scheme box keep their widths in every language.
+void elide_to_room(QPushButton* button) {
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    option.rect.setWidth(button->minimumWidth());
+    const int room =
+        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
+    const QString whole = button->text();
+    const QString shown = button->fontMetrics().elidedText(whole, Qt::ElideRight, room);
+    if (shown == whole) return;
+    button->setText(shown);
+    button->setToolTip(whole);
+}
+
+void elide_title(QGroupBox* box) {
+    const QFontMetrics fm = box->fontMetrics();
+    const QString whole = box->title();
+    // The frame's corners and the title's margins take about a line height.
+    const QString shown = fm.elidedText(whole, Qt::ElideRight, box->minimumWidth() - fm.height());
+    if (shown == whole) return;
+    box->setTitle(shown);
+    box->setToolTip(whole);
+}
 
 constexpr SANE_Int fixed_custom_gamma = 0x885A;
 constexpr SANE_Action action_get_default = static_cast<SANE_Action>(100);
@@ -71,6 +100,19 @@ QWidget* check_with_button(QCheckBox* box, QPushButton* button) {
     layout->addWidget(button);
     row->setFixedHeight(box->height());
     return row;
+}
+
+// An option's row title: long titles wrap, so that the fields keep their room inside the
+// dialog's width in every language.
+QLabel* row_label(const QString& text, const QFont& font) {
+    constexpr int widest = 220;
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    // As wide as its text up to the widest a title takes; a wrapped label alone would take less.
+    label->setMinimumWidth(std::min(QFontMetrics(font).horizontalAdvance(text) + 2, widest));
+    label->setMaximumWidth(widest);
+    label->setAlignment(Qt::Alignment(0x101));
+    return label;
 }
 
 struct page {
@@ -135,6 +177,12 @@ lumo_settingdialog::lumo_settingdialog(Manager* manager, SANE_Handle handle,
 
     load_options();
     build_pages();
+    // Return closes as OK wherever the focus is (keyPressEvent): a focused push button of the
+    // dialog, "about..." first of all, never takes it first.
+    for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
+    for (QPushButton* button : scheme_buttons_)
+        if (button) elide_to_room(button);
+    if (auto* box = findChild<QGroupBox*>(QStringLiteral("scheme_box"))) elide_title(box);
 
     setWindowTitle(QStringLiteral("Tervana Quillora EX TWAIN"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
@@ -264,7 +312,10 @@ void lumo_settingdialog::build_pages() {
 
     auto* upper = new QHBoxLayout();
     auto* scheme_box = new QGroupBox(tr_("configuration scheme management"), this);
-    scheme_box->setFixedSize(230, 500);
+    scheme_box->setObjectName(QStringLiteral("scheme_box"));
+    // 230 wide and at least 500 high: taller where a language's mismatch note needs more lines.
+    scheme_box->setFixedWidth(230);
+    scheme_box->setMinimumHeight(500);
     auto* scheme_layout = new QVBoxLayout(scheme_box);
     upper->addWidget(scheme_box);
     auto* right = new QVBoxLayout();
@@ -316,6 +367,9 @@ void lumo_settingdialog::build_pages() {
     build_scheme_box(scheme_layout);
     refresh_all();
     tabs_->addTab(current.scroll, current.scroll->windowTitle());
+    // A title the tab bar has to elide shows whole as the tab's tool tip.
+    tabs_->setElideMode(Qt::ElideRight);
+    for (int i = 0; i < tabs_->count(); ++i) tabs_->setTabToolTip(i, tabs_->tabText(i));
 }
 
 QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d,
@@ -351,7 +405,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
         tag(slider, name + QStringLiteral("_slider"));
         tag(spin, name);
         slider_pairs_.emplace_back(slider, spin);
-        form->addRow(label, row);
+        form->addRow(row_label(label, font()), row);
         return row;
     };
 
@@ -370,11 +424,10 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
                                            : QStringLiteral("curve_button"));
                 button->setEnabled(box->isChecked());
                 QWidget* row = check_with_button(box, button);
-                auto* row_label = new QLabel(label);
-                row_label->setAlignment(Qt::Alignment(0x101));
-                form->addRow(row_label, row);
+                QLabel* title = row_label(label, font());
+                form->addRow(title, row);
                 if (area) {
-                    area_label_ = row_label;
+                    area_label_ = title;
                     area_button_ = button;
                     connect(button, &QPushButton::clicked, this,
                             &lumo_settingdialog::slot_cutButtonClicked);
@@ -384,7 +437,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
                             &lumo_settingdialog::slot_gammaButtonClicked);
                 }
             } else {
-                form->addRow(label, box);
+                form->addRow(row_label(label, font()), box);
             }
             return box;
         }
@@ -396,7 +449,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
                 spin->setValue(start_int());
                 spin->setEnabled(enabled);
                 tag(spin, name);
-                form->addRow(label, spin);
+                form->addRow(row_label(label, font()), spin);
                 connect(spin, QOverload<int>::of(&QSpinBox::valueChanged), this,
                         &lumo_settingdialog::slot_spinBoxClicked);
                 return spin;
@@ -429,7 +482,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
                 list->setProperty("combox_value_type", 1);
                 list->setEnabled(enabled);
                 tag(list, name);
-                form->addRow(label, list);
+                form->addRow(row_label(label, font()), list);
                 connect(list, &QComboBox::currentTextChanged, this,
                         &lumo_settingdialog::slot_string_list_comboBoxClicked);
                 return list;
@@ -445,7 +498,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
                 list->setProperty("combox_value_type", 2);
                 list->setEnabled(enabled);
                 tag(list, name);
-                form->addRow(label, list);
+                form->addRow(row_label(label, font()), list);
                 connect(list, &QComboBox::currentTextChanged, this,
                         &lumo_settingdialog::slot_string_list_comboBoxClicked);
                 return list;
@@ -473,7 +526,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
                 edit->setText(start_text());
                 edit->setEnabled(enabled);
                 tag(edit, name);
-                form->addRow(label, edit);
+                form->addRow(row_label(label, font()), edit);
                 connect(edit, &QLineEdit::textChanged, this,
                         &lumo_settingdialog::slot_lineEditInput);
                 return edit;
@@ -486,7 +539,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
             list->setProperty("combox_value_type", 0);
             list->setEnabled(enabled);
             tag(list, name);
-            form->addRow(label, list);
+            form->addRow(row_label(label, font()), list);
             connect(list, &QComboBox::currentTextChanged, this,
                     &lumo_settingdialog::slot_string_list_comboBoxClicked);
             if (name == QLatin1String("background-fill-color")) {
@@ -549,7 +602,7 @@ bool lumo_settingdialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void lumo_settingdialog::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         close_reason_ = 0;
         close();
         return;

@@ -139,6 +139,9 @@ private:
     void show_unsupported();
     void show_prompt(const char* text);
     void update_fill_row(bool custom, bool erase);
+    // Shows or hides a row of an option page: a hidden row is taken out of its form, so that it
+    // leaves no gap, and goes back to its place when it shows again.
+    void show_row(QFormLayout* form, QWidget* label, QWidget* field, bool shown);
     bool fill_colour_is_custom();
     QAbstractSlider* slider_of(QWidget* spin) const;
     QWidget* spin_of(QAbstractSlider* slider) const;
@@ -163,6 +166,8 @@ private:
     gb::sane_config_schm* scheme_ = nullptr;
     gb::sane_config_schm* defaults_scheme_ = nullptr;
     QPushButton* scheme_buttons_[7] = {};
+    // Every row each option page was built with, in order: (label, field).
+    std::vector<std::pair<QFormLayout*, std::vector<std::pair<QWidget*, QWidget*>>>> page_rows_;
     QLabel* mismatch_note_ = nullptr;
     QLabel* area_label_ = nullptr;
     QPushButton* area_button_ = nullptr;

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "QarnBase.h"
 #include "common/ui_log.h"
 #include "schemes/input_dialog.h"
 #include "schemes/scheme_apply.h"
@@ -53,6 +52,7 @@ void lumo_settingdialog::build_scheme_box(QLayout* layout) {
     box->addSpacing(30);
     auto* label = new QLabel(tr_("existing configuration scheme"));
     label->setFixedWidth(200);
+    label->setWordWrap(true);
     box->addWidget(label);
     scheme_list_ = new QComboBox();
     scheme_list_->setObjectName(QStringLiteral("scheme_list"));
@@ -64,7 +64,9 @@ void lumo_settingdialog::build_scheme_box(QLayout* layout) {
                                        store_->current_scheme_name();
 
     static const char* const texts[6] = {
-        "Add new", "Save", "Delete", "Delete all", "Import template", "Export template"};
+        QT_TR_NOOP("Add new"),         QT_TR_NOOP("Save"),
+        QT_TR_NOOP("Delete"),          QT_TR_NOOP("Delete all"),
+        QT_TR_NOOP("Import template"), QT_TR_NOOP("Export template")};
     static const char* const names[7] = {"scheme_add",        "scheme_save",   "scheme_delete",
                                          "scheme_delete_all", "scheme_import", "scheme_export",
                                          "scheme_restore"};
@@ -266,10 +268,10 @@ void lumo_settingdialog::scheme_restore() {
 // ---------------------------------------------------------------------------------------------
 // Templates.
 
+// The store's own file: Export copies what the store keeps, and Import writes where the store
+// reads next time, whatever the host program is called.
 std::string lumo_settingdialog::template_path() const {
-    char folder[512] = {};
-    LumoBase_GetConfigPath(folder, sizeof(folder));
-    return std::string(folder) + (store_ ? store_->file_name() : std::string()) + ".cfg";
+    return store_ ? store_->file_path() : std::string();
 }
 
 void lumo_settingdialog::scheme_import() {

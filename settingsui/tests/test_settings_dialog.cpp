@@ -9,7 +9,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,10 +22,13 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
+#include <QtTest/QTest>
 #include <cstring>
 #include <functional>
 
 #include "QarnTwainUI.h"
+#include "layout_check.h"
 #include "schemes/scanner_cfg.h"
 #include "schemes/scheme_apply.h"
 #include "support/fake_sane_device.h"
@@ -70,6 +76,43 @@ void name_scheme(const QString& name) {
         ok->click();
         return true;
     });
+}
+
+// While it lives: chooses the path in a file dialog over the settings dialog, and answers a
+// warning that may follow with OK, keeping its text.
+struct file_answer {
+    explicit file_answer(const QString& path) {
+        QObject::connect(&timer, &QTimer::timeout, [this, path] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+                // The dialog leaves a focused name field alone.
+                if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->clearFocus();
+                dialog->selectFile(path);
+                if (dialog->selectedFiles().value(0) == path)
+                    static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+            } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                warning = box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        timer.start(10);
+    }
+    QTimer timer;
+    QString warning;
+};
+
+// Under $QARN_SCREENSHOT_DIR when it is set.
+void save_picture(QWidget* w, const QString& name) {
+    const QByteArray folder = qgetenv("QARN_SCREENSHOT_DIR");
+    if (folder.isEmpty() || !w) return;
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    w->grab().save(QString::fromLocal8Bit(folder) + '/' + name + ".png");
+}
+
+QByteArray file_bytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // Whether an option's row shows (whatever tab is in front): the control and its row field.
@@ -239,7 +282,7 @@ TEST_F(SettingsDialog, ControlsWriteTheDevice) {
     QString prompt;
     press_box_button(QMessageBox::Ok, &prompt);
     choose("paper", "A5");
-    EXPECT_EQ(prompt, QStringLiteral("The funtion is unsupported"));
+    EXPECT_EQ(prompt, QStringLiteral("不支持该功能"));
     EXPECT_EQ(device_.text("paper"), "A4");
     EXPECT_EQ(widget<QComboBox>("paper")->currentText(), QStringLiteral("A4"));
 }
@@ -318,6 +361,132 @@ TEST_F(SettingsDialog, AStoreReplacedWhileTheDialogShowsStaysUsable) {
     EXPECT_TRUE(closed());
 }
 
+// Whatever the host program is called, the templates are the store's own file.
+TEST_F(SettingsDialog, TemplatesAreTheStoresOwnFile) {
+    ASSERT_NE(open(), nullptr);
+    name_scheme(QStringLiteral("gray200"));
+    click("scheme_add");
+    const QString store_file = QString::fromStdString(path_);
+    ASSERT_FALSE(file_bytes(store_file).isEmpty());
+
+    // Export copies the store's file; ".cfg" is appended to a bare name.
+    const QString exported = folder_.filePath(QStringLiteral("exported"));
+    {
+        file_answer answer(exported);
+        click("scheme_export");
+        EXPECT_TRUE(answer.warning.isEmpty()) << answer.warning.toStdString();
+    }
+    EXPECT_EQ(file_bytes(exported + ".cfg"), file_bytes(store_file));
+
+    // Import writes where the store reads: another reader of the device's file finds it.
+    const QString imported = folder_.filePath(QStringLiteral("office.cfg"));
+    {
+        QFile f(imported);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(
+                    R"({"global":{"ver":"4.61","cur":0},"6F6666696365":{"mode":"E9BB91E799BD"}})")
+                    .toBase64());
+    }
+    {
+        file_answer answer(imported);
+        click("scheme_import");
+        EXPECT_TRUE(answer.warning.isEmpty()) << answer.warning.toStdString();
+    }
+    EXPECT_EQ(widget<QComboBox>("scheme_list")->currentText(), QStringLiteral("office"));
+    EXPECT_EQ(scheme_names_on_disk(), std::vector<std::string>{"office"});
+    EXPECT_EQ(stored_value("office", "mode"), "黑白");
+}
+
+// Return closes as OK, also while a push button of the dialog has the focus.
+TEST_F(SettingsDialog, ReturnClosesAsOk) {
+    for (const char* focused : {"button_about", "scheme_add"}) {
+        codes_.clear();
+        ASSERT_NE(open(), nullptr);
+        choose("mode", "黑白");
+        // Any window Return opens instead (the About box, a name prompt) is noted and closed.
+        QString other_window;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&other_window] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w->objectName() == QLatin1String("lumo_settingdialog")) return;
+            other_window = w->windowTitle();
+            w->close();
+        });
+        watch.start(10);
+        auto* button = widget<QPushButton>(focused);
+        ASSERT_NE(button, nullptr);
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Return);
+        ASSERT_TRUE(closed()) << focused;
+        EXPECT_TRUE(other_window.isEmpty()) << focused << ": " << other_window.toStdString();
+        EXPECT_EQ(codes_, std::vector<int>{4}) << focused;
+        EXPECT_EQ(stored_value("默认设置", "mode"), "黑白") << focused;
+        QCoreApplication::processEvents();
+    }
+}
+
+// The dialog and its name prompt in every shipped language: every text has its room and every
+// field lies inside the window.
+TEST_F(SettingsDialog, EveryTextHasItsRoomInEveryLanguage) {
+    qarn::testing::useDesktopFont();
+    for (const char* file : {":translation/TwainUI_zh_CN.qm", ":translation/TwainUI_zh_TW.qm",
+                             ":translation/TwainUI_zh_VN.qm", ":translation/TwainUI_zh_EN.qm"}) {
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString::fromLatin1(file))) << file;
+        QCoreApplication::installTranslator(&translator);
+        ASSERT_NE(open(), nullptr);
+        for (const std::string& fault : qarn::testing::layoutFaults(dialog_))
+            ADD_FAILURE() << "lumo_settingdialog (" << file << "): " << fault;
+        const QString language = QString::fromLatin1(file).mid(21, 5);
+        save_picture(dialog_, "settings_dialog_" + language);
+        answer_next_modal([file, language](QWidget* w) {
+            if (w->objectName() != QLatin1String("Dialog_Input")) return false;
+            for (const std::string& fault : qarn::testing::layoutFaults(w))
+                ADD_FAILURE() << "Dialog_Input (" << file << "): " << fault;
+            save_picture(w, "scheme_name_" + language);
+            static_cast<QDialog*>(w)->reject();
+            return true;
+        });
+        click("scheme_add");
+        // A scheme the settings no longer match: the note and the Restore button show.
+        name_scheme(language);
+        click("scheme_add");
+        widget<QSpinBox>("brightness")->setValue(widget<QSpinBox>("brightness")->value() + 1);
+        EXPECT_TRUE(widget<QLabel>("scheme_mismatch")->isVisibleTo(dialog_));
+        for (const std::string& fault : qarn::testing::layoutFaults(dialog_))
+            ADD_FAILURE() << "lumo_settingdialog with its note (" << file << "): " << fault;
+        click("button_cancel");
+        ASSERT_TRUE(closed());
+        QCoreApplication::removeTranslator(&translator);
+    }
+    QApplication::setFont(QFont());
+}
+
+// Rows that do not show leave no gap: the rows that show follow each other at the form's
+// spacing.
+TEST_F(SettingsDialog, HiddenRowsLeaveNoGaps) {
+    ASSERT_NE(open(), nullptr);
+    auto* tabs = widget<QTabWidget>("option_tabs");
+    for (int t = 0; t < tabs->count(); ++t) {
+        tabs->setCurrentIndex(t);
+        QApplication::processEvents();
+        for (QFormLayout* form : tabs->widget(t)->findChildren<QFormLayout*>()) {
+            std::vector<QRect> rows;
+            for (int r = 0; r < form->rowCount(); ++r) {
+                QLayoutItem* item = form->itemAt(r, QFormLayout::FieldRole);
+                if (!item || !item->widget() || !item->widget()->isVisible()) continue;
+                QRect g = item->widget()->geometry();
+                if (QLayoutItem* l = form->itemAt(r, QFormLayout::LabelRole))
+                    if (l->widget() && l->widget()->isVisible()) g |= l->widget()->geometry();
+                rows.push_back(g);
+            }
+            for (std::size_t i = 1; i < rows.size(); ++i)
+                EXPECT_LE(rows[i].top() - rows[i - 1].bottom() - 1, form->verticalSpacing())
+                    << "tab " << t << " row " << i;
+        }
+    }
+}
+
 TEST_F(SettingsDialog, CancelWritesTheOpeningValuesBack) {
     device_.set_text("mode", "黑白");
     device_.set_word("brightness", 90);
@@ -367,7 +536,7 @@ TEST_F(SettingsDialog, NamesTheStoreRefusesNeverStand) {
     name_scheme(QStringLiteral("global"));
     click("scheme_add");
     ASSERT_TRUE(wait_for([&] { return !prompt.isEmpty(); }));
-    EXPECT_EQ(prompt, QStringLiteral("The configuration scheme already exists"));
+    EXPECT_EQ(prompt, QStringLiteral("配置方案已存在"));
     EXPECT_EQ(list->count(), 1);
 
     // A listed scheme that the store no longer has: OK falls back on the default scheme.

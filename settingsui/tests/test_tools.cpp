@@ -19,8 +19,10 @@
 #include <QTranslator>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <stdexcept>
 
+#include "layout_check.h"
 #include "tools/cut_paper_tool.h"
 #include "tools/fill_edge_dialog.h"
 #include "tools/gamma_record.h"
@@ -841,6 +843,29 @@ TEST(ToolTexts, TranslatedByCodePageFile) {
         EXPECT_EQ(Dialog_fillEdge().windowTitle(), QString::fromUtf8(c.fill_title)) << c.file;
         QCoreApplication::removeTranslator(&translator);
     }
+}
+
+// Every tool in every shipped language has room for its texts.
+TEST(ToolLayouts, EveryTextHasItsRoomInEveryLanguage) {
+    qarn::testing::useDesktopFont();
+    for (const char* file : {":translation/TwainUI_zh_CN.qm", ":translation/TwainUI_zh_TW.qm",
+                             ":translation/TwainUI_zh_VN.qm", ":translation/TwainUI_zh_EN.qm"}) {
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString::fromLatin1(file))) << file;
+        QCoreApplication::installTranslator(&translator);
+        setPicClrTool colour(false);
+        setPicClrTool grey(true);
+        CutPaperTool area(200, "A4", 300, 0);
+        Dialog_fillEdge fill;
+        for (QWidget* tool : std::initializer_list<QWidget*>{&colour, &grey, &area, &fill}) {
+            tool->show();
+            for (const std::string& fault : qarn::testing::layoutFaults(tool))
+                ADD_FAILURE() << tool->objectName().toStdString() << " (" << file << "): " << fault;
+            tool->hide();
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
+    QApplication::setFont(QFont());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSpacerItem>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -453,8 +455,24 @@ CutPaperTool::CutPaperTool(int dpi, const QString& paper, int width, int unit, Q
     units_ = new QComboBox(this);
     units_->setObjectName("comboBox_2");
     units_->setMinimumWidth(120);
-    for (const char* name : {"毫米（mm）", "英寸（in)", "像素（px）"})
+    for (const char* name : {QT_TRANSLATE_NOOP("CutPaperTool", "毫米（mm）"),
+                             QT_TRANSLATE_NOOP("CutPaperTool", "英寸（in)"),
+                             QT_TRANSLATE_NOOP("CutPaperTool", "像素（px）")})
         units_->addItem(tr_tool(name));
+    {
+        // Wider than 120 where a language's unit names need it.
+        int widest = 0;
+        for (int i = 0; i < units_->count(); ++i)
+            widest = std::max(widest, units_->fontMetrics().horizontalAdvance(units_->itemText(i)));
+        QStyleOptionComboBox option;
+        option.initFrom(units_);
+        option.rect = QRect(0, 0, 120, units_->sizeHint().height());
+        const int field =
+            units_->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, units_)
+                .width();
+        units_->setMinimumWidth(120 + std::max(0, widest - field));
+    }
     unit_row->addWidget(units_);
     add_spacer(unit_row);
     auto* init = new QPushButton(tr_tool("初始化选择区域"), this);

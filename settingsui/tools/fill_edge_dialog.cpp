@@ -45,9 +45,10 @@ Dialog_fillEdge::Dialog_fillEdge(QWidget* parent) : QDialog(parent) {
         const char* spin_name;
         QSpinBox** spin;
     };
-    const spin_row rows[] = {{"Red:", "label_5", "spinBox_red", &red_},
-                             {"Green:", "label_6", "spinBox_green", &green_},
-                             {"Blue:", "label_7", "spinBox_blue", &blue_}};
+    const spin_row rows[] = {
+        {QT_TRANSLATE_NOOP("Dialog_fillEdge", "Red:"), "label_5", "spinBox_red", &red_},
+        {QT_TRANSLATE_NOOP("Dialog_fillEdge", "Green:"), "label_6", "spinBox_green", &green_},
+        {QT_TRANSLATE_NOOP("Dialog_fillEdge", "Blue:"), "label_7", "spinBox_blue", &blue_}};
     for (int i = 0; i < 3; ++i) {
         auto* label = new QLabel(tr_fill(rows[i].label), this);
         label->setObjectName(rows[i].label_name);
@@ -64,7 +65,8 @@ Dialog_fillEdge::Dialog_fillEdge(QWidget* parent) : QDialog(parent) {
     preview_ = new QTextBrowser(this);
     preview_->setObjectName("textBrowser");
     preview_->setMinimumSize(110, 81);
-    auto* edit = add_button(this, "pushButton_editColor", "PushButton");
+    auto* edit = add_button(this, "pushButton_editColor",
+                            QT_TRANSLATE_NOOP("Dialog_fillEdge", "PushButton"));
     edit->setMinimumSize(110, 41);
     right->addWidget(preview_);
     right->addWidget(edit);
@@ -72,9 +74,11 @@ Dialog_fillEdge::Dialog_fillEdge(QWidget* parent) : QDialog(parent) {
     vertical->addLayout(columns);
 
     auto* bottom = new QHBoxLayout();
-    auto* restore = add_button(this, "pushButton_restore", "Restore");
-    auto* ok = add_button(this, "pushButton_ok", "Ok");
-    auto* cancel = add_button(this, "pushButton_cancel", "Cancel");
+    auto* restore =
+        add_button(this, "pushButton_restore", QT_TRANSLATE_NOOP("Dialog_fillEdge", "Restore"));
+    auto* ok = add_button(this, "pushButton_ok", QT_TRANSLATE_NOOP("Dialog_fillEdge", "Ok"));
+    auto* cancel =
+        add_button(this, "pushButton_cancel", QT_TRANSLATE_NOOP("Dialog_fillEdge", "Cancel"));
     bottom->addWidget(restore);
     bottom->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     bottom->addWidget(ok);

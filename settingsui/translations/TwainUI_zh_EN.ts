@@ -39,6 +39,18 @@
         <source>Total scanned images: %1</source>
         <translation>Total scanned images: %1</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Select source</source>
+        <translation>Select source</translation>
+    </message>
 </context>
 <context>
     <name>Manager</name>
@@ -378,6 +390,47 @@
     <message>
         <source>about </source>
         <translation>About </translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Input</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The content can not be empty</source>
+        <translation>The content cannot be empty</translation>
+    </message>
+    <message>
+        <source>tips</source>
+        <translation>Prompt</translation>
+    </message>
+    <message>
+        <source>输入：</source>
+        <translation>Input:</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Source_Select</name>
+    <message>
+        <source>tips</source>
+        <translation>Prompt</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>default_setting</source>
+        <translation>Default configuration</translation>
     </message>
 </context>
 </TS>

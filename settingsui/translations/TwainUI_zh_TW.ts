@@ -39,6 +39,18 @@
         <source>Total scanned images: %1</source>
         <translation>共掃描圖像：%1</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Select source</source>
+        <translation>選擇源</translation>
+    </message>
 </context>
 <context>
     <name>Manager</name>
@@ -211,6 +223,210 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Input</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>輸入</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>The content can not be empty</source>
+        <translation>內容不能為空</translation>
+    </message>
+    <message>
+        <source>tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>输入：</source>
+        <translation>輸入：</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Source_Select</name>
+    <message>
+        <source>tips</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>default_setting</source>
+        <translation>預設設定</translation>
+    </message>
+</context>
+<context>
+    <name>lumo_settingdialog</name>
+    <message>
+        <source> ?</source>
+        <translation> ？</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Device model: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;裝置型號：%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Driver version: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;驅動版本：%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Firmware number: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;韌體版本：%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;History count: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;歷史掃描張數：%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Roller count: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;滾軸張數：%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Serial number: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;序列號：%1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Add new</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <source>Add new scheme</source>
+        <translation>新增方案</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the configuration </source>
+        <translation>確定要刪除配置方案</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the configuration?</source>
+        <translation>確定要刪除所有配置方案嗎？</translation>
+    </message>
+    <message>
+        <source>Config Files(*.cfg)</source>
+        <translation>配置檔案(*.cfg)</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+    <message>
+        <source>Delete all</source>
+        <translation>刪除全部</translation>
+    </message>
+    <message>
+        <source>Edit color...</source>
+        <translation>編輯顏色...</translation>
+    </message>
+    <message>
+        <source>Export template</source>
+        <translation>匯出模板</translation>
+    </message>
+    <message>
+        <source>Export template failed.</source>
+        <translation>匯出模板失敗。</translation>
+    </message>
+    <message>
+        <source>Fill background fill with custom color</source>
+        <translation>使用自定義顏色填充背景</translation>
+    </message>
+    <message>
+        <source>Import template</source>
+        <translation>匯入模板</translation>
+    </message>
+    <message>
+        <source>Import template failed.</source>
+        <translation>匯入模板失敗。</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>不支援</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>開啟檔案</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>恢復預設</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>儲存</translation>
+    </message>
+    <message>
+        <source>Select save  path</source>
+        <translation>選擇儲存路徑</translation>
+    </message>
+    <message>
+        <source>The configuration scheme already exists</source>
+        <translation>配置方案已存在</translation>
+    </message>
+    <message>
+        <source>The current parameter settings are inconsistent with the configuration scheme '%1'. To use the configuration scheme '%1' parameters, please click the restore button</source>
+        <translation>當前引數設定與配置方案“%1”不一致。如需使用配置方案“%1”的引數，請點選恢復預設按鈕</translation>
+    </message>
+    <message>
+        <source>The funtion is unsupported</source>
+        <translation>不支援該功能</translation>
+    </message>
+    <message>
+        <source>about </source>
+        <translation>關於 </translation>
+    </message>
+    <message>
+        <source>about...</source>
+        <translation>關於...</translation>
+    </message>
+    <message>
+        <source>be sure to delete the configuration</source>
+        <translation>確認刪除配置方案</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>configuration scheme management</source>
+        <translation>配置方案管理</translation>
+    </message>
+    <message>
+        <source>custom tone curve</source>
+        <translation>自定義色調曲線</translation>
+    </message>
+    <message>
+        <source>existing configuration scheme</source>
+        <translation>現有配置方案</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>regional crop</source>
+        <translation>區域裁剪</translation>
+    </message>
+    <message>
+        <source>scan</source>
+        <translation>掃描</translation>
+    </message>
+    <message>
+        <source>tips</source>
+        <translation>提示</translation>
     </message>
 </context>
 </TS>

@@ -39,6 +39,18 @@
         <source>Total scanned images: %1</source>
         <translation>Tổng số ảnh đã quét: %1</translation>
     </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Select source</source>
+        <translation>Select source</translation>
+    </message>
 </context>
 <context>
     <name>Manager</name>
@@ -211,6 +223,210 @@
     <message>
         <source>Cancel</source>
         <translation>Hủy</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Input</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>Input</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>The content can not be empty</source>
+        <translation>The content cannot be empty</translation>
+    </message>
+    <message>
+        <source>tips</source>
+        <translation>Prompt</translation>
+    </message>
+    <message>
+        <source>输入：</source>
+        <translation>Input:</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Source_Select</name>
+    <message>
+        <source>tips</source>
+        <translation>Prompt</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>default_setting</source>
+        <translation>Default configuration</translation>
+    </message>
+</context>
+<context>
+    <name>lumo_settingdialog</name>
+    <message>
+        <source> ?</source>
+        <translation>?</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Device model: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Model: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Driver version: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Driver Version: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Firmware number: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Firmware Version: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;History count: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Scan Count: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Roller count: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Roller Count: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>&lt;p&gt;Serial number: %1&lt;/p&gt;</source>
+        <translation>&lt;p&gt;Serial Number: %1&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Add new</source>
+        <translation>Add new</translation>
+    </message>
+    <message>
+        <source>Add new scheme</source>
+        <translation>Name the configuration</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the configuration </source>
+        <translation>Are you sure you want to delete configuration</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the configuration?</source>
+        <translation>Are you sure you want to delete all configurations?</translation>
+    </message>
+    <message>
+        <source>Config Files(*.cfg)</source>
+        <translation>Config Files(*.cfg)</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Delete all</source>
+        <translation>Delete all</translation>
+    </message>
+    <message>
+        <source>Edit color...</source>
+        <translation>Edit color...</translation>
+    </message>
+    <message>
+        <source>Export template</source>
+        <translation>Export template</translation>
+    </message>
+    <message>
+        <source>Export template failed.</source>
+        <translation>Export template failed.</translation>
+    </message>
+    <message>
+        <source>Fill background fill with custom color</source>
+        <translation>Fill background fill with custom color</translation>
+    </message>
+    <message>
+        <source>Import template</source>
+        <translation>Import template</translation>
+    </message>
+    <message>
+        <source>Import template failed.</source>
+        <translation>Import template failed.</translation>
+    </message>
+    <message>
+        <source>Not supported</source>
+        <translation>Not supported</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>Open File</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>Prompt</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Select save  path</source>
+        <translation>Select save path</translation>
+    </message>
+    <message>
+        <source>The configuration scheme already exists</source>
+        <translation>The configuration scheme already exists</translation>
+    </message>
+    <message>
+        <source>The current parameter settings are inconsistent with the configuration scheme '%1'. To use the configuration scheme '%1' parameters, please click the restore button</source>
+        <translation>The current parameter settings are inconsistent with the configuration scheme '%1'. To use the configuration scheme '%1' parameters, please click the restore button</translation>
+    </message>
+    <message>
+        <source>The funtion is unsupported</source>
+        <translation>This version does not support this feature.</translation>
+    </message>
+    <message>
+        <source>about </source>
+        <translation>About </translation>
+    </message>
+    <message>
+        <source>about...</source>
+        <translation>About...</translation>
+    </message>
+    <message>
+        <source>be sure to delete the configuration</source>
+        <translation>Delete configuration</translation>
+    </message>
+    <message>
+        <source>cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>configuration scheme management</source>
+        <translation>Configuration plan management</translation>
+    </message>
+    <message>
+        <source>custom tone curve</source>
+        <translation>Custom tone curve</translation>
+    </message>
+    <message>
+        <source>existing configuration scheme</source>
+        <translation>Existing configuration plan:</translation>
+    </message>
+    <message>
+        <source>ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>regional crop</source>
+        <translation>Regional crop</translation>
+    </message>
+    <message>
+        <source>scan</source>
+        <translation>Scan</translation>
+    </message>
+    <message>
+        <source>tips</source>
+        <translation>Prompt</translation>
     </message>
 </context>
 </TS>

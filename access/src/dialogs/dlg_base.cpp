@@ -224,7 +224,7 @@ void dlg_base::notify_ui_event(std::int32_t code) {
 int dlg_base::fit_item_to_text(int id) {
     window_handle c = item(id);
     if (!c) return 0;
-    const int text_width = kit::text_extent(kit::text(c)).width;
+    const int text_width = kit::control_extent(kit::kind_of(c), kit::text(c)).width;
     kit::rect r = kit::bounds(c);
     int change = 0;
     if (text_width > r.width())
@@ -238,7 +238,7 @@ int dlg_base::fit_item_to_text(int id) {
 
 int dlg_base::item_text_overflow(int id) const {
     window_handle c = item(id);
-    return kit::text_extent(kit::text(c)).width - kit::bounds(c).width();
+    return kit::control_extent(kit::kind_of(c), kit::text(c)).width - kit::bounds(c).width();
 }
 
 void dlg_base::resize_item(int id, int dx, int dy) {

@@ -100,9 +100,9 @@ bool dlg_page::add_option(int option, const SANE_Option_Descriptor* desc, void* 
         x += text.width + gap_x;
     };
     auto combo = [&](const std::vector<std::string>& entries, const std::string& current) {
-        int width = text.width;
-        for (const std::string& e : entries) width = std::max(width, kit::text_extent(e).width);
-        width += 20;
+        int width = kit::control_extent(kit::control_kind::combo_box, title).width;
+        for (const std::string& e : entries)
+            width = std::max(width, kit::control_extent(kit::control_kind::combo_box, e).width);
         const int height = int(entries.size()) * text.height * 2;
         main = make(kit::control_kind::combo_box, option, "", {x, y, x + width, y + height}, type,
                     size, nullptr);
@@ -224,11 +224,13 @@ bool dlg_page::add_option(int option, const SANE_Option_Descriptor* desc, void* 
     if (name == "is-custom-area" || name == "is-custom-gamma") {
         const bool area = name == "is-custom-area";
         (area ? area_option_ : curve_option_) = option;
-        const int width = area ? 69 : 78;
+        const std::string caption = tr(area ? "设置区域" : "设置色调曲线");
+        const kit::extent need = kit::control_extent(kit::control_kind::push_button, caption);
+        const int width = std::max(area ? 69 : 78, need.width);
+        const int height = std::max(text.height + 3, need.height);
         const int bx = margin_ + row_width + gap_x;
-        window_handle b =
-            make(kit::control_kind::push_button, option, tr(area ? "设置区域" : "设置色调曲线"),
-                 {bx, y - 1, bx + width, y - 1 + text.height + 3}, type, size, main);
+        window_handle b = make(kit::control_kind::push_button, option, caption,
+                               {bx, y - 1, bx + width, y - 1 + height}, type, size, main);
         kit::set_enabled(b, !inactive && v == 1);
         row_width += gap_x + width;
     } else if (name == "paper") {

@@ -187,9 +187,20 @@ void dlg_setting::on_init() {
         set_item_text(button_manager, tr("配置管理"));
         const int gained = fit_item_to_text(button_manager);
         move_item(button_manager, -gained, 0);
+        set_item_text(button_menu, tr("配置方案"));
         set_item_text(button_scan, tr("扫描"));
-        set_item_text(button_restore, tr("恢复默认值"));
-        set_item_text(button_help, tr("帮助"));
+        // Grown leftwards, the buttons left of them moving along: the row stays in the window.
+        for (int id : {button_restore, button_help}) {
+            set_item_text(id, tr(id == button_restore ? "恢复默认值" : "帮助"));
+            const int grown = std::max(0, item_text_overflow(id));
+            if (grown == 0) continue;
+            kit::rect r = kit::bounds(item(id));
+            r.left -= grown;
+            kit::set_bounds(item(id), r);
+            for (int left : {button_manager, button_menu, button_help})
+                if (left != id && kit::bounds(item(left)).left < kit::bounds(item(id)).left + grown)
+                    move_item(left, -grown, 0);
+        }
         set_item_text(1, tr("确定"));
     }
     select_page(0);
@@ -348,6 +359,7 @@ void dlg_setting::open_scheme_menu() {
     kit::add_item(button, "-");
     for (const std::string& name : names) kit::add_item(button, name);
     kit::set_selection(button, checked >= 0 ? checked + 2 : -1);
+    kit::open_menu(button, kSaveAsNewCommand);
 }
 
 void dlg_setting::save_as_new() {

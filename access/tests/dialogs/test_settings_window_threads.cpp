@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <functional>
 #include <thread>
 
+#include "QarnYuYanBao.h"
 #include "dialogs/dlg_base.h"
 #include "dialogs/dlg_page.h"
 #include "dialogs/dlg_setting.h"
@@ -138,6 +140,24 @@ TEST(SettingsWindow, OnePagePerGroupWithTheScanButtonWanted) {
     EXPECT_EQ(kit::text(s.control(opt_brightness, kit::control_kind::edit)), "128");
     EXPECT_EQ(kit::text(s.control(opt_gamma, kit::control_kind::edit)), "1.00");
     EXPECT_TRUE(kit::checked(s.control(opt_duplex, kit::control_kind::check_box)) == false);
+}
+
+// In another language every button of the bottom row speaks it, the scheme button too.
+TEST(SettingsWindow, TheBottomRowSpeaksTheCurrentLanguage) {
+    const LumoUInt before = lang_get_cur_code_page();
+    ASSERT_EQ(lang_set_code_page(20127), 0);
+    {
+        settings_session s;
+        ASSERT_TRUE(s.window);
+        for (int id : {1010, 1011, 1007, 1008, 1}) {
+            const std::string text = kit::text(kit::item(s.window, id));
+            EXPECT_TRUE(std::all_of(text.begin(), text.end(),
+                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+                << id << ": " << text;
+        }
+        EXPECT_EQ(kit::text(kit::item(s.window, 1011)), "Profile");
+    }
+    lang_set_code_page(before);
 }
 
 TEST(SettingsWindow, TrackBarsAreWideForLongRangesAndFixedRangesCountHundredths) {

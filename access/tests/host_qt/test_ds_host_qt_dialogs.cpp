@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QMenu>
 #include <QThread>
 #include <QWidget>
 #include <chrono>
@@ -24,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "layout_check.h"
 #include "qarn_dialogkit/dialogkit.h"
 #include "support/ds_host.h"
 
@@ -35,7 +37,6 @@ namespace {
 
 constexpr int settings_template = 103, page_template = 105, progress_template = 101;
 constexpr int input_template = 110;
-constexpr int save_as_new = 34952;
 
 std::string host_kind() {
     const char* v = std::getenv("QARN_TEST_QT_HOST");
@@ -214,7 +215,32 @@ TEST(QtFallbackDialogsHost, AScriptedSessionOnWidgetsLeavesItsSchemeAndScansWith
         kit::input::choose(colours, grey);
         ASSERT_TRUE(wait_until([&] { return kit::selection(colours) == grey; }));
         EXPECT_TRUE(save_picture(window, "settings"));
-        kit::input::menu_command(window, save_as_new);
+        // Every text of the window has the room its widget needs, as Qt draws it.
+        on_gui([&] {
+            for (const std::string& fault : qarn::testing::layoutFaults(widget_for(window)))
+                ADD_FAILURE() << "settings window: " << fault;
+        });
+        // The scheme button (配置方案) opens its menu; its first entry saves as new.
+        on_gui([&] {
+            if (auto* b = static_cast<QAbstractButton*>(widget_for(kit::item(window, 1011))))
+                b->click();
+        });
+        QString first_entry;
+        ASSERT_TRUE(wait_until([&] {
+            bool chosen = false;
+            on_gui([&] {
+                for (QWidget* w : QApplication::topLevelWidgets()) {
+                    auto* menu = qobject_cast<QMenu*>(w);
+                    if (!menu || !menu->isVisible() || menu->actions().isEmpty()) continue;
+                    first_entry = menu->actions().first()->text();
+                    menu->actions().first()->trigger();
+                    menu->close();
+                    chosen = true;
+                }
+            });
+            return chosen;
+        })) << "no menu over the scheme button";
+        EXPECT_FALSE(first_entry.isEmpty());
         ASSERT_TRUE(wait_until([] {
             kit::window_handle input = only_dialog(input_template);
             return input && kit::visible(input) && shown_as_widget(input);

@@ -34,10 +34,12 @@ Dialog_SaveMessageBox::Dialog_SaveMessageBox(QWidget* parent)
         const char* text;
         void (Dialog_SaveMessageBox::*slot)();
     } rows[] = {
-        {"pbtn_yes", "Yes", &Dialog_SaveMessageBox::on_pbtn_yes_clicked},
-        {"pbtn_yesToAll", "save, do not remind again",
+        {"pbtn_yes", QT_TRANSLATE_NOOP("Dialog_SaveMessageBox", "Yes"),
+         &Dialog_SaveMessageBox::on_pbtn_yes_clicked},
+        {"pbtn_yesToAll", QT_TRANSLATE_NOOP("Dialog_SaveMessageBox", "save, do not remind again"),
          &Dialog_SaveMessageBox::on_pbtn_yesToAll_clicked},
-        {"pbtn_No", "No", &Dialog_SaveMessageBox::on_pbtn_No_clicked},
+        {"pbtn_No", QT_TRANSLATE_NOOP("Dialog_SaveMessageBox", "No"),
+         &Dialog_SaveMessageBox::on_pbtn_No_clicked},
     };
     buttons->addStretch(1);
     for (const auto& r : rows) {

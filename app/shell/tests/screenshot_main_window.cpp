@@ -15,7 +15,10 @@
 using namespace qarn::app;
 using namespace qarn::app::test;
 
-TEST(Screenshot, MainWindowAfterAScan) {
+namespace {
+
+// The window in the language (its start-up value and table) after a scan, saved as `name`.
+void scanAndSave(const char* language, const QString& table, const char* name) {
     useFreshFolders();
     chooseT72Source();
     Simulator sim("sheets=3");
@@ -23,11 +26,10 @@ TEST(Screenshot, MainWindowAfterAScan) {
     ScriptedPrompts prompts;
     ForeignBoxCloser foreign;
     prompts.answer = [](const PromptSeen& p) { return p.buttons.size() > 1 ? 1 : 0; };
-    // The English table, as the program installs it for "english".
-    QTranslator english;
-    ASSERT_TRUE(english.load(QString::fromUtf8(envOrFail("QARN_SHELL_ENGLISH").c_str())));
-    QCoreApplication::installTranslator(&english);
-    MainWindow window("english");
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(table)) << table.toStdString();
+    QCoreApplication::installTranslator(&translator);
+    MainWindow window(language);
     window.show();
     ASSERT_NE(window.device(), nullptr);
     window.action("act_acquire")->trigger();
@@ -37,7 +39,24 @@ TEST(Screenshot, MainWindowAfterAScan) {
     runEventsFor(std::chrono::milliseconds(1500));
     const QString folder = QString::fromUtf8(envOrFail("QARN_ARTIFACTS").c_str());
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString file = folder + "/main_window.png";
+    const QString file = folder + "/" + name;
     ASSERT_TRUE(window.grab().save(file));
     EXPECT_GT(QFileInfo(file).size(), 10000);
+    QCoreApplication::removeTranslator(&translator);
+}
+
+// The English table, as the program installs it for "english", and the Chinese one beside it.
+QString table(const char* language) {
+    return QString::fromUtf8(envOrFail("QARN_SHELL_ENGLISH").c_str())
+        .replace("zh_EN", QString::fromLatin1(language));
+}
+
+}  // namespace
+
+TEST(Screenshot, MainWindowAfterAScan) {
+    scanAndSave("english", table("zh_EN"), "main_window.png");
+}
+
+TEST(Screenshot, MainWindowAfterAScanInChinese) {
+    scanAndSave("chinese", table("zh_CN"), "main_window_zh_CN.png");
 }

@@ -83,3 +83,22 @@ TEST(LanguageTables, TheNewerTablesTranslateEveryTextTheEnglishOneNames) {
 }
 
 }  // namespace
+
+// Qt's own texts (the standard buttons of a box, the file dialog) come from Qt's table for the
+// two Chinese languages, as the program holds it.
+TEST(LanguageTables, QtsOwnTextsAreTranslatedInChinese) {
+    const struct {
+        const char* language;
+        const char* yes;
+    } cases[] = {{"chinese", "是(&Y)"}, {"chinese-trad", "是(&Y)"}};
+    for (const auto& c : cases) {
+        const LanguageEntry& entry = languageEntry(c.language);
+        ASSERT_NE(entry.qtTranslation, nullptr) << c.language;
+        QTranslator qt;
+        ASSERT_TRUE(qt.load(QString::fromLatin1(entry.qtTranslation))) << entry.qtTranslation;
+        QCoreApplication::installTranslator(&qt);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "&Yes"), QString::fromUtf8(c.yes))
+            << c.language;
+        QCoreApplication::removeTranslator(&qt);
+    }
+}

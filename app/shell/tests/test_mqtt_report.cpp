@@ -19,6 +19,7 @@
 #include <fstream>
 #include <thread>
 
+#include "QarnYuYanBao.h"
 #include "app_config.h"
 #include "main_window.h"
 #include "mqtt_report.h"
@@ -165,6 +166,23 @@ TEST_F(MqttReport, ReportsCarryTheTopicsAndMembersInOrder) {
               "\"10.0.0.5\", \"sysVersion\": \"1.2\", \"deviceModel\": \"M\", \"companyCode\": "
               "\"Lumo\"}}");
     EXPECT_EQ(lines[2], "/PNQW-TX/S1/offline {\"deviceId\": \"S1\"}");
+}
+
+// The driver's "not supported" sentence in place of a model is no model: it is sent empty.
+TEST_F(MqttReport, ANotSupportedSentenceIsNoModel) {
+    const LumoUInt before = lang_get_cur_code_page();
+    QStringList sentences;
+    for (const LumoUInt codePage : {936u, 20127u}) {
+        ASSERT_EQ(lang_set_code_page(codePage), 0) << codePage;
+        sentences << QString::fromUtf8(from_default_language("设备不支持", nullptr));
+        ASSERT_TRUE(reportDeviceProperties("S1", "10.0.0.5", "1.2", sentences.back()));
+    }
+    lang_set_code_page(before);
+    EXPECT_EQ(sentences.back(), "Not supported by the device");
+    const QStringList lines = received(2);
+    ASSERT_EQ(lines.size(), 2);
+    for (const QString& line : lines)
+        EXPECT_TRUE(line.contains("\"deviceModel\": \"\",")) << line.toStdString();
 }
 
 TEST_F(MqttReport, AQuoteInTheSerialStillGivesJson) {

@@ -339,6 +339,15 @@ TEST_F(ScanRoad, AnEmptyFeederEndsTheStartWithItsText) {
     EXPECT_TRUE(filesIn(sessionFolder()).isEmpty());
     EXPECT_EQ(window_->thumbnail()->getItemCount(), 0);
     expectActionStates(*window_, false, true);
+    EXPECT_TRUE(window_->statusBarWidget()->statusIsError());
+    EXPECT_TRUE(window_->statusBarWidget()->statusText().contains(kStartFailedText));
+
+    // Paper in the feeder: the next scan runs, and the red line of the failed start goes.
+    sim.command("send t72 load 1");
+    scan();
+    EXPECT_EQ(window_->thumbnail()->getItemCount(), 2);
+    EXPECT_FALSE(window_->statusBarWidget()->statusIsError());
+    EXPECT_FALSE(window_->statusBarWidget()->statusText().contains(kStartFailedText));
 }
 
 TEST_F(ScanRoad, PagesThatCannotBeCachedAreCountedShownAndReported) {

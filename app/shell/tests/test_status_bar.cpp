@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -53,6 +54,25 @@ TEST_F(StatusBar, AnErrorIsRedAndTheNextMessageBlackAgain) {
     bar.setStatusInfo("fine", false);
     EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(Qt::black));
     EXPECT_EQ(bar.statusText(), "fine");
+}
+
+// A message longer than its room is elided there, whole in its tool tip, and the fields beside
+// it keep their places inside the bar.
+TEST_F(StatusBar, ALongMessageNeverPushesTheZoomFieldOut) {
+    host.addWidget(&bar, 1);
+    host.resize(500, 24);
+    host.show();
+    const QString message = QString("The scan could not be started (error 0x1001). ").repeated(4);
+    bar.setStatusInfo(message, true);
+    QApplication::processEvents();
+    QLabel* status = bar.findChild<QLabel*>("lbl_devSts");
+    QLabel* zoom = bar.findChild<QLabel*>("lbl_zoom");
+    const QRect zoomPlaced(zoom->mapTo(&host, QPoint(0, 0)), zoom->size());
+    EXPECT_TRUE(host.rect().contains(zoomPlaced))
+        << zoomPlaced.x() << "+" << zoomPlaced.width() << " of " << host.width();
+    EXPECT_LE(status->fontMetrics().horizontalAdvance(status->text()), status->width());
+    EXPECT_EQ(status->toolTip(), message);
+    EXPECT_EQ(bar.statusText(), message);
 }
 
 TEST_F(StatusBar, OnlyADoubleClickOnTheStatusTextIsSignalled) {

@@ -525,6 +525,238 @@ Bạn có chắc muốn đóng không?</translation>
       <source>Insert files</source>
       <translation>Chèn tệp</translation>
     </message>
+    <message>
+      <source>%1 page(s) could not be written into the folder.</source>
+      <translation>%1 page(s) could not be written into the folder.</translation>
+    </message>
+    <message>
+      <source>A scanned page could not be written into the folder: %1 (%2)</source>
+      <translation>A scanned page could not be written into the folder: %1 (%2)</translation>
+    </message>
+    <message>
+      <source>Accessed date/time</source>
+      <translation>Accessed date/time</translation>
+    </message>
+    <message>
+      <source>Are you sure to delete selected file?</source>
+      <translation>Are you sure you want to delete the selected file?</translation>
+    </message>
+    <message>
+      <source>Automatically save the edited the edited iamge when switching pictures. To cancel, uncheck the menu item: image-&gt; automatically save</source>
+      <translation>Edited images are saved automatically when switching images. To stop this, uncheck the menu item Image -&gt; Auto save</translation>
+    </message>
+    <message>
+      <source>Color</source>
+      <translation>Color</translation>
+    </message>
+    <message>
+      <source>Color model</source>
+      <translation>Colour mode</translation>
+    </message>
+    <message>
+      <source>Creation date/time</source>
+      <translation>Creation date/time</translation>
+    </message>
+    <message>
+      <source>DPI</source>
+      <translation>DPI</translation>
+    </message>
+    <message>
+      <source>Device is offline</source>
+      <translation>Device is offline</translation>
+    </message>
+    <message>
+      <source>File name</source>
+      <translation>File name</translation>
+    </message>
+    <message>
+      <source>File path</source>
+      <translation>File path</translation>
+    </message>
+    <message>
+      <source>File size</source>
+      <translation>File size</translation>
+    </message>
+    <message>
+      <source>Format</source>
+      <translation>Format</translation>
+    </message>
+    <message>
+      <source>Frame</source>
+      <translation>Frame</translation>
+    </message>
+    <message>
+      <source>Gray</source>
+      <translation>Gray</translation>
+    </message>
+    <message>
+      <source>Height</source>
+      <translation>Height</translation>
+    </message>
+    <message>
+      <source>Insert images</source>
+      <translation>Insert images</translation>
+    </message>
+    <message>
+      <source>Modified date/time</source>
+      <translation>Modified date/time</translation>
+    </message>
+    <message>
+      <source>Mono</source>
+      <translation>Mono</translation>
+    </message>
+    <message>
+      <source>None</source>
+      <translation>None</translation>
+    </message>
+    <message>
+      <source>Open failed</source>
+      <translation>Open failed</translation>
+    </message>
+    <message>
+      <source>Open images</source>
+      <translation>Open images</translation>
+    </message>
+    <message>
+      <source>Please select at least one picture before export</source>
+      <translation>Please select at least one image before exporting</translation>
+    </message>
+    <message>
+      <source>Print size</source>
+      <translation>Print size</translation>
+    </message>
+    <message>
+      <source>Roller scanned count has been set to 0.</source>
+      <translation>The roller count has been set to 0.</translation>
+    </message>
+    <message>
+      <source>Roller scanned count reset failed.</source>
+      <translation>Resetting the roller count failed.</translation>
+    </message>
+    <message>
+      <source>Sure to sign out administrator account?</source>
+      <translation>Sign out of the administrator account?</translation>
+    </message>
+    <message>
+      <source>Text recognition could not be started; the files stay as scanned.</source>
+      <translation>Text recognition could not be started; the files stay as scanned.</translation>
+    </message>
+    <message>
+      <source>Text recognition failed for %1; kept as %2</source>
+      <translation>Text recognition failed for %1; kept as %2</translation>
+    </message>
+    <message>
+      <source>Text recognition failed; these files were kept as TIFF images:</source>
+      <translation>Text recognition failed; these files were kept as TIFF images:</translation>
+    </message>
+    <message>
+      <source>The device does not support this operation</source>
+      <translation>The device does not support this operation</translation>
+    </message>
+    <message>
+      <source>The new password could not be saved; the old one stays.</source>
+      <translation>The new password could not be saved; the old one stays.</translation>
+    </message>
+    <message>
+      <source>There are pictures that have not been saved.
+Are you sure to close all images?</source>
+      <translation>Some images have not been saved.
+Are you sure you want to close all images?</translation>
+    </message>
+    <message>
+      <source>There are pictures that have not been saved.
+Are you sure to close this image?</source>
+      <translation>Some images have not been saved.
+Are you sure you want to close this image?</translation>
+    </message>
+    <message>
+      <source>When deleting a selected item, the entire file will be deleted. Do you want to continue?</source>
+      <translation>Deleting the selected item deletes the whole file. Do you want to continue?</translation>
+    </message>
+    <message>
+      <source>Width</source>
+      <translation>Width</translation>
+    </message>
+    <message>
+      <source>aquireinto folder limit:%1</source>
+      <translation>No access to the batch scanning folder: %1</translation>
+    </message>
+    <message>
+      <source>are you sure to clear the roller count?</source>
+      <translation>Are you sure you want to clear the roller count?</translation>
+    </message>
+    <message>
+      <source>binary</source>
+      <translation>Black and white</translation>
+    </message>
+    <message>
+      <source>cancel auto save</source>
+      <translation>Auto save off</translation>
+    </message>
+    <message>
+      <source>colorInfo disenabled</source>
+      <translation>Colour information off</translation>
+    </message>
+    <message>
+      <source>colorInfo enabled</source>
+      <translation>Colour information on</translation>
+    </message>
+    <message>
+      <source>confirm operation</source>
+      <translation>Confirm operation</translation>
+    </message>
+    <message>
+      <source>depth</source>
+      <translation>Bit depth</translation>
+    </message>
+    <message>
+      <source>enabling automatic saving</source>
+      <translation>Auto save on</translation>
+    </message>
+    <message>
+      <source>find savePath in thumbnail</source>
+      <translation>The save path is among the thumbnails</translation>
+    </message>
+    <message>
+      <source>gray</source>
+      <translation>Gray</translation>
+    </message>
+    <message>
+      <source>rgb</source>
+      <translation>Colour</translation>
+    </message>
+    <message>
+      <source>save image doc failed: </source>
+      <translation>Saving the image file failed: </translation>
+    </message>
+    <message>
+      <source>save succeed</source>
+      <translation>Saved</translation>
+    </message>
+    <message>
+      <source>statusBar displayed</source>
+      <translation>Status bar shown</translation>
+    </message>
+    <message>
+      <source>statusBar hidden</source>
+      <translation>Status bar hidden</translation>
+    </message>
+    <message>
+      <source>thumbnailBar enabled</source>
+      <translation>Thumbnail bar shown</translation>
+    </message>
+    <message>
+      <source>thumbnailBar hidden</source>
+      <translation>Thumbnail bar hidden</translation>
+    </message>
+    <message>
+      <source>toolBar displayed</source>
+      <translation>Tool bar shown</translation>
+    </message>
+    <message>
+      <source>toolBar hidden</source>
+      <translation>Tool bar hidden</translation>
+    </message>
   </context>
   <context>
     <name>Widget_StatusBar</name>
@@ -604,6 +836,22 @@ Page range will be 'Chosen Pages'.</source>
       <translation>Dữ liệu nhập không hợp lệ.
 Phạm vi trang sẽ là 'Các trang đã chọn'.</translation>
     </message>
+    <message>
+      <source>Save as multipages (TIFF/PDF/OFD/GIF/RTF)</source>
+      <translation>Save as multipages (TIFF/PDF/OFD/GIF/RTF)</translation>
+    </message>
+    <message>
+      <source>The file already exists. Do you want to overwrite it?</source>
+      <translation>The file already exists. Do you want to overwrite it?</translation>
+    </message>
+    <message>
+      <source>find savePath in thumbnail</source>
+      <translation>The save path is among the thumbnails</translation>
+    </message>
+    <message>
+      <source>tips</source>
+      <translation>Prompt</translation>
+    </message>
   </context>
   <context>
     <name>Dialog_ExportImageFile</name>
@@ -654,6 +902,10 @@ Phạm vi trang sẽ là 'Các trang đã chọn'.</translation>
       <source>Use subfolder based on current date</source>
       <translation>Dùng thư mục con theo ngày hiện tại</translation>
     </message>
+    <message>
+      <source>The file already exists. Do you want to overwrite it?</source>
+      <translation>The file already exists. Do you want to overwrite it?</translation>
+    </message>
   </context>
   <context>
     <name>Dialog_SaveMessageBox</name>
@@ -669,12 +921,1461 @@ Phạm vi trang sẽ là 'Các trang đã chọn'.</translation>
       <source>save, do not remind again</source>
       <translation>Lưu, không nhắc lại</translation>
     </message>
+    <message>
+      <source>No</source>
+      <translation>No</translation>
+    </message>
+    <message>
+      <source>Yes</source>
+      <translation>Yes</translation>
+    </message>
   </context>
   <context>
     <name>LumoProgressDialog</name>
     <message>
       <source>tip</source>
       <translation>Thông báo</translation>
+    </message>
+  </context>
+  <context>
+    <name>DeviceUser</name>
+    <message>
+      <source>Select log file path</source>
+      <translation>Select log file path</translation>
+    </message>
+  </context>
+  <context>
+    <name>DialogVostrelDeviceType</name>
+    <message>
+      <source>Cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>Dialog</source>
+      <translation>Device type</translation>
+    </message>
+    <message>
+      <source>IP:</source>
+      <translation>IP:</translation>
+    </message>
+    <message>
+      <source>Model:</source>
+      <translation>Model:</translation>
+    </message>
+    <message>
+      <source>Name:</source>
+      <translation>Name:</translation>
+    </message>
+    <message>
+      <source>Network</source>
+      <translation>Network</translation>
+    </message>
+    <message>
+      <source>OK</source>
+      <translation>OK</translation>
+    </message>
+    <message>
+      <source>Port:</source>
+      <translation>Port:</translation>
+    </message>
+    <message>
+      <source>The device settings could not be saved in %1.</source>
+      <translation>The device settings could not be saved in %1.</translation>
+    </message>
+    <message>
+      <source>USB</source>
+      <translation>USB</translation>
+    </message>
+    <message>
+      <source>Warning</source>
+      <translation>Warning</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_AbnormalImage</name>
+    <message>
+      <source>Dialog</source>
+      <translation>Abnormal image</translation>
+    </message>
+    <message>
+      <source>Discard</source>
+      <translation>Discard</translation>
+    </message>
+    <message>
+      <source>Reserve</source>
+      <translation>Keep</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_Admin</name>
+    <message>
+      <source>Account sign in</source>
+      <translation>Account sign-in</translation>
+    </message>
+    <message>
+      <source>Account:</source>
+      <translation>Account:</translation>
+    </message>
+    <message>
+      <source>Administrator</source>
+      <translation>Administrator</translation>
+    </message>
+    <message>
+      <source>Cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>Password incorrect. Please try again.</source>
+      <translation>Password incorrect. Please try again.</translation>
+    </message>
+    <message>
+      <source>Show password</source>
+      <translation>Show password</translation>
+    </message>
+    <message>
+      <source>Sign In</source>
+      <translation>Sign In</translation>
+    </message>
+    <message>
+      <source>Type password</source>
+      <translation>Type password</translation>
+    </message>
+    <message>
+      <source>Warning</source>
+      <translation>Warning</translation>
+    </message>
+    <message>
+      <source>password:</source>
+      <translation>Password:</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_AquireInto</name>
+    <message>
+      <source>A scheme name cannot hold ",", "[", "]" or "=".</source>
+      <translation>A scheme name cannot hold ",", "[", "]" or "=".</translation>
+    </message>
+    <message>
+      <source>All pages</source>
+      <translation>All pages</translation>
+    </message>
+    <message>
+      <source>Batch scanning</source>
+      <translation>Batch scanning</translation>
+    </message>
+    <message>
+      <source>Browse directory</source>
+      <translation>Browse directory</translation>
+    </message>
+    <message>
+      <source>Cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>Change name</source>
+      <translation>Change name</translation>
+    </message>
+    <message>
+      <source>Compression option</source>
+      <translation>Compression option</translation>
+    </message>
+    <message>
+      <source>Digit(s)</source>
+      <translation>Digit(s)</translation>
+    </message>
+    <message>
+      <source>Directory</source>
+      <translation>Directory</translation>
+    </message>
+    <message>
+      <source>Even and odd pages</source>
+      <translation>Even and odd pages</translation>
+    </message>
+    <message>
+      <source>Even pages</source>
+      <translation>Even pages</translation>
+    </message>
+    <message>
+      <source>File name</source>
+      <translation>File name</translation>
+    </message>
+    <message>
+      <source>File name index</source>
+      <translation>File name index</translation>
+    </message>
+    <message>
+      <source>Format</source>
+      <translation>Format</translation>
+    </message>
+    <message>
+      <source>Found scheme</source>
+      <translation>New scheme</translation>
+    </message>
+    <message>
+      <source>Name</source>
+      <translation>Name</translation>
+    </message>
+    <message>
+      <source>Odd pages</source>
+      <translation>Odd pages</translation>
+    </message>
+    <message>
+      <source>Ok and Scan</source>
+      <translation>OK and scan</translation>
+    </message>
+    <message>
+      <source>Pages per file</source>
+      <translation>Pages per file</translation>
+    </message>
+    <message>
+      <source>Restore Defaults</source>
+      <translation>Restore defaults</translation>
+    </message>
+    <message>
+      <source>Save</source>
+      <translation>Save</translation>
+    </message>
+    <message>
+      <source>Save as multipages (TIFF/PDF/OFD/GIF)</source>
+      <translation>Save as multipages (TIFF/PDF/OFD/GIF)</translation>
+    </message>
+    <message>
+      <source>Start index</source>
+      <translation>Start index</translation>
+    </message>
+    <message>
+      <source>The configuration scheme already exists</source>
+      <translation>The configuration scheme already exists</translation>
+    </message>
+    <message>
+      <source>The name is empty.</source>
+      <translation>The name is empty.</translation>
+    </message>
+    <message>
+      <source>The name is used by the program's own settings.</source>
+      <translation>The name is used by the program's own settings.</translation>
+    </message>
+    <message>
+      <source>Use subfolder based on blank pages</source>
+      <translation>Use subfolder based on blank pages</translation>
+    </message>
+    <message>
+      <source>Use subfolder based on current date</source>
+      <translation>Create a subfolder using the current date</translation>
+    </message>
+    <message>
+      <source>Use subfolder based on image color type</source>
+      <translation>Use subfolder based on image color type</translation>
+    </message>
+    <message>
+      <source>change name</source>
+      <translation>Change name</translation>
+    </message>
+    <message>
+      <source>configuration scheme management</source>
+      <translation>Scheme management</translation>
+    </message>
+    <message>
+      <source>delete</source>
+      <translation>Delete</translation>
+    </message>
+    <message>
+      <source>delete all configurations</source>
+      <translation>Delete all</translation>
+    </message>
+    <message>
+      <source>e.g. '%1%2'</source>
+      <translation>e.g. '%1%2'</translation>
+    </message>
+    <message>
+      <source>existing configuration scheme</source>
+      <translation>Existing schemes</translation>
+    </message>
+    <message>
+      <source>found scheme</source>
+      <translation>New scheme</translation>
+    </message>
+    <message>
+      <source>tips</source>
+      <translation>Prompt</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_ClrCache</name>
+    <message>
+      <source>Browse directory</source>
+      <translation>Browse directory</translation>
+    </message>
+    <message>
+      <source>Cache clear failed or incompletely clear.</source>
+      <translation>Clearing the cache failed or was incomplete.</translation>
+    </message>
+    <message>
+      <source>Cache clear successfully.</source>
+      <translation>Cache cleared successfully.</translation>
+    </message>
+    <message>
+      <source>Cache occupied space:</source>
+      <translation>Cache occupied space:</translation>
+    </message>
+    <message>
+      <source>Cache path:</source>
+      <translation>Cache path:</translation>
+    </message>
+    <message>
+      <source>Clear Cache</source>
+      <translation>Clear cache</translation>
+    </message>
+    <message>
+      <source>Dialog</source>
+      <translation>Clear cache</translation>
+    </message>
+    <message>
+      <source>Information</source>
+      <translation>Information</translation>
+    </message>
+    <message>
+      <source>Main window contains temporary files, clear cache would remove all of them.
+ Continue to clear?</source>
+      <translation>The main window holds temporary files; clearing the cache removes all of them.
+Continue to clear?</translation>
+    </message>
+    <message>
+      <source>No cached file is available</source>
+      <translation>No cached file is available</translation>
+    </message>
+    <message>
+      <source>Number of files:</source>
+      <translation>Number of files:</translation>
+    </message>
+    <message>
+      <source>Question</source>
+      <translation>Question</translation>
+    </message>
+    <message>
+      <source>Warning</source>
+      <translation>Warning</translation>
+    </message>
+    <message>
+      <source>cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>create cachePath failed: </source>
+      <translation>Creating the cache path failed: </translation>
+    </message>
+    <message>
+      <source>directory can not be empty</source>
+      <translation>The directory cannot be empty</translation>
+    </message>
+    <message>
+      <source>ok</source>
+      <translation>OK</translation>
+    </message>
+    <message>
+      <source>tips</source>
+      <translation>Prompt</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_DiscardBlank</name>
+    <message>
+      <source>%1 pages examined, %2 blank pages removed.</source>
+      <translation>%1 pages examined, %2 blank pages removed.</translation>
+    </message>
+    <message>
+      <source>Auto-delete blank pages progress</source>
+      <translation>Auto-delete blank pages progress</translation>
+    </message>
+    <message>
+      <source>Stopped: %1 of %2 pages examined, %3 blank pages removed.</source>
+      <translation>Stopped: %1 of %2 pages examined, %3 blank pages removed.</translation>
+    </message>
+    <message>
+      <source>stop</source>
+      <translation>Stop</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_Feedback</name>
+    <message>
+      <source>Comments and suggestions cannot be empty.</source>
+      <translation>Comments and suggestions cannot be empty.</translation>
+    </message>
+    <message>
+      <source>Please leave your phone number, QQ or email address (required field).</source>
+      <translation>Please leave your phone number, QQ or email address (required field).</translation>
+    </message>
+    <message>
+      <source>Please leave your valuable comments and suggestions (required field).</source>
+      <translation>Please leave your valuable comments and suggestions (required field).</translation>
+    </message>
+    <message>
+      <source>The contact information column cannot be empty.</source>
+      <translation>The contact information column cannot be empty.</translation>
+    </message>
+    <message>
+      <source>cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>contact:</source>
+      <translation>Contact:</translation>
+    </message>
+    <message>
+      <source>error</source>
+      <translation>Error</translation>
+    </message>
+    <message>
+      <source>feedback</source>
+      <translation>Feedback</translation>
+    </message>
+    <message>
+      <source>feedback:</source>
+      <translation>Feedback:</translation>
+    </message>
+    <message>
+      <source>submit</source>
+      <translation>Submit</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_FragmentLayout</name>
+    <message>
+      <source>Cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>Col:</source>
+      <translation>Columns:</translation>
+    </message>
+    <message>
+      <source>Layout</source>
+      <translation>Layout</translation>
+    </message>
+    <message>
+      <source>OK</source>
+      <translation>OK</translation>
+    </message>
+    <message>
+      <source>Row:</source>
+      <translation>Rows:</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_FullScreen</name>
+    <message>
+      <source>Exit fullscreen</source>
+      <translation>Exit full screen</translation>
+    </message>
+    <message>
+      <source>Full Screen</source>
+      <translation>Full screen</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_ImageEditor</name>
+    <message>
+      <source>%1 pix</source>
+      <translation>%1 px</translation>
+    </message>
+    <message>
+      <source>100%</source>
+      <translation>100%</translation>
+    </message>
+    <message>
+      <source>1:1</source>
+      <translation>1:1</translation>
+    </message>
+    <message>
+      <source>Arrow</source>
+      <translation>Arrow</translation>
+    </message>
+    <message>
+      <source>Cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>Clear</source>
+      <translation>Clear</translation>
+    </message>
+    <message>
+      <source>Clip</source>
+      <translation>Crop</translation>
+    </message>
+    <message>
+      <source>Color</source>
+      <translation>Color</translation>
+    </message>
+    <message>
+      <source>Custom</source>
+      <translation>Custom</translation>
+    </message>
+    <message>
+      <source>Dialog_ImageEditor</source>
+      <translation>Image edit</translation>
+    </message>
+    <message>
+      <source>Ellipse</source>
+      <translation>Ellipse</translation>
+    </message>
+    <message>
+      <source>Fit</source>
+      <translation>Fit</translation>
+    </message>
+    <message>
+      <source>Line</source>
+      <translation>Line</translation>
+    </message>
+    <message>
+      <source>LineWidth</source>
+      <translation>Line width</translation>
+    </message>
+    <message>
+      <source>Mask</source>
+      <translation>Mask</translation>
+    </message>
+    <message>
+      <source>Ok</source>
+      <translation>OK</translation>
+    </message>
+    <message>
+      <source>Pen</source>
+      <translation>Pen</translation>
+    </message>
+    <message>
+      <source>Rect</source>
+      <translation>Rectangle</translation>
+    </message>
+    <message>
+      <source>Redo</source>
+      <translation>Redo</translation>
+    </message>
+    <message>
+      <source>Text</source>
+      <translation>Text</translation>
+    </message>
+    <message>
+      <source>TextSize</source>
+      <translation>Text size</translation>
+    </message>
+    <message>
+      <source>Undo</source>
+      <translation>Undo</translation>
+    </message>
+    <message>
+      <source>Zoomin</source>
+      <translation>Zoom in</translation>
+    </message>
+    <message>
+      <source>Zoomout</source>
+      <translation>Zoom out</translation>
+    </message>
+    <message>
+      <source>arrow</source>
+      <translation>Arrow</translation>
+    </message>
+    <message>
+      <source>cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>clear</source>
+      <translation>Clear</translation>
+    </message>
+    <message>
+      <source>color</source>
+      <translation>Color</translation>
+    </message>
+    <message>
+      <source>custom</source>
+      <translation>Custom</translation>
+    </message>
+    <message>
+      <source>ellipse</source>
+      <translation>Ellipse</translation>
+    </message>
+    <message>
+      <source>fit</source>
+      <translation>Fit</translation>
+    </message>
+    <message>
+      <source>line</source>
+      <translation>Line</translation>
+    </message>
+    <message>
+      <source>mask</source>
+      <translation>Mask</translation>
+    </message>
+    <message>
+      <source>ok</source>
+      <translation>OK</translation>
+    </message>
+    <message>
+      <source>rect</source>
+      <translation>Rectangle</translation>
+    </message>
+    <message>
+      <source>redo</source>
+      <translation>Redo</translation>
+    </message>
+    <message>
+      <source>text</source>
+      <translation>Text</translation>
+    </message>
+    <message>
+      <source>undo</source>
+      <translation>Undo</translation>
+    </message>
+    <message>
+      <source>zoomin</source>
+      <translation>Zoom in</translation>
+    </message>
+    <message>
+      <source>zoomout</source>
+      <translation>Zoom out</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_ImageInfo</name>
+    <message>
+      <source>File</source>
+      <translation>File</translation>
+    </message>
+    <message>
+      <source>Image</source>
+      <translation>Image</translation>
+    </message>
+    <message>
+      <source>Image information</source>
+      <translation>Image information</translation>
+    </message>
+    <message>
+      <source>None</source>
+      <translation>None</translation>
+    </message>
+    <message>
+      <source>ok</source>
+      <translation>OK</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_ImgProc_Adjust</name>
+    <message>
+      <source>Adjust</source>
+      <translation>Brightness/contrast/gamma</translation>
+    </message>
+    <message>
+      <source>After</source>
+      <translation>After</translation>
+    </message>
+    <message>
+      <source>Apply to image</source>
+      <translation>Apply to image</translation>
+    </message>
+    <message>
+      <source>Before</source>
+      <translation>Before</translation>
+    </message>
+    <message>
+      <source>Show preview</source>
+      <translation>Show preview</translation>
+    </message>
+    <message>
+      <source>cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>ok</source>
+      <translation>OK</translation>
+    </message>
+    <message>
+      <source>restore default</source>
+      <translation>Restore defaults</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_ImgProc_AutoCrop</name>
+    <message>
+      <source>Advanced parameters</source>
+      <translation>Advanced parameters</translation>
+    </message>
+    <message>
+      <source>Anti background noise</source>
+      <translation>Background noise suppression</translation>
+    </message>
+    <message>
+      <source>Auto Color</source>
+      <translation>Auto color</translation>
+    </message>
+    <message>
+      <source>Auto correct skew</source>
+      <translation>Auto deskew</translation>
+    </message>
+    <message>
+      <source>Auto crop</source>
+      <translation>Auto crop</translation>
+    </message>
+    <message>
+      <source>Concave polygon</source>
+      <translation>Concave polygon</translation>
+    </message>
+    <message>
+      <source>Convex polygon</source>
+      <translation>Convex polygon</translation>
+    </message>
+    <message>
+      <source>Default Color</source>
+      <translation>Default color</translation>
+    </message>
+    <message>
+      <source>Edge indent</source>
+      <translation>Edge indent</translation>
+    </message>
+    <message>
+      <source>Fill black frame type</source>
+      <translation>Black frame fill</translation>
+    </message>
+    <message>
+      <source>Image crop</source>
+      <translation>Image crop</translation>
+    </message>
+    <message>
+      <source>Threshold</source>
+      <translation>Threshold</translation>
+    </message>
+    <message>
+      <source>cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>ok</source>
+      <translation>OK</translation>
+    </message>
+    <message>
+      <source>restore default</source>
+      <translation>Restore defaults</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_Input</name>
+    <message>
+      <source>Cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>Ok</source>
+      <translation>OK</translation>
+    </message>
+    <message>
+      <source>The content can not be empty</source>
+      <translation>The content cannot be empty</translation>
+    </message>
+    <message>
+      <source>configuration scheme name change</source>
+      <translation>Rename configuration scheme</translation>
+    </message>
+    <message>
+      <source>tips</source>
+      <translation>Prompt</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_InsertIndex</name>
+    <message>
+      <source>After current page</source>
+      <translation>After current page</translation>
+    </message>
+    <message>
+      <source>After last page</source>
+      <translation>After last page</translation>
+    </message>
+    <message>
+      <source>Before current page</source>
+      <translation>Before current page</translation>
+    </message>
+    <message>
+      <source>Before first page</source>
+      <translation>Before first page</translation>
+    </message>
+    <message>
+      <source>Insert index selection</source>
+      <translation>Insert position</translation>
+    </message>
+    <message>
+      <source>Insert location</source>
+      <translation>Insert location</translation>
+    </message>
+    <message>
+      <source>cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>ok</source>
+      <translation>OK</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_LogManager</name>
+    <message>
+      <source>All log files cleared.</source>
+      <translation>All log files cleared.</translation>
+    </message>
+    <message>
+      <source>All log files will be cleared.
+Continue to clear?</source>
+      <translation>All log files will be cleared.
+Continue to clear?</translation>
+    </message>
+    <message>
+      <source>Cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>Clear</source>
+      <translation>Clear</translation>
+    </message>
+    <message>
+      <source>Dialog</source>
+      <translation>Log management</translation>
+    </message>
+    <message>
+      <source>Directory...</source>
+      <translation>Directory...</translation>
+    </message>
+    <message>
+      <source>Export...</source>
+      <translation>Export...</translation>
+    </message>
+    <message>
+      <source>File Type:</source>
+      <translation>File type:</translation>
+    </message>
+    <message>
+      <source>Information</source>
+      <translation>Information</translation>
+    </message>
+    <message>
+      <source>Log files export finished.</source>
+      <translation>Log files export finished.</translation>
+    </message>
+    <message>
+      <source>Please select file in the list.</source>
+      <translation>Please select file in the list.</translation>
+    </message>
+    <message>
+      <source>Question</source>
+      <translation>Question</translation>
+    </message>
+    <message>
+      <source>Select log file path</source>
+      <translation>Select log file path</translation>
+    </message>
+    <message>
+      <source>The log files of %1 could not be exported to %2.</source>
+      <translation>The log files of %1 could not be exported to %2.</translation>
+    </message>
+    <message>
+      <source>The log files of these modules could not all be deleted: %1</source>
+      <translation>The log files of these modules could not all be deleted: %1</translation>
+    </message>
+    <message>
+      <source>Warning</source>
+      <translation>Warning</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_MoveTo</name>
+    <message>
+      <source>move to</source>
+      <translation>Move to</translation>
+    </message>
+    <message>
+      <source>target index: </source>
+      <translation>Target position: </translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_MultiRotate</name>
+    <message>
+      <source>All even pages</source>
+      <translation>All even pages</translation>
+    </message>
+    <message>
+      <source>All odd pages</source>
+      <translation>All odd pages</translation>
+    </message>
+    <message>
+      <source>All pages</source>
+      <translation>All pages</translation>
+    </message>
+    <message>
+      <source>Batch rotate</source>
+      <translation>Batch rotate</translation>
+    </message>
+    <message>
+      <source>Cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>Current page</source>
+      <translation>Current page</translation>
+    </message>
+    <message>
+      <source>Note:
+This operation will not rotate files that may include multiple pages.</source>
+      <translation>Note:
+This operation will not rotate files that may include multiple pages.</translation>
+    </message>
+    <message>
+      <source>OK</source>
+      <translation>OK</translation>
+    </message>
+    <message>
+      <source>Pages</source>
+      <translation>Pages</translation>
+    </message>
+    <message>
+      <source>Rotate</source>
+      <translation>Rotate</translation>
+    </message>
+    <message>
+      <source>Rotate 180°</source>
+      <translation>Rotate 180°</translation>
+    </message>
+    <message>
+      <source>Rotate 90° to the left</source>
+      <translation>Rotate 90° to the left</translation>
+    </message>
+    <message>
+      <source>Rotate 90° to the right</source>
+      <translation>Rotate 90° to the right</translation>
+    </message>
+    <message>
+      <source>Selected page</source>
+      <translation>Selected page</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_MultiRotateImageFile</name>
+    <message>
+      <source>%1 (page %2 of %3)</source>
+      <translation>%1 (page %2 of %3)</translation>
+    </message>
+    <message>
+      <source>Batch rotate progress</source>
+      <translation>Batch rotate progress</translation>
+    </message>
+    <message>
+      <source>Multi-stream rotation operation failed: </source>
+      <translation>Rotating a multi-page file failed: </translation>
+    </message>
+    <message>
+      <source>Operation successful</source>
+      <translation>Operation successful</translation>
+    </message>
+    <message>
+      <source>Stop batch rotate</source>
+      <translation>Stop batch rotate</translation>
+    </message>
+    <message>
+      <source>Stopped: %1 of %2 pages done.</source>
+      <translation>Stopped: %1 of %2 pages done.</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_OpenImageIndex</name>
+    <message>
+      <source>Open Page</source>
+      <translation>Open page</translation>
+    </message>
+    <message>
+      <source>cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>ok</source>
+      <translation>OK</translation>
+    </message>
+    <message>
+      <source>pageIndex:</source>
+      <translation>Page:</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_PasswordChange</name>
+    <message>
+      <source>Cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>Change password</source>
+      <translation>Change password</translation>
+    </message>
+    <message>
+      <source>Confirm new password:</source>
+      <translation>Confirm new password:</translation>
+    </message>
+    <message>
+      <source>New password and confirm password are not matched.
+Please make sure the two passwords are the same.</source>
+      <translation>New password and confirm password are not matched.
+Please make sure the two passwords are the same.</translation>
+    </message>
+    <message>
+      <source>New password:</source>
+      <translation>New password:</translation>
+    </message>
+    <message>
+      <source>OK</source>
+      <translation>OK</translation>
+    </message>
+    <message>
+      <source>Old password incorrect.
+Please try again.</source>
+      <translation>Old password incorrect.
+Please try again.</translation>
+    </message>
+    <message>
+      <source>Old password:</source>
+      <translation>Old password:</translation>
+    </message>
+    <message>
+      <source>Password only allowed to use numbers, English and special characters.</source>
+      <translation>Password only allowed to use numbers, English and special characters.</translation>
+    </message>
+    <message>
+      <source>Password only allowed to use numbers, English and special characters.
+Password length should between 8-20 charactors.</source>
+      <translation>Passwords may only use digits, English letters and special characters.
+A password has 8 to 20 characters.</translation>
+    </message>
+    <message>
+      <source>Retype new password</source>
+      <translation>Retype new password</translation>
+    </message>
+    <message>
+      <source>Show password</source>
+      <translation>Show password</translation>
+    </message>
+    <message>
+      <source>Type new password</source>
+      <translation>Type new password</translation>
+    </message>
+    <message>
+      <source>Type old password</source>
+      <translation>Type old password</translation>
+    </message>
+    <message>
+      <source>Warning</source>
+      <translation>Warning</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_Split</name>
+    <message>
+      <source>%1 (page %2)</source>
+      <translation>%1 (page %2)</translation>
+    </message>
+    <message>
+      <source>%1 of %2 pages split.</source>
+      <translation>%1 of %2 pages split.</translation>
+    </message>
+    <message>
+      <source>Image Splitting Progress</source>
+      <translation>Image splitting progress</translation>
+    </message>
+    <message>
+      <source>Splitting failed: %1</source>
+      <translation>Splitting failed: %1</translation>
+    </message>
+    <message>
+      <source>Stopped: %1 of %2 pages split.</source>
+      <translation>Stopped: %1 of %2 pages split.</translation>
+    </message>
+    <message>
+      <source>These pages could not be split:</source>
+      <translation>These pages could not be split:</translation>
+    </message>
+    <message>
+      <source>stop</source>
+      <translation>Stop</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_WaitingOcr</name>
+    <message>
+      <source>Ocr in progress, please wait...</source>
+      <translation>Text recognition in progress, please wait...</translation>
+    </message>
+    <message>
+      <source>Processing ocr...</source>
+      <translation>Recognising text...</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_WriteSettings</name>
+    <message>
+      <source>Best</source>
+      <translation>Best</translation>
+    </message>
+    <message>
+      <source>Compression for black&amp;white picture</source>
+      <translation>Compression of black-and-white images</translation>
+    </message>
+    <message>
+      <source>Compression for color picture</source>
+      <translation>Compression of colour images</translation>
+    </message>
+    <message>
+      <source>Compression ratio</source>
+      <translation>Compression ratio</translation>
+    </message>
+    <message>
+      <source>Lowest</source>
+      <translation>Lowest</translation>
+    </message>
+    <message>
+      <source>None</source>
+      <translation>None</translation>
+    </message>
+    <message>
+      <source>Quality</source>
+      <translation>Quality</translation>
+    </message>
+    <message>
+      <source>Write Settings</source>
+      <translation>Write settings</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_ftpUpload</name>
+    <message>
+      <source>(optional)For example: share</source>
+      <translation>(optional)For example: share</translation>
+    </message>
+    <message>
+      <source>Cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>Directory:</source>
+      <translation>Directory:</translation>
+    </message>
+    <message>
+      <source>For example: 1.1.1.1</source>
+      <translation>For example: 1.1.1.1</translation>
+    </message>
+    <message>
+      <source>Ftp upload</source>
+      <translation>Ftp upload</translation>
+    </message>
+    <message>
+      <source>Host access successful!</source>
+      <translation>Host access successful!</translation>
+    </message>
+    <message>
+      <source>Host inaccessible!</source>
+      <translation>Host inaccessible!</translation>
+    </message>
+    <message>
+      <source>Host:</source>
+      <translation>Host:</translation>
+    </message>
+    <message>
+      <source>Network testing</source>
+      <translation>Network testing</translation>
+    </message>
+    <message>
+      <source>Password:</source>
+      <translation>Password:</translation>
+    </message>
+    <message>
+      <source>Port:</source>
+      <translation>Port:</translation>
+    </message>
+    <message>
+      <source>Prompt</source>
+      <translation>Prompt</translation>
+    </message>
+    <message>
+      <source>The target upload address cannot be empty.</source>
+      <translation>The target upload address cannot be empty.</translation>
+    </message>
+    <message>
+      <source>Upload</source>
+      <translation>Upload</translation>
+    </message>
+    <message>
+      <source>User:</source>
+      <translation>User:</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_ftpUploadProgress</name>
+    <message>
+      <source>Ftp upload progress</source>
+      <translation>Ftp upload progress</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_httpUpload</name>
+    <message>
+      <source>Cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>Host access successful!</source>
+      <translation>Host access successful!</translation>
+    </message>
+    <message>
+      <source>Host inaccessible!</source>
+      <translation>Host inaccessible!</translation>
+    </message>
+    <message>
+      <source>Host:</source>
+      <translation>Host:</translation>
+    </message>
+    <message>
+      <source>Http upload</source>
+      <translation>Http upload</translation>
+    </message>
+    <message>
+      <source>Network testing</source>
+      <translation>Network testing</translation>
+    </message>
+    <message>
+      <source>Path:</source>
+      <translation>Path:</translation>
+    </message>
+    <message>
+      <source>Port:</source>
+      <translation>Port:</translation>
+    </message>
+    <message>
+      <source>Prompt</source>
+      <translation>Prompt</translation>
+    </message>
+    <message>
+      <source>The target upload address cannot be empty.</source>
+      <translation>The target upload address cannot be empty.</translation>
+    </message>
+    <message>
+      <source>Upload</source>
+      <translation>Upload</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_httpUploadProgress</name>
+    <message>
+      <source>Http upload progress</source>
+      <translation>Http upload progress</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_sambaUpload</name>
+    <message>
+      <source>Cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>Directory:</source>
+      <translation>Directory:</translation>
+    </message>
+    <message>
+      <source>For example: 1.1.1.1</source>
+      <translation>For example: 1.1.1.1</translation>
+    </message>
+    <message>
+      <source>For example: samba or share/images</source>
+      <translation>For example: samba or share/images</translation>
+    </message>
+    <message>
+      <source>Host:</source>
+      <translation>Host:</translation>
+    </message>
+    <message>
+      <source>Password:</source>
+      <translation>Password:</translation>
+    </message>
+    <message>
+      <source>Prompt</source>
+      <translation>Prompt</translation>
+    </message>
+    <message>
+      <source>Samba upload</source>
+      <translation>Samba upload</translation>
+    </message>
+    <message>
+      <source>The shared directory cannot be empty.</source>
+      <translation>The shared directory cannot be empty.</translation>
+    </message>
+    <message>
+      <source>The target upload address cannot be empty.</source>
+      <translation>The target upload address cannot be empty.</translation>
+    </message>
+    <message>
+      <source>Upload</source>
+      <translation>Upload</translation>
+    </message>
+    <message>
+      <source>User:</source>
+      <translation>User:</translation>
+    </message>
+  </context>
+  <context>
+    <name>Dialog_sambaUploadProgress</name>
+    <message>
+      <source>Samba upload progress</source>
+      <translation>Samba upload progress</translation>
+    </message>
+  </context>
+  <context>
+    <name>GraphicsScene</name>
+    <message>
+      <source>SongTi</source>
+      <translation>SimSun</translation>
+    </message>
+  </context>
+  <context>
+    <name>LumoThumbnail</name>
+    <message>
+      <source>Question</source>
+      <translation>Question</translation>
+    </message>
+    <message>
+      <source>Some files have been loaded, do you want to move them to the insert position?</source>
+      <translation>Some files have been loaded, do you want to move them to the insert position?</translation>
+    </message>
+    <message>
+      <source>Some images of the file have been loaded, do you want to move them to the insert position?</source>
+      <translation>Some images of the file have been loaded, do you want to move them to the insert position?</translation>
+    </message>
+    <message>
+      <source>The File have been loaded, do you want to move it to the insert position?</source>
+      <translation>The file has been loaded already. Move it to the insert position?</translation>
+    </message>
+    <message>
+      <source>The File have been loaded.</source>
+      <translation>The file has been loaded already.</translation>
+    </message>
+    <message>
+      <source>Tips</source>
+      <translation>Tips</translation>
+    </message>
+    <message>
+      <source>Unsupported file format</source>
+      <translation>Unsupported file format</translation>
+    </message>
+  </context>
+  <context>
+    <name>QFileDialog</name>
+    <message>
+      <source>&amp;Open</source>
+      <translation>&amp;Open</translation>
+    </message>
+    <message>
+      <source>&amp;Save</source>
+      <translation>&amp;Save</translation>
+    </message>
+  </context>
+  <context>
+    <name>UploadProgressDialog</name>
+    <message>
+      <source>All files uploaded successfully!
+
+Total: %1 files</source>
+      <translation>All files uploaded successfully!
+
+Total: %1 files</translation>
+    </message>
+    <message>
+      <source>Stop</source>
+      <translation>Stop</translation>
+    </message>
+    <message>
+      <source>Upload Result</source>
+      <translation>Upload result</translation>
+    </message>
+    <message>
+      <source>Upload failed
+
+Reason: %1
+Processed: %2 files
+Success: %3
+Failed: %4</source>
+      <translation>Upload failed
+
+Reason: %1
+Processed: %2 files
+Success: %3
+Failed: %4</translation>
+    </message>
+    <message>
+      <source>Upload was terminated
+
+Total: %1
+Success: %2
+Failed: %3</source>
+      <translation>Upload was terminated
+
+Total: %1
+Success: %2
+Failed: %3</translation>
+    </message>
+  </context>
+  <context>
+    <name>Widget_Imgproc_Base</name>
+    <message>
+      <source>Brightness</source>
+      <translation>Brightness</translation>
+    </message>
+    <message>
+      <source>Contrast</source>
+      <translation>Contrast</translation>
+    </message>
+    <message>
+      <source>Form</source>
+      <translation>Image processing</translation>
+    </message>
+    <message>
+      <source>Gamma correction</source>
+      <translation>Gamma correction</translation>
+    </message>
+  </context>
+  <context>
+    <name>Widget_Imgproc_SideBar</name>
+    <message>
+      <source>Brightness</source>
+      <translation>Brightness</translation>
+    </message>
+    <message>
+      <source>Cancel</source>
+      <translation>Cancel</translation>
+    </message>
+    <message>
+      <source>Contrast</source>
+      <translation>Contrast</translation>
+    </message>
+    <message>
+      <source>Enhance Text</source>
+      <translation>Enhance text</translation>
+    </message>
+    <message>
+      <source>Form</source>
+      <translation>Image processing</translation>
+    </message>
+    <message>
+      <source>Gamma correction</source>
+      <translation>Gamma correction</translation>
+    </message>
+    <message>
+      <source>Ok</source>
+      <translation>OK</translation>
+    </message>
+    <message>
+      <source>Restore defaults</source>
+      <translation>Restore defaults</translation>
     </message>
   </context>
 </TS>

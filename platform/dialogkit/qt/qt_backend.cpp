@@ -10,7 +10,11 @@
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QPointer>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QThread>
+#include <algorithm>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +23,9 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "qarn_dialogkit/dialogkit.h"
@@ -76,8 +82,34 @@ struct gui {
     bool starting = false;
     bool exiting = false;
     QFont font;
+    // What the style draws around a text: a combo box's frame and arrow, a push button's
+    // bevel. Taken on the GUI thread with the font.
+    extent combo_padding{20, 0};
+    extent button_padding{0, 0};
     mirror* widgets = nullptr;  // GUI thread only
 };
+
+// The style's room around a text, asked on the GUI thread.
+std::pair<extent, extent> style_paddings(const QFont& font) {
+    const QFontMetrics fm(font);
+    // Wide enough that no minimum width of the style's counts.
+    const QSize text(200, fm.height());
+    QStyle* style = QApplication::style();
+    QStyleOptionComboBox combo;
+    combo.fontMetrics = fm;
+    const QSize c = style->sizeFromContents(QStyle::CT_ComboBox, &combo, text);
+    QStyleOptionButton button;
+    button.fontMetrics = fm;
+    const QSize b = style->sizeFromContents(QStyle::CT_PushButton, &button, text);
+    return {{c.width() - text.width(), std::max(0, c.height() - text.height())},
+            {b.width() - text.width(), std::max(0, b.height() - text.height())}};
+}
+
+// Until the GUI thread has answered: about what the usual styles draw around a text.
+std::pair<extent, extent> font_paddings(const QFont& font) {
+    const QFontMetrics fm(font);
+    return {{20 + fm.height() / 2, 0}, {fm.height() * 2 / 3, 0}};
+}
 
 gui& the_gui() {
     static gui* g = new gui;
@@ -124,6 +156,7 @@ void own_thread_main() {
         g.own_app = app;
         g.anchor = anchor;
         g.font = QApplication::font();
+        std::tie(g.combo_padding, g.button_padding) = style_paddings(g.font);
         g.starting = false;
         g.changed.notify_all();
     }
@@ -180,6 +213,22 @@ std::string start_gui() {
         anchor->moveToThread(host->thread());
         g.anchor = anchor;
         g.font = QApplication::font();
+        // The style is asked on the host's GUI thread only.
+        if (QThread::currentThread() == host->thread()) {
+            std::tie(g.combo_padding, g.button_padding) = style_paddings(g.font);
+        } else {
+            std::tie(g.combo_padding, g.button_padding) = font_paddings(g.font);
+            const QFont font = g.font;
+            QMetaObject::invokeMethod(
+                anchor,
+                [font] {
+                    const std::pair<extent, extent> p = style_paddings(font);
+                    gui& on = the_gui();
+                    std::lock_guard<std::mutex> again(on.lock);
+                    std::tie(on.combo_padding, on.button_padding) = p;
+                },
+                Qt::QueuedConnection);
+        }
         return "";
     }
     if (!display_available()) return "no display to show dialogs on";
@@ -233,6 +282,14 @@ public:
         const QFontMetrics metrics(font);
         const QString s = QString::fromUtf8(t.data(), int(t.size()));
         return {metrics.horizontalAdvance(s), metrics.height()};
+    }
+
+    extent control_padding(control_kind kind) override {
+        gui& g = the_gui();
+        std::lock_guard<std::mutex> hold(g.lock);
+        if (kind == control_kind::combo_box) return g.combo_padding;
+        if (kind == control_kind::push_button) return g.button_padding;
+        return {0, 0};
     }
 
     void dialog_made(window_handle dialog) override {

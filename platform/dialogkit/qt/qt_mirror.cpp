@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -120,6 +121,35 @@ void hand_over_selection(window_handle control, QListWidget* list) {
         const bool on = list->item(i)->isSelected();
         if (on != item_selected(control, i)) input::select_list_item(control, i, on);
     }
+}
+
+// The menu asked for last, as a number on the button's widget.
+constexpr char menu_property[] = "qarn_menu_seen";
+
+// The button's items as a menu that opens upwards over it, the chosen entry a menu command.
+void open_menu_of(window_handle c, QPushButton* button, int first) {
+    auto* menu = new QMenu(button);
+    menu->setObjectName(QStringLiteral("qarn_menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const int chosen = selection(c);
+    const int n = item_count(c);
+    for (int i = 0; i < n; ++i) {
+        const QString entry = q(item_text(c, i));
+        if (entry == QLatin1String("-")) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(entry);
+        if (i == chosen) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+        const window_handle dialog = control_dialog(c);
+        QObject::connect(action, &QAction::triggered, menu,
+                         [dialog, first, i] { input::menu_command(dialog, first + i); });
+    }
+    const QPoint at = button->mapToGlobal(QPoint(0, -menu->sizeHint().height()));
+    menu->popup(at);
 }
 
 }  // namespace
@@ -380,6 +410,8 @@ QWidget* mirror::make_control(window_handle c, QWidget* parent) {
         }
     }
     made->setProperty(window_property, QVariant::fromValue(quintptr(c)));
+    // A menu asked for before the widget was made is not shown late.
+    made->setProperty(menu_property, menu_requests(c, nullptr));
     return made;
 }
 
@@ -409,9 +441,16 @@ void mirror::refresh_control(window_handle c, QWidget* w) {
         case control_kind::static_text:
             if (static_cast<QLabel*>(w)->text() != t) static_cast<QLabel*>(w)->setText(t);
             break;
-        case control_kind::push_button:
+        case control_kind::push_button: {
             static_cast<QPushButton*>(w)->setText(t);
+            int first = 0;
+            const unsigned asked = menu_requests(c, &first);
+            if (asked != w->property(menu_property).toUInt()) {
+                w->setProperty(menu_property, asked);
+                open_menu_of(c, static_cast<QPushButton*>(w), first);
+            }
             break;
+        }
         case control_kind::check_box:
         case control_kind::radio_button: {
             auto* b = static_cast<QAbstractButton*>(w);

@@ -95,6 +95,19 @@ extent text_extent(std::string_view text) {
     return headless_backend().measure(text);
 }
 
+extent backend::control_padding(control_kind kind) {
+    return {kind == control_kind::combo_box ? 20 : 0, 0};
+}
+
+extent control_extent(control_kind kind, std::string_view text) {
+    backend* b = active_backend();
+    headless_backend fallback;
+    if (!b) b = &fallback;
+    const extent t = b->measure(text);
+    const extent pad = b->control_padding(kind);
+    return {t.width + pad.width, t.height + pad.height};
+}
+
 int message_box(window_handle parent, std::string_view text, std::string_view caption,
                 box_icon icon) {
     backend* b = active_backend();

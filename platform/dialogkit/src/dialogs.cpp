@@ -399,6 +399,24 @@ window_handle buddy(window_handle up_down) {
                       [](detail::window_state& s) { return s.buddy; });
 }
 
+bool open_menu(window_handle button, int first_command) {
+    bool ok = with_state(button, false, [&](detail::window_state& s) {
+        if (s.kind != control_kind::push_button) return false;
+        s.menu_first = first_command;
+        ++s.menu_requests;
+        return true;
+    });
+    if (ok) detail::notify_changed(button);
+    return ok;
+}
+
+unsigned menu_requests(window_handle button, int* first_command) {
+    return with_state(button, 0u, [&](detail::window_state& s) {
+        if (first_command) *first_command = s.menu_first;
+        return s.menu_requests;
+    });
+}
+
 bool set_scroll_bar(window_handle dialog, bool vertical, scroll_bar bar) {
     bool same = false;
     bool ok = with_state(dialog, false, [&](detail::window_state& s) {

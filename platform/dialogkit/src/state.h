@@ -26,6 +26,9 @@ struct window_state {
     int min = 0, max = 100, pos = 0;
     std::string tooltip;
     window_handle buddy = nullptr;
+    // Push buttons that open a menu: the first entry's command and how often it was asked for.
+    int menu_first = 0;
+    unsigned menu_requests = 0;
     // Dialogs only.
     int template_id = 0;
     bool child = false;

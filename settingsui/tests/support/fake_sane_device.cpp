@@ -52,6 +52,10 @@ fake_sane_device::fake_sane_device() {
         &left);
     add("scan-count", "扫描张数", SANE_TYPE_INT, 4, SANE_CONSTRAINT_NONE, nullptr, &count);
     add("note", "备注", SANE_TYPE_STRING, 16, SANE_CONSTRAINT_NONE, nullptr, "");
+    // A title as long as the longest a device gives in English.
+    add("is-colour-dropout",
+        "Gray or lineart image - color dropout and enhancement :", SANE_TYPE_BOOL, 4,
+        SANE_CONSTRAINT_NONE, nullptr, &no);
     options_[std::size_t(number("search-hole-range"))].d.cap |= SANE_CAP_INACTIVE;
     for (std::size_t i = 32; i < tone_curve.size(); ++i)
         tone_curve[i] = static_cast<unsigned char>((i - 32) % 256);

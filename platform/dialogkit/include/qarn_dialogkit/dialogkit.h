@@ -208,6 +208,12 @@ QARN_DIALOGKIT_API std::string tooltip(window_handle control);
 // an integer. Null: no buddy.
 QARN_DIALOGKIT_API bool set_buddy(window_handle up_down, window_handle buddy);
 QARN_DIALOGKIT_API window_handle buddy(window_handle up_down);
+// Opens a push button's menu once: its entries are the button's items ("-" a separator, the
+// selected one checked), and the back end hands the chosen entry back as a menu command
+// (first_command + the entry's position). A back end without menus shows nothing.
+QARN_DIALOGKIT_API bool open_menu(window_handle button, int first_command);
+// How often the button's menu was asked for, and its first command.
+QARN_DIALOGKIT_API unsigned menu_requests(window_handle button, int* first_command);
 // A dialog's own scroll bars: shown or not, the range 0..max, the page size and the position.
 struct scroll_bar {
     bool shown = false;
@@ -276,6 +282,9 @@ QARN_DIALOGKIT_API void invalidate(window_handle dialog);
 // --- Text metrics and message boxes ------------------------------------------------------------
 
 QARN_DIALOGKIT_API extent text_extent(std::string_view text);
+// The size a control of this kind needs to show the text whole (a combo box: an item, beside
+// its arrow), as the back end draws it.
+QARN_DIALOGKIT_API extent control_extent(control_kind kind, std::string_view text);
 
 enum class box_icon { none = 0, error = 0x10, question = 0x20, warning = 0x30, information = 0x40 };
 // A box over `parent` with an OK button: blocks the calling thread (which keeps serving its
@@ -294,6 +303,8 @@ public:
     // made then.
     virtual bool usable() = 0;
     virtual extent measure(std::string_view text) = 0;
+    // What a control of the kind needs around its text; by default a combo box's arrow (20).
+    virtual extent control_padding(control_kind kind);
     virtual void dialog_made(window_handle dialog) = 0;
     virtual void dialog_shown(window_handle dialog, bool visible) = 0;
     virtual void dialog_gone(window_handle dialog) = 0;

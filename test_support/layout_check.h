@@ -1,0 +1,238 @@
+// What a window's tests check of its layout as drawn: every label, button, combo-box item, tab
+// and group title has the room its text needs, and no widget lies outside its window. A text
+// elided on purpose (ending in "…" with its whole text as tool tip) has the room it needs.
+// Header only: the tests of every program include it.
+#ifndef QARN_TEST_SUPPORT_LAYOUT_CHECK_H
+#define QARN_TEST_SUPPORT_LAYOUT_CHECK_H
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocument>
+#include <QWidget>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace qarn::testing {
+
+namespace detail {
+
+inline std::string nameOf(const QWidget* w) {
+    const QString name = w->objectName();
+    return (name.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : name)
+        .toStdString();
+}
+
+inline std::string quoted(const QString& text) {
+    QString t = text;
+    t.replace('\n', QStringLiteral("\\n"));
+    return "\"" + t.toStdString() + "\"";
+}
+
+inline int textWidth(const QFontMetrics& fm, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split('\n'))
+        widest = std::max(widest, fm.horizontalAdvance(line));
+    return widest;
+}
+
+// Whether a text is elided on purpose: it ends in "…" and the tool tip holds the whole text.
+inline bool elidedOnPurpose(const QString& text, const QWidget* w) {
+    return text.endsWith(QChar(0x2026)) && !w->toolTip().isEmpty() && w->toolTip() != text;
+}
+
+// Inside a scroll area's viewport a widget may lie outside the window: it is scrolled to.
+inline bool scrolled(const QWidget* w, const QWidget* window) {
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p)) return true;
+    return false;
+}
+
+inline void checkLabel(const QLabel* label, std::vector<std::string>& faults) {
+    const QString text = label->text();
+    if (text.isEmpty() || Qt::mightBeRichText(text) || elidedOnPurpose(text, label)) return;
+    const QRect room = label->contentsRect();
+    const QFontMetrics fm(label->font());
+    if (label->wordWrap()) {
+        if (label->heightForWidth(label->width()) > label->height())
+            faults.push_back(nameOf(label) + ": text " + quoted(text) + " needs " +
+                             std::to_string(label->heightForWidth(label->width())) +
+                             " px of height, has " + std::to_string(label->height()));
+        return;
+    }
+    const int needW = textWidth(fm, text);
+    const int needH = fm.height() * int(text.count('\n') + 1);
+    if (needW > room.width())
+        faults.push_back(nameOf(label) + ": text " + quoted(text) + " needs " +
+                         std::to_string(needW) + " px, has " + std::to_string(room.width()));
+    if (needH > room.height() + 2)
+        faults.push_back(nameOf(label) + ": text " + quoted(text) + " needs " +
+                         std::to_string(needH) + " px of height, has " +
+                         std::to_string(room.height()));
+}
+
+inline void checkButton(const QAbstractButton* button, std::vector<std::string>& faults) {
+    const QString text = button->text();
+    if (text.isEmpty() || elidedOnPurpose(text, button)) return;
+    QString plain = text;
+    plain.remove('&');
+    const QFontMetrics fm(button->font());
+    int need = textWidth(fm, plain);
+    if (!button->icon().isNull()) need += button->iconSize().width() + 4;
+    // The style draws the text into the button's contents rectangle.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = text;
+    option.icon = button->icon();
+    option.iconSize = button->iconSize();
+    const QStyle::SubElement contents =
+        qobject_cast<const QPushButton*>(button)    ? QStyle::SE_PushButtonContents
+        : qobject_cast<const QRadioButton*>(button) ? QStyle::SE_RadioButtonContents
+        : qobject_cast<const QCheckBox*>(button)    ? QStyle::SE_CheckBoxContents
+                                                    : QStyle::SE_PushButtonContents;
+    const QRect room = button->style()->subElementRect(contents, &option, button);
+    if (need > room.width())
+        faults.push_back(nameOf(button) + ": text " + quoted(text) + " needs " +
+                         std::to_string(need) + " px, has " + std::to_string(room.width()));
+    const int needH = fm.height() * int(plain.count('\n') + 1);
+    if (needH > room.height() + 2)
+        faults.push_back(nameOf(button) + ": text " + quoted(text) + " needs " +
+                         std::to_string(needH) + " px of height, has " +
+                         std::to_string(room.height()));
+}
+
+inline void checkCombo(const QComboBox* box, std::vector<std::string>& faults) {
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, box);
+    const QFontMetrics fm(box->font());
+    for (int i = 0; i < box->count(); ++i) {
+        const int need = fm.horizontalAdvance(box->itemText(i));
+        if (need > field.width())
+            faults.push_back(nameOf(box) + ": item " + quoted(box->itemText(i)) + " needs " +
+                             std::to_string(need) + " px, has " + std::to_string(field.width()));
+    }
+}
+
+inline void checkTabs(const QTabBar* bar, std::vector<std::string>& faults) {
+    const QFontMetrics fm(bar->font());
+    const int padding = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    for (int i = 0; i < bar->count(); ++i) {
+        const int need = fm.horizontalAdvance(QString(bar->tabText(i)).remove('&')) + padding;
+        // An eliding tab bar that shows the whole title as the tab's tool tip elides on purpose.
+        const bool elided =
+            bar->elideMode() != Qt::ElideNone && bar->tabToolTip(i) == bar->tabText(i);
+        if (bar->tabRect(i).width() < need && !elided)
+            faults.push_back(nameOf(bar) + ": tab " + quoted(bar->tabText(i)) + " needs " +
+                             std::to_string(need) + " px, has " +
+                             std::to_string(bar->tabRect(i).width()));
+    }
+    // Scroll arrows: the tabs do not fit side by side.
+    for (const QWidget* arrow : bar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (arrow->isVisibleTo(bar) && qobject_cast<const QAbstractButton*>(arrow)) {
+            faults.push_back(nameOf(bar) + ": the tabs need scroll arrows");
+            break;
+        }
+}
+
+inline void checkGroup(const QGroupBox* box, std::vector<std::string>& faults) {
+    if (box->title().isEmpty() || elidedOnPurpose(box->title(), box)) return;
+    const QFontMetrics fm(box->font());
+    // The frame's corners and the title's margins take about a line height.
+    const int need = fm.horizontalAdvance(QString(box->title()).remove('&')) + fm.height();
+    if (need > box->width())
+        faults.push_back(nameOf(box) + ": title " + quoted(box->title()) + " needs " +
+                         std::to_string(need) + " px, has " + std::to_string(box->width()));
+}
+
+inline void checkSpin(const QAbstractSpinBox* spin, std::vector<std::string>& faults) {
+    const QSize need = spin->minimumSizeHint();
+    if (spin->width() < need.width())
+        faults.push_back(nameOf(spin) + ": needs " + std::to_string(need.width()) + " px, has " +
+                         std::to_string(spin->width()));
+}
+
+inline void checkVisible(QWidget* window, std::vector<std::string>& faults) {
+    const QRect inside = window->rect();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window) || w->isWindow()) continue;
+        const QRect placed(w->mapTo(window, QPoint(0, 0)), w->size());
+        if (!scrolled(w, window) && !inside.contains(placed))
+            faults.push_back(
+                nameOf(w) + ": at " + std::to_string(placed.x()) + "," +
+                std::to_string(placed.y()) + " size " + std::to_string(placed.width()) + "x" +
+                std::to_string(placed.height()) + " lies outside the window (" +
+                std::to_string(inside.width()) + "x" + std::to_string(inside.height()) + ")");
+        if (auto* label = qobject_cast<QLabel*>(w))
+            checkLabel(label, faults);
+        else if (auto* button = qobject_cast<QAbstractButton*>(w);
+                 button && !qobject_cast<QTabBar*>(w->parentWidget()))
+            checkButton(button, faults);
+        else if (auto* box = qobject_cast<QComboBox*>(w))
+            checkCombo(box, faults);
+        else if (auto* bar = qobject_cast<QTabBar*>(w))
+            checkTabs(bar, faults);
+        else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
+            checkSpin(spin, faults);
+        if (auto* group = qobject_cast<QGroupBox*>(w)) checkGroup(group, faults);
+        // Pages scroll up and down; one that needs to scroll sideways is too wide for its room
+        // (lists and views of files may).
+        if (auto* area = qobject_cast<QScrollArea*>(w);
+            area && area->horizontalScrollBar()->isVisibleTo(window) &&
+            area->horizontalScrollBar()->maximum() > 0)
+            faults.push_back(nameOf(area) + ": needs a horizontal scroll bar (" +
+                             std::to_string(area->horizontalScrollBar()->maximum()) + " px more)");
+    }
+}
+
+}  // namespace detail
+
+// The font a desktop without settings of its own gives Qt's widgets (the offscreen platform
+// draws with a larger one): the rooms are measured in what users see.
+inline void useDesktopFont() { QApplication::setFont(QFont(QStringLiteral("Sans Serif"), 9)); }
+
+// The faults of the window as it shows now and with every page of each of its tab widgets in
+// front, each named by its widget, once.
+inline std::vector<std::string> layoutFaults(QWidget* window) {
+    std::vector<std::string> faults;
+    window->ensurePolished();
+    QApplication::processEvents();
+    detail::checkVisible(window, faults);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        if (!tabs->isVisibleTo(window)) continue;
+        const int front = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            detail::checkVisible(window, faults);
+        }
+        tabs->setCurrentIndex(front);
+    }
+    std::vector<std::string> once;
+    std::set<std::string> seen;
+    for (const std::string& f : faults)
+        if (seen.insert(f).second) once.push_back(f);
+    return once;
+}
+
+}  // namespace qarn::testing
+
+#endif
