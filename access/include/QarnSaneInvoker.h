@@ -456,7 +456,8 @@ using get_config_content = char* (*)(const char* device_name, std::int32_t flag)
 using pump_ui_message = std::int32_t (*)(void* message);
 // 0: discard the abnormal image; other: keep it.
 using abnormal_image = std::int32_t (*)(const ::scanner_image_record* image);
-using get_ui_handle = void* (*)();
+// which: 1 progress, 2 settings, 4 message box; null when that window is not open.
+using get_ui_handle = window_handle (*)(std::int32_t which);
 }  // namespace ui_exports
 
 // The layer's exports for the TWAIN data source, bound by name from libQarnSaneXY.so.

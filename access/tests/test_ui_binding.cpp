@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "common/layer_log.h"
+#include "invoker/scanner.h"
 #include "invoker/ui_binding.h"
+#include "qarn_winmsg/winmsg.h"
 #include "support/fake_ui/fake_twain_ui.h"
 #include "support/layer_test_env.h"
 
@@ -155,3 +157,21 @@ TEST_F(UiBinding, LoaderAnswersTheErrorOfEachPath) {
 }
 
 }  // namespace
+
+// The settings library names its progress window; a hidden one is shown whatever its title
+// says in the user's language.
+TEST_F(UiBinding, TheProgressWindowIsTheOneTheLibraryNames) {
+    bind_ui_library(fake_folder);
+    test::fake_ui_steering fake(ui_lib().module);
+    fake.reset();
+    EXPECT_FALSE(show_progress_window());
+    qarn::winmsg::window_handle w = qarn::winmsg::create_window();
+    qarn::winmsg::set_window_class_name(w, "Qt51515QWindowIcon");
+    qarn::winmsg::set_window_text(w, "Scan status");
+    qarn::winmsg::set_window_visible(w, false);
+    fake.set_progress_window(w);
+    EXPECT_TRUE(show_progress_window());
+    EXPECT_TRUE(qarn::winmsg::is_window_visible(w));
+    fake.set_progress_window(nullptr);
+    qarn::winmsg::destroy_window(w);
+}

@@ -1,9 +1,11 @@
 // The host program over a fake kit: its command line, list file, kit call, lines on standard
 // output and standard error, exit codes and the stop that comes on standard input.
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -87,7 +89,14 @@ host_run run_host(std::vector<std::string> args, const std::map<std::string, std
     close(out[1]);
     close(err[1]);
     if (!stdin_text.empty()) {
-        EXPECT_EQ(write(in[1], stdin_text.data(), stdin_text.size()), ssize_t(stdin_text.size()));
+        // A host that is already done has closed its input: the write then fails, it does not
+        // end the test program.
+        signal(SIGPIPE, SIG_IGN);
+        const ssize_t n = write(in[1], stdin_text.data(), stdin_text.size());
+        if (n < 0)
+            EXPECT_EQ(errno, EPIPE);
+        else
+            EXPECT_EQ(n, ssize_t(stdin_text.size()));
     }
     host_run run;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};

@@ -18,8 +18,6 @@ namespace qarn::sane {
 
 namespace {
 
-constexpr char progress_window_class[] = "Qt51515QWindowIcon";
-constexpr char progress_window_title[] = "扫描状态";
 constexpr char dialog_window_class[] = "#32770";
 
 winmsg::window_handle as_window(window_handle w) { return static_cast<winmsg::window_handle>(w); }
@@ -273,17 +271,16 @@ void bring_dialog_to_front(const std::string& title) {
 }
 
 bool show_progress_window() {
-    for (winmsg::window_handle w : winmsg::process_windows()) {
-        if (winmsg::window_class_name(w) != progress_window_class ||
-            winmsg::window_text(w) != progress_window_title)
-            continue;
-        if (winmsg::is_window_visible(w)) return true;
-        winmsg::set_window_visible(w, true);
-        QS_LOG(InfoLog, "progress ui(%p) created but is hidden now, we force to display it!",
-               static_cast<void*>(w));
-        return true;
-    }
-    return false;
+    // The settings library names its own progress window: its title is translated, so a search
+    // by the Chinese title finds nothing under another language.
+    const ui_library& ui = ui_lib();
+    winmsg::window_handle w = ui.get_ui_handle ? as_window(ui.get_ui_handle(1)) : nullptr;
+    if (!w || !winmsg::is_window(w)) return false;
+    if (winmsg::is_window_visible(w)) return true;
+    winmsg::set_window_visible(w, true);
+    QS_LOG(InfoLog, "progress ui(%p) created but is hidden now, we force to display it!",
+           static_cast<void*>(w));
+    return true;
 }
 
 }  // namespace qarn::sane

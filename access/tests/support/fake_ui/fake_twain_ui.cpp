@@ -28,6 +28,7 @@ struct fake_state {
     std::string current_config_name = "default_setting";
     std::int32_t messagebox_answer = 1;
     std::int32_t close_result = 0;
+    void* progress_window = nullptr;
     ui_event_callback callback = nullptr;
     void* context = nullptr;
 
@@ -48,6 +49,7 @@ struct fake_state {
         current_config_name = "default_setting";
         messagebox_answer = 1;
         close_result = 0;
+        progress_window = nullptr;
         callback = nullptr;
         context = nullptr;
     }
@@ -214,11 +216,11 @@ UI_EXPORT std::int32_t abnormal_image(const scanner_image_record* image) {
     return s.abnormal_answer;
 }
 
-UI_EXPORT void* get_ui_handle() {
+UI_EXPORT void* get_ui_handle(std::int32_t which) {
     fake_state& s = state();
     std::lock_guard<std::mutex> g(s.lock);
-    record("get_ui_handle", {});
-    return nullptr;
+    record("get_ui_handle", {std::to_string(which)});
+    return which == 1 ? s.progress_window : nullptr;
 }
 
 // Steering.
@@ -248,6 +250,9 @@ FAKE_UI_API void fake_ui_set_messagebox_answer(std::int32_t button) {
 }
 FAKE_UI_API void fake_ui_set_close_result(std::int32_t result) {
     STEER(state().close_result = result);
+}
+FAKE_UI_API void fake_ui_set_progress_window(void* window) {
+    STEER(state().progress_window = window);
 }
 FAKE_UI_API std::int32_t fake_ui_call_count() {
     std::lock_guard<std::mutex> g(state().lock);

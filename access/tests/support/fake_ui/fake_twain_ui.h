@@ -25,7 +25,7 @@
 //   after a reset; a null text makes it answer null).
 // - abnormal_image: the answer set by fake_ui_set_abnormal_answer (0); arguments: image id,
 //   format, depth, pixels per line, lines, flags, bytes (or "null").
-// - pump_ui_message: 0; get_ui_handle: null.
+// - pump_ui_message: 0; get_ui_handle: the progress window set (1), else null.
 //
 // Tests steer it through the extra exports below, found in the bound module with dlsym
 // (fake_ui_steering does that).
@@ -48,6 +48,7 @@ FAKE_UI_API void fake_ui_set_apply_given_result(std::int32_t result);
 FAKE_UI_API void fake_ui_set_current_config_name(const char* name);
 FAKE_UI_API void fake_ui_set_messagebox_answer(std::int32_t button);
 FAKE_UI_API void fake_ui_set_close_result(std::int32_t result);
+FAKE_UI_API void fake_ui_set_progress_window(void* window);
 FAKE_UI_API std::int32_t fake_ui_call_count();
 // Call `index` as "name|arg|arg...": the text's length; copied into buffer (size bytes with the
 // terminator) when it fits. -1 for an index out of range.
@@ -67,6 +68,9 @@ struct fake_ui_steering {
     void reset() const { sym<void (*)()>("fake_ui_reset")(); }
     void set_choice(std::int32_t id) const {
         sym<void (*)(std::int32_t)>("fake_ui_set_choice")(id);
+    }
+    void set_progress_window(void* window) const {
+        sym<void (*)(void*)>("fake_ui_set_progress_window")(window);
     }
     void set_abnormal_answer(std::int32_t a) const {
         sym<void (*)(std::int32_t)>("fake_ui_set_abnormal_answer")(a);
