@@ -8,12 +8,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/client_support.h"
@@ -368,5 +370,76 @@ TEST_F(Scanimage, ScansTheZynqBoardsShuffledFrames) {
     EXPECT_GT(page.width, 500);
     EXPECT_GT(page.height, 500);
 }
+
+// The mean grey difference of two pages of about one size, each shrunk to a 60 x 85 grid.
+double page_difference(const pnm& a, const pnm& b) {
+    auto grey = [](const pnm& p, int gx, int gy) {
+        const int x = std::min(p.width - 1, gx * p.width / 60);
+        const int y = std::min(p.height - 1, gy * p.height / 85);
+        const size_t at = (size_t(y) * p.width + x) * 3;
+        return (static_cast<unsigned char>(p.data[at]) + static_cast<unsigned char>(p.data[at + 1]) +
+                static_cast<unsigned char>(p.data[at + 2])) /
+               3.0;
+    };
+    double sum = 0;
+    for (int gy = 0; gy < 85; ++gy)
+        for (int gx = 0; gx < 60; ++gx) sum += std::fabs(grey(a, gx, gy) - grey(b, gx, gy));
+    return sum / (60 * 85);
+}
+
+struct family_case {
+    const char* model;   // the simulator's model, its device named after it
+    const char* device;  // the SANE device name
+    bool back_source;    // the family offers "ADF Back"
+};
+
+class ScanimageFamilies : public Scanimage, public ::testing::WithParamInterface<family_case> {};
+
+// Every family at the settings a user gets and the resolution asked: an A4 sheet is an A4 page
+// at that resolution, and "ADF Back" gives the backs.
+TEST_P(ScanimageFamilies, AnA4SheetIsAnA4PageAtTheAskedResolution) {
+    const family_case c = GetParam();
+    // Every sheet alike: the back scanned alone is the back scanned with its front.
+    ASSERT_TRUE(sim_.start_devices({std::string(c.model) + ":" + c.model + ",sheets=0,variety=1"}));
+    device_ = c.device;
+    const std::string load = std::string("send ") + c.model + " load 1";
+    for (int dpi : {150, 300}) {
+        ASSERT_EQ(sim_.command(load), "ok");
+        const std::string pattern = files_.file(std::to_string(dpi) + "-%d.pnm");
+        program_result r = scan({"--format=pnm", "--resolution", std::to_string(dpi),
+                                 "--source=ADF Duplex", "--batch=" + pattern});
+        ASSERT_EQ(r.exit_code, 0) << dpi << ": " << r.err;
+        pnm front, back;
+        ASSERT_TRUE(front.read(read_file(files_.file(std::to_string(dpi) + "-1.pnm")))) << dpi;
+        ASSERT_TRUE(back.read(read_file(files_.file(std::to_string(dpi) + "-2.pnm")))) << dpi;
+        const double width = 210 / 25.4 * dpi, height = 297 / 25.4 * dpi;
+        for (const pnm* page : {&front, &back}) {
+            EXPECT_EQ(page->magic, "P6") << dpi;
+            EXPECT_NEAR(page->width, width, width * 0.015) << dpi << " dpi";
+            EXPECT_NEAR(page->height, height, height * 0.015) << dpi << " dpi";
+        }
+        if (!c.back_source) continue;
+        ASSERT_EQ(sim_.command(load), "ok");
+        const std::string file = files_.file(std::to_string(dpi) + "-back.pnm");
+        r = scan({"--format=pnm", "--resolution", std::to_string(dpi), "--source=ADF Back"},
+                 file);
+        ASSERT_EQ(r.exit_code, 0) << dpi << ": " << r.err;
+        pnm alone;
+        ASSERT_TRUE(alone.read(read_file(file))) << dpi;
+        EXPECT_NEAR(alone.width, width, width * 0.015) << dpi << " dpi";
+        EXPECT_NEAR(alone.height, height, height * 0.015) << dpi << " dpi";
+        EXPECT_LT(page_difference(alone, back) * 3, page_difference(alone, front)) << dpi;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFamily, ScanimageFamilies,
+    ::testing::Values(family_case{"t72", "qarnsane:Tervana Scanner T7200", false},
+                      family_case{"t74", "qarnsane:Tervana Scanner T7400", true},
+                      family_case{"t81", "qarnsane:Tervana Scanner T8100", true},
+                      family_case{"t86", "qarnsane:Tervana Scanner T8640", true}),
+    [](const ::testing::TestParamInfo<family_case>& info) {
+        return std::string(info.param.model);
+    });
 
 }  // namespace
