@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -265,6 +266,43 @@ TEST_F(Scanimage, AT74ScansBothSidesOfEverySheetThroughTheAccessLayer) {
         EXPECT_EQ(page.data.size(), size_t(page.width) * size_t(page.height) * 3) << name;
     }
     EXPECT_EQ(access(files_.file("side5.pnm").c_str(), F_OK), -1);
+}
+
+// Two scanners of one model, each in a simulator folder of its own, are two devices: while one
+// scan holds the first (its second sheet waits in the feeder), the second scans.
+TEST_F(Scanimage, TwoScannersOfOneModelScanSideBySide) {
+    plug("sheets=2,hold=2");
+    simulator second;
+    ASSERT_TRUE(second.start("sheets=1"));
+    program_result first;
+    std::thread held([&] {
+        first = scan({"--format=pnm", "--batch=" + files_.file("first%d.pnm")});
+    });
+    // The first scan runs once its first sheet went through.
+    bool running = false;
+    for (int i = 0; i < 1000 && !running; ++i) {
+        running = sim_.command("send t72 status").find("fed=1 ") != std::string::npos;
+        if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<std::string> env = {"SANE_CONFIG_DIR=" + config_.path(),
+                                    "LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib",
+                                    "QARN_USBSIM_DIR=" + second.dir()};
+    const std::string preload = sanitizer_preload();
+    if (!preload.empty()) {
+        env.push_back("LD_PRELOAD=" + preload);
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    }
+    const std::string file = files_.file("second.pnm");
+    program_result other = run_program({kScanimage, "-d", kDevice, "--format=pnm"}, env, file);
+    sim_.command("send t72 release");
+    held.join();
+    ASSERT_TRUE(running) << "the first scan never fed its first sheet";
+    EXPECT_EQ(other.exit_code, 0) << other.err;
+    pnm page;
+    EXPECT_TRUE(page.read(read_file(file)) && page.magic == "P6") << other.err;
+    EXPECT_EQ(first.exit_code, 0) << first.err;
+    for (const char* name : {"first1.pnm", "first4.pnm"})
+        EXPECT_TRUE(page.read(read_file(files_.file(name))) && page.magic == "P6") << name;
 }
 
 TEST_F(Scanimage, AnUnplugMidBatchEndsWithAnError) {
