@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <link.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -116,6 +117,9 @@ protected:
     program_result scan(std::vector<std::string> args, const std::string& out_file = "",
                         std::vector<std::string> env = {}) {
         args.insert(args.begin(), {kScanimage, "-d", device_});
+        for (const std::string& e : env)
+            if (e.rfind("QARN_PID_FILE=", 0) == 0)
+                args.insert(args.begin(), {"/bin/sh", "-c", "echo $$ > \"$QARN_PID_FILE\"; exec \"$0\" \"$@\""});
         env.push_back("SANE_CONFIG_DIR=" + config_.path());
         env.push_back("LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib");
         env.push_back("QARN_USBSIM_DIR=" + sim_.dir());
@@ -303,6 +307,32 @@ TEST_F(Scanimage, TwoScannersOfOneModelScanSideBySide) {
     EXPECT_EQ(first.exit_code, 0) << first.err;
     for (const char* name : {"first1.pnm", "first4.pnm"})
         EXPECT_TRUE(page.read(read_file(files_.file(name))) && page.magic == "P6") << name;
+}
+
+// A front end that crashes mid-scan leaves a crash record in the local configuration folder.
+TEST_F(Scanimage, AFrontEndThatCrashesMidScanLeavesACrashRecord) {
+    plug("sheets=2,hold=2");
+    temp_folder local;
+    const std::string pid_file = files_.file("pid");
+    program_result crashed;
+    // The shell gives its process to scanimage: the process id written is the front end's.
+    std::thread front_end([&] {
+        crashed = scan({}, files_.file("page.pnm"),
+                       {"LOCALAPPDATA=" + local.path(), "QARN_PID_FILE=" + pid_file});
+    });
+    pid_t pid = 0;
+    for (int i = 0; i < 1000 && pid == 0; ++i) {
+        if (sim_.command("send t72 status").find("fed=1 ") != std::string::npos)
+            pid = pid_t(std::atoi(read_file(pid_file).c_str()));
+        if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (pid > 0) kill(pid, SIGSEGV);
+    sim_.command("send t72 release");
+    front_end.join();
+    ASSERT_GT(pid, 0) << "the scan never fed its first sheet";
+    EXPECT_NE(crashed.exit_code, 0);
+    const std::string dump = read_file(local.path() + "/TervanaScan/config/crash.dmp");
+    EXPECT_EQ(dump.rfind("qarn crash dump", 0), 0u) << dump.substr(0, 80);
 }
 
 TEST_F(Scanimage, AnUnplugMidBatchEndsWithAnError) {
