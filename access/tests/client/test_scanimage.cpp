@@ -335,6 +335,18 @@ TEST_F(Scanimage, AFrontEndThatCrashesMidScanLeavesACrashRecord) {
     EXPECT_EQ(dump.rfind("qarn crash dump", 0), 0u) << dump.substr(0, 80);
 }
 
+// A sheet whose image header announces a size that wraps is the device's fault: the batch
+// ends with an I/O error after the good pages, not as if the feeder were empty.
+TEST_F(Scanimage, AnImpossibleImageHeaderEndsTheBatchWithAnIoError) {
+    ASSERT_TRUE(sim_.start_devices({"t86:t86,sheets=3,width=826,height=1165,wrapping-header=2"}));
+    device_ = "qarnsane:Tervana Scanner T8640";
+    program_result r = scan({"--format=pnm", "--batch=" + files_.file("page%d.pnm")});
+    EXPECT_NE(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("sane_start: Error during device I/O"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("out of documents"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("End of file"), std::string::npos) << r.err;
+}
+
 TEST_F(Scanimage, AnUnplugMidBatchEndsWithAnError) {
     plug("sheets=4,unplug=2");
     program_result r = scan({"--format=pnm", "--batch=" + files_.file("page%d.pnm")});

@@ -861,13 +861,18 @@ uint32_t lumo_scanner_t86::get_img_data_7010(bool double_fed) {
             const uint64_t size =
                 uint64_t(mat_width_) * first_frame_total_ * bytes_per_pixel_ * frame_height_;
             image_.reset();
-            if (size == 0 || size > usbcb_max_image_bytes ||
-                create_buffer(image_, uint32_t(size), true, false, false) != 0)
+            // A geometry of no bytes or beyond any image (a size that wrapped) is the device's
+            // fault, not the end of the scan.
+            no_image_status_ = SCANNER_ERR_DATA_DAMAGED;
+            if (size != 0 && size <= usbcb_max_image_bytes &&
+                create_buffer(image_, uint32_t(size), true, false, false) != 0) {
                 image_.reset();
+                no_image_status_ = SCANNER_ERR_INSUFFICIENT_MEMORY;
+            }
         }
         if (!image_) {
             driver_log(log_level::critical, "Get_img_data_7010, data is NULL! do stop.");
-            return SCANNER_ERR_NO_DATA;
+            return no_image_status_;
         }
         if (!info.end && info.header && info.byte_count == 0) return 0;  // geometry only
         if (!info.end) {

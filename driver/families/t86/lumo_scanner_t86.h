@@ -280,6 +280,9 @@ private:
     uint32_t device_dpi_code_ = 1;
     uint32_t is_color_scan_ = 1;
     bool link_paper_supported_ = false;
+    // What a frame without an image buffer ends the scan with: data sent before any header
+    // or after an unusable one is damaged, a buffer that could not be had is memory.
+    uint32_t no_image_status_ = SCANNER_ERR_DATA_DAMAGED;
     bool image_quality_any_dpi_ = false;
     bool firmware_sup_dpi_600_ = true;
     uint32_t page_check_count_ = 0;
