@@ -294,6 +294,23 @@ uint32_t lumo_scanner_t86::query_value(uint32_t command, uint32_t& value, uint32
     return 0;
 }
 
+uint32_t lumo_scanner_t86::read_board_counter(uint32_t command, int& count) {
+    int value = 0;
+    const uint32_t r = read_counter(command, value);
+    if (r != 0) return r;
+    if (uint32_t(value) == zc::unknown) return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+    count = value;
+    return 0;
+}
+
+uint32_t lumo_scanner_t86::get_scan_count(int& count) {
+    return read_board_counter(cmd::GET_SCAN_COUNT, count);
+}
+
+uint32_t lumo_scanner_t86::get_roller_count(int& count) {
+    return read_board_counter(cmd::GET_ROLLER_COUNT, count);
+}
+
 uint32_t lumo_scanner_t86::send_simple(uint32_t command, uint32_t data) {
     usbcb block{command, data, 0};
     return exchange(block, false, true);
