@@ -119,7 +119,8 @@ protected:
         args.insert(args.begin(), {kScanimage, "-d", device_});
         for (const std::string& e : env)
             if (e.rfind("QARN_PID_FILE=", 0) == 0)
-                args.insert(args.begin(), {"/bin/sh", "-c", "echo $$ > \"$QARN_PID_FILE\"; exec \"$0\" \"$@\""});
+                args.insert(args.begin(),
+                            {"/bin/sh", "-c", "echo $$ > \"$QARN_PID_FILE\"; exec \"$0\" \"$@\""});
         env.push_back("SANE_CONFIG_DIR=" + config_.path());
         env.push_back("LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib");
         env.push_back("QARN_USBSIM_DIR=" + sim_.dir());
@@ -394,6 +395,9 @@ TEST_F(Scanimage, EnglishIsTheLanguageWithoutASetting) {
     // The t72 has no back-only source.
     EXPECT_NE(r.out.find("--source auto|ADF Duplex|ADF Front ["), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Sets \"Resolution\"."), std::string::npos) << r.out;
+    // The emulated options say what they do.
+    EXPECT_NE(r.out.find("Scans both sides of every sheet"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Width of the scanned page in millimetres"), std::string::npos) << r.out;
     // Every title, description and value in English: nothing but ASCII.
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);)
@@ -430,6 +434,8 @@ TEST_F(Scanimage, TraditionalChineseWithItsCodePage) {
     EXPECT_NE(r.out.find("256級灰度"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("ADF雙面|ADF正面 ["), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("設定“解析度”。"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("掃描每張紙的兩面"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("掃描頁面的高度"), std::string::npos) << r.out;
     // Simplified forms have no code page 950 form, or a Traditional one of their own.
     EXPECT_TRUE(converts_to_cp950(r.out));
     for (const char* simplified : {"设置", "启用或关闭", "设备类别"})
@@ -457,7 +463,8 @@ double page_difference(const pnm& a, const pnm& b) {
         const int x = std::min(p.width - 1, gx * p.width / 60);
         const int y = std::min(p.height - 1, gy * p.height / 85);
         const size_t at = (size_t(y) * p.width + x) * 3;
-        return (static_cast<unsigned char>(p.data[at]) + static_cast<unsigned char>(p.data[at + 1]) +
+        return (static_cast<unsigned char>(p.data[at]) +
+                static_cast<unsigned char>(p.data[at + 1]) +
                 static_cast<unsigned char>(p.data[at + 2])) /
                3.0;
     };
@@ -501,8 +508,7 @@ TEST_P(ScanimageFamilies, AnA4SheetIsAnA4PageAtTheAskedResolution) {
         if (!c.back_source) continue;
         ASSERT_EQ(sim_.command(load), "ok");
         const std::string file = files_.file(std::to_string(dpi) + "-back.pnm");
-        r = scan({"--format=pnm", "--resolution", std::to_string(dpi), "--source=ADF Back"},
-                 file);
+        r = scan({"--format=pnm", "--resolution", std::to_string(dpi), "--source=ADF Back"}, file);
         ASSERT_EQ(r.exit_code, 0) << dpi << ": " << r.err;
         pnm alone;
         ASSERT_TRUE(alone.read(read_file(file))) << dpi;
