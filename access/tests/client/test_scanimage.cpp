@@ -480,6 +480,8 @@ struct family_case {
     bool back_source;    // the family offers "ADF Back"
 };
 
+void PrintTo(const family_case& c, std::ostream* out) { *out << c.model; }
+
 class ScanimageFamilies : public Scanimage, public ::testing::WithParamInterface<family_case> {};
 
 // Every family at the settings a user gets and the resolution asked: an A4 sheet is an A4 page
