@@ -143,7 +143,8 @@ TEST_F(SaneOptions, DriverResultsBecomeInfoFlags) {
         int driver_result;
         SANE_Int info;
         int status;
-    } rows[] = {{0, 0, SANE_STATUS_GOOD},
+    } rows[] = {// the page's size follows the resolution: a plain set reloads the parameters
+                {0, SANE_INFO_RELOAD_PARAMS, SANE_STATUS_GOOD},
                 {262, SANE_INFO_RELOAD_OPTIONS, SANE_STATUS_GOOD},
                 {277, SANE_INFO_RELOAD_PARAMS, SANE_STATUS_GOOD},
                 {278, SANE_INFO_RELOAD_OPTIONS | SANE_INFO_RELOAD_PARAMS, SANE_STATUS_GOOD},
@@ -195,14 +196,14 @@ TEST_F(SaneOptions, DependencyChainsFollowASet) {
          SANE_INFO_RELOAD_OPTIONS,
          {{"multiout-type", false}, {"mode", true}, {"filter", true}},
          {}},
-        // a value that changes nobody's state
-        {"resolution", nullptr, 300, 0, {{"is-rid-morr", true}}, {}},
+        // a value that changes nobody's state (only the page's size)
+        {"resolution", nullptr, 300, SANE_INFO_RELOAD_PARAMS, {{"is-rid-morr", true}}, {}},
         // resolution below 500 again: "resolution<500" compares numbers (600 > 500 > 200)
         {"is-multiout", nullptr, 0, SANE_INFO_RELOAD_OPTIONS, {{"is-rid-morr", false}}, {}},
         {"resolution",
          nullptr,
          600,
-         SANE_INFO_RELOAD_OPTIONS,
+         SANE_INFO_RELOAD_OPTIONS | SANE_INFO_RELOAD_PARAMS,
          {{"is-rid-morr", true}},
          {"is-rid-morr", "is-rid-grid"}},
     };

@@ -58,7 +58,11 @@ cv::Mat scanned_side(const sheet_layout& o, int sheet, int side) {
         page = cv::Size(mm_to_pixels(mm.width, o.dpi), mm_to_pixels(mm.height, o.dpi));
         const int bed = mm_to_pixels(bed_margin_mm, o.dpi);
         canvas = cv::Size(page.width + 2 * bed, page.height + 2 * bed);
+        if (o.frame_mm.width > 0 && o.frame_mm.height > 0)
+            canvas = cv::Size(mm_to_pixels(o.frame_mm.width, o.dpi),
+                              mm_to_pixels(o.frame_mm.height, o.dpi));
     }
+    if (o.crop_to_sheet) canvas = page;
     if (o.chart) {
         qarn::usbsim::pages::stripe_chart_options chart;
         chart.width = canvas.width;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "devsim_pages/stripe_chart.h"
 
@@ -60,10 +61,21 @@ const std::pair<uint16_t, uint16_t> stored_registers[] = {
 constexpr size_t record_bytes = 64;
 constexpr size_t image_record_bytes = 4340;
 constexpr size_t record_duplex_offset = 8;
+constexpr size_t record_resolution_offset = 24;  // resolution_dst, a float
+constexpr size_t record_autocrop_offset = 49;
 constexpr size_t record_trailer_offset = 240;
+constexpr uint32_t word_paper_mask = 0x1F;
 constexpr uint32_t word_colour = 1u << 5;
 constexpr int word_dpi_shift = 6;
 constexpr uint32_t word_dpi_mask = 3u << word_dpi_shift;
+constexpr uint32_t word_autosize = 1u << 19;
+
+// The board's paper codes (the settings word's low five bits): the size it sends, in
+// millimetres upright. 16, the largest size, and codes past the table send the whole bed.
+const cv::Size2d board_papers[] = {
+    {297, 420}, {210, 297}, {297, 210}, {148, 210}, {210, 148}, {105, 148}, {148, 105}, {250, 353},
+    {176, 250}, {250, 176}, {125, 176}, {176, 125}, {279, 432}, {216, 356}, {216, 279}, {279, 216},
+};
 // A payload the board takes is never larger than this.
 constexpr size_t payload_limit = 64u << 20;
 
@@ -348,7 +360,7 @@ void t74_device::load_sheets(int sheets) {
 
 cv::Mat t74_device::side_image(int sheet, int side) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    return scanned_side(scan_layout(), sheet, side);
+    return board_side(scan_layout(), sheet, side, false);
 }
 
 std::string t74_device::command(const std::vector<std::string>& args) {
@@ -391,19 +403,59 @@ std::string t74_device::command(const std::vector<std::string>& args) {
 
 // The scan.
 
+// The board crops, scales and chooses the sides itself: the settings word names the colour,
+// the scan resolution and the paper (or its automatic size), the record the resolution it
+// sends, its automatic crop and the sides.
 sheet_layout t74_device::scan_layout() const {
     sheet_layout l = options_.layout;
+    bool autocrop = false;
     if (config_written_) {
         l.colour = (config_ & word_colour) != 0;
         const uint32_t dpi = (config_ & word_dpi_mask) >> word_dpi_shift;
         l.dpi = dpi == 2 ? 300 : dpi == 3 ? 600 : 200;
+        autocrop = (config_ & word_autosize) != 0;
+        const uint32_t paper = config_ & word_paper_mask;
+        if (paper < sizeof board_papers / sizeof board_papers[0]) l.frame_mm = board_papers[paper];
     }
+    if (image_record_.size() == image_record_bytes)
+        autocrop = autocrop || image_record_[record_autocrop_offset] != 0;
+    l.crop_to_sheet = autocrop;
     return l;
 }
 
-bool t74_device::duplex() const {
-    return image_record_.size() == image_record_bytes ? image_record_[record_duplex_offset] == 1
-                                                      : true;
+int t74_device::output_dpi(const sheet_layout& l) const {
+    if (image_record_.size() != image_record_bytes) return l.dpi;
+    float dst = 0;
+    std::memcpy(&dst, image_record_.data() + record_resolution_offset, sizeof dst);
+    return dst >= 50 && dst <= 1200 ? int(dst + 0.5f) : l.dpi;
+}
+
+// A side as the board sends it: scanned at the scan resolution, corrected by its flat-field
+// table, scaled to the resolution the record asks for.
+cv::Mat t74_device::board_side(const sheet_layout& l, int sheet, int side, bool corrected) const {
+    cv::Mat image = scanned_side(l, sheet, side);
+    if (corrected) apply_flat_field_table(image, l, side);
+    const int dpi = output_dpi(l);
+    if (dpi != l.dpi) {
+        const double f = double(dpi) / l.dpi;
+        cv::resize(image, image,
+                   cv::Size(std::max(1, int(image.cols * f + 0.5)),
+                            std::max(1, int(image.rows * f + 0.5))),
+                   0, 0, cv::INTER_AREA);
+    }
+    return image;
+}
+
+std::vector<int> t74_device::scanned_sides() const {
+    if (image_record_.size() != image_record_bytes) return {0, 1};
+    switch (image_record_[record_duplex_offset]) {
+        case 0:
+            return {0};
+        case 2:
+            return {1};  // the back alone
+        default:
+            return {0, 1};
+    }
 }
 
 bool t74_device::with_trailer() const {
@@ -440,19 +492,20 @@ void t74_device::feed(int sheet, bool announce, uint32_t detail) {
     ++roller_count_;
     if (to_scan_ != 0xFFFFFFFFu) --to_scan_;
     const sheet_layout l = scan_layout();
-    const int sides = duplex() ? 2 : 1;
-    for (int s = 0; s < sides; ++s) {
+    const std::vector<int> chosen = scanned_sides();
+    const int sides = int(chosen.size());
+    for (int n = 0; n < sides; ++n) {
+        const int s = chosen[n];
         std::vector<uchar> jpeg;
-        cv::Mat image = scanned_side(l, sheet, s);
-        apply_flat_field_table(image, l, s);
+        const cv::Mat image = board_side(l, sheet, s, true);
         cv::imencode(".jpg", image, jpeg, {cv::IMWRITE_JPEG_QUALITY, options_.quality});
         side one{sheet, s, bytes(jpeg.begin(), jpeg.end())};
         if (with_trailer()) {
-            const bytes trailer = side_trailer(sheet, s, l.dpi);
+            const bytes trailer = side_trailer(sheet, s, output_dpi(l));
             one.data.insert(one.data.end(), trailer.begin(), trailer.end());
         }
         images_.push_back(std::move(one));
-        if (announce) record(4, 0, uint32_t(fed_ * sides - sides + s), detail);
+        if (announce) record(4, 0, uint32_t(fed_ * sides - sides + n), detail);
     }
 }
 

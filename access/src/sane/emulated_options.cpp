@@ -59,16 +59,19 @@ void emulated_options::add(kind what, int base_number, const SANE_Option_Descrip
         SANE_Unit unit;
         const char* def;
     } rows[] = {
-        {"duplex", "Duplex", "set page to be simplex or duplex", SANE_TYPE_BOOL, SANE_UNIT_NONE,
+        {"duplex", "Duplex", "扫描每张纸的两面；关闭时只扫描正面。", SANE_TYPE_BOOL, SANE_UNIT_NONE,
          "true"},
-        {"page-width", "Page Width", "set page width", SANE_TYPE_INT, SANE_UNIT_MM, "210"},
-        {"page-height", "Page Height", "set page height", SANE_TYPE_INT, SANE_UNIT_MM, "297"},
+        {"page-width", "Page Width", "扫描页面的宽度（毫米），选用与之最接近的纸张尺寸。",
+         SANE_TYPE_INT, SANE_UNIT_MM, "210"},
+        {"page-height", "Page Height", "扫描页面的高度（毫米），选用与之最接近的纸张尺寸。",
+         SANE_TYPE_INT, SANE_UNIT_MM, "297"},
     };
     const auto& r = rows[what];
     SANE_Option_Descriptor* d = new_descriptor();
     d->name = copy_text(r.name);
     d->title = copy_text(r.title);
-    d->desc = copy_text(r.desc);
+    // The description in the current language (the rows hold the default language's text).
+    d->desc = copy_text(from_default(r.desc));
     d->type = r.type;
     d->unit = r.unit;
     d->size = 4;

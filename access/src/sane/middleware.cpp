@@ -26,6 +26,27 @@ uint64_t event_param = 0;
 std::mutex instance_lock;
 lumo_sane_middleware* the_instance = nullptr;
 
+// Named when the hook is registered: a crashing process should not build paths.
+char crash_folder[4096];
+char crash_file[4096 + 16];
+
+// A front end that crashes leaves a dump in the local configuration folder.
+void on_crash(void*, void*) {
+    if (!crash_folder[0]) return;
+    LumoBase_CreateDir(crash_folder);
+    LumoBase_MakeCrashFile(crash_file);
+}
+
+void register_crash_hook() {
+    char folder[sizeof crash_folder];
+    if (LumoBase_GetLocalConfigPath(folder, sizeof folder) != 0) return;
+    const std::string file = std::string(folder) + "crash.dmp";
+    if (file.size() >= sizeof crash_file) return;
+    std::memcpy(crash_folder, folder, sizeof folder);
+    std::memcpy(crash_file, file.c_str(), file.size() + 1);
+    LumoBase_RegisterCrashFunc(on_crash, nullptr);
+}
+
 }  // namespace
 
 void set_event_callback(sane_event_fn callback, uint64_t param) {
@@ -59,6 +80,7 @@ int lumo_sane_middleware::forward_event(void* handle, unsigned int code, void* d
 // Life of the middleware.
 
 lumo_sane_middleware::lumo_sane_middleware(const void* init_block) {
+    register_crash_hook();
     std::string line(73, '=');
     QS_LOG(InfoLog, "%s", line.c_str());
     QS_LOG(InfoLog, "%s", line.c_str());

@@ -453,6 +453,8 @@ int lumo_sane_middleware::set_value(device_record& dev, int64_t key, int action,
         case drv_not_exact:
             flags = on_value_changed(dev, name, applied_text);
             if (ret == drv_not_exact) flags |= SANE_INFO_INEXACT;
+            // The page's size in pixels follows the resolution.
+            if (name == "resolution") flags |= SANE_INFO_RELOAD_PARAMS;
             result = SANE_STATUS_GOOD;
             break;
         case drv_configuration_changed:
@@ -713,8 +715,11 @@ void lumo_sane_middleware::estimate_parameters(device_record& dev, SANE_Paramete
     const current_value* paper = dev.find_value("paper");
     const int dpi = resolution ? std::atoi(resolution->value.c_str()) : 0;
     uint32_t width_mm = 0, height_mm = 0;
-    if (paper && emulated_options::paper_known(to_default(paper->value), width_mm, height_mm) &&
-        dpi > 0) {
+    // A paper of no fixed size ("Match original size", the largest size) is estimated as the
+    // driver's own fall-back page, A4, at the resolution asked.
+    if (paper && !emulated_options::paper_known(to_default(paper->value), width_mm, height_mm))
+        emulated_options::paper_known("A4", width_mm, height_mm);
+    if (paper && width_mm > 0 && dpi > 0) {
         p.pixels_per_line = SANE_Int(width_mm / 25.4 * dpi + 0.5);
         p.lines = SANE_Int(height_mm / 25.4 * dpi + 0.5);
     }

@@ -199,6 +199,29 @@ SANE_Status set_text(SANE_Handle h, const char* name, int index, SANE_Int* info 
     return sane_qarnsane_control_option_ex(h, name, SANE_ACTION_SET_VALUE, buf.data(), info);
 }
 
+// At the default paper ("Match original size") the estimate before a scan is the A4 page the
+// driver falls back to, at the resolution asked; setting the resolution says the parameters
+// changed.
+TEST(SaneScan, TheEstimateBeforeAScanFollowsTheResolution) {
+    simulator sim;
+    ASSERT_TRUE(sim.start(1)) << "the simulator did not start";
+    setenv("QARN_USBSIM_DIR", sim.dir().c_str(), 1);
+    layer_exit at_end;
+    SANE_Handle h = open_first_device();
+    ASSERT_NE(h, nullptr) << "no device listed or opened";
+    for (SANE_Word dpi : {150, 300}) {
+        SANE_Int info = 0;
+        ASSERT_EQ(set_word(h, "resolution", dpi, &info), SANE_STATUS_GOOD) << dpi;
+        EXPECT_TRUE(info & SANE_INFO_RELOAD_PARAMS) << dpi << ": info " << info;
+        SANE_Parameters p{};
+        ASSERT_EQ(sane_qarnsane_get_parameters(h, &p), SANE_STATUS_GOOD) << dpi;
+        const double width = 210 / 25.4 * dpi, height = 297 / 25.4 * dpi;
+        EXPECT_NEAR(p.pixels_per_line, width, width * 0.015) << dpi;
+        EXPECT_NEAR(p.lines, height, height * 0.015) << dpi;
+    }
+    sane_qarnsane_close(h);
+}
+
 // The mean difference of two images of one size after the best shift of at most one pixel.
 double registered_difference(const cv::Mat& got, const cv::Mat& expected) {
     if (got.size() != expected.size() || got.type() != expected.type() || got.cols < 8 ||

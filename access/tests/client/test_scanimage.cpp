@@ -5,15 +5,19 @@
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <link.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/client_support.h"
@@ -113,6 +117,10 @@ protected:
     program_result scan(std::vector<std::string> args, const std::string& out_file = "",
                         std::vector<std::string> env = {}) {
         args.insert(args.begin(), {kScanimage, "-d", device_});
+        for (const std::string& e : env)
+            if (e.rfind("QARN_PID_FILE=", 0) == 0)
+                args.insert(args.begin(),
+                            {"/bin/sh", "-c", "echo $$ > \"$QARN_PID_FILE\"; exec \"$0\" \"$@\""});
         env.push_back("SANE_CONFIG_DIR=" + config_.path());
         env.push_back("LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib");
         env.push_back("QARN_USBSIM_DIR=" + sim_.dir());
@@ -265,6 +273,81 @@ TEST_F(Scanimage, AT74ScansBothSidesOfEverySheetThroughTheAccessLayer) {
     EXPECT_EQ(access(files_.file("side5.pnm").c_str(), F_OK), -1);
 }
 
+// Two scanners of one model, each in a simulator folder of its own, are two devices: while one
+// scan holds the first (its second sheet waits in the feeder), the second scans.
+TEST_F(Scanimage, TwoScannersOfOneModelScanSideBySide) {
+    plug("sheets=2,hold=2");
+    simulator second;
+    ASSERT_TRUE(second.start("sheets=1"));
+    program_result first;
+    std::thread held([&] {
+        first = scan({"--format=pnm", "--batch=" + files_.file("first%d.pnm")});
+    });
+    // The first scan runs once its first sheet went through.
+    bool running = false;
+    for (int i = 0; i < 1000 && !running; ++i) {
+        running = sim_.command("send t72 status").find("fed=1 ") != std::string::npos;
+        if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::vector<std::string> env = {"SANE_CONFIG_DIR=" + config_.path(),
+                                    "LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib",
+                                    "QARN_USBSIM_DIR=" + second.dir()};
+    const std::string preload = sanitizer_preload();
+    if (!preload.empty()) {
+        env.push_back("LD_PRELOAD=" + preload);
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    }
+    const std::string file = files_.file("second.pnm");
+    program_result other = run_program({kScanimage, "-d", kDevice, "--format=pnm"}, env, file);
+    sim_.command("send t72 release");
+    held.join();
+    ASSERT_TRUE(running) << "the first scan never fed its first sheet";
+    EXPECT_EQ(other.exit_code, 0) << other.err;
+    pnm page;
+    EXPECT_TRUE(page.read(read_file(file)) && page.magic == "P6") << other.err;
+    EXPECT_EQ(first.exit_code, 0) << first.err;
+    for (const char* name : {"first1.pnm", "first4.pnm"})
+        EXPECT_TRUE(page.read(read_file(files_.file(name))) && page.magic == "P6") << name;
+}
+
+// A front end that crashes mid-scan leaves a crash record in the local configuration folder.
+TEST_F(Scanimage, AFrontEndThatCrashesMidScanLeavesACrashRecord) {
+    plug("sheets=2,hold=2");
+    temp_folder local;
+    const std::string pid_file = files_.file("pid");
+    program_result crashed;
+    // The shell gives its process to scanimage: the process id written is the front end's.
+    std::thread front_end([&] {
+        crashed = scan({}, files_.file("page.pnm"),
+                       {"LOCALAPPDATA=" + local.path(), "QARN_PID_FILE=" + pid_file});
+    });
+    pid_t pid = 0;
+    for (int i = 0; i < 1000 && pid == 0; ++i) {
+        if (sim_.command("send t72 status").find("fed=1 ") != std::string::npos)
+            pid = pid_t(std::atoi(read_file(pid_file).c_str()));
+        if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (pid > 0) kill(pid, SIGSEGV);
+    sim_.command("send t72 release");
+    front_end.join();
+    ASSERT_GT(pid, 0) << "the scan never fed its first sheet";
+    EXPECT_NE(crashed.exit_code, 0);
+    const std::string dump = read_file(local.path() + "/TervanaScan/config/crash.dmp");
+    EXPECT_EQ(dump.rfind("qarn crash dump", 0), 0u) << dump.substr(0, 80);
+}
+
+// A sheet whose image header announces a size that wraps is the device's fault: the batch
+// ends with an I/O error after the good pages, not as if the feeder were empty.
+TEST_F(Scanimage, AnImpossibleImageHeaderEndsTheBatchWithAnIoError) {
+    ASSERT_TRUE(sim_.start_devices({"t86:t86,sheets=3,width=826,height=1165,wrapping-header=2"}));
+    device_ = "qarnsane:Tervana Scanner T8640";
+    program_result r = scan({"--format=pnm", "--batch=" + files_.file("page%d.pnm")});
+    EXPECT_NE(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.err.find("sane_start: Error during device I/O"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("out of documents"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("End of file"), std::string::npos) << r.err;
+}
+
 TEST_F(Scanimage, AnUnplugMidBatchEndsWithAnError) {
     plug("sheets=4,unplug=2");
     program_result r = scan({"--format=pnm", "--batch=" + files_.file("page%d.pnm")});
@@ -312,6 +395,9 @@ TEST_F(Scanimage, EnglishIsTheLanguageWithoutASetting) {
     // The t72 has no back-only source.
     EXPECT_NE(r.out.find("--source auto|ADF Duplex|ADF Front ["), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Sets \"Resolution\"."), std::string::npos) << r.out;
+    // The emulated options say what they do.
+    EXPECT_NE(r.out.find("Scans both sides of every sheet"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("Width of the scanned page in millimetres"), std::string::npos) << r.out;
     // Every title, description and value in English: nothing but ASCII.
     std::istringstream in(r.out);
     for (std::string line; std::getline(in, line);)
@@ -348,6 +434,8 @@ TEST_F(Scanimage, TraditionalChineseWithItsCodePage) {
     EXPECT_NE(r.out.find("256級灰度"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("ADF雙面|ADF正面 ["), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("設定“解析度”。"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("掃描每張紙的兩面"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("掃描頁面的高度"), std::string::npos) << r.out;
     // Simplified forms have no code page 950 form, or a Traditional one of their own.
     EXPECT_TRUE(converts_to_cp950(r.out));
     for (const char* simplified : {"设置", "启用或关闭", "设备类别"})
@@ -368,5 +456,78 @@ TEST_F(Scanimage, ScansTheZynqBoardsShuffledFrames) {
     EXPECT_GT(page.width, 500);
     EXPECT_GT(page.height, 500);
 }
+
+// The mean grey difference of two pages of about one size, each shrunk to a 60 x 85 grid.
+double page_difference(const pnm& a, const pnm& b) {
+    auto grey = [](const pnm& p, int gx, int gy) {
+        const int x = std::min(p.width - 1, gx * p.width / 60);
+        const int y = std::min(p.height - 1, gy * p.height / 85);
+        const size_t at = (size_t(y) * p.width + x) * 3;
+        return (static_cast<unsigned char>(p.data[at]) +
+                static_cast<unsigned char>(p.data[at + 1]) +
+                static_cast<unsigned char>(p.data[at + 2])) /
+               3.0;
+    };
+    double sum = 0;
+    for (int gy = 0; gy < 85; ++gy)
+        for (int gx = 0; gx < 60; ++gx) sum += std::fabs(grey(a, gx, gy) - grey(b, gx, gy));
+    return sum / (60 * 85);
+}
+
+struct family_case {
+    const char* model;   // the simulator's model, its device named after it
+    const char* device;  // the SANE device name
+    bool back_source;    // the family offers "ADF Back"
+};
+
+void PrintTo(const family_case& c, std::ostream* out) { *out << c.model; }
+
+class ScanimageFamilies : public Scanimage, public ::testing::WithParamInterface<family_case> {};
+
+// Every family at the settings a user gets and the resolution asked: an A4 sheet is an A4 page
+// at that resolution, and "ADF Back" gives the backs.
+TEST_P(ScanimageFamilies, AnA4SheetIsAnA4PageAtTheAskedResolution) {
+    const family_case c = GetParam();
+    // Every sheet alike: the back scanned alone is the back scanned with its front.
+    ASSERT_TRUE(sim_.start_devices({std::string(c.model) + ":" + c.model + ",sheets=0,variety=1"}));
+    device_ = c.device;
+    const std::string load = std::string("send ") + c.model + " load 1";
+    for (int dpi : {150, 300}) {
+        ASSERT_EQ(sim_.command(load), "ok");
+        const std::string pattern = files_.file(std::to_string(dpi) + "-%d.pnm");
+        program_result r = scan({"--format=pnm", "--resolution", std::to_string(dpi),
+                                 "--source=ADF Duplex", "--batch=" + pattern});
+        ASSERT_EQ(r.exit_code, 0) << dpi << ": " << r.err;
+        pnm front, back;
+        ASSERT_TRUE(front.read(read_file(files_.file(std::to_string(dpi) + "-1.pnm")))) << dpi;
+        ASSERT_TRUE(back.read(read_file(files_.file(std::to_string(dpi) + "-2.pnm")))) << dpi;
+        const double width = 210 / 25.4 * dpi, height = 297 / 25.4 * dpi;
+        for (const pnm* page : {&front, &back}) {
+            EXPECT_EQ(page->magic, "P6") << dpi;
+            EXPECT_NEAR(page->width, width, width * 0.015) << dpi << " dpi";
+            EXPECT_NEAR(page->height, height, height * 0.015) << dpi << " dpi";
+        }
+        if (!c.back_source) continue;
+        ASSERT_EQ(sim_.command(load), "ok");
+        const std::string file = files_.file(std::to_string(dpi) + "-back.pnm");
+        r = scan({"--format=pnm", "--resolution", std::to_string(dpi), "--source=ADF Back"}, file);
+        ASSERT_EQ(r.exit_code, 0) << dpi << ": " << r.err;
+        pnm alone;
+        ASSERT_TRUE(alone.read(read_file(file))) << dpi;
+        EXPECT_NEAR(alone.width, width, width * 0.015) << dpi << " dpi";
+        EXPECT_NEAR(alone.height, height, height * 0.015) << dpi << " dpi";
+        EXPECT_LT(page_difference(alone, back) * 3, page_difference(alone, front)) << dpi;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryFamily, ScanimageFamilies,
+    ::testing::Values(family_case{"t72", "qarnsane:Tervana Scanner T7200", false},
+                      family_case{"t74", "qarnsane:Tervana Scanner T7400", true},
+                      family_case{"t81", "qarnsane:Tervana Scanner T8100", true},
+                      family_case{"t86", "qarnsane:Tervana Scanner T8640", true}),
+    [](const ::testing::TestParamInfo<family_case>& info) {
+        return std::string(info.param.model);
+    });
 
 }  // namespace

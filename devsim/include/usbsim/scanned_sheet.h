@@ -23,6 +23,10 @@ struct sheet_layout {
     // Every sheet is the flat-field correction chart, seen through sensor columns of differing
     // gain and offset (the back's sensor differs from the front's).
     bool chart = false;
+    // What a board that crops itself sends of the bed: the sheet alone (its automatic crop), or
+    // a paper's size in millimetres about the sheet's centre; neither: the sheet on the bed.
+    bool crop_to_sheet = false;
+    cv::Size2d frame_mm{0, 0};
 };
 
 // The size in millimetres of a paper name (A3, A4, A5, A6, B4, B5, B6, 8K, 16K, Letter, Legal;

@@ -121,8 +121,8 @@ void lumo_scanner_mgr::on_lumoscanner_pnp(int event, libusb_device* device, int 
             if (!run_) return;
             device_entry* entry = reusable_entry(device, row);
             if (devices::supports_yield(v, p)) {
-                arbitration_name = std::to_string(
-                    qarn::usb::make_device_key(v, p, qarn::usb::libusb_get_device_address(device)));
+                arbitration_name = std::to_string(qarn::usb::make_device_key(
+                    v, p, qarn::usb::libusb_get_device_location(device)));
                 monitor = service_mode_;
             }
             if (entry && !(entry->scanner && !entry->scanner->is_online())) {

@@ -49,6 +49,7 @@ public:
         std::lock_guard<std::mutex> lock(info_mutex_);
         return info_;
     }
+    std::string location() override { return info().interface_path; }
     // A returning device: close its files, forget its descriptors, take the new information.
     virtual void refresh(const usb_device_info& info) {
         reset();

@@ -26,14 +26,15 @@ constexpr uint32_t k_timeout_growth_limit = 10000;
 
 }  // namespace
 
-uint64_t make_device_key(uint16_t vendor_id, uint16_t product_id, uint8_t address) {
-    return static_cast<uint64_t>(vendor_id) << 32 | static_cast<uint64_t>(product_id) << 16 |
-           address;
+uint64_t make_device_key(uint16_t vendor_id, uint16_t product_id, const std::string& location) {
+    uint32_t hash = 2166136261u;  // FNV-1a
+    for (unsigned char c : location) hash = (hash ^ c) * 16777619u;
+    return static_cast<uint64_t>(vendor_id) << 48 | static_cast<uint64_t>(product_id) << 32 | hash;
 }
 
 usb_io::usb_io(libusb_context* ctx, libusb_device* device, uint16_t bcd_usb, uint16_t vendor_id,
                uint16_t product_id, uint8_t address)
-    : key_(make_device_key(vendor_id, product_id, address)),
+    : key_(make_device_key(vendor_id, product_id, libusb_get_device_location(device))),
       ctx_(ctx),
       device_(libusb_ref_device(device)),
       bcd_usb_(bcd_usb),

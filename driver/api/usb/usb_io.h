@@ -24,8 +24,10 @@ struct endpoint_record {
     uint16_t max_packet = 0;
 };
 
-// The device key: vendor id << 32 | product id << 16 | device address.
-uint64_t make_device_key(uint16_t vendor_id, uint16_t product_id, uint8_t address);
+// The device key: vendor id << 48 | product id << 32 | a 32-bit hash of the device's location
+// (libusb_get_device_location), so two scanners of one model at one address on two buses, or
+// in two simulator folders, are two devices.
+uint64_t make_device_key(uint16_t vendor_id, uint16_t product_id, const std::string& location);
 
 class usb_io {
 public:

@@ -126,6 +126,10 @@ int libusb_get_device_identity(libusb_device* dev, usb_device_identity* identity
     return LIBUSB_SUCCESS;
 }
 
+std::string libusb_get_device_location(libusb_device* dev) {
+    return dev ? dev->location() : std::string();
+}
+
 int libusb_open(libusb_device* dev, libusb_device_handle** handle) {
     if (!dev || !handle) return LIBUSB_ERROR_INVALID_PARAM;
     const int result = dev->open();

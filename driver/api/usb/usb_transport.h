@@ -94,6 +94,9 @@ struct libusb_device {
     virtual int enum_pipes(libusb_pipe_visitor visit, void* user_data) = 0;
     virtual int get_instance_text(char* buffer, int* size) = 0;
     virtual usb_device_identity identity() = 0;
+    // Where the device is attached, unique among the devices present: a backend's interface
+    // path (bus and port path, or the simulator socket with its folder).
+    virtual std::string location() { return "address " + std::to_string(get_device_address()); }
     virtual int claim_interface(int number) { return LIBUSB_SUCCESS; }
     virtual int release_interface(int number) { return LIBUSB_SUCCESS; }
 
@@ -119,6 +122,8 @@ int libusb_get_config_descriptor(libusb_device* dev, uint8_t config_index,
                                  libusb_config_descriptor** config);
 void libusb_free_config_descriptor(libusb_config_descriptor* config);
 int libusb_get_device_identity(libusb_device* dev, usb_device_identity* identity);
+// The device's location (libusb_device::location); empty for no device.
+std::string libusb_get_device_location(libusb_device* dev);
 
 int libusb_open(libusb_device* dev, libusb_device_handle** handle);
 void libusb_close(libusb_device_handle* handle);

@@ -442,6 +442,8 @@ uint32_t lumo_scanner_t81::start_scan() {
         int dpi = resolution_;
         on_resolution_changed(dpi);
     }
+    // The word sent below carries the quality choice: it must be this scan's, not the last one's.
+    is_quality_ = sw::get(image_prc_param_, sw::image_quality) != 0;
     uint32_t r = writedown_device_configuration();
     if (r != 0) {
         status_ = r;
@@ -454,7 +456,6 @@ uint32_t lumo_scanner_t81::start_scan() {
     record.en_doublefeed = uint8_t(w::get(params_3288_, w::doubleFeeded));
     record.reserved92 = 0;
     record.resolution_dst = float(resolution_);
-    is_quality_ = sw::get(image_prc_param_, sw::image_quality) != 0;
     float native = 200.0f;
     if (features_.dpi_600)
         native = resolution_ == 600                         ? 600.0f

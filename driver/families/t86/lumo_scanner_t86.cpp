@@ -299,6 +299,23 @@ uint32_t lumo_scanner_t86::query_value(uint32_t command, uint32_t& value, uint32
     return 0;
 }
 
+uint32_t lumo_scanner_t86::read_board_counter(uint32_t command, int& count) {
+    int value = 0;
+    const uint32_t r = read_counter(command, value);
+    if (r != 0) return r;
+    if (uint32_t(value) == zc::unknown) return SCANNER_ERR_DEVICE_NOT_SUPPORT;
+    count = value;
+    return 0;
+}
+
+uint32_t lumo_scanner_t86::get_scan_count(int& count) {
+    return read_board_counter(cmd::GET_SCAN_COUNT, count);
+}
+
+uint32_t lumo_scanner_t86::get_roller_count(int& count) {
+    return read_board_counter(cmd::GET_ROLLER_COUNT, count);
+}
+
 uint32_t lumo_scanner_t86::send_simple(uint32_t command, uint32_t data) {
     usbcb block{command, data, 0};
     return exchange(block, false, true);
@@ -878,13 +895,18 @@ uint32_t lumo_scanner_t86::get_img_data_7010(bool double_fed) {
             const uint64_t size =
                 uint64_t(mat_width_) * first_frame_total_ * bytes_per_pixel_ * frame_height_;
             image_.reset();
-            if (size == 0 || size > usbcb_max_image_bytes ||
-                create_buffer(image_, uint32_t(size), true, false, false) != 0)
+            // A geometry of no bytes or beyond any image (a size that wrapped) is the device's
+            // fault, not the end of the scan.
+            no_image_status_ = SCANNER_ERR_DATA_DAMAGED;
+            if (size != 0 && size <= usbcb_max_image_bytes &&
+                create_buffer(image_, uint32_t(size), true, false, false) != 0) {
                 image_.reset();
+                no_image_status_ = SCANNER_ERR_INSUFFICIENT_MEMORY;
+            }
         }
         if (!image_) {
             driver_log(log_level::critical, "Get_img_data_7010, data is NULL! do stop.");
-            return SCANNER_ERR_NO_DATA;
+            return no_image_status_;
         }
         if (!info.end && info.header && info.byte_count == 0) return 0;  // geometry only
         if (!info.end) {

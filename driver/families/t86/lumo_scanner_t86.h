@@ -164,6 +164,9 @@ public:
     uint32_t on_original_image_changed(bool on) override;
     uint32_t on_double_feed_changed(int& setting) override;
     uint32_t on_lens_dirty_check_changed(bool& on) override;
+    // The board answers a counter it does not keep with 0xFFFF: not supported, not a count.
+    uint32_t get_scan_count(int& count) override;
+    uint32_t get_roller_count(int& count) override;
     uint32_t on_period_changed(int& value) override;
 
     // Scan control.
@@ -245,6 +248,7 @@ public:
     static constexpr uint64_t upgrade_poll_limit_ms = 120000;
 
 private:
+    uint32_t read_board_counter(uint32_t command, int& count);
     uint32_t query_value(uint32_t command, uint32_t& value, uint32_t length = 0);
     uint32_t write_usb_new(usbcb& block);
     uint32_t get_scanner_status(usbcb& block);
@@ -282,6 +286,9 @@ private:
     uint32_t device_dpi_code_ = 1;
     uint32_t is_color_scan_ = 1;
     bool link_paper_supported_ = false;
+    // What a frame without an image buffer ends the scan with: data sent before any header
+    // or after an unusable one is damaged, a buffer that could not be had is memory.
+    uint32_t no_image_status_ = SCANNER_ERR_DATA_DAMAGED;
     bool image_quality_any_dpi_ = false;
     bool firmware_sup_dpi_600_ = true;
     uint32_t page_check_count_ = 0;

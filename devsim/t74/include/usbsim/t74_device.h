@@ -166,7 +166,9 @@ private:
     void apply_flat_field_table(cv::Mat& image, const sheet_layout& layout, int side) const;
     void stopscan();
     sheet_layout scan_layout() const;
-    bool duplex() const;
+    std::vector<int> scanned_sides() const;  // 0 front, 1 back, in the order sent
+    int output_dpi(const sheet_layout& l) const;
+    cv::Mat board_side(const sheet_layout& l, int sheet, int side, bool corrected) const;
     bool with_trailer() const;
     void push(const void* data, size_t n);
     void request_unplug();

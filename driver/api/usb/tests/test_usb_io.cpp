@@ -330,8 +330,7 @@ TEST_F(usb_io_fixture, a_second_open_of_a_held_device_names_the_holder) {
 TEST_F(usb_io_fixture, releasing_the_last_reference_closes_the_device) {
     open();
     const uint64_t key = io->device_key();
-    EXPECT_EQ(key,
-              (0x1234ull << 32) | (static_cast<uint64_t>(dev->descriptor.idProduct) << 16) | 3);
+    EXPECT_EQ(key, make_device_key(0x1234, dev->descriptor.idProduct, "address 3"));
     io->add_ref();
     EXPECT_EQ(io->release(), 1);
     EXPECT_TRUE(dev->is_open);

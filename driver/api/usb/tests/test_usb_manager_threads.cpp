@@ -141,7 +141,7 @@ TEST_F(manager_test, open_hands_out_the_device_or_the_holder) {
     ASSERT_EQ(m->open(calls[0].device, &io, &message, &key), 0);
     ASSERT_NE(io, nullptr);
     EXPECT_EQ(message, "Ok");
-    EXPECT_EQ(key, make_device_key(0x1234, 0x3010, libusb_get_device_address(calls[0].device)));
+    EXPECT_EQ(key, make_device_key(0x1234, 0x3010, libusb_get_device_location(calls[0].device)));
     EXPECT_EQ(io->get_version(), 1);
     EXPECT_EQ(io->identity().serial, "SN-a");
 

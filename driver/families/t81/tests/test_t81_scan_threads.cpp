@@ -219,4 +219,27 @@ TEST_F(T81Scan, DeviceCodeAndValueAnswerTheTransfersFailure) {
     EXPECT_NE(s->set_device_value_39(&value, &length), 0u);
 }
 
+// The settings word of a start carries that start's quality choice: the first scan of a session
+// at 300 dpi "Quality first" asks the board for 300 dpi, and a switch within the session is sent
+// with the very next start.
+TEST_F(T81Scan, EveryStartSendsTheQualityChoiceOfThatScan) {
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t81_options o;
+    o.sheets = 1;
+    open(o);
+    ASSERT_TRUE(accepted(set_int("resolution", 300)));
+    const struct {
+        const char* quality;
+        uint32_t dpi_code;  // 1 = 200, 2 = 300
+    } steps[] = {{"Quality first", 2}, {"Speed first", 1}, {"Quality first", 2}};
+    for (const auto& step : steps) {
+        ASSERT_TRUE(accepted(set_text("image-quality", step.quality))) << step.quality;
+        device_->load_sheets(1);
+        int end = 0;
+        EXPECT_EQ(scan(end).size(), 2u) << step.quality;
+        EXPECT_EQ(t81_3288::get(device_->config_word(), t81_3288::dpi), step.dpi_code)
+            << step.quality;
+    }
+}
+
 }  // namespace

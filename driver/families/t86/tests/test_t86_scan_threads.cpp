@@ -387,6 +387,17 @@ TEST_F(T86Scan, TheFirstBootTimeStaysUntilTheCounterIsCleared) {
     EXPECT_EQ(read, "NULL");
 }
 
+// The board answers 0xFFFF to what it does not know: a counter it keeps none of is not
+// supported, never a count of 65535.
+TEST_F(T86Scan, CountersTheBoardDoesNotKeepAreNotSupported) {
+    qarn::usbsim::t86_options o;
+    open(o);
+    int count = 7;
+    EXPECT_EQ(family_->get_scan_count(count), uint32_t(SCANNER_ERR_DEVICE_NOT_SUPPORT));
+    EXPECT_EQ(family_->get_roller_count(count), uint32_t(SCANNER_ERR_DEVICE_NOT_SUPPORT));
+    EXPECT_EQ(count, 7);
+}
+
 TEST_F(T86Scan, OpeningFetchesTheCorrectionDataOfEveryResolutionAndSide) {
     qarn::usbsim::t86_options o;
     open(o);
