@@ -4,6 +4,10 @@
   <context>
     <name>MainWindow</name>
     <message>
+      <source>modified, save it?</source>
+      <translation>图像已修改，是否保存？</translation>
+    </message>
+    <message>
       <source>act_open</source>
       <translation>打开...</translation>
     </message>

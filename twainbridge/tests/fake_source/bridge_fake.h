@@ -49,7 +49,7 @@ struct FakeControl {
     // MSG_ENDXFER's count disagrees with the state it leaves: 1 counts the pages left but goes
     // to state 5, 2 answers 0 but stays in state 6 (as a broken source would).
     int wrongStateAfterEnd = 0;
-    TW_IDENTITY app{};               // the application's identity as MSG_OPENDS brought it
+    TW_IDENTITY app{};  // the application's identity as MSG_OPENDS brought it
     int state = 4;
     int pass = 0;
     int pending = 0;

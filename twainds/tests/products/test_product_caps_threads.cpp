@@ -4,6 +4,7 @@
 // and the settings an application relies on reach the scan: one side, the number of images
 // asked, replaced values reported, the item types answered.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -36,6 +37,10 @@ TW_UINT32 fix(int whole, unsigned frac = 0) {
 class ProductCaps : public ::testing::TestWithParam<product> {
 protected:
     void SetUp() override {
+        const char* named = std::getenv("QARN_TEST_TWAIN_DSM");
+        if (named && *named && access(named, R_OK) != 0)
+            GTEST_SKIP() << "the reference TWAIN manager was not built (no ../shared/peers): "
+                         << named;
         app = std::make_unique<twain_app>(GetParam());
         ASSERT_TRUE(app->open()) << app->failure();
         ASSERT_TRUE(app->failure().empty()) << app->failure();

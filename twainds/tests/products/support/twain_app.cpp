@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <glob.h>
+#include <malloc.h>
 #include <qarn_twain/memory.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -278,7 +279,11 @@ TW_UINT16 on_notice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32 dg, TW_UINT16 dat, TW_
 
 twain_app::twain_app(const product& p) {
     start_simulator();
-    const std::string dsm = env("QARN_TWAIN_LIB") + "/libQarnTwainDsm.so";
+    // Our manager, or the one the test names (the reference Linux manager).
+    const char* named = std::getenv("QARN_TEST_TWAIN_DSM");
+    const std::string dsm =
+        named && *named ? std::string(named) : env("QARN_TWAIN_LIB") + "/libQarnTwainDsm.so";
+    foreign_manager_ = named && *named;
     library_ = dlopen(dsm.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library_) {
         failure_ = "cannot load " + dsm;
@@ -348,6 +353,12 @@ TW_UINT16 twain_app::condition() {
     return status.ConditionCode;
 }
 
+std::size_t twain_app::handle_size(TW_HANDLE h) const {
+    if (auto known = processHandles().size(h)) return *known;
+    // Another manager's handles are plain heap blocks, at least as large as was asked.
+    return h && foreign_manager_ ? malloc_usable_size(h) : 0;
+}
+
 answer twain_app::ask(TW_UINT16 id, TW_UINT16 msg, TW_HANDLE request, TW_UINT16 con) {
     TW_CAPABILITY cap{id, con, request};
     answer a;
@@ -356,7 +367,7 @@ answer twain_app::ask(TW_UINT16 id, TW_UINT16 msg, TW_HANDLE request, TW_UINT16 
     a.cap = cap.Cap;
     a.replaced = cap.hContainer != request;
     if (cap.hContainer && (a.replaced || msg != MSG_SET)) {
-        const std::size_t size = processHandles().size(cap.hContainer).value_or(0);
+        const std::size_t size = handle_size(cap.hContainer);
         const auto* p = static_cast<const std::uint8_t*>(points_.DSM_MemLock(cap.hContainer));
         if (p) a.reply = decode(p, size, cap.ConType);
         points_.DSM_MemUnlock(cap.hContainer);
@@ -451,7 +462,7 @@ bool twain_app::take_native(image_facts& facts) {
     if (call(&source_, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib) != TWRC_XFERDONE || !dib)
         return false;
     const auto* p = static_cast<const std::uint8_t*>(points_.DSM_MemLock(dib));
-    if (p && processHandles().size(dib).value_or(0) >= 40) {
+    if (p && handle_size(dib) >= 40) {
         std::int32_t w, h;
         std::uint16_t bits;
         std::memcpy(&w, p + 4, 4);

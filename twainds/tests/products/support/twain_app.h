@@ -82,6 +82,8 @@ public:
     long live_handles() const;
 
 private:
+    // The bytes a handle holds: from our manager's table, or the heap block's size.
+    std::size_t handle_size(TW_HANDLE h) const;
     TW_UINT16 call(pTW_IDENTITY dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data);
     TW_UINT16 condition();
     bool wait_for(TW_UINT16 message, int ms);
@@ -89,6 +91,7 @@ private:
     bool take_memory(image_facts& facts);
 
     void* library_ = nullptr;
+    bool foreign_manager_ = false;
     DSMENTRYPROC entry_ = nullptr;
     TW_ENTRYPOINT points_{};
     TW_IDENTITY app_{}, source_{};
