@@ -283,6 +283,24 @@ TEST_P(ProductCaps, Group4ReachesTheScan) {
     EXPECT_LT(image.data.size(), raw / 4) << image.width << "x" << image.height;
 }
 
+// The resolution and the paper an application sets reach the image, on every product.
+TEST_P(ProductCaps, TheResolutionAndPaperSetReachTheImage) {
+    for (const int dpi : {150, 300}) {
+        SCOPED_TRACE(dpi);
+        ASSERT_EQ(app->set_one(ICAP_PIXELTYPE, TWTY_UINT16, TWPT_RGB).rc, TWRC_SUCCESS);
+        for (const TW_UINT16 id : {ICAP_XRESOLUTION, ICAP_YRESOLUTION})
+            ASSERT_EQ(app->set_one(id, TWTY_FIX32, fix(dpi)).rc, TWRC_SUCCESS);
+        ASSERT_EQ(app->set_one(ICAP_SUPPORTEDSIZES, TWTY_UINT16, TWSS_A4).rc, TWRC_SUCCESS);
+        ASSERT_EQ(app->set_one(CAP_XFERCOUNT, TWTY_INT16, 1).rc, TWRC_SUCCESS);
+        ASSERT_TRUE(simulator_command(std::string("send ") + GetParam().device + " load 1"));
+        const std::vector<image_facts> images = app->scan(TWSX_NATIVE, 1);
+        ASSERT_EQ(images.size(), 1u);
+        // A4 within 1.5 %.
+        EXPECT_NEAR(images[0].width, 210 / 25.4 * dpi, 210 / 25.4 * dpi * 0.015);
+        EXPECT_NEAR(images[0].height, 297 / 25.4 * dpi, 297 / 25.4 * dpi * 0.015);
+    }
+}
+
 // Before any scan the physical size is the feeder's: no feeder of these takes less than A4.
 TEST_P(ProductCaps, PhysicalSizeIsTheFeedersWhileIdle) {
     auto inches = [](TW_UINT32 item) {
