@@ -157,8 +157,13 @@ void Manager::on_createProgressUi(void* event) {
         notify_out = progress_notify_out_;
         context_out = progress_context_out_;
     }
+    // An open settings dialog is the progress dialog's parent, in place of the caller's window.
+    QWidget* parent =
+        settings_ ? static_cast<QWidget*>(settings_.data()) : qt_parent_for(progress_parent_);
+    void* const settings_window = settings_window_.load();
+    void* owner = settings_ && settings_window ? settings_window : progress_parent_;
     progress_ = new Dialog_progress_ui(&Manager::progress_relay, this, notify_out, context_out,
-                                       qt_parent_for(progress_parent_), progress_parent_);
+                                       parent, owner);
     Dialog_progress_ui* dialog = progress_.data();
     progress_window_ = dialog->windowHandle();
     connect(dialog, &QObject::destroyed, this, [this] { progress_window_ = nullptr; });
@@ -328,7 +333,8 @@ std::int32_t Manager::showAbnormalImgUi(const unsigned char* record) {
 }
 
 void Manager::on_createAbnormalImgUi(void* event, image_ref image) {
-    QWidget* parent = progress_.data();
+    QWidget* parent = progress_ ? static_cast<QWidget*>(progress_.data())
+                                : static_cast<QWidget*>(settings_.data());
     delete abnormal_.data();
     auto* prompt = new Dialog_abnormal_img_select(image.image, parent);
     abnormal_ = prompt;

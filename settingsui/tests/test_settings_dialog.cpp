@@ -361,6 +361,43 @@ TEST_F(SettingsDialog, AStoreReplacedWhileTheDialogShowsStaysUsable) {
     EXPECT_TRUE(closed());
 }
 
+std::int32_t ignore_ui_code(std::int32_t, void*) { return 1; }
+
+// With the settings dialog open, the scan's progress dialog and an abnormal-image prompt sit
+// on it (the prompt without a progress dialog too).
+TEST_F(SettingsDialog, TheScansDialogsSitOnAnOpenSettingsDialog) {
+    ASSERT_NE(open(), nullptr);
+    QWidget* prompt_parent = reinterpret_cast<QWidget*>(1);
+    auto* timer = new QTimer(qApp);
+    QObject::connect(timer, &QTimer::timeout, [timer, &prompt_parent] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != QLatin1String("Dialog_abnormal_img_select")) return;
+        timer->stop();
+        timer->deleteLater();
+        prompt_parent = modal->parentWidget();
+        if (auto* b = modal->findChild<QAbstractButton*>(QStringLiteral("pushButton_reserve")))
+            b->click();
+    });
+    timer->start(20);
+    std::vector<unsigned char> rows(8 * 4, 0x40);
+    unsigned char record[64] = {};
+    const std::int32_t fields[][2] = {{4, 0}, {12, 8}, {16, 8}, {20, 4}, {24, 8}};
+    for (const auto& f : fields) std::memcpy(record + f[0], &f[1], 4);
+    const unsigned char* data = rows.data();
+    std::memcpy(record + 36, &data, sizeof(data));
+    abnormal_image(reinterpret_cast<const ::scanner_image_record*>(record));
+    EXPECT_EQ(prompt_parent, dialog_);
+
+    sane::progress_notify_func notify = nullptr;
+    void* context = nullptr;
+    show_progress_ui(nullptr, ignore_ui_code, nullptr, &notify, &context);
+    QWidget* progress = wait_for_window("Dialog_progress_ui");
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->parentWidget(), dialog_);
+    close_ui(1);
+    EXPECT_TRUE(wait_for([] { return !find_window("Dialog_progress_ui"); }));
+}
+
 // Whatever the host program is called, the templates are the store's own file.
 TEST_F(SettingsDialog, TemplatesAreTheStoresOwnFile) {
     ASSERT_NE(open(), nullptr);
