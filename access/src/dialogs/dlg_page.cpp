@@ -580,10 +580,10 @@ std::intptr_t dlg_page::handle_message(winmsg::message_id id, std::uintptr_t wpa
             if (!h) return 0;
             const kit::control_kind k = kit::kind_of(h->from);
             if (k == kit::control_kind::track_bar) {
-                if (h->code == kit::kReleasedCapture) {
-                    // The edit beside the bar shows what the bar now holds.
+                // Let go, or dragged with the button down: values reach the scanner as the
+                // thumb moves. The edit beside the bar shows what the bar now holds.
+                if (h->code == kit::kReleasedCapture || h->code == kit::kDragDraw)
                     commit_control(h->from);
-                }
             } else if (k == kit::control_kind::up_down) {
                 const control_info* c = info_of(h->from);
                 if (c && c->type != SANE_TYPE_INT) commit_control(h->from);

@@ -173,6 +173,19 @@ TEST(SettingsWindow, TrackBarsAreWideForLongRangesAndFixedRangesCountHundredths)
     EXPECT_EQ(kit::pos(gamma), 100);
 }
 
+TEST(SettingsWindow, ATrackBarSendsItsValueWhileItIsDragged) {
+    settings_session s;
+    kit::window_handle bar = s.control(opt_brightness, kit::control_kind::track_bar);
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(kit::input::drag(bar, 90));
+    ASSERT_TRUE(wait_until([&] { return s.value(opt_brightness) == 90; }));
+    ASSERT_TRUE(kit::input::drag(bar, 95));
+    ASSERT_TRUE(wait_until([&] { return s.value(opt_brightness) == 95; }));
+    EXPECT_EQ(kit::text(s.control(opt_brightness, kit::control_kind::edit)), "95");
+    ASSERT_TRUE(kit::input::slide(bar, 100));
+    ASSERT_TRUE(wait_until([&] { return s.value(opt_brightness) == 100; }));
+}
+
 TEST(SettingsWindow, AnEditSendsItsValueWhenItLosesTheFocus) {
     settings_session s;
     kit::window_handle edit = s.control(opt_brightness, kit::control_kind::edit);

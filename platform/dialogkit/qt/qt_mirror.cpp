@@ -380,8 +380,12 @@ QWidget* mirror::make_control(window_handle c, QWidget* parent) {
             auto* s = new QSlider(Qt::Horizontal, parent);
             QObject::connect(s, &QSlider::sliderReleased, s,
                              [c, s] { input::slide(c, s->value()); });
+            // While the thumb is dragged every new position goes to the dialog as it is drawn.
             QObject::connect(s, &QSlider::valueChanged, s, [c, s](int v) {
-                if (!s->isSliderDown()) input::slide(c, v);
+                if (s->isSliderDown())
+                    input::drag(c, v);
+                else
+                    input::slide(c, v);
             });
             made = s;
             break;

@@ -62,15 +62,23 @@ bool choose(window_handle combo, int index) {
     return post_command(combo, kSelChange);
 }
 
-bool slide(window_handle bar, int p) {
+namespace {
+
+bool move_thumb(window_handle bar, int p, int code) {
     if (!usable(bar)) return false;
     set_pos(bar, p);
     window_handle dialog = control_dialog(bar);
     winmsg::post_message(dialog, kHScroll, 0, reinterpret_cast<std::intptr_t>(bar));
-    notify_header* h = hold(notify_header{bar, control_id(bar), kReleasedCapture});
+    notify_header* h = hold(notify_header{bar, control_id(bar), code});
     return winmsg::post_message(dialog, kNotify, std::uintptr_t(control_id(bar)),
                                 reinterpret_cast<std::intptr_t>(h));
 }
+
+}  // namespace
+
+bool slide(window_handle bar, int p) { return move_thumb(bar, p, kReleasedCapture); }
+
+bool drag(window_handle bar, int p) { return move_thumb(bar, p, kDragDraw); }
 
 bool close_frame(window_handle dialog) {
     return is_dialog(dialog) && winmsg::post_message(dialog, kClose, 0, 0);

@@ -64,7 +64,9 @@ struct notify_header {
     int code;
 };
 inline constexpr int kReleasedCapture = -16;  // track bar let go
-inline constexpr int kEndLabelEdit = -176;    // list view rename: notify_text carries the text
+// A track bar redrawn while the left button holds it (being dragged, with the focus).
+inline constexpr int kDragDraw = -12;
+inline constexpr int kEndLabelEdit = -176;  // list view rename: notify_text carries the text
 inline constexpr int kBeginLabelEdit = -175;
 inline constexpr int kItemChanged = -101;  // list view selection: notify_item
 struct notify_item {
@@ -359,6 +361,9 @@ QARN_DIALOGKIT_API bool type(window_handle edit, std::string_view text, bool lea
 QARN_DIALOGKIT_API bool choose(window_handle combo, int index);
 // A new track-bar position: kHScroll and a released-capture notification.
 QARN_DIALOGKIT_API bool slide(window_handle track_bar, int pos);
+// The thumb dragged to a position with the button still down: kHScroll and a kDragDraw
+// notification.
+QARN_DIALOGKIT_API bool drag(window_handle track_bar, int pos);
 // The frame's close button: kClose to the dialog.
 QARN_DIALOGKIT_API bool close_frame(window_handle dialog);
 QARN_DIALOGKIT_API bool select_list_item(window_handle list, int index, bool selected);
