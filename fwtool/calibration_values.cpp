@@ -6,6 +6,7 @@
 namespace qarn::fwtool {
 
 namespace {
+constexpr uint32_t kStatusDeviceNotFound = 0xDE00;
 constexpr uint32_t kStatusStopped = 0xDE05;
 constexpr uint32_t kStatusFlatFieldDone = 0xDE15;
 constexpr double kMaxMeasure = 9999;
@@ -14,6 +15,7 @@ constexpr double kMaxMeasure = 9999;
 ScanEnd scanEndOf(uint32_t status) {
     if (status == 0 || status == kStatusStopped) return ScanEnd::Finished;
     if (status == kStatusFlatFieldDone) return ScanEnd::FlatFieldFinished;
+    if (status == kStatusDeviceNotFound) return ScanEnd::DeviceGone;
     return ScanEnd::Failed;
 }
 

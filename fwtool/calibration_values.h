@@ -15,6 +15,7 @@ namespace qarn::fwtool {
 enum class ScanEnd {
     Finished,           // 0, or 0xDE05: the device stopped after the last sheet
     FlatFieldFinished,  // 0xDE15: the automatic flat-field correction is done
+    DeviceGone,         // 0xDE00: the device went away during the scan
     Failed,             // any other status
 };
 ScanEnd scanEndOf(uint32_t status);

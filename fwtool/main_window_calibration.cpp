@@ -227,6 +227,12 @@ void MainWindow::on_scan_finish(const QString& info, unsigned status) {
         case ScanEnd::FlatFieldFinished:
             m_correctState->setText(tr("Have already corrected"));
             break;
+        case ScanEnd::DeviceGone:
+            // This end and the device's departure come on threads of their own, in either
+            // order: the calibration ends the same way whichever comes first.
+            abandonCalibration(tr("The device was closed before the calibration ended."));
+            showPrompt(info);
+            break;
         case ScanEnd::Failed:
             if (m_countingDistortion) finishCount(false, 0);
             if (m_correcting) m_correctState->setText(info);

@@ -560,7 +560,14 @@ uint32_t lumo_scanner::get_image_info(void* out, int size) {
     const bool full = size == int(sizeof(scanner_image_record));
     wait_until(
         [this] {
-            return !((image_thread_busy_ || is_usb_thread_running()) && final_images_.count() == 0);
+            final_image_info next{};
+            if (final_images_.front(next) && next.bytes != 0) return true;
+            // Without an image to hand out, the scan is over once its end is recorded (or both
+            // threads are done) and the image thread is back waiting: only then does the
+            // status tell how it ended instead of "busy".
+            const bool ended =
+                final_images_.count() != 0 || !(image_thread_busy_ || is_usb_thread_running());
+            return ended && is_image_thread_idle();
         },
         10, idle_wait_limit_ms);
 

@@ -14,11 +14,12 @@ namespace qarn::test {
 // The driver's clock for the whole test program, installed once (threads of the USB layer
 // outlive single tests and keep using it). Skipping: the real clock, except that sleeps of
 // 100 ms and more pass at once (the simulated device needs no settling time). Racing: a
-// second passes in a real millisecond, for every thread alike. Time runs on without a jump
-// when the mode changes.
+// second passes in a real millisecond, for every thread alike. Real: the real clock, for a
+// wait on what other threads bring in real time (a device's departure, say). Time runs on
+// without a jump when the mode changes.
 class test_clock : public qarn::driver_clock {
 public:
-    enum mode { skipping, racing };
+    enum mode { skipping, racing, real };
     static test_clock& instance();
     void set_mode(mode m);
     mode current_mode();

@@ -156,20 +156,29 @@ TEST_F(CalibrationEnd, ACountWithoutItsEndStopsAfterTheTimeOut) {
     sim.command("send t81 release");
 }
 
+// The scan's end with "device not found" and the device's departure come on threads of their
+// own, in either order: the count ends with the same reason whichever comes first.
 TEST_F(CalibrationEnd, ACountEndsWhenItsDeviceGoes) {
-    test::Simulator sim("t81:t81,sheets=2,hold=1");
-    ASSERT_TRUE(sim.plugged());
-    MainWindow window(20127);
-    auto* count = child<QPushButton>(window, "pushButton_countDistortion");
-    ASSERT_TRUE(test::waitFor([&] { return count->isEnabled(); }));
-    test::MessageBoxAnswerer answerer;
-    count->click();
-    EXPECT_FALSE(closes(window));
-    EXPECT_EQ(sim.command("unplug t81").rfind("ok", 0), 0u);
-    ASSERT_TRUE(test::waitFor(
-        [&] { return child<QLabel>(window, "label_deviceError")->text() == "No device opened"; }));
-    EXPECT_TRUE(log(window, "textBrowser_disCorrect").contains("closed before the calibration"));
-    EXPECT_TRUE(closes(window));
+    for (const bool endFirst : {false, true}) {
+        SCOPED_TRACE(endFirst ? "the scan's end first" : "the departure first");
+        test::Simulator sim("t81:t81,sheets=2,hold=1");
+        ASSERT_TRUE(sim.plugged());
+        MainWindow window(20127);
+        auto* count = child<QPushButton>(window, "pushButton_countDistortion");
+        ASSERT_TRUE(test::waitFor([&] { return count->isEnabled(); }));
+        test::MessageBoxAnswerer answerer;
+        count->click();
+        EXPECT_FALSE(closes(window));
+        if (endFirst) emit window.scan_finish("Device not found", 0xDE00);
+        EXPECT_EQ(sim.command("unplug t81").rfind("ok", 0), 0u);
+        ASSERT_TRUE(test::waitFor([&] {
+            return child<QLabel>(window, "label_deviceError")->text() == "No device opened";
+        }));
+        EXPECT_TRUE(log(window, "textBrowser_disCorrect").contains("closed before the calibration"))
+            << log(window, "textBrowser_disCorrect").toStdString() << "\n"
+            << answerer.texts().toStdString();
+        EXPECT_TRUE(closes(window));
+    }
 }
 
 TEST_F(CalibrationEnd, TheTestSheetReplacesTheFileTheDialogAllowed) {

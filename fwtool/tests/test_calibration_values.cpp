@@ -31,6 +31,7 @@ TEST(ScanEnd, TheStatusDecidesWhateverTheText) {
     } cases[] = {{0, ScanEnd::Finished},
                  {0xDE05, ScanEnd::Finished},
                  {0xDE15, ScanEnd::FlatFieldFinished},
+                 {0xDE00, ScanEnd::DeviceGone},
                  {0xDE17, ScanEnd::Failed},
                  {0xDE0A, ScanEnd::Failed},
                  {2, ScanEnd::Failed}};

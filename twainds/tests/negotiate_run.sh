@@ -30,7 +30,7 @@ start_sim() {
   exec 3> >(exec "$usbsim" --dir "$QARN_USBSIM_DIR" "t72:t72,sheets=6,paper=A5" \
     >"$work/usbsim.log" 2>&1)
   sim_pid=$!
-  for _ in $(seq 100); do
+  for _ in $(seq 600); do  # 30 s: the bound only guards a hang, a loaded machine is slow
     ls "$QARN_USBSIM_DIR"/*.usb >/dev/null 2>&1 && return
     sleep 0.05
   done
@@ -56,7 +56,8 @@ check_size() {  # FILE WIDTH HEIGHT
 
 start_sim
 mkdir -p "$work/native"
-"$probe" --source "Tervana RV41 Scanner" --out "$work/native" "${negotiate[@]}" --native 3 \
+"$probe" --source "Tervana RV41 Scanner" --timeout-ms 60000 --out "$work/native" "${negotiate[@]}" \
+  --native 3 \
   >"$work/log" 2>&1 || fail "the native scan failed"
 check_negotiated
 expect "session: native, 3 image(s) taken"
@@ -74,7 +75,8 @@ done
 
 start_sim
 mkdir -p "$work/file"
-"$probe" --source "Tervana RV41 Scanner" --out "$work/file" "${negotiate[@]}" --file 3 \
+"$probe" --source "Tervana RV41 Scanner" --timeout-ms 60000 --out "$work/file" "${negotiate[@]}" \
+  --file 3 \
   --format tiff >"$work/log" 2>&1 || fail "the TIFF file scan failed"
 check_negotiated
 expect "session: file, 3 image(s) taken"

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -136,6 +137,79 @@ TEST_F(ScannerThreads, QueuedImagesAreReadInOrderAndTheEndMarkerOnce) {
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(s.get_status(), 0u);
     EXPECT_EQ(s.run_state(), 0u);
+}
+
+// The linked pipeline, except that its reset after a pass waits until the test opens the gate:
+// the image thread has recorded the scan's end but is not back waiting yet.
+struct reset_gate {
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool entered = false, open = false;
+    static reset_gate& get() {
+        static reset_gate g;
+        return g;
+    }
+};
+
+const pipeline_calls& pipeline_held_at_reset() {
+    static const pipeline_calls calls = [] {
+        pipeline_calls c = linked_pipeline_calls();
+        c.reset = [](imgproc* p) {
+            reset_gate& g = reset_gate::get();
+            std::unique_lock<std::mutex> lock(g.mutex);
+            g.entered = true;
+            g.cv.notify_all();
+            g.cv.wait(lock, [&] { return g.open; });
+            lock.unlock();
+            linked_pipeline_calls().reset(p);
+        };
+        return c;
+    }();
+    return calls;
+}
+
+class held_reset_family : public fake_family {
+public:
+    held_reset_family() : fake_family(original_size) {
+        set_pipeline_calls(pipeline_held_at_reset());
+    }
+    ~held_reset_family() override { shutdown_threads(); }
+};
+
+// After the last image the next image information waits until the image thread is done with
+// the scan: the status then tells how it ended, never "busy".
+TEST_F(ScannerThreads, AfterTheLastImageTheStatusIsTheScansEnd) {
+    reset_gate& g = reset_gate::get();
+    {
+        std::lock_guard<std::mutex> lock(g.mutex);
+        g.entered = g.open = false;
+    }
+    held_reset_family s;
+    ASSERT_EQ(s.open_device(), 0u);
+    s.packets = numbered_pages(1);
+    EXPECT_EQ(s.start(), 0u);
+    std::vector<uint8_t> bytes;
+    uint32_t end = 0;
+    ASSERT_TRUE(read_next(s, bytes, end));
+    {
+        std::unique_lock<std::mutex> lock(g.mutex);
+        EXPECT_TRUE(g.cv.wait_for(lock, std::chrono::seconds(60), [&] { return g.entered; }));
+    }
+    auto status = std::async(std::launch::async, [&] {
+        uint32_t part[6] = {};
+        s.get_image_info(part, sizeof part);
+        return s.get_status();
+    });
+    // Given a moment to answer early (as it must not), then the image thread goes on.
+    status.wait_for(std::chrono::milliseconds(300));
+    {
+        std::lock_guard<std::mutex> lock(g.mutex);
+        g.open = true;
+    }
+    g.cv.notify_all();
+    EXPECT_EQ(status.get(), 0u);
+    EXPECT_FALSE(read_next(s, bytes, end));
+    EXPECT_EQ(end, SCANNER_ERR_NO_DATA);
 }
 
 TEST_F(ScannerThreads, StartAnswersTheStatusOfTheFirstImage) {

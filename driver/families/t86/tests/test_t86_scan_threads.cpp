@@ -753,6 +753,9 @@ TEST_F(T86Scan, ABoardThatRestartsToApplyThePackageHasUpgraded) {
     qarn::usbsim::t86_options o;
     o.upgrade_restarts = true;
     open(o);
+    // The departure reaches the driver through the USB layer's threads in real time: with
+    // skipped sleeps the polls' whole limit would pass before it.
+    clock_mode clock(test_clock::real);
     EXPECT_EQ(family_->upgrade_firmware(package.c_str()), 0u);
     EXPECT_EQ(device_->upgrade_bytes(), 1u << 20);
 }
