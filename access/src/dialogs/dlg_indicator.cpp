@@ -127,19 +127,11 @@ std::intptr_t dlg_indicator::handle_message(winmsg::message_id id, std::uintptr_
 }
 
 void dlg_indicator::paint_final() {
-    // The final text is drawn by the window itself: red for an error, else black.
+    // The final text is red for an error, else black; the window fills its place.
+    kit::set_text_colour(item(item_final), error_ ? kit::rgb(255, 0, 0) : kit::rgb(0, 0, 0));
     kit::canvas* c = kit::begin_paint(hwnd());
     if (!c) return;
-    const kit::rect r = kit::bounds(item(item_final));
-    c->fill(r, kit::rgb(240, 240, 240));
-    if (finished_) {
-        const kit::extent e = kit::text_extent(item_text(item_final));
-        const kit::colour ink = error_ ? kit::rgb(255, 0, 0) : kit::rgb(0, 0, 0);
-        // The text's cells as ink bars: what a test and the screen agree on.
-        c->fill({r.left, r.top + e.height / 2 - 1, r.left + std::min(e.width, r.width()),
-                 r.top + e.height / 2 + 1},
-                ink);
-    }
+    c->fill(kit::bounds(item(item_final)), kit::rgb(240, 240, 240));
     kit::end_paint(hwnd());
 }
 

@@ -27,10 +27,7 @@ struct progress_window {
         wait_until([] { return dlg_thread_is_finished(); });
     }
     std::string text(int id) { return kit::text(window->item(id)); }
-    kit::colour ink_at_final_text() {
-        const kit::rect r = kit::bounds(window->item(1005));
-        return kit::painted(window->hwnd()).at(r.left + 2, r.top + 8);
-    }
+    kit::colour ink_at_final_text() { return kit::text_colour(window->item(1005)); }
 };
 
 }  // namespace

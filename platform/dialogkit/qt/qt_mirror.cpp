@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -442,9 +443,18 @@ void mirror::refresh_control(window_handle c, QWidget* w) {
     switch (k) {
         case control_kind::dialog:
             break;
-        case control_kind::static_text:
-            if (static_cast<QLabel*>(w)->text() != t) static_cast<QLabel*>(w)->setText(t);
+        case control_kind::static_text: {
+            auto* label = static_cast<QLabel*>(w);
+            if (label->text() != t) label->setText(t);
+            const colour ink = text_colour(c);
+            const QColor wanted((ink >> 16) & 0xFF, (ink >> 8) & 0xFF, ink & 0xFF);
+            if (label->palette().color(QPalette::WindowText) != wanted) {
+                QPalette p = label->palette();
+                p.setColor(QPalette::WindowText, wanted);
+                label->setPalette(p);
+            }
             break;
+        }
         case control_kind::push_button: {
             static_cast<QPushButton*>(w)->setText(t);
             int first = 0;

@@ -386,6 +386,14 @@ std::string tooltip(window_handle w) {
     return with_state(w, std::string(), [](detail::window_state& s) { return s.tooltip; });
 }
 
+bool set_text_colour(window_handle w, colour c) {
+    return change(w, [&](detail::window_state& s) { s.text_colour = c; });
+}
+
+colour text_colour(window_handle w) {
+    return with_state(w, rgb(0, 0, 0), [](detail::window_state& s) { return s.text_colour; });
+}
+
 bool set_buddy(window_handle up_down, window_handle b) {
     return with_state(up_down, false, [&](detail::window_state& s) {
         if (s.kind != control_kind::up_down) return false;

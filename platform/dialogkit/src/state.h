@@ -25,6 +25,7 @@ struct window_state {
     int selection = -1;
     int min = 0, max = 100, pos = 0;
     std::string tooltip;
+    colour text_colour = rgb(0, 0, 0);
     window_handle buddy = nullptr;
     // Push buttons that open a menu: the first entry's command and how often it was asked for.
     int menu_first = 0;

@@ -248,6 +248,9 @@ using colour = std::uint32_t;  // 0xRRGGBB
 inline constexpr colour rgb(int r, int g, int b) {
     return colour((r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF));
 }
+// The colour a static text is drawn in (black until set).
+QARN_DIALOGKIT_API bool set_text_colour(window_handle control, colour c);
+QARN_DIALOGKIT_API colour text_colour(window_handle control);
 
 // A raster in memory: what a dialog paints goes here, and the back end shows it.
 class QARN_DIALOGKIT_API canvas {
