@@ -88,6 +88,12 @@ uint32_t imgproc_get_final_image(imgproc* pipeline, imgproc_final_image& image,
     return pipeline->get_final_image(image, data, index);
 }
 
+uint32_t imgproc_take_final_image(imgproc* pipeline, int index, std::shared_ptr<uint8_t>& owner) {
+    owner.reset();
+    if (!pipeline) return SCANNER_ERR_NO_DATA;
+    return pipeline->take_final_image(index, owner);
+}
+
 void imgproc_dump_images(imgproc* pipeline, const std::string& path) {
     if (!pipeline) return;
     pipeline->dump_images(path);
