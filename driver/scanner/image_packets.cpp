@@ -155,6 +155,15 @@ uint32_t lumo_scanner::on_usb_packet(const std::shared_ptr<tiny_buffer>& packet)
                 driver_log(log_level::warning,
                            "Warning: memory usage(%.2fMB) maybe leading exception!", now);
         }
+        // Only a few sides wait for the pipeline: the device keeps the rest until it has
+        // room, so what the road holds does not grow with the feed (the byte cap stays the
+        // upper bound for the finished images the client has not read).
+        const uint64_t give_up = clock.now_ms() + uint64_t(wait_mem_seconds_) * 1000u;
+        while (!end && raw_queue_.size() >= raw_sides_in_flight && !user_cancelled_ &&
+               clock.now_ms() < give_up) {
+            if (is_image_thread_idle()) image_event_.trigger();
+            clock.sleep_ms(2);
+        }
     }
     raw_queue_.put(packet->size(), int32_t(usb_packet_count_), packet);
     if (is_image_thread_idle()) {

@@ -417,6 +417,8 @@ protected:
     std::string temp_folder_;
     std::string schema_dump_file_;
     uint32_t memory_size_ = 600;
+    // Raw sides queued for the pipeline at most: two duplex sheets.
+    static constexpr size_t raw_sides_in_flight = 4;
     uint32_t wait_mem_seconds_ = 60;
     bool low_pc_ = false;
     bool isx86_Advan_ = true;
