@@ -73,6 +73,8 @@ uint32_t imgproc_get_final_image(imgproc* pipeline, imgproc_final_image& image,
 // keeping none of them; 0. Non-zero, `owner` empty, when there is no such image or its bytes
 // are shared with something the pipeline keeps (the caller copies them then).
 uint32_t imgproc_take_final_image(imgproc* pipeline, int index, std::shared_ptr<uint8_t>& owner);
+// Gives the page buffers kept for the next sides back to the system (at the end of a scan).
+void imgproc_release_side_buffers();
 void imgproc_dump_images(imgproc* pipeline, const std::string& path);
 // 1-bit rows (most significant bit first, 1 white) of 8-bit grey (or colour) rows.
 std::vector<uint8_t> imgproc_gray_to_mono(imgproc* pipeline, const uint8_t* rows, uint32_t width,

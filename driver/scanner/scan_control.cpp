@@ -223,6 +223,7 @@ void lumo_scanner::image_thread_main() {
         if (pipeline_) pipeline_calls_->reset(pipeline_);
         // The scan's working buffers go back to the system instead of staying in the
         // allocator's arenas between scans (per sheet it costs more time than it saves).
+        imgproc_release_side_buffers();
         ::malloc_trim(0);
         image_thread_busy_ = false;
     }
