@@ -1,12 +1,14 @@
 // Reading a finished image through the driver's byte-stream protocol (the final image list's
 // fetch, as the driver's read call drives it) in 512 KiB chunks, from memory and from a mapped
-// temporary file.
+// temporary file; and an A4 300-dpi colour side from the pipeline's final image to the client's
+// chunks, handed on (the driver's road) against copied twice through a zero-filled buffer.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <memory>
+#include <opencv2/core.hpp>
 #include <string>
 #include <vector>
 
@@ -93,6 +95,60 @@ void BM_FinalImageReadFromMappedFile(benchmark::State& state) {
     rmdir(folder.c_str());
 }
 BENCHMARK(BM_FinalImageReadFromMappedFile)->Arg(0)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+
+// An A4 300-dpi colour side: 2480 x 3508 x 3 bytes.
+constexpr int k_side_width = 2480, k_side_height = 3508;
+
+// Argument 0: the bytes copied into a vector, then into a zero-filled buffer (the former road);
+// 1: the pipeline's image handed on as the queued buffer. Both then read by the client.
+void BM_FinalSideToClient(benchmark::State& state) {
+    const bool handed_on = state.range(0) != 0;
+    final_image_list list;
+    std::vector<uint8_t> chunk(k_chunk);
+    const uint64_t bytes = uint64_t(k_side_width) * k_side_height * 3;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The pipeline's freshly written final image.
+        auto image = std::make_shared<cv::Mat>(k_side_height, k_side_width, CV_8UC3,
+                                               cv::Scalar(20, 120, 220));
+        state.ResumeTiming();
+        final_image_info info{uint32_t(k_side_width),
+                              uint32_t(k_side_height),
+                              8,
+                              3,
+                              uint32_t(k_side_width * 3),
+                              0,
+                              uint32_t(bytes),
+                              1};
+        if (handed_on) {
+            uint8_t* data = image->data;
+            std::shared_ptr<uint8_t> owner(std::move(image), data);
+            list.put_buffer(
+                info, std::make_shared<tiny_buffer>(std::move(owner), bytes, "", "final", "dat", 1),
+                nullptr);
+        } else {
+            std::vector<uint8_t> copy(image->data, image->data + bytes);
+            image.reset();
+            std::vector<uint8_t> zeroed(bytes, 0);
+            benchmark::DoNotOptimize(zeroed.data());
+            std::memcpy(zeroed.data(), copy.data(), bytes);
+            list.put_buffer(info,
+                            std::make_shared<tiny_buffer>(adopt_block(std::move(zeroed)), bytes, "",
+                                                          "final", "dat", 1),
+                            nullptr);
+        }
+        if (read_image(list, chunk) != bytes) {
+            state.SkipWithError("short read");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_FinalSideToClient)
+    ->ArgName("handed_on")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <opencv2/core.hpp>
 #include <string>
 #include <vector>
@@ -68,6 +69,12 @@ void imgproc_finish(imgproc* pipeline);
 // until the next call that changes the pipeline's images.
 uint32_t imgproc_get_final_image(imgproc* pipeline, imgproc_final_image& image,
                                  const uint8_t** data, int index);
+// Hands the bytes of final image `index` (those get_final_image shows) to `owner`, the pipeline
+// keeping none of them; 0. Non-zero, `owner` empty, when there is no such image or its bytes
+// are shared with something the pipeline keeps (the caller copies them then).
+uint32_t imgproc_take_final_image(imgproc* pipeline, int index, std::shared_ptr<uint8_t>& owner);
+// Gives the page buffers kept for the next sides back to the system (at the end of a scan).
+void imgproc_release_side_buffers();
 void imgproc_dump_images(imgproc* pipeline, const std::string& path);
 // 1-bit rows (most significant bit first, 1 white) of 8-bit grey (or colour) rows.
 std::vector<uint8_t> imgproc_gray_to_mono(imgproc* pipeline, const uint8_t* rows, uint32_t width,
@@ -137,6 +144,8 @@ struct pipeline_calls {
     uint32_t (*set_tone_limits)(imgproc*, uint64_t) = nullptr;
     uint32_t (*correct_pair)(imgproc*, cv::Mat&, cv::Mat, cv::Mat,
                              const imgproc_target_block&) = nullptr;
+    // Null in tables whose images are copied out instead.
+    uint32_t (*take_final_image)(imgproc*, int, std::shared_ptr<uint8_t>&) = nullptr;
 };
 // The table of the pipeline linked into the driver.
 const pipeline_calls& linked_pipeline_calls();

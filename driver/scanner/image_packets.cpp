@@ -155,6 +155,15 @@ uint32_t lumo_scanner::on_usb_packet(const std::shared_ptr<tiny_buffer>& packet)
                 driver_log(log_level::warning,
                            "Warning: memory usage(%.2fMB) maybe leading exception!", now);
         }
+        // Only a few sides wait for the pipeline: the device keeps the rest until it has
+        // room, so what the road holds does not grow with the feed (the byte cap stays the
+        // upper bound for the finished images the client has not read).
+        const uint64_t give_up = clock.now_ms() + uint64_t(wait_mem_seconds_) * 1000u;
+        while (!end && raw_queue_.size() >= raw_sides_in_flight && !user_cancelled_ &&
+               clock.now_ms() < give_up) {
+            if (is_image_thread_idle()) image_event_.trigger();
+            clock.sleep_ms(2);
+        }
     }
     raw_queue_.put(packet->size(), int32_t(usb_packet_count_), packet);
     if (is_image_thread_idle()) {
@@ -430,6 +439,12 @@ bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int
         final_image_info info{
             image.width,          image.height,     image.bits,        image.channels,
             image.bytes_per_line, packet->result(), image.total_bytes, 0};
+        // The pipeline hands its buffer on when nothing else shares it.
+        std::shared_ptr<uint8_t> owned;
+        if (pipeline_calls_->take_final_image &&
+            pipeline_calls_->take_final_image(pipeline_, n, owned) != 0)
+            owned.reset();
+        if (owned && owned.get() != data) owned.reset();
         uint32_t id;
         if (n == 0 && index != -1)
             id = uint32_t(index);
@@ -437,7 +452,7 @@ bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int
             id = uint32_t(next_image_id());
         // A page that cannot be queued (no memory, a failed 1-bit conversion, a full disk for
         // a mapped image) is lost: the scan ends with that failure instead of reporting success.
-        const uint32_t saved = save_final_image(info, data, id, image.extra);
+        const uint32_t saved = save_final_image(info, data, id, image.extra, std::move(owned));
         if (saved != 0) {
             image_process_error_ = saved;
             driver_log(log_level::error,
@@ -451,9 +466,10 @@ bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int
     return true;
 }
 
-uint32_t lumo_scanner::to_mono(final_image_info& info, std::vector<uint8_t>& bytes) {
+uint32_t lumo_scanner::to_mono(final_image_info& info, std::shared_ptr<uint8_t>& bytes,
+                               uint64_t& size) {
     std::vector<uint8_t> mono = pipeline_calls_->gray_to_mono(
-        pipeline_, bytes.data(), info.width, info.lines, info.bytes_per_line, threshold_,
+        pipeline_, bytes.get(), info.width, info.lines, info.bytes_per_line, threshold_,
         image_params_.errorExtention != 0, reverse_bw_ != 0);
     if (mono.empty() || info.lines == 0) return SCANNER_ERR_INSUFFICIENT_MEMORY;
     info.bits_per_sample = 1;
@@ -464,13 +480,15 @@ uint32_t lumo_scanner::to_mono(final_image_info& info, std::vector<uint8_t>& byt
                "convert to 1-bit bmp(%d * %d), total = %u, len = %u , binary image threshold  = %d",
                int(info.width), int(info.lines), unsigned(info.bytes), unsigned(mono.size()),
                int(threshold_));
-    bytes.swap(mono);
-    bytes.resize(info.bytes);
+    mono.resize(info.bytes);
+    size = mono.size();
+    bytes = adopt_block(std::move(mono));
     return 0;
 }
 
 uint32_t lumo_scanner::save_final_image(final_image_info& info, const uint8_t* data,
-                                        uint32_t image_id, uint64_t extra) {
+                                        uint32_t image_id, uint64_t extra,
+                                        std::shared_ptr<uint8_t> owned) {
     ++final_sequence_;
     if (!data) {
         if (async_transfer_) {
@@ -493,16 +511,22 @@ uint32_t lumo_scanner::save_final_image(final_image_info& info, const uint8_t* d
     }
 
     const uint64_t stride = info.bytes_per_line;
-    const uint64_t bytes = std::min<uint64_t>(info.bytes, stride * info.lines);
-    std::vector<uint8_t> image(data, data + bytes);
+    uint64_t size = std::min<uint64_t>(info.bytes, stride * info.lines);
+    // One buffer from here on: the pipeline's own when it was handed on, else one copy.
+    std::shared_ptr<uint8_t> image = std::move(owned);
+    if (!image && size > 0) {
+        image = allocate_block(size);
+        if (!image) return SCANNER_ERR_INSUFFICIENT_MEMORY;
+        std::memcpy(image.get(), data, size_t(size));
+    }
 
     if (negative_) {
         driver_log(log_level::info, "Reserve image bit.");
         // The pixels of each row only: the row padding stays as it is.
         const uint64_t row = std::min<uint64_t>(
             stride, (uint64_t(info.width) * info.channels * info.bits_per_sample + 7) / 8);
-        for (uint64_t y = 0; y < info.lines && (y + 1) * stride <= image.size(); ++y) {
-            uint8_t* p = image.data() + y * stride;
+        for (uint64_t y = 0; y < info.lines && (y + 1) * stride <= size; ++y) {
+            uint8_t* p = image.get() + y * stride;
             for (uint64_t x = 0; x < row; ++x) p[x] = uint8_t(~p[x]);
         }
     }
@@ -510,10 +534,10 @@ uint32_t lumo_scanner::save_final_image(final_image_info& info, const uint8_t* d
     const uint32_t mode = settings_word::get(image_prc_param_, settings_word::mode);
     if (((mode == settings_word::color_mode_bw && !multiout_) || mono_by_rule) &&
         info.bits_per_sample == 8) {
-        info.bytes = uint32_t(image.size());
-        if (to_mono(info, image) != 0) return SCANNER_ERR_INSUFFICIENT_MEMORY;
+        info.bytes = uint32_t(size);
+        if (to_mono(info, image, size) != 0) return SCANNER_ERR_INSUFFICIENT_MEMORY;
     }
-    info.bytes = uint32_t(image.size());
+    info.bytes = uint32_t(size);
 
     if (bmp_line_align_ > 1 && info.bytes_per_line % uint32_t(bmp_line_align_) != 0) {
         const uint32_t align = uint32_t(bmp_line_align_);
@@ -521,10 +545,11 @@ uint32_t lumo_scanner::save_final_image(final_image_info& info, const uint8_t* d
         std::vector<uint8_t> rows(uint64_t(padded) * info.lines, 0);
         for (uint32_t y = 0; y < info.lines; ++y)
             std::memcpy(rows.data() + uint64_t(y) * padded,
-                        image.data() + uint64_t(y) * info.bytes_per_line, info.bytes_per_line);
-        image.swap(rows);
+                        image.get() + uint64_t(y) * info.bytes_per_line, info.bytes_per_line);
+        size = rows.size();
+        image = adopt_block(std::move(rows));
         info.bytes_per_line = padded;
-        info.bytes = uint32_t(image.size());
+        info.bytes = uint32_t(size);
     }
     info.image_id = image_id;
 
@@ -539,7 +564,7 @@ uint32_t lumo_scanner::save_final_image(final_image_info& info, const uint8_t* d
         record.depth = std::min<uint32_t>(info.bits_per_sample, 8);
         record.flags = (info.status & 0xF) | ((uint32_t(resolution_) & 0xFFF) << 4);
         record.bytes = info.bytes;
-        record.data = image.data();
+        record.data = image.get();
         record.extra = extra;
         if (info.status & 0xF)
             driver_log(log_level::warning, "Some error with final image: %s",
@@ -547,9 +572,21 @@ uint32_t lumo_scanner::save_final_image(final_image_info& info, const uint8_t* d
         if (event_callback_(this, SCANNER_EVENT_IMAGE, &record, &final_count_, nullptr) != -1)
             return 0;
     }
-    if (!final_images_.put(info.width, info.lines, info.bits_per_sample, info.channels,
-                           info.bytes_per_line, image.data(), image.size(), info.status,
-                           temp_folder_.c_str(), "final", "dat", final_count_, image_id, nullptr))
+    if (!image) {
+        // An image of no bytes cannot be queued.
+        final_images_.put(info.width, info.lines, info.bits_per_sample, info.channels,
+                          info.bytes_per_line, nullptr, 0, info.status, temp_folder_.c_str(),
+                          "final", "dat", final_count_, image_id, nullptr);
+        return SCANNER_ERR_INSUFFICIENT_MEMORY;
+    }
+    const final_image_info record{
+        info.width,          info.lines,  info.bits_per_sample, info.channels,
+        info.bytes_per_line, info.status, uint32_t(size),       image_id};
+    if (!final_images_.put_buffer(
+            record,
+            std::make_shared<tiny_buffer>(std::move(image), size, temp_folder_.c_str(), "final",
+                                          "dat", final_count_),
+            nullptr))
         return SCANNER_ERR_INSUFFICIENT_MEMORY;
     return 0;
 }

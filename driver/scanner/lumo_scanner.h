@@ -97,8 +97,10 @@ public:
     uint32_t create_buffer(std::shared_ptr<tiny_buffer>& out, uint32_t size, bool usb_data,
                            bool force_file, bool memory_only);
     uint32_t on_usb_packet(const std::shared_ptr<tiny_buffer>& packet);
+    // `owned`, when given, holds `data` and is handed on (moved, changed in place) instead of
+    // copied.
     uint32_t save_final_image(final_image_info& info, const uint8_t* data, uint32_t image_id,
-                              uint64_t extra = 0);
+                              uint64_t extra = 0, std::shared_ptr<uint8_t> owned = nullptr);
     void dump_failed_image(tiny_buffer& packet, uint32_t index, const char* reason);
     // The folder of failed-image dumps inside the temp image folder, created when missing;
     // empty when there is none.
@@ -294,7 +296,7 @@ protected:
     void fill_hole_ranges(image_process_params& record);
     void log_image_process_params(const image_process_params& record);
     void build_gamma_for_pipeline(std::vector<uint8_t>& table, uint32_t& count);
-    uint32_t to_mono(final_image_info& info, std::vector<uint8_t>& bytes);
+    uint32_t to_mono(final_image_info& info, std::shared_ptr<uint8_t>& bytes, uint64_t& size);
 
     // Members, in the order of the scanner's data model.
     std::string name_;
@@ -415,6 +417,8 @@ protected:
     std::string temp_folder_;
     std::string schema_dump_file_;
     uint32_t memory_size_ = 600;
+    // Raw sides queued for the pipeline at most: two duplex sheets.
+    static constexpr size_t raw_sides_in_flight = 4;
     uint32_t wait_mem_seconds_ = 60;
     bool low_pc_ = false;
     bool isx86_Advan_ = true;

@@ -27,6 +27,7 @@ const pipeline_calls& linked_pipeline_calls() {
         imgproc_destroy_ocr,
         imgproc_set_tone_limits,
         imgproc_correct_pair,
+        imgproc_take_final_image,
     };
     return calls;
 }

@@ -1,6 +1,8 @@
 // How one scan runs: the USB thread and the image thread with their start handshake, the scan
 // guard that ties the end of a scan to both threads, start, stop, status, the automatic rescan
 // and the image-count check.
+#include <malloc.h>
+
 #include <cstring>
 #include <exception>
 #include <opencv2/core.hpp>
@@ -219,6 +221,10 @@ void lumo_scanner::image_thread_main() {
         thread_handle_image_process();
         release_scan_guard();
         if (pipeline_) pipeline_calls_->reset(pipeline_);
+        // The scan's working buffers go back to the system instead of staying in the
+        // allocator's arenas between scans (per sheet it costs more time than it saves).
+        imgproc_release_side_buffers();
+        ::malloc_trim(0);
         image_thread_busy_ = false;
     }
 }

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QThread>
 #include <QTimerEvent>
 #include <algorithm>
 #include <cmath>
@@ -74,8 +75,11 @@ LumoThumbnail::LumoThumbnail(QWidget* parent) : QWidget(parent) {
     qRegisterMetaType<std::vector<int>>("std::vector<int>");
     qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
 
-    LumoBase_CreateThreadPool(1, &newPool_);
-    LumoBase_CreateThreadPool(1, &reloadPool_);
+    // Thumbnails decode on every core but the GUI thread's; the one big picture at a time on a
+    // thread of its own.
+    const int workers = std::max(1, QThread::idealThreadCount() - 1);
+    LumoBase_CreateThreadPool(workers, &newPool_);
+    LumoBase_CreateThreadPool(workers, &reloadPool_);
     LumoBase_CreateThreadPool(1, &fragmentPool_);
 
     defaultImage_ = scaledImageToFit(

@@ -1,8 +1,135 @@
 #include "pagelist/thumb_decode.h"
 
+#include <jpeglib.h>
+
 #include <QFile>
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
 
 #include "QarnImgFmt.h"
+
+namespace {
+
+// The size a picture of width x height is shrunk to for a w x h box; its own when it fits.
+QSize fittedSize(int width, int height, int w, int h) {
+    if (width <= w && height <= h) return QSize(width, height);
+    int newWidth, newHeight;
+    if (width < height) {
+        newWidth = static_cast<int>(static_cast<long long>(h) * width / height);
+        newHeight = h;
+    } else {
+        newWidth = w;
+        newHeight = static_cast<int>(static_cast<long long>(w) * height / width);
+    }
+    return QSize(std::max(newWidth, 1), std::max(newHeight, 1));
+}
+
+// libjpeg's faults end the decode by a jump back; its messages are not printed.
+struct JpegFailure {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+void jumpOnFault(j_common_ptr info) {
+    std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1);
+}
+void keepQuiet(j_common_ptr) {}
+void keepQuietAt(j_common_ptr, int) {}
+
+struct ScaledJpeg {
+    unsigned char* pixels = nullptr;  // malloc'd rows, `stride` bytes each
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    size_t stride = 0;
+    int pageWidth = 0;  // the page's full size
+    int pageHeight = 0;
+};
+
+// Decodes a grey or colour JPEG at the smallest of libjpeg's DCT scales (1/8 to 1) whose
+// picture still covers the w x h the page is fitted to: the full page is never decoded for a
+// thumbnail. False (nothing kept) for anything else or a fault.
+bool decodeJpegCovering(std::FILE* file, int w, int h, ScaledJpeg* out) {
+    jpeg_decompress_struct info;
+    JpegFailure failure;
+    info.err = jpeg_std_error(&failure.manager);
+    failure.manager.error_exit = jumpOnFault;
+    failure.manager.output_message = keepQuiet;
+    failure.manager.emit_message = keepQuietAt;
+    if (setjmp(failure.jump)) {
+        jpeg_destroy_decompress(&info);
+        std::free(out->pixels);
+        out->pixels = nullptr;
+        return false;
+    }
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 ||
+        info.image_height == 0) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    if (info.jpeg_color_space == JCS_GRAYSCALE) {
+        info.out_color_space = JCS_GRAYSCALE;
+    } else if (info.num_components == 3) {
+        info.out_color_space = JCS_RGB;
+    } else {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    out->pageWidth = int(info.image_width);
+    out->pageHeight = int(info.image_height);
+    const QSize fitted = fittedSize(out->pageWidth, out->pageHeight, w, h);
+    unsigned denominator = 8;
+    while (denominator > 1 && (info.image_width / denominator < unsigned(fitted.width()) ||
+                               info.image_height / denominator < unsigned(fitted.height())))
+        denominator /= 2;
+    info.scale_num = 1;
+    info.scale_denom = denominator;
+    jpeg_start_decompress(&info);
+    out->width = int(info.output_width);
+    out->height = int(info.output_height);
+    out->channels = info.output_components;
+    out->stride = (size_t(out->width) * size_t(out->channels) + 3) / 4 * 4;
+    out->pixels = static_cast<unsigned char*>(std::malloc(out->stride * size_t(out->height)));
+    if (!out->pixels) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = out->pixels + out->stride * info.output_scanline;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+// The page as a thumbnail-sized JPEG decode; null when it is no JPEG this decode reads.
+QImage decodeJpegPage(const QByteArray& path, int w, int h) {
+    std::FILE* file = std::fopen(path.constData(), "rbe");
+    if (!file) return QImage();
+    unsigned char magic[3] = {};
+    const bool jpeg = std::fread(magic, 1, 3, file) == 3 && magic[0] == 0xFF && magic[1] == 0xD8 &&
+                      magic[2] == 0xFF;
+    ScaledJpeg decoded;
+    const bool read =
+        jpeg && std::fseek(file, 0, SEEK_SET) == 0 && decodeJpegCovering(file, w, h, &decoded);
+    std::fclose(file);
+    if (!read) return QImage();
+    QImage picture(
+        decoded.pixels, decoded.width, decoded.height, int(decoded.stride),
+        decoded.channels == 1 ? QImage::Format_Grayscale8 : QImage::Format_RGB888,
+        [](void* pixels) { std::free(pixels); }, decoded.pixels);
+    // The size the full page would be fitted to, whatever the scale's rounding.
+    const QSize size = fittedSize(decoded.pageWidth, decoded.pageHeight, w, h);
+    if (size == picture.size()) return picture.copy();
+    return picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+}  // namespace
 
 QImage lumoImageToQImage(LumoImage image) {
     LumoImageInfo info{};
@@ -38,21 +165,9 @@ QImage lumoImageToQImage(LumoImage image) {
 
 QImage scaledImageToFit(const QImage& image, int w, int h) {
     if (w <= 0 || h <= 0 || image.isNull()) return QImage();
-    const int width = image.width();
-    const int height = image.height();
-    if (width > w || height > h) {
-        int newWidth, newHeight;
-        if (width < height) {
-            newWidth = static_cast<int>(static_cast<long long>(h) * width / height);
-            newHeight = h;
-        } else {
-            newWidth = w;
-            newHeight = static_cast<int>(static_cast<long long>(w) * height / width);
-        }
-        if (newWidth < 1) newWidth = 1;
-        if (newHeight < 1) newHeight = 1;
-        return image.scaled(newWidth, newHeight, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
+    const QSize size = fittedSize(image.width(), image.height(), w, h);
+    if (size != image.size())
+        return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image.copy();
 }
 
@@ -72,6 +187,10 @@ QImage decodePagePicture(const DecodeTaskData& data) {
     if (data.width <= 0 || data.height <= 0 || data.pageIndex < 0) return QImage();
     // The image-format library opens the path's bytes as the file system names them.
     const QByteArray path = QFile::encodeName(data.fileName);
+    if (data.pageIndex == 0) {
+        QImage picture = decodeJpegPage(path, data.width, data.height);
+        if (!picture.isNull()) return picture;
+    }
     LumoImageReader reader = nullptr;
     if (LumoImgFmt_OpenImageReader(path.constData(), 0, &reader) != LUMO_OK || !reader)
         return QImage();

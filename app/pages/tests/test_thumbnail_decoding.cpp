@@ -2,8 +2,10 @@
 // that still holds the task, are fitted to the item size, and stale ones are dropped.
 #include <QCoreApplication>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 
 #include "QarnImgFmt.h"
@@ -142,6 +144,50 @@ TEST(ThumbDecode, ScaledImageToFitShrinksButNeverEnlarges) {
         if (!result.isNull()) {
             EXPECT_NE(result.constBits(), picture.constBits());
         }
+    }
+}
+
+// A JPEG page is decoded at a reduced scale for its thumbnail; the picture still shows the page
+// as the full decode, fitted to the same box, does: same size, colours in place, same rows.
+TEST(ThumbDecode, AJpegPageDecodedAtThumbnailSizeShowsThePage) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        LumoUInt type;
+        QSize page, box;
+    } cases[] = {
+        {LUMO_IMAGE_RGB, {2480, 1754}, {120, 120}},  // 1/8 covers the box
+        {LUMO_IMAGE_RGB, {1000, 1400}, {300, 300}},  // only 1/4 does
+        {LUMO_IMAGE_GRAY, {1240, 1754}, {150, 150}},
+        {LUMO_IMAGE_RGB, {90, 70}, {120, 120}},  // smaller than the box: full size
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(QString("page%1.jpg").arg(n++));
+        ImagePtr image = makeImage(c.page.width(), c.page.height(), c.type);
+        LumoImgFmtSaveInfo save{};
+        save.jpegQuality = 95;
+        ASSERT_EQ(LumoImgFmt_SaveImage(image.get(), LUMO_IMGFMT_JPEG, &save,
+                                       QFile::encodeName(path).constData()),
+                  LUMO_OK);
+        LumoImage full = nullptr;
+        ASSERT_EQ(LumoImgFmt_LoadImage(QFile::encodeName(path).constData(), 0, nullptr, 0,
+                                       LUMO_ORIGIN_TOP_LEFT, &full),
+                  LUMO_OK);
+        const QImage want = scaledImageToFit(lumoImageToQImage(full), c.box.width(), c.box.height())
+                                .convertToFormat(QImage::Format_RGB888);
+        LumoBase_DestroyImage(full);
+        const QImage got = decodePagePicture({path, 0, c.box.width(), c.box.height()})
+                               .convertToFormat(QImage::Format_RGB888);
+        ASSERT_EQ(got.size(), want.size()) << n;
+        double difference = 0;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x) {
+                const QRgb a = got.pixel(x, y), b = want.pixel(x, y);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                              std::abs(qBlue(a) - qBlue(b));
+            }
+        EXPECT_LT(difference / (3.0 * got.width() * got.height()), 4.0) << n;
     }
 }
 

@@ -28,6 +28,14 @@ bool final_image_list::put(uint32_t width, uint32_t lines, uint32_t bits_per_sam
         entries_.push_back(entry{info, bytes, 0, nullptr});
         return false;
     }
+    // One copy into a block nothing writes before it; a temporary file when memory is short.
+    if (std::shared_ptr<uint8_t> block = allocate_block(bytes)) {
+        std::memcpy(block.get(), data, static_cast<size_t>(bytes));
+        return put_buffer(info,
+                          std::make_shared<tiny_buffer>(std::move(block), bytes, folder, prefix,
+                                                        extension, index),
+                          note);
+    }
     auto buffer =
         std::make_shared<tiny_buffer>(bytes, folder, prefix, extension, index, false, false);
     const uint8_t* from = static_cast<const uint8_t*>(data);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 #include "api/status/status_codes.h"
@@ -73,6 +74,28 @@ tiny_buffer::tiny_buffer(uint64_t size, const char* folder, const char* prefix,
     allocate(use_file, no_file_fallback);
 }
 
+tiny_buffer::tiny_buffer(std::shared_ptr<uint8_t> bytes, uint64_t size, const char* folder,
+                         const char* prefix, const char* extension, uint32_t index)
+    : tiny_buffer(0, folder, prefix, extension, index) {
+    if (!bytes || size == 0) return;
+    memory_ = std::move(bytes);
+    has_memory_ = true;
+    size_ = size;
+}
+
+std::shared_ptr<uint8_t> allocate_block(uint64_t size) {
+    if (size == 0 || size > std::numeric_limits<size_t>::max()) return nullptr;
+    uint8_t* p = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
+    if (!p) return nullptr;
+    return std::shared_ptr<uint8_t>(p, [](uint8_t* q) { std::free(q); });
+}
+
+std::shared_ptr<uint8_t> adopt_block(std::vector<uint8_t>&& bytes) {
+    auto keep = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+    uint8_t* p = keep->data();
+    return std::shared_ptr<uint8_t>(std::move(keep), p);
+}
+
 tiny_buffer::~tiny_buffer() {
     close_dump(true);
     release_data();
@@ -96,12 +119,14 @@ void tiny_buffer::allocate(bool use_file, bool no_file_fallback) {
         if (!map_file()) map_.unmap();
         return;
     }
-    try {
-        memory_.assign(size_, 0);
-        has_memory_ = true;
-        return;
-    } catch (const std::exception&) {
-        memory_ = std::vector<uint8_t>();
+    // Zeroed, as a partly written packet must read; calloc takes fresh pages from the system
+    // without writing them.
+    if (size_ <= std::numeric_limits<size_t>::max()) {
+        if (uint8_t* p = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(size_), 1))) {
+            memory_.reset(p, [](uint8_t* q) { std::free(q); });
+            has_memory_ = true;
+            return;
+        }
     }
     if (no_file_fallback || folder_.empty()) return;
     if (!map_file()) map_.unmap();
@@ -115,7 +140,7 @@ uint8_t* tiny_buffer::data(uint64_t offset, uint64_t* length) {
     }
     if (has_memory_) {
         if (length && *length > size_ - offset) *length = size_ - offset;
-        return memory_.data() + offset;
+        return memory_.get() + offset;
     }
     if (!file_backed()) {
         memory_error_ = drv_status::insufficient_memory;
@@ -145,16 +170,16 @@ bool tiny_buffer::reload() {
 }
 
 void tiny_buffer::release_data() {
-    memory_ = std::vector<uint8_t>();
+    memory_.reset();
     has_memory_ = false;
     map_.unmap();
 }
 
 void tiny_buffer::take_memory(std::vector<uint8_t>&& bytes) {
     release_data();
-    memory_ = std::move(bytes);
+    size_ = bytes.size();
+    memory_ = adopt_block(std::move(bytes));
     has_memory_ = true;
-    size_ = memory_.size();
 }
 
 uint32_t tiny_buffer::decode(const pixel_converter& converter,

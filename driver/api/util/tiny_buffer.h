@@ -40,6 +40,10 @@ public:
     tiny_buffer(uint64_t size, const char* folder, const char* prefix, const char* extension,
                 uint32_t index, bool use_file = false, bool no_file_fallback = false,
                 uint64_t view_limit = 0);
+    // Takes `bytes` (`size` of them, already written) as its memory block, without copying;
+    // the block is freed through the owner it carries.
+    tiny_buffer(std::shared_ptr<uint8_t> bytes, uint64_t size, const char* folder,
+                const char* prefix, const char* extension, uint32_t index);
     ~tiny_buffer();
     tiny_buffer(const tiny_buffer&) = delete;
     tiny_buffer& operator=(const tiny_buffer&) = delete;
@@ -101,7 +105,7 @@ private:
     void close_dump(bool remove);
 
     uint64_t size_;
-    std::vector<uint8_t> memory_;
+    std::shared_ptr<uint8_t> memory_;
     bool has_memory_ = false;
     mapped_file map_;
     std::string folder_;
@@ -120,5 +124,11 @@ private:
 };
 
 void delete_tiny_buffer(tiny_buffer*& buffer);
+
+// A block of `size` bytes in one allocation, left as it is (its user writes every byte); null
+// when memory is short.
+std::shared_ptr<uint8_t> allocate_block(uint64_t size);
+// The bytes of `bytes` as a block, the vector's memory kept (no copy).
+std::shared_ptr<uint8_t> adopt_block(std::vector<uint8_t>&& bytes);
 
 }  // namespace qarn

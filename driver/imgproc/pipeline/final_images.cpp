@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -75,6 +76,20 @@ uint32_t imgproc::get_final_image(imgproc_final_image& info, const uint8_t** dat
     info.extra =
         trailer_text_.empty() ? 0 : uint64_t(reinterpret_cast<uintptr_t>(trailer_text_.c_str()));
     if (data) *data = image.data;
+    return imgproc_status::ok;
+}
+
+uint32_t imgproc::take_final_image(int index, std::shared_ptr<uint8_t>& owner) {
+    owner.reset();
+    if (index < 0 || size_t(index) >= images_.size()) return SCANNER_ERR_NO_DATA;
+    cv::Mat& image = images_[size_t(index)];
+    // finish() leaves every final image continuous and its own; anything else stays here.
+    if (image.empty() || !image.isContinuous() || !image.u || image.u->refcount != 1)
+        return SCANNER_ERR_NO_DATA;
+    auto keep = std::make_shared<cv::Mat>(std::move(image));
+    image = cv::Mat();
+    uint8_t* bytes = keep->data;
+    owner = std::shared_ptr<uint8_t>(std::move(keep), bytes);
     return imgproc_status::ok;
 }
 

@@ -128,6 +128,7 @@ public:
     // Final images and dumps.
     uint32_t finish();
     uint32_t get_final_image(imgproc_final_image& info, const uint8_t** data, int index) const;
+    uint32_t take_final_image(int index, std::shared_ptr<uint8_t>& owner);
     std::vector<uint8_t> gray_to_mono(const uint8_t* rows, uint32_t width, uint32_t height,
                                       uint32_t line_bytes, int32_t threshold, bool error_diffusion,
                                       bool invert) const;

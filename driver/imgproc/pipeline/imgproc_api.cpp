@@ -6,6 +6,7 @@
 #include "imgproc/pipeline/imgproc.h"
 #include "imgproc/pipeline/imgproc_extra_api.h"
 #include "imgproc/pipeline_api.h"
+#include "imgproc/steps/side_buffers.h"
 
 namespace qarn {
 
@@ -87,6 +88,14 @@ uint32_t imgproc_get_final_image(imgproc* pipeline, imgproc_final_image& image,
     if (!pipeline) return SCANNER_ERR_NO_DATA;
     return pipeline->get_final_image(image, data, index);
 }
+
+uint32_t imgproc_take_final_image(imgproc* pipeline, int index, std::shared_ptr<uint8_t>& owner) {
+    owner.reset();
+    if (!pipeline) return SCANNER_ERR_NO_DATA;
+    return pipeline->take_final_image(index, owner);
+}
+
+void imgproc_release_side_buffers() { release_side_buffers(); }
 
 void imgproc_dump_images(imgproc* pipeline, const std::string& path) {
     if (!pipeline) return;

@@ -405,6 +405,50 @@ TEST_F(ScannerThreads, ReadingBlocksTheUsbThreadUnderTheMemoryLimitUntilImagesAr
     EXPECT_FALSE(log.contains("maybe leading exception"));
 }
 
+// While the client holds the image thread, the USB thread leaves the rest of the feed in the
+// device: the road holds a few raw sides, not the whole feed. Every page then arrives, in order.
+TEST_F(ScannerThreads, AHeldPipelineKeepsOnlyAFewRawSidesInFlight) {
+    fake_family s(original_size);
+    std::mutex m;
+    std::condition_variable cv;
+    bool open = false;
+    std::vector<int> seen;
+    s.set_event_callback(
+        [&](lumo_scanner*, int code, void* data, uint32_t*, void*) {
+            if (code != SCANNER_EVENT_IMAGE) return 0;
+            std::unique_lock<std::mutex> lock(m);
+            cv.wait_for(lock, std::chrono::seconds(20), [&] { return open; });
+            seen.push_back(static_cast<scanner_image_record*>(data)->data[0] - 10);
+            return 0;
+        },
+        true);
+    ASSERT_EQ(s.open_device(), 0u);
+    constexpr int pages = 20;
+    s.packets = numbered_pages(pages);
+    EXPECT_EQ(s.start(), 0u);
+    // The feed settles while the first image is held; it would run through without the bound.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (std::chrono::steady_clock::now() < until && s.fed() < pages)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_LE(s.fed(), 6);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        open = true;
+    }
+    cv.notify_all();
+    {
+        std::unique_lock<std::mutex> lock(m);
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (seen.size() < size_t(pages) && std::chrono::steady_clock::now() < limit) {
+            lock.unlock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            lock.lock();
+        }
+        ASSERT_EQ(seen.size(), size_t(pages));
+    }
+    for (int i = 0; i < pages; ++i) EXPECT_EQ(seen[size_t(i)], i);
+}
+
 TEST_F(ScannerThreads, CloseDuringATransferWaitsForTheScanToEnd) {
     fake_family s(original_size);
     event_log log;

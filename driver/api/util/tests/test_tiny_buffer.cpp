@@ -111,6 +111,29 @@ TEST(TinyBuffer, MemoryReadsClipAndEndAtSize) {
     EXPECT_EQ(b.last_error(), drv_status::out_of_range);
 }
 
+// A finished image is handed on: the buffer reads the very block it was given, which lives as
+// long as the buffer, whatever owner (a vector, the pipeline's image) carries it.
+TEST(TinyBuffer, AdoptedBlockIsReadWhereItLiesAndKeptAlive) {
+    const uint64_t size = 3 * 4096 + 17;
+    std::vector<uint8_t> bytes = expected_bytes(size);
+    const uint8_t* where = bytes.data();
+    std::shared_ptr<uint8_t> block = adopt_block(std::move(bytes));
+    ASSERT_EQ(block.get(), where);
+    std::weak_ptr<uint8_t> watch = block;
+    {
+        tiny_buffer b(std::move(block), size, "", "final", "dat", 3);
+        uint64_t length = size + 100;
+        EXPECT_EQ(b.data(0, &length), where);
+        EXPECT_EQ(length, size);
+        EXPECT_EQ(b.size(), size);
+        EXPECT_FALSE(b.file_backed());
+        EXPECT_TRUE(b.reload());
+        EXPECT_EQ(read_all(b, 1000), expected_bytes(size));
+        EXPECT_FALSE(watch.expired());
+    }
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST(TinyBuffer, FileModeWithTinyWindowReadsExactBytesInChunksOfEverySize) {
     temp_folder tmp;
     const uint64_t size = 3 * g + 123;

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <opencv2/imgcodecs.hpp>
 #include <string>
 
@@ -66,6 +67,35 @@ TEST(FinalImages, IndexesOutsideTheListGiveNoData) {
     EXPECT_EQ(imgproc_get_final_image(p.get(), info, &data, 1), uint32_t(SCANNER_ERR_NO_DATA));
     EXPECT_EQ(imgproc_get_final_image(p.get(), info, &data, 0), 0u);
     EXPECT_EQ(imgproc_get_final_image(nullptr, info, &data, 0), uint32_t(SCANNER_ERR_NO_DATA));
+}
+
+// The final image leaves the pipeline in its own buffer, not a copy; the pipeline keeps none
+// of it, and an image it shares with a caller is not handed away.
+TEST(FinalImages, TakenImageIsTheFinalBufferItselfAndLeavesThePipeline) {
+    auto p = make_imgproc(product_type::T81, true);
+    cv::Mat caller(4, 6, CV_8UC3, cv::Scalar(1, 2, 3));
+    cv::Mat grey(3, 5, CV_8UC1, cv::Scalar(9));
+    p->set_images({caller, grey}, colour_duplex_params(), nullptr);
+    std::shared_ptr<uint8_t> owner;
+    EXPECT_NE(imgproc_take_final_image(p.get(), 0, owner), 0u);  // shared with the caller
+    EXPECT_EQ(owner, nullptr);
+    imgproc_finish(p.get());
+    std::vector<const uint8_t*> data;
+    const auto finals = read_finals(p.get(), &data);
+    ASSERT_EQ(finals.size(), 2u);
+    for (int n = 0; n < 2; ++n) {
+        ASSERT_EQ(imgproc_take_final_image(p.get(), n, owner), 0u) << n;
+        EXPECT_EQ(owner.get(), data[size_t(n)]) << n;
+        const std::vector<uint8_t> got(owner.get(), owner.get() + finals[size_t(n)].total_bytes);
+        std::vector<uint8_t> want(finals[size_t(n)].total_bytes, 9);
+        if (n == 0)
+            for (size_t i = 0; i < want.size(); ++i) want[i] = uint8_t(3 - i % 3);  // red first
+        EXPECT_EQ(got, want) << n;
+        std::shared_ptr<uint8_t> again;
+        EXPECT_NE(imgproc_take_final_image(p.get(), n, again), 0u) << n;
+        EXPECT_EQ(again, nullptr);
+    }
+    EXPECT_EQ(caller.at<cv::Vec3b>(0, 0)[0], 1);
 }
 
 struct mono_case {

@@ -8,6 +8,8 @@
 
 #include "imgproc/pipeline/imgproc_variants.h"
 #include "imgproc/pipeline_api.h"
+#include "imgproc/steps/geometry/auto_crop.h"
+#include "imgproc/steps/side_buffers.h"
 #include "qarn_products/product_ids.h"
 #include "support/pipeline_fixture.h"
 #include "support/sheet_packets.h"
@@ -111,4 +113,35 @@ TEST(SideMemory, ASharedWorkingImageIsCopiedAndLeftAlone) {
     const uint8_t* data = nullptr;
     ASSERT_EQ(imgproc_get_final_image(p.get(), info, &data, 0), 0u);
     EXPECT_NE(data, held.data);
+}
+
+// A deskewed page is written into a buffer an earlier side gave back (freed by whoever held it
+// last), not into fresh memory; the page comes out the same as into a fresh buffer.
+TEST(SideMemory, ADeskewedPageReusesTheBufferAnEarlierSideGaveBack) {
+    release_side_buffers();
+    cv::Mat bed(1700, 1300, CV_8UC3, cv::Scalar(25, 25, 25));
+    cv::Point2f corners[4];
+    cv::RotatedRect(cv::Point2f(650, 850), cv::Size2f(1150, 1500), 3).points(corners);
+    std::vector<cv::Point> outline(corners, corners + 4);
+    cv::fillConvexPoly(bed, outline, cv::Scalar(235, 235, 235));
+    for (int y = 200; y < 1500; y += 40)
+        cv::line(bed, cv::Point(250, y), cv::Point(1050, y + 40), cv::Scalar(30, 60, 200), 3);
+    CImageApplyAutoCrop step(true, true, true, cv::Size(2480, 3508), true,
+                             cv::Scalar(255, 255, 255, 0), 40, 12, 5, false);
+    cv::Mat first = bed.clone();
+    step.apply(first, 0);
+    ASSERT_GT(first.total() * first.elemSize(), size_t(4u << 20));
+    const cv::Mat fresh = first.clone();
+    const uchar* given_back = first.data;
+    first.release();
+    EXPECT_GE(kept_side_buffer_bytes(), fresh.total() * fresh.elemSize());
+    cv::Mat second = bed.clone();
+    step.apply(second, 0);
+    EXPECT_EQ(second.data, given_back);
+    EXPECT_EQ(kept_side_buffer_bytes(), 0u);
+    ASSERT_EQ(second.size(), fresh.size());
+    EXPECT_EQ(cv::norm(second, fresh, cv::NORM_INF), 0.0);
+    second.release();
+    release_side_buffers();
+    EXPECT_EQ(kept_side_buffer_bytes(), 0u);
 }

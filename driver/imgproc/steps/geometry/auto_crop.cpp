@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imgproc/steps/contour_helpers.h"
+#include "imgproc/steps/side_buffers.h"
 
 namespace qarn {
 
@@ -216,8 +217,12 @@ void auto_crop_core(const cv::Mat& source, cv::Mat& destination, bool crop, bool
     const cv::Point2f centre(float(width / 2), float(height / 2));
     const float angle = float(quarter_turns * 90);
     cv::Mat m = affine_between(from, corners(cv::RotatedRect(centre, page.size, angle)));
-    cv::warpAffine(source, destination, m, cv::Size(width, height), cv::INTER_LINEAR,
+    // A page-sized image written whole: a buffer an earlier side gave back, not fresh pages.
+    cv::Mat warped;
+    warped.allocator = side_buffer_allocator();
+    cv::warpAffine(source, warped, m, cv::Size(width, height), cv::INTER_LINEAR,
                    cv::BORDER_CONSTANT, colour);
+    destination = warped;
 
     if (!fill) return;
     if (indent > 0) {
