@@ -137,6 +137,7 @@ void Manager::showProgressUi(void* parent, sane::ui_event_callback callback, voi
         std::lock_guard<std::mutex> g(callback_lock_);
         progress_callback_ = callback;
         progress_context_ = context;
+        ++progress_scan_;
         progress_notify_out_ = notify;
         progress_context_out_ = notify_context;
     }
@@ -152,19 +153,23 @@ void Manager::on_createProgressUi(void* event) {
     delete progress_.data();
     sane::progress_notify_func* notify_out;
     void** context_out;
+    auto* link = new progress_link{this, 0};
     {
         std::lock_guard<std::mutex> g(callback_lock_);
         notify_out = progress_notify_out_;
         context_out = progress_context_out_;
+        link->scan = progress_scan_;
     }
     // An open settings dialog is the progress dialog's parent, in place of the caller's window.
     QWidget* parent =
         settings_ ? static_cast<QWidget*>(settings_.data()) : qt_parent_for(progress_parent_);
     void* const settings_window = settings_window_.load();
     void* owner = settings_ && settings_window ? settings_window : progress_parent_;
-    progress_ = new Dialog_progress_ui(&Manager::progress_relay, this, notify_out, context_out,
+    progress_ = new Dialog_progress_ui(&Manager::progress_relay, link, notify_out, context_out,
                                        parent, owner);
     Dialog_progress_ui* dialog = progress_.data();
+    // Gone once the dialog's own threads are joined.
+    connect(dialog, &QObject::destroyed, [link] { delete link; });
     progress_window_ = dialog->windowHandle();
     connect(dialog, &QObject::destroyed, this, [this] { progress_window_ = nullptr; });
     dialog->setAttribute(Qt::WA_ShowModal);
@@ -173,12 +178,15 @@ void Manager::on_createProgressUi(void* event) {
     signal_event(event);
 }
 
-std::int32_t Manager::progress_relay(std::int32_t code, void* manager) {
-    auto* self = static_cast<Manager*>(manager);
+std::int32_t Manager::progress_relay(std::int32_t code, void* link) {
+    const auto* from = static_cast<const progress_link*>(link);
+    Manager* self = from->manager;
     sane::ui_event_callback callback;
     void* context;
     {
         std::lock_guard<std::mutex> g(self->callback_lock_);
+        // A dialog of an earlier scan: a later one has its own.
+        if (from->scan != self->progress_scan_) return 0;
         callback = self->progress_callback_;
         context = self->progress_context_;
         if (code == 1) self->progress_callback_ = nullptr;

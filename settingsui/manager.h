@@ -56,8 +56,13 @@ public:
     int codePage() const { return code_page_; }
 
     // What the progress dialog calls for its UI codes: the caller's callback with its context;
-    // after code 1 the callback is forgotten.
-    static std::int32_t progress_relay(std::int32_t code, void* manager);
+    // after code 1 the callback is forgotten. A dialog's codes reach only the scan it was shown
+    // for: its close is raised from a thread of its own, possibly once a later scan has begun.
+    struct progress_link {
+        Manager* manager;
+        std::uint64_t scan;
+    };
+    static std::int32_t progress_relay(std::int32_t code, void* link);
     // The settings dialog's: every code but 3 (scan) means the dialog is going by itself.
     static std::int32_t settings_relay(std::int32_t code, void* manager);
 
@@ -106,6 +111,7 @@ private:
     std::mutex callback_lock_;
     sane::ui_event_callback progress_callback_ = nullptr;
     void* progress_context_ = nullptr;
+    std::uint64_t progress_scan_ = 0;  // counts the progress dialogs asked for
     sane::progress_notify_func* progress_notify_out_ = nullptr;
     void** progress_context_out_ = nullptr;
 

@@ -102,7 +102,7 @@ host_run run_host(std::vector<std::string> args, const std::map<std::string, std
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     std::string* sinks[2] = {&run.out, &run.err};
     int open = 2;
-    while (open > 0 && poll(fds, 2, 20000) > 0) {
+    while (open > 0 && poll(fds, 2, 120000) > 0) {
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
             char buffer[4096];
@@ -247,7 +247,8 @@ TEST_F(Host, StopAmongOtherBytesOnAPipeCancelsTheKit) {
     const auto begin = std::chrono::steady_clock::now();
     const host_run run =
         run_host({"1", list_}, kit({{"FAKE_KIT_WAIT_CANCEL", "1"}}), "noise STOP more\n");
-    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(5));
+    // Well before the kit would give up waiting, even on a busy machine.
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
     EXPECT_EQ(run.code, 3);
     EXPECT_EQ(run.err, "");
     EXPECT_NE(record().find("cancels=1\n"), std::string::npos) << record();
@@ -274,13 +275,17 @@ TEST_F(Host, QOnATerminalStopsTheRunAndTheTerminalIsRestored) {
         }
         termios before{};
         ASSERT_EQ(tcgetattr(terminal, &before), 0);
-        // Wait until the watcher has switched the terminal to single keys.
-        for (int i = 0; i < 500; ++i) {
+        // Wait until the watcher has switched the terminal to single keys (a bound that only
+        // guards a host that never does: a busy machine starts it slowly).
+        bool single_keys = false;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!single_keys && std::chrono::steady_clock::now() < until) {
             termios now{};
             tcgetattr(terminal, &now);
-            if (!(now.c_lflag & ICANON)) break;
-            usleep(10000);
+            single_keys = !(now.c_lflag & ICANON);
+            if (!single_keys) usleep(10000);
         }
+        EXPECT_TRUE(single_keys) << "the host never switched its terminal to single keys";
         ASSERT_EQ(write(terminal, &key, 1), 1);
         std::string seen;
         char buffer[1024];

@@ -1,7 +1,7 @@
 // A kit for the host's tests, steered by the environment: FAKE_KIT_RECORD (a file that gets the
 // call's arguments, one a line), FAKE_KIT_RESULT (the result, default 1), FAKE_KIT_TEXT and
 // FAKE_KIT_ANGLE (what a run without output path gives), FAKE_KIT_PROGRESS (values reported, by
-// commas) and FAKE_KIT_WAIT_CANCEL (wait up to ten seconds for ym_cancel, then give 0).
+// commas) and FAKE_KIT_WAIT_CANCEL (wait up to a minute for ym_cancel, then give 0).
 #include <unistd.h>
 
 #include <atomic>
@@ -55,7 +55,7 @@ PDFOCR_API int Ymocr_lumo(const char* dataFolder, const char* configFile, int en
     }
     int rc = env_int("FAKE_KIT_RESULT", 1);
     if (env_int("FAKE_KIT_WAIT_CANCEL", 0)) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!cancels.load() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         if (cancels.load()) rc = 0;

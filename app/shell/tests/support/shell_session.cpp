@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "app_config.h"
@@ -86,8 +87,9 @@ Simulator::Simulator(const std::string& settings) : dir_(envOrFail("QARN_USBSIM_
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-    const std::string log = makeTempFolder() + "/usbsim.log";
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0600);
+    log_ = makeTempFolder() + "/usbsim.log";
+    posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const std::string program = envOrFail("QARN_USBSIM");
     const std::string device = "t72:t72," + settings;
@@ -97,7 +99,9 @@ Simulator::Simulator(const std::string& settings) : dir_(envOrFail("QARN_USBSIM_
     posix_spawn_file_actions_destroy(&actions);
     close(pipe_fds[0]);
     input_ = pipe_fds[1];
-    for (int i = 0; i < 200 && !plugged(); ++i)
+    // A bound that only guards a simulator that never starts: a loaded machine is slow.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!plugged() && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
 }
 
@@ -114,9 +118,30 @@ bool Simulator::plugged() const {
 }
 
 void Simulator::command(const std::string& line) {
+    // The simulator answers each command with one line once it has carried it out: wait for
+    // that line, so the device has changed before the test goes on.
+    const auto logged = [this] {
+        std::ifstream in(log_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    std::size_t from = logged().size();
     const std::string text = line + "\n";
     ASSERT_EQ(write(input_, text.data(), text.size()), ssize_t(text.size()));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        const std::string now = logged();
+        const std::size_t end = now.find('\n', from);
+        if (end != std::string::npos) {
+            const std::string reply = now.substr(from, end - from);
+            from = end + 1;
+            // Its start line may come after the device is plugged in.
+            if (reply.rfind("ready ", 0) == 0) continue;
+            ASSERT_EQ(reply.rfind("ok", 0), 0u) << line << ": " << reply;
+            return;
+        }
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << "no answer to " << line;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 ScriptedPrompts::ScriptedPrompts() { replacePrompts(this); }

@@ -42,6 +42,7 @@ public:
 
 private:
     std::string dir_;
+    std::string log_;
     pid_t pid_ = -1;
     int input_ = -1;
 };
