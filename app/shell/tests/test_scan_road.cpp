@@ -334,8 +334,8 @@ TEST_F(ScanRoad, AnEmptyFeederEndsTheStartWithItsText) {
     }
     EXPECT_TRUE(waitFor([&] { return !window_->isScanning() && prompts_.saw(kStartFailedText); }));
     // The closer presses Close on its next round, which may come after the window's report.
-    EXPECT_TRUE(waitFor([&] { return progress_.texts().contains(kNoPaperText); },
-                        std::chrono::seconds(10)))
+    EXPECT_TRUE(
+        waitFor([&] { return progress_.texts().contains(kNoPaperText); }, std::chrono::seconds(10)))
         << progress_.texts().join(" | ").toStdString();
     EXPECT_FALSE(prompts_.saw(kContinueText));
     EXPECT_TRUE(filesIn(sessionFolder()).isEmpty());
