@@ -103,11 +103,16 @@ void on_crash(int sig, siginfo_t* info, void* context) {
 }
 
 void install() {
+    // The hook's own alternate stack only where the thread has none: a stack someone else set
+    // (a sanitizer's, say) stays theirs, to be freed by them when the thread ends.
     static char alternate[64 * 1024];
-    stack_t stack{};
-    stack.ss_sp = alternate;
-    stack.ss_size = sizeof alternate;
-    ::sigaltstack(&stack, nullptr);
+    stack_t current{};
+    if (::sigaltstack(nullptr, &current) == 0 && (current.ss_flags & SS_DISABLE)) {
+        stack_t stack{};
+        stack.ss_sp = alternate;
+        stack.ss_size = sizeof alternate;
+        ::sigaltstack(&stack, nullptr);
+    }
     struct sigaction action {};
     action.sa_sigaction = on_crash;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
