@@ -186,22 +186,29 @@ TEST_P(DeviceSettingsDialog, EveryPageHasItsRoomInEveryLanguage) {
                 ADD_FAILURE() << "lumo_settingdialog (" << family.toStdString() << ", " << l.name
                               << ", " << state.toStdString() << "): " << fault;
         };
+        // Each item of the lists that bring rows, chosen while another page is in front.
+        auto each_list_item = [&](const QString& state) {
+            for (const char* list : {"mode", "background-fill-color"}) {
+                auto* box = dialog->findChild<QComboBox*>(QString::fromLatin1(list));
+                for (int i = 0; box && i < box->count(); ++i) {
+                    tabs->setCurrentIndex(tabs->count() - 1);
+                    box->setCurrentIndex(i);
+                    QApplication::processEvents();
+                    check(state + QStringLiteral(", ") + QString::fromLatin1(list) +
+                          QStringLiteral(" ") + box->itemText(i));
+                }
+            }
+        };
         check(QStringLiteral("as opened"));
         if (pictures) save_pages(dialog, picture);
+        each_list_item(QStringLiteral("as opened"));
 
         if (auto* paper = dialog->findChild<QComboBox*>(QStringLiteral("paper")))
             paper->setCurrentIndex(0);
         turn_every_option_on(dialog);
         check(QStringLiteral("every option on"));
         if (pictures) save_pages(dialog, picture + QStringLiteral("_all_on"));
-        for (const char* list : {"mode", "background-fill-color"}) {
-            auto* box = dialog->findChild<QComboBox*>(QString::fromLatin1(list));
-            for (int i = 0; box && i < box->count(); ++i) {
-                box->setCurrentIndex(i);
-                QApplication::processEvents();
-                check(QString::fromLatin1(list) + QStringLiteral(" ") + box->itemText(i));
-            }
-        }
+        each_list_item(QStringLiteral("every option on"));
         dialog->findChild<QPushButton*>(QStringLiteral("button_cancel"))->click();
         ASSERT_TRUE(wait_for([] { return !find_window("lumo_settingdialog"); }));
         QCoreApplication::removeTranslator(&translator);
