@@ -200,6 +200,8 @@ page new_page() {
 // in the dialog's width in every shipped language.
 class tab_bar_style : public QProxyStyle {
 public:
+    // On the style the tabs would have had: the host's own.
+    explicit tab_bar_style(const QWidget* tabs) : QProxyStyle(tabs->style()->objectName()) {}
     int pixelMetric(PixelMetric metric, const QStyleOption* option,
                     const QWidget* widget) const override {
         if (metric == PM_TabBarTabHSpace) return 12;
@@ -441,7 +443,7 @@ void lumo_settingdialog::build_pages() {
     tabs_->addTab(current.scroll, current.scroll->windowTitle());
     // A title the tab bar has to elide shows whole as the tab's tool tip.
     tabs_->setElideMode(Qt::ElideRight);
-    auto* tab_style = new tab_bar_style();
+    auto* tab_style = new tab_bar_style(tabs_->tabBar());
     tab_style->setParent(tabs_->tabBar());
     tabs_->tabBar()->setStyle(tab_style);
     for (int i = 0; i < tabs_->count(); ++i) tabs_->setTabToolTip(i, tabs_->tabText(i));
