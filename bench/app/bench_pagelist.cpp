@@ -1,10 +1,12 @@
 // The page list with 1,000 scanned pages: the longest time the GUI thread is held while the
-// thumbnails decode on the pools (the aim is 16 ms, one frame). Counters: max_stall_ms, the
-// longest single pass of the GUI thread while pictures are still missing (one event-loop pass,
-// with the add call of that pass when pages are added one by one); add_call_ms, the longest add
-// call (the list reads every file's page count on the GUI thread); decode_s, the time until the
-// last picture arrived. Two ways of adding: all pages in one call, as opening many files does,
-// and one page per event-loop pass, as pages arrive from a scan.
+// pages go in and their thumbnails decode on the pools (the aim is 16 ms, one frame). Counters:
+// max_stall_ms, the longest single hold of the GUI thread until every thumbnail is drawn (the add
+// call, or one event-loop pass with the add call of that pass when pages are added one by one);
+// add_call_ms, the longest add call; add_stall_ms, the longest hold while the add is under way
+// (its call and the passes that add the rest in slices); all_drawn_s, the time until the last
+// picture arrived and was painted; paint_ms, one full paint of the list once all are in. Two
+// ways of adding: all pages in one call, as opening many files does, and one page per event-loop
+// pass, as pages arrive from a scan.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -84,7 +86,7 @@ void BM_PageListGuiStall(benchmark::State& state) {
         return;
     }
     const bool oneCall = state.range(0) == 0;
-    double maxStall = 0, addCallMs = 0, decodeS = 0;
+    double maxStall = 0, addCallMs = 0, addStallMs = 0, allDrawnS = 0, paintMs = 0;
     for (auto _ : state) {
         auto list = std::make_unique<LumoThumbnail>();
         list->setLayoutType(LumoThumbnail::VerticalStrip);
@@ -93,17 +95,19 @@ void BM_PageListGuiStall(benchmark::State& state) {
         QApplication::processEvents();
         QElapsedTimer total, pass;
         total.start();
-        addCallMs = 0;
-        maxStall = 0;
+        addCallMs = addStallMs = maxStall = 0;
         size_t next = 0;
         if (oneCall) {
             pass.start();
             list->addItems(files);
-            addCallMs = pass.nsecsElapsed() / 1e6;
+            addCallMs = addStallMs = maxStall = pass.nsecsElapsed() / 1e6;
             next = files.size();
         }
-        // The GUI thread's passes until the last picture is in: each one is a stall.
-        while (next < files.size() || !allDecoded(*list)) {
+        // The GUI thread's passes until the last picture is in and painted: each one is a stall.
+        bool drawn = false;
+        while (!drawn) {
+            drawn = next == files.size() && !list->isAddPending() && allDecoded(*list);
+            const bool adding = next < files.size() || list->isAddPending();
             pass.start();
             if (next < files.size()) {
                 QElapsedTimer add;
@@ -112,15 +116,22 @@ void BM_PageListGuiStall(benchmark::State& state) {
                 addCallMs = std::max(addCallMs, add.nsecsElapsed() / 1e6);
             }
             QApplication::processEvents();
-            maxStall = std::max(maxStall, pass.nsecsElapsed() / 1e6);
+            const double ms = pass.nsecsElapsed() / 1e6;
+            maxStall = std::max(maxStall, ms);
+            if (adding) addStallMs = std::max(addStallMs, ms);
         }
-        decodeS = total.nsecsElapsed() / 1e9;
+        allDrawnS = total.nsecsElapsed() / 1e9;
+        pass.start();
+        list->repaint();
+        paintMs = pass.nsecsElapsed() / 1e6;
         list.reset();
         QApplication::processEvents();
     }
     state.counters["max_stall_ms"] = maxStall;
     state.counters["add_call_ms"] = addCallMs;
-    state.counters["decode_s"] = decodeS;
+    state.counters["add_stall_ms"] = addStallMs;
+    state.counters["all_drawn_s"] = allDrawnS;
+    state.counters["paint_ms"] = paintMs;
     state.counters["target_ms"] = 16;
 }
 
