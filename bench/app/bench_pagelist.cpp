@@ -4,7 +4,9 @@
 // call, or one event-loop pass with the add call of that pass when pages are added one by one);
 // add_call_ms, the longest add call; add_stall_ms, the longest hold while the add is under way
 // (its call and the passes that add the rest in slices); all_drawn_s, the time until the last
-// picture arrived and was painted; paint_ms, one full paint of the list once all are in. Two
+// picture arrived and was painted; paint_ms, one full paint of the list once all are in;
+// max_stall_cpu_ms, the longest such hold in the GUI thread's own CPU time (on a loaded machine
+// the others include the waits for a free core). Two
 // ways of adding: all pages in one call, as opening many files does, and one page per event-loop
 // pass, as pages arrive from a scan.
 #include <benchmark/benchmark.h>
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -72,10 +75,30 @@ const std::vector<QString>& pageFiles() {
     return files;
 }
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 bool allDecoded(const LumoThumbnail& list) {
     for (int i = 0; i < list.getItemCount(); ++i)
         if (list.isItemDecoding(i)) return false;
     return true;
+}
+
+// What a running application has done once already (the readers' and fonts' first use): one page
+// added, decoded and painted on a list of its own.
+void warmUp(const QString& file) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    LumoThumbnail list;
+    list.resize(200, 900);
+    list.show();
+    list.addItem(file);
+    while (!allDecoded(list)) QApplication::processEvents();
+    list.repaint();
 }
 
 void BM_PageListGuiStall(benchmark::State& state) {
@@ -85,8 +108,9 @@ void BM_PageListGuiStall(benchmark::State& state) {
         state.SkipWithError("page files not written");
         return;
     }
+    warmUp(files.front());
     const bool oneCall = state.range(0) == 0;
-    double maxStall = 0, addCallMs = 0, addStallMs = 0, allDrawnS = 0, paintMs = 0;
+    double maxStall = 0, maxStallCpu = 0, addCallMs = 0, addStallMs = 0, allDrawnS = 0, paintMs = 0;
     for (auto _ : state) {
         auto list = std::make_unique<LumoThumbnail>();
         list->setLayoutType(LumoThumbnail::VerticalStrip);
@@ -95,12 +119,14 @@ void BM_PageListGuiStall(benchmark::State& state) {
         QApplication::processEvents();
         QElapsedTimer total, pass;
         total.start();
-        addCallMs = addStallMs = maxStall = 0;
+        addCallMs = addStallMs = maxStall = maxStallCpu = 0;
         size_t next = 0;
         if (oneCall) {
+            const double cpu = threadCpuMs();
             pass.start();
             list->addItems(files);
             addCallMs = addStallMs = maxStall = pass.nsecsElapsed() / 1e6;
+            maxStallCpu = threadCpuMs() - cpu;
             next = files.size();
         }
         // The GUI thread's passes until the last picture is in and painted: each one is a stall.
@@ -108,6 +134,7 @@ void BM_PageListGuiStall(benchmark::State& state) {
         while (!drawn) {
             drawn = next == files.size() && !list->isAddPending() && allDecoded(*list);
             const bool adding = next < files.size() || list->isAddPending();
+            const double cpu = threadCpuMs();
             pass.start();
             if (next < files.size()) {
                 QElapsedTimer add;
@@ -118,6 +145,7 @@ void BM_PageListGuiStall(benchmark::State& state) {
             QApplication::processEvents();
             const double ms = pass.nsecsElapsed() / 1e6;
             maxStall = std::max(maxStall, ms);
+            maxStallCpu = std::max(maxStallCpu, threadCpuMs() - cpu);
             if (adding) addStallMs = std::max(addStallMs, ms);
         }
         allDrawnS = total.nsecsElapsed() / 1e9;
@@ -128,6 +156,7 @@ void BM_PageListGuiStall(benchmark::State& state) {
         QApplication::processEvents();
     }
     state.counters["max_stall_ms"] = maxStall;
+    state.counters["max_stall_cpu_ms"] = maxStallCpu;
     state.counters["add_call_ms"] = addCallMs;
     state.counters["add_stall_ms"] = addStallMs;
     state.counters["all_drawn_s"] = allDrawnS;

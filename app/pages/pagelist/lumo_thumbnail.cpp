@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 #include "QarnImgFmt.h"
 #include "pagelist/interface_font.h"
@@ -49,7 +50,7 @@ void sortAsSet(std::vector<LumoThumbItemInfo>& infos) {
 // Delivered tasks kept until they are surely done (see finishTask).
 constexpr size_t kKeptDelivered = 256;
 // How much lower the pool workers run than the GUI thread.
-constexpr int kWorkerNiceness = 10;
+constexpr int kWorkerNiceness = 5;
 
 // Decoding yields to the GUI thread: a pool worker lowers its own priority before its first
 // picture (the nice value is per thread on Linux; an unprivileged thread may lower it only).
@@ -342,9 +343,12 @@ void LumoThumbnail::on_curItemIndexChanged(int, int) {
 
 namespace {
 
-// The GUI-thread time one slice of an add may take; an add of a few files completes in the call
-// whatever the machine's load, so callers and the user's next action see its pages at once.
-constexpr std::chrono::milliseconds kSliceBudget(8);
+// The GUI-thread time one slice of an add may take from the event loop, which also delivers
+// pictures and paints in that pass; the add call's own slice is shorter, its caller goes on
+// working. An add of a few files completes in the call whatever the machine's load, so callers
+// and the user's next action see its pages at once.
+constexpr int kSliceMs = 6;
+constexpr int kCallSliceMs = 4;
 constexpr size_t kFilesInCall = 8;
 
 // The pages of a file as records: none when it does not exist, no reader accepts it or it has no
@@ -468,7 +472,7 @@ bool LumoThumbnail::queueFiles(const std::vector<QString>& names) {
         pendingNames_.insert(names[i].toCaseFolded());
         pending_.push_back(std::move(file));
     }
-    runAddSlice(kFilesInCall, false);
+    runAddSlice(kFilesInCall, kCallSliceMs);
     return true;
 }
 
@@ -487,13 +491,13 @@ void LumoThumbnail::insertNewItem(const ThumbFileInfo& record, const QString& cl
     if (anchorIndex_ >= position) ++anchorIndex_;
 }
 
-void LumoThumbnail::runAddSlice(size_t minFiles, bool unbounded) {
+void LumoThumbnail::runAddSlice(size_t minFiles, int budgetMs) {
     if (pending_.empty() || slicing_) return;
     slicing_ = true;
-    const auto deadline = std::chrono::steady_clock::now() + kSliceBudget;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
     size_t files = 0;
     const auto mayGoOn = [&] {
-        return unbounded || files < minFiles || std::chrono::steady_clock::now() < deadline;
+        return budgetMs < 0 || files < minFiles || std::chrono::steady_clock::now() < deadline;
     };
     const Snapshot before = snapshot();
     int p = insertPos_ == -1 ? getItemCount() : insertPos_;
@@ -515,14 +519,9 @@ void LumoThumbnail::runAddSlice(size_t minFiles, bool unbounded) {
         ++files;
     }
     insertPos_ = p;
-    if (pending_.empty()) {
-        if (sliceTimerId_ != -1) killTimer(sliceTimerId_);
-        sliceTimerId_ = -1;
-        // Every add queued has put in at least its first file, just before the insert position.
-        currIndex_ = anchorIndex_ = p - 1;
-    } else if (sliceTimerId_ == -1) {
-        sliceTimerId_ = startTimer(0);
-    }
+    // Every add queued has put in at least its first file, just before the insert position.
+    if (pending_.empty()) currIndex_ = anchorIndex_ = p - 1;
+    scheduleSlices();
     recomputeLayout(true);
     if (pending_.empty()) scrollCurrentIntoView();
     refreshHover();
@@ -535,7 +534,7 @@ bool LumoThumbnail::isAddPending() const { return !pending_.empty(); }
 
 void LumoThumbnail::completeAdds() {
     // A query from a listener of the slice's own signals sees the list as it stands.
-    if (!slicing_) runAddSlice(0, true);
+    if (!slicing_) runAddSlice(0, -1);
 }
 
 void LumoThumbnail::settleAdds() const {
@@ -555,8 +554,7 @@ void LumoThumbnail::completeAddsKeeping(std::vector<int>& indexes) {
 void LumoThumbnail::dropPendingAdds() {
     pending_.clear();
     pendingNames_.clear();
-    if (sliceTimerId_ != -1) killTimer(sliceTimerId_);
-    sliceTimerId_ = -1;
+    scheduleSlices();
 }
 
 bool LumoThumbnail::addItemFiles(const std::vector<ThumbFileInfo>& records, bool moveExisting) {
@@ -894,32 +892,65 @@ bool LumoThumbnail::checkItemFiles(bool force) {
     // index.
     const Snapshot before = snapshot();
     bool removed = false;
-    for (int index = 0; index < getItemCount();) {
-        ThumbItem& item = *items_[index];
-        const QFileInfo file(item.fileName);
-        if (!file.exists()) {
-            eraseItem(index);
+    for (int index = 0; index < getItemCount();)
+        if (checkItemFile(index, force, nullptr))
+            ++index;
+        else
             removed = true;
-            continue;
-        }
-        const QDateTime modified = file.lastModified();
-        if (force || modified != item.lastModified) {
-            item.lastModified = modified;
-            cancelTask(item.thumbTask);
-            startThumbTask(item, reloadPool_);
-            if (onFragmentPage(index)) {
-                cancelTask(item.fragmentTask);
-                startFragmentTask(item);
-            }
-            emit itemFileModified(index, item.info());
-        }
-        ++index;
-    }
     if (removed) {
         afterRemoval();
         emitChanges(before);
     }
     return true;
+}
+
+bool LumoThumbnail::checkItemFile(int index, bool force, std::unique_ptr<Snapshot>* before) {
+    ThumbItem& item = *items_[index];
+    const QFileInfo file(item.fileName);
+    if (!file.exists()) {
+        if (before && !*before) *before = std::make_unique<Snapshot>(snapshot());
+        eraseItem(index);
+        return false;
+    }
+    const QDateTime modified = file.lastModified();
+    if (force || modified != item.lastModified) {
+        item.lastModified = modified;
+        cancelTask(item.thumbTask);
+        startThumbTask(item, reloadPool_);
+        if (onFragmentPage(index)) {
+            cancelTask(item.fragmentTask);
+            startFragmentTask(item);
+        }
+        emit itemFileModified(index, item.info());
+    }
+    return true;
+}
+
+void LumoThumbnail::runCheckSlice() {
+    // The timer's check of a long list goes on over several slices; a gesture ends it early (the
+    // next tick checks again). Changes between slices only make it skip or repeat an item.
+    if (isBusy()) checkNext_ = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSliceMs);
+    std::unique_ptr<Snapshot> before;
+    while (checkNext_ >= 0 && checkNext_ < getItemCount() &&
+           std::chrono::steady_clock::now() < deadline) {
+        if (checkItemFile(checkNext_, false, &before)) ++checkNext_;
+    }
+    if (checkNext_ >= getItemCount()) checkNext_ = -1;
+    if (before) {
+        afterRemoval();
+        emitChanges(*before);
+    }
+    scheduleSlices();
+}
+
+void LumoThumbnail::scheduleSlices() {
+    const bool work = !pending_.empty() || checkNext_ != -1;
+    if (work && sliceTimerId_ == -1) sliceTimerId_ = startTimer(0);
+    if (!work && sliceTimerId_ != -1) {
+        killTimer(sliceTimerId_);
+        sliceTimerId_ = -1;
+    }
 }
 
 void LumoThumbnail::startFileTimer() {
@@ -934,9 +965,16 @@ void LumoThumbnail::stopFileTimer() {
 bool LumoThumbnail::isFileCheckRunning() const { return fileTimerId_ != -1; }
 
 void LumoThumbnail::timerEvent(QTimerEvent* event) {
-    // The timer's file check waits until the pages of an add are all in.
-    if (event->timerId() == fileTimerId_ && pending_.empty()) checkItemFiles(false);
-    if (event->timerId() == sliceTimerId_) runAddSlice(1, false);
+    // The timer's file check waits until the pages of an add are all in, and runs in slices.
+    if (event->timerId() == fileTimerId_ && pending_.empty() && checkNext_ == -1 && !isBusy()) {
+        checkNext_ = 0;
+        runCheckSlice();
+    } else if (event->timerId() == sliceTimerId_) {
+        if (!pending_.empty())
+            runAddSlice(1, kSliceMs);
+        else
+            runCheckSlice();
+    }
 }
 
 // ---- Item size and layout type -----------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include <QUrl>
 #include <QWidget>
 #include <deque>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -223,7 +224,8 @@ private:
     // Slicing an add (lumo_thumbnail.cpp).
     bool touchesListedFiles(const std::vector<QString>& names) const;
     bool queueFiles(const std::vector<QString>& names);
-    void runAddSlice(size_t minFiles, bool unbounded);
+    // At least minFiles whole files, then more while the budget lasts (-1: all that waits).
+    void runAddSlice(size_t minFiles, int budgetMs);
     void insertNewItem(const ThumbFileInfo& record, const QString& cleanName, int position);
     void dropPendingAdds();
     // The queries by file see every page added: they complete what waits (the pages count as
@@ -246,6 +248,12 @@ private:
     bool refreshIndexes(std::vector<int> indexes, bool force);
     void startFileTimer();
     void stopFileTimer();
+    // Checks one item's file: false when it is gone and the item with it (the snapshot, when
+    // asked for and not yet taken, is taken before).
+    bool checkItemFile(int index, bool force, std::unique_ptr<Snapshot>* before);
+    void runCheckSlice();
+    // Keeps the zero-interval timer of the slices running while an add or a check goes on.
+    void scheduleSlices();
 
     QSize contentSize(int count, bool& hBar, bool& vBar) const;
     void recomputeLayout(bool markComputed);
@@ -302,6 +310,7 @@ private:
     std::deque<PendingFile> pending_;
     QSet<QString> pendingNames_;  // case-folded
     int sliceTimerId_ = -1;
+    int checkNext_ = -1;    // the timer's file check: the next item to check, -1 when none runs
     bool slicing_ = false;  // a slice is under way (its signals are going out)
     QImage defaultImage_;
     QImage cacheMark_;

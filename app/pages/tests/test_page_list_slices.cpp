@@ -1,6 +1,7 @@
 // The page list adding many files in slices from the event loop: the call returns before all are
 // in, the rest arrive in order at the insert position, and what comes meanwhile (another add, a
-// removal by index, a clear, the list's end, a query by file) finds the pages where they belong.
+// removal by index, a clear, the list's end, a query by file) finds the pages where they belong;
+// the timer's file check of a long list runs in slices too.
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
@@ -146,4 +147,15 @@ TEST_F(SliceTest, ClearingOrClosingWhileSlicesArePendingLosesAndCrashesNothing) 
     waitFor([] { return false; }, 100);
     for (const QString& name : many) ASSERT_TRUE(QFile::exists(name)) << name.toStdString();
     EXPECT_TRUE(QFile::exists(page('a')));
+}
+
+TEST_F(SliceTest, TheTimersCheckOfAThousandPagesReachesTheLast) {
+    ASSERT_TRUE(list.addItems(many));
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(QFile::remove(many.back()));
+    // The check runs in slices; the one that reaches the last page drops it.
+    ASSERT_TRUE(waitFor([&] { return list.getItemCount() == kMany - 1; }, 20000));
+    LumoThumbItemInfo last;
+    ASSERT_TRUE(list.getItemInfo(kMany - 2, last));
+    EXPECT_EQ(last.fileName, many[kMany - 2]);
 }
