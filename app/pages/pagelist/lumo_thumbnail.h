@@ -1,8 +1,9 @@
 // The page list: the application's working set of pages as one ordered list of items, drawn as
 // thumbnails in a strip or a grid with its own overlay scroll bars. Pictures are decoded on
 // three base-library thread pools (new items and size changes; reloads; page-grid pictures) and
-// come back to the GUI thread as queued signals carrying the task. Adding many new files goes
-// on from the event loop in slices of a few milliseconds, so the GUI thread is never held long.
+// come back to the GUI thread as queued signals carrying the task. Adding many new files and the
+// timer's check of a long list's files go on from the event loop in slices of a few
+// milliseconds, so the GUI thread is never held long.
 #ifndef QARN_PAGES_LUMO_THUMBNAIL_H
 #define QARN_PAGES_LUMO_THUMBNAIL_H
 
