@@ -1,7 +1,9 @@
 // The data source's road without the settings library, on the dialog kit's Qt plug-in: the
 // layer's own settings and progress windows are widgets (on the plug-in's own application, or
 // on the host's when QARN_TEST_QT_HOST=widgets), a scripted session over a simulated t72 leaves
-// its scheme in the .cfg file and scans grey, and pictures of both windows are saved.
+// its scheme in the .cfg file and scans grey, and pictures of both windows are saved. In each
+// language the layer ships, every one of its windows has room for its texts, shows no id and
+// no other language's words; its pictures go to artifacts/access-dialogs/languages/.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
