@@ -26,6 +26,7 @@
 #include <initializer_list>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -333,8 +334,30 @@ bool kept_in_chinese(const QString& word) {
     return kept.contains(word);
 }
 
+// The characters of the built-in (Simplified Chinese) texts that no Traditional Chinese text
+// has: one of them in a Traditional Chinese window is a text left untranslated.
+const std::set<char32_t>& simplified_only() {
+    static const std::set<char32_t> only = [] {
+        const char* source = std::getenv("QARN_SOURCE_DIR");
+        const auto characters = [&](const char* file) {
+            std::ifstream in(std::string(source ? source : ".") + "/lang/data/" + file);
+            std::stringstream text;
+            text << in.rdbuf();
+            std::set<char32_t> found;
+            for (const uint c : QString::fromStdString(text.str()).toUcs4())
+                if (c >= 0x4E00 && c <= 0x9FFF) found.insert(c);
+            return found;
+        };
+        std::set<char32_t> simplified = characters("builtin_strings.tsv");
+        for (char32_t c : characters("traditional_chinese_950.tsv")) simplified.erase(c);
+        return simplified;
+    }();
+    return only;
+}
+
 // What is wrong with a text as the language shows it: an id left untranslated (a string id or
-// an option's own name), Chinese in an English window, English in a Chinese one.
+// an option's own name), Chinese in an English window, English in a Chinese one, Simplified
+// Chinese in a Traditional Chinese one.
 std::string text_fault(const QString& text, const language_case& lang, const QStringList& names) {
     static const QRegularExpression string_id(QStringLiteral("^-?\\d+\\.$"));
     static const QRegularExpression option_name(QStringLiteral("^[a-z]+(-[a-z0-9]+)+$"));
@@ -346,6 +369,10 @@ std::string text_fault(const QString& text, const language_case& lang, const QSt
         if (has_chinese(t)) return "Chinese text " + qarn::testing::detail::quoted(t);
         return "";
     }
+    if (lang.code_page == 950)
+        for (const uint c : t.toUcs4())
+            if (simplified_only().count(c))
+                return "Simplified Chinese text " + qarn::testing::detail::quoted(t);
     QString rest = t;
     for (const QString& n : names) rest.remove(n);
     for (auto it = word.globalMatch(rest); it.hasNext();) {
@@ -641,15 +668,17 @@ TEST_P(QtFallbackDialogsInEachLanguage, EveryWindowHasRoomForItsTextsInItsLangua
         kit::input::click(kit::item(prompt, 1));
         ASSERT_TRUE(wait_until([] { return only_dialog(settings_template) == nullptr; }));
 
-        // The progress window at the end of a scan.
+        // The progress window as a scan starts and at its end.
         ASSERT_TRUE(s->ui_show_progress(nullptr, true));
+        ASSERT_TRUE(wait_until([] { return only_dialog(progress_template) != nullptr; }));
+        check_dialog(only_dialog(progress_template), "progress", lang);
         ASSERT_EQ(s->start(), 0);
         std::thread taker([&] { take_all(s.p); });
         const bool finished = wait_until([] {
             kit::window_handle p = only_dialog(progress_template);
             return p && kit::visible(kit::item(p, 1005));
         });
-        if (finished) check_dialog(only_dialog(progress_template), "progress", lang);
+        if (finished) check_dialog(only_dialog(progress_template), "progress at the end", lang);
         taker.join();
         EXPECT_TRUE(finished);
         s->ui_hide();
