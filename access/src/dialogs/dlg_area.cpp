@@ -38,7 +38,7 @@ bool dlg_area::create(bool own_thread) {
         set_item_text(1023, tr("区域设置") + ":");
         set_item_text(1024, tr("左") + ":");
         set_item_text(1025, tr("上") + ":");
-        // The one-character words of the template are a width's and a height's as words.
+        // Width and height as nouns: the template's single characters mean more (高: high).
         set_item_text(1026, tr("宽度") + ":");
         set_item_text(1027, tr("高度") + ":");
         set_item_text(item_restore, tr("恢复区域"));
