@@ -24,6 +24,7 @@
 #include "api/util/driver_utils.h"
 #include "api/util/text_services.h"
 #include "api/util/tiny_buffer.h"
+#include "families/board_files.h"
 #include "qarn_products/product_ids.h"
 #include "qarnbase_core/user_folders.h"
 #include "scanner/options/scanner_option_set.h"
@@ -1397,17 +1398,17 @@ uint32_t lumo_scanner_t86::get_camera_params(void* data, unsigned* length) {
     if (!data || !length) return SCANNER_ERR_INVALID_PARAMETER;
     std::vector<uint8_t> content;
     const uint32_t r = board_file_read(camera_params_file, content);
-    const std::string copy = camera_params_copy_path();
+    // A read that failed keeps the copy of the last one.
+    const std::string copy = r == 0 ? camera_params_copy_path() : std::string();
     if (!copy.empty()) {
         ::mkdir(folder_of_path(copy).c_str(), 0700);
-        std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
+        replace_private_file(copy, content);
     }
     if (*length < content.size()) {
         *length = unsigned(content.size());
         return SCANNER_ERR_INSUFFICIENT_MEMORY;
     }
-    std::memcpy(data, content.data(), content.size());
+    if (!content.empty()) std::memcpy(data, content.data(), content.size());
     *length = unsigned(content.size());
     return r;
 }
