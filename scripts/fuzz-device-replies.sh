@@ -11,5 +11,6 @@ source "$(dirname "$0")/fuzz-common.sh"
 seconds=${1:-60}
 shift || true
 fuzz_build device_replies
-fuzz_run device_replies "$seconds" "$root/driver/families/tests/fuzz/seeds" -max_len=262144 "$@"
+fuzz_run device_replies "$seconds" "$root/driver/families/tests/fuzz/seeds" -max_len=262144 \
+  -malloc_limit_mb=1024 "$@"
 fuzz_finish

@@ -253,6 +253,19 @@ TEST_F(T86Scan, AFrameThatIsNoJpegFailsItsSheetInsteadOfGivingAPage) {
     EXPECT_NE(end, SCANNER_ERR_NO_DATA);
 }
 
+TEST_F(T86Scan, AJpegFrameAnnouncingGigabytesEndsTheScanAsDamagedData) {
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t86_options o;
+    o.sheets = 3;
+    o.jpeg = true;
+    o.oversized_frame = 2;
+    open(o);
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    int end = 0;
+    EXPECT_EQ(read_all_images(h_, end).size(), 2u);  // sheet 1 only
+    EXPECT_EQ(end, SCANNER_ERR_DATA_DAMAGED);
+}
+
 TEST_F(T86Scan, WithAPerPageCheckEverySheetWaitsForItsReportBeforeTheDriverPicksIt) {
     // The size check reports once per page: the device feeds no sheet until the driver picks
     // it, which it does once the pipeline's check of the page before has reported. The largest

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 
 namespace {
 
+std::string g_root;
 std::string g_log_folder;
 
 }  // namespace
@@ -22,9 +24,10 @@ std::string g_log_folder;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // Private folders for everything the driver keeps (device locks, logs, settings), whatever
     // the caller's environment holds.
-    const std::string root = qarn::test::make_program_folders("fuzz-device-replies");
-    setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
-    setenv("TMPDIR", root.c_str(), 1);
+    g_root = qarn::test::make_program_folders("fuzz-device-replies");
+    std::atexit([] { qarn::test::remove_tree(g_root); });
+    setenv("XDG_RUNTIME_DIR", g_root.c_str(), 1);
+    setenv("TMPDIR", g_root.c_str(), 1);
     qarn::set_clock(std::make_shared<qarn::manual_clock>());
     g_log_folder = qarn::local_data_folder() + "/log";
     return 0;
