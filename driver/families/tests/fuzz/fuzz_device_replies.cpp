@@ -4,8 +4,8 @@
 #include <stdlib.h>
 
 #include <cstddef>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -27,6 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_root = qarn::test::make_program_folders("fuzz-device-replies");
     std::atexit([] { qarn::test::remove_tree(g_root); });
     setenv("XDG_RUNTIME_DIR", g_root.c_str(), 1);
+    setenv("QARN_REGISTRY", (g_root + "/registry.ini").c_str(), 1);
     setenv("TMPDIR", g_root.c_str(), 1);
     qarn::set_clock(std::make_shared<qarn::manual_clock>());
     g_log_folder = qarn::local_data_folder() + "/log";

@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     }
     const std::string root = qarn::test::make_program_folders("record-device-replies");
     setenv("XDG_RUNTIME_DIR", root.c_str(), 1);
+    setenv("QARN_REGISTRY", (root + "/registry.ini").c_str(), 1);
     int failed = 0;
     for (const scenario& s : scenarios()) {
         const bool ok = record(s, root, argv[1]);
