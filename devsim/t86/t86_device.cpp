@@ -140,14 +140,15 @@ bool parse_t86_options(const settings& s, t86_options& out, std::string& error) 
             }
             o.backup_fails = text == "fails";
         } else if (k == "sheets" || k == "variety" || k == "drop" || k == "bad-frames" ||
-                   k == "corrupt" || k == "wrapping-header") {
+                   k == "corrupt" || k == "wrapping-header" || k == "oversized-frame") {
             if (!number(1000000)) return false;
-            (k == "sheets"       ? o.sheets
-             : k == "variety"    ? o.layout.variety
-             : k == "drop"       ? o.drop
-             : k == "corrupt"    ? o.corrupt
-             : k == "bad-frames" ? o.bad_frames
-                                 : o.wrapping_header) = int(v);
+            (k == "sheets"            ? o.sheets
+             : k == "variety"         ? o.layout.variety
+             : k == "drop"            ? o.drop
+             : k == "corrupt"         ? o.corrupt
+             : k == "bad-frames"      ? o.bad_frames
+             : k == "oversized-frame" ? o.oversized_frame
+                                      : o.wrapping_header) = int(v);
         } else if (k == "frame-height") {
             if (!number(4096) || v == 0) {
                 error = "bad value '" + text + "' for frame-height";
@@ -452,8 +453,10 @@ void t86_device::queue_sheet(int sheet) {
             const cv::Mat packed = frame.clone();
             data.assign(packed.data, packed.data + packed.total());
         }
-        bytes packet = frame_record(
-            {0, 0, 0, sent, uint32_t(data.size()), 0, 0, options_.jpeg ? 1u : 0u, index, 0});
+        const bool oversized = options_.jpeg && sheet == options_.oversized_frame && index == 2;
+        const uint32_t announced = oversized ? 0xF0000000u : uint32_t(data.size());
+        bytes packet =
+            frame_record({0, 0, 0, sent, announced, 0, 0, options_.jpeg ? 1u : 0u, index, 0});
         packet.insert(packet.end(), data.begin(), data.end());
         records_.push_back(std::move(packet));
     };

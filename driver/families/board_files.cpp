@@ -1,6 +1,8 @@
 #include "families/board_files.h"
 
 #include <fcntl.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 #include <zip.h>
 
@@ -91,6 +93,23 @@ uint32_t save_device_log(const std::vector<uint8_t>& log, std::string& path) {
         return SCANNER_ERR_WRITE_FILE_FAILED;
     }
     path = file;
+    return 0;
+}
+
+uint32_t replace_private_file(const std::string& path, const std::vector<uint8_t>& content) {
+    std::string name = path + ".XXXXXX";
+    const int fd = ::mkostemp(&name[0], O_CLOEXEC);
+    if (fd < 0) {
+        driver_log(log_level::error, "No file could be made beside '%s'.", path.c_str());
+        return SCANNER_ERR_CREATE_FILE_FAILED;
+    }
+    const bool written = write_all(fd, content.data(), content.size());
+    const bool closed = ::close(fd) == 0;
+    if (!written || !closed || ::rename(name.c_str(), path.c_str()) != 0) {
+        ::unlink(name.c_str());
+        driver_log(log_level::error, "The file '%s' could not be written.", path.c_str());
+        return SCANNER_ERR_WRITE_FILE_FAILED;
+    }
     return 0;
 }
 

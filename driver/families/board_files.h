@@ -19,6 +19,10 @@ bool read_whole_file(const std::string& path, std::vector<uint8_t>& content, uin
 // never through a link, mode 0600) and gives its path; 0, or the failure's status (nothing is
 // left behind on failure).
 uint32_t save_device_log(const std::vector<uint8_t>& log, std::string& path);
+// Writes `content` as the file at `path`, replacing it whole: a new private file beside it
+// ("<path>.XXXXXX", mode 0600) renamed over it, so that a link at the path is replaced, never
+// written through, and a failed write leaves the old file as it was. 0, or the failure's status.
+uint32_t replace_private_file(const std::string& path, const std::vector<uint8_t>& content);
 // Reads the firmware package at `path` (at most 256 MiB) into `content` and checks that it is
 // a zip archive holding an entry for the board family `family` (the firmware version's first
 // four characters, compared without case); 0, SCANNER_ERR_NO_DATA or SCANNER_ERR_DATA_DAMAGED.

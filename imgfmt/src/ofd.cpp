@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -310,9 +311,10 @@ bool inside_package(const std::string& name) {
     return true;
 }
 
-// The entry's index and size, when its name stays inside the package and its size is one the
-// package can hold.
-LumoUInt find_entry(LumoOfdReader r, const std::string& name, zip_uint64_t* index, uint64_t* size) {
+// The entry's index and size (and the bytes the package holds for it), when its name stays
+// inside the package and its size is one the package can hold.
+LumoUInt find_entry(LumoOfdReader r, const std::string& name, zip_uint64_t* index, uint64_t* size,
+                    uint64_t* held = nullptr) {
     if (!inside_package(name)) return LUMO_ERR_FORMAT_LIBRARY;
     zip_int64_t found = zip_name_locate(r->archive, name.c_str(), ZIP_FL_NOCASE);
     zip_stat_t st;
@@ -324,6 +326,7 @@ LumoUInt find_entry(LumoOfdReader r, const std::string& name, zip_uint64_t* inde
         return LUMO_ERR_FORMAT_LIBRARY;
     *index = zip_uint64_t(found);
     *size = st.size;
+    if (held) *held = std::min<uint64_t>(compressed, st.size);
     return LUMO_OK;
 }
 
@@ -404,13 +407,13 @@ LumoUInt page_image(LumoOfdReader r, LumoUInt page, std::string* entry) {
 }
 
 // The page image is decoded as it is read: the decoder's own limits (the header's page size
-// against the entry's size) apply before the entry is read any further, and a page whose data
-// goes wrong stops where it does, however large the entry claims to be.
+// against the bytes the package holds for the entry) apply before the entry is read any further,
+// and a page whose data goes wrong stops where it does, however large the entry claims to be.
 LumoUInt read_jpeg(LumoOfdReader r, const std::string& entry, LumoJpegLoadInfo* info,
                    LumoUInt imgType, LumoUInt origin, LumoImage* image) {
     zip_uint64_t index = 0;
-    uint64_t size = 0;
-    if (LumoUInt rc = find_entry(r, entry, &index, &size)) return rc;
+    uint64_t size = 0, held = 0;
+    if (LumoUInt rc = find_entry(r, entry, &index, &size, &held)) return rc;
     zip_file_t* f = zip_fopen_index(r->archive, index, 0);
     if (!f) return LUMO_ERR_FORMAT_LIBRARY;
     FILE* stream =
@@ -419,7 +422,10 @@ LumoUInt read_jpeg(LumoOfdReader r, const std::string& entry, LumoJpegLoadInfo* 
         zip_fclose(f);
         return LUMO_ERR_NO_MEMORY;
     }
-    LumoUInt rc = jpeg::load_stream(stream, size, info, imgType, origin, image);
+    // The page size the data can plausibly hold is judged by the bytes the package holds for
+    // it: deflated filler inflates a thousandfold, and a few kilobytes would pass for a page of
+    // hundreds of megapixels, each decoded and allocated in full. The writer stores its pages.
+    LumoUInt rc = jpeg::load_stream(stream, held, info, imgType, origin, image);
     std::fclose(stream);
     return rc;
 }

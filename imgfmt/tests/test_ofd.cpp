@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "imgfmt_test_support.h"
@@ -246,4 +247,50 @@ TEST(OfdPackages, HandMadePackagesAreFollowedOrRefused) {
     LumoUInt found = 0;
     EXPECT_EQ(LumoImgFmt_CheckOfdFile(text.c_str(), &found), 11u);
     EXPECT_EQ(LumoImgFmt_CheckOfdFile(dir.file("none.ofd").c_str(), &found), 9u);
+}
+
+TEST(OfdPackages, AnImageInflatedFromDeflatedFillerIsRefusedAndLoadsStored) {
+    // A white page: its JPEG data deflates a hundredfold, which no photographed page does.
+    LumoImage white = nullptr;
+    ASSERT_EQ(LumoBase_CreateImage(4000, 4000, LUMO_IMAGE_GRAY, LUMO_ORIGIN_TOP_LEFT, &white), 0u);
+    ImagePtr held_white(white);
+    unsigned char* pixels = nullptr;
+    LumoBase_GetImageData(white, &pixels);
+    std::memset(pixels, 255, size_t(info_of(white).widthStep) * 4000);
+    LumoBuffer buffer = nullptr;
+    ASSERT_EQ(LumoImgFmt_SaveJpegImageToBuffer(white, nullptr, &buffer), 0u);
+    void* data = nullptr;
+    LumoUInt64 size = 0;
+    LumoBase_GetBufferData(buffer, &data);
+    LumoBase_GetBufferSize(buffer, &size);
+    const std::string jpeg(static_cast<const char*>(data), size_t(size));
+    LumoBase_DestroyBuffer(buffer);
+    const std::string background =
+        "<ofd:Layer Type=\"Background\"><ofd:ImageObject ResourceID=\"2\"/></ofd:Layer>";
+    TempDir dir;
+    for (const bool stored : {true, false}) {
+        const std::string path = dir.file(stored ? "stored.ofd" : "deflated.ofd");
+        make_zip(path, {{"Doc_0/Document.xml", document_xml("Pages/P/Content.xml")},
+                        {"Doc_0/Pages/P/Content.xml", content_xml(background)},
+                        {"Doc_0/DocumentRes.xml", res_xml("a.jpg")},
+                        {"Doc_0/Res/a.jpg", jpeg}});
+        int error = 0;
+        zip_t* z = zip_open(path.c_str(), 0, &error);
+        ASSERT_NE(z, nullptr);
+        const zip_int64_t entry = zip_name_locate(z, "Doc_0/Res/a.jpg", 0);
+        ASSERT_GE(entry, 0);
+        ASSERT_EQ(zip_set_file_compression(z, zip_uint64_t(entry),
+                                           stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 9),
+                  0);
+        ASSERT_EQ(zip_close(z), 0);
+        LumoImage image = nullptr;
+        LumoPdfPageInfo info{};
+        EXPECT_EQ(LumoImgFmt_LoadOfdImage(path.c_str(), &info, 0, 0, &image), stored ? 0u : 0x2001u)
+            << stored;
+        ImagePtr held(image);
+        EXPECT_EQ(info.width, 4000u) << stored;  // the header is read either way
+        if (stored) {
+            EXPECT_EQ(info_of(image).height, 4000u);
+        }
+    }
 }

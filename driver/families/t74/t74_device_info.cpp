@@ -373,7 +373,16 @@ uint32_t lumo_scanner_t74::read_json_number(const char* key, std::string& text, 
         return 0;
     }
     if (!it->is_number()) return SCANNER_ERR_DATA_DAMAGED;
-    const int64_t value = it->is_number_float() ? int64_t(it->get<double>()) : it->get<int64_t>();
+    int64_t value = 0;
+    if (it->is_number_float()) {
+        // Fractions are cut; a value beyond 64 bits (2^63 is exact as a double) is refused.
+        const double d = it->get<double>();
+        constexpr double limit = 9223372036854775808.0;
+        if (!(d > -limit && d < limit)) return SCANNER_ERR_DATA_DAMAGED;
+        value = int64_t(d);
+    } else {
+        value = it->get<int64_t>();
+    }
     text = std::to_string(kilobytes ? value / 1024 : value);
     return 0;
 }

@@ -24,6 +24,7 @@
 #include "api/util/driver_utils.h"
 #include "api/util/text_services.h"
 #include "api/util/tiny_buffer.h"
+#include "families/board_files.h"
 #include "qarn_products/product_ids.h"
 #include "qarnbase_core/user_folders.h"
 #include "scanner/options/scanner_option_set.h"
@@ -55,6 +56,8 @@ constexpr uint32_t auto_flat_wake_limit_ms = 1000;
 const char* const boot_time_file = "/mnt/flash-disk/veyro/startuptime.txt";
 const char* const device_model_file = "/mnt/flash-disk/veyro/devicemodel.txt";
 const char* const camera_params_file = "/mnt/flash-disk/veyro/cameraparam.json";
+// What a JPEG frame may hold beyond twice its rows' bytes: its headers and tables.
+constexpr uint64_t jpeg_frame_slack = 64u << 10;
 
 const char* name_of(uint32_t status) { return lumo_scanner_err_name(int(status)); }
 const char* description_of(uint32_t status) { return lumo_scanner_err_description(int(status)); }
@@ -929,6 +932,13 @@ uint32_t lumo_scanner_t86::get_img_data_7010(bool double_fed) {
             if (!target) return SCANNER_ERR_INSUFFICIENT_MEMORY;
             room = std::min(room, frame_bytes);
             if (info.kind == 0) return read_frame_bytes(target, room, info.byte_count);
+            // A JPEG frame is never much larger than the rows it holds: a longer one announced
+            // is refused before anything is allocated for it.
+            if (info.byte_count > 2 * room + jpeg_frame_slack) {
+                driver_log(log_level::error, "JPEG frame of %u bytes for %llu bytes refused.",
+                           unsigned(info.byte_count), static_cast<unsigned long long>(room));
+                return usbcb_length_refused;
+            }
             auto scratch = std::make_shared<std::vector<uint8_t>>(info.byte_count);
             r = read_frame_bytes(scratch->data(), scratch->size(), info.byte_count);
             if (r != 0) return r;
@@ -1397,17 +1407,17 @@ uint32_t lumo_scanner_t86::get_camera_params(void* data, unsigned* length) {
     if (!data || !length) return SCANNER_ERR_INVALID_PARAMETER;
     std::vector<uint8_t> content;
     const uint32_t r = board_file_read(camera_params_file, content);
-    const std::string copy = camera_params_copy_path();
+    // A read that failed keeps the copy of the last one.
+    const std::string copy = r == 0 ? camera_params_copy_path() : std::string();
     if (!copy.empty()) {
         ::mkdir(folder_of_path(copy).c_str(), 0700);
-        std::ofstream out(copy, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(content.data()), std::streamsize(content.size()));
+        replace_private_file(copy, content);
     }
     if (*length < content.size()) {
         *length = unsigned(content.size());
         return SCANNER_ERR_INSUFFICIENT_MEMORY;
     }
-    std::memcpy(data, content.data(), content.size());
+    if (!content.empty()) std::memcpy(data, content.data(), content.size());
     *length = unsigned(content.size());
     return r;
 }

@@ -36,6 +36,7 @@ struct t86_options {
     int bad_frames = 0;                // sheet K also sends frames at index 0 and past the total
     int corrupt = 0;                   // one JPEG frame of sheet K is not a JPEG
     int wrapping_header = 0;           // the header of sheet K has a size that wraps 32 bits
+    int oversized_frame = 0;           // JPEG frame 2 of sheet K announces 3.75 GiB of data
     bool upgrade_stalls = false;       // the upgrade's progress never reaches "finished"
     bool upgrade_vanishes = false;     // the device leaves with the package, unanswered
     bool upgrade_restarts = false;     // the device leaves to restart once told to apply it
@@ -53,10 +54,9 @@ struct t86_options {
 
 // Reads the device settings: vid, pid, serial, firmware, sheets, dpi, paper, width, height,
 // colour, seed, variety, frames (raw or jpeg), frame-height, quality, drop=K, bad-frames=K,
-// corrupt=K, wrapping-header=K, upgrade (finish, stall, vanish or restart), backup (works or
-// fails),
-// distortion (keyed, no-full-resolution or by-dpi), chart (1: every sheet is the flat-field
-// correction chart).
+// corrupt=K, wrapping-header=K, oversized-frame=K, upgrade (finish, stall, vanish or restart),
+// backup (works or fails), distortion (keyed, no-full-resolution or by-dpi), chart (1: every sheet
+// is the flat-field correction chart).
 bool parse_t86_options(const settings& s, t86_options& out, std::string& error);
 
 // The rows the board sends for a side: two rows of sensor lead-in, then per row the blue, red

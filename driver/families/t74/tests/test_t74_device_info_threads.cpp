@@ -68,6 +68,17 @@ TEST(T74DeviceInfo, BoardFilesAreReadAndWrittenInOneTransaction) {
     EXPECT_EQ(cpu, "RK_3399");
     bench.device().set_board_file("/usr/local/veyro/sysinfo.json", "{not json");
     EXPECT_EQ(s->get_memory_size(memory), uint32_t(SCANNER_ERR_DATA_DAMAGED));
+    // Numbers beyond 64 bits are refused; fractions are cut.
+    bench.device().set_board_file("/usr/local/veyro/sysinfo.json",
+                                  R"({"MemTotal":1e300,"DiskTotal":-1e300})");
+    EXPECT_EQ(s->get_memory_size(memory), uint32_t(SCANNER_ERR_DATA_DAMAGED));
+    EXPECT_EQ(s->get_disk_size(disk), uint32_t(SCANNER_ERR_DATA_DAMAGED));
+    bench.device().set_board_file("/usr/local/veyro/sysinfo.json",
+                                  R"({"MemTotal":4036532.9,"DiskTotal":29856.5})");
+    EXPECT_EQ(s->get_memory_size(memory), 0u);
+    EXPECT_EQ(memory, "3941");
+    EXPECT_EQ(s->get_disk_size(disk), 0u);
+    EXPECT_EQ(disk, "29856");
 }
 
 TEST(T74DeviceInfo, FirstUseTimeIsWrittenWhenTheBoardHoldsNull) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
 #include <atomic>
@@ -30,6 +31,7 @@
 #include "api/manager/lumo_scanner_mgr.h"
 #include "api/util/clock.h"
 #include "api/util/config_files.h"
+#include "api/util/driver_utils.h"
 #include "devsim_pages/stripe_chart.h"
 #include "families/t86/lumo_scanner_t86.h"
 #include "imgproc/pipeline/correction_runs.h"
@@ -251,6 +253,19 @@ TEST_F(T86Scan, AFrameThatIsNoJpegFailsItsSheetInsteadOfGivingAPage) {
     EXPECT_NE(end, SCANNER_ERR_NO_DATA);
 }
 
+TEST_F(T86Scan, AJpegFrameAnnouncingGigabytesEndsTheScanAsDamagedData) {
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t86_options o;
+    o.sheets = 3;
+    o.jpeg = true;
+    o.oversized_frame = 2;
+    open(o);
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    int end = 0;
+    EXPECT_EQ(read_all_images(h_, end).size(), 2u);  // sheet 1 only
+    EXPECT_EQ(end, SCANNER_ERR_DATA_DAMAGED);
+}
+
 TEST_F(T86Scan, WithAPerPageCheckEverySheetWaitsForItsReportBeforeTheDriverPicksIt) {
     // The size check reports once per page: the device feeds no sheet until the driver picks
     // it, which it does once the pipeline's check of the page before has reported. The largest
@@ -360,6 +375,40 @@ TEST_F(T86Scan, TheCameraParametersAreCopiedIntoTheUsersFolder) {
     std::ifstream in(copy);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{\"gain\": 3}");
     EXPECT_FALSE(std::ifstream("imageparam.json"));  // nothing in the working folder
+}
+
+TEST_F(T86Scan, TheCameraParametersCopyReplacesALinkAndOutlivesAFailedRead) {
+    qarn::usbsim::t86_options o;
+    plug(o);
+    device_->set_board_file("/mnt/flash-disk/veyro/cameraparam.json", "{\"gain\": 3}");
+    open_again();
+    const std::string copy = lumo_scanner_t86::camera_params_copy_path();
+    ::mkdir(folder_of_path(copy).c_str(), 0700);
+    const std::string elsewhere = std::string(getenv("LOCALAPPDATA")) + "/elsewhere.json";
+    std::ofstream(elsewhere) << "kept";
+    ::unlink(copy.c_str());
+    ASSERT_EQ(::symlink(elsewhere.c_str(), copy.c_str()), 0);
+    auto text_of = [](const std::string& path) {
+        std::ifstream in(path);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    char text[64] = {};
+    unsigned length = sizeof text;
+    ASSERT_EQ(family_->get_camera_params(text, &length), 0);
+    EXPECT_EQ(text_of(elsewhere), "kept");  // the link is replaced, not written through
+    struct stat st {};
+    ASSERT_EQ(::lstat(copy.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(text_of(copy), "{\"gain\": 3}");
+
+    // The board's answer fails: the copy of the last read stays.
+    qarn::usbsim::fault f;
+    f.endpoint = 0x81;
+    device_->inject(f);
+    length = sizeof text;
+    EXPECT_NE(family_->get_camera_params(text, &length), 0u);
+    EXPECT_EQ(text_of(copy), "{\"gain\": 3}");
 }
 
 TEST_F(T86Scan, KeyPacketsBecomeKeyEventsWithTheirKeyNumbers) {
