@@ -3,10 +3,13 @@
 // memory is the scan's alone) scans them at 300 dpi colour through SANE's dll loader and our
 // backend, as scanimage does, reading every page and keeping none. Reports the client's peak
 // resident memory against three raw sheets, sheets per minute, the client's CPU per sheet (the
-// driver's share of a sheet) and the simulator's CPU per sheet with the pace that leaves it.
+// driver's share of a sheet) and the simulator's CPU per sheet with the pace its busiest thread
+// leaves.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <poll.h>
 #include <sane/sane.h>
 #include <signal.h>
 #include <spawn.h>
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,11 +135,26 @@ struct simulator {
         while (read(from, &c, 1) == 1 && c != '\n') line += c;
         return line.rfind("ready", 0) == 0;
     }
-    // Its CPU seconds so far.
-    double cpu_seconds() const {
-        std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    // CPU seconds of its threads so far, by thread.
+    void sample_threads(std::map<std::string, double>& by_thread) const {
+        const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+        DIR* d = opendir(tasks.c_str());
+        if (!d) return;
+        while (dirent* e = readdir(d)) {
+            if (e->d_name[0] == '.') continue;
+            const double cpu = cpu_seconds(tasks + "/" + e->d_name + "/stat");
+            double& kept = by_thread[e->d_name];
+            kept = std::max(kept, cpu);
+        }
+        closedir(d);
+    }
+    double cpu_seconds() const { return cpu_seconds("/proc/" + std::to_string(pid) + "/stat"); }
+    static double cpu_seconds(const std::string& stat) {
+        std::ifstream in(stat);
         std::string text((std::istreambuf_iterator<char>(in)), {});
-        std::istringstream fields(text.substr(text.rfind(')') + 2));
+        const size_t close = text.rfind(')');
+        if (close == std::string::npos) return 0;
+        std::istringstream fields(text.substr(close + 2));
         std::string f;
         double user = 0, system = 0;
         for (int i = 3; i <= 15 && fields >> f; ++i) {
@@ -169,7 +188,7 @@ void BM_SaneScan50DuplexA4Colour(benchmark::State& state, const char* model, con
     const char* old_path = getenv("LD_LIBRARY_PATH");
     setenv("LD_LIBRARY_PATH",
            (build_dir() + "/lib" + (old_path ? std::string(":") + old_path : "")).c_str(), 1);
-    double seconds = 0, client_cpu = 0, sim_cpu = 0, peak_kib = 0;
+    double seconds = 0, client_cpu = 0, sim_cpu = 0, sim_thread_cpu = 0, peak_kib = 0;
     int pages = 0;
     for (auto _ : state) {
         simulator sim;
@@ -193,10 +212,24 @@ void BM_SaneScan50DuplexA4Colour(benchmark::State& state, const char* model, con
         const int rc = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&fa);
         close(out[1]);
+        // While the scan runs, the simulator's threads are sampled: the busiest one bounds the
+        // pace it can play sheets at.
+        std::map<std::string, double> by_thread;
         std::string answer;
-        char c;
-        while (rc == 0 && read(out[0], &c, 1) == 1) answer += c;
+        for (bool open = rc == 0; open;) {
+            pollfd p{out[0], POLLIN, 0};
+            if (poll(&p, 1, 100) > 0) {
+                char piece[256];
+                const ssize_t n = read(out[0], piece, sizeof piece);
+                if (n <= 0) open = false;
+                if (n > 0) answer.append(piece, size_t(n));
+            }
+            sim.sample_threads(by_thread);
+        }
         close(out[0]);
+        double busiest = 0;
+        for (const auto& t : by_thread) busiest = std::max(busiest, t.second);
+        sim_thread_cpu += busiest;
         int status = 0;
         rusage usage{};
         if (rc != 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) ||
@@ -222,8 +255,8 @@ void BM_SaneScan50DuplexA4Colour(benchmark::State& state, const char* model, con
     state.counters["sheets_per_minute"] = seconds > 0 ? all_sheets * 60 / seconds : 0;
     state.counters["client_cpu_s_per_sheet"] = client_cpu / all_sheets;
     state.counters["sim_cpu_s_per_sheet"] = sim_cpu / all_sheets;
-    // The simulator plays every sheet on one thread: it cannot go faster than this.
-    state.counters["sim_pace_spm"] = sim_cpu > 0 ? all_sheets * 60 / sim_cpu : 0;
+    // The simulator's busiest thread plays every sheet: it cannot go faster than this.
+    state.counters["sim_pace_spm"] = sim_thread_cpu > 0 ? all_sheets * 60 / sim_thread_cpu : 0;
     nftw(root.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
 }
 
