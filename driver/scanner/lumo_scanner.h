@@ -276,6 +276,8 @@ protected:
     uint32_t check_image_count(uint32_t packets, int& roller_now);
     void load_dump_settings();
     bool is_image_thread_idle();
+    // The image thread waits here while a reading client has enough finished images before it.
+    void wait_for_final_room();
     // Polls `done` every `step_ms` on the driver's clock; false when `limit_ms` passed first.
     static bool wait_until(const std::function<bool()>& done, uint32_t step_ms, uint32_t limit_ms);
     double memory_estimate_mb();
@@ -419,6 +421,9 @@ protected:
     uint32_t memory_size_ = 600;
     // Raw sides queued for the pipeline at most: two duplex sheets.
     static constexpr size_t raw_sides_in_flight = 4;
+    // Finished images waiting for a reading client at most before the image thread takes the
+    // next raw side: the one being read and the next.
+    static constexpr size_t final_images_in_flight = 2;
     uint32_t wait_mem_seconds_ = 60;
     bool low_pc_ = false;
     bool isx86_Advan_ = true;

@@ -229,6 +229,16 @@ void lumo_scanner::image_thread_main() {
     }
 }
 
+void lumo_scanner::wait_for_final_room() {
+    // Images handed on by the event callback never wait in the list.
+    if (async_transfer_) return;
+    // A client reads one image at a time: the rest of the feed waits in the raw queue and the
+    // device, not as finished images. A stop ends the wait at once.
+    qarn::driver_clock& clock = qarn::current_clock();
+    while (run_ && !user_cancelled_ && final_images_.count() >= final_images_in_flight)
+        clock.sleep_ms(2);
+}
+
 void lumo_scanner::fail_pass(uint32_t status) {
     uint32_t none = 0;
     image_process_error_.compare_exchange_strong(none, status);
@@ -268,6 +278,7 @@ void lumo_scanner::thread_handle_image_process() {
             break;
         }
         if (failed) continue;
+        wait_for_final_room();
         try {
             if (!handle_packet(item.buffer, item.index, pending)) failed = true;
         } catch (const cv::Exception& e) {

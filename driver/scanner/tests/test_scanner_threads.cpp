@@ -2,6 +2,7 @@
 // and the driver's image pipeline on the image thread.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -403,6 +404,71 @@ TEST_F(ScannerThreads, ReadingBlocksTheUsbThreadUnderTheMemoryLimitUntilImagesAr
     for (int i = 0; i < pages; ++i) EXPECT_EQ(seen[size_t(i)], i);
     EXPECT_EQ(end, SCANNER_ERR_NO_DATA);
     EXPECT_FALSE(log.contains("maybe leading exception"));
+}
+
+// The finished images waiting for the client (io-control 0x0C0DE124).
+unsigned images_waiting(fake_family& s) {
+    unsigned count = 0;
+    s.device_io_control(0x0C0DE124, nullptr, &count);
+    return count;
+}
+
+// Waits (real time, bounded) until the feed has not moved for a while.
+void wait_until_the_feed_settles(fake_family& s) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int last = -1, still = 0;
+    while (still < 40 && std::chrono::steady_clock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int now = s.fed();
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+}
+
+// A client that reads image by image finds only a few finished images waiting: while it does
+// not read, the image thread holds back instead of finishing the whole feed. Every page still
+// arrives, in order.
+TEST_F(ScannerThreads, AClientThatDoesNotReadFindsOnlyAFewFinishedImagesWaiting) {
+    fake_family s(original_size);
+    event_log log;
+    s.set_event_callback(log.callback(), false);
+    ASSERT_EQ(s.open_device(), 0u);
+    constexpr int pages = 20;
+    s.packets = numbered_pages(pages);
+    EXPECT_EQ(s.start(), 0u);
+    wait_until_the_feed_settles(s);
+    EXPECT_LE(images_waiting(s), 2u);
+    EXPECT_LT(s.fed(), pages);
+
+    std::vector<uint8_t> bytes;
+    uint32_t end = 0;
+    std::vector<int> seen;
+    unsigned most = 0;
+    while (read_next(s, bytes, end)) {
+        seen.push_back(bytes[0] - 10);
+        most = std::max(most, images_waiting(s));
+    }
+    EXPECT_LE(most, 2u);
+    ASSERT_EQ(seen.size(), size_t(pages));
+    for (int i = 0; i < pages; ++i) EXPECT_EQ(seen[size_t(i)], i);
+    EXPECT_EQ(end, SCANNER_ERR_NO_DATA);
+}
+
+// A stop while the image thread waits for the client ends the scan at once.
+TEST_F(ScannerThreads, AStopWakesTheImageThreadWaitingForTheClient) {
+    fake_family s(original_size);
+    event_log log;
+    s.set_event_callback(log.callback(), false);
+    ASSERT_EQ(s.open_device(), 0u);
+    s.packets = numbered_pages(20);
+    EXPECT_EQ(s.start(), 0u);
+    wait_until_the_feed_settles(s);
+    ASSERT_EQ(images_waiting(s), 2u);
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_EQ(s.stop(), 0u);
+    EXPECT_EQ(s.run_state(), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_EQ(s.stops(), 1);
 }
 
 // While the client holds the image thread, the USB thread leaves the rest of the feed in the
