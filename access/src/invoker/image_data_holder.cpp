@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -36,6 +37,48 @@ std::string temp_image_path() {
     return std::string(buf.data());
 }
 
+// The images of a scan are all about one size: the buffer of the image the data source has
+// finished serves the next one, which then does not fault in tens of megabytes of fresh pages.
+// One buffer is kept, as big as what it may serve (an eighth above the size asked at most).
+class spare_buffer {
+public:
+    ~spare_buffer() { std::free(bytes_); }
+    unsigned char* take(uint64_t size, uint64_t* capacity) {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!bytes_ || capacity_ < size || capacity_ - size > capacity_ / 8) return nullptr;
+        unsigned char* bytes = bytes_;
+        *capacity = capacity_;
+        bytes_ = nullptr;
+        capacity_ = 0;
+        return bytes;
+    }
+    void give(unsigned char* bytes, uint64_t capacity) {
+        if (capacity < min_size) {
+            std::free(bytes);
+            return;
+        }
+        unsigned char* old;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            old = bytes_;
+            bytes_ = bytes;
+            capacity_ = capacity;
+        }
+        std::free(old);
+    }
+
+private:
+    static constexpr uint64_t min_size = uint64_t(1) << 20;
+    std::mutex lock_;
+    unsigned char* bytes_ = nullptr;
+    uint64_t capacity_ = 0;
+};
+
+spare_buffer& spare() {
+    static spare_buffer buffer;
+    return buffer;
+}
+
 }  // namespace
 
 image_data_holder::image_data_holder() {
@@ -49,7 +92,7 @@ image_data_holder::~image_data_holder() { reset(); }
 
 void image_data_holder::reset() {
     if (in_memory_) {
-        std::free(base_);
+        spare().give(base_, capacity_);
     } else if (base_) {
         munmap(base_, window_length_);
     }
@@ -58,7 +101,7 @@ void image_data_holder::reset() {
     fd_ = -1;
     if (delete_on_release_ && !path_.empty()) ::unlink(path_.c_str());
     path_.clear();
-    size_ = window_offset_ = 0;
+    size_ = window_offset_ = capacity_ = 0;
     window_length_ = 0;
     delete_on_release_ = true;
     in_memory_ = false;
@@ -70,8 +113,16 @@ unsigned char* image_data_holder::allocate(const std::string& path, uint64_t siz
     struct stat st;
     bool exists = !path.empty() && ::stat(path.c_str(), &st) == 0;
     if (!force_file && size <= memory_limit && !exists) {
-        base_ = static_cast<unsigned char*>(std::calloc(size ? size_t(size) : 1, 1));
+        uint64_t capacity = 0;
+        base_ = spare().take(size, &capacity);
         if (base_) {
+            std::memset(base_, 0, size_t(size));
+        } else {
+            capacity = size ? size : 1;
+            base_ = static_cast<unsigned char*>(std::calloc(size_t(capacity), 1));
+        }
+        if (base_) {
+            capacity_ = capacity;
             in_memory_ = true;
             size_ = size;
             window_length_ = uint32_t(size);

@@ -40,6 +40,7 @@ public:
 
 private:
     uint64_t size_ = 0;
+    uint64_t capacity_ = 0;  // of the memory buffer, at least size_
     uint64_t window_offset_ = 0;
     uint32_t page_size_;
     uint32_t granularity_;
