@@ -225,7 +225,7 @@ TEST_F(TempFolder, SaveReportsWriteErrors) {
     img->release();
 }
 
-TEST(ScannedImage, AReusedBufferStartsZeroed) {
+TEST(ScannedImage, RowPaddingIsZeroInAReusedBuffer) {
     // A grey image of white rows leaves its buffer; a colour image of about its size comes next,
     // with one byte of padding a row (341 pixels: 1,023 bytes in a line of 1,024).
     std::vector<unsigned char> white(1024 * 1024, 0xFF);

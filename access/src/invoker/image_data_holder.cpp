@@ -37,20 +37,24 @@ std::string temp_image_path() {
     return std::string(buf.data());
 }
 
-// The images of a scan are all about one size: the buffer of the image the data source has
-// finished serves the next one, which then does not fault in tens of megabytes of fresh pages.
-// One buffer is kept, as big as what it may serve (an eighth above the size asked at most).
-class spare_buffer {
+// The images of a scan are all about one size: the buffers of the images the data source has
+// finished serve the next ones, which then do not fault in tens of megabytes of fresh pages.
+// Two are kept, the two sides of a sheet, each serving a size up to an eighth below its own.
+class spare_buffers {
 public:
-    ~spare_buffer() { std::free(bytes_); }
+    ~spare_buffers() {
+        for (const spare& s : spares_) std::free(s.bytes);
+    }
     unsigned char* take(uint64_t size, uint64_t* capacity) {
         std::lock_guard<std::mutex> g(lock_);
-        if (!bytes_ || capacity_ < size || capacity_ - size > capacity_ / 8) return nullptr;
-        unsigned char* bytes = bytes_;
-        *capacity = capacity_;
-        bytes_ = nullptr;
-        capacity_ = 0;
-        return bytes;
+        for (spare& s : spares_) {
+            if (!s.bytes || s.capacity < size || s.capacity - size > s.capacity / 8) continue;
+            unsigned char* bytes = s.bytes;
+            *capacity = s.capacity;
+            s = spare{};
+            return bytes;
+        }
+        return nullptr;
     }
     void give(unsigned char* bytes, uint64_t capacity) {
         if (capacity < min_size) {
@@ -59,24 +63,29 @@ public:
         }
         unsigned char* old;
         {
+            // An empty place, else the older of the two.
             std::lock_guard<std::mutex> g(lock_);
-            old = bytes_;
-            bytes_ = bytes;
-            capacity_ = capacity;
+            spare& place = !spares_[0].bytes ? spares_[0] : spares_[1];
+            old = place.bytes;
+            place = spare{bytes, capacity};
+            if (&place == &spares_[1]) std::swap(spares_[0], spares_[1]);
         }
         std::free(old);
     }
 
 private:
+    struct spare {
+        unsigned char* bytes = nullptr;
+        uint64_t capacity = 0;
+    };
     static constexpr uint64_t min_size = uint64_t(1) << 20;
     std::mutex lock_;
-    unsigned char* bytes_ = nullptr;
-    uint64_t capacity_ = 0;
+    spare spares_[2];
 };
 
-spare_buffer& spare() {
-    static spare_buffer buffer;
-    return buffer;
+spare_buffers& spare() {
+    static spare_buffers buffers;
+    return buffers;
 }
 
 }  // namespace
@@ -107,8 +116,8 @@ void image_data_holder::reset() {
     in_memory_ = false;
 }
 
-unsigned char* image_data_holder::allocate(const std::string& path, uint64_t size,
-                                           bool force_file) {
+unsigned char* image_data_holder::allocate(const std::string& path, uint64_t size, bool force_file,
+                                           bool zeroed) {
     reset();
     struct stat st;
     bool exists = !path.empty() && ::stat(path.c_str(), &st) == 0;
@@ -116,7 +125,7 @@ unsigned char* image_data_holder::allocate(const std::string& path, uint64_t siz
         uint64_t capacity = 0;
         base_ = spare().take(size, &capacity);
         if (base_) {
-            std::memset(base_, 0, size_t(size));
+            if (zeroed) std::memset(base_, 0, size_t(size));
         } else {
             capacity = size ? size : 1;
             base_ = static_cast<unsigned char*>(std::calloc(size_t(capacity), 1));

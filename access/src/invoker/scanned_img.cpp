@@ -81,19 +81,23 @@ scanned_img::scanned_img(uint64_t device_handle, const SANE_Parameters& params, 
     }
     const uint64_t size = line * uint64_t(params.lines) + header_size_;
     data_.reset(new image_data_holder);
-    bool ok = data_->allocate(path_, size, false) != nullptr;
+    // The header and every row (its padding too) are written below.
+    bool ok = data_->allocate(path_, size, false, false) != nullptr;
     if (ok && !header.empty()) {
         uint64_t len = header.size();
         ok = data_->write(header.data(), &len, 0);
     }
     // Each row is copied with the shorter of the driver's and the padded line; the rest of a
-    // padded row stays zero.
+    // padded row is zero.
     const uint64_t copy = uint64_t(source_line) < line ? uint64_t(source_line) : line;
     const unsigned char* src = static_cast<const unsigned char*>(rows);
+    const std::vector<unsigned char> padding(size_t(line - copy), 0);
     for (int n = 0; ok && n < params.lines; ++n) {
+        const uint64_t at = size - line * uint64_t(n + 1);
         uint64_t len = copy;
-        ok = data_->write(src + uint64_t(n) * uint64_t(source_line), &len,
-                          size - line * uint64_t(n + 1));
+        ok = data_->write(src + uint64_t(n) * uint64_t(source_line), &len, at);
+        uint64_t rest = padding.size();
+        if (ok && rest) ok = data_->write(padding.data(), &rest, at + copy);
     }
     if (!ok) {
         QS_LOG(ErrorLog, "scanned_img: storing %llu bytes of image data failed.",
