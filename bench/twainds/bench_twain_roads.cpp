@@ -3,9 +3,10 @@
 // scanimage through SANE's dll loader and our backend, every page written as a PNM file), and a
 // TWAIN application (twain-probe under our manager, the T5516 source) by native transfer (BMP
 // files) and by memory transfer (PNM files). Each reports the client process's peak resident
-// memory and pages per second from its start to its exit; the TWAIN roads also report both
-// against the SANE road's figures of the same run (rss_vs_sane below 1 and speed_vs_sane above 1
-// are better).
+// memory, pages per second from its start to its exit and, steady, from the first page written
+// to the last; the TWAIN roads also report each against the SANE road's figures of the same run
+// (rss_vs_sane below 1 and the speeds above 1 are better). TMPDIR=/dev/shm keeps the disk's
+// write-back, which other programs share, out of the pace.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -41,14 +42,28 @@ std::string build_dir() {
     return path.substr(0, path.rfind('/'));  // build
 }
 
-size_t files_in(const std::string& folder) {
+// The pages in a folder and the seconds from the first one written to the last.
+struct pages_written {
     size_t count = 0;
+    double seconds = 0;
+};
+
+pages_written pages_in(const std::string& folder) {
+    pages_written pages;
+    double first = 0, last = 0;
     if (DIR* d = opendir(folder.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') ++count;
+        while (dirent* e = readdir(d)) {
+            struct stat st {};
+            if (e->d_name[0] == '.' || stat((folder + "/" + e->d_name).c_str(), &st) != 0) continue;
+            const double at = double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) * 1e-9;
+            if (pages.count == 0 || at < first) first = at;
+            if (pages.count == 0 || at > last) last = at;
+            ++pages.count;
+        }
         closedir(d);
     }
-    return count;
+    pages.seconds = last - first;
+    return pages;
 }
 
 // A folder of its own for one run: the simulator's sockets, the device locks, the settings,
@@ -158,12 +173,13 @@ private:
 
 struct road_figures {
     double peak_rss_mib = 0;
-    double pages_per_second = 0;
+    double pages_per_second = 0;         // from the client's start to its exit
+    double steady_pages_per_second = 0;  // from the first page to the last
 };
 
 // The SANE road's figures of this run, the TWAIN roads' anchor.
 struct anchor {
-    double rss_sum = 0, speed_sum = 0;
+    road_figures sum;
     int runs = 0;
 } sane_anchor;
 
@@ -216,7 +232,8 @@ bool scan_once(road r, road_figures* figures, std::string* error) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    const size_t pages = files_in(run.pages());
+    const pages_written written = pages_in(run.pages());
+    const size_t pages = written.count;
     // scanimage ends a batch at the empty feeder with status 7 (no documents).
     const bool ended = WIFEXITED(status) &&
                        (WEXITSTATUS(status) == 0 || (r == road::sane && WEXITSTATUS(status) == 7));
@@ -227,6 +244,8 @@ bool scan_once(road r, road_figures* figures, std::string* error) {
     }
     figures->peak_rss_mib = double(usage.ru_maxrss) / 1024.0;
     figures->pages_per_second = seconds > 0 ? double(pages) / seconds : 0;
+    figures->steady_pages_per_second =
+        written.seconds > 0 ? double(pages - 1) / written.seconds : 0;
     return true;
 }
 
@@ -242,20 +261,28 @@ void run_road(benchmark::State& state, road r) {
         }
         sum.peak_rss_mib += f.peak_rss_mib;
         sum.pages_per_second += f.pages_per_second;
+        sum.steady_pages_per_second += f.steady_pages_per_second;
         ++runs;
     }
     if (runs == 0) return;
-    const double rss = sum.peak_rss_mib / runs, speed = sum.pages_per_second / runs;
-    state.counters["peak_rss_mib"] = rss;
-    state.counters["pages_per_second"] = speed;
+    const road_figures mean{sum.peak_rss_mib / runs, sum.pages_per_second / runs,
+                            sum.steady_pages_per_second / runs};
+    state.counters["peak_rss_mib"] = mean.peak_rss_mib;
+    state.counters["pages_per_second"] = mean.pages_per_second;
+    state.counters["steady_pages_per_second"] = mean.steady_pages_per_second;
     state.counters["pages"] = double(2 * k_sheets);
     if (r == road::sane) {
-        sane_anchor.rss_sum += rss;
-        sane_anchor.speed_sum += speed;
+        sane_anchor.sum.peak_rss_mib += mean.peak_rss_mib;
+        sane_anchor.sum.pages_per_second += mean.pages_per_second;
+        sane_anchor.sum.steady_pages_per_second += mean.steady_pages_per_second;
         ++sane_anchor.runs;
     } else if (sane_anchor.runs > 0) {
-        state.counters["rss_vs_sane"] = rss / (sane_anchor.rss_sum / sane_anchor.runs);
-        state.counters["speed_vs_sane"] = speed / (sane_anchor.speed_sum / sane_anchor.runs);
+        const double n = sane_anchor.runs;
+        state.counters["rss_vs_sane"] = mean.peak_rss_mib / (sane_anchor.sum.peak_rss_mib / n);
+        state.counters["speed_vs_sane"] =
+            mean.pages_per_second / (sane_anchor.sum.pages_per_second / n);
+        state.counters["steady_speed_vs_sane"] =
+            mean.steady_pages_per_second / (sane_anchor.sum.steady_pages_per_second / n);
     }
 }
 

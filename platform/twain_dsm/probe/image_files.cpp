@@ -123,8 +123,12 @@ bool PnmWriter::write_rows(uint64_t first, uint64_t rows, const uint8_t* data, s
     }
     bool ok = first == next_row_ ||
               std::fseek(file_, header_ + static_cast<long>(first * row_), SEEK_SET) == 0;
-    for (uint64_t r = 0; ok && r < rows; ++r)
-        ok = std::fwrite(data + r * stride, 1, row_, file_) == row_;
+    if (stride == row_) {
+        ok = ok && write_pieces(file_, data, static_cast<size_t>(rows) * row_);
+    } else {
+        for (uint64_t r = 0; ok && r < rows; ++r)
+            ok = std::fwrite(data + r * stride, 1, row_, file_) == row_;
+    }
     next_row_ = first + rows;
     if (!ok) *error = "cannot write " + path_;
     return ok;
