@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "QarnBase.h"
@@ -40,11 +41,10 @@ std::string temp_image_path() {
 // The images of a scan are all about one size: the buffers of the images the data source has
 // finished serve the next ones, which then do not fault in tens of megabytes of fresh pages.
 // Two are kept, the two sides of a sheet, each serving a size up to an eighth below its own.
+// The store has no destructor, so that an image released while the process ends still finds
+// it; the library frees what it holds when it is unloaded.
 class spare_buffers {
 public:
-    ~spare_buffers() {
-        for (const spare& s : spares_) std::free(s.bytes);
-    }
     unsigned char* take(uint64_t size, uint64_t* capacity) {
         std::lock_guard<std::mutex> g(lock_);
         for (spare& s : spares_) {
@@ -72,6 +72,13 @@ public:
         }
         std::free(old);
     }
+    void free_all() {
+        std::lock_guard<std::mutex> g(lock_);
+        for (spare& s : spares_) {
+            std::free(s.bytes);
+            s = spare{};
+        }
+    }
 
 private:
     struct spare {
@@ -82,11 +89,14 @@ private:
     std::mutex lock_;
     spare spares_[2];
 };
+static_assert(std::is_trivially_destructible<spare_buffers>::value,
+              "the spare buffers outlive every static object");
 
-spare_buffers& spare() {
-    static spare_buffers buffers;
-    return buffers;
-}
+spare_buffers spares;
+
+spare_buffers& spare() { return spares; }
+
+__attribute__((destructor)) void free_spares() { spares.free_all(); }
 
 }  // namespace
 
