@@ -1,7 +1,9 @@
-// The image queue: the producer waits while more than the memory limit is queued, and a stop,
-// a taken image or the end of the wait releases it; the image is queued in every case.
+// The image queue: the producer waits while more than the memory limit or two images are
+// queued, and a stop, a taken image or the end of the wait releases it; the image is queued in
+// every case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -82,6 +84,50 @@ TEST(ImageQueue, ATakenImageReleasesTheWaitingProducer) {
     first->release();
     producer.join();  // the total is still above the limit, but the data source took one
     EXPECT_EQ(q.size(), 2u);
+}
+
+TEST(ImageQueue, TwoQueuedImagesHoldTheProducerUnderTheByteLimit) {
+    qarn::sane::safe_img_queue q;
+    std::vector<unsigned char> rows;
+    const qarn::sane::memory_limit limit;  // the defaults: 400 MiB, far above these images
+    std::atomic<bool> stop{false};
+    ASSERT_TRUE(qarn::sane::queue_image(q, image_of(1, rows), 0, limit, stop));
+    ASSERT_TRUE(qarn::sane::queue_image(q, image_of(1, rows), 0, limit, stop));
+    scanned_img* next = image_of(1, rows);
+    std::atomic<bool> done{false};
+    std::thread producer([&] {
+        qarn::sane::queue_image(q, next, 0, limit, stop);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done);
+    EXPECT_EQ(q.size(), 2u);
+    q.take(true)->release();  // the data source ends a transfer
+    producer.join();
+    EXPECT_EQ(q.size(), 2u);
+}
+
+TEST(ImageQueue, AFeedNeverQueuesMoreThanTwoImages) {
+    qarn::sane::safe_img_queue q;
+    std::atomic<bool> stop{false};
+    const int count = 30;
+    std::thread producer([&] {
+        std::vector<unsigned char> rows;
+        for (int i = 0; i < count; ++i)
+            qarn::sane::queue_image(q, image_of(1, rows), 0, qarn::sane::memory_limit{}, stop);
+    });
+    size_t most = 0;
+    for (int taken = 0; taken < count;) {
+        most = std::max(most, q.size());
+        if (scanned_img* img = q.take(true)) {
+            img->release();
+            ++taken;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    producer.join();
+    EXPECT_LE(most, 2u);
+    EXPECT_EQ(q.total(), 0u);
 }
 
 TEST(ImageQueue, TheWaitEndsAfterItsTime) {

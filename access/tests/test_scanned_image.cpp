@@ -225,6 +225,26 @@ TEST_F(TempFolder, SaveReportsWriteErrors) {
     img->release();
 }
 
+TEST(ScannedImage, RowPaddingIsZeroInAReusedBuffer) {
+    // A grey image of white rows leaves its buffer; a colour image of about its size comes next,
+    // with one byte of padding a row (341 pixels: 1,023 bytes in a line of 1,024).
+    std::vector<unsigned char> white(1024 * 1024, 0xFF);
+    scanned_img* grey = new scanned_img(1, params(SANE_FRAME_GRAY, 1024, 1024, 1024, 8),
+                                        white.data(), white.size(), 200, nullptr, nullptr);
+    ASSERT_GT(grey->bytes(), 0u);
+    grey->release();
+    std::vector<unsigned char> rows(1023 * 1024, 0x11);
+    scanned_img* colour = new scanned_img(1, params(SANE_FRAME_RGB, 1023, 341, 1024, 8),
+                                          rows.data(), rows.size(), 200, nullptr, nullptr);
+    ASSERT_EQ(colour->bytes(), 1024u * 1024 + 54);
+    std::vector<unsigned char> d = read_all(colour);
+    for (size_t y = 0; y < 1024; ++y) {
+        ASSERT_EQ(d[54 + y * 1024 + 1022], 0x11) << "row " << y;
+        ASSERT_EQ(d[54 + y * 1024 + 1023], 0) << "padding of row " << y;
+    }
+    colour->release();
+}
+
 TEST(ImageDataHolder, StorageChoiceAtTheMemoryLimit) {
     qarn::sane::image_data_holder h;
     ASSERT_NE(h.allocate("", 104857599, false), nullptr);

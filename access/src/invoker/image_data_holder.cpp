@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 #include "QarnBase.h"
@@ -36,6 +38,66 @@ std::string temp_image_path() {
     return std::string(buf.data());
 }
 
+// The images of a scan are all about one size: the buffers of the images the data source has
+// finished serve the next ones, which then do not fault in tens of megabytes of fresh pages.
+// Two are kept, the two sides of a sheet, each serving a size up to an eighth below its own.
+// The store has no destructor, so that an image released while the process ends still finds
+// it; the library frees what it holds when it is unloaded.
+class spare_buffers {
+public:
+    unsigned char* take(uint64_t size, uint64_t* capacity) {
+        std::lock_guard<std::mutex> g(lock_);
+        for (spare& s : spares_) {
+            if (!s.bytes || s.capacity < size || s.capacity - size > s.capacity / 8) continue;
+            unsigned char* bytes = s.bytes;
+            *capacity = s.capacity;
+            s = spare{};
+            return bytes;
+        }
+        return nullptr;
+    }
+    void give(unsigned char* bytes, uint64_t capacity) {
+        if (capacity < min_size) {
+            std::free(bytes);
+            return;
+        }
+        unsigned char* old;
+        {
+            // An empty place, else the older of the two.
+            std::lock_guard<std::mutex> g(lock_);
+            spare& place = !spares_[0].bytes ? spares_[0] : spares_[1];
+            old = place.bytes;
+            place = spare{bytes, capacity};
+            if (&place == &spares_[1]) std::swap(spares_[0], spares_[1]);
+        }
+        std::free(old);
+    }
+    void free_all() {
+        std::lock_guard<std::mutex> g(lock_);
+        for (spare& s : spares_) {
+            std::free(s.bytes);
+            s = spare{};
+        }
+    }
+
+private:
+    struct spare {
+        unsigned char* bytes = nullptr;
+        uint64_t capacity = 0;
+    };
+    static constexpr uint64_t min_size = uint64_t(1) << 20;
+    std::mutex lock_;
+    spare spares_[2];
+};
+static_assert(std::is_trivially_destructible<spare_buffers>::value,
+              "the spare buffers outlive every static object");
+
+spare_buffers spares;
+
+spare_buffers& spare() { return spares; }
+
+__attribute__((destructor)) void free_spares() { spares.free_all(); }
+
 }  // namespace
 
 image_data_holder::image_data_holder() {
@@ -49,7 +111,7 @@ image_data_holder::~image_data_holder() { reset(); }
 
 void image_data_holder::reset() {
     if (in_memory_) {
-        std::free(base_);
+        spare().give(base_, capacity_);
     } else if (base_) {
         munmap(base_, window_length_);
     }
@@ -58,20 +120,28 @@ void image_data_holder::reset() {
     fd_ = -1;
     if (delete_on_release_ && !path_.empty()) ::unlink(path_.c_str());
     path_.clear();
-    size_ = window_offset_ = 0;
+    size_ = window_offset_ = capacity_ = 0;
     window_length_ = 0;
     delete_on_release_ = true;
     in_memory_ = false;
 }
 
-unsigned char* image_data_holder::allocate(const std::string& path, uint64_t size,
-                                           bool force_file) {
+unsigned char* image_data_holder::allocate(const std::string& path, uint64_t size, bool force_file,
+                                           bool zeroed) {
     reset();
     struct stat st;
     bool exists = !path.empty() && ::stat(path.c_str(), &st) == 0;
     if (!force_file && size <= memory_limit && !exists) {
-        base_ = static_cast<unsigned char*>(std::calloc(size ? size_t(size) : 1, 1));
+        uint64_t capacity = 0;
+        base_ = spare().take(size, &capacity);
         if (base_) {
+            if (zeroed) std::memset(base_, 0, size_t(size));
+        } else {
+            capacity = size ? size : 1;
+            base_ = static_cast<unsigned char*>(std::calloc(size_t(capacity), 1));
+        }
+        if (base_) {
+            capacity_ = capacity;
             in_memory_ = true;
             size_ = size;
             window_length_ = uint32_t(size);

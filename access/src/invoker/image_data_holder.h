@@ -18,8 +18,10 @@ public:
     image_data_holder& operator=(const image_data_holder&) = delete;
 
     // Memory or file by size (or force_file, or an existing file at the path); an empty path
-    // makes a temporary file when one is needed. The base pointer, or null.
-    unsigned char* allocate(const std::string& path, uint64_t size, bool force_file);
+    // makes a temporary file when one is needed. The base pointer, or null. The bytes are zero
+    // unless `zeroed` is false, for a caller that writes every byte itself.
+    unsigned char* allocate(const std::string& path, uint64_t size, bool force_file,
+                            bool zeroed = true);
     // Creates the file at `size` bytes and maps its first window (size 0: an existing file at
     // its own size). False when the file cannot be made or mapped.
     bool open_file(const std::string& path, uint64_t size);
@@ -40,6 +42,7 @@ public:
 
 private:
     uint64_t size_ = 0;
+    uint64_t capacity_ = 0;  // of the memory buffer, at least size_
     uint64_t window_offset_ = 0;
     uint32_t page_size_;
     uint32_t granularity_;

@@ -32,11 +32,12 @@ bool queue_image(safe_img_queue& queue, scanned_img* image, int status, const me
     const uint32_t iterations = limit.wait_ms / 5;
     image->set_status(status);
     uint32_t slept = 0;
-    while (total / (1024 * 1024) > limit.max_img_mib) {
+    while (total / (1024 * 1024) > limit.max_img_mib || first_count >= limit.max_images) {
         if (stop || slept >= iterations) break;
+        const bool over_bytes = total / (1024 * 1024) > limit.max_img_mib;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         queue.state(total, count);
-        if (++slept == 1)
+        if (++slept == 1 && over_bytes)
             QS_LOG(InfoLog, "Memory usage upto limit! wait up to %u ms ...", limit.wait_ms);
         if (count < first_count) break;
     }

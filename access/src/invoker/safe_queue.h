@@ -104,10 +104,13 @@ public:
 };
 
 // The producer's wait under the memory limit (debug.cfg [mem] "max_img" MiB and "wait"
-// seconds).
+// seconds). The byte limit is the upper bound; the scan needs no more queued than the image the
+// data source is transferring and the one it takes next, so the producer also waits while
+// `max_images` are queued.
 struct memory_limit {
     uint64_t max_img_mib = 400;
     uint32_t wait_ms = 60000;
+    size_t max_images = 2;
 };
 
 // Reads [mem] of the access layer's debug.cfg in `folder`; missing or non-positive values keep
@@ -115,8 +118,9 @@ struct memory_limit {
 memory_limit read_memory_limit(const char* debug_cfg_path);
 
 // Queues one image (its queue reference moves into the queue). An image without bytes is
-// released and not queued (false). Waits while more than the limit is queued, until the data
-// source takes an image, `stop` is set, or the wait has run out; the image is queued anyway.
+// released and not queued (false). Waits while more than the limit or `max_images` images are
+// queued, until the data source takes an image, `stop` is set, or the wait has run out; the
+// image is queued anyway.
 bool queue_image(safe_img_queue& queue, scanned_img* image, int status, const memory_limit& limit,
                  const std::atomic<bool>& stop);
 

@@ -1,5 +1,6 @@
 #include "invoker/scanned_img.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -80,19 +81,23 @@ scanned_img::scanned_img(uint64_t device_handle, const SANE_Parameters& params, 
     }
     const uint64_t size = line * uint64_t(params.lines) + header_size_;
     data_.reset(new image_data_holder);
-    bool ok = data_->allocate(path_, size, false) != nullptr;
+    // The header and every row (its padding too) are written below.
+    bool ok = data_->allocate(path_, size, false, false) != nullptr;
     if (ok && !header.empty()) {
         uint64_t len = header.size();
         ok = data_->write(header.data(), &len, 0);
     }
     // Each row is copied with the shorter of the driver's and the padded line; the rest of a
-    // padded row stays zero.
+    // padded row is zero.
     const uint64_t copy = uint64_t(source_line) < line ? uint64_t(source_line) : line;
     const unsigned char* src = static_cast<const unsigned char*>(rows);
+    const std::vector<unsigned char> padding(size_t(line - copy), 0);
     for (int n = 0; ok && n < params.lines; ++n) {
+        const uint64_t at = size - line * uint64_t(n + 1);
         uint64_t len = copy;
-        ok = data_->write(src + uint64_t(n) * uint64_t(source_line), &len,
-                          size - line * uint64_t(n + 1));
+        ok = data_->write(src + uint64_t(n) * uint64_t(source_line), &len, at);
+        uint64_t rest = padding.size();
+        if (ok && rest) ok = data_->write(padding.data(), &rest, at + copy);
     }
     if (!ok) {
         QS_LOG(ErrorLog, "scanned_img: storing %llu bytes of image data failed.",
@@ -172,7 +177,16 @@ std::int32_t scanned_img::save_2_file(const char* path) {
 
 void scanned_img::begin_transfer(int mechanism) {
     if (!format_is_bmp() || !data_ || prepared_) return;
-    if (mechanism == transfer_memory) {
+    if (mechanism == transfer_memory && data_->in_memory()) {
+        // Both rows are in the one buffer: swapped where they lie.
+        const uint64_t line = uint64_t(params_.bytes_per_line), off = bmp_file_size();
+        uint32_t length = 0;
+        unsigned char* base = data_->map_window(0, &length);
+        for (int i = 0; base && i < params_.lines / 2; ++i) {
+            unsigned char* top = base + off + uint64_t(i) * line;
+            std::swap_ranges(top, top + line, base + off + uint64_t(params_.lines - 1 - i) * line);
+        }
+    } else if (mechanism == transfer_memory) {
         const uint64_t line = uint64_t(params_.bytes_per_line), off = bmp_file_size();
         std::vector<unsigned char> a(line), b(line);
         for (int i = 0; i < params_.lines / 2; ++i) {
@@ -234,13 +248,28 @@ bool scanned_img::convert_to_group4() {
 
 void scanned_img::swap_red_blue() {
     const uint64_t line = uint64_t(params_.bytes_per_line), off = header_size_;
-    const uint64_t row_pixels = uint64_t(params_.pixels_per_line);
-    std::vector<unsigned char> row(line);
+    const uint64_t pixels = std::min(uint64_t(params_.pixels_per_line), line / 3);
+    auto swap_row = [pixels](unsigned char* p) {
+        for (uint64_t x = 0; x < pixels; ++x, p += 3) {
+            const unsigned char red = p[0];
+            p[0] = p[2];
+            p[2] = red;
+        }
+    };
+    std::vector<unsigned char> row;
     for (int y = 0; y < params_.lines; ++y) {
-        uint64_t at = off + uint64_t(y) * line, n = line;
+        const uint64_t at = off + uint64_t(y) * line;
+        // A row inside the buffer or the mapped window is swapped where it lies; one across
+        // windows goes through a copy.
+        uint32_t length = uint32_t(line);
+        if (unsigned char* p = data_->map_window(at, &length); p && length >= line) {
+            swap_row(p);
+            continue;
+        }
+        row.resize(line);
+        uint64_t n = line;
         if (data_->read(row.data(), &n, at)) break;
-        for (uint64_t x = 0; x < row_pixels && x * 3 + 2 < line; ++x)
-            std::swap(row[x * 3], row[x * 3 + 2]);
+        swap_row(row.data());
         data_->write(row.data(), &n, at);
     }
 }

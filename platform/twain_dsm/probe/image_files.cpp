@@ -21,6 +21,20 @@ DibCheck fail(const char* why) {
     return c;
 }
 
+// Whole images go to the file in pieces: one write of tens of megabytes costs the kernel far
+// more than the same bytes in pieces of a megabyte.
+constexpr size_t k_piece = 1 << 20;
+
+bool write_pieces(FILE* f, const void* bytes, size_t size) {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    for (size_t done = 0; done < size;) {
+        const size_t n = size - done < k_piece ? size - done : k_piece;
+        if (std::fwrite(p + done, 1, n, f) != n) return false;
+        done += n;
+    }
+    return true;
+}
+
 bool write_all(const std::string& path, const void* head, size_t head_size, const void* body,
                size_t body_size, std::string* error) {
     FILE* f = std::fopen(path.c_str(), "wb");
@@ -28,8 +42,7 @@ bool write_all(const std::string& path, const void* head, size_t head_size, cons
         *error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    bool ok = std::fwrite(head, 1, head_size, f) == head_size &&
-              (body_size == 0 || std::fwrite(body, 1, body_size, f) == body_size);
+    bool ok = write_pieces(f, head, head_size) && write_pieces(f, body, body_size);
     ok = (std::fclose(f) == 0) && ok;
     if (!ok) *error = "cannot write " + path;
     return ok;
@@ -75,16 +88,57 @@ bool write_bmp(const std::string& path, const uint8_t* dib, const DibCheck& chec
     return write_all(path, header, sizeof header, dib, check.bytes, error);
 }
 
-bool write_pnm(const std::string& path, int width, int height, int channels,
-               const std::vector<uint8_t>& pixels, std::string* error) {
-    if (pixels.size() != static_cast<size_t>(width) * height * channels) {
-        *error = "pixel count does not match the image size";
+PnmWriter::~PnmWriter() {
+    if (file_) std::fclose(file_);
+}
+
+bool PnmWriter::open(const std::string& path, int width, int height, int channels,
+                     std::string* error) {
+    path_ = path;
+    row_ = static_cast<size_t>(width) * channels;
+    height_ = height;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+        *error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
+    std::setvbuf(file_, nullptr, _IOFBF, k_piece);
     char header[64];
     int n = std::snprintf(header, sizeof header, "P%c\n%d %d\n255\n", channels == 1 ? '5' : '6',
                           width, height);
-    return write_all(path, header, static_cast<size_t>(n), pixels.data(), pixels.size(), error);
+    header_ = static_cast<long>(n);
+    next_row_ = 0;
+    if (std::fwrite(header, 1, static_cast<size_t>(n), file_) != static_cast<size_t>(n)) {
+        *error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+bool PnmWriter::write_rows(uint64_t first, uint64_t rows, const uint8_t* data, size_t stride,
+                           std::string* error) {
+    if (!file_ || first + rows > static_cast<uint64_t>(height_)) {
+        *error = "rows outside the image in " + path_;
+        return false;
+    }
+    bool ok = first == next_row_ ||
+              std::fseek(file_, header_ + static_cast<long>(first * row_), SEEK_SET) == 0;
+    if (stride == row_) {
+        ok = ok && write_pieces(file_, data, static_cast<size_t>(rows) * row_);
+    } else {
+        for (uint64_t r = 0; ok && r < rows; ++r)
+            ok = std::fwrite(data + r * stride, 1, row_, file_) == row_;
+    }
+    next_row_ = first + rows;
+    if (!ok) *error = "cannot write " + path_;
+    return ok;
+}
+
+bool PnmWriter::close(std::string* error) {
+    const bool ok = file_ && std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!ok) *error = "cannot write " + path_;
+    return ok;
 }
 
 }  // namespace qarn::twain::probe

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,30 @@ DibCheck check_dib(const uint8_t* dib, size_t size);
 bool write_bmp(const std::string& path, const uint8_t* dib, const DibCheck& check,
                std::string* error);
 
-// Writes rows of 8-bit grey (channels 1, PGM) or R, G, B (channels 3, PPM), top-down.
-bool write_pnm(const std::string& path, int width, int height, int channels,
-               const std::vector<uint8_t>& pixels, std::string* error);
+// A PNM file of 8-bit grey (channels 1, PGM) or R, G, B (channels 3, PPM) rows, written as the
+// rows arrive: the image is never held whole.
+class PnmWriter {
+public:
+    PnmWriter() = default;
+    ~PnmWriter();
+    PnmWriter(const PnmWriter&) = delete;
+    PnmWriter& operator=(const PnmWriter&) = delete;
+    // Creates the file and writes its header.
+    bool open(const std::string& path, int width, int height, int channels, std::string* error);
+    // Rows first .. first + rows - 1 (top-down), each the first width x channels bytes of
+    // `stride` bytes at `data`.
+    bool write_rows(uint64_t first, uint64_t rows, const uint8_t* data, size_t stride,
+                    std::string* error);
+    bool close(std::string* error);
+
+private:
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    size_t row_ = 0;
+    int height_ = 0;
+    long header_ = 0;
+    uint64_t next_row_ = 0;
+};
 
 }  // namespace qarn::twain::probe
 

@@ -237,6 +237,7 @@ private:
     TW_IDENTITY source_{};
     bool dsm_open_ = false;
     bool source_open_ = false;
+    std::vector<uint8_t> strip_buffer_;
     Notices notices_;
     size_t notices_seen_ = 0;
     int images_ = 0;
@@ -499,8 +500,26 @@ bool Probe::take_memory(int index) {
     size_t buffer_size = setup.Preferred ? setup.Preferred : setup.MinBufSize;
     if (buffer_size < row) buffer_size = row;
     if (buffer_size > 64u << 20) buffer_size = 64u << 20;
-    std::vector<uint8_t> buffer(buffer_size);
-    std::vector<uint8_t> pixels(row * height);
+    // One buffer for every image of the run, and the rows go to the file as they arrive.
+    std::vector<uint8_t>& buffer = strip_buffer_;
+    buffer.resize(buffer_size);
+    char name[64];
+    std::snprintf(name, sizeof name, "/image-%03d.pnm", index);
+    const std::string path = o_.out + name;
+    std::string error;
+    PnmWriter file;
+    if (!file.open(path, static_cast<int>(width), static_cast<int>(height), channels, &error)) {
+        std::fprintf(stderr, "twain-probe: %s\n", error.c_str());
+        return false;
+    }
+    // A transfer that fails leaves no file behind.
+    auto failed = [&path, &file](const std::string& why) {
+        std::string ignored;
+        file.close(&ignored);
+        std::remove(path.c_str());
+        if (!why.empty()) std::fprintf(stderr, "twain-probe: %s\n", why.c_str());
+        return false;
+    };
     int strips = 0;
     uint64_t rows_received = 0;
     while (true) {
@@ -511,7 +530,7 @@ bool Probe::take_memory(int index) {
         TW_UINT16 rc = call(&source_, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
         if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) {
             check(rc, TWRC_XFERDONE, "DAT_IMAGEMEMXFER", &source_);
-            return false;
+            return failed("");
         }
         // Everything the source says about the strip is checked against the buffer and image.
         const uint64_t bpr = xfer.BytesPerRow;
@@ -519,33 +538,29 @@ bool Probe::take_memory(int index) {
             uint64_t(xfer.Rows) * bpr > xfer.BytesWritten ||
             uint64_t(xfer.YOffset) + xfer.Rows > height || xfer.XOffset != 0 ||
             xfer.Columns != width) {
-            std::fprintf(stderr, "twain-probe: image %d: strip %d does not fit the image\n", index,
-                         strips);
-            return false;
+            char why[96];
+            std::snprintf(why, sizeof why, "image %d: strip %d does not fit the image", index,
+                          strips);
+            return failed(why);
         }
-        for (TW_UINT32 r = 0; r < xfer.Rows; ++r)
-            std::memcpy(&pixels[(xfer.YOffset + r) * row], &buffer[r * bpr], row);
+        if (!file.write_rows(xfer.YOffset, xfer.Rows, buffer.data(), bpr, &error))
+            return failed(error);
         ++strips;
         rows_received += xfer.Rows;
         if (rc == TWRC_XFERDONE) break;
         if (strips > 1000000) {
-            std::fprintf(stderr, "twain-probe: image %d: the transfer does not end\n", index);
-            return false;
+            char why[96];
+            std::snprintf(why, sizeof why, "image %d: the transfer does not end", index);
+            return failed(why);
         }
     }
     if (rows_received != height) {
-        std::fprintf(stderr, "twain-probe: image %d: %llu rows of %zu arrived\n", index,
-                     static_cast<unsigned long long>(rows_received), height);
-        return false;
+        char why[96];
+        std::snprintf(why, sizeof why, "image %d: %llu rows of %zu arrived", index,
+                      static_cast<unsigned long long>(rows_received), height);
+        return failed(why);
     }
-    char name[64];
-    std::snprintf(name, sizeof name, "/image-%03d.pnm", index);
-    std::string error;
-    if (!write_pnm(o_.out + name, static_cast<int>(width), static_cast<int>(height), channels,
-                   pixels, &error)) {
-        std::fprintf(stderr, "twain-probe: %s\n", error.c_str());
-        return false;
-    }
+    if (!file.close(&error)) return failed(error);
     std::printf("image %d: memory %zux%zu, %d strips -> %s%s\n", index, width, height, strips,
                 o_.out.c_str(), name);
     return true;
