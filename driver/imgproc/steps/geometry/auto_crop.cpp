@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imgproc/steps/contour_helpers.h"
+#include "imgproc/steps/geometry/page_warp.h"
 #include "imgproc/steps/side_buffers.h"
 
 namespace qarn {
@@ -220,8 +221,7 @@ void auto_crop_core(const cv::Mat& source, cv::Mat& destination, bool crop, bool
     // A page-sized image written whole: a buffer an earlier side gave back, not fresh pages.
     cv::Mat warped;
     warped.allocator = side_buffer_allocator();
-    cv::warpAffine(source, warped, m, cv::Size(width, height), cv::INTER_LINEAR,
-                   cv::BORDER_CONSTANT, colour);
+    warp_page(source, warped, m, cv::Size(width, height), colour);
     destination = warped;
 
     if (!fill) return;
