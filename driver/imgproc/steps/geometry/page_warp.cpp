@@ -216,6 +216,120 @@ bool has_avx2() {
     static const bool supported = __builtin_cpu_supports("avx2");
     return supported;
 }
+
+// GCC 12 takes the undefined upper halves its 512-bit intrinsics start from for uninitialised
+// values.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// Bytes `picks` of the 32 at `from`, the last two of every eight zero.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) inline __m512i read_pairs(
+    const uint8_t* from, __m512i picks) {
+    return _mm512_maskz_permutexvar_epi8(
+        0x3F3F3F3F3F3F3F3FULL, picks,
+        _mm512_zextsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from))));
+}
+
+// The same weights for eight pixels a step, where the processor has 512-bit byte permutes:
+// their neighbours come from one 32-byte read of each source row. Groups that do not read side
+// by side go to the four-pixel kernel.
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) int inner_run_avx512(
+    const warp_job& job, int x0, int y0, int x, int end, uint8_t* out) {
+    const cv::Mat& s = *job.source;
+    const size_t step = s.step[0];
+    const __m256i base_x = _mm256_set1_epi32(x0);
+    const __m256i base_y = _mm256_set1_epi32(y0);
+    const __m256i mask = _mm256_set1_epi32(fraction_mask);
+    const __m256i whole = _mm256_set1_epi32(one);
+    const __m256i seven = _mm256_set1_epi32(7);
+    const __m256i one_row = _mm256_set1_epi32(1);
+    const __m256i three_bytes = _mm256_set1_epi32(0x03030303);
+    // Pixel i of a group takes source bytes 3 dx_i + (0, 3, 1, 4, 2, 5); its last two bytes
+    // are zero.
+    const __m512i pair_order = _mm512_set1_epi64(0x0000050204010300LL);
+    const __m512i one_byte = _mm512_set1_epi8(1);
+    const __m512i spread = _mm512_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7);
+    const __m512i first_of_lanes =
+        _mm512_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2, 4, 4, 4, 4, 6, 6, 6, 6);
+    const __m512i second_of_lanes =
+        _mm512_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3, 5, 5, 5, 5, 7, 7, 7, 7);
+    const __m512i half = _mm512_set1_epi32(weight_half);
+    // Pixel i's B, G, R lie at 16 (i / 2) + 4 (i % 2) of the packed lanes.
+    alignas(64) uint8_t pack_order[64] = {};
+    for (int j = 0; j < 24; ++j) pack_order[j] = uint8_t(16 * (j / 6) + 4 * ((j / 3) % 2) + j % 3);
+    const __m512i pack3 = _mm512_load_si512(pack_order);
+    for (; x + 8 <= end; x += 8, out += 24) {
+        const __m256i px = _mm256_srai_epi32(
+            _mm256_add_epi32(base_x, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                                         &job.x_steps[size_t(x)]))),
+            coordinate_bits - fraction_bits);
+        const __m256i py = _mm256_srai_epi32(
+            _mm256_add_epi32(base_y, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(
+                                         &job.y_steps[size_t(x)]))),
+            coordinate_bits - fraction_bits);
+        const __m256i sx = _mm256_srai_epi32(px, fraction_bits);
+        const __m256i sy = _mm256_srai_epi32(py, fraction_bits);
+        const int left = std::min(_mm256_cvtsi256_si32(sx), _mm256_extract_epi32(sx, 7));
+        const int high = std::min(_mm256_cvtsi256_si32(sy), _mm256_extract_epi32(sy, 7));
+        const __m256i dx = _mm256_sub_epi32(sx, _mm256_set1_epi32(left));
+        const __m256i dy = _mm256_sub_epi32(sy, _mm256_set1_epi32(high));
+        const __mmask8 in_reach =
+            _mm256_cmple_epu32_mask(dx, seven) & _mm256_cmple_epu32_mask(dy, one_row);
+        // The 32-byte reads of the rows below start a byte early and must end in their row.
+        if (in_reach != 0xFF || left + 11 > s.cols) {
+            inner_run_avx2(job, x0, y0, x, x + 8, out);
+            continue;
+        }
+        const uint8_t* at = s.data + size_t(high) * step + size_t(left) * 3;
+        _mm_prefetch(reinterpret_cast<const char*>(at + 3 * step), _MM_HINT_T0);
+        const __m512i order = _mm512_add_epi8(
+            pair_order, _mm512_permutexvar_epi32(
+                            spread, _mm512_zextsi256_si512(_mm256_mullo_epi32(dx, three_bytes))));
+        const __m512i order_below = _mm512_add_epi8(order, one_byte);
+        const __m512i row0 = read_pairs(at, order);
+        const __m512i row1 = read_pairs(at + step - 1, order_below);
+        __m512i upper = row0;
+        __m512i lower = row1;
+        if (!_mm256_testz_si256(dy, dy)) {
+            const __m512i row2 = read_pairs(at + 2 * step - 1, order_below);
+            const __mmask8 below = _mm256_cmpgt_epi32_mask(dy, _mm256_setzero_si256());
+            upper = _mm512_mask_blend_epi64(below, row0, row1);
+            lower = _mm512_mask_blend_epi64(below, row1, row2);
+        }
+        const __m256i fx = _mm256_and_si256(px, mask);
+        const __m256i fy = _mm256_and_si256(py, mask);
+        __m256i wx = _mm256_or_si256(_mm256_sub_epi32(whole, fx), _mm256_slli_epi32(fx, 8));
+        wx = _mm256_or_si256(wx, _mm256_slli_epi32(wx, 16));
+        const __m512i across = _mm512_permutexvar_epi32(spread, _mm512_zextsi256_si512(wx));
+        const __m512i upper_h = _mm512_maddubs_epi16(upper, across);
+        const __m512i lower_h = _mm512_maddubs_epi16(lower, across);
+        const __m512i wy = _mm512_zextsi256_si512(
+            _mm256_or_si256(_mm256_sub_epi32(whole, fy), _mm256_slli_epi32(fy, 16)));
+        __m512i first = _mm512_madd_epi16(_mm512_unpacklo_epi16(upper_h, lower_h),
+                                          _mm512_permutexvar_epi32(first_of_lanes, wy));
+        __m512i second = _mm512_madd_epi16(_mm512_unpackhi_epi16(upper_h, lower_h),
+                                           _mm512_permutexvar_epi32(second_of_lanes, wy));
+        first = _mm512_srli_epi32(_mm512_add_epi32(first, half), weight_shift);
+        second = _mm512_srli_epi32(_mm512_add_epi32(second, half), weight_shift);
+        const __m512i words = _mm512_packs_epi32(first, second);
+        const __m512i bytes = _mm512_packus_epi16(words, words);
+        _mm512_mask_storeu_epi8(out, 0xFFFFFF, _mm512_permutexvar_epi8(pack3, bytes));
+    }
+    return x;
+}
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+
+bool has_avx512() {
+    static const bool supported =
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+    return supported;
+}
 #endif
 
 void warp_row(const warp_job& job, int y) {
@@ -253,6 +367,7 @@ void warp_row(const warp_job& job, int y) {
     while (end > begin && !inner(end - 1)) edge(--end);
     int x = begin;
 #if QARN_PAGE_WARP_X86
+    if (has_avx512()) x = inner_run_avx512(job, x0, y0, x, end, row + 3 * x);
     x = inner_run_avx2(job, x0, y0, x, end, row + 3 * x);
 #endif
     // The run's last few pixels: the same weights, one at a time.
