@@ -92,6 +92,14 @@ cv::Mat auto_crop_search_copy(const cv::Mat& source, float s, bool value_only) {
     for (int y = 0; y < size.height; ++y) {
         const uint8_t* row = source.ptr(std::min(cvFloor(y * inverse), source.rows - 1));
         uint8_t* to = out.ptr(y);
+        // The row sampled two steps on, fetched early: the rows skipped between samples leave
+        // the processor no stream to follow.
+        if (y + 2 < size.height) {
+            const uint8_t* ahead =
+                source.ptr(std::min(cvFloor((y + 2) * inverse), source.rows - 1));
+            const size_t bytes = size_t(source.cols) * pixel;
+            for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(ahead + b);
+        }
         if (value) {
             for (int x = 0; x < size.width; ++x) {
                 const uint8_t* p = row + x_offsets[size_t(x)];
