@@ -4,7 +4,8 @@
 //   - TurboJPEG's own decode of the JPEG against the pipeline's intake (packet -> decoded image);
 //   - the pipeline's automatic crop + deskew + fill against unpaper (run as a program on the
 //     same page written to a PNM file; its file time is measured apart);
-//   - the whole side: intake, crop/deskew/fill and the final image, with its peak allocation.
+//   - the whole side with the options a user gets: intake, the step walk (crop, deskew and fill,
+//     brightness) and the final image, with its peak allocation.
 // The summary at the end prints the ratios against their targets and the residual angle of
 // every output (measured on the page's two corner marks).
 #include <benchmark/benchmark.h>
@@ -287,12 +288,18 @@ struct side_pipeline {
         : pipeline(create_imgproc(PID_T72_A, true)), packet(raw.size(), "/tmp", "bench", "raw", 0) {
         uint64_t length = raw.size();
         std::memcpy(packet.data(0, &length), raw.data(), raw.size());
-        // The options a user gets for A4 colour at 300 dpi with crop, deskew and fill on.
+        // The record the driver builds from the options a user gets (colour, the original
+        // size, deskew and black-frame removal with a convex white fill, brightness 142,
+        // duplex), scanned at 300 dpi.
         image_process_params params{};
         params.pixtype = 2;
         params.filter = 3;
+        params.is_duplex = 1;
         params.resolution_native = 300;
         params.resolution_dst = 300;
+        params.brightness = 142;
+        params.contrast = 4;
+        params.gamma = 1;
         params.is_autocrop = 1;
         params.autodescrew = 1;
         params.fillbackground = 1;
@@ -314,8 +321,9 @@ struct side_pipeline {
         return imgproc_load_buffer(pipeline, packet) == 0 && imgproc_decode(pipeline) == 0 &&
                pipeline->images().size() == 1;
     }
-    bool crop_and_finish() {
-        if (pipeline->auto_crop(nullptr, nullptr, 0) != 0) return false;
+    // The step walk of those options, then the final image.
+    bool steps_and_finish() {
+        if (imgproc_process(pipeline, nullptr, 0, 0) != 0) return false;
         imgproc_finish(pipeline);
         imgproc_final_image image;
         const uint8_t* data = nullptr;
@@ -406,7 +414,7 @@ void BM_WholeSide(benchmark::State& state) {
     for (auto _ : state) {
         const allocation_count::window window;
         const double start = thread_cpu_ms();
-        if (!side.intake() || !side.crop_and_finish()) {
+        if (!side.intake() || !side.steps_and_finish()) {
             state.SkipWithError("the side did not go through");
             break;
         }
@@ -548,9 +556,9 @@ void print_summary() {
     }
     if (!std::isnan(r.side_ms))
         std::printf(
-            "  whole side (intake + crop/deskew/fill + final image) %.1f ms (target <= "
-            "125 ms: %s)\n",
-            r.side_ms, verdict(r.side_ms <= 125));
+            "  whole side (intake + the default steps + final image) %.1f ms (target <= "
+            "60 ms: %s)\n",
+            r.side_ms, verdict(r.side_ms <= 60));
     if (!std::isnan(r.crop_ms))
         std::printf(
             "  crop + deskew + fill %.1f ms, residual angle %.3f deg on the dark bed, "

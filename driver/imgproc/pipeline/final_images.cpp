@@ -8,25 +8,76 @@
 #include <new>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <utility>
 
 #include "QarnScannerQd.h"
 #include "api/util/driver_log.h"
 #include "imgproc/pipeline/imgproc.h"
 #include "imgproc/steps/bw_binarize.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QARN_FINAL_IMAGES_X86 1
+#else
+#define QARN_FINAL_IMAGES_X86 0
+#endif
+
 namespace qarn {
 
 namespace {
 
-// Blue-green-red to red-green-blue where the pixels lie, a band of rows at a time through a
-// small buffer: OpenCV's own in-place conversion copies the whole image first.
+// Blue-green-red to red-green-blue in one row of pixels: the first and third byte of each
+// pixel trade places.
+void swap_row_to_rgb(uint8_t* p, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i, p += 3) std::swap(p[0], p[2]);
+}
+
+#if QARN_FINAL_IMAGES_X86
+// Sixteen pixels (48 bytes, three vectors) a step; the pixels that straddle two vectors take
+// their bytes from the neighbouring vector.
+__attribute__((target("ssse3"))) size_t swap_rows_to_rgb_ssse3(uint8_t* p, size_t pixels) {
+    constexpr char z = -128;
+    const __m128i own0 = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 14, 13, 12, z);
+    const __m128i next0 = _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, z, z, z, z, z, 1);
+    const __m128i last1 = _mm_setr_epi8(z, 15, z, z, z, z, z, z, z, z, z, z, z, z, z, z);
+    const __m128i own1 = _mm_setr_epi8(0, z, 4, 3, 2, 7, 6, 5, 10, 9, 8, 13, 12, 11, z, 15);
+    const __m128i next1 = _mm_setr_epi8(z, z, z, z, z, z, z, z, z, z, z, z, z, z, 0, z);
+    const __m128i last2 = _mm_setr_epi8(14, z, z, z, z, z, z, z, z, z, z, z, z, z, z, z);
+    const __m128i own2 = _mm_setr_epi8(z, 3, 2, 1, 6, 5, 4, 9, 8, 7, 12, 11, 10, 15, 14, 13);
+    size_t done = 0;
+    for (; done + 16 <= pixels; done += 16, p += 48) {
+        __m128i* v = reinterpret_cast<__m128i*>(p);
+        const __m128i a = _mm_loadu_si128(v);
+        const __m128i b = _mm_loadu_si128(v + 1);
+        const __m128i c = _mm_loadu_si128(v + 2);
+        _mm_storeu_si128(v, _mm_or_si128(_mm_shuffle_epi8(a, own0), _mm_shuffle_epi8(b, next0)));
+        _mm_storeu_si128(
+            v + 1, _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(a, last1), _mm_shuffle_epi8(b, own1)),
+                                _mm_shuffle_epi8(c, next1)));
+        _mm_storeu_si128(v + 2,
+                         _mm_or_si128(_mm_shuffle_epi8(b, last2), _mm_shuffle_epi8(c, own2)));
+    }
+    return done;
+}
+
+bool has_ssse3() {
+    static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+#endif
+
+// Blue-green-red to red-green-blue where the pixels lie, in one pass over them.
 void swap_to_rgb_in_place(cv::Mat& image) {
-    constexpr int band_rows = 16;
-    cv::Mat band;
-    for (int y = 0; y < image.rows; y += band_rows) {
-        cv::Mat rows = image.rowRange(y, std::min(image.rows, y + band_rows));
-        cv::cvtColor(rows, band, cv::COLOR_BGR2RGB);
-        band.copyTo(rows);
+    const bool continuous = image.isContinuous();
+    const int rows = continuous ? 1 : image.rows;
+    const size_t pixels = size_t(image.cols) * (continuous ? size_t(image.rows) : 1);
+    for (int y = 0; y < rows; ++y) {
+        uint8_t* p = image.ptr<uint8_t>(y);
+        size_t done = 0;
+#if QARN_FINAL_IMAGES_X86
+        if (has_ssse3()) done = swap_rows_to_rgb_ssse3(p, pixels);
+#endif
+        swap_row_to_rgb(p + 3 * done, pixels - done);
     }
 }
 

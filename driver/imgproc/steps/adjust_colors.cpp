@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "imgproc/steps/byte_table.h"
+
 namespace qarn {
 
 CImageApplyAdjustColors::CImageApplyAdjustColors(int32_t brightness, int32_t contrast, float gamma)
@@ -22,7 +24,7 @@ CImageApplyAdjustColors::CImageApplyAdjustColors(int32_t brightness, int32_t con
 void CImageApplyAdjustColors::apply(cv::Mat& image, int) {
     if (image.empty()) return;
     if (brightness_ == 0 && contrast_ == 0 && gamma_ >= 0.999999f && gamma_ <= 1.000001f) return;
-    cv::LUT(image, table_, image);
+    apply_byte_table(image, table_);
 }
 
 }  // namespace qarn

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imgproc/steps/contour_helpers.h"
+#include "imgproc/steps/geometry/page_warp.h"
 #include "imgproc/steps/side_buffers.h"
 
 namespace qarn {
@@ -91,6 +92,14 @@ cv::Mat auto_crop_search_copy(const cv::Mat& source, float s, bool value_only) {
     for (int y = 0; y < size.height; ++y) {
         const uint8_t* row = source.ptr(std::min(cvFloor(y * inverse), source.rows - 1));
         uint8_t* to = out.ptr(y);
+        // The row sampled two steps on, fetched early: the rows skipped between samples leave
+        // the processor no stream to follow.
+        if (y + 2 < size.height) {
+            const uint8_t* ahead =
+                source.ptr(std::min(cvFloor((y + 2) * inverse), source.rows - 1));
+            const size_t bytes = size_t(source.cols) * pixel;
+            for (size_t b = 0; b < bytes; b += 64) __builtin_prefetch(ahead + b);
+        }
         if (value) {
             for (int x = 0; x < size.width; ++x) {
                 const uint8_t* p = row + x_offsets[size_t(x)];
@@ -220,8 +229,7 @@ void auto_crop_core(const cv::Mat& source, cv::Mat& destination, bool crop, bool
     // A page-sized image written whole: a buffer an earlier side gave back, not fresh pages.
     cv::Mat warped;
     warped.allocator = side_buffer_allocator();
-    cv::warpAffine(source, warped, m, cv::Size(width, height), cv::INTER_LINEAR,
-                   cv::BORDER_CONSTANT, colour);
+    warp_page(source, warped, m, cv::Size(width, height), colour);
     destination = warped;
 
     if (!fill) return;
