@@ -12,9 +12,12 @@
 #include "invoker/scanner.h"
 #include "invoker/scanner_schemes.h"
 #include "invoker/ui_binding.h"
+#include "qarn_dialogkit/dialogkit.h"
 #include "qarn_winmsg/winmsg.h"
 
 namespace qarn::sane {
+
+namespace kit = qarn::dialogkit;
 
 namespace {
 
@@ -145,8 +148,12 @@ void scanner::show_message(const std::string& text, const char* caption_default_
         ui_lib().show_messagebox_ui(message_parent_, 3, nullptr, text.c_str(), 0);
         return;
     }
-    // No message box of our own on this platform yet: the user's text goes to the log.
-    QS_LOG(ErrorLog, "%s: %s", from_default(caption_default_text).c_str(), text.c_str());
+    const std::string caption = from_default(caption_default_text);
+    QS_LOG(ErrorLog, "%s: %s", caption.c_str(), text.c_str());
+    // Our own box, without the settings library: nobody waits for it, so the scan's threads and
+    // the caller's triplet go on while it shows.
+    if (!ui_lib().show_messagebox_ui && progress_requested_)
+        kit::notice_box(as_window(message_parent_), text, caption, kit::box_icon::error);
 }
 
 // ---------------------------------------------------------------------------------------------

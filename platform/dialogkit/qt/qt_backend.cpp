@@ -403,6 +403,22 @@ public:
         return w->answer;
     }
 
+    bool notice_box(window_handle parent, std::string_view t, std::string_view caption,
+                    box_icon icon) override {
+        post([parent, text = QString::fromUtf8(t.data(), int(t.size())),
+              title = QString::fromUtf8(caption.data(), int(caption.size())), icon] {
+            QWidget* owner = widgets().widget_of(parent);
+            if (owner) owner = owner->window();
+            auto* box = new QMessageBox(qt_icon(icon), title, text, QMessageBox::Ok, owner);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setAttribute(Qt::WA_QuitOnClose, false);
+            box->setModal(false);
+            box->show();
+            end_before_newer_statics();
+        });
+        return true;
+    }
+
 private:
     std::mutex pending_lock_;
     std::unordered_set<window_handle> pending_;

@@ -114,6 +114,16 @@ int message_box(window_handle parent, std::string_view text, std::string_view ca
     return b ? b->message_box(parent, text, caption, icon) : 0;
 }
 
+bool notice_box(window_handle parent, std::string_view text, std::string_view caption,
+                box_icon icon) {
+    backend* b = active_backend();
+    return b && b->notice_box(parent, text, caption, icon);
+}
+
+bool backend::notice_box(window_handle, std::string_view, std::string_view, box_icon) {
+    return false;
+}
+
 // --- Headless ------------------------------------------------------------------------------------
 
 namespace {
@@ -144,6 +154,14 @@ int headless_backend::message_box(window_handle parent, std::string_view text,
     std::lock_guard<std::mutex> g(log.m);
     log.boxes.push_back({parent, std::string(text), std::string(caption), icon});
     return 1;
+}
+
+bool headless_backend::notice_box(window_handle parent, std::string_view text,
+                                  std::string_view caption, box_icon icon) {
+    box_log& log = boxes_of_all();
+    std::lock_guard<std::mutex> g(log.m);
+    log.boxes.push_back({parent, std::string(text), std::string(caption), icon, false});
+    return true;
 }
 
 std::vector<headless_backend::box> headless_backend::boxes() {

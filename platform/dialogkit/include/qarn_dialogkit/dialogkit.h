@@ -296,6 +296,10 @@ enum class box_icon { none = 0, error = 0x10, question = 0x20, warning = 0x30, i
 // sends) until answered; 1 (OK), or 0 when nothing could be shown.
 QARN_DIALOGKIT_API int message_box(window_handle parent, std::string_view text,
                                    std::string_view caption, box_icon icon);
+// The same box that nobody waits for: shown on the back end's GUI thread, it goes when its
+// user closes it. False when nothing could be shown (no display).
+QARN_DIALOGKIT_API bool notice_box(window_handle parent, std::string_view text,
+                                   std::string_view caption, box_icon icon);
 
 // --- Back ends ---------------------------------------------------------------------------------
 
@@ -318,6 +322,9 @@ public:
     virtual void painted(window_handle dialog) = 0;
     virtual int message_box(window_handle parent, std::string_view text, std::string_view caption,
                             box_icon icon) = 0;
+    // Shows the box and returns at once; by default a back end has none.
+    virtual bool notice_box(window_handle parent, std::string_view text, std::string_view caption,
+                            box_icon icon);
 };
 
 // The headless back end: 8 pixels per character, 16 high; boxes are recorded and answered at
@@ -329,6 +336,7 @@ public:
         std::string text;
         std::string caption;
         box_icon icon;
+        bool waited = true;  // false: a notice box, answered by nobody
     };
     bool usable() override { return true; }
     extent measure(std::string_view text) override;
@@ -338,6 +346,8 @@ public:
     void changed(window_handle) override {}
     void painted(window_handle) override {}
     int message_box(window_handle parent, std::string_view text, std::string_view caption,
+                    box_icon icon) override;
+    bool notice_box(window_handle parent, std::string_view text, std::string_view caption,
                     box_icon icon) override;
     // Every box shown so far, oldest first.
     std::vector<box> boxes();
