@@ -141,18 +141,13 @@ void scanner::call_progress(std::int32_t event, void* data, std::int32_t value) 
 
 void scanner::show_message(const std::string& text, const char* caption_default_text,
                            const char* where) {
-    // A scan that shows no progress shows no box either (an enable without the user interface
-    // and without indicators): its condition is the caller's answer.
-    if (ui_lib().show_messagebox_ui && progress_requested_) {
-        QS_LOG(InfoLog, "%s, show_messagebox_ui, %s", where, text.c_str());
-        ui_lib().show_messagebox_ui(message_parent_, 3, nullptr, text.c_str(), 0);
-        return;
-    }
     const std::string caption = from_default(caption_default_text);
-    QS_LOG(ErrorLog, "%s: %s", caption.c_str(), text.c_str());
-    // Our own box, without the settings library: nobody waits for it, so the scan's threads and
-    // the caller's triplet go on while it shows.
-    if (!ui_lib().show_messagebox_ui && progress_requested_)
+    QS_LOG(ErrorLog, "%s, %s: %s", where, caption.c_str(), text.c_str());
+    // A scan that shows no progress shows no box either (an enable without the user interface
+    // and without indicators): its condition is the caller's answer. The box is one nobody
+    // waits for, also beside the settings library (whose boxes hold their caller until
+    // answered): the scan's threads end, and the caller's waits with them, while it shows.
+    if (progress_requested_)
         kit::notice_box(as_window(message_parent_), text, caption, kit::box_icon::error);
 }
 
