@@ -35,8 +35,10 @@ namespace detail {
 
 inline std::string nameOf(const QWidget* w) {
     const QString name = w->objectName();
-    return (name.isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : name)
-        .toStdString();
+    if (!name.isEmpty()) return name.toStdString();
+    // A page of a tab widget is known by its title.
+    const std::string type = w->metaObject()->className();
+    return w->windowTitle().isEmpty() ? type : type + " \"" + w->windowTitle().toStdString() + "\"";
 }
 
 inline std::string quoted(const QString& text) {
@@ -58,11 +60,12 @@ inline bool elidedOnPurpose(const QString& text, const QWidget* w) {
 }
 
 // Inside a scroll area's viewport a widget may lie outside the window: it is scrolled to.
-inline bool scrolled(const QWidget* w, const QWidget* window) {
+inline const QAbstractScrollArea* scrolledIn(const QWidget* w, const QWidget* window) {
     for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
-        if (qobject_cast<const QAbstractScrollArea*>(p)) return true;
-    return false;
+        if (auto* area = qobject_cast<const QAbstractScrollArea*>(p)) return area;
+    return nullptr;
 }
+inline bool scrolled(const QWidget* w, const QWidget* window) { return scrolledIn(w, window); }
 
 inline void checkLabel(const QLabel* label, std::vector<std::string>& faults) {
     const QString text = label->text();
@@ -135,12 +138,10 @@ inline void checkCombo(const QComboBox* box, std::vector<std::string>& faults) {
 inline void checkTabs(const QTabBar* bar, std::vector<std::string>& faults) {
     const QFontMetrics fm(bar->font());
     const int padding = bar->style()->pixelMetric(QStyle::PM_TabBarTabHSpace, nullptr, bar);
+    // Tab titles stand whole: a title the bar elides is cut, tool tip or not.
     for (int i = 0; i < bar->count(); ++i) {
         const int need = fm.horizontalAdvance(QString(bar->tabText(i)).remove('&')) + padding;
-        // An eliding tab bar that shows the whole title as the tab's tool tip elides on purpose.
-        const bool elided =
-            bar->elideMode() != Qt::ElideNone && bar->tabToolTip(i) == bar->tabText(i);
-        if (bar->tabRect(i).width() < need && !elided)
+        if (bar->tabRect(i).width() < need)
             faults.push_back(nameOf(bar) + ": tab " + quoted(bar->tabText(i)) + " needs " +
                              std::to_string(need) + " px, has " +
                              std::to_string(bar->tabRect(i).width()));
@@ -163,8 +164,9 @@ inline void checkGroup(const QGroupBox* box, std::vector<std::string>& faults) {
                          std::to_string(need) + " px, has " + std::to_string(box->width()));
 }
 
+// Narrower than its size hint, a spin box loses its arrows or the end of its widest value.
 inline void checkSpin(const QAbstractSpinBox* spin, std::vector<std::string>& faults) {
-    const QSize need = spin->minimumSizeHint();
+    const QSize need = spin->sizeHint();
     if (spin->width() < need.width())
         faults.push_back(nameOf(spin) + ": needs " + std::to_string(need.width()) + " px, has " +
                          std::to_string(spin->width()));
@@ -175,12 +177,23 @@ inline void checkVisible(QWidget* window, std::vector<std::string>& faults) {
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window) || w->isWindow()) continue;
         const QRect placed(w->mapTo(window, QPoint(0, 0)), w->size());
-        if (!scrolled(w, window) && !inside.contains(placed))
+        const QAbstractScrollArea* area = scrolledIn(w, window);
+        if (!area && !inside.contains(placed))
             faults.push_back(
                 nameOf(w) + ": at " + std::to_string(placed.x()) + "," +
                 std::to_string(placed.y()) + " size " + std::to_string(placed.width()) + "x" +
                 std::to_string(placed.height()) + " lies outside the window (" +
                 std::to_string(inside.width()) + "x" + std::to_string(inside.height()) + ")");
+        // A page scrolls up and down only: what its content holds lies within its width.
+        if (auto* page = qobject_cast<const QScrollArea*>(area);
+            page && page->widget() && page->widget() != w && page->widget()->isAncestorOf(w)) {
+            const int left = w->mapTo(page->viewport(), QPoint(0, 0)).x();
+            const int width = page->viewport()->width();
+            if (left < 0 || left + w->width() > width)
+                faults.push_back(nameOf(w) + ": from x " + std::to_string(left) + " to " +
+                                 std::to_string(left + w->width()) + " lies outside its page (" +
+                                 std::to_string(width) + " px wide)");
+        }
         if (auto* label = qobject_cast<QLabel*>(w))
             checkLabel(label, faults);
         else if (auto* button = qobject_cast<QAbstractButton*>(w);

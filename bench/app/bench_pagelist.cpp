@@ -1,10 +1,14 @@
 // The page list with 1,000 scanned pages: the longest time the GUI thread is held while the
-// thumbnails decode on the pools (the aim is 16 ms, one frame). Counters: max_stall_ms, the
-// longest single pass of the GUI thread while pictures are still missing (one event-loop pass,
-// with the add call of that pass when pages are added one by one); add_call_ms, the longest add
-// call (the list reads every file's page count on the GUI thread); decode_s, the time until the
-// last picture arrived. Two ways of adding: all pages in one call, as opening many files does,
-// and one page per event-loop pass, as pages arrive from a scan.
+// pages go in and their thumbnails decode on the pools (the aim is 16 ms, one frame). Counters:
+// max_stall_ms, the longest single hold of the GUI thread until every thumbnail is drawn (the add
+// call, or one event-loop pass with the add call of that pass when pages are added one by one);
+// add_call_ms, the longest add call; add_stall_ms, the longest hold while the add is under way
+// (its call and the passes that add the rest in slices); all_drawn_s, the time until the last
+// picture arrived and was painted; paint_ms, one full paint of the list once all are in;
+// max_stall_cpu_ms, the longest such hold in the GUI thread's own CPU time (on a loaded machine
+// the others include the waits for a free core). Two
+// ways of adding: all pages in one call, as opening many files does, and one page per event-loop
+// pass, as pages arrive from a scan.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,6 +17,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -70,10 +75,30 @@ const std::vector<QString>& pageFiles() {
     return files;
 }
 
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 bool allDecoded(const LumoThumbnail& list) {
     for (int i = 0; i < list.getItemCount(); ++i)
         if (list.isItemDecoding(i)) return false;
     return true;
+}
+
+// What a running application has done once already (the readers' and fonts' first use): one page
+// added, decoded and painted on a list of its own.
+void warmUp(const QString& file) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    LumoThumbnail list;
+    list.resize(200, 900);
+    list.show();
+    list.addItem(file);
+    while (!allDecoded(list)) QApplication::processEvents();
+    list.repaint();
 }
 
 void BM_PageListGuiStall(benchmark::State& state) {
@@ -83,8 +108,9 @@ void BM_PageListGuiStall(benchmark::State& state) {
         state.SkipWithError("page files not written");
         return;
     }
+    warmUp(files.front());
     const bool oneCall = state.range(0) == 0;
-    double maxStall = 0, addCallMs = 0, decodeS = 0;
+    double maxStall = 0, maxStallCpu = 0, addCallMs = 0, addStallMs = 0, allDrawnS = 0, paintMs = 0;
     for (auto _ : state) {
         auto list = std::make_unique<LumoThumbnail>();
         list->setLayoutType(LumoThumbnail::VerticalStrip);
@@ -93,17 +119,22 @@ void BM_PageListGuiStall(benchmark::State& state) {
         QApplication::processEvents();
         QElapsedTimer total, pass;
         total.start();
-        addCallMs = 0;
-        maxStall = 0;
+        addCallMs = addStallMs = maxStall = maxStallCpu = 0;
         size_t next = 0;
         if (oneCall) {
+            const double cpu = threadCpuMs();
             pass.start();
             list->addItems(files);
-            addCallMs = pass.nsecsElapsed() / 1e6;
+            addCallMs = addStallMs = maxStall = pass.nsecsElapsed() / 1e6;
+            maxStallCpu = threadCpuMs() - cpu;
             next = files.size();
         }
-        // The GUI thread's passes until the last picture is in: each one is a stall.
-        while (next < files.size() || !allDecoded(*list)) {
+        // The GUI thread's passes until the last picture is in and painted: each one is a stall.
+        bool drawn = false;
+        while (!drawn) {
+            drawn = next == files.size() && !list->isAddPending() && allDecoded(*list);
+            const bool adding = next < files.size() || list->isAddPending();
+            const double cpu = threadCpuMs();
             pass.start();
             if (next < files.size()) {
                 QElapsedTimer add;
@@ -112,15 +143,24 @@ void BM_PageListGuiStall(benchmark::State& state) {
                 addCallMs = std::max(addCallMs, add.nsecsElapsed() / 1e6);
             }
             QApplication::processEvents();
-            maxStall = std::max(maxStall, pass.nsecsElapsed() / 1e6);
+            const double ms = pass.nsecsElapsed() / 1e6;
+            maxStall = std::max(maxStall, ms);
+            maxStallCpu = std::max(maxStallCpu, threadCpuMs() - cpu);
+            if (adding) addStallMs = std::max(addStallMs, ms);
         }
-        decodeS = total.nsecsElapsed() / 1e9;
+        allDrawnS = total.nsecsElapsed() / 1e9;
+        pass.start();
+        list->repaint();
+        paintMs = pass.nsecsElapsed() / 1e6;
         list.reset();
         QApplication::processEvents();
     }
     state.counters["max_stall_ms"] = maxStall;
+    state.counters["max_stall_cpu_ms"] = maxStallCpu;
     state.counters["add_call_ms"] = addCallMs;
-    state.counters["decode_s"] = decodeS;
+    state.counters["add_stall_ms"] = addStallMs;
+    state.counters["all_drawn_s"] = allDrawnS;
+    state.counters["paint_ms"] = paintMs;
     state.counters["target_ms"] = 16;
 }
 

@@ -13,8 +13,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
@@ -104,16 +106,74 @@ QWidget* check_with_button(QCheckBox* box, QPushButton* button) {
 
 // An option's row title: long titles wrap, so that the fields keep their room inside the
 // dialog's width in every language.
+constexpr int widest_row_label = 220;
+
 QLabel* row_label(const QString& text, const QFont& font) {
-    constexpr int widest = 220;
     auto* label = new QLabel(text);
     label->setWordWrap(true);
     // As wide as its text up to the widest a title takes; a wrapped label alone would take less.
-    label->setMinimumWidth(std::min(QFontMetrics(font).horizontalAdvance(text) + 2, widest));
-    label->setMaximumWidth(widest);
+    label->setMinimumWidth(
+        std::min(QFontMetrics(font).horizontalAdvance(text) + 2, widest_row_label));
+    label->setMaximumWidth(widest_row_label);
     label->setAlignment(Qt::Alignment(0x101));
     return label;
 }
+
+// An option page's label column takes what the page's widest field leaves of its width, up to
+// the widest a title takes: titles wrap, and every field keeps its room inside the dialog's width
+// whatever the language and whatever rows the device shows. The room the vertical scroll bar
+// may take stays free, so that the column does not change when the bar comes or goes.
+class label_column_fitter : public QObject {
+public:
+    explicit label_column_fitter(QScrollArea* page) : QObject(page), page_(page) {
+        page->installEventFilter(this);
+        page->widget()->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The page resized or came to the front, or a row of it came or went (a page behind
+        // another lays its rows out only when it shows, without a layout request).
+        if ((watched == page_ &&
+             (event->type() == QEvent::Resize || event->type() == QEvent::Show)) ||
+            (watched == page_->widget() && event->type() == QEvent::LayoutRequest))
+            fit();
+        return false;
+    }
+
+private:
+    static constexpr int narrowest = 100;
+
+    void fit() {
+        auto* form = qobject_cast<QFormLayout*>(page_->widget()->layout());
+        if (!form) return;
+        int field_need = 0;
+        std::vector<QLabel*> labels;
+        for (int r = 0; r < form->rowCount(); ++r) {
+            QLayoutItem* field = form->itemAt(r, QFormLayout::FieldRole);
+            if (field && !field->isEmpty())
+                field_need = std::max(field_need, field->minimumSize().width());
+            QLayoutItem* label = form->itemAt(r, QFormLayout::LabelRole);
+            if (auto* l = label ? qobject_cast<QLabel*>(label->widget()) : nullptr;
+                l && l->wordWrap())
+                labels.push_back(l);
+        }
+        const QMargins margins = form->contentsMargins();
+        const int room = page_->width() - 2 * page_->frameWidth() -
+                         page_->verticalScrollBar()->sizeHint().width() - margins.left() -
+                         margins.right() - form->horizontalSpacing() - field_need;
+        const int column = std::max(narrowest, std::min(room, widest_row_label));
+        // Each title as wide as its text up to the column, and as high as its lines: the form
+        // aligns titles on their fields' base lines and would otherwise cut a wrapped title's
+        // last line.
+        for (QLabel* l : labels) {
+            const int width = std::min(l->fontMetrics().horizontalAdvance(l->text()) + 2, column);
+            const int height = l->heightForWidth(width);
+            if (l->minimumWidth() != width || l->maximumWidth() != width) l->setFixedWidth(width);
+            if (l->minimumHeight() != height) l->setMinimumHeight(height);
+        }
+    }
+
+    QScrollArea* page_;
+};
 
 struct page {
     QScrollArea* scroll;
@@ -132,8 +192,22 @@ page new_page() {
     form->setSpacing(8);
     form->setContentsMargins(10, 10, 10, 10);
     scroll->setWidget(content);
+    new label_column_fitter(scroll);
     return {scroll, form};
 }
+
+// Tabs padded less than the style's default: the device's group titles stand whole side by side
+// in the dialog's width in every shipped language.
+class tab_bar_style : public QProxyStyle {
+public:
+    // On the style the tabs would have had: the host's own.
+    explicit tab_bar_style(const QWidget* tabs) : QProxyStyle(tabs->style()->objectName()) {}
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        if (metric == PM_TabBarTabHSpace) return 12;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
 
 }  // namespace
 
@@ -369,6 +443,9 @@ void lumo_settingdialog::build_pages() {
     tabs_->addTab(current.scroll, current.scroll->windowTitle());
     // A title the tab bar has to elide shows whole as the tab's tool tip.
     tabs_->setElideMode(Qt::ElideRight);
+    auto* tab_style = new tab_bar_style(tabs_->tabBar());
+    tab_style->setParent(tabs_->tabBar());
+    tabs_->tabBar()->setStyle(tab_style);
     for (int i = 0; i < tabs_->count(); ++i) tabs_->setTabToolTip(i, tabs_->tabText(i));
 }
 
@@ -543,9 +620,8 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
             connect(list, &QComboBox::currentTextChanged, this,
                     &lumo_settingdialog::slot_string_list_comboBoxClicked);
             if (name == QLatin1String("background-fill-color")) {
-                fill_label_ = new QLabel(tr_("Fill background fill with custom color") +
-                                         QStringLiteral(" : "));
-                fill_label_->setAlignment(Qt::Alignment(0x101));
+                fill_label_ = row_label(
+                    tr_("Fill background fill with custom color") + QStringLiteral(" : "), font());
                 fill_button_ = new QPushButton(tr_("Edit color..."));
                 fill_button_->setObjectName(QStringLiteral("fill_button"));
                 form->addRow(fill_label_, fill_button_);

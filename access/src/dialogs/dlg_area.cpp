@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "QarnYuYanBao.h"
 #include "dialogs/templates.h"
 
 namespace qarn::sane::dialogs {
@@ -37,11 +38,13 @@ bool dlg_area::create(bool own_thread) {
         set_item_text(1023, tr("区域设置") + ":");
         set_item_text(1024, tr("左") + ":");
         set_item_text(1025, tr("上") + ":");
-        set_item_text(1026, tr("宽") + ":");
-        set_item_text(1027, tr("高") + ":");
+        // Width and height as nouns: the template's single characters mean more (高: high).
+        set_item_text(1026, tr("宽度") + ":");
+        set_item_text(1027, tr("高度") + ":");
         set_item_text(item_restore, tr("恢复区域"));
         set_item_text(1, tr("确定"));
         set_item_text(2, tr("取消"));
+        fit_area_labels();
     }
     update_texts();
     return true;
@@ -118,9 +121,26 @@ void dlg_area::place_vertical() {
     area_rect_.bottom = area_rect_.top + int(to_mm(h_) / scale_);
 }
 
+void dlg_area::fit_area_labels() {
+    // The four labels before their edits share one width: the edits stay in a column.
+    int grow = 0;
+    for (int id : {1024, 1025, 1026, 1027}) grow = std::max(grow, item_text_overflow(id));
+    if (grow <= 0) return;
+    for (int id : {1024, 1025, 1026, 1027}) resize_item(id, grow, 0);
+    for (int id : {item_x, item_y, item_w, item_h}) move_item(id, grow, 0);
+}
+
 void dlg_area::update_texts() {
-    set_item_text(item_paper, paper_ + "\xEF\xBC\x88" + format_value(paper_w_) + tr("×") +
-                                  format_value(paper_h_) + "\xEF\xBC\x89");
+    // Chinese brackets around the size in Chinese, plain ones in other languages.
+    const LumoUInt code_page = lang_get_cur_code_page();
+    const bool chinese = code_page == 936 || code_page == 950;
+    set_item_text(item_paper, paper_ + (chinese ? "\xEF\xBC\x88" : " (") + format_value(paper_w_) +
+                                  tr("×") + format_value(paper_h_) +
+                                  (chinese ? "\xEF\xBC\x89" : ")"));
+    if (item_text_overflow(item_paper) > 0) {
+        fit_item_to_text(item_paper);
+        widen_for_item(item_paper, {1, 2});
+    }
     set_item_text(item_dpi, std::to_string(unsigned(dpi_)));
     updating_ = true;
     set_item_text(item_x, format_value(x_));

@@ -44,6 +44,7 @@ private:
     float convert(float v, int from, int to) const;
     std::string format_value(float v) const;
     float typed_min() const;
+    void fit_area_labels();
     void update_texts();
     void on_command(int code, int id);
     void on_mouse_move(std::uintptr_t keys, int px, int py);

@@ -255,6 +255,20 @@ void dlg_base::move_item(int id, int dx, int dy) {
     kit::set_bounds(c, {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy});
 }
 
+void dlg_base::widen_for_item(int id, std::initializer_list<int> along) {
+    constexpr int margin = 8;
+    kit::rect r = kit::bounds(hwnd());
+    const int widen = kit::bounds(item(id)).right + margin - r.width();
+    if (widen <= 0) return;
+    r.right += widen;
+    kit::set_bounds(hwnd(), r);
+    for (int other : along) move_item(other, widen, 0);
+}
+
+int dlg_base::message_box(const std::string& text, const std::string& caption, kit::box_icon icon) {
+    return kit::message_box(hwnd(), text, caption, icon, tr("确定"));
+}
+
 void center_window(window_handle window, window_handle over) {
     const kit::rect o = kit::is_dialog(over) ? kit::bounds(over) : desktop;
     kit::rect r = kit::bounds(window);

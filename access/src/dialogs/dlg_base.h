@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,11 @@ public:
     int item_text_overflow(int id) const;
     void resize_item(int id, int dx, int dy);
     void move_item(int id, int dx, int dy);
+    // Grows the window until the item ends a margin inside it; the items in `along` (its
+    // buttons at the right edge) move with the edge.
+    void widen_for_item(int id, std::initializer_list<int> along);
+    // A box over this dialog, its button in the user's language as its texts are.
+    int message_box(const std::string& text, const std::string& caption, kit::box_icon icon);
 
 protected:
     // The dialog's own handling; 0 when not handled.

@@ -62,6 +62,7 @@ bool dlg_gamma::create(bool own_thread) {
         kit::set_selection(list, 0);
         kit::set_text(list, kit::item_text(list, 0));
     }
+    fit_lists();
     const kit::rect frame = kit::bounds(item(item_frame));
     curve_rect_ = {frame.left, frame.top, frame.left + 255, frame.top + 255};
     if (!is_default_language()) {
@@ -77,6 +78,22 @@ bool dlg_gamma::create(bool own_thread) {
     kit::set_enabled(item(item_output), false);
     paint();
     return true;
+}
+
+void dlg_gamma::fit_lists() {
+    // Both lists as wide as the widest item of either, the window widened to hold them.
+    int grow = 0;
+    for (int id : {item_preset, item_channel}) {
+        window_handle list = item(id);
+        for (int i = 0; i < kit::item_count(list); ++i)
+            grow = std::max(
+                grow,
+                kit::control_extent(kit::control_kind::combo_box, kit::item_text(list, i)).width -
+                    kit::bounds(list).width());
+    }
+    if (grow <= 0) return;
+    for (int id : {item_preset, item_channel}) resize_item(id, grow, 0);
+    widen_for_item(item_preset, {1, 2});
 }
 
 void dlg_gamma::fit_labels() {

@@ -29,6 +29,7 @@ protected:
 
 private:
     void fit_labels();
+    void fit_lists();
     void on_command(int code, int id);
     void on_press(int px, int py);
     void on_drag(std::uintptr_t keys, int px, int py);

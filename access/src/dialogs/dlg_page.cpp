@@ -475,13 +475,13 @@ void dlg_page::commit_control(window_handle w) {
     if (status == status_invalid) {
         const std::string text = tr("此设备不支持将") + " \"" + option_title(option) + "\" " +
                                  tr("设置为") + ": " + before;
-        kit::message_box(hwnd(), text, tr("参数错误"), kit::box_icon::error);
+        message_box(text, tr("参数错误"), kit::box_icon::error);
         write_control_value(w, type, value.data(), true, false);
     } else {
         if (after != before) {
-            const std::string text =
-                tr("原参数") + " \"" + before + "\" " + tr("不精确或设备不支持，已调整为") + after;
-            kit::message_box(hwnd(), text, tr("参数调整"), kit::box_icon::information);
+            const std::string text = tr("原参数") + " \"" + before + "\" " +
+                                     tr("不精确或设备不支持，已调整为") + " " + after;
+            message_box(text, tr("参数调整"), kit::box_icon::information);
         }
         write_control_value(w, type, value.data(), false, status == 0 && info == 0);
     }

@@ -51,7 +51,9 @@ dlg_save_scheme::dlg_save_scheme(window_handle parent, std::string default_name)
     move_item(edit_name, gain, 0);
     if (gain < edit_width / 2) resize_item(edit_name, -gain, 0);
     kit::rect r = kit::bounds(hwnd());
-    const int need = kit::bounds(item(edit_name)).right + 10;
+    int need = 0;
+    for (int id : {radio_discard, radio_overwrite, edit_name})
+        need = std::max(need, kit::bounds(item(id)).right + 10);
     if (r.width() < need) {
         const int widen = need - r.width();
         r.right += widen;
@@ -114,7 +116,7 @@ std::intptr_t dlg_save_scheme::handle_message(winmsg::message_id id, std::uintpt
         const std::string typed = cut_utf8(item_text(edit_name), max_name_bytes);
         const std::string refused = refuse_scheme_name(typed, existing_, default_name_);
         if (!refused.empty()) {
-            kit::message_box(hwnd(), refused, tr("错误"), kit::box_icon::error);
+            message_box(refused, tr("错误"), kit::box_icon::error);
             kit::set_enabled(item(edit_name), true);
             kit::set_focus(item(edit_name));
             return 0;
@@ -152,11 +154,10 @@ std::intptr_t dlg_input::handle_message(winmsg::message_id id, std::uintptr_t wp
     } else if (from == 1) {
         const std::string typed = cut_utf8(item_text(edit_value), max_name_bytes);
         if (typed.empty()) {
-            kit::message_box(hwnd(), tr("请重新输入"), tr("没有输入内容"), kit::box_icon::error);
+            message_box(tr("请重新输入"), tr("没有输入内容"), kit::box_icon::error);
             kit::set_focus(item(edit_value));
         } else if (!refuse_scheme_name(typed, existing_, default_name_).empty()) {
-            kit::message_box(hwnd(), typed + " " + tr("已经存在"), tr("请重新输入"),
-                             kit::box_icon::information);
+            message_box(typed + " " + tr("已经存在"), tr("请重新输入"), kit::box_icon::information);
             kit::set_focus(item(edit_value));
         } else {
             value_ = typed;
@@ -178,6 +179,7 @@ dlg_cfg_mgr::dlg_cfg_mgr(gb::scanner_cfg* store, window_handle parent)
     set_item_text(label_content, tr("配置内容"));
     set_item_text(1, tr("确定"));
     fit_item_to_text(label_list);
+    fit_item_to_text(label_content);
     const int change = fit_item_to_text(button_delete);
     move_item(button_delete, -change, 0);
     fit_item_to_text(button_delete_all);
@@ -237,8 +239,7 @@ void dlg_cfg_mgr::on_rename(int index, const char* typed) {
     const bool refused =
         !refuse_scheme_name(text, others, store_->converted_default_name()).empty();
     if (refused || !store_->rename_scheme(old_name_.c_str(), text.c_str())) {
-        kit::message_box(hwnd(), text + " " + tr("已经存在"), tr("请重新输入"),
-                         kit::box_icon::information);
+        message_box(text + " " + tr("已经存在"), tr("请重新输入"), kit::box_icon::information);
         kit::set_item_text(list, index, old_name_);
         return;
     }

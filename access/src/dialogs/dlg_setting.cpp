@@ -268,8 +268,7 @@ bool dlg_setting::check_scheme_change(int mode) {
                 } else {
                     QS_LOG(WarnLog, "Scheme '%s' was not added; nothing else changed.",
                            prompt.name().c_str());
-                    kit::message_box(hwnd(), taken_name_text(prompt.name()), tr("错误"),
-                                     kit::box_icon::error);
+                    message_box(taken_name_text(prompt.name()), tr("错误"), kit::box_icon::error);
                     answered = false;
                 }
             }
@@ -302,8 +301,8 @@ bool dlg_setting::check_scheme_change(int mode) {
                         // The stored scheme keeps its edits: nothing is lost by a refusal.
                         QS_LOG(WarnLog, "Scheme '%s' was not added; nothing else changed.",
                                prompt.name().c_str());
-                        kit::message_box(hwnd(), taken_name_text(prompt.name()), tr("错误"),
-                                         kit::box_icon::error);
+                        message_box(taken_name_text(prompt.name()), tr("错误"),
+                                    kit::box_icon::error);
                         answered = false;
                     }
                     copy->release();
@@ -385,8 +384,7 @@ void dlg_setting::save_as_new() {
         } else {
             QS_LOG(WarnLog, "Scheme '%s' was not added; nothing else changed.",
                    input.value().c_str());
-            kit::message_box(hwnd(), taken_name_text(input.value()), tr("错误"),
-                             kit::box_icon::error);
+            message_box(taken_name_text(input.value()), tr("错误"), kit::box_icon::error);
             // A refused temporary scheme stays the one that records changes.
             if (is_new && scheme == adding && !temporary_) {
                 adding->begin_setting(false);

@@ -22,7 +22,7 @@ void tell_no_scanner() {
     // The open answers NoDS at once: the box is one nobody waits for, also with the settings
     // library (whose boxes hold their caller until answered).
     qarn::dialogkit::notice_box(static_cast<qarn::winmsg::window_handle>(find_main_wnd()), text,
-                                caption, qarn::dialogkit::box_icon::error);
+                                caption, qarn::dialogkit::box_icon::error, from_default("确定"));
 }
 
 }  // namespace

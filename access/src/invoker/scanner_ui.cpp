@@ -148,7 +148,8 @@ void scanner::show_message(const std::string& text, const char* caption_default_
     // waits for, also beside the settings library (whose boxes hold their caller until
     // answered): the scan's threads end, and the caller's waits with them, while it shows.
     if (progress_requested_)
-        kit::notice_box(as_window(message_parent_), text, caption, kit::box_icon::error);
+        kit::notice_box(as_window(message_parent_), text, caption, kit::box_icon::error,
+                        from_default("确定"));
 }
 
 // ---------------------------------------------------------------------------------------------

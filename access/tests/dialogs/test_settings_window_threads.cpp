@@ -207,6 +207,7 @@ TEST(SettingsWindow, ARefusedValueShowsItsBoxAndTheControlTakesTheScannersValueB
     ASSERT_TRUE(wait_until([&] { return s.boxes() == 1; }));
     const auto box = headless().boxes().front();
     EXPECT_EQ(box.caption, tr("参数错误"));
+    EXPECT_EQ(box.ok_text, tr("确定")) << "the button in the language of the box's texts";
     EXPECT_NE(box.text.find("\"阈值\""), std::string::npos) << box.text;
     EXPECT_NE(box.text.find(": 999"), std::string::npos) << box.text;
     EXPECT_TRUE(wait_until([&] { return kit::text(edit) == "500"; }));

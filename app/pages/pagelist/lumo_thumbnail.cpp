@@ -1,16 +1,24 @@
 #include "pagelist/lumo_thumbnail.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMessageBox>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QThread>
 #include <QTimerEvent>
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <memory>
 
 #include "QarnImgFmt.h"
 #include "pagelist/interface_font.h"
@@ -39,6 +47,23 @@ void sortAsSet(std::vector<LumoThumbItemInfo>& infos) {
               });
 }
 
+// Delivered tasks kept until they are surely done (see finishTask).
+constexpr size_t kKeptDelivered = 256;
+// How much lower the pool workers run than the GUI thread.
+constexpr int kWorkerNiceness = 5;
+
+// Decoding yields to the GUI thread: a pool worker lowers its own priority before its first
+// picture (the nice value is per thread on Linux; an unprivileged thread may lower it only).
+void lowerWorkerPriority() {
+    thread_local bool lowered = false;
+    if (lowered) return;
+    lowered = true;
+    const auto self = static_cast<id_t>(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, self);
+    if (errno == 0) setpriority(PRIO_PROCESS, self, std::min(nice + kWorkerNiceness, 19));
+}
+
 void freeTask(LumoThreadPoolTask task) {
     void* data = nullptr;
     LumoBase_GetThreadPoolTaskUsrData(task, &data);
@@ -48,6 +73,7 @@ void freeTask(LumoThreadPoolTask task) {
 
 // The pools' task procedures: decode, then hand the picture to the GUI thread by the task.
 void thumbnailDecodeTask(LumoThreadPool, LumoThreadPoolTask task, void* param) {
+    lowerWorkerPriority();
     void* data = nullptr;
     LumoBase_GetThreadPoolTaskUsrData(task, &data);
     QImage picture = decodePagePicture(*static_cast<DecodeTaskData*>(data));
@@ -55,6 +81,7 @@ void thumbnailDecodeTask(LumoThreadPool, LumoThreadPoolTask task, void* param) {
 }
 
 void fragmentDecodeTask(LumoThreadPool, LumoThreadPoolTask task, void* param) {
+    lowerWorkerPriority();
     void* data = nullptr;
     LumoBase_GetThreadPoolTaskUsrData(task, &data);
     QImage picture = decodePagePicture(*static_cast<DecodeTaskData*>(data));
@@ -112,7 +139,7 @@ LumoThumbnail::~LumoThumbnail() {
     // delivered now; their workers are joined, so they are done.
     for (LumoThreadPoolTask task : orphans_) freeTask(task);
     orphans_.clear();
-    if (delivered_) freeTask(delivered_);
+    for (LumoThreadPoolTask task : delivered_) freeTask(task);
 }
 
 // ---- Identity, snapshot and change signals -------------------------------------------------
@@ -139,9 +166,9 @@ LumoThumbnail::Snapshot LumoThumbnail::snapshot() const {
     s.currIndex = currIndex_;
     getCurrItemInfo(s.currInfo);
     getSelectedItemIndexs(s.selIndexes);
-    getSelectedItemInfos(s.selInfos);
+    collectInfos(s.selInfos, true);
     sortAsSet(s.selInfos);
-    getItemInfos(s.allInfos);
+    collectInfos(s.allInfos, false);
     return s;
 }
 
@@ -214,13 +241,15 @@ void LumoThumbnail::cancelTasks(ThumbItem& item) {
 void LumoThumbnail::finishTask(LUMOTHREADPOOLTASK task) {
     // The signal is emitted while the procedure still runs, so a task is destroyed only once it
     // is done. Waiting for the one whose picture just came would hold the GUI thread until its
-    // worker is scheduled again; the one before it finished long ago, so that one goes now.
+    // worker, at its lower priority on a busy machine, is scheduled again; one that came many
+    // pictures ago finished long before, so that one goes now.
     orphans_.erase(task);
-    if (delivered_) {
-        LumoBase_WaitThreadPoolTask(delivered_);
-        freeTask(delivered_);
+    delivered_.push_back(task);
+    while (delivered_.size() > kKeptDelivered) {
+        LumoBase_WaitThreadPoolTask(delivered_.front());
+        freeTask(delivered_.front());
+        delivered_.pop_front();
     }
-    delivered_ = task;
 }
 
 void LumoThumbnail::on_itemUpdate(LUMOTHREADPOOLTASK task, QImage image) {
@@ -312,34 +341,71 @@ void LumoThumbnail::on_curItemIndexChanged(int, int) {
 
 // ---- Adding ------------------------------------------------------------------------------
 
+namespace {
+
+// The GUI-thread time one slice of an add may take from the event loop, which also delivers
+// pictures and paints in that pass; the add call's own slice is shorter, its caller goes on
+// working. An add of a few files completes in the call whatever the machine's load, so callers
+// and the user's next action see its pages at once.
+constexpr int kSliceMs = 6;
+constexpr int kCallSliceMs = 4;
+constexpr size_t kFilesInCall = 8;
+
+// The pages of a file as records: none when it does not exist, no reader accepts it or it has no
+// page.
+std::vector<ThumbFileInfo> readFileRecords(const QString& name) {
+    std::vector<ThumbFileInfo> records;
+    const QFileInfo file(name);
+    if (!file.exists()) return records;
+    const QByteArray path = QFile::encodeName(name);
+    LumoImageReader reader = nullptr;
+    if (LumoImgFmt_OpenImageReader(path.constData(), 0, &reader) != LUMO_OK || !reader)
+        return records;
+    LumoUInt pages = 0;
+    if (LumoImgFmt_GetImagePageCount(reader, &pages) != LUMO_OK) pages = 0;
+    LumoImgFmt_CloseImageReader(reader);
+    if (pages == 0 || pages > static_cast<LumoUInt>(INT32_MAX)) return records;
+    const QDateTime modified = file.lastModified();
+    records.reserve(pages);
+    for (int page = 0; page < static_cast<int>(pages); ++page)
+        records.push_back({name, static_cast<int>(pages), page, modified});
+    return records;
+}
+
+// A page's identity as a key: file names compare case-insensitively.
+QString identityKey(const QString& cleanName, int pageIndex) {
+    return cleanName.toCaseFolded() + QLatin1Char('\n') + QString::number(pageIndex);
+}
+
+}  // namespace
+
 bool LumoThumbnail::addItems(const std::vector<QString>& fileNames) {
     if (isBusy() || fileNames.empty()) return false;
     std::vector<QString> names;
+    QSet<QString> seen;
     for (const QString& name : fileNames) {
         const QString clean = QDir::cleanPath(name);
-        if (std::none_of(names.begin(), names.end(),
-                         [&](const QString& n) { return sameFile(n, clean); }))
-            names.push_back(clean);
+        const QString folded = clean.toCaseFolded();
+        if (seen.contains(folded)) continue;
+        seen.insert(folded);
+        names.push_back(clean);
     }
+    // No page of these files can be listed yet (new pages, the usual case): nothing to ask.
+    if (!touchesListedFiles(names)) return queueFiles(names);
+    completeAdds();
+    QSet<QString> listed;
+    for (const ThumbItem* item : items_)
+        listed.insert(identityKey(item->fileName, item->pageIndex));
     std::vector<ThumbFileInfo> records;
     int readableFiles = 0;
     bool touchesLoaded = false;
     for (const QString& name : names) {
-        const QFileInfo file(name);
-        if (!file.exists()) continue;
-        const QByteArray path = QFile::encodeName(name);
-        LumoImageReader reader = nullptr;
-        if (LumoImgFmt_OpenImageReader(path.constData(), 0, &reader) != LUMO_OK || !reader)
-            continue;
-        LumoUInt pages = 0;
-        if (LumoImgFmt_GetImagePageCount(reader, &pages) != LUMO_OK) pages = 0;
-        LumoImgFmt_CloseImageReader(reader);
-        if (pages == 0 || pages > static_cast<LumoUInt>(INT32_MAX)) continue;
+        std::vector<ThumbFileInfo> pages = readFileRecords(name);
+        if (pages.empty()) continue;
         ++readableFiles;
-        const QDateTime modified = file.lastModified();
-        for (int page = 0; page < static_cast<int>(pages); ++page) {
-            records.push_back({name, static_cast<int>(pages), page, modified});
-            if (findIdentity(name, page) >= 0) touchesLoaded = true;
+        for (ThumbFileInfo& record : pages) {
+            if (listed.contains(identityKey(name, record.pageIndex))) touchesLoaded = true;
+            records.push_back(std::move(record));
         }
     }
     if (records.empty()) {
@@ -374,9 +440,130 @@ bool LumoThumbnail::addItem(const QString& fileName) {
     return addItems(std::vector<QString>{fileName});
 }
 
+bool LumoThumbnail::touchesListedFiles(const std::vector<QString>& names) const {
+    QSet<QString> folded;
+    for (const QString& name : names) {
+        const QString key = name.toCaseFolded();
+        if (pendingNames_.contains(key)) return true;
+        folded.insert(key);
+    }
+    return std::any_of(items_.begin(), items_.end(), [&](const ThumbItem* item) {
+        return folded.contains(item->fileName.toCaseFolded());
+    });
+}
+
+bool LumoThumbnail::queueFiles(const std::vector<QString>& names) {
+    // The call answers whether anything will be added: the files are read up to the first one
+    // that yields pages, and when none does the user hears it at once.
+    size_t first = 0;
+    std::vector<ThumbFileInfo> records;
+    while (first < names.size() && (records = readFileRecords(names[first])).empty()) ++first;
+    if (records.empty()) {
+        showNote(tr("Unsupported file format"));
+        return false;
+    }
+    for (size_t i = first; i < names.size(); ++i) {
+        PendingFile file;
+        file.name = names[i];
+        if (i == first) {
+            file.startsAdd = file.read = true;
+            file.records = std::move(records);
+        }
+        pendingNames_.insert(names[i].toCaseFolded());
+        pending_.push_back(std::move(file));
+    }
+    runAddSlice(kFilesInCall, kCallSliceMs);
+    return true;
+}
+
+void LumoThumbnail::insertNewItem(const ThumbFileInfo& record, const QString& cleanName,
+                                  int position) {
+    auto* item = new ThumbItem;
+    item->fileName = cleanName;
+    item->pageCount = record.pageCount;
+    item->pageIndex = record.pageIndex;
+    item->lastModified = record.lastModified;
+    item->selected = true;
+    startThumbTask(*item, newPool_);
+    items_.insert(items_.begin() + position, item);
+    if (items_.size() == 1) startFileTimer();
+    if (currIndex_ >= position) ++currIndex_;
+    if (anchorIndex_ >= position) ++anchorIndex_;
+}
+
+void LumoThumbnail::runAddSlice(size_t minFiles, int budgetMs) {
+    if (pending_.empty() || slicing_) return;
+    slicing_ = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(budgetMs);
+    size_t files = 0;
+    const auto mayGoOn = [&] {
+        return budgetMs < 0 || files < minFiles || std::chrono::steady_clock::now() < deadline;
+    };
+    const Snapshot before = snapshot();
+    int p = insertPos_ == -1 ? getItemCount() : insertPos_;
+    while (!pending_.empty() && mayGoOn()) {
+        PendingFile& file = pending_.front();
+        if (file.startsAdd) {
+            for (ThumbItem* item : items_) item->selected = false;
+            file.startsAdd = false;
+        }
+        if (!file.read) {
+            file.records = readFileRecords(file.name);
+            file.read = true;
+        }
+        while (file.next < file.records.size() && mayGoOn())
+            insertNewItem(file.records[file.next++], file.name, p++);
+        if (file.next < file.records.size()) break;
+        pendingNames_.remove(file.name.toCaseFolded());
+        pending_.pop_front();
+        ++files;
+    }
+    insertPos_ = p;
+    // Every add queued has put in at least its first file, just before the insert position.
+    if (pending_.empty()) currIndex_ = anchorIndex_ = p - 1;
+    scheduleSlices();
+    recomputeLayout(true);
+    if (pending_.empty()) scrollCurrentIntoView();
+    refreshHover();
+    update();
+    emitChanges(before);
+    slicing_ = false;
+}
+
+bool LumoThumbnail::isAddPending() const { return !pending_.empty(); }
+
+void LumoThumbnail::completeAdds() {
+    // A query from a listener of the slice's own signals sees the list as it stands.
+    if (!slicing_) runAddSlice(0, -1);
+}
+
+void LumoThumbnail::settleAdds() const {
+    if (!pending_.empty()) const_cast<LumoThumbnail*>(this)->completeAdds();
+}
+
+void LumoThumbnail::completeAddsKeeping(std::vector<int>& indexes) {
+    if (pending_.empty() || slicing_) return;
+    const int count = getItemCount();
+    const int at = insertPos_ == -1 ? count : insertPos_;
+    completeAdds();
+    const int added = getItemCount() - count;
+    for (int& index : indexes)
+        if (index >= at) index += added;
+}
+
+void LumoThumbnail::dropPendingAdds() {
+    pending_.clear();
+    pendingNames_.clear();
+    scheduleSlices();
+}
+
 bool LumoThumbnail::addItemFiles(const std::vector<ThumbFileInfo>& records, bool moveExisting) {
     if (isBusy() || records.empty()) return false;
+    completeAdds();
     const Snapshot before = snapshot();
+    QHash<QString, ThumbItem*> listed;
+    for (ThumbItem* item : items_)
+        listed.insert(identityKey(item->fileName, item->pageIndex), item);
     for (ThumbItem* item : items_) item->selected = false;
     int p = insertPos_ == -1 ? getItemCount() : insertPos_;
     int last = -1;
@@ -384,29 +571,24 @@ bool LumoThumbnail::addItemFiles(const std::vector<ThumbFileInfo>& records, bool
         const QString name = QDir::cleanPath(record.fileName);
         if (record.pageCount <= 0 || record.pageIndex < 0 || record.pageIndex >= record.pageCount)
             continue;
-        const int found = findIdentity(name, record.pageIndex);
-        if (found < 0) {
-            auto* item = new ThumbItem;
-            item->fileName = name;
-            item->pageCount = record.pageCount;
-            item->pageIndex = record.pageIndex;
-            item->lastModified = record.lastModified;
-            item->selected = true;
-            startThumbTask(*item, newPool_);
-            items_.insert(items_.begin() + p, item);
-            if (items_.size() == 1) startFileTimer();
+        const QString key = identityKey(name, record.pageIndex);
+        ThumbItem* item = listed.value(key);
+        if (!item) {
+            insertNewItem(record, name, p);
+            listed.insert(key, items_[p]);
             last = p++;
+            continue;
+        }
+        item->selected = true;
+        const int found =
+            static_cast<int>(std::find(items_.begin(), items_.end(), item) - items_.begin());
+        if (!moveExisting) {
+            last = found;
         } else {
-            ThumbItem* item = items_[found];
-            item->selected = true;
-            if (!moveExisting) {
-                last = found;
-            } else {
-                items_.erase(items_.begin() + found);
-                if (found < p) --p;
-                items_.insert(items_.begin() + p, item);
-                last = p++;
-            }
+            items_.erase(items_.begin() + found);
+            if (found < p) --p;
+            items_.insert(items_.begin() + p, item);
+            last = p++;
         }
     }
     insertPos_ = p;
@@ -423,6 +605,7 @@ bool LumoThumbnail::addItemFiles(const std::vector<ThumbFileInfo>& records, bool
 
 bool LumoThumbnail::sortItems() {
     if (isBusy()) return false;
+    completeAdds();
     if (items_.empty()) return true;
     const Snapshot before = snapshot();
     std::vector<ThumbItem*> sorted;
@@ -442,6 +625,10 @@ bool LumoThumbnail::sortItems() {
 bool LumoThumbnail::moveItem(int from, int to) {
     const int count = getItemCount();
     if (isBusy() || from < 0 || from >= count || to < 0 || to >= count) return false;
+    std::vector<int> ends{from, to};
+    completeAddsKeeping(ends);
+    from = ends[0];
+    to = ends[1];
     const Snapshot before = snapshot();
     for (ThumbItem* item : items_) item->selected = false;
     ThumbItem* moved = items_[from];
@@ -461,6 +648,7 @@ bool LumoThumbnail::moveItems(const std::vector<int>& indexes) {
     if (isBusy() || indexes.empty()) return false;
     std::vector<int> rest = validUniqueIndexes(indexes);
     if (rest.empty()) return false;
+    completeAddsKeeping(rest);
     const Snapshot before = snapshot();
     for (ThumbItem* item : items_) item->selected = false;
     int p = insertPos_ == -1 ? getItemCount() : insertPos_;
@@ -523,6 +711,7 @@ bool LumoThumbnail::removeItems(const std::vector<int>& indexes, bool deleteFile
     if (isBusy() || indexes.empty()) return false;
     std::vector<int> rest = validUniqueIndexes(indexes);
     if (rest.empty()) return false;
+    completeAddsKeeping(rest);
     const Snapshot before = snapshot();
     for (size_t k = 0; k < rest.size(); ++k) {
         const int index = rest[k];
@@ -546,6 +735,12 @@ bool LumoThumbnail::removeItemFile(const QString& fileName, int pageIndex, bool 
 
 bool LumoThumbnail::removeAllItems(bool deleteFiles) {
     if (isBusy()) return false;
+    // Files still to be added go with the list; when files are deleted, those that would have
+    // been items go too.
+    if (deleteFiles)
+        completeAdds();
+    else
+        dropPendingAdds();
     if (items_.empty()) return true;
     const Snapshot before = snapshot();
     while (!items_.empty()) {
@@ -569,6 +764,9 @@ bool LumoThumbnail::removeAllItems(bool deleteFiles) {
 
 bool LumoThumbnail::setCurrItem(int index) {
     if (isBusy() || items_.empty() || index < 0 || index >= getItemCount()) return false;
+    std::vector<int> named{index};
+    completeAddsKeeping(named);
+    index = named[0];
     const Snapshot before = snapshot();
     currIndex_ = index;
     for (int i = 0; i < getItemCount(); ++i) items_[i]->selected = i == index;
@@ -581,6 +779,13 @@ bool LumoThumbnail::setCurrItem(int index) {
 
 bool LumoThumbnail::setInsertPos(int position) {
     if (isBusy() || items_.empty() || position < -1 || position > getItemCount()) return false;
+    if (position != -1) {
+        std::vector<int> named{position};
+        completeAddsKeeping(named);
+        position = named[0];
+    } else {
+        completeAdds();
+    }
     const int old = insertPos_;
     insertPos_ = position == -1 ? getItemCount() : position;
     scrollRectIntoView(insertMarkRect(insertPos_));
@@ -603,6 +808,9 @@ bool LumoThumbnail::updateItem(int index, const ThumbFileInfo& record, bool relo
     if (isBusy() || index < 0 || index >= getItemCount()) return false;
     if (record.pageCount < 1 || record.pageIndex < 0 || record.pageIndex >= record.pageCount)
         return false;
+    std::vector<int> named{index};
+    completeAddsKeeping(named);
+    index = named[0];
     const QString name = QDir::cleanPath(record.fileName);
     if (findIdentity(name, record.pageIndex) >= 0) return false;
     const Snapshot before = snapshot();
@@ -665,6 +873,7 @@ bool LumoThumbnail::refreshItems(const std::vector<int>& indexes, bool force) {
     if (isBusy() || indexes.empty()) return false;
     std::vector<int> kept = validUniqueIndexes(indexes);
     if (kept.empty()) return false;
+    completeAddsKeeping(kept);
     return refreshIndexes(kept, force);
 }
 
@@ -678,36 +887,70 @@ bool LumoThumbnail::refreshItem(const QString& fileName, int pageIndex, bool for
 
 bool LumoThumbnail::checkItemFiles(bool force) {
     if (isBusy()) return false;
+    completeAdds();
     // Every item in turn; one whose file is gone leaves the list, so the next one takes its
     // index.
     const Snapshot before = snapshot();
     bool removed = false;
-    for (int index = 0; index < getItemCount();) {
-        ThumbItem& item = *items_[index];
-        const QFileInfo file(item.fileName);
-        if (!file.exists()) {
-            eraseItem(index);
+    for (int index = 0; index < getItemCount();)
+        if (checkItemFile(index, force, nullptr))
+            ++index;
+        else
             removed = true;
-            continue;
-        }
-        const QDateTime modified = file.lastModified();
-        if (force || modified != item.lastModified) {
-            item.lastModified = modified;
-            cancelTask(item.thumbTask);
-            startThumbTask(item, reloadPool_);
-            if (onFragmentPage(index)) {
-                cancelTask(item.fragmentTask);
-                startFragmentTask(item);
-            }
-            emit itemFileModified(index, item.info());
-        }
-        ++index;
-    }
     if (removed) {
         afterRemoval();
         emitChanges(before);
     }
     return true;
+}
+
+bool LumoThumbnail::checkItemFile(int index, bool force, std::unique_ptr<Snapshot>* before) {
+    ThumbItem& item = *items_[index];
+    const QFileInfo file(item.fileName);
+    if (!file.exists()) {
+        if (before && !*before) *before = std::make_unique<Snapshot>(snapshot());
+        eraseItem(index);
+        return false;
+    }
+    const QDateTime modified = file.lastModified();
+    if (force || modified != item.lastModified) {
+        item.lastModified = modified;
+        cancelTask(item.thumbTask);
+        startThumbTask(item, reloadPool_);
+        if (onFragmentPage(index)) {
+            cancelTask(item.fragmentTask);
+            startFragmentTask(item);
+        }
+        emit itemFileModified(index, item.info());
+    }
+    return true;
+}
+
+void LumoThumbnail::runCheckSlice() {
+    // The timer's check of a long list goes on over several slices; a gesture ends it early (the
+    // next tick checks again). Changes between slices only make it skip or repeat an item.
+    if (isBusy()) checkNext_ = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSliceMs);
+    std::unique_ptr<Snapshot> before;
+    while (checkNext_ >= 0 && checkNext_ < getItemCount() &&
+           std::chrono::steady_clock::now() < deadline) {
+        if (checkItemFile(checkNext_, false, &before)) ++checkNext_;
+    }
+    if (checkNext_ >= getItemCount()) checkNext_ = -1;
+    if (before) {
+        afterRemoval();
+        emitChanges(*before);
+    }
+    scheduleSlices();
+}
+
+void LumoThumbnail::scheduleSlices() {
+    const bool work = !pending_.empty() || checkNext_ != -1;
+    if (work && sliceTimerId_ == -1) sliceTimerId_ = startTimer(0);
+    if (!work && sliceTimerId_ != -1) {
+        killTimer(sliceTimerId_);
+        sliceTimerId_ = -1;
+    }
 }
 
 void LumoThumbnail::startFileTimer() {
@@ -722,7 +965,16 @@ void LumoThumbnail::stopFileTimer() {
 bool LumoThumbnail::isFileCheckRunning() const { return fileTimerId_ != -1; }
 
 void LumoThumbnail::timerEvent(QTimerEvent* event) {
-    if (event->timerId() == fileTimerId_) checkItemFiles(false);
+    // The timer's file check waits until the pages of an add are all in, and runs in slices.
+    if (event->timerId() == fileTimerId_ && pending_.empty() && checkNext_ == -1 && !isBusy()) {
+        checkNext_ = 0;
+        runCheckSlice();
+    } else if (event->timerId() == sliceTimerId_) {
+        if (!pending_.empty())
+            runAddSlice(1, kSliceMs);
+        else
+            runCheckSlice();
+    }
 }
 
 // ---- Item size and layout type -----------------------------------------------------------------
@@ -785,9 +1037,16 @@ bool LumoThumbnail::getCurrItemInfo(LumoThumbItemInfo& info) const {
     return getItemInfo(currIndex_, info);
 }
 
-void LumoThumbnail::getItemInfos(std::vector<LumoThumbItemInfo>& infos) const {
+void LumoThumbnail::collectInfos(std::vector<LumoThumbItemInfo>& infos, bool selectedOnly) const {
     infos.clear();
-    for (const ThumbItem* item : items_) infos.push_back(item->info());
+    infos.reserve(items_.size());
+    for (const ThumbItem* item : items_)
+        if (!selectedOnly || item->selected) infos.push_back(item->info());
+}
+
+void LumoThumbnail::getItemInfos(std::vector<LumoThumbItemInfo>& infos) const {
+    settleAdds();
+    collectInfos(infos, false);
 }
 
 void LumoThumbnail::getSelectedItemIndexs(std::vector<int>& indexes) const {
@@ -797,24 +1056,26 @@ void LumoThumbnail::getSelectedItemIndexs(std::vector<int>& indexes) const {
 }
 
 void LumoThumbnail::getSelectedItemInfos(std::vector<LumoThumbItemInfo>& infos) const {
-    infos.clear();
-    for (const ThumbItem* item : items_)
-        if (item->selected) infos.push_back(item->info());
+    settleAdds();
+    collectInfos(infos, true);
 }
 
 void LumoThumbnail::getCacheItemIndexs(std::vector<int>& indexes) const {
+    settleAdds();
     indexes.clear();
     for (int i = 0; i < getItemCount(); ++i)
         if (isCacheFile(items_[i]->fileName)) indexes.push_back(i);
 }
 
 void LumoThumbnail::getSelectedCacheItemIndexs(std::vector<int>& indexes) const {
+    settleAdds();
     indexes.clear();
     for (int i = 0; i < getItemCount(); ++i)
         if (items_[i]->selected && isCacheFile(items_[i]->fileName)) indexes.push_back(i);
 }
 
 int LumoThumbnail::findItem(const QString& fileName, int pageIndex) const {
+    settleAdds();
     return findIdentity(QDir::cleanPath(fileName), pageIndex);
 }
 

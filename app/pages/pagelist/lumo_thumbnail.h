@@ -1,7 +1,9 @@
 // The page list: the application's working set of pages as one ordered list of items, drawn as
 // thumbnails in a strip or a grid with its own overlay scroll bars. Pictures are decoded on
-// three base-library thread pools of one worker each (new items and size changes; reloads;
-// page-grid pictures) and come back to the GUI thread as queued signals carrying the task.
+// three base-library thread pools (new items and size changes; reloads; page-grid pictures) and
+// come back to the GUI thread as queued signals carrying the task. Adding many new files and the
+// timer's check of a long list's files go on from the event loop in slices of a few
+// milliseconds, so the GUI thread is never held long.
 #ifndef QARN_PAGES_LUMO_THUMBNAIL_H
 #define QARN_PAGES_LUMO_THUMBNAIL_H
 
@@ -10,8 +12,11 @@
 #include <QList>
 #include <QPixmap>
 #include <QRect>
+#include <QSet>
 #include <QUrl>
 #include <QWidget>
+#include <deque>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -41,10 +46,18 @@ public:
     explicit LumoThumbnail(QWidget* parent = nullptr);
     ~LumoThumbnail() override;
 
-    // Adding: one item per page of every existing, readable file, at the insert position.
+    // Adding: one item per page of every existing, readable file, at the insert position. Files
+    // none of whose pages are listed yet are read and added in slices: the call adds the first
+    // of them and returns, the rest follow from the event loop in order at the insert position,
+    // the last added page becoming current once all are in. Counts, indexes, the current item
+    // and the selection describe the list as it stands; every change of the list, a press or key
+    // on it, and the queries by file (infos, cache items, findItem) first add all that waits.
     bool addItems(const std::vector<QString>& fileNames);
     bool addItem(const QString& fileName);
     bool addItemFiles(const std::vector<ThumbFileInfo>& records, bool moveExisting);
+    // Whether files of an add still wait for their slice; adding them all now.
+    bool isAddPending() const;
+    void completeAdds();
 
     // Order.
     bool sortItems();
@@ -189,6 +202,14 @@ protected:
 private:
     struct ThumbItem;
     struct Snapshot;
+    // A file of an add still to be listed: its pages once read, and the next one to insert.
+    struct PendingFile {
+        QString name;            // cleaned
+        bool startsAdd = false;  // the first file of an add: the selection starts afresh there
+        bool read = false;
+        std::vector<ThumbFileInfo> records;
+        size_t next = 0;
+    };
     // The tests' way to states no public call reaches (a current item of -1 with an anchor).
     friend struct LumoThumbnailTestAccess;
 
@@ -199,6 +220,21 @@ private:
     bool isCacheFile(const QString& fileName) const;
     std::vector<int> validUniqueIndexes(const std::vector<int>& indexes) const;
     std::vector<int> indexesOf(const ThumbItemFileList& items) const;
+    void collectInfos(std::vector<LumoThumbItemInfo>& infos, bool selectedOnly) const;
+
+    // Slicing an add (lumo_thumbnail.cpp).
+    bool touchesListedFiles(const std::vector<QString>& names) const;
+    bool queueFiles(const std::vector<QString>& names);
+    // At least minFiles whole files, then more while the budget lasts (-1: all that waits).
+    void runAddSlice(size_t minFiles, int budgetMs);
+    void insertNewItem(const ThumbFileInfo& record, const QString& cleanName, int position);
+    void dropPendingAdds();
+    // The queries by file see every page added: they complete what waits (the pages count as
+    // listed already, so the list does not change in meaning).
+    void settleAdds() const;
+    // Completes the adds for a call that names items by index as the caller saw the list: the
+    // pages go in at the insert position, so the indexes at or after it move up past them.
+    void completeAddsKeeping(std::vector<int>& indexes);
 
     void startThumbTask(ThumbItem& item, LumoThreadPool pool);
     void startFragmentTask(ThumbItem& item);
@@ -213,6 +249,12 @@ private:
     bool refreshIndexes(std::vector<int> indexes, bool force);
     void startFileTimer();
     void stopFileTimer();
+    // Checks one item's file: false when it is gone and the item with it (the snapshot, when
+    // asked for and not yet taken, is taken before).
+    bool checkItemFile(int index, bool force, std::unique_ptr<Snapshot>* before);
+    void runCheckSlice();
+    // Keeps the zero-interval timer of the slices running while an add or a check goes on.
+    void scheduleSlices();
 
     QSize contentSize(int count, bool& hBar, bool& vBar) const;
     void recomputeLayout(bool markComputed);
@@ -266,6 +308,11 @@ private:
     QRect rubberRect_;
     bool mouseInside_ = false;
     int fileTimerId_ = -1;
+    std::deque<PendingFile> pending_;
+    QSet<QString> pendingNames_;  // case-folded
+    int sliceTimerId_ = -1;
+    int checkNext_ = -1;    // the timer's file check: the next item to check, -1 when none runs
+    bool slicing_ = false;  // a slice is under way (its signals are going out)
     QImage defaultImage_;
     QImage cacheMark_;
     LumoThreadPool newPool_ = nullptr;
@@ -273,8 +320,9 @@ private:
     LumoThreadPool fragmentPool_ = nullptr;
     // Cancelled tasks that were already running: their pictures come back to no item.
     std::set<LumoThreadPoolTask> orphans_;
-    // The task whose picture came last, destroyed when the next one comes (or with the list).
-    LumoThreadPoolTask delivered_ = nullptr;
+    // The tasks whose pictures came last, oldest first: each is destroyed once many more have
+    // come (or with the list).
+    std::deque<LumoThreadPoolTask> delivered_;
     QWidget* fragment_ = nullptr;  // the page grid, once one is attached
     int fragmentFirst_ = -1;
     int fragmentPageSize_ = 1;

@@ -107,9 +107,12 @@ void LumoThumbnail::mousePressEvent(QMouseEvent* event) {
         }
         return;
     }
+    // The press means what the user saw: the pages still to be added go in first, past it.
+    std::vector<int> hit{hitTestItem(pos), hitTestInsertMark(pos)};
+    completeAddsKeeping(hit);
     const Snapshot before = snapshot();
-    pressItem_ = hitTestItem(pos);
-    pressInsertMark_ = hitTestInsertMark(pos);
+    pressItem_ = hit[0];
+    pressInsertMark_ = hit[1];
     if (pressInsertMark_ != -1) insertPos_ = pressInsertMark_;
     pressButtons_ = event->buttons();
     pressModifiers_ = event->modifiers();
@@ -347,6 +350,7 @@ bool LumoThumbnail::handleNavigationKey(int key, Qt::KeyboardModifiers modifiers
 
 void LumoThumbnail::keyPressEvent(QKeyEvent* event) {
     if (isBusy() || items_.empty()) return;
+    completeAdds();
     const int key = event->key();
     if (key == Qt::Key_Delete) {
         emit keyDeleteDown();
@@ -491,6 +495,8 @@ void LumoThumbnail::dragEnterEvent(QDragEnterEvent* event) {
         event->ignore();
         return;
     }
+    // A drop lands between the pages as they will stand.
+    completeAdds();
     event->acceptProposedAction();
     dragOver_ = true;
     update();

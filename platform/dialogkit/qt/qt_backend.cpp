@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QPointer>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -23,7 +24,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -71,6 +71,14 @@ bool display_available() {
 // Qt's messages on the back end's own application are kept from the terminal.
 void quiet_qt_messages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
+// What the style draws around a text: a combo box's frame and arrow, a push button's bevel, a
+// check box's or radio button's indicator.
+struct paddings {
+    extent combo;
+    extent button;
+    extent toggle;
+};
+
 // The GUI thread and what lives on it; one per process, never destroyed (the GUI thread may
 // still run while static objects go).
 struct gui {
@@ -82,15 +90,13 @@ struct gui {
     bool starting = false;
     bool exiting = false;
     QFont font;
-    // What the style draws around a text: a combo box's frame and arrow, a push button's
-    // bevel. Taken on the GUI thread with the font.
-    extent combo_padding{20, 0};
-    extent button_padding{0, 0};
+    // What the style draws around a text. Taken on the GUI thread with the font.
+    paddings around{{20, 0}, {0, 0}, {0, 0}};
     mirror* widgets = nullptr;  // GUI thread only
 };
 
 // The style's room around a text, asked on the GUI thread.
-std::pair<extent, extent> style_paddings(const QFont& font) {
+paddings style_paddings(const QFont& font) {
     const QFontMetrics fm(font);
     // Wide enough that no minimum width of the style's counts.
     const QSize text(200, fm.height());
@@ -101,14 +107,22 @@ std::pair<extent, extent> style_paddings(const QFont& font) {
     QStyleOptionButton button;
     button.fontMetrics = fm;
     const QSize b = style->sizeFromContents(QStyle::CT_PushButton, &button, text);
+    // A check box or radio button draws its text beside its indicator.
+    QStyleOptionButton toggle;
+    toggle.fontMetrics = fm;
+    toggle.rect = QRect(QPoint(0, 0), text);
+    int beside = 0;
+    for (QStyle::SubElement e : {QStyle::SE_CheckBoxContents, QStyle::SE_RadioButtonContents})
+        beside = std::max(beside, text.width() - style->subElementRect(e, &toggle).width());
     return {{c.width() - text.width(), std::max(0, c.height() - text.height())},
-            {b.width() - text.width(), std::max(0, b.height() - text.height())}};
+            {b.width() - text.width(), std::max(0, b.height() - text.height())},
+            {beside, 0}};
 }
 
 // Until the GUI thread has answered: about what the usual styles draw around a text.
-std::pair<extent, extent> font_paddings(const QFont& font) {
+paddings font_paddings(const QFont& font) {
     const QFontMetrics fm(font);
-    return {{20 + fm.height() / 2, 0}, {fm.height() * 2 / 3, 0}};
+    return {{20 + fm.height() / 2, 0}, {fm.height() * 2 / 3, 0}, {fm.height() + 4, 0}};
 }
 
 gui& the_gui() {
@@ -156,7 +170,7 @@ void own_thread_main() {
         g.own_app = app;
         g.anchor = anchor;
         g.font = QApplication::font();
-        std::tie(g.combo_padding, g.button_padding) = style_paddings(g.font);
+        g.around = style_paddings(g.font);
         g.starting = false;
         g.changed.notify_all();
     }
@@ -215,17 +229,17 @@ std::string start_gui() {
         g.font = QApplication::font();
         // The style is asked on the host's GUI thread only.
         if (QThread::currentThread() == host->thread()) {
-            std::tie(g.combo_padding, g.button_padding) = style_paddings(g.font);
+            g.around = style_paddings(g.font);
         } else {
-            std::tie(g.combo_padding, g.button_padding) = font_paddings(g.font);
+            g.around = font_paddings(g.font);
             const QFont font = g.font;
             QMetaObject::invokeMethod(
                 anchor,
                 [font] {
-                    const std::pair<extent, extent> p = style_paddings(font);
+                    const paddings p = style_paddings(font);
                     gui& on = the_gui();
                     std::lock_guard<std::mutex> again(on.lock);
-                    std::tie(on.combo_padding, on.button_padding) = p;
+                    on.around = p;
                 },
                 Qt::QueuedConnection);
         }
@@ -287,8 +301,10 @@ public:
     extent control_padding(control_kind kind) override {
         gui& g = the_gui();
         std::lock_guard<std::mutex> hold(g.lock);
-        if (kind == control_kind::combo_box) return g.combo_padding;
-        if (kind == control_kind::push_button) return g.button_padding;
+        if (kind == control_kind::combo_box) return g.around.combo;
+        if (kind == control_kind::push_button) return g.around.button;
+        if (kind == control_kind::check_box || kind == control_kind::radio_button)
+            return g.around.toggle;
         return {0, 0};
     }
 
@@ -324,7 +340,7 @@ public:
     }
 
     int message_box(window_handle parent, std::string_view t, std::string_view caption,
-                    box_icon icon) override {
+                    box_icon icon, std::string_view ok_text) override {
         struct wait {
             std::mutex lock;
             bool done = false;
@@ -345,10 +361,13 @@ public:
             winmsg::post_thread_message(w->waiter, box_answered, 0, 0);
         };
         post([w, finish, parent, text = QString::fromUtf8(t.data(), int(t.size())),
-              title = QString::fromUtf8(caption.data(), int(caption.size())), icon] {
+              title = QString::fromUtf8(caption.data(), int(caption.size())),
+              ok = QString::fromUtf8(ok_text.data(), int(ok_text.size())), icon] {
             QWidget* owner = widgets().widget_of(parent);
             if (owner) owner = owner->window();
             auto* box = new QMessageBox(qt_icon(icon), title, text, QMessageBox::Ok, owner);
+            // Qt's own word is in Qt's language, not in that of the box's texts.
+            if (!ok.isEmpty()) box->button(QMessageBox::Ok)->setText(ok);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->setAttribute(Qt::WA_QuitOnClose, false);
             QObject::connect(box, &QMessageBox::finished, box, [finish](int) { finish(1); });
@@ -404,12 +423,14 @@ public:
     }
 
     bool notice_box(window_handle parent, std::string_view t, std::string_view caption,
-                    box_icon icon) override {
+                    box_icon icon, std::string_view ok_text) override {
         post([parent, text = QString::fromUtf8(t.data(), int(t.size())),
-              title = QString::fromUtf8(caption.data(), int(caption.size())), icon] {
+              title = QString::fromUtf8(caption.data(), int(caption.size())),
+              ok = QString::fromUtf8(ok_text.data(), int(ok_text.size())), icon] {
             QWidget* owner = widgets().widget_of(parent);
             if (owner) owner = owner->window();
             auto* box = new QMessageBox(qt_icon(icon), title, text, QMessageBox::Ok, owner);
+            if (!ok.isEmpty()) box->button(QMessageBox::Ok)->setText(ok);
             box->setAttribute(Qt::WA_DeleteOnClose);
             box->setAttribute(Qt::WA_QuitOnClose, false);
             box->setModal(false);

@@ -109,18 +109,19 @@ extent control_extent(control_kind kind, std::string_view text) {
 }
 
 int message_box(window_handle parent, std::string_view text, std::string_view caption,
-                box_icon icon) {
+                box_icon icon, std::string_view ok_text) {
     backend* b = active_backend();
-    return b ? b->message_box(parent, text, caption, icon) : 0;
+    return b ? b->message_box(parent, text, caption, icon, ok_text) : 0;
 }
 
 bool notice_box(window_handle parent, std::string_view text, std::string_view caption,
-                box_icon icon) {
+                box_icon icon, std::string_view ok_text) {
     backend* b = active_backend();
-    return b && b->notice_box(parent, text, caption, icon);
+    return b && b->notice_box(parent, text, caption, icon, ok_text);
 }
 
-bool backend::notice_box(window_handle, std::string_view, std::string_view, box_icon) {
+bool backend::notice_box(window_handle, std::string_view, std::string_view, box_icon,
+                         std::string_view) {
     return false;
 }
 
@@ -149,18 +150,22 @@ extent headless_backend::measure(std::string_view text) {
 }
 
 int headless_backend::message_box(window_handle parent, std::string_view text,
-                                  std::string_view caption, box_icon icon) {
+                                  std::string_view caption, box_icon icon,
+                                  std::string_view ok_text) {
     box_log& log = boxes_of_all();
     std::lock_guard<std::mutex> g(log.m);
-    log.boxes.push_back({parent, std::string(text), std::string(caption), icon});
+    log.boxes.push_back(
+        {parent, std::string(text), std::string(caption), icon, std::string(ok_text)});
     return 1;
 }
 
 bool headless_backend::notice_box(window_handle parent, std::string_view text,
-                                  std::string_view caption, box_icon icon) {
+                                  std::string_view caption, box_icon icon,
+                                  std::string_view ok_text) {
     box_log& log = boxes_of_all();
     std::lock_guard<std::mutex> g(log.m);
-    log.boxes.push_back({parent, std::string(text), std::string(caption), icon, false});
+    log.boxes.push_back(
+        {parent, std::string(text), std::string(caption), icon, std::string(ok_text), false});
     return true;
 }
 

@@ -76,6 +76,19 @@ window_handle make_control(window_handle dialog, control_kind kind, int id, std:
     return w;
 }
 
+// Templates are drawn for a text line 16 pixels high; a back end whose font is larger gets them
+// grown by as much, so that their texts keep their room (never shrunk: the sizes are minimums).
+constexpr int template_line_height = 16;
+
+struct template_scale {
+    int line;
+    rect operator()(const rect& r) const {
+        if (line <= template_line_height) return r;
+        const auto at = [&](int v) { return v * line / template_line_height; };
+        return {at(r.left), at(r.top), at(r.right), at(r.bottom)};
+    }
+};
+
 }  // namespace
 
 window_handle create_dialog(const dialog_template& tpl, window_handle parent,
@@ -84,6 +97,11 @@ window_handle create_dialog(const dialog_template& tpl, window_handle parent,
     if (!b) return nullptr;
     window_handle w = winmsg::create_window(proc);
     if (!w) return nullptr;
+    const template_scale scaled{b->measure("Xg").height};
+    // The dialog stays where its template places it; its size grows with the font.
+    const rect size = scaled({0, 0, tpl.bounds.width(), tpl.bounds.height()});
+    const rect bounds{tpl.bounds.left, tpl.bounds.top, tpl.bounds.left + size.right,
+                      tpl.bounds.top + size.bottom};
     {
         std::lock_guard<std::mutex> g(lock());
         detail::window_state& s = detail::windows()[w];
@@ -92,18 +110,18 @@ window_handle create_dialog(const dialog_template& tpl, window_handle parent,
         s.template_id = tpl.id;
         s.dialog = parent;
         s.text = tpl.caption ? tpl.caption : "";
-        s.bounds = tpl.bounds;
+        s.bounds = bounds;
         s.visible = false;
         s.child = tpl.child;
-        s.raster = std::make_shared<canvas>(tpl.bounds.width(), tpl.bounds.height());
+        s.raster = std::make_shared<canvas>(bounds.width(), bounds.height());
     }
     // Dialogs are found by their template (class) and caption, as the layer finds its windows.
     winmsg::set_window_class_name(w, "#32770");
     winmsg::set_window_text(w, tpl.caption ? tpl.caption : "");
-    winmsg::set_window_size(w, tpl.bounds.width(), tpl.bounds.height());
+    winmsg::set_window_size(w, bounds.width(), bounds.height());
     if (parent && !tpl.child) winmsg::set_window_owner(w, parent);
     for (const control_template& c : tpl.controls)
-        make_control(w, c.kind, c.id, c.text ? c.text : "", c.bounds, c.visible);
+        make_control(w, c.kind, c.id, c.text ? c.text : "", scaled(c.bounds), c.visible);
     b->dialog_made(w);
     winmsg::send_message(w, kInitDialog, 0, init);
     return winmsg::is_window(w) ? w : nullptr;

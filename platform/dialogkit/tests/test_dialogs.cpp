@@ -2,6 +2,7 @@
 // the input a back end hands to the dialog's thread, and the lifecycle messages.
 #include <gtest/gtest.h>
 
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -126,6 +127,25 @@ TEST(DialogKit, NoUsableBackEndMakesNothing) {
     set_backend(&none);
     EXPECT_EQ(create_dialog(sample, nullptr, nullptr, 0), nullptr);
     EXPECT_EQ(message_box(nullptr, "t", "c", box_icon::error), 0);
+    headless();
+}
+
+TEST(DialogKit, AFontWithTallerLinesGrowsTheTemplateInProportionWhereItStands) {
+    // Lines 24 pixels high: the template's 16-pixel ones grown by half.
+    struct larger_font : headless_backend {
+        extent measure(std::string_view text) override {
+            const extent e = headless_backend::measure(text);
+            return {e.width * 3 / 2, 24};
+        }
+    } larger;
+    set_backend(&larger);
+    dialog_template placed = sample;
+    placed.bounds = {40, 30, 240, 130};
+    window_handle d = create_dialog(placed, nullptr, nullptr, 0);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(bounds(d), (rect{40, 30, 340, 180}));
+    EXPECT_EQ(bounds(item(d, 7)), (rect{15, 60, 90, 90}));
+    destroy_dialog(d);
     headless();
 }
 

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "usbsim/t72_device.h"
@@ -55,11 +56,12 @@ const ds_library& layer() {
     return lib;
 }
 
-ds_host::ds_host(const std::vector<std::string>& models) {
+ds_host::ds_host(const std::vector<std::string>& models, const std::string& debug_cfg) {
     if (!layer().error.empty() || local_.path().empty()) return;
     setenv("LOCALAPPDATA", local_.path().c_str(), 1);
     mkdir((local_.path() + "/TervanaScan").c_str(), 0700);
     mkdir(config_folder().c_str(), 0700);
+    if (!debug_cfg.empty()) std::ofstream(config_folder() + "debug.cfg") << debug_cfg;
     if (!sim_.start_devices(models)) return;
     setenv("QARN_USBSIM_DIR", sim_.dir().c_str(), 1);
     ready_ = layer().initialize(nullptr) == 0;

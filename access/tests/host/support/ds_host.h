@@ -29,10 +29,11 @@ void use_layer_folder(const std::string& folder);
 std::uint32_t t72_device_id();
 
 // One test's world: the simulator with the given devices, LOCALAPPDATA in a folder of its own,
-// and the layer initialised over them (uninitialised at the end).
+// and the layer initialised over them (uninitialised at the end). A debug_cfg text is the
+// layer's debug.cfg as it starts (its language, for one).
 class ds_host {
 public:
-    explicit ds_host(const std::vector<std::string>& models);
+    explicit ds_host(const std::vector<std::string>& models, const std::string& debug_cfg = "");
     ~ds_host();
     ds_host(const ds_host&) = delete;
     ds_host& operator=(const ds_host&) = delete;

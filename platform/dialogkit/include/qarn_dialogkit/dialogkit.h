@@ -137,6 +137,8 @@ struct control_template {
     bool visible = true;
 };
 
+// A template's rectangles are pixels for a text line 16 pixels high; a back end whose line is
+// taller gets them grown in proportion (the dialog's position stays).
 struct dialog_template {
     int id;
     const char* caption;
@@ -293,13 +295,16 @@ QARN_DIALOGKIT_API extent control_extent(control_kind kind, std::string_view tex
 
 enum class box_icon { none = 0, error = 0x10, question = 0x20, warning = 0x30, information = 0x40 };
 // A box over `parent` with an OK button: blocks the calling thread (which keeps serving its
-// sends) until answered; 1 (OK), or 0 when nothing could be shown.
+// sends) until answered; 1 (OK), or 0 when nothing could be shown. The button says `ok_text`
+// (the language of the box's texts), or the back end's own word when that is empty.
 QARN_DIALOGKIT_API int message_box(window_handle parent, std::string_view text,
-                                   std::string_view caption, box_icon icon);
+                                   std::string_view caption, box_icon icon,
+                                   std::string_view ok_text = {});
 // The same box that nobody waits for: shown on the back end's GUI thread, it goes when its
 // user closes it. False when nothing could be shown (no display).
 QARN_DIALOGKIT_API bool notice_box(window_handle parent, std::string_view text,
-                                   std::string_view caption, box_icon icon);
+                                   std::string_view caption, box_icon icon,
+                                   std::string_view ok_text = {});
 
 // --- Back ends ---------------------------------------------------------------------------------
 
@@ -321,10 +326,10 @@ public:
     virtual void changed(window_handle window) = 0;
     virtual void painted(window_handle dialog) = 0;
     virtual int message_box(window_handle parent, std::string_view text, std::string_view caption,
-                            box_icon icon) = 0;
+                            box_icon icon, std::string_view ok_text) = 0;
     // Shows the box and returns at once; by default a back end has none.
     virtual bool notice_box(window_handle parent, std::string_view text, std::string_view caption,
-                            box_icon icon);
+                            box_icon icon, std::string_view ok_text);
 };
 
 // The headless back end: 8 pixels per character, 16 high; boxes are recorded and answered at
@@ -336,6 +341,7 @@ public:
         std::string text;
         std::string caption;
         box_icon icon;
+        std::string ok_text;
         bool waited = true;  // false: a notice box, answered by nobody
     };
     bool usable() override { return true; }
@@ -346,9 +352,9 @@ public:
     void changed(window_handle) override {}
     void painted(window_handle) override {}
     int message_box(window_handle parent, std::string_view text, std::string_view caption,
-                    box_icon icon) override;
+                    box_icon icon, std::string_view ok_text) override;
     bool notice_box(window_handle parent, std::string_view text, std::string_view caption,
-                    box_icon icon) override;
+                    box_icon icon, std::string_view ok_text) override;
     // Every box shown so far, oldest first.
     std::vector<box> boxes();
     void clear_boxes();

@@ -1,0 +1,231 @@
+// The settings dialog with the options a real device gives: the access layer over the USB
+// simulator, one simulated scanner of each family, in each shipped language with the desktop
+// font. Every page must show every text whole and every field inside the window; a picture of
+// each page in Chinese and English is saved for people to look at.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "QarnSaneXY.h"
+#include "QarnTwainUI.h"
+#include "QarnYuYanBao.h"
+#include "layout_check.h"
+#include "schemes/scanner_cfg.h"
+#include "schemes/scheme_apply.h"
+#include "support/client_support.h"
+#include "support/ui_poke.h"
+
+using namespace qarn;
+using namespace qarn::twainui;
+using namespace qarn::twainui::test;
+
+namespace {
+
+struct language {
+    const char* name;  // as in the translation's file name
+    LumoUInt code_page;
+};
+// The device's texts follow the language pack of the code page; Vietnamese has no pack, so
+// its pages show the device's built-in (Simplified Chinese) texts.
+const language languages[] = {{"zh_CN", 936}, {"zh_TW", 950}, {"zh_VN", 1258}, {"zh_EN", 20127}};
+
+sane::SaneEntryTable layer_table() {
+    sane::SaneEntryTable t{};
+    t.get_devices = sane_qarnsane_get_devices;
+    t.open = sane_qarnsane_open;
+    t.close = sane_qarnsane_close;
+    t.get_option_descriptor = sane_qarnsane_get_option_descriptor;
+    t.control_option = sane_qarnsane_control_option;
+    t.get_parameters = sane_qarnsane_get_parameters;
+    t.start = sane_qarnsane_start;
+    t.read = sane_qarnsane_read;
+    t.cancel = sane_qarnsane_cancel;
+    t.set_io_mode = sane_qarnsane_set_io_mode;
+    t.get_select_fd = sane_qarnsane_get_select_fd;
+    t.strstatus = sane_qarnsane_strstatus;
+    t.io_control = sane_qarnsane_io_control;
+    return t;
+}
+
+std::int32_t ignore_ui_code(std::int32_t, void*) { return 0; }
+
+// Under $QARN_SCREENSHOT_DIR when it is set.
+void save_picture(QWidget* w, const QString& name) {
+    const QByteArray folder = qgetenv("QARN_SCREENSHOT_DIR");
+    if (folder.isEmpty()) return;
+    QDir().mkpath(QString::fromLocal8Bit(folder));
+    w->grab().save(QString::fromLocal8Bit(folder) + '/' + name + ".png");
+}
+
+// One simulated scanner of the family, opened through the access layer's exports.
+class DeviceSettingsDialog : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder_.isValid());
+        const std::string family = GetParam();
+        ASSERT_TRUE(sim_.start_devices({family + ":" + family})) << "the simulator did not start";
+        setenv("QARN_USBSIM_DIR", sim_.dir().c_str(), 1);
+        SANE_Int version = 0;
+        ASSERT_EQ(sane_qarnsane_init(&version, nullptr), SANE_STATUS_GOOD);
+        initialised_ = true;
+        const SANE_Device** devices = nullptr;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (sane_qarnsane_get_devices(&devices, SANE_FALSE) == SANE_STATUS_GOOD && !devices[0] &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(devices && devices[0]) << family << ": no device listed";
+        name_ = devices[0]->model ? devices[0]->model : devices[0]->name;
+        ASSERT_EQ(sane_qarnsane_open(devices[0]->name, &handle_), SANE_STATUS_GOOD) << family;
+        if (current_cfg) current_cfg->release();
+        current_cfg = new gb::scanner_cfg();
+        current_cfg->load_file(folder_.filePath(QStringLiteral("device.cfg")).toStdString());
+    }
+    void TearDown() override {
+        if (find_window("lumo_settingdialog")) {
+            close_ui(2);
+            wait_for([] { return !find_window("lumo_settingdialog"); });
+        }
+        if (current_cfg) current_cfg->release();
+        current_cfg = nullptr;
+        if (handle_) sane_qarnsane_close(handle_);
+        if (initialised_) sane_qarnsane_exit();
+        lang_set_code_page(936);
+    }
+
+    QWidget* open() {
+        show_setting_ui(handle_, nullptr, &table_, name_.c_str(), false, ignore_ui_code, nullptr,
+                        &notify_, &notify_context_);
+        return find_window("lumo_settingdialog");
+    }
+
+    QTemporaryDir folder_;
+    qarn::sane::test::simulator sim_;
+    bool initialised_ = false;
+    SANE_Handle handle_ = nullptr;
+    std::string name_;
+    sane::SaneEntryTable table_ = layer_table();
+    sane::progress_notify_func notify_ = nullptr;
+    void* notify_context_ = nullptr;
+};
+
+// Every check box that shows and may be changed, turned on, page by page; each write may
+// bring more rows.
+void turn_every_option_on(QWidget* dialog) {
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("option_tabs"));
+    for (int pass = 0; tabs && pass < 4; ++pass) {
+        bool changed = false;
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            QApplication::processEvents();
+            for (QCheckBox* box : tabs->widget(i)->findChildren<QCheckBox*>()) {
+                if (!box->isVisibleTo(dialog) || !box->isEnabled() || box->isChecked()) continue;
+                box->setChecked(true);
+                changed = true;
+            }
+        }
+        if (!changed) return;
+    }
+}
+
+void save_pages(QWidget* dialog, const QString& name) {
+    auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("option_tabs"));
+    for (int i = 0; tabs && i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        save_picture(dialog, name + QStringLiteral("_page%1").arg(i + 1));
+    }
+}
+
+// The rows a device shows depend on its settings: the pages are checked as they open, with
+// every check box on (the rows that depend on them come, and the custom area's with a paper
+// other than the original's size), and with each colour mode and each fill colour.
+TEST_P(DeviceSettingsDialog, EveryPageHasItsRoomInEveryLanguage) {
+    const QString family = QString::fromLatin1(GetParam());
+    qarn::testing::useDesktopFont();
+    // A write the device refuses raises a prompt: it is answered, the walk goes on.
+    QTimer prompts;
+    QObject::connect(&prompts, &QTimer::timeout, [] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(w)) box->close();
+    });
+    prompts.start(20);
+    for (const language& l : languages) {
+        // Where no pack serves the code page, the texts stay in the built-in language.
+        lang_set_code_page(936);
+        lang_set_code_page(l.code_page);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QStringLiteral(":translation/TwainUI_%1.qm").arg(l.name)))
+            << l.name;
+        QCoreApplication::installTranslator(&translator);
+        QWidget* dialog = open();
+        ASSERT_NE(dialog, nullptr) << family.toStdString() << " " << l.name;
+        auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("option_tabs"));
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_GT(tabs->count(), 1) << family.toStdString() << ": the device's groups make pages";
+        const bool pictures = l.code_page == 936 || l.code_page == 20127;
+        const QString picture = QStringLiteral("settings_%1_%2").arg(family, l.name);
+        auto check = [&](const QString& state) {
+            for (const std::string& fault : qarn::testing::layoutFaults(dialog))
+                ADD_FAILURE() << "lumo_settingdialog (" << family.toStdString() << ", " << l.name
+                              << ", " << state.toStdString() << "): " << fault;
+        };
+        // Each item of the lists that bring rows, chosen while another page is in front.
+        auto each_list_item = [&](const QString& state) {
+            for (const char* list : {"mode", "background-fill-color"}) {
+                auto* box = dialog->findChild<QComboBox*>(QString::fromLatin1(list));
+                for (int i = 0; box && i < box->count(); ++i) {
+                    tabs->setCurrentIndex(tabs->count() - 1);
+                    box->setCurrentIndex(i);
+                    QApplication::processEvents();
+                    check(state + QStringLiteral(", ") + QString::fromLatin1(list) +
+                          QStringLiteral(" ") + box->itemText(i));
+                }
+            }
+        };
+        check(QStringLiteral("as opened"));
+        if (pictures) save_pages(dialog, picture);
+        each_list_item(QStringLiteral("as opened"));
+
+        if (auto* paper = dialog->findChild<QComboBox*>(QStringLiteral("paper")))
+            paper->setCurrentIndex(0);
+        turn_every_option_on(dialog);
+        check(QStringLiteral("every option on"));
+        if (pictures) save_pages(dialog, picture + QStringLiteral("_all_on"));
+        each_list_item(QStringLiteral("every option on"));
+        dialog->findChild<QPushButton*>(QStringLiteral("button_cancel"))->click();
+        ASSERT_TRUE(wait_for([] { return !find_window("lumo_settingdialog"); }));
+        QCoreApplication::removeTranslator(&translator);
+    }
+    QApplication::setFont(QFont());
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, DeviceSettingsDialog,
+                         ::testing::Values("t72", "t74", "t81", "t86"),
+                         [](const ::testing::TestParamInfo<const char*>& p) {
+                             return std::string(p.param);
+                         });
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
