@@ -3,9 +3,31 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include "tool_config.h"
+
 namespace qarn::fwtool {
 
-QList<FirmwareVersion> publishedFirmwareVersions(const QString&) { return {}; }
+namespace {
+// A version list is a short text file: anything larger is not one.
+constexpr qint64 kMaxListBytes = 1 << 20;
+}  // namespace
+
+QList<FirmwareVersion> publishedFirmwareVersions(const QString& firmwareClass) {
+    QList<FirmwareVersion> versions;
+    const QString path = readConfigValue("fwtool", "versionList").trimmed();
+    if (path.isEmpty() || firmwareClass.isEmpty()) return versions;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxListBytes) return versions;
+    const QByteArray wanted = firmwareClass.toUtf8();
+    for (const QByteArray& line : file.readAll().split('\n')) {
+        const QByteArray text = line.trimmed();
+        if (text.isEmpty() || text.startsWith('#')) continue;
+        const QList<QByteArray> fields = text.simplified().split(' ');
+        if (fields.size() < 4 || fields.at(0) != wanted) continue;
+        versions.append({fields.at(1), fields.at(2), fields.at(3).toLower()});
+    }
+    return versions;
+}
 
 QByteArray fileMd5(const QString& path) {
     QFile file(path);

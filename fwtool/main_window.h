@@ -97,8 +97,10 @@ private:
     // Runs the waiting dialog over `archive`; the upgrade status.
     uint32_t runUpgrade(const QByteArray& archive);
     // Confirms, checks and flashes the archive with device-list changes held until the end.
-    void upgradeFromArchive(const QString& path);
-    void upgradeHoldingDeviceEvents(const QString& path);
+    // Where an upgrade tells its end: message boxes, or the device line of the upgrade tab.
+    enum class UpgradeReport { Boxes, DeviceLine };
+    void upgradeFromArchive(const QString& path, UpgradeReport report = UpgradeReport::Boxes);
+    void upgradeHoldingDeviceEvents(const QString& path, UpgradeReport report);
     void replayHeldDeviceEvents();
 
     uint32_t m_codePage;

@@ -67,16 +67,22 @@ uint32_t MainWindow::runUpgrade(const QByteArray& archive) {
     return dialog.getUpgradeResult();
 }
 
-void MainWindow::upgradeFromArchive(const QString& path) {
+void MainWindow::upgradeFromArchive(const QString& path, UpgradeReport report) {
     if (!m_device || path.isEmpty()) return;
     // From the question on, the boxes' and the dialog's loops deliver the device events: a
     // removal would close the handle about to be flashed, so they wait until the end.
     m_jobRunning = true;
-    upgradeHoldingDeviceEvents(path);
+    upgradeHoldingDeviceEvents(path, report);
     replayHeldDeviceEvents();
 }
 
-void MainWindow::upgradeHoldingDeviceEvents(const QString& path) {
+void MainWindow::upgradeHoldingDeviceEvents(const QString& path, UpgradeReport report) {
+    const auto tell = [this, report](const QString& text) {
+        if (report == UpgradeReport::DeviceLine)
+            m_devInfo->setText(text);
+        else
+            showPrompt(text);
+    };
     const QString question =
         tr("Upgrade the firmware of this device?\nDevice: %1\nFirmware: %2\nFile: %3")
             .arg(m_deviceName, m_firmware.isEmpty() ? tr("do not support") : m_firmware,
@@ -88,24 +94,26 @@ void MainWindow::upgradeHoldingDeviceEvents(const QString& path) {
     // copy of the very bytes checked.
     const CheckedArchive archive = checkFirmwareArchive(path);
     if (archive.result != ArchiveCheck::Ok) {
-        showPrompt(tr("device: %1 upgrade firmware failed: %2")
-                       .arg(m_deviceName, archiveProblem(archive.result)));
+        tell(tr("device: %1 upgrade firmware failed: %2")
+                 .arg(m_deviceName, archiveProblem(archive.result)));
         return;
     }
     const QByteArray copy = writePrivateCopy(archive.bytes);
     if (copy.isEmpty()) {
-        showPrompt(tr("device: %1 upgrade firmware failed: %2")
-                       .arg(m_deviceName, tr("the archive could not be copied")));
+        tell(tr("device: %1 upgrade firmware failed: %2")
+                 .arg(m_deviceName, tr("the archive could not be copied")));
         return;
     }
     const uint32_t status = runUpgrade(FwToolUtf8ToAnsi(copy));
     LumoBase_DeleteFile(copy.constData());
     if (status == 0) {
-        showPrompt(tr("device: %1 upgrade firmware success").arg(m_deviceName));
+        tell(tr("device: %1 upgrade firmware success").arg(m_deviceName));
     } else {
         toolLog(QStringLiteral("upgrade of %1 failed: %2").arg(m_deviceName).arg(status));
-        showPrompt(
-            tr("device: %1 upgrade firmware failed: %2").arg(m_deviceName, statusText(status)));
+        tell(report == UpgradeReport::DeviceLine
+                 ? tr("device: %1 upgrade firmware failed, io error").arg(m_deviceName)
+                 : tr("device: %1 upgrade firmware failed: %2")
+                       .arg(m_deviceName, statusText(status)));
     }
 }
 
@@ -151,7 +159,7 @@ void MainWindow::on_btnDownloadUpgrade_clicked() {
                          QString::fromUtf8(FwToolAnsiToUtf8(suffix));
     const QByteArray cached = fileMd5(file);
     if (!cached.isEmpty() && cached == entry.md5) {
-        upgradeFromArchive(file);
+        upgradeFromArchive(file, UpgradeReport::DeviceLine);
     } else {
         Dialog_updateProgress progress(nullptr, entry.address, FwToolUtf8ToAnsi(file.toUtf8()),
                                        this);

@@ -85,9 +85,13 @@ LAYERS = {
         "access/include", "driver/include", "driver/products", "base", "log", "lang",
         "platform/winmsg", "platform/dialogkit",
     ],
-    # The TWAIN data source, on the TWAIN kit and the window messages; it sees the access layer
-    # only through the layer's public headers (and loads the layer itself at run time).
-    "twainds": ["platform/twain", "platform/winmsg", "base", "log", "lang", "access/include"],
+    # The TWAIN data source, on the TWAIN kit and the window messages, with the dialog kit's
+    # boxes; it sees the access layer only through the layer's public headers (and loads the
+    # layer itself at run time).
+    "twainds": [
+        "platform/twain", "platform/winmsg", "platform/dialogkit", "base", "log", "lang",
+        "access/include",
+    ],
     # The settings user interface library: the access layer's public headers give the records
     # and callbacks at its boundary; it mirrors its windows in the message layer.
     "settingsui": ["access/include", "base", "log", "lang", "platform/winmsg", "platform/twain"],

@@ -4,7 +4,9 @@
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 #include <cstring>
 
 #include "QarnYuYanBao.h"
@@ -252,6 +254,21 @@ void Manager::on_createSettingUi(void* event) {
     dialog->setAttribute(Qt::WA_ShowModal);
     if (!parent) dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowStaysOnTopHint);
     dialog->show();
+    // A window manager may not map the dialog at its first show; look once more shortly after.
+    QTimer::singleShot(
+        100, Qt::PreciseTimer, this,
+        [dialog = QPointer<lumo_settingdialog>(dialog), with_parent = parent != nullptr] {
+            if (!dialog) return;
+            const QWindow* window = dialog->windowHandle();
+            if (window && window->isExposed()) {
+                UI_LOG(DebugLog, "Window is exposed and on screen.");
+                return;
+            }
+            UI_LOG(InfoLog, "Window is not exposed and on screen, call func 'show()' again.");
+            if (!with_parent)
+                dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowStaysOnTopHint);
+            dialog->show();
+        });
     UI_LOG(InfoLog, "[Manager::on_createSettingUi] m_settingUi->show()");
     signal_event(event);
 }

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,9 +16,14 @@
 #include <QTimer>
 
 #include "QarnSaneXY.h"
+#include "firmware_class.h"
+#include "firmware_versions.h"
 #include "main_window.h"
+#include "qarnbase/path.h"
 #include "support/tool_test_env.h"
+#include "tool_config.h"
 #include "tool_startup.h"
+#include "update_progress_dialog.h"
 #include "upgrade_firmware_dialog.h"
 
 using namespace qarn::fwtool;
@@ -238,4 +244,103 @@ TEST_F(Upgrade, DeviceListChangesWaitUntilTheUpgradeEnds) {
     EXPECT_TRUE(texts.contains("Firmware upgrade failed: ")) << texts.toStdString();
     ASSERT_TRUE(test::waitFor([&] { return list->count() == 0; }));
     EXPECT_EQ(child<QLabel>(window, "label_deviceError")->text(), QString("No device opened"));
+}
+
+// A published version whose download is already cached with the published digest is flashed
+// from the cache, without a download, and its end is told in the device line, not in a box (the
+// only box is the question before the flash). The cache is gone afterwards.
+TEST_F(Upgrade, ACachedDownloadWithItsDigestIsFlashedAndToldInTheDeviceLine) {
+    const struct {
+        const char* device;
+        const char* told;
+    } cases[] = {{"t81:t81,firmware=T840230306", "Device: %1 Firmware upgrade successful"},
+                 {"t81:t81,firmware=T840230306,upgrade=refuse",
+                  "Device: %1 Firmware upgrade failed: IO error"}};
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        test::useFreshFolders();
+        folder_ = QString::fromUtf8(qgetenv("XDG_CONFIG_HOME"));
+        QDir().mkpath(folder_ + "/tmp");
+        qputenv("TMPDIR", (folder_ + "/tmp").toUtf8());
+        test::Simulator sim(c.device);
+        ASSERT_TRUE(sim.plugged());
+        MainWindow window(20127);
+        ASSERT_TRUE(test::waitFor([&] {
+            return child<QPushButton>(window, "btnGetVersionList")->isEnabled();
+        })) << child<QLabel>(window, "label_fwNum")->text().toStdString();
+        const QString firmware =
+            child<QLabel>(window, "label_fwNum")->text().section(": ", 1).trimmed();
+        const QString firmwareClass = FwToolParseFwVersion(firmware);
+        ASSERT_FALSE(firmwareClass.isEmpty()) << firmware.toStdString();
+
+        // The cached download, where the tool keeps it, and the list publishing it.
+        char tmp[512] = {};
+        LumoBase_GetTmpPath(tmp, sizeof tmp);
+        LumoBase_CreateDir(tmp);
+        const QString cached =
+            QString::fromUtf8(tmp) + "{644759d6-7e4e-47c7-b42e-5105bb2de4a3}.zip";
+        // The board takes the entry named after its family.
+        const QString entry = firmware.left(4).toLower() + "_firmware.bin";
+        ASSERT_TRUE(test::writeZip(cached, {{entry, QByteArray(3000, 'u')}}));
+        const QString list = folder_ + "/versions.txt";
+        QFile listFile(list);
+        ASSERT_TRUE(listFile.open(QIODevice::WriteOnly));
+        listFile.write(QStringLiteral("# published\n%1 %2~ https://127.0.0.1/fw/%1.zip %3\n")
+                           .arg(firmwareClass, firmware, QString::fromUtf8(fileMd5(cached)))
+                           .toUtf8());
+        listFile.close();
+        ASSERT_TRUE(writeConfigValue("fwtool", "versionList", list));
+
+        test::MessageBoxAnswerer answerer;
+        answerer.answerWith(QMessageBox::Yes);
+        child<QPushButton>(window, "btnGetVersionList")->click();
+        ASSERT_EQ(child<QComboBox>(window, "comboVersionList")->count(), 1);
+        ASSERT_TRUE(child<QPushButton>(window, "btnDownloadUpgrade")->isEnabled());
+        bool downloaded = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (qobject_cast<Dialog_updateProgress*>(QApplication::activeModalWidget()))
+                downloaded = true;
+        });
+        watch.start(10);
+        child<QPushButton>(window, "btnDownloadUpgrade")->click();
+        const QStringList boxes = answerer.texts().split('\n', Qt::SkipEmptyParts);
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_TRUE(boxes.first().startsWith("Upgrade the firmware"))
+            << boxes.first().toStdString();
+        EXPECT_FALSE(answerer.texts().contains("Firmware upgrade"))
+            << answerer.texts().toStdString();
+        EXPECT_FALSE(downloaded);
+        const QString line = child<QLabel>(window, "labelDevInfo")->text();
+        EXPECT_TRUE(line.startsWith(QString(c.told).section("%1", 0, 0))) << line.toStdString();
+        EXPECT_TRUE(line.endsWith(QString(c.told).section("%1", 1))) << line.toStdString();
+        EXPECT_FALSE(QFile::exists(cached));
+    }
+    qputenv("TMPDIR", tmpBefore);
+}
+
+TEST_F(Upgrade, TheVersionListOffersTheWholeLinesOfTheDevicesClass) {
+    EXPECT_TRUE(publishedFirmwareVersions("t86").isEmpty());  // no list named
+    const QString list = folder_ + "/versions.txt";
+    QFile file(list);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "# class version address md5\n"
+        "t86 T86D250101 https://127.0.0.1/a.zip ABCDEF\n"
+        "  t86\tT86D250202   https://127.0.0.1/b.zip  0123  \n"
+        "t86 T86D250303 https://127.0.0.1/c.zip\n"
+        "DV T72AL002 https://127.0.0.1/d.zip 4567\n");
+    file.close();
+    ASSERT_TRUE(writeConfigValue("fwtool", "versionList", list));
+    const QList<FirmwareVersion> versions = publishedFirmwareVersions("t86");
+    ASSERT_EQ(versions.size(), 2);
+    EXPECT_EQ(versions[0].version, QByteArray("T86D250101"));
+    EXPECT_EQ(versions[0].address, QByteArray("https://127.0.0.1/a.zip"));
+    EXPECT_EQ(versions[0].md5, QByteArray("abcdef"));
+    EXPECT_EQ(versions[1].version, QByteArray("T86D250202"));
+    EXPECT_EQ(versions[1].md5, QByteArray("0123"));
+    EXPECT_TRUE(publishedFirmwareVersions("").isEmpty());
+    ASSERT_TRUE(writeConfigValue("fwtool", "versionList", folder_ + "/missing.txt"));
+    EXPECT_TRUE(publishedFirmwareVersions("t86").isEmpty());
 }

@@ -260,6 +260,10 @@ File: %3</source>
         <translation>设备列表：</translation>
     </message>
     <message>
+        <source>device: %1 upgrade firmware failed, io error</source>
+        <translation>设备：%1 固件升级失败：IO 错误</translation>
+    </message>
+    <message>
         <source>device: %1 upgrade firmware failed: %2</source>
         <translation>设备：%1 固件升级失败：%2</translation>
     </message>

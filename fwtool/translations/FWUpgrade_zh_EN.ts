@@ -338,6 +338,10 @@ Firmware: %2
 File: %3</translation>
     </message>
     <message>
+        <source>device: %1 upgrade firmware failed, io error</source>
+        <translation>Device: %1 Firmware upgrade failed: IO error</translation>
+    </message>
+    <message>
         <source>device: %1 upgrade firmware failed: %2</source>
         <translation>Device: %1 Firmware upgrade failed: %2</translation>
     </message>

@@ -309,6 +309,10 @@ File: %3</source>
         <translation>裝置列表：</translation>
     </message>
     <message>
+        <source>device: %1 upgrade firmware failed, io error</source>
+        <translation>裝置：%1 韌體升級失敗：IO 錯誤</translation>
+    </message>
+    <message>
         <source>device: %1 upgrade firmware failed: %2</source>
         <translation>裝置：%1 韌體升級失敗：%2</translation>
     </message>

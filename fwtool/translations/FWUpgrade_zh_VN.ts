@@ -309,6 +309,10 @@ File: %3</translation>
         <translation>Device List:</translation>
     </message>
     <message>
+        <source>device: %1 upgrade firmware failed, io error</source>
+        <translation>Device: %1 Firmware upgrade failed: IO error</translation>
+    </message>
+    <message>
         <source>device: %1 upgrade firmware failed: %2</source>
         <translation>Device: %1 Firmware upgrade failed: %2</translation>
     </message>

@@ -632,6 +632,18 @@ TEST_F(SettingsDialog, CloseUiDetachesWithoutAnEvent) {
     EXPECT_TRUE(codes_.empty());
 }
 
+// A dialog the window system did not put on screen at its show is shown once more, once.
+TEST_F(SettingsDialog, ADialogNotOnScreenShortlyAfterItsShowIsShownAgain) {
+    ASSERT_NE(open(), nullptr);
+    dialog_->hide();
+    ASSERT_TRUE(wait_for([&] { return dialog_->isVisible(); }, std::chrono::seconds(5)));
+    EXPECT_TRUE(dialog_->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    dialog_->hide();
+    QTest::qWait(300);
+    EXPECT_FALSE(dialog_->isVisible());
+    dialog_->show();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

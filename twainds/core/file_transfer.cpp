@@ -194,11 +194,13 @@ Result veyra_ds::finish_file(sane::ISaneInvoker* invoker, const std::string& nam
                              const std::string& src, int* failed) {
     const std::int32_t format = file_xfer_format.load();
     const std::int32_t shown_error = xferf_err.load();
+    // An application that asked for neither the dialog nor the indicators gets no box.
+    const bool boxes = show_ui.load() || indicators.load();
     if (format == TWFF_BMP) {
         int error = move_with_attempts(src, name, failed, [&](int attempt, int code) {
             if (attempt == 1) ds_log("MoveFile('%s', '%s') = %d", src.c_str(), name.c_str(), code);
-            if (shown_error == -1 || shown_error == code)
-                ds_message_box("Error(" + std::to_string(code) + ")", name);
+            if (boxes && (shown_error == -1 || shown_error == code))
+                ds_message_box("Error(" + std::to_string(code) + ")", name, parent_window.load());
         });
         if (error == 0) return Result(ReturnCode::XferDone, ConditionCode::Success);
         unlink(src.c_str());

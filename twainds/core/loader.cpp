@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "debug_cfg.h"
+#include "qarn_dialogkit/dialogkit.h"
 #include "qarnbase_core/registry.h"
 #include "qarnbase_core/user_folders.h"
 
@@ -353,8 +354,10 @@ void ds_log(const char* format, ...) {
     ds_log_info("%s%s", prefix, body.data());
 }
 
-void ds_message_box(const std::string& caption, const std::string& text) {
+void ds_message_box(const std::string& caption, const std::string& text, void* parent) {
     ds_log_info("message: %s %s", caption.c_str(), text.c_str());
+    dialogkit::notice_box(static_cast<winmsg::window_handle>(parent), text, caption,
+                          dialogkit::box_icon::none);
 }
 
 }  // namespace qarn::twain

@@ -51,8 +51,10 @@ std::string host_name();
 void ds_log_info(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same, prefixed "[TWAIN]-<pid>.<thread> ".
 void ds_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// A message box of the source; until the settings interface exists, a log line.
-void ds_message_box(const std::string& caption, const std::string& text);
+// A message box of the source over `parent` (an application's window or null) with an OK
+// button, which nobody waits for: the triplet that raised it answers at once. Always a log
+// line; no box where nothing can be shown (no display).
+void ds_message_box(const std::string& caption, const std::string& text, void* parent = nullptr);
 
 }  // namespace qarn::twain
 

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "file_transfer.h"
+#include "qarn_dialogkit/dialogkit.h"
 #include "support/scanner_session.h"
 #include "support/test_env.h"
 
@@ -172,4 +173,40 @@ TEST_F(FileTransfer, AnUnwritableFolderFailsAfterTheAttempts) {
     EXPECT_EQ(transfer(), TWRC_FAILURE);
     EXPECT_EQ(condition(), TWCC_FILEWRITEERROR);
     EXPECT_EQ(scanner->wait_image(0), 1);  // still queued until MSG_ENDXFER
+}
+
+// With "xferf-err" -1 every failed final move is told in a box nobody waits for, while the
+// application asked for the indicators (the default); without them and without the dialog, no
+// box.
+TEST_F(FileTransfer, FailedFinalMovesAreToldInBoxesOnlyWhenTheIndicatorsWereAskedFor) {
+    namespace kit = qarn::dialogkit;
+    for (bool indicators : {true, false}) {
+        SCOPED_TRACE(indicators ? "indicators" : "no indicators");
+        TearDown();
+        SetUp();
+        kit::headless_backend boxes;
+        kit::set_backend(&boxes);
+        boxes.clear_boxes();
+        const std::string name = folder + "/taken.bmp";
+        // A folder stands where the image should go, and in it a folder of the work file's
+        // name with a file in it: the move into the folder cannot replace that.
+        ASSERT_EQ(mkdir(name.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((name + "/taken.bmp.src").c_str(), 0700), 0);
+        write_text(name + "/taken.bmp.src/kept", "x");
+        ds->xferf_err.store(-1);
+        queue_image(8, 4, 3);
+        ds->set_indicators(indicators);
+        enable_without_ui();
+        ASSERT_EQ(setup(name, TWFF_BMP), TWRC_SUCCESS);
+        EXPECT_EQ(transfer(), TWRC_FAILURE);
+        EXPECT_EQ(condition(), TWCC_OPERATIONERROR);
+        const std::vector<kit::headless_backend::box> shown = boxes.boxes();
+        kit::set_backend(nullptr);
+        EXPECT_EQ(shown.size(), indicators ? 9u : 0u);
+        for (const kit::headless_backend::box& box : shown) {
+            EXPECT_EQ(box.caption.rfind("Error(", 0), 0u) << box.caption;
+            EXPECT_EQ(box.text, name);
+            EXPECT_FALSE(box.waited);
+        }
+    }
 }

@@ -6,6 +6,7 @@
 
 #include "entry.h"
 #include "loader.h"
+#include "qarn_dialogkit/dialogkit.h"
 #include "source.h"
 #include "support/scripted_source.h"
 #include "support/test_env.h"
@@ -86,6 +87,27 @@ TEST(OpenClose, RetriesWhileTheScannerIsNotFoundUpToTheLimit) {
             EXPECT_EQ(app.close(), TWRC_SUCCESS);
         }
     }
+}
+
+// The open answers at once; the box stays for the user.
+TEST(OpenClose, AnAccessLayerThatDoesNotLoadIsToldInABoxTheOpenDoesNotWaitFor) {
+    namespace kit = qarn::dialogkit;
+    reset_entry();
+    source_env env;
+    const std::string empty = make_temp_folder("no-driver");
+    write_text(env.registry_file, "[Software\\TERVANAScan]\nDriverPath64=" + empty + "\n");
+    kit::headless_backend boxes;
+    kit::set_backend(&boxes);
+    boxes.clear_boxes();
+    ds_app app(7);
+    EXPECT_EQ(app.open(), TWRC_FAILURE);
+    const std::vector<kit::headless_backend::box> shown = boxes.boxes();
+    kit::set_backend(nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "Load scanner driver failed (2):");
+    EXPECT_EQ(shown[0].text, empty + "/libQarnSaneXY.so");
+    EXPECT_EQ(shown[0].parent, nullptr);
+    EXPECT_FALSE(shown[0].waited);
 }
 
 TEST(OpenClose, CloseStopsTheThreadsHidesTheDialogsAndUnloadsAndTheSourceReopens) {

@@ -7,6 +7,7 @@
 #include "invoker/device_match.h"
 #include "invoker/scanner.h"
 #include "invoker/ui_binding.h"
+#include "qarn_dialogkit/dialogkit.h"
 
 using namespace qarn::sane;
 
@@ -15,10 +16,13 @@ namespace {
 constexpr std::int32_t status_invalid_parameter = 256;
 
 void tell_no_scanner() {
-    // The open answers NoDS at once: a box here would hold it until somebody closed it, so the
-    // text goes to the log and the application tells its user.
-    QS_LOG(ErrorLog, "%s: %s", from_default("错误").c_str(),
-           from_default("没有找到扫描仪！").c_str());
+    const std::string caption = from_default("错误");
+    const std::string text = from_default("没有找到扫描仪！");
+    QS_LOG(ErrorLog, "%s: %s", caption.c_str(), text.c_str());
+    // The open answers NoDS at once: the box is one nobody waits for, also with the settings
+    // library (whose boxes hold their caller until answered).
+    qarn::dialogkit::notice_box(static_cast<qarn::winmsg::window_handle>(find_main_wnd()), text,
+                                caption, qarn::dialogkit::box_icon::error, from_default("确定"));
 }
 
 }  // namespace

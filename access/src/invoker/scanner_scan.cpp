@@ -132,6 +132,9 @@ void scanner::thread_start() {
         call_progress(12, const_cast<char*>(description.c_str()), s);
         failure_on_show_ = true;
         show_progress_window();
+    } else if (fallback_ && fallback_->has_progress()) {
+        // Our own progress window shows the failure as it shows a failed end.
+        fallback_->progress_finished(description, true);
     } else {
         show_message(description, "启动失败", "thread_start");
     }

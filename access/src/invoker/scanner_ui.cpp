@@ -12,9 +12,12 @@
 #include "invoker/scanner.h"
 #include "invoker/scanner_schemes.h"
 #include "invoker/ui_binding.h"
+#include "qarn_dialogkit/dialogkit.h"
 #include "qarn_winmsg/winmsg.h"
 
 namespace qarn::sane {
+
+namespace kit = qarn::dialogkit;
 
 namespace {
 
@@ -138,15 +141,15 @@ void scanner::call_progress(std::int32_t event, void* data, std::int32_t value) 
 
 void scanner::show_message(const std::string& text, const char* caption_default_text,
                            const char* where) {
+    const std::string caption = from_default(caption_default_text);
+    QS_LOG(ErrorLog, "%s, %s: %s", where, caption.c_str(), text.c_str());
     // A scan that shows no progress shows no box either (an enable without the user interface
-    // and without indicators): its condition is the caller's answer.
-    if (ui_lib().show_messagebox_ui && progress_requested_) {
-        QS_LOG(InfoLog, "%s, show_messagebox_ui, %s", where, text.c_str());
-        ui_lib().show_messagebox_ui(message_parent_, 3, nullptr, text.c_str(), 0);
-        return;
-    }
-    // No message box of our own on this platform yet: the user's text goes to the log.
-    QS_LOG(ErrorLog, "%s: %s", from_default(caption_default_text).c_str(), text.c_str());
+    // and without indicators): its condition is the caller's answer. The box is one nobody
+    // waits for, also beside the settings library (whose boxes hold their caller until
+    // answered): the scan's threads end, and the caller's waits with them, while it shows.
+    if (progress_requested_)
+        kit::notice_box(as_window(message_parent_), text, caption, kit::box_icon::error,
+                        from_default("确定"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "qarn_dialogkit/dialogkit.h"
 #include "support/ds_host.h"
 #include "support/fake_ui/fake_twain_ui.h"
 
@@ -154,6 +155,36 @@ TEST(SettingsLibraryHost, UiEventsReachTheDataSourceAsItsCodes) {
     EXPECT_EQ(s->ui_hide(), 0);
     ASSERT_FALSE(ui.calls_of("close_ui").empty());
     EXPECT_EQ(ui.calls_of("close_ui").back(), "close_ui|15");
+}
+
+// A refused start after the user closed the library's progress dialog: told in a box nobody
+// waits for (the library's own box would hold the start until answered); the start answers.
+TEST(SettingsLibraryHost, AStartRefusedWithoutTheProgressDialogIsToldInABoxNobodyWaitsFor) {
+    namespace kit = qarn::dialogkit;
+    ds_host host({"t72:t72,sheets=0"});
+    ASSERT_TRUE(host.ready());
+    fake_ui_steering ui = steering();
+    ASSERT_TRUE(ui.bound());
+    ui.reset();
+    kit::headless_backend boxes;
+    kit::set_backend(&boxes);
+    boxes.clear_boxes();
+    invoker_ref s;
+    ASSERT_EQ(host.open(&s.p), 0);
+    event_codes events;
+    s->set_event_callback(event_codes::callback, &events);
+    ASSERT_TRUE(s->ui_show_progress(nullptr, true));
+    EXPECT_NE(ui.raise_event(1), -1);
+    EXPECT_EQ(events.wait(1), std::vector<std::int32_t>{0x1001});
+    EXPECT_NE(s->start(), 0);
+    const std::vector<kit::headless_backend::box> shown = boxes.boxes();
+    kit::set_backend(nullptr);
+    EXPECT_TRUE(ui.calls_of("show_messagebox_ui").empty());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_FALSE(shown[0].waited);
+    EXPECT_FALSE(shown[0].text.empty());
+    EXPECT_EQ(shown[0].icon, kit::box_icon::error);
+    s->ui_hide();
 }
 
 }  // namespace

@@ -199,7 +199,93 @@ std::string cfg_text(const std::string& folder) {
     return text;
 }
 
+// The texts of the visible message boxes.
+std::vector<std::pair<QString, QString>> shown_boxes() {
+    std::vector<std::pair<QString, QString>> boxes;
+    on_gui([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                boxes.emplace_back(box->windowTitle(), box->text());
+    });
+    return boxes;
+}
+
+void close_boxes() {
+    on_gui([] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w)) box->close();
+    });
+    wait_until([] { return shown_boxes().empty(); });
+}
+
+// A box the layer shows: shown while nobody answers it, though the call that raised it has
+// returned. Each of caption and text is one of the given (UTF-8).
+bool box_appears(std::initializer_list<const char*> captions,
+                 std::initializer_list<const char*> texts) {
+    auto one_of = [](const QString& s, std::initializer_list<const char*> list) {
+        for (const char* t : list)
+            if (s == QString::fromUtf8(t)) return true;
+        return false;
+    };
+    return wait_until([&] {
+        for (const auto& box : shown_boxes())
+            if (one_of(box.first, captions) && one_of(box.second, texts)) return true;
+        return false;
+    });
+}
+
 }  // namespace
+
+TEST(QtFallbackDialogsHost, AnAbsentScannerIsToldInABoxTheOpenDoesNotWaitFor) {
+    ds_host host({});
+    ASSERT_TRUE(host.ready());
+    ISaneInvoker* s = nullptr;
+    EXPECT_EQ(layer().open_scanner(t72_device_id(), &s, false), 0xDE00);
+    EXPECT_TRUE(shown_boxes().empty());
+    EXPECT_EQ(layer().open_scanner(t72_device_id(), &s, true), 0xDE00);
+    EXPECT_EQ(s, nullptr);
+    // In the layer's language: English here, its Chinese source elsewhere.
+    EXPECT_TRUE(box_appears({"Error", "错误"}, {"No scanner found!", "没有找到扫描仪！"}))
+        << kit::backend_problem();
+    close_boxes();
+}
+
+// An empty feeder refuses the start: the progress window, when asked for, shows why; a box
+// when that window was closed; nothing at all when no progress was asked for. The start
+// answers at once in each case.
+TEST(QtFallbackDialogsHost, AStartTheDeviceRefusesIsShownOnlyWhereProgressWasAskedFor) {
+    ds_host host({"t72:t72,sheets=0"});
+    ASSERT_TRUE(host.ready());
+    invoker_ref s;
+    ASSERT_EQ(host.open(&s.p), 0);
+    event_record events;
+    s->set_event_callback(event_record::callback, &events);
+
+    ASSERT_TRUE(s->ui_show_progress(nullptr, true));
+    const std::int32_t refused = s->start();
+    EXPECT_NE(refused, 0);
+    ASSERT_TRUE(wait_until([] {
+        kit::window_handle p = only_dialog(progress_template);
+        return p && kit::visible(kit::item(p, 1005)) && !kit::text(kit::item(p, 1005)).empty();
+    }));
+    EXPECT_TRUE(shown_boxes().empty());
+    const std::string why = kit::text(kit::item(only_dialog(progress_template), 1005));
+
+    // The user closes the progress window before the next start.
+    kit::input::close_frame(only_dialog(progress_template));
+    ASSERT_TRUE(events.wait_for(0x1001, 10000));
+    ASSERT_TRUE(wait_until([] { return only_dialog(progress_template) == nullptr; }));
+    EXPECT_EQ(s->start(), refused);
+    EXPECT_TRUE(box_appears({"Starting failed", "启动失败"}, {why.c_str()}))
+        << kit::backend_problem();
+    close_boxes();
+
+    ASSERT_TRUE(s->ui_show_progress(nullptr, false));
+    EXPECT_EQ(s->start(), refused);
+    EXPECT_TRUE(shown_boxes().empty());
+    EXPECT_TRUE(kit::dialogs_of_template(progress_template).empty());
+    s->ui_hide();
+}
 
 TEST(QtFallbackDialogsHost, AScriptedSessionOnWidgetsLeavesItsSchemeAndScansWithIt) {
     ds_host host({"t72:t72,sheets=2"});

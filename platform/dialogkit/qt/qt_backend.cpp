@@ -422,6 +422,24 @@ public:
         return w->answer;
     }
 
+    bool notice_box(window_handle parent, std::string_view t, std::string_view caption,
+                    box_icon icon, std::string_view ok_text) override {
+        post([parent, text = QString::fromUtf8(t.data(), int(t.size())),
+              title = QString::fromUtf8(caption.data(), int(caption.size())),
+              ok = QString::fromUtf8(ok_text.data(), int(ok_text.size())), icon] {
+            QWidget* owner = widgets().widget_of(parent);
+            if (owner) owner = owner->window();
+            auto* box = new QMessageBox(qt_icon(icon), title, text, QMessageBox::Ok, owner);
+            if (!ok.isEmpty()) box->button(QMessageBox::Ok)->setText(ok);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setAttribute(Qt::WA_QuitOnClose, false);
+            box->setModal(false);
+            box->show();
+            end_before_newer_statics();
+        });
+        return true;
+    }
+
 private:
     std::mutex pending_lock_;
     std::unordered_set<window_handle> pending_;

@@ -114,6 +114,17 @@ int message_box(window_handle parent, std::string_view text, std::string_view ca
     return b ? b->message_box(parent, text, caption, icon, ok_text) : 0;
 }
 
+bool notice_box(window_handle parent, std::string_view text, std::string_view caption,
+                box_icon icon, std::string_view ok_text) {
+    backend* b = active_backend();
+    return b && b->notice_box(parent, text, caption, icon, ok_text);
+}
+
+bool backend::notice_box(window_handle, std::string_view, std::string_view, box_icon,
+                         std::string_view) {
+    return false;
+}
+
 // --- Headless ------------------------------------------------------------------------------------
 
 namespace {
@@ -146,6 +157,16 @@ int headless_backend::message_box(window_handle parent, std::string_view text,
     log.boxes.push_back(
         {parent, std::string(text), std::string(caption), icon, std::string(ok_text)});
     return 1;
+}
+
+bool headless_backend::notice_box(window_handle parent, std::string_view text,
+                                  std::string_view caption, box_icon icon,
+                                  std::string_view ok_text) {
+    box_log& log = boxes_of_all();
+    std::lock_guard<std::mutex> g(log.m);
+    log.boxes.push_back(
+        {parent, std::string(text), std::string(caption), icon, std::string(ok_text), false});
+    return true;
 }
 
 std::vector<headless_backend::box> headless_backend::boxes() {

@@ -300,6 +300,11 @@ enum class box_icon { none = 0, error = 0x10, question = 0x20, warning = 0x30, i
 QARN_DIALOGKIT_API int message_box(window_handle parent, std::string_view text,
                                    std::string_view caption, box_icon icon,
                                    std::string_view ok_text = {});
+// The same box that nobody waits for: shown on the back end's GUI thread, it goes when its
+// user closes it. False when nothing could be shown (no display).
+QARN_DIALOGKIT_API bool notice_box(window_handle parent, std::string_view text,
+                                   std::string_view caption, box_icon icon,
+                                   std::string_view ok_text = {});
 
 // --- Back ends ---------------------------------------------------------------------------------
 
@@ -322,6 +327,9 @@ public:
     virtual void painted(window_handle dialog) = 0;
     virtual int message_box(window_handle parent, std::string_view text, std::string_view caption,
                             box_icon icon, std::string_view ok_text) = 0;
+    // Shows the box and returns at once; by default a back end has none.
+    virtual bool notice_box(window_handle parent, std::string_view text, std::string_view caption,
+                            box_icon icon, std::string_view ok_text);
 };
 
 // The headless back end: 8 pixels per character, 16 high; boxes are recorded and answered at
@@ -334,6 +342,7 @@ public:
         std::string caption;
         box_icon icon;
         std::string ok_text;
+        bool waited = true;  // false: a notice box, answered by nobody
     };
     bool usable() override { return true; }
     extent measure(std::string_view text) override;
@@ -343,6 +352,8 @@ public:
     void changed(window_handle) override {}
     void painted(window_handle) override {}
     int message_box(window_handle parent, std::string_view text, std::string_view caption,
+                    box_icon icon, std::string_view ok_text) override;
+    bool notice_box(window_handle parent, std::string_view text, std::string_view caption,
                     box_icon icon, std::string_view ok_text) override;
     // Every box shown so far, oldest first.
     std::vector<box> boxes();
