@@ -132,11 +132,14 @@ LAYERS = {
     "driver/test_support": ["driver/api/manager", "driver/imgproc/pipeline", "lang"],
     # Helpers the tests of every program with windows share (the layout checker), on Qt only.
     "test_support": [],
+    # The simulator starter and private folders of the access layer's client tests, which the
+    # host tests and the settings dialog's device test share (system calls only).
+    "access/tests/client/support": [],
 }
 
-# Folders whose files any test may use beside its own layers: shared test helpers and the
-# simulator the tests scan from.
-TEST_HELPERS = ["driver/test_support", "devsim/src", "test_support"]
+# Folders whose files any test may use beside its own layers: shared test helpers, the
+# simulator the tests scan from, and the helpers that start it in folders of a test's own.
+TEST_HELPERS = ["driver/test_support", "devsim/src", "test_support", "access/tests/client/support"]
 
 # Build-tree include folders of generated sources -> the source folder their files belong to.
 GENERATED = {"driver/generated": "driver"}
