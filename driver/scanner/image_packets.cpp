@@ -245,7 +245,8 @@ bool lumo_scanner::handle_packet(std::shared_ptr<tiny_buffer> packet, int32_t in
         }
     }
     if (!pending) {
-        if (packet->size() == 0 || packet->header_flag()) return process_now(packet, index);
+        if (packet->size() == 0 || packet->header_flag())
+            return process_now(std::move(packet), index);
         pending = packet;
         const uint32_t r = decode_packet(*pending, nullptr);
         if (r != 0) {
@@ -274,13 +275,13 @@ bool lumo_scanner::handle_packet(std::shared_ptr<tiny_buffer> packet, int32_t in
         fail_pass(r);
         return false;
     }
-    return process_now(whole, index);
+    return process_now(std::move(whole), index);
 }
 
-bool lumo_scanner::process_now(const std::shared_ptr<tiny_buffer>& packet, int32_t index) {
+bool lumo_scanner::process_now(std::shared_ptr<tiny_buffer> packet, int32_t index) {
     const uint32_t result = packet->result();
     if (packet->size() != 0 && (result == 0 || (result == 1 && (double_feed_ & 2))))
-        return image_process(packet, index);
+        return image_process(std::move(packet), index);
     const packet_header* h = packet->image_header();
     driver_log(log_level::info,
                "[thread_handle_image_process]: Discard image for statu = %d (double handle: %d), "
@@ -313,7 +314,7 @@ void lumo_scanner::build_gamma_for_pipeline(std::vector<uint8_t>& table, uint32_
     }
 }
 
-bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int32_t index) {
+bool lumo_scanner::image_process(std::shared_ptr<tiny_buffer> packet, int32_t index) {
     if (!packet || !pipeline_) {
         driver_log(log_level::error,
                    "Process image %d fatal: data is empty or image-process object is not "
@@ -340,6 +341,7 @@ bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int
     pipeline_calls_->set_gamma_table(pipeline_, gamma.empty() ? nullptr : gamma.data(),
                                      gamma_count);
 
+    const uint32_t packet_result = packet->result();
     const packet_header& header = *packet->image_header();
     if (packet->image_type() == packet_header::type_pixel_rows) {
         uint64_t length = packet->size();
@@ -368,6 +370,9 @@ bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int
             stop_scan();
             return true;
         }
+        // The pipeline holds its own copy now: a sheet of raw rows goes before its sides are
+        // processed, so it is not held twice while the next sheet arrives.
+        if (releases_raw_after_intake()) packet.reset();
     }
     if (dump_flags_ & 1) dump_callback_(this, pipeline_, "decode");
 
@@ -437,8 +442,8 @@ bool lumo_scanner::image_process(const std::shared_ptr<tiny_buffer>& packet, int
             return false;
         }
         final_image_info info{
-            image.width,          image.height,     image.bits,        image.channels,
-            image.bytes_per_line, packet->result(), image.total_bytes, 0};
+            image.width,          image.height,  image.bits,        image.channels,
+            image.bytes_per_line, packet_result, image.total_bytes, 0};
         // The pipeline hands its buffer on when nothing else shares it.
         std::shared_ptr<uint8_t> owned;
         if (pipeline_calls_->take_final_image &&

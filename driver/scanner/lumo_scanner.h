@@ -129,7 +129,7 @@ public:
     void set_text_direction_detection(bool on);
 
     // Virtual operations, in the order of the family table.
-    virtual bool image_process(const std::shared_ptr<tiny_buffer>& packet, int32_t index);
+    virtual bool image_process(std::shared_ptr<tiny_buffer> packet, int32_t index);
     virtual void on_device_reconnected();
     virtual uint32_t before_close(bool force);
     virtual uint32_t on_source_changed(int& source);
@@ -292,7 +292,10 @@ protected:
     // One packet of the image thread; false on a fatal error of the pass.
     bool handle_packet(std::shared_ptr<tiny_buffer> packet, int32_t index,
                        std::shared_ptr<tiny_buffer>& pending);
-    bool process_now(const std::shared_ptr<tiny_buffer>& packet, int32_t index);
+    bool process_now(std::shared_ptr<tiny_buffer> packet, int32_t index);
+    // Whether the image thread lets a raw packet go once the pipeline has taken it in: the
+    // sheets of uncompressed rows, too large to keep for a dump after a failure.
+    bool releases_raw_after_intake() const;
     void fail_pass(uint32_t status);
     uint32_t decode_packet(tiny_buffer& packet, FILE* target);
     void fill_hole_ranges(image_process_params& record);

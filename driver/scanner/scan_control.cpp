@@ -239,6 +239,8 @@ void lumo_scanner::wait_for_final_room() {
         clock.sleep_ms(2);
 }
 
+bool lumo_scanner::releases_raw_after_intake() const { return is_t86_model(model_code_); }
+
 void lumo_scanner::fail_pass(uint32_t status) {
     uint32_t none = 0;
     image_process_error_.compare_exchange_strong(none, status);
@@ -279,8 +281,11 @@ void lumo_scanner::thread_handle_image_process() {
         }
         if (failed) continue;
         wait_for_final_room();
+        // A packet the pipeline lets go after intake is not held here either.
+        std::shared_ptr<tiny_buffer> packet = item.buffer;
+        if (releases_raw_after_intake()) item.buffer.reset();
         try {
-            if (!handle_packet(item.buffer, item.index, pending)) failed = true;
+            if (!handle_packet(std::move(packet), item.index, pending)) failed = true;
         } catch (const cv::Exception& e) {
             uint32_t status;
             if (!distortion_result_.empty()) {
@@ -295,17 +300,17 @@ void lumo_scanner::thread_handle_image_process() {
             driver_log(log_level::error,
                        "[thread_handle_image_process]:is opencv Fatal and stop scanner: %s",
                        e.what());
-            dump_failed_image(*item.buffer, uint32_t(item.index), "opencv-excep");
+            if (item.buffer) dump_failed_image(*item.buffer, uint32_t(item.index), "opencv-excep");
             stop_scan();
             failed = true;
         } catch (...) {
             driver_log(log_level::error,
                        "[thread_handle_image_process]: stop scanner!!! Insufficient memory when "
                        "proecss image with %d bytes.",
-                       int(item.buffer->size()));
+                       int(item.bytes));
             image_thread_status_ = SCANNER_ERR_IMAGE_PROC_FATAL;
             image_process_error_ = SCANNER_ERR_IMAGE_PROC_FATAL;
-            dump_failed_image(*item.buffer, uint32_t(item.index), "opencv-excep");
+            if (item.buffer) dump_failed_image(*item.buffer, uint32_t(item.index), "opencv-excep");
             stop_scan();
             failed = true;
         }

@@ -965,7 +965,10 @@ uint32_t lumo_scanner_t86::get_img_data_7010(bool double_fed) {
         result = finish_image(info, double_fed);
         finished = true;
     }
-    if (finished && result == 0) pace_next_sheet();
+    if (finished && result == 0) {
+        wait_for_raw_room();
+        pace_next_sheet();
+    }
     return result;
 }
 
@@ -1015,6 +1018,18 @@ uint32_t lumo_scanner_t86::finish_image(const zynq_frame_info& end, bool double_
                int(last_frame_total_));
     image->set_result(double_fed ? 1 : 0);
     return on_usb_packet(image);
+}
+
+void lumo_scanner_t86::wait_for_raw_room() {
+    // A raw sheet is some 57 MB: one waits while the pipeline works on the one before and the
+    // device keeps the rest. The pipeline is the slower of the two, so the pace holds.
+    qarn::driver_clock& clock = qarn::current_clock();
+    const uint64_t give_up = clock.now_ms() + uint64_t(wait_mem_seconds_) * 1000u;
+    while (raw_queue_.size() >= raw_sheets_in_flight && !user_cancelled_ && run_ &&
+           clock.now_ms() < give_up) {
+        if (is_image_thread_idle()) image_event_.trigger();
+        clock.sleep_ms(2);
+    }
 }
 
 void lumo_scanner_t86::pace_next_sheet() {

@@ -246,6 +246,8 @@ public:
 
     // Limit of the upgrade's progress poll without news from the device.
     static constexpr uint64_t upgrade_poll_limit_ms = 120000;
+    // Whole raw sheets waiting for the pipeline at most.
+    static constexpr size_t raw_sheets_in_flight = 1;
 
 private:
     uint32_t read_board_counter(uint32_t command, int& count);
@@ -268,6 +270,8 @@ private:
     uint32_t finish_image(const zynq_frame_info& end, bool double_fed);
     void wait_pending_decodes();
     void pace_next_sheet();
+    // Holds the next sheet in the device while a whole raw sheet still waits for the pipeline.
+    void wait_for_raw_room();
     void drain_interrupt_packets();
     void empty_bulk_in();
     void key_event_loop();

@@ -295,6 +295,29 @@ TEST_F(T86Scan, WithoutPerPageChecksTheDeviceFeedsFreely) {
     EXPECT_EQ(device_->picks(), 0);
 }
 
+// While the client does not read, the device keeps the feed: the driver holds the sheet the
+// pipeline waits with and one raw sheet more, not the whole feed. Every side still arrives.
+TEST_F(T86Scan, AClientThatDoesNotReadLeavesTheFeedInTheDevice) {
+    clock_mode clock(test_clock::real);
+    qarn::usbsim::t86_options o;
+    o.sheets = 8;
+    open(o);
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (int last = -1, still = 0; still < 60 && std::chrono::steady_clock::now() < limit;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const int now = device_->sheets_fed();
+        still = now == last ? still + 1 : 0;
+        last = now;
+    }
+    // One sheet finished, one taken by the waiting pipeline, one queued, one on the wire.
+    EXPECT_LE(device_->sheets_fed(), 4);
+    int end = 0;
+    expect_sides(read_all_images(h_, end), duplex(8), 0.0);
+    EXPECT_EQ(end, SCANNER_ERR_NO_DATA);
+    EXPECT_EQ(device_->sheets_fed(), 8);
+}
+
 // The ZYNQ board waits for paper, limits the largest size to 300 dpi, calls the page option's
 // mode 0 the front side and offers the quality choice at every resolution (it answers 0x7018).
 TEST_F(T86Scan, TheBoardsFeaturesShapeItsOptions) {
