@@ -19,18 +19,12 @@ memory_limit read_memory_limit(const char* path) {
     return m;
 }
 
-bool queue_image(safe_img_queue& queue, scanned_img* image, int status, const memory_limit& limit,
-                 const std::atomic<bool>& stop) {
-    if (!image) return false;
-    if (image->bytes() == 0) {
-        image->release();
-        return false;
-    }
+void wait_for_room(safe_img_queue& queue, const memory_limit& limit,
+                   const std::atomic<bool>& stop) {
     uint64_t total;
     size_t first_count, count;
     queue.state(total, first_count);
     const uint32_t iterations = limit.wait_ms / 5;
-    image->set_status(status);
     uint32_t slept = 0;
     while (total / (1024 * 1024) > limit.max_img_mib || first_count >= limit.max_images) {
         if (stop || slept >= iterations) break;
@@ -41,8 +35,28 @@ bool queue_image(safe_img_queue& queue, scanned_img* image, int status, const me
             QS_LOG(InfoLog, "Memory usage upto limit! wait up to %u ms ...", limit.wait_ms);
         if (count < first_count) break;
     }
+}
+
+bool push_image(safe_img_queue& queue, scanned_img* image, int status) {
+    if (!image) return false;
+    if (image->bytes() == 0) {
+        image->release();
+        return false;
+    }
+    image->set_status(status);
     queue.push(image->bytes(), image);
     return true;
+}
+
+bool queue_image(safe_img_queue& queue, scanned_img* image, int status, const memory_limit& limit,
+                 const std::atomic<bool>& stop) {
+    if (!image) return false;
+    if (image->bytes() == 0) {
+        image->release();
+        return false;
+    }
+    wait_for_room(queue, limit, stop);
+    return push_image(queue, image, status);
 }
 
 }  // namespace qarn::sane

@@ -117,10 +117,16 @@ struct memory_limit {
 // the defaults.
 memory_limit read_memory_limit(const char* debug_cfg_path);
 
-// Queues one image (its queue reference moves into the queue). An image without bytes is
-// released and not queued (false). Waits while more than the limit or `max_images` images are
-// queued, until the data source takes an image, `stop` is set, or the wait has run out; the
-// image is queued anyway.
+// Waits while more than the limit or `max_images` images are queued, until the data source
+// takes an image, `stop` is set, or the wait has run out. The image event waits here before it
+// copies the driver's image, so that a held-back image is not held twice.
+void wait_for_room(safe_img_queue& queue, const memory_limit& limit, const std::atomic<bool>& stop);
+
+// Queues one image at once (its queue reference moves into the queue). An image without bytes
+// is released and not queued (false).
+bool push_image(safe_img_queue& queue, scanned_img* image, int status);
+
+// wait_for_room, then push_image: the image is queued anyway.
 bool queue_image(safe_img_queue& queue, scanned_img* image, int status, const memory_limit& limit,
                  const std::atomic<bool>& stop);
 

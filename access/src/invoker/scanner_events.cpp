@@ -106,9 +106,12 @@ void scanner::on_image(const ::scanner_image_record* record) {
     static_assert(sizeof(params) == 24, "six 32-bit fields");
     std::memcpy(&params, &record->format, sizeof(params));
     const int dpi = int((record->flags >> 4) & 0xFFF);
+    // The room first, then the copy: the driver's image is all that is held meanwhile. An
+    // event without rows queues nothing and waits for nothing.
+    if (record->data) wait_for_room(images_, limit_, stop_requested_);
     scanned_img* image = new scanned_img(handle_, params, record->data, record->bytes, dpi,
                                          path.c_str(), final_format_, image_io_control);
-    queue_image(images_, image, status, limit_, stop_requested_);
+    push_image(images_, image, status);
 
     if (fallback_ && fallback_->has_progress())
         fallback_->progress_image(1);

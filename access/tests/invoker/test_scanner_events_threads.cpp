@@ -3,6 +3,8 @@
 // and the end of a scan is reported or the scan restarted.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +130,9 @@ TEST_F(ScannerEvents, ADoubleFeedWithoutTheQuestionIsQueuedAfterAPause) {
 
 TEST_F(ScannerEvents, TheUserIsAskedOncePerRunOfAbnormalImages) {
     abnormal_question question(1);  // keep
+    memory_limit roomy;
+    roomy.max_images = 8;  // four images queued with nobody taking them, without a wait
+    scanner_probe::set_limit(fake.get(), roomy);
     start_scan();
     fake.image(1);
     fake.image(2);
@@ -322,6 +327,75 @@ TEST_F(ScannerEvents, StopEndsAMemoryLimitWaitOfTheImageThread) {
     EXPECT_TRUE(in_time) << "stop did not end the image thread's wait";
     ASSERT_TRUE(log.wait_for(12, 3000));
     EXPECT_EQ(fake.get().last_error(), 257);
+}
+
+// The driver's image thread with an image while two are queued: it waits for room before it
+// copies the driver's rows, so that the held-back image is not held twice.
+class HeldBackImage : public ScannerEvents {
+protected:
+    void SetUp() override {
+        ScannerEvents::SetUp();
+        start_scan();
+        fake.image(0);
+        fake.image(0);
+        ASSERT_EQ(scanner_probe::queued(fake.get()), 2u);
+        rows.assign(64 * 16, 0x11);
+        const std::uint64_t handle = fake.get().handle();
+        image_thread = std::thread([this, handle] {
+            fake_scanner::image_of_rows(handle, 2, rows.data(), 64, 16);
+            done = true;
+        });
+    }
+    void TearDown() override {
+        // A wait the test could not end is ended here, by either of its ways out.
+        if (!done) {
+            scanner_probe::set_stop_requested(fake.get(), true);
+            while (fake.get().discard_first_image()) {
+            }
+        }
+        if (image_thread.joinable()) image_thread.join();
+    }
+    // True when the image thread has returned within `ms`.
+    bool returned_within(int ms) {
+        for (int i = 0; i < ms / 5 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return done;
+    }
+    std::vector<std::uint8_t> rows;
+    std::atomic<bool> done{false};
+    std::thread image_thread;
+};
+
+TEST_F(HeldBackImage, IsCopiedOnceThereIsRoom) {
+    EXPECT_FALSE(returned_within(100));  // the default limit holds two images
+    // The driver's rows change while the image waits: the copy made after the wait has them.
+    std::fill(rows.begin(), rows.end(), 0x22);
+    ASSERT_TRUE(fake.get().discard_first_image());
+    ASSERT_TRUE(returned_within(5000));
+    ASSERT_EQ(scanner_probe::queued(fake.get()), 2u);
+    ASSERT_TRUE(fake.get().discard_first_image());
+    IScanImg* image = fake.get().take_first_image(0);
+    ASSERT_NE(image, nullptr);
+    unsigned int length = 1;
+    const unsigned char* first = image->data(image->header_size(), &length);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first[0], 0x22);
+    image->release();
+}
+
+TEST_F(HeldBackImage, StopEndsTheWait) {
+    EXPECT_FALSE(returned_within(50));
+    fake.get().stop();
+    EXPECT_TRUE(returned_within(5000)) << "stop left the image thread waiting";
+}
+
+TEST_F(HeldBackImage, CloseEndsTheWait) {
+    EXPECT_FALSE(returned_within(50));
+    auto closed = std::async(std::launch::async, [this] { scanner_probe::close(fake.get()); });
+    EXPECT_TRUE(returned_within(5000)) << "close left the image thread waiting";
+    if (!done) scanner_probe::set_stop_requested(fake.get(), true);  // frees the test
+    closed.wait();
+    EXPECT_EQ(scanner_probe::queued(fake.get()), 0u);
 }
 
 TEST(RollerWarning, DueAtNinetyNinePercentOfAKnownLife) {

@@ -46,23 +46,39 @@ void fake_scanner::working() {
                                nullptr, &value, nullptr);
 }
 
-void fake_scanner::image(std::uint32_t status, std::uint32_t width, std::uint32_t lines,
-                         bool empty) {
-    std::vector<std::uint8_t> rows(size_t(width) * lines, 0x80);
+namespace {
+
+void send_image(std::uint64_t handle, std::uint32_t index, std::uint32_t status,
+                const std::uint8_t* rows, std::uint32_t width, std::uint32_t lines) {
     ::scanner_image_record r{};
-    r.image_id = next_index_++;
+    r.image_id = index;
     r.format = 0;
     r.last_frame = 1;
     r.bytes_per_line = width;
     r.pixels_per_line = width;
-    r.lines = empty ? 0 : lines;
+    r.lines = rows ? lines : 0;
     r.depth = 8;
     r.flags = (200u << 4) | (status & 0x0F);
-    r.bytes = empty ? 0 : std::uint32_t(rows.size());
-    r.data = empty ? nullptr : rows.data();
+    r.bytes = rows ? width * lines : 0;
+    r.data = const_cast<std::uint8_t*>(rows);
     unsigned int count = r.image_id;
-    sane_device_event_callback(reinterpret_cast<SANE_Handle>(std::uintptr_t(scanner_->handle())),
-                               10, &r, &count, nullptr);
+    sane_device_event_callback(reinterpret_cast<SANE_Handle>(std::uintptr_t(handle)), 10, &r,
+                               &count, nullptr);
+}
+
+}  // namespace
+
+void fake_scanner::image(std::uint32_t status, std::uint32_t width, std::uint32_t lines,
+                         bool empty) {
+    std::vector<std::uint8_t> rows(size_t(width) * lines, 0x80);
+    send_image(scanner_->handle(), next_index_++, status, empty ? nullptr : rows.data(), width,
+               lines);
+}
+
+void fake_scanner::image_of_rows(std::uint64_t handle, std::uint32_t index,
+                                 const std::uint8_t* rows, std::uint32_t width,
+                                 std::uint32_t lines) {
+    send_image(handle, index, 0, rows, width, lines);
 }
 
 void fake_scanner::finished(std::uint32_t status, const char* text) {

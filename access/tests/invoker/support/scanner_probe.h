@@ -31,6 +31,7 @@ struct scanner_probe {
     static void set_stop_requested(scanner& s, bool on) { s.stop_requested_ = on; }
     static void set_fallback(scanner& s, fallback_dialogs* f) { s.fallback_ = f; }
     static bool scanning(scanner& s) { return s.scanning_; }
+    static void close(scanner& s) { s.close(); }
 };
 
 namespace test {
@@ -56,6 +57,10 @@ public:
     void image(std::uint32_t status, std::uint32_t width = 64, std::uint32_t lines = 16,
                bool empty = false);
     void finished(std::uint32_t status, const char* text = nullptr);
+    // An 8-bit grey image of the caller's rows (width bytes each) for the device of `handle`,
+    // from any thread.
+    static void image_of_rows(std::uint64_t handle, std::uint32_t index, const std::uint8_t* rows,
+                              std::uint32_t width, std::uint32_t lines);
     // How often the driver's start ran since construction.
     static int starts();
 
