@@ -1,8 +1,7 @@
 // Raw packets into working images: the packet's bytes are copied once, cut into one encoded
 // image per side by the family's raw decoder and decoded, with the device's information trailer
-// read on the way. JPEG sides go through the TurboJPEG decoder object straight into the buffers
-// the pipeline keeps for its sides; other images (PNG) and JPEGs TurboJPEG refuses go through
-// OpenCV's decoders.
+// read on the way. JPEG sides go through the JPEG side decoder straight into the buffers the
+// pipeline keeps for its sides; other images (PNG) go through OpenCV's decoders.
 #include <cstring>
 #include <exception>
 #include <new>
@@ -139,10 +138,7 @@ cv::Mat decode_side(jpeg_side_decoder& jpeg, const std::vector<uint8_t>& buffer,
         case jpeg_side_decoder::outcome::refused:
             break;
     }
-    // OpenCV's decoder takes what TurboJPEG would not decode cleanly (four-channel files,
-    // streams with recoverable damage) as the driver always has.
-    driver_log(log_level::debug, "TurboJPEG refused the image; decoding it with OpenCV.");
-    return decode_with_opencv(buffer, color);
+    return cv::Mat();
 }
 
 }  // namespace

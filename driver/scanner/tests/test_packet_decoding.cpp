@@ -1,0 +1,66 @@
+// Encoded image packets decoded into rows on the image thread's way: a JPEG that lost part of
+// its data still gives its rows, quietly.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <opencv2/imgcodecs.hpp>
+#include <vector>
+
+#include "api/util/tiny_buffer.h"
+#include "test_support/fake_family.h"
+#include "test_support/log_capture.h"
+#include "test_support/stderr_capture.h"
+
+using namespace qarn;
+using namespace qarn::test;
+
+namespace {
+
+class packet_decoding : public fake_family {
+public:
+    ~packet_decoding() override { shutdown_threads(); }
+    using lumo_scanner::decode_packet;
+};
+
+constexpr uint32_t jpeg_type = 1;
+
+std::unique_ptr<tiny_buffer> jpeg_packet(const std::vector<uint8_t>& bytes, uint32_t channels) {
+    auto packet = std::make_unique<tiny_buffer>(bytes.size(), nullptr, "t", "dat", 0);
+    uint64_t length = bytes.size();
+    std::memcpy(packet->data(0, &length), bytes.data(), bytes.size());
+    packet_header h{};
+    h.format = jpeg_type << 5 | channels << 20;
+    packet->set_image_header(&h);
+    return packet;
+}
+
+}  // namespace
+
+TEST(PacketDecoding, AJpegCutInItsDataGivesItsRowsWithALogLineAndNothingOnStandardError) {
+    cv::Mat page(120, 160, CV_8UC3);
+    cv::RNG rng{3};
+    rng.fill(page, cv::RNG::UNIFORM, 0, 256);
+    std::vector<uint8_t> good;
+    cv::imencode(".jpg", page, good);
+    std::vector<uint8_t> cut(good.begin(), good.begin() + long(good.size() / 2));
+    cut.insert(cut.end(), {0xFF, 0xD9});
+    for (const uint32_t channels : {3u, 1u}) {
+        SCOPED_TRACE(channels);
+        packet_decoding s;
+        log_capture log;
+        auto packet = jpeg_packet(cut, channels);
+        stderr_capture err;
+        EXPECT_EQ(s.decode_packet(*packet, nullptr), 0u);
+        EXPECT_EQ(err.text(), "");
+        // The rows go to the packet's dump file, the whole image's worth.
+        ASSERT_NE(packet->file(), nullptr);
+        std::fflush(packet->file());
+        struct stat st {};
+        ASSERT_EQ(::fstat(::fileno(packet->file()), &st), 0);
+        EXPECT_EQ(uint64_t(st.st_size), uint64_t(160) * 120 * channels);
+        EXPECT_TRUE(log.contains(log_level::warning,
+                                 "JPEG decoder: Corrupt JPEG data: premature end of data segment"));
+    }
+}
