@@ -18,6 +18,7 @@
 #include "api/util/text_services.h"
 #include "api/util/tiny_buffer.h"
 #include "imgproc/decode/jpeg_side_decoder.h"
+#include "imgproc/decode/png_decoder.h"
 #include "qarn_products/product_ids.h"
 #include "scanner/lumo_scanner.h"
 #include "scanner/options/option_values.h"
@@ -190,6 +191,8 @@ uint32_t lumo_scanner::decode_packet(tiny_buffer& packet, FILE* target) {
         cv::Mat image;
         if (jpeg_side_decoder::looks_like_jpeg(chunk, size_t(length))) {
             jpeg.decode(chunk, size_t(length), channels == 3, 0, image);
+        } else if (looks_like_png(chunk, size_t(length))) {
+            image = decode_png(chunk, size_t(length), channels == 3);
         } else {
             std::vector<uint8_t> bytes(chunk, chunk + length);
             image = cv::imdecode(bytes, channels == 3 ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);

@@ -26,6 +26,7 @@
 #include "api/util/tiny_buffer.h"
 #include "families/board_files.h"
 #include "imgproc/decode/jpeg_side_decoder.h"
+#include "imgproc/decode/png_decoder.h"
 #include "qarn_products/product_ids.h"
 #include "qarnbase_core/user_folders.h"
 #include "scanner/options/scanner_option_set.h"
@@ -1180,6 +1181,8 @@ uint32_t lumo_scanner_t86::get_correction_image(int index, uint32_t res, uint32_
         }
         if (jpeg_side_decoder::looks_like_jpeg(bytes.data(), bytes.size())) {
             jpeg.decode(bytes.data(), bytes.size(), false, i, images[i]);
+        } else if (looks_like_png(bytes.data(), bytes.size())) {
+            images[i] = decode_png(bytes.data(), bytes.size(), false);
         } else {
             try {
                 images[i] = cv::imdecode(bytes, cv::IMREAD_GRAYSCALE);

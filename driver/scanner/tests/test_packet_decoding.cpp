@@ -1,5 +1,5 @@
 // Encoded image packets decoded into rows on the image thread's way: a JPEG that lost part of
-// its data still gives its rows, quietly.
+// its data still gives its rows, quietly; a PNG cut short fails the packet, quietly.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -8,6 +8,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <vector>
 
+#include "api/status/status_codes.h"
 #include "api/util/tiny_buffer.h"
 #include "test_support/fake_family.h"
 #include "test_support/log_capture.h"
@@ -24,14 +25,14 @@ public:
     using lumo_scanner::decode_packet;
 };
 
-constexpr uint32_t jpeg_type = 1;
+constexpr uint32_t encoded_type = 1;
 
-std::unique_ptr<tiny_buffer> jpeg_packet(const std::vector<uint8_t>& bytes, uint32_t channels) {
+std::unique_ptr<tiny_buffer> encoded_packet(const std::vector<uint8_t>& bytes, uint32_t channels) {
     auto packet = std::make_unique<tiny_buffer>(bytes.size(), nullptr, "t", "dat", 0);
     uint64_t length = bytes.size();
     std::memcpy(packet->data(0, &length), bytes.data(), bytes.size());
     packet_header h{};
-    h.format = jpeg_type << 5 | channels << 20;
+    h.format = encoded_type << 5 | channels << 20;
     packet->set_image_header(&h);
     return packet;
 }
@@ -50,7 +51,7 @@ TEST(PacketDecoding, AJpegCutInItsDataGivesItsRowsWithALogLineAndNothingOnStanda
         SCOPED_TRACE(channels);
         packet_decoding s;
         log_capture log;
-        auto packet = jpeg_packet(cut, channels);
+        auto packet = encoded_packet(cut, channels);
         stderr_capture err;
         EXPECT_EQ(s.decode_packet(*packet, nullptr), 0u);
         EXPECT_EQ(err.text(), "");
@@ -63,4 +64,17 @@ TEST(PacketDecoding, AJpegCutInItsDataGivesItsRowsWithALogLineAndNothingOnStanda
         EXPECT_TRUE(log.contains(log_level::warning,
                                  "JPEG decoder: Corrupt JPEG data: premature end of data segment"));
     }
+}
+
+TEST(PacketDecoding, APngCutShortFailsThePacketWithALogLineAndNothingOnStandardError) {
+    std::vector<uint8_t> png;
+    cv::imencode(".png", cv::Mat(40, 50, CV_8UC1, cv::Scalar(90)), png);
+    png.resize(png.size() / 2);
+    packet_decoding s;
+    log_capture log;
+    auto packet = encoded_packet(png, 1);
+    stderr_capture err;
+    EXPECT_EQ(s.decode_packet(*packet, nullptr), uint32_t(SCANNER_ERR_DATA_DAMAGED));
+    EXPECT_EQ(err.text(), "");
+    EXPECT_TRUE(log.contains(log_level::warning, "PNG decoder: "));
 }

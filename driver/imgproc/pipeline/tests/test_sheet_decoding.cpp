@@ -194,6 +194,21 @@ TEST(SheetDecoding, AJpegSideCutInItsDataDecodesQuietly) {
     }
 }
 
+// A PNG side cut short is no image, as before; libpng's reason goes to the log, nothing to
+// standard error.
+TEST(SheetDecoding, APngSideCutShortFailsQuietly) {
+    const sheet::bytes good = sheet::png(sheet::page(64, 48, 3));
+    log_capture log;
+    auto p = make(PID_T74_A);
+    stderr_capture err;
+    const sheet_result r =
+        run_sheet(p.get(), sheet::bytes(good.begin(), good.begin() + long(good.size() / 2)));
+    EXPECT_EQ(err.text(), "");
+    EXPECT_TRUE(r.finals.empty());
+    EXPECT_TRUE(log.contains(log_level::warning, "PNG decoder: "));
+    EXPECT_TRUE(log.contains("Decode image data error."));
+}
+
 // Damaged packets: each ends with a status and no crash.
 struct damaged_case {
     const char* name;
