@@ -52,7 +52,9 @@ TEST(PngDecoder, GivesThePixelsOpenCvsDecoderGives) {
             const cv::Mat expected =
                 cv::imdecode(f.data, colour ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
             ASSERT_FALSE(expected.empty());
+            log_capture log;
             const cv::Mat image = decode_png(f.data.data(), f.data.size(), colour);
+            EXPECT_TRUE(log.lines().empty());  // a sound file gives no warning
             ASSERT_EQ(image.type(), expected.type());
             ASSERT_EQ(image.size(), expected.size());
             EXPECT_EQ(cv::norm(image, expected, cv::NORM_INF), 0);
