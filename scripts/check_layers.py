@@ -57,7 +57,9 @@ LAYERS = {
         "ocr",
     ],
     "driver/scanner/options": ["driver/api/util", "driver/products"],
-    "driver/scanner": ["driver/scanner/options", "driver/imgproc", "driver/api/usb"],
+    "driver/scanner": [
+        "driver/scanner/options", "driver/imgproc", "driver/imgproc/decode", "driver/api/usb",
+    ],
     "driver/families": ["driver/scanner"],
     "driver/families/t72": ["driver/families"],
     "driver/families/t74": ["driver/families"],

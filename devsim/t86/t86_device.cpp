@@ -81,6 +81,22 @@ uint32_t get_u32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// The JPEG cut in the middle of its entropy-coded data and closed with its end marker, as a
+// stream that lost bytes on the way arrives.
+bytes damaged_jpeg(const std::vector<uchar>& jpeg) {
+    size_t scan = 2;
+    while (scan + 4 <= jpeg.size() && !(jpeg[scan] == 0xFF && jpeg[scan + 1] == 0xDA))
+        scan += 2 + size_t(jpeg[scan + 2] << 8 | jpeg[scan + 3]);
+    const size_t data = scan + 4 > jpeg.size()
+                            ? jpeg.size()
+                            : scan + 2 + size_t(jpeg[scan + 2] << 8 | jpeg[scan + 3]);
+    if (data + 2 >= jpeg.size()) return bytes(jpeg.begin(), jpeg.end());
+    bytes out(jpeg.begin(), jpeg.begin() + long(data + (jpeg.size() - 2 - data) / 2));
+    out.push_back(0xFF);
+    out.push_back(0xD9);
+    return out;
+}
+
 // A frame record: drop, header, end, frame total, byte count, width, frame height, kind, frame
 // index, link.
 bytes frame_record(const uint32_t (&fields)[10]) {
@@ -545,10 +561,20 @@ void t86_device::answer_correction(uint32_t flags) {
     // The sensor's width is a whole number of the product's table blocks.
     const int block = options_.product_id == PID_T86_D ? 408 : 432;
     cv::Mat reference(4, 3 * block, CV_8UC1, cv::Scalar(bright ? 230 : 20));
-    std::vector<uchar> png;
-    cv::imencode(".png", reference, png);
-    reply(cmd_get_correction_image, (flags & 0x0F) | uint32_t(png.size()) << 7, 0);
-    push(png.data(), png.size());
+    bytes image;
+    if (options_.damaged_corrections) {
+        // Rows of differing blocks, so that the cut leaves blocks without data.
+        for (int x = 0; x < reference.cols; ++x) reference.at<uchar>(x % 4, x) ^= uchar(x);
+        std::vector<uchar> jpeg;
+        cv::imencode(".jpg", reference, jpeg);
+        image = damaged_jpeg(jpeg);
+    } else {
+        std::vector<uchar> png;
+        cv::imencode(".png", reference, png);
+        image.assign(png.begin(), png.end());
+    }
+    reply(cmd_get_correction_image, (flags & 0x0F) | uint32_t(image.size()) << 7, 0);
+    push(image.data(), image.size());
 }
 
 void t86_device::handle_block(uint32_t command, uint32_t data, uint32_t length) {

@@ -17,6 +17,8 @@
 #include "api/util/driver_utils.h"
 #include "api/util/text_services.h"
 #include "api/util/tiny_buffer.h"
+#include "imgproc/decode/jpeg_side_decoder.h"
+#include "imgproc/decode/png_decoder.h"
 #include "qarn_products/product_ids.h"
 #include "scanner/lumo_scanner.h"
 #include "scanner/options/option_values.h"
@@ -181,12 +183,20 @@ uint32_t lumo_scanner::on_usb_packet(const std::shared_ptr<tiny_buffer>& packet)
 uint32_t lumo_scanner::decode_packet(tiny_buffer& packet, FILE* target) {
     bool failed = false;
     const std::string failed_folder = failed_image_folder();
-    pixel_converter jpeg_packet_decoder = [&failed, failed_folder](
+    // Its buffer serves every chunk of the packet: each image is let go before the next.
+    jpeg_side_decoder jpeg;
+    pixel_converter jpeg_packet_decoder = [&failed, &jpeg, failed_folder](
                                               const uint8_t* chunk, uint64_t length, uint32_t,
                                               uint32_t channels, const pixel_sink& sink) {
-        std::vector<uint8_t> bytes(chunk, chunk + length);
-        cv::Mat image =
-            cv::imdecode(bytes, channels == 3 ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
+        cv::Mat image;
+        if (jpeg_side_decoder::looks_like_jpeg(chunk, size_t(length))) {
+            jpeg.decode(chunk, size_t(length), channels == 3, 0, image);
+        } else if (looks_like_png(chunk, size_t(length))) {
+            image = decode_png(chunk, size_t(length), channels == 3);
+        } else {
+            std::vector<uint8_t> bytes(chunk, chunk + length);
+            image = cv::imdecode(bytes, channels == 3 ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
+        }
         if (image.empty()) {
             failed = true;
             std::string path;

@@ -9,10 +9,13 @@
 #include <ctime>
 #include <cwchar>
 #include <exception>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <string>
+#include <vector>
 
 #include "QarnBase.h"
 #include "QarnCommonLog.h"
@@ -25,6 +28,7 @@
 #include "api/util/driver_utils.h"
 #include "api/util/option_texts.h"
 #include "api/util/text_services.h"
+#include "imgproc/decode/png_decoder.h"
 #include "scanner/lumo_scanner.h"
 
 namespace qarn {
@@ -166,6 +170,22 @@ int save_image(void* data) {
     }
 }
 
+// The image file in B, G, R; empty when it cannot be read (the reason in the log). PNG files go
+// through the driver's PNG decoder, whose messages go to the log; the others through OpenCV's.
+cv::Mat read_image_file(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<uint8_t> bytes;
+    if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) bytes.clear();
+    if (bytes.empty()) {
+        driver_log(log_level::error, "image algorithm: '%s' cannot be read.", path);
+        return cv::Mat();
+    }
+    if (looks_like_png(bytes.data(), bytes.size()))
+        return decode_png(bytes.data(), bytes.size(), true);
+    return cv::imdecode(bytes, cv::IMREAD_COLOR);
+}
+
 // "img-alg" "integrity": the integrity test on the left half of the image, then on the right.
 int run_image_algorithm(void* data) {
     if (!data) return SCANNER_ERR_INVALID_PARAMETER;
@@ -175,7 +195,7 @@ int run_image_algorithm(void* data) {
     const image_integrity_test test = g_integrity_test.load();
     if (!test) return SCANNER_ERR_DEVICE_NOT_SUPPORT;
     try {
-        const cv::Mat image = cv::imread(request->path, cv::IMREAD_COLOR);
+        const cv::Mat image = read_image_file(request->path);
         if (image.cols < 2 || image.rows < 1) return SCANNER_ERR_DATA_DAMAGED;
         const int half = image.cols / 2;
         if (test(image(cv::Rect(0, 0, half, image.rows)), 200)) return 0;

@@ -25,6 +25,8 @@
 #include "api/util/text_services.h"
 #include "api/util/tiny_buffer.h"
 #include "families/board_files.h"
+#include "imgproc/decode/jpeg_side_decoder.h"
+#include "imgproc/decode/png_decoder.h"
 #include "qarn_products/product_ids.h"
 #include "qarnbase_core/user_folders.h"
 #include "scanner/options/scanner_option_set.h"
@@ -1160,6 +1162,7 @@ uint32_t lumo_scanner_t86::get_correction_image(int index, uint32_t res, uint32_
     uint32_t flags = res | side << 2;
     set_timeout(5000);
     cv::Mat images[2];
+    jpeg_side_decoder jpeg;
     for (uint32_t i = 0; i < 2; ++i) {
         std::lock_guard<std::mutex> lock(io_lock_);
         usbcb block{zc::GET_CORRECTION_IMAGE, (flags & ~8u) | i << 3, 0};
@@ -1191,10 +1194,16 @@ uint32_t lumo_scanner_t86::get_correction_image(int index, uint32_t res, uint32_
             driver_log(log_level::warning, "get_correction_image status read_bulk:%d", int(r));
             return r;
         }
-        try {
-            images[i] = cv::imdecode(bytes, cv::IMREAD_GRAYSCALE);
-        } catch (const cv::Exception&) {
-            images[i].release();
+        if (jpeg_side_decoder::looks_like_jpeg(bytes.data(), bytes.size())) {
+            jpeg.decode(bytes.data(), bytes.size(), false, i, images[i]);
+        } else if (looks_like_png(bytes.data(), bytes.size())) {
+            images[i] = decode_png(bytes.data(), bytes.size(), false);
+        } else {
+            try {
+                images[i] = cv::imdecode(bytes, cv::IMREAD_GRAYSCALE);
+            } catch (const cv::Exception&) {
+                images[i].release();
+            }
         }
         if (images[i].empty()) {
             driver_log(log_level::warning, "get_correction_image image is NULL:%d",

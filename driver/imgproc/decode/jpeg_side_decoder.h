@@ -1,7 +1,9 @@
 // JPEG sides into working images through the image-format library's TurboJPEG decoder object.
 // The pixels go straight into a buffer kept for each side of the sheet (front, back) and reused
 // on the next sheet once nobody holds the previous image, so a side costs neither a fresh
-// multi-megabyte allocation nor a copy between the decoder and the pipeline.
+// multi-megabyte allocation nor a copy between the decoder and the pipeline. What TurboJPEG does
+// not decode cleanly (damaged streams, four-channel files, unusual sampling factors) is decoded
+// again by libjpeg itself, whose messages go to the driver's log, never to standard error.
 #pragma once
 
 #include <cstddef>
@@ -17,8 +19,9 @@ class jpeg_side_decoder {
 public:
     enum class outcome {
         decoded,
-        // TurboJPEG did not decode the bytes cleanly: not a JPEG, a colour model it cannot turn
-        // into B, G, R, a damaged stream or one with warnings. The image is empty.
+        // Not a JPEG, or one libjpeg gives up on (its reason is in the log). A stream with
+        // recoverable damage is decoded, its damaged part filled as libjpeg fills it, with one
+        // log line. The image is empty.
         refused,
         too_large,  // more pixels than the driver decodes (max_pixels)
         no_memory,
@@ -35,8 +38,9 @@ public:
     // True when the bytes start with a JPEG start-of-image marker.
     static bool looks_like_jpeg(const uint8_t* data, size_t size);
 
-    // Decodes `side` (its index in the sheet) into B, G, R when `colour`, else grey. `image`
-    // shares the side's kept buffer; `width` and `height` are the JPEG's when known.
+    // Decodes `side` (its index in the sheet) into B, G, R when `colour`, else grey, as OpenCV's
+    // decoder gives them (CV_8UC3 or CV_8UC1). `image` shares the side's kept buffer; `width`
+    // and `height` are the JPEG's when known.
     outcome decode(const uint8_t* data, size_t size, bool colour, size_t side, cv::Mat& image,
                    int* width = nullptr, int* height = nullptr);
 
@@ -48,6 +52,8 @@ public:
 private:
     bool ensure_handle();
     outcome refuse();
+    outcome decode_with_libjpeg(const uint8_t* data, size_t size, bool colour, size_t side,
+                                cv::Mat& image, int* width, int* height);
     cv::Mat buffer_for(size_t side, int rows, int cols, int type);
 
     LumoJpgDecoder handle_ = nullptr;

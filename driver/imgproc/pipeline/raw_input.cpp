@@ -1,8 +1,8 @@
 // Raw packets into working images: the packet's bytes are copied once, cut into one encoded
 // image per side by the family's raw decoder and decoded, with the device's information trailer
-// read on the way. JPEG sides go through the TurboJPEG decoder object straight into the buffers
-// the pipeline keeps for its sides; other images (PNG) and JPEGs TurboJPEG refuses go through
-// OpenCV's decoders.
+// read on the way. JPEG sides go through the JPEG side decoder straight into the buffers the
+// pipeline keeps for its sides, PNG sides through libpng; other images go through OpenCV's
+// decoders.
 #include <cstring>
 #include <exception>
 #include <new>
@@ -12,6 +12,7 @@
 #include "api/util/driver_log.h"
 #include "api/util/tiny_buffer.h"
 #include "imgproc/decode/image_extra_info.h"
+#include "imgproc/decode/png_decoder.h"
 #include "imgproc/pipeline/imgproc.h"
 
 namespace qarn {
@@ -121,6 +122,8 @@ cv::Mat decode_with_opencv(const std::vector<uint8_t>& buffer, bool color) {
 // One side's encoded image decoded; empty when it cannot be.
 cv::Mat decode_side(jpeg_side_decoder& jpeg, const std::vector<uint8_t>& buffer, bool color,
                     size_t side) {
+    if (looks_like_png(buffer.data(), buffer.size()))
+        return decode_png(buffer.data(), buffer.size(), color);
     if (!jpeg_side_decoder::looks_like_jpeg(buffer.data(), buffer.size()))
         return decode_with_opencv(buffer, color);
     cv::Mat image;
@@ -139,10 +142,7 @@ cv::Mat decode_side(jpeg_side_decoder& jpeg, const std::vector<uint8_t>& buffer,
         case jpeg_side_decoder::outcome::refused:
             break;
     }
-    // OpenCV's decoder takes what TurboJPEG would not decode cleanly (four-channel files,
-    // streams with recoverable damage) as the driver always has.
-    driver_log(log_level::debug, "TurboJPEG refused the image; decoding it with OpenCV.");
-    return decode_with_opencv(buffer, color);
+    return cv::Mat();
 }
 
 }  // namespace

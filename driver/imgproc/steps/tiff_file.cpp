@@ -3,6 +3,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -35,8 +36,12 @@ struct tiff_closer {
     }
 };
 
-// Silences libtiff's own messages: a library prints nothing.
-void quiet_handler(const char*, const char*, va_list) {}
+// libtiff's own messages go to the log: a library prints nothing.
+void log_handler(const char* module, const char* format, va_list arguments) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    driver_log(log_level::warning, "TIFF writing: %s: %s", module ? module : "libtiff", text);
+}
 
 }  // namespace
 
@@ -66,8 +71,8 @@ bool tiff_file::write(const cv::Mat& image) {
     const bool group4 = compression_ == compression_group4;
     if (group4 && image.channels() > 1) throw std::runtime_error("mat channel error");
     if (path_.empty() || image.empty() || image.depth() != CV_8U) return false;
-    TIFFSetErrorHandler(quiet_handler);
-    TIFFSetWarningHandler(quiet_handler);
+    TIFFSetErrorHandler(log_handler);
+    TIFFSetWarningHandler(log_handler);
     tiff_closer out{TIFFOpen(path_.c_str(), "w")};
     if (!out.tiff) {
         driver_log(log_level::error, "TIFF writing: can't open TIFF descriptor.");

@@ -44,6 +44,7 @@ struct t86_options {
     bool full_resolution_keys = true;  // keys with the full-resolution bit are kept
     uint32_t reference_color = 0x01F0F5FA;  // flag bit 24, B, G, R
     bool backup_fails = false;              // a backup answers 3 (failed)
+    bool damaged_corrections = false;       // static correction images: JPEGs ending mid-data
     // The zip archive the board answers every request for dynamic correction data with;
     // empty: the board keeps none.
     std::string dynamic_archive;

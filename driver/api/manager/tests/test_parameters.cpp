@@ -20,6 +20,8 @@
 #include "api/util/driver_log.h"
 #include "api/util/password_hash.h"
 #include "support/manager_test_support.h"
+#include "test_support/log_capture.h"
+#include "test_support/stderr_capture.h"
 
 using namespace qarn;
 
@@ -386,6 +388,28 @@ TEST_F(Parameters, ImageAlgorithmTriesBothHalves) {
               SCANNER_ERR_DEVICE_NOT_SUPPORT);
     EXPECT_EQ(lumo_control_option(nullptr, "img-alg", 0, nullptr, nullptr, 0),
               SCANNER_ERR_INVALID_PARAMETER);
+    set_image_integrity_test(nullptr);
+}
+
+// A file that is missing or damaged is damaged data, told in the log and not on standard error.
+TEST_F(Parameters, ImageAlgorithmOnAMissingOrDamagedFileFailsQuietly) {
+    const std::string damaged = folder_ + "/damaged.png";
+    std::vector<uint8_t> png;
+    cv::imencode(".png", cv::Mat(30, 40, CV_8UC3, cv::Scalar(1, 2, 3)), png);
+    png.resize(png.size() / 2);
+    std::ofstream(damaged, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    set_image_integrity_test(&nothing_passes);
+    for (const std::string& path : {folder_ + "/missing.png", damaged}) {
+        SCOPED_TRACE(path);
+        log_capture log;
+        scanner_image_algorithm_request request{path.c_str(), "integrity"};
+        stderr_capture err;
+        EXPECT_EQ(lumo_control_option(nullptr, "img-alg", 0, &request, nullptr, 0),
+                  SCANNER_ERR_DATA_DAMAGED);
+        EXPECT_EQ(err.text(), "");
+        EXPECT_FALSE(log.lines().empty());
+    }
     set_image_integrity_test(nullptr);
 }
 

@@ -40,6 +40,7 @@
 #include "test_support/family_capture.h"
 #include "test_support/log_capture.h"
 #include "test_support/scanned_images.h"
+#include "test_support/stderr_capture.h"
 #include "test_support/test_clock.h"
 #include "usbsim/server.h"
 #include "usbsim/t86_device.h"
@@ -251,6 +252,26 @@ TEST_F(T86Scan, AFrameThatIsNoJpegFailsItsSheetInsteadOfGivingAPage) {
     const auto images = read_all_images(h_, end);
     EXPECT_EQ(images.size(), 2u);  // sheet 1 only
     EXPECT_NE(end, SCANNER_ERR_NO_DATA);
+}
+
+// Correction images that lost part of their data still give the correction data, filled where
+// the data is missing, with the decoder's warning in the log and nothing on standard error.
+TEST_F(T86Scan, DamagedJpegCorrectionImagesDecodeQuietly) {
+    clock_mode clock(test_clock::skipping);
+    log_capture log;
+    stderr_capture err;
+    qarn::usbsim::t86_options o;
+    o.sheets = 2;
+    o.jpeg = true;
+    o.damaged_corrections = true;
+    open(o);
+    EXPECT_EQ(family_->correction_entries().size(), 6u);
+    ASSERT_EQ(lumo_scanner_start(h_, nullptr, -1), 0);
+    int end = 0;
+    EXPECT_EQ(read_all_images(h_, end).size(), 4u);
+    EXPECT_EQ(err.text(), "");
+    EXPECT_TRUE(log.contains(log_level::warning,
+                             "JPEG decoder: Corrupt JPEG data: premature end of data segment"));
 }
 
 TEST_F(T86Scan, AJpegFrameAnnouncingGigabytesEndsTheScanAsDamagedData) {

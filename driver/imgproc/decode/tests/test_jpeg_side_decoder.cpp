@@ -1,11 +1,20 @@
-// JPEG sides through the TurboJPEG decoder object into the buffers kept for the sides.
+// JPEG sides through the TurboJPEG decoder object into the buffers kept for the sides, and what
+// it does not decode cleanly through libjpeg with its messages in the log.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
+// clang-format off
+#include <jpeglib.h>  // needs <cstdio> first
+// clang-format on
+
 #include "imgproc/decode/jpeg_side_decoder.h"
+#include "test_support/log_capture.h"
+#include "test_support/stderr_capture.h"
 
 using namespace qarn;
 
@@ -33,6 +42,55 @@ bytes jpeg(const cv::Mat& image, int quality = 90) {
 outcome decode(jpeg_side_decoder& decoder, const bytes& data, bool colour, size_t side,
                cv::Mat& image) {
     return decoder.decode(data.data(), data.size(), colour, side, image);
+}
+
+// A JPEG written by libjpeg from `image`'s channels taken as `space`, stored as `stored` (the
+// library's choice when JCS_UNKNOWN), with the sampling factors given per component (h, v).
+bytes libjpeg_file(const cv::Mat& image, J_COLOR_SPACE space,
+                   const std::vector<std::pair<int, int>>& sampling,
+                   J_COLOR_SPACE stored = JCS_UNKNOWN) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* block = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &block, &size);
+    info.image_width = JDIMENSION(image.cols);
+    info.image_height = JDIMENSION(image.rows);
+    info.input_components = image.channels();
+    info.in_color_space = space;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 90, TRUE);
+    if (stored != JCS_UNKNOWN) jpeg_set_colorspace(&info, stored);
+    for (size_t c = 0; c < sampling.size(); ++c) {
+        info.comp_info[c].h_samp_factor = sampling[c].first;
+        info.comp_info[c].v_samp_factor = sampling[c].second;
+    }
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = const_cast<uint8_t*>(image.ptr<uint8_t>(int(info.next_scanline)));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    bytes out(block, block + size);
+    std::free(block);
+    return out;
+}
+
+// The entropy-coded data of `data` from its middle on replaced by `tail`.
+bytes cut_in_the_scan(const bytes& data, const bytes& tail) {
+    bytes out(data.begin(), data.begin() + long(data.size() / 2));
+    out.insert(out.end(), tail.begin(), tail.end());
+    return out;
+}
+
+// A restart marker the stream does not use, in the middle of its entropy-coded data.
+bytes with_stray_marker(bytes data) {
+    data[data.size() / 2] = 0xFF;
+    data[data.size() / 2 + 1] = 0xD0;
+    return data;
 }
 
 }  // namespace
@@ -125,8 +183,8 @@ TEST(JpegSideDecoder, NeverWritesOverAnImageStillHeld) {
     EXPECT_EQ(cv::norm(next, cv::imdecode(second, cv::IMREAD_COLOR), cv::NORM_INF), 0);
 }
 
-// What TurboJPEG does not decode cleanly is refused and left to the caller; a header asking for
-// more pixels than a side may have is refused before any memory is taken.
+// What libjpeg gives up on is refused; a header asking for more pixels than a side may have is
+// refused before any memory is taken.
 TEST(JpegSideDecoder, RefusesWhatItCannotDecodeCleanly) {
     const bytes good = jpeg(page(120, 90, 1));
     bytes png;
@@ -151,7 +209,6 @@ TEST(JpegSideDecoder, RefusesWhatItCannotDecodeCleanly) {
         {"png", png, outcome::refused},
         {"garbage after the marker", not_jpeg_after_marker, outcome::refused},
         {"cut after the header", bytes(good.begin(), good.begin() + 200), outcome::refused},
-        {"half a stream", bytes(good.begin(), good.begin() + good.size() / 2), outcome::refused},
         {"65000 x 65000", huge, outcome::too_large},
     };
     jpeg_side_decoder decoder;
@@ -165,4 +222,86 @@ TEST(JpegSideDecoder, RefusesWhatItCannotDecodeCleanly) {
     }
     cv::Mat image;
     EXPECT_EQ(decoder.decode(nullptr, 0, true, 0, image), outcome::refused);
+}
+
+// A stream damaged in its scan data gives an image as OpenCV's decoder gives one, the damaged
+// part filled; libjpeg's warning goes to the log, once, and nothing to standard error.
+TEST(JpegSideDecoder, DecodesADamagedStreamQuietlyWithOneLogLine) {
+    const bytes good = jpeg(page(240, 160, 1));
+    struct damage {
+        const char* name;
+        bytes data;
+        const char* warning;
+    };
+    const damage cases[] = {
+        {"cut, then its end marker", cut_in_the_scan(good, {0xFF, 0xD9}),
+         "Corrupt JPEG data: premature end of data segment"},
+        {"a stray marker", with_stray_marker(good), "Corrupt JPEG data"},
+        {"cut", cut_in_the_scan(good, {}), "Premature end of JPEG file"},
+    };
+    for (const damage& d : cases) {
+        for (bool colour : {true, false}) {
+            SCOPED_TRACE(std::string(d.name) + (colour ? " to colour" : " to grey"));
+            cv::Mat opencv;
+            {
+                qarn::test::stderr_capture its_warning;
+                opencv = cv::imdecode(d.data, colour ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
+            }
+            ASSERT_FALSE(opencv.empty());
+            jpeg_side_decoder decoder;
+            cv::Mat image;
+            qarn::test::log_capture log;
+            qarn::test::stderr_capture err;
+            const outcome got = decode(decoder, d.data, colour, 0, image);
+            EXPECT_EQ(err.text(), "");
+            ASSERT_EQ(got, outcome::decoded);
+            EXPECT_EQ(image.type(), opencv.type());
+            EXPECT_EQ(image.size(), opencv.size());
+            // The rows before the damage are OpenCV's own.
+            EXPECT_EQ(cv::norm(image.rowRange(0, 16), opencv.rowRange(0, 16), cv::NORM_INF), 0);
+            int lines = 0;
+            for (const std::string& line : log.lines())
+                if (line.find("JPEG decoder: ") != std::string::npos) ++lines;
+            EXPECT_EQ(lines, 1);
+            if (d.warning) {
+                EXPECT_TRUE(log.contains(log_level::warning, d.warning));
+            }
+            // The decoder is good for the next side.
+            ASSERT_EQ(decode(decoder, good, colour, 0, image), outcome::decoded);
+        }
+    }
+}
+
+// Four-component files and sampling factors TurboJPEG has no name for decode as OpenCV decodes
+// them.
+TEST(JpegSideDecoder, DecodesWhatTurboJpegDoesNotAsOpenCvDoes) {
+    const cv::Mat colour = page(96, 64, 5);
+    cv::Mat cmyk_pixels(64, 96, CV_8UC4);
+    cv::RNG rng{7};
+    rng.fill(cmyk_pixels, cv::RNG::UNIFORM, 0, 256);
+    cv::GaussianBlur(cmyk_pixels, cmyk_pixels, cv::Size(5, 5), 0);
+    struct file_case {
+        const char* name;
+        bytes data;
+    };
+    const file_case files[] = {
+        {"cmyk", libjpeg_file(cmyk_pixels, JCS_CMYK, {})},
+        {"ycck", libjpeg_file(cmyk_pixels, JCS_CMYK, {}, JCS_YCCK)},
+        {"3x1 sampling", libjpeg_file(colour, JCS_RGB, {{3, 1}, {1, 1}, {1, 1}})},
+        {"1x4, 2x1, 1x1 sampling", libjpeg_file(colour, JCS_RGB, {{1, 4}, {2, 1}, {1, 1}})},
+    };
+    jpeg_side_decoder decoder;
+    for (const file_case& f : files) {
+        for (bool to_colour : {true, false}) {
+            SCOPED_TRACE(std::string(f.name) + (to_colour ? " to colour" : " to grey"));
+            const cv::Mat expected =
+                cv::imdecode(f.data, to_colour ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
+            ASSERT_FALSE(expected.empty());
+            cv::Mat image;
+            ASSERT_EQ(decode(decoder, f.data, to_colour, 1, image), outcome::decoded);
+            ASSERT_EQ(image.type(), expected.type());
+            ASSERT_EQ(image.size(), expected.size());
+            EXPECT_EQ(cv::norm(image, expected, cv::NORM_INF), 0);
+        }
+    }
 }

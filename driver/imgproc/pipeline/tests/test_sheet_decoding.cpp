@@ -12,6 +12,7 @@
 #include "qarn_products/product_ids.h"
 #include "support/pipeline_fixture.h"
 #include "support/sheet_packets.h"
+#include "test_support/stderr_capture.h"
 
 using namespace qarn;
 using namespace qarn::test;
@@ -167,6 +168,45 @@ TEST(SheetDecoding, APngOfAGeneralProductDecodesGreyWhateverTheChannels) {
     ASSERT_EQ(r.finals.size(), 1u);
     EXPECT_EQ(r.finals[0].info.channels, 1u);
     EXPECT_EQ(r.finals[0].info.width, 33u);
+}
+
+// A side that lost the end of its data still becomes a page of its full size, filled where the
+// data is missing: the decoder's warning goes to the log, nothing to standard error.
+TEST(SheetDecoding, AJpegSideCutInItsDataDecodesQuietly) {
+    const sheet::bytes good = sheet::jpeg(sheet::page(160, 120, 1));
+    sheet::bytes cut(good.begin(), good.begin() + long(good.size() / 2));
+    cut.insert(cut.end(), {0xFF, 0xD9});
+    for (const uint32_t model : {PID_T81_A, PID_T72_A}) {
+        SCOPED_TRACE(model);
+        log_capture log;
+        auto p = make(model);
+        stderr_capture err;
+        const sheet_result r =
+            run_sheet(p.get(), model == PID_T72_A ? sheet::interleave_t72(cut, good) : cut);
+        EXPECT_EQ(err.text(), "");
+        EXPECT_EQ(r.status, 0u);
+        ASSERT_EQ(r.finals.size(), model == PID_T72_A ? 2u : 1u);
+        EXPECT_EQ(r.finals[0].info.width, 160u);
+        EXPECT_EQ(r.finals[0].info.height, 120u);
+        EXPECT_TRUE(log.contains(log_level::warning,
+                                 "JPEG decoder: Corrupt JPEG data: premature end of data segment"));
+        EXPECT_FALSE(log.contains("Decode image data error."));
+    }
+}
+
+// A PNG side cut short is no image, as before; libpng's reason goes to the log, nothing to
+// standard error.
+TEST(SheetDecoding, APngSideCutShortFailsQuietly) {
+    const sheet::bytes good = sheet::png(sheet::page(64, 48, 3));
+    log_capture log;
+    auto p = make(PID_T74_A);
+    stderr_capture err;
+    const sheet_result r =
+        run_sheet(p.get(), sheet::bytes(good.begin(), good.begin() + long(good.size() / 2)));
+    EXPECT_EQ(err.text(), "");
+    EXPECT_TRUE(r.finals.empty());
+    EXPECT_TRUE(log.contains(log_level::warning, "PNG decoder: "));
+    EXPECT_TRUE(log.contains("Decode image data error."));
 }
 
 // Damaged packets: each ends with a status and no crash.

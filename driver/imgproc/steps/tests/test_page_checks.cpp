@@ -13,8 +13,11 @@
 #include "imgproc/steps/lens_dirty.h"
 #include "imgproc/steps/size_detection.h"
 #include "imgproc/steps/tiff_file.h"
+#include "test_support/log_capture.h"
+#include "test_support/stderr_capture.h"
 
 using namespace qarn;
+using namespace qarn::test;
 
 namespace {
 
@@ -142,6 +145,18 @@ TEST(TiffFile, GroupFourRowsAndTheStripReadBack) {
     }
     TIFFClose(t);
     ::unlink(path.c_str());
+}
+
+// libtiff's complaint about a file it cannot make goes to the log, not to standard error.
+TEST(TiffFile, LibtiffMessagesGoToTheLog) {
+    log_capture log;
+    tiff_file file(cv::Mat(4, 4, CV_8UC1, cv::Scalar(1)), 0, temp_path("none_") + "/no/page.tif",
+                   128, 200, 1);
+    stderr_capture err;
+    EXPECT_FALSE(file.save());
+    EXPECT_EQ(err.text(), "");
+    EXPECT_TRUE(log.contains(log_level::warning, "TIFF writing: TIFFOpen: "));
+    EXPECT_TRUE(log.contains("no/page.tif"));
 }
 
 TEST(TiffFile, ColourForGroupFourAndMissingFiles) {

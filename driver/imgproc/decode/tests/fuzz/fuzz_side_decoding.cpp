@@ -1,7 +1,7 @@
 // libFuzzer target for what the driver makes of a device's raw packet: the bytes cut into sides
 // as a t72 packet and taken whole, each side's information trailer located and read, and its
-// JPEG decoded through the side decoder into colour and grey. Built and run by
-// scripts/fuzz-side-decoding.sh, outside the test suite.
+// JPEG decoded through the side decoder (or its PNG through the PNG decoder) into colour and grey.
+// Built and run by scripts/fuzz-side-decoding.sh, outside the test suite.
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -11,6 +11,7 @@
 
 #include "imgproc/decode/image_extra_info.h"
 #include "imgproc/decode/jpeg_side_decoder.h"
+#include "imgproc/decode/png_decoder.h"
 #include "imgproc/decode/raw_decoders.h"
 
 using namespace qarn;
@@ -21,7 +22,37 @@ namespace {
 // gigabytes, which is the decoder's right but no finding.
 constexpr uint64_t fuzz_pixel_limit = uint64_t(16) << 20;
 
+uint32_t big_endian(const uint8_t* p, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) value = value << 8 | p[i];
+    return value;
+}
+
+// The size a JPEG's first frame header or a PNG's image header gives; false without one.
+bool header_size(const std::vector<uint8_t>& side, uint64_t& pixels) {
+    if (looks_like_png(side.data(), side.size())) {
+        if (side.size() < 24) return false;
+        pixels = uint64_t(big_endian(&side[16], 4)) * big_endian(&side[20], 4);
+        return true;
+    }
+    for (size_t at = 2; at + 9 <= side.size();) {
+        if (side[at] != 0xFF) return false;
+        const uint8_t marker = side[at + 1];
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            pixels = uint64_t(big_endian(&side[at + 5], 2)) * big_endian(&side[at + 7], 2);
+            return true;
+        }
+        at += 2 + big_endian(&side[at + 2], 2);
+    }
+    return false;
+}
+
 bool small_enough(const std::vector<uint8_t>& side) {
+    uint64_t pixels = 0;
+    if (header_size(side, pixels) && pixels > fuzz_pixel_limit) return false;
+    if (looks_like_png(side.data(), side.size())) return true;
     LumoJpgDecoder head = nullptr;
     LumoImgFmt_CreateJpgDecoder(&head);
     if (!head) return false;
@@ -29,7 +60,9 @@ bool small_enough(const std::vector<uint8_t>& side) {
     const bool read = LumoImgFmt_JpgDecoderHead(head, side.data(), LumoUInt(side.size()), &width,
                                                 &height, &subsampling, &colour_space) == 0;
     LumoImgFmt_DestroyJpgDecoder(head);
-    return read && uint64_t(width) * uint64_t(height) <= fuzz_pixel_limit;
+    // What TurboJPEG cannot read goes to libjpeg when its frame header is small.
+    if (!read) return header_size(side, pixels);
+    return uint64_t(width) * uint64_t(height) <= fuzz_pixel_limit;
 }
 
 void read_trailer(const std::vector<uint8_t>& side) {
@@ -57,7 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (side.size() > 0xFFFFFFFFu || !small_enough(side)) continue;
         for (bool colour : {true, false}) {
             cv::Mat image;
-            decoder.decode(side.data(), side.size(), colour, i, image);
+            if (looks_like_png(side.data(), side.size()))
+                image = decode_png(side.data(), side.size(), colour);
+            else
+                decoder.decode(side.data(), side.size(), colour, i, image);
         }
     }
     return 0;
