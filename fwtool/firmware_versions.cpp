@@ -18,12 +18,18 @@ QList<FirmwareVersion> publishedFirmwareVersions(const QString& firmwareClass) {
     if (path.isEmpty() || firmwareClass.isEmpty()) return versions;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxListBytes) return versions;
-    const QByteArray wanted = firmwareClass.toUtf8();
-    for (const QByteArray& line : file.readAll().split('\n')) {
+    return parseFirmwareVersionList(file.readAll(), firmwareClass.toUtf8());
+}
+
+QList<FirmwareVersion> parseFirmwareVersionList(const QByteArray& list,
+                                                const QByteArray& firmwareClass) {
+    QList<FirmwareVersion> versions;
+    if (firmwareClass.isEmpty()) return versions;
+    for (const QByteArray& line : list.split('\n')) {
         const QByteArray text = line.trimmed();
         if (text.isEmpty() || text.startsWith('#')) continue;
         const QList<QByteArray> fields = text.simplified().split(' ');
-        if (fields.size() < 4 || fields.at(0) != wanted) continue;
+        if (fields.size() < 4 || fields.at(0) != firmwareClass) continue;
         versions.append({fields.at(1), fields.at(2), fields.at(3).toLower()});
     }
     return versions;

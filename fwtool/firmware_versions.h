@@ -19,6 +19,9 @@ struct FirmwareVersion {
 // file whose first field is that class, each "class version address md5" separated by blanks
 // ('#' starts a comment line). Lines with fewer fields are skipped; no list, no versions.
 QList<FirmwareVersion> publishedFirmwareVersions(const QString& firmwareClass);
+// The same reading of a list's whole text.
+QList<FirmwareVersion> parseFirmwareVersionList(const QByteArray& list,
+                                                const QByteArray& firmwareClass);
 
 // The lower-case hexadecimal MD5 digest of a file's content; empty when it cannot be read.
 QByteArray fileMd5(const QString& path);

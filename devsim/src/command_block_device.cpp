@@ -61,9 +61,9 @@ int parse_feeder_setting(const std::string& k, const std::string& text,
             return -1;
         }
         to.quality = int(v);
-    } else if (k == "seed") {
+    } else if (k == "seed" || k == "rollers") {
         if (!number(0xFFFFFFFFul)) return -1;
-        to.seed = uint32_t(v);
+        (k == "seed" ? to.seed : to.rollers) = uint32_t(v);
     } else {
         return 0;
     }
@@ -72,8 +72,9 @@ int parse_feeder_setting(const std::string& k, const std::string& text,
 
 command_block_device::command_block_device(std::string name, uint16_t vendor_id,
                                            uint16_t product_id, const std::string& product,
-                                           const std::string& serial, int sheets, int hold)
-    : device(std::move(name)), loaded_(sheets), hold_(hold) {
+                                           const std::string& serial, int sheets, int hold,
+                                           uint32_t rollers)
+    : device(std::move(name)), loaded_(sheets), hold_(hold), roller_count_(rollers) {
     device_descriptor d;
     d.bcdUSB = 0x0200;
     set_device_descriptor(d);

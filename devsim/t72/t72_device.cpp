@@ -124,7 +124,7 @@ bool parse_t72_options(const settings& s, t72_options& out, std::string& error) 
         t72_condition c;
         const feeder_setting_targets to{o.vendor_id, o.product_id, o.serial, o.sheets, o.dpi,
                                         o.paper,     o.width,      o.height, o.colour, o.quality,
-                                        o.seed,      o.variety,    o.hold};
+                                        o.seed,      o.variety,    o.hold,   o.rollers};
         const int shared = parse_feeder_setting(k, kv.second, to, error);
         if (shared < 0) return false;
         if (shared > 0) continue;
@@ -202,7 +202,7 @@ bytes t72_interleave(const bytes& front, const bytes& back) {
 
 t72_device::t72_device(std::string name, const t72_options& o)
     : command_block_device(std::move(name), o.vendor_id, o.product_id, "t72 sheet feeder", o.serial,
-                           o.sheets, o.hold),
+                           o.sheets, o.hold, o.rollers),
       options_(o) {}
 
 void t72_device::set_condition(int sheet, t72_condition c) {

@@ -24,6 +24,7 @@
 #include "invoker/device_match.h"
 #include "invoker/scanner_schemes.h"
 #include "invoker/ui_binding.h"
+#include "qarn_dialogkit/dialogkit.h"
 #include "qarn_winmsg/winmsg.h"
 #include "sane/middleware.h"
 #include "schemes/scanner_cfg.h"
@@ -262,8 +263,11 @@ void scanner::check_roller() {
     QS_LOG(WarnLog, "Roller count %d has reached the roller life %d.", count, life);
     if (!ui_lib().show_messagebox_ui) return;
     message_parent_ = find_main_wnd();
-    std::string text = from_default(roller_warning_text);
-    ui_lib().show_messagebox_ui(message_parent_, 3, nullptr, text.c_str(), 0);
+    // The open answers at once: the warning is a box nobody waits for (the settings library's
+    // own box would hold the open until somebody answered it).
+    qarn::dialogkit::notice_box(static_cast<qarn::winmsg::window_handle>(message_parent_),
+                                from_default(roller_warning_text), from_default("提示"),
+                                qarn::dialogkit::box_icon::warning, from_default("确定"));
 }
 
 void scanner::close() {

@@ -187,4 +187,44 @@ TEST(SettingsLibraryHost, AStartRefusedWithoutTheProgressDialogIsToldInABoxNobod
     s->ui_hide();
 }
 
+// A worn roller is told at open in a box nobody waits for (the library's own box would hold the
+// open until answered); the t72's roller life is 450000 sheets, so the warning starts at 445500.
+TEST(SettingsLibraryHost, AWornRollerIsToldAtOpenInABoxNobodyWaitsFor) {
+    namespace kit = qarn::dialogkit;
+    const struct {
+        const char* rollers;
+        bool warned;
+    } cases[] = {{"445500", true}, {"445499", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rollers);
+        ds_host host({std::string("t72:t72,sheets=0,rollers=") + c.rollers});
+        ASSERT_TRUE(host.ready());
+        fake_ui_steering ui = steering();
+        ASSERT_TRUE(ui.bound());
+        ui.reset();
+        kit::headless_backend boxes;
+        kit::set_backend(&boxes);
+        boxes.clear_boxes();
+        invoker_ref s;
+        const std::int32_t opened = host.open(&s.p);
+        const std::vector<kit::headless_backend::box> shown = boxes.boxes();
+        kit::set_backend(nullptr);
+        ASSERT_EQ(opened, 0);
+        EXPECT_TRUE(ui.calls_of("show_messagebox_ui").empty());
+        if (!c.warned) {
+            EXPECT_TRUE(shown.empty());
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_FALSE(shown[0].waited);
+        EXPECT_EQ(shown[0].icon, kit::box_icon::warning);
+        // The layer's texts, in whichever of its two languages the test machine chose.
+        const bool chinese = shown[0].caption == "提示";
+        EXPECT_TRUE(chinese || shown[0].caption == "Hint") << shown[0].caption;
+        EXPECT_EQ(shown[0].ok_text, chinese ? "确定" : "OK");
+        EXPECT_NE(shown[0].text.find(chinese ? "纸轮搓纸次数" : "feed roller"), std::string::npos)
+            << shown[0].text;
+    }
+}
+
 }  // namespace

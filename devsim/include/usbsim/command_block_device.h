@@ -62,10 +62,11 @@ struct feeder_setting_targets {
     uint32_t& seed;
     int& variety;
     int& hold;
+    uint32_t& rollers;
 };
 // Reads one of the shared settings (vid, pid, serial, sheets, dpi, paper, width, height,
-// colour, quality, seed, variety, hold): 1 when taken, 0 when `key` is none of them, -1 for a
-// bad value (with `error`).
+// colour, quality, seed, variety, hold, rollers): 1 when taken, 0 when `key` is none of them, -1
+// for a bad value (with `error`).
 int parse_feeder_setting(const std::string& key, const std::string& text,
                          const feeder_setting_targets& to, std::string& error);
 
@@ -93,7 +94,7 @@ protected:
 
     command_block_device(std::string name, uint16_t vendor_id, uint16_t product_id,
                          const std::string& product, const std::string& serial, int sheets,
-                         int hold);
+                         int hold, uint32_t rollers);
 
     // The family's answer to a block (under the device's lock; every code is recorded first).
     virtual void handle_block(uint32_t command, uint32_t data, uint32_t length) = 0;

@@ -271,18 +271,23 @@ TEST_F(T72Device, AnUnplugHalfwayThroughASheetEndsTheReadWithTheDeviceGone) {
 TEST(T72Options, SettingsAreReadAndBadOnesRefused) {
     qarn::usbsim::t72_options o;
     std::string error;
-    ASSERT_TRUE(qarn::usbsim::parse_t72_options(
-        {{"sheets", "50"}, {"dpi", "300"}, {"colour", "0"}, {"jam", "2"}, {"unplug", "4"}}, o,
-        error))
+    ASSERT_TRUE(qarn::usbsim::parse_t72_options({{"sheets", "50"},
+                                                 {"dpi", "300"},
+                                                 {"colour", "0"},
+                                                 {"jam", "2"},
+                                                 {"unplug", "4"},
+                                                 {"rollers", "445500"}},
+                                                o, error))
         << error;
     EXPECT_EQ(o.sheets, 50);
+    EXPECT_EQ(o.rollers, 445500u);
     EXPECT_EQ(o.dpi, 300);
     EXPECT_FALSE(o.colour);
     EXPECT_EQ(o.conditions.at(2), qarn::usbsim::t72_condition::jam);
     EXPECT_EQ(o.conditions.at(4), qarn::usbsim::t72_condition::unplug);
     const qarn::usbsim::settings bad[] = {
-        {{"sheets", "many"}}, {{"jam", "0"}},     {{"dpi", "10"}},
-        {{"width", "100"}},   {{"quality", "0"}}, {{"feeder", "1"}},
+        {{"sheets", "many"}}, {{"jam", "0"}},    {{"dpi", "10"}},       {{"width", "100"}},
+        {{"quality", "0"}},   {{"feeder", "1"}}, {{"rollers", "worn"}},
     };
     for (const auto& s : bad) {
         qarn::usbsim::t72_options kept;

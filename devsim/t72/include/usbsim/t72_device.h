@@ -47,6 +47,7 @@ struct t72_options {
     uint32_t seed = 1;                        // sheet k side s is made from seed + 2(k - 1) + s
     int variety = 0;                          // > 0: only this many different sheets, repeated
     int hold = 0;                             // > 0: sheets from this one on wait until "release"
+    uint32_t rollers = 0;                     // the roller counter at power-on
     std::map<int, t72_condition> conditions;  // by sheet number (1-based)
     // Sides taken from image files instead of the page generator: the files of the folder named
     // by the setting "sides" (PNG, JPEG, BMP, TIFF, PNM), in name order, front then back of each
@@ -59,8 +60,8 @@ struct t72_options {
 bool t72_paper_size(const std::string& name, cv::Size2d& mm);
 
 // Reads the device settings: vid, pid, serial, firmware, sheets, dpi, paper, width, height,
-// colour, quality, seed, variety, hold, sides (a folder of image files), and a condition name
-// with its sheet ("jam=2").
+// colour, quality, seed, variety, hold, rollers, sides (a folder of image files), and a condition
+// name with its sheet ("jam=2").
 bool parse_t72_options(const settings& s, t72_options& out, std::string& error);
 
 // The side the device scans for sheet `sheet` (1-based), `side` 0 front, 1 back.
