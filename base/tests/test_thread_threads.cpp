@@ -193,10 +193,17 @@ TEST(BaseThread, IntervalSecondsFollowTheMonotonicClock) {
 }
 
 TEST(BaseThread, LocalTimeMatchesTheSystemClock) {
-    time_t before = time(nullptr);
+    // time() reads the coarse clock, which may still show the last second when the fine one the
+    // call reads has passed it: both ends read the fine clock.
+    auto seconds_now = [] {
+        timespec ts{};
+        clock_gettime(CLOCK_REALTIME, &ts);
+        return ts.tv_sec;
+    };
+    time_t before = seconds_now();
     LumoTimeInfo now{};
     ASSERT_EQ(LumoBase_GetLocalTime(&now), 0u);
-    time_t after = time(nullptr);
+    time_t after = seconds_now();
     struct tm local;
     localtime_r(&before, &local);
     if (before == after) {
