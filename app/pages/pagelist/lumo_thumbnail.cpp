@@ -841,23 +841,7 @@ bool LumoThumbnail::refreshIndexes(std::vector<int> indexes, bool force) {
     bool removed = false;
     for (size_t k = 0; k < indexes.size(); ++k) {
         const int index = indexes[k];
-        ThumbItem& item = *items_[index];
-        const QFileInfo file(item.fileName);
-        if (file.exists()) {
-            const QDateTime modified = file.lastModified();
-            if (force || modified != item.lastModified) {
-                item.lastModified = modified;
-                cancelTask(item.thumbTask);
-                startThumbTask(item, reloadPool_);
-                if (onFragmentPage(index)) {
-                    cancelTask(item.fragmentTask);
-                    startFragmentTask(item);
-                }
-                emit itemFileModified(index, item.info());
-            }
-            continue;
-        }
-        eraseItem(index);
+        if (checkItemFile(index, force, nullptr)) continue;
         removed = true;
         for (size_t j = k + 1; j < indexes.size(); ++j)
             if (indexes[j] > index) --indexes[j];
