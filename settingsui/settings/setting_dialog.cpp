@@ -125,25 +125,28 @@ QLabel* row_label(const QString& text, const QFont& font) {
 // may take stays free, so that the column does not change when the bar comes or goes.
 class label_column_fitter : public QObject {
 public:
-    explicit label_column_fitter(QScrollArea* page) : QObject(page), page_(page) {
+    explicit label_column_fitter(QScrollArea* page)
+        : QObject(page), page_(page), rows_(page->widget()) {
         page->installEventFilter(this);
-        page->widget()->installEventFilter(this);
+        rows_->installEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
         // The page resized or came to the front, or a row of it came or went (a page behind
         // another lays its rows out only when it shows, without a layout request).
-        if ((watched == page_ &&
-             (event->type() == QEvent::Resize || event->type() == QEvent::Show)) ||
-            (watched == page_->widget() && event->type() == QEvent::LayoutRequest))
-            fit();
+        if (!(watched == page_ &&
+              (event->type() == QEvent::Resize || event->type() == QEvent::Show)) &&
+            !(watched == rows_ && event->type() == QEvent::LayoutRequest))
+            return false;
+        // A page being destroyed is a scroll area no longer while its rows still send events.
+        if (auto* page = qobject_cast<QScrollArea*>(page_)) fit(page);
         return false;
     }
 
 private:
     static constexpr int narrowest = 100;
 
-    void fit() {
-        auto* form = qobject_cast<QFormLayout*>(page_->widget()->layout());
+    void fit(QScrollArea* page) {
+        auto* form = qobject_cast<QFormLayout*>(page->widget()->layout());
         if (!form) return;
         int field_need = 0;
         std::vector<QLabel*> labels;
@@ -157,8 +160,8 @@ private:
                 labels.push_back(l);
         }
         const QMargins margins = form->contentsMargins();
-        const int room = page_->width() - 2 * page_->frameWidth() -
-                         page_->verticalScrollBar()->sizeHint().width() - margins.left() -
+        const int room = page->width() - 2 * page->frameWidth() -
+                         page->verticalScrollBar()->sizeHint().width() - margins.left() -
                          margins.right() - form->horizontalSpacing() - field_need;
         const int column = std::max(narrowest, std::min(room, widest_row_label));
         // Each title as wide as its text up to the column, and as high as its lines: the form
@@ -172,7 +175,8 @@ private:
         }
     }
 
-    QScrollArea* page_;
+    QObject* page_;
+    QObject* rows_;
 };
 
 struct page {
