@@ -421,7 +421,14 @@ void warp_page(const cv::Mat& source, cv::Mat& destination, const cv::Mat& forwa
         job.x_steps[size_t(x)] = cv::saturate_cast<int>(job.m[0] * x * (1 << coordinate_bits));
         job.y_steps[size_t(x)] = cv::saturate_cast<int>(job.m[3] * x * (1 << coordinate_bits));
     }
+#if defined(__SANITIZE_THREAD__)
+    // OpenCV's thread pool hands work over inside a library the thread checker does not see, so
+    // every row a worker warps would read as a race with the job's writer: one thread here.
+    const warp_rows rows(job);
+    rows(cv::Range(0, size.height));
+#else
     cv::parallel_for_(cv::Range(0, size.height), warp_rows(job));
+#endif
 }
 
 }  // namespace qarn
