@@ -125,6 +125,64 @@ paddings font_paddings(const QFont& font) {
     return {{20 + fm.height() / 2, 0}, {fm.height() * 2 / 3, 0}, {fm.height() + 4, 0}};
 }
 
+// Text is measured on one thread of the kit's that lives as long as the process: Qt keeps a font
+// cache per thread that measures, and a dialog's own thread still ending while the process exits
+// would free its cache after Qt's statics are gone.
+class text_measurer {
+public:
+    static text_measurer& instance() {
+        static text_measurer* m = new text_measurer;
+        return *m;
+    }
+
+    std::pair<int, int> measure(const QFont& font, const QString& text) {
+        std::unique_lock<std::mutex> turn(turn_);
+        std::unique_lock<std::mutex> hold(lock_);
+        if (!started_) {
+            started_ = true;
+            try {
+                std::thread([this] { run(); }).detach();
+                running_ = true;
+            } catch (const std::system_error&) {
+                running_ = false;
+            }
+        }
+        if (!running_) return measure_here(font, text);
+        font_ = font;
+        text_ = text;
+        asked_ = true;
+        changed_.notify_all();
+        changed_.wait(hold, [this] { return !asked_; });
+        return answer_;
+    }
+
+private:
+    static std::pair<int, int> measure_here(const QFont& font, const QString& text) {
+        const QFontMetrics metrics(font);
+        return {metrics.horizontalAdvance(text), metrics.height()};
+    }
+
+    [[noreturn]] void run() {
+        std::unique_lock<std::mutex> hold(lock_);
+        for (;;) {
+            changed_.wait(hold, [this] { return asked_; });
+            answer_ = measure_here(font_, text_);
+            asked_ = false;
+            changed_.notify_all();
+        }
+    }
+
+    std::mutex turn_;  // one question at a time
+    std::mutex lock_;
+    std::condition_variable changed_;
+    bool started_ = false;
+    bool running_ = false;
+    bool asked_ = false;
+    QFont font_;
+    QString text_;
+    std::pair<int, int> answer_;
+};
+
 gui& the_gui() {
     static gui* g = new gui;
     return *g;
@@ -293,9 +351,9 @@ public:
             std::lock_guard<std::mutex> hold(g.lock);
             font = g.font;
         }
-        const QFontMetrics metrics(font);
-        const QString s = QString::fromUtf8(t.data(), int(t.size()));
-        return {metrics.horizontalAdvance(s), metrics.height()};
+        const std::pair<int, int> size =
+            text_measurer::instance().measure(font, QString::fromUtf8(t.data(), int(t.size())));
+        return {size.first, size.second};
     }
 
     extent control_padding(control_kind kind) override {
