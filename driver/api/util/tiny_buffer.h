@@ -61,6 +61,9 @@ public:
     uint8_t* data(uint64_t offset, uint64_t* length);
     // Why the last data() gave null: 268 out of range / view refused, 258 address space short.
     uint32_t last_error() const;
+    // The memory block holding the bytes, shared with whoever keeps it; null for bytes in a
+    // file.
+    std::shared_ptr<uint8_t> memory_block() const { return has_memory_ ? memory_ : nullptr; }
 
     packet_header* image_header() { return &header_; }
     bool header_flag() const { return header_.last_packet(); }

@@ -27,6 +27,8 @@ struct imgproc_t86 : imgproc {
     // The distortion and moire scaling (order 5).
     uint32_t stretch_height(void* distortion, uint32_t* size, int position) override;
     uint32_t center_cut(void* distortion, uint32_t* size, int position) override;
+    // A packet in memory becomes the working image where it lies: its bytes are rearranged in
+    // place and the image shares its memory block. One in a file is copied.
     uint32_t load_buffer(tiny_buffer& packet) override;
     // Selects the correction entry of the scan's resolution class and colour.
     uint32_t decode() override;

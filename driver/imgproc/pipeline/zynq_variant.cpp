@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <opencv2/imgproc.hpp>
 #include <stdexcept>
+#include <vector>
 
 #include "QarnScannerQd.h"
 #include "api/util/driver_log.h"
@@ -29,6 +31,60 @@ int dpi_class_of(float native) {
 }
 
 uint8_t clamp_byte(double v) { return uint8_t(std::min(255.0, std::max(0.0, v))); }
+
+// Frees a working image made over a packet's memory block: the image and every view of it keep
+// the block alive, whatever becomes of the packet.
+class shared_block_allocator : public cv::MatAllocator {
+public:
+    cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step,
+                           cv::AccessFlag flags, cv::UMatUsageFlags usage) const override {
+        return cv::Mat::getStdAllocator()->allocate(dims, sizes, type, data, step, flags, usage);
+    }
+    bool allocate(cv::UMatData* u, cv::AccessFlag, cv::UMatUsageFlags) const override {
+        return u != nullptr;
+    }
+    void deallocate(cv::UMatData* u) const override {
+        if (!u) return;
+        delete static_cast<std::shared_ptr<uint8_t>*>(u->userdata);
+        delete u;
+    }
+};
+
+// Lives as long as the process: an image may be freed by a client after everything else.
+const shared_block_allocator* block_allocator() {
+    static const shared_block_allocator* instance = new shared_block_allocator;
+    return instance;
+}
+
+// An image of the block's first bytes that holds the block.
+cv::Mat image_over_block(const std::shared_ptr<uint8_t>& block, size_t bytes, int rows, int cols,
+                         int type) {
+    std::unique_ptr<std::shared_ptr<uint8_t>> holder(new std::shared_ptr<uint8_t>(block));
+    cv::Mat image(rows, cols, type, block.get());
+    auto* u = new cv::UMatData(block_allocator());
+    u->data = u->origdata = block.get();
+    u->size = bytes;
+    u->refcount = 1;
+    u->userdata = holder.release();
+    image.u = u;
+    return image;
+}
+
+// Rows of three planes of `plane` bytes (first, second, third) into rows of pixels whose
+// channels are the first, third and second plane, where the rows lie: row y comes from row
+// y + `skipped` and is written at y times the pixel row, never past what is still to be read.
+void interleave_planes_in_place(uint8_t* data, size_t row_bytes, int rows, int skipped, int plane) {
+    std::vector<uint8_t> scratch(row_bytes);
+    const size_t out_bytes = size_t(plane) * 3;
+    for (int y = 0; y + skipped < rows; ++y) {
+        std::memcpy(scratch.data(), data + size_t(y + skipped) * row_bytes, row_bytes);
+        const std::vector<cv::Mat> planes = {cv::Mat(1, plane, CV_8UC1, scratch.data()),
+                                             cv::Mat(1, plane, CV_8UC1, scratch.data() + 2 * plane),
+                                             cv::Mat(1, plane, CV_8UC1, scratch.data() + plane)};
+        cv::Mat out(1, plane, CV_8UC3, data + size_t(y) * out_bytes);
+        cv::merge(planes, out);
+    }
+}
 
 }  // namespace
 
@@ -147,14 +203,21 @@ uint32_t imgproc_t86::load_buffer(tiny_buffer& packet) {
         return SCANNER_ERR_DATA_DAMAGED;
     }
     uint64_t length = needed;
-    const uint8_t* data = packet.data(0, &length);
+    uint8_t* data = packet.data(0, &length);
     if (!data || length < needed) return SCANNER_ERR_DATA_DAMAGED;
+    // A packet in memory becomes the working image where it lies (its colour rows rearranged in
+    // place) instead of being copied: a sheet is not held twice. One in a file is copied.
+    std::shared_ptr<uint8_t> block = packet.memory_block();
+    if (block.get() != data) block.reset();
     try {
-        // The working images own their pixels: the packet may go once this returns.
-        const cv::Mat wrapped(int(packet_lines_), int(packet_width_), CV_8UC(int(channels)),
-                              const_cast<uint8_t*>(data));
+        // The working images own their pixels or hold the packet's block: the packet may go
+        // once this returns.
+        const int lines = int(packet_lines_), width = int(packet_width_);
+        const cv::Mat wrapped =
+            block ? image_over_block(block, needed, lines, width, CV_8UC(int(channels)))
+                  : cv::Mat(lines, width, CV_8UC(int(channels)), data);
         if (channels == 3) {
-            images_.push_back(wrapped.clone());
+            images_.push_back(block ? wrapped : wrapped.clone());
         } else if (int(packet_lines_) <= skipped_top_rows) {
             return SCANNER_ERR_DATA_DAMAGED;
         } else {
@@ -162,6 +225,11 @@ uint32_t imgproc_t86::load_buffer(tiny_buffer& packet) {
             if (settings_.channels == 3) {
                 const int plane = rows.cols / 3;
                 if (plane == 0) return SCANNER_ERR_DATA_DAMAGED;
+                if (block) {
+                    interleave_planes_in_place(data, size_t(width), lines, skipped_top_rows, plane);
+                    images_.push_back(image_over_block(block, needed, rows.rows, plane, CV_8UC3));
+                    return 0;
+                }
                 const std::vector<cv::Mat> planes = {rows.colRange(0, plane),
                                                      rows.colRange(2 * plane, 3 * plane),
                                                      rows.colRange(plane, 2 * plane)};
@@ -169,7 +237,7 @@ uint32_t imgproc_t86::load_buffer(tiny_buffer& packet) {
                 cv::merge(planes, merged);
                 images_.push_back(merged);
             } else {
-                images_.push_back(rows.clone());
+                images_.push_back(block ? rows : rows.clone());
             }
         }
     } catch (const cv::Exception& e) {

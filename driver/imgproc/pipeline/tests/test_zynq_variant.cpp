@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <opencv2/core.hpp>
+#include <vector>
 
 #include "QarnScannerQd.h"
 #include "api/util/tiny_buffer.h"
@@ -71,6 +72,65 @@ TEST(ZynqVariant, APlanarPacketBecomesAColourImageTwoRowsShorter) {
     EXPECT_EQ(px[0], uint8_t((x + 3 * row) % 251));
     EXPECT_EQ(px[1], uint8_t((x + 4000 + 3 * row) % 251));
     EXPECT_EQ(px[2], uint8_t((x + 2000 + 3 * row) % 251));
+}
+
+// A packet in memory becomes the working image where it lies instead of being copied, its
+// colour rows rearranged in place to the pixels the copy gave; the image outlives the packet.
+// A packet in a file is copied.
+TEST(ZynqVariant, APacketInMemoryBecomesTheWorkingImageWhereItLies) {
+    const struct {
+        const char* name;
+        uint32_t width, lines, type;
+        int channels;
+        bool in_file;
+    } cases[] = {
+        {"planar colour", 3 * 500, 30, 1, 3, false},
+        {"planar colour, width not in thirds", 3 * 500 + 2, 30, 1, 3, false},
+        {"grey", 700, 30, 1, 1, false},
+        {"colour rows", 400, 30, 4, 3, false},
+        {"planar colour in a file", 3 * 500, 30, 1, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto p = zynq();
+        p->set_params(params(200, c.channels == 3 ? 2 : 1, false),
+                      settings_with_channels(c.channels), 128);
+        const uint64_t size = uint64_t(c.width) * c.lines * (c.type == 4 ? 3 : 1);
+        std::unique_ptr<tiny_buffer> b(new tiny_buffer(size, "/tmp", "zynq", ".raw", 0, c.in_file));
+        uint64_t length = size;
+        uint8_t* data = b->data(0, &length);
+        ASSERT_TRUE(data);
+        ASSERT_EQ(length, size);
+        for (uint64_t i = 0; i < size; ++i) data[i] = uint8_t((i * 7 + i / 13) % 253);
+        b->set_width(c.width);
+        b->set_height(c.lines);
+        b->set_color_type(c.type);
+        // The pixels a copy of the packet gives.
+        cv::Mat expected;
+        if (c.type == 4) {
+            expected = cv::Mat(int(c.lines), int(c.width), CV_8UC3, data).clone();
+        } else {
+            const cv::Mat rows =
+                cv::Mat(int(c.lines), int(c.width), CV_8UC1, data).rowRange(2, int(c.lines));
+            const int plane = rows.cols / 3;
+            if (c.channels == 3)
+                cv::merge(std::vector<cv::Mat>{rows.colRange(0, plane),
+                                               rows.colRange(2 * plane, 3 * plane),
+                                               rows.colRange(plane, 2 * plane)},
+                          expected);
+            else
+                expected = rows.clone();
+        }
+        ASSERT_EQ(p->load_buffer(*b), 0u);
+        ASSERT_EQ(p->images().size(), 1u);
+        const uint8_t* image = p->images()[0].data;
+        EXPECT_EQ(image >= data && image < data + size, !c.in_file);
+        b.reset();
+        const cv::Mat& m = p->images()[0];
+        ASSERT_EQ(m.size(), expected.size());
+        ASSERT_EQ(m.type(), expected.type());
+        EXPECT_EQ(cv::norm(m, expected, cv::NORM_INF), 0.0);
+    }
 }
 
 TEST(ZynqVariant, APacketWhoseGeometryDoesNotFitItsBytesIsRefused) {
