@@ -1,6 +1,6 @@
-// The image queue: the producer waits while more than the memory limit or two images are
-// queued, and a stop, a taken image or the end of the wait releases it; the image is queued in
-// every case.
+// The image queue: the producer waits while more than the memory limit or one image holds its
+// data, and a stop, a taken image, an image that gave its data up or the end of the wait
+// releases it; the image is queued in every case.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,7 +25,7 @@ scanned_img* image_of(int mib, std::vector<unsigned char>& rows) {
 TEST(ImageQueue, AtTheLimitThereIsNoWait) {
     qarn::sane::safe_img_queue q;
     std::vector<unsigned char> rows;
-    qarn::sane::memory_limit limit{1, 60000};
+    qarn::sane::memory_limit limit{1, 60000, 2};
     std::atomic<bool> stop{false};
     // One image of 1 MiB + header: total / MiB == 1, not above the limit.
     ASSERT_TRUE(qarn::sane::queue_image(q, image_of(1, rows), 0, limit, stop));
@@ -57,6 +57,7 @@ TEST(ImageQueue, StopReleasesTheWaitingProducer) {
     EXPECT_FALSE(done);  // waiting under the limit
     EXPECT_EQ(q.size(), 1u);
     stop = true;
+    q.notify();  // as the scanner's stop does
     producer.join();
     EXPECT_EQ(q.size(), 2u);  // queued anyway
 }
@@ -86,12 +87,11 @@ TEST(ImageQueue, ATakenImageReleasesTheWaitingProducer) {
     EXPECT_EQ(q.size(), 2u);
 }
 
-TEST(ImageQueue, TwoQueuedImagesHoldTheProducerUnderTheByteLimit) {
+TEST(ImageQueue, TheImageInTransferHoldsTheProducerUnderTheByteLimit) {
     qarn::sane::safe_img_queue q;
     std::vector<unsigned char> rows;
     const qarn::sane::memory_limit limit;  // the defaults: 400 MiB, far above these images
     std::atomic<bool> stop{false};
-    ASSERT_TRUE(qarn::sane::queue_image(q, image_of(1, rows), 0, limit, stop));
     ASSERT_TRUE(qarn::sane::queue_image(q, image_of(1, rows), 0, limit, stop));
     scanned_img* next = image_of(1, rows);
     std::atomic<bool> done{false};
@@ -101,13 +101,42 @@ TEST(ImageQueue, TwoQueuedImagesHoldTheProducerUnderTheByteLimit) {
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(done);
-    EXPECT_EQ(q.size(), 2u);
+    EXPECT_EQ(q.size(), 1u);
     q.take(true)->release();  // the data source ends a transfer
     producer.join();
-    EXPECT_EQ(q.size(), 2u);
+    EXPECT_EQ(q.size(), 1u);
 }
 
-TEST(ImageQueue, AFeedNeverQueuesMoreThanTwoImages) {
+TEST(ImageQueue, AnImageThatGaveItsDataUpMakesRoom) {
+    qarn::sane::safe_img_queue q;
+    std::vector<unsigned char> rows;
+    std::atomic<bool> stop{false};
+    const qarn::sane::memory_limit limit{400, 5000};  // a wait of five seconds unless woken
+    ASSERT_TRUE(qarn::sane::queue_image(q, image_of(1, rows), 0, limit, stop));
+    scanned_img* next = image_of(1, rows);
+    std::atomic<bool> started{false}, room{false};
+    std::thread producer([&] {
+        started = true;
+        room = qarn::sane::wait_for_room(q, limit, stop);
+        qarn::sane::push_image(q, next, 0);
+    });
+    while (!started) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    // The application has the first image; its entry stays until the end of the transfer.
+    scanned_img* sent = q.take(false);
+    ASSERT_NE(sent, nullptr);
+    sent->drop_data();
+    q.notify();
+    producer.join();
+    EXPECT_TRUE(room);
+    EXPECT_EQ(q.size(), 2u);
+    EXPECT_FALSE(sent->holds_data());
+    EXPECT_EQ(sent->bytes(), 1024u * 1024 + 1078);  // what it held, for its header's readers
+    unsigned int length = 1;
+    EXPECT_EQ(sent->data(0, &length), nullptr);
+}
+
+TEST(ImageQueue, AFeedNeverHoldsMoreThanOneImage) {
     qarn::sane::safe_img_queue q;
     std::atomic<bool> stop{false};
     const int count = 30;
@@ -126,7 +155,7 @@ TEST(ImageQueue, AFeedNeverQueuesMoreThanTwoImages) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     producer.join();
-    EXPECT_LE(most, 2u);
+    EXPECT_LE(most, 1u);
     EXPECT_EQ(q.total(), 0u);
 }
 
@@ -136,7 +165,7 @@ TEST(ImageQueue, TheWaitEndsAfterItsTime) {
     std::atomic<bool> stop{false};
     ASSERT_TRUE(
         qarn::sane::queue_image(q, image_of(2, rows), 0, qarn::sane::memory_limit{1, 1}, stop));
-    // A wait of 40 ms: eight sleeps of 5 ms.
+    // A wait of 40 ms, which nothing ends early.
     ASSERT_TRUE(
         qarn::sane::queue_image(q, image_of(1, rows), 0, qarn::sane::memory_limit{1, 40}, stop));
     EXPECT_EQ(q.size(), 2u);

@@ -92,6 +92,43 @@ TEST(ScannedImage, MemoryTransferPutsTheTopRowFirst) {
     img->release();
 }
 
+// An image laid out for its transfer when it is copied hands the transfer the same bytes as one
+// turned around when the transfer begins, for any transfer it gets.
+TEST(ScannedImage, LaidOutForItsTransferItHandsTheSameBytes) {
+    struct layout_case {
+        const char* what;
+        SANE_Frame frame;
+        int bpl, ppl;
+        int laid_for, transfer;
+    };
+    const int native = scanned_img::transfer_native, memory = scanned_img::transfer_memory,
+              file = scanned_img::transfer_file;
+    const layout_case cases[] = {
+        {"colour, native", SANE_FRAME_RGB, 9, 3, native, native},
+        {"colour, memory", SANE_FRAME_RGB, 9, 3, memory, memory},
+        {"colour, file", SANE_FRAME_RGB, 9, 3, file, file},
+        {"colour laid for memory, native", SANE_FRAME_RGB, 9, 3, memory, native},
+        {"colour laid for native, memory", SANE_FRAME_RGB, 9, 3, native, memory},
+        {"wide colour rows, native", SANE_FRAME_RGB, 14, 3, native, native},
+        {"grey, memory", SANE_FRAME_GRAY, 5, 5, memory, memory},
+        {"grey laid for native, memory", SANE_FRAME_GRAY, 5, 5, native, memory},
+    };
+    for (const layout_case& c : cases) {
+        const int lines = 3;
+        std::vector<unsigned char> rows(size_t(c.bpl) * lines);
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<unsigned char>(i + 1);
+        const SANE_Parameters p = params(c.frame, c.bpl, c.ppl, lines, 8);
+        scanned_img* later = new scanned_img(1, p, rows.data(), rows.size(), 200, nullptr, nullptr);
+        scanned_img* laid = new scanned_img(1, p, rows.data(), rows.size(), 200, nullptr, nullptr,
+                                            nullptr, c.laid_for);
+        later->begin_transfer(c.transfer);
+        laid->begin_transfer(c.transfer);
+        EXPECT_EQ(read_all(laid), read_all(later)) << c.what;
+        later->release();
+        laid->release();
+    }
+}
+
 TEST(ScannedImage, WideDriverRowsAreCutToThePaddedLine) {
     // The driver's bytes per line (10) exceed the padded line (4): only 4 bytes per row move.
     std::vector<unsigned char> rows(20, 0xAB);

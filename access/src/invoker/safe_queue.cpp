@@ -1,7 +1,6 @@
 #include "invoker/safe_queue.h"
 
 #include <chrono>
-#include <thread>
 
 #include "QarnBase.h"
 #include "common/layer_log.h"
@@ -19,22 +18,26 @@ memory_limit read_memory_limit(const char* path) {
     return m;
 }
 
-void wait_for_room(safe_img_queue& queue, const memory_limit& limit,
+bool wait_for_room(safe_img_queue& queue, const memory_limit& limit,
                    const std::atomic<bool>& stop) {
-    uint64_t total;
-    size_t first_count, count;
-    queue.state(total, first_count);
-    const uint32_t iterations = limit.wait_ms / 5;
-    uint32_t slept = 0;
-    while (total / (1024 * 1024) > limit.max_img_mib || first_count >= limit.max_images) {
-        if (stop || slept >= iterations) break;
-        const bool over_bytes = total / (1024 * 1024) > limit.max_img_mib;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        queue.state(total, count);
-        if (++slept == 1 && over_bytes)
-            QS_LOG(InfoLog, "Memory usage upto limit! wait up to %u ms ...", limit.wait_ms);
-        if (count < first_count) break;
-    }
+    const auto over = [&limit](uint64_t total, size_t count) {
+        return total / (1024 * 1024) > limit.max_img_mib || count >= limit.max_images;
+    };
+    size_t first_count = 0;
+    bool over_bytes = false;
+    if (queue.wait_held(std::chrono::milliseconds(0), [&](uint64_t total, size_t count) {
+            first_count = count;
+            over_bytes = total / (1024 * 1024) > limit.max_img_mib;
+            return !over(total, count);
+        }))
+        return true;
+    if (over_bytes) QS_LOG(InfoLog, "Memory usage upto limit! wait up to %u ms ...", limit.wait_ms);
+    // One image taken or done with is room enough, even while the bytes are still above the
+    // limit: the data source is moving.
+    return queue.wait_held(std::chrono::milliseconds(limit.wait_ms),
+                           [&](uint64_t total, size_t count) {
+                               return stop || count < first_count || !over(total, count);
+                           });
 }
 
 bool push_image(safe_img_queue& queue, scanned_img* image, int status) {

@@ -20,11 +20,20 @@ constexpr unsigned int io_free_converted = 0x0C0DE126;
 void put16(unsigned char* p, uint16_t v) { std::memcpy(p, &v, 2); }
 void put32(unsigned char* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
+// Red and blue of `pixels` three-byte pixels trade places.
+void swap_pixels(unsigned char* p, uint64_t pixels) {
+    for (uint64_t x = 0; x < pixels; ++x, p += 3) {
+        const unsigned char red = p[0];
+        p[0] = p[2];
+        p[2] = red;
+    }
+}
+
 }  // namespace
 
 scanned_img::scanned_img(uint64_t device_handle, const SANE_Parameters& params, const void* rows,
                          uint64_t data_bytes, int dpi, const char* file_path, const void* format,
-                         io_control_fn io_control)
+                         io_control_fn io_control, int mechanism)
     : params_(params),
       dpi_(dpi),
       handle_(device_handle),
@@ -91,8 +100,23 @@ scanned_img::scanned_img(uint64_t device_handle, const SANE_Parameters& params, 
     // padded row is zero.
     const uint64_t copy = uint64_t(source_line) < line ? uint64_t(source_line) : line;
     const unsigned char* src = static_cast<const unsigned char*>(rows);
-    const std::vector<unsigned char> padding(size_t(line - copy), 0);
-    for (int n = 0; ok && n < params.lines; ++n) {
+    uint32_t whole = 0;
+    unsigned char* base = ok && data_->in_memory() ? data_->map_window(0, &whole) : nullptr;
+    const bool laid_out = base && format_is_bmp() && mechanism >= 0;
+    if (laid_out) {
+        rows_top_down_ = mechanism == transfer_memory;
+        red_blue_swapped_ = ch == 3 && mechanism != transfer_memory;
+        const uint64_t pixels = std::min(uint64_t(params.pixels_per_line), line / 3);
+        for (int n = 0; n < params.lines; ++n) {
+            unsigned char* row = rows_top_down_ ? base + header_size_ + line * uint64_t(n)
+                                                : base + size - line * uint64_t(n + 1);
+            std::memcpy(row, src + uint64_t(n) * uint64_t(source_line), size_t(copy));
+            std::memset(row + copy, 0, size_t(line - copy));
+            if (red_blue_swapped_) swap_pixels(row, pixels);
+        }
+    }
+    const std::vector<unsigned char> padding(laid_out ? 0 : size_t(line - copy), 0);
+    for (int n = 0; ok && !laid_out && n < params.lines; ++n) {
         const uint64_t at = size - line * uint64_t(n + 1);
         uint64_t len = copy;
         ok = data_->write(src + uint64_t(n) * uint64_t(source_line), &len, at);
@@ -114,7 +138,15 @@ std::int32_t scanned_img::depth() {
 }
 
 unsigned int scanned_img::bytes() {
-    return data_ ? unsigned(data_->size() > 0xFFFFFFFFull ? 0xFFFFFFFFull : data_->size()) : 0;
+    if (!data_) return dropped_bytes_;
+    return unsigned(data_->size() > 0xFFFFFFFFull ? 0xFFFFFFFFull : data_->size());
+}
+
+void scanned_img::drop_data() {
+    if (!data_) return;
+    dropped_bytes_ = bytes();
+    data_.reset();
+    data_dropped_.store(true, std::memory_order_release);
 }
 
 unsigned char* scanned_img::data(unsigned long long offset, unsigned int* length) {
@@ -177,28 +209,35 @@ std::int32_t scanned_img::save_2_file(const char* path) {
 
 void scanned_img::begin_transfer(int mechanism) {
     if (!format_is_bmp() || !data_ || prepared_) return;
-    if (mechanism == transfer_memory && data_->in_memory()) {
+    // A memory transfer hands the rows top-down, the others as the BMP has them.
+    if (rows_top_down_ != (mechanism == transfer_memory)) {
+        flip_rows();
+        rows_top_down_ = !rows_top_down_;
+    }
+    prepare_transfer(mechanism);
+}
+
+void scanned_img::flip_rows() {
+    const uint64_t line = uint64_t(params_.bytes_per_line), off = bmp_file_size();
+    if (data_->in_memory()) {
         // Both rows are in the one buffer: swapped where they lie.
-        const uint64_t line = uint64_t(params_.bytes_per_line), off = bmp_file_size();
         uint32_t length = 0;
         unsigned char* base = data_->map_window(0, &length);
         for (int i = 0; base && i < params_.lines / 2; ++i) {
             unsigned char* top = base + off + uint64_t(i) * line;
             std::swap_ranges(top, top + line, base + off + uint64_t(params_.lines - 1 - i) * line);
         }
-    } else if (mechanism == transfer_memory) {
-        const uint64_t line = uint64_t(params_.bytes_per_line), off = bmp_file_size();
-        std::vector<unsigned char> a(line), b(line);
-        for (int i = 0; i < params_.lines / 2; ++i) {
-            uint64_t top = off + uint64_t(i) * line,
-                     bottom = off + uint64_t(params_.lines - 1 - i) * line;
-            uint64_t la = line, lb = line;
-            if (data_->read(a.data(), &la, top) || data_->read(b.data(), &lb, bottom)) break;
-            data_->write(b.data(), &la, top);
-            data_->write(a.data(), &lb, bottom);
-        }
+        return;
     }
-    prepare_transfer(mechanism);
+    std::vector<unsigned char> a(line), b(line);
+    for (int i = 0; i < params_.lines / 2; ++i) {
+        uint64_t top = off + uint64_t(i) * line,
+                 bottom = off + uint64_t(params_.lines - 1 - i) * line;
+        uint64_t la = line, lb = line;
+        if (data_->read(a.data(), &la, top) || data_->read(b.data(), &lb, bottom)) break;
+        data_->write(b.data(), &la, top);
+        data_->write(a.data(), &lb, bottom);
+    }
 }
 
 bool scanned_img::convert_to_group4() {
@@ -249,13 +288,7 @@ bool scanned_img::convert_to_group4() {
 void scanned_img::swap_red_blue() {
     const uint64_t line = uint64_t(params_.bytes_per_line), off = header_size_;
     const uint64_t pixels = std::min(uint64_t(params_.pixels_per_line), line / 3);
-    auto swap_row = [pixels](unsigned char* p) {
-        for (uint64_t x = 0; x < pixels; ++x, p += 3) {
-            const unsigned char red = p[0];
-            p[0] = p[2];
-            p[2] = red;
-        }
-    };
+    auto swap_row = [pixels](unsigned char* p) { swap_pixels(p, pixels); };
     std::vector<unsigned char> row;
     for (int y = 0; y < params_.lines; ++y) {
         const uint64_t at = off + uint64_t(y) * line;
@@ -275,11 +308,12 @@ void scanned_img::swap_red_blue() {
 }
 
 void scanned_img::prepare_transfer(int mechanism) {
-    if (format_is_bmp() && format_[3] == 5 && mechanism == transfer_memory) {
-        convert_to_group4();
-    } else if (channels() == 3 && mechanism != transfer_memory) {
+    // Native and file transfers hand colour as blue, green, red; memory transfers as scanned.
+    if (channels() == 3 && red_blue_swapped_ != (mechanism != transfer_memory)) {
         swap_red_blue();
+        red_blue_swapped_ = !red_blue_swapped_;
     }
+    if (format_is_bmp() && format_[3] == 5 && mechanism == transfer_memory) convert_to_group4();
     if (data_) data_->release_window();
     prepared_ = true;
 }

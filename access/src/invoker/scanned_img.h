@@ -2,6 +2,7 @@
 // BMP (header, palette, bottom-up padded rows) in memory or in a mapped temporary file.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,10 +25,12 @@ public:
 
     // `rows` holds `lines` rows of params.bytes_per_line bytes; `data_bytes` is how many bytes
     // the driver gave (0: not known). `format` is the scanner's 24-byte final-format record or
-    // null (BMP).
+    // null (BMP). `mechanism`, when known, lays an image in memory out as that transfer hands
+    // it (memory: rows top-down; native and file: colour as blue, green, red), so that the
+    // transfer has nothing left to turn around.
     scanned_img(uint64_t device_handle, const SANE_Parameters& params, const void* rows,
                 uint64_t data_bytes, int dpi, const char* file_path, const void* format,
-                io_control_fn io_control = nullptr);
+                io_control_fn io_control = nullptr, int mechanism = -1);
 
     std::int32_t add_ref() override { return refer::add_ref(); }
     std::int32_t release() override { return refer::release(); }
@@ -52,6 +55,10 @@ public:
     void begin_transfer(int mechanism);
     void set_status(int status) { status_ = status & 0x0F; }
     uint64_t total_bytes() const { return data_ ? data_->size() : 0; }
+    // A transferred image gives its data up before the end of its transfer: the application
+    // has it. Its parameters and byte count stay; it reads no data any more.
+    void drop_data();
+    bool holds_data() const { return !data_dropped_.load(std::memory_order_acquire); }
     image_data_holder* holder() { return data_.get(); }
 
 protected:
@@ -62,6 +69,7 @@ private:
     void prepare_transfer(int mechanism);
     bool convert_to_group4();
     void swap_red_blue();
+    void flip_rows();
 
     SANE_Parameters params_;
     std::unique_ptr<image_data_holder> data_;
@@ -72,7 +80,11 @@ private:
     uint32_t format_[6] = {2, 0, 0, 0, 0, 0};
     uint64_t palette_bytes_ = 0;
     int status_ = 0;
+    unsigned int dropped_bytes_ = 0;
+    std::atomic<bool> data_dropped_{false};
     bool prepared_ = false;
+    bool rows_top_down_ = false;
+    bool red_blue_swapped_ = false;
     io_control_fn io_control_;
 };
 

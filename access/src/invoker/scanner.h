@@ -310,7 +310,8 @@ private:
     std::shared_ptr<std::atomic<bool>> alive_ = std::make_shared<std::atomic<bool>>(true);
     std::atomic<bool> stop_requested_{false};
     std::atomic<std::int32_t> ui_workers_{0};
-    std::int32_t transfer_mechanism_ = transfer_native;
+    // Read on the driver's image thread: each image is laid out for the transfer to come.
+    std::atomic<std::int32_t> transfer_mechanism_{transfer_native};
     safe_img_queue images_;
     memory_limit limit_;
     safe_queue<std::int32_t> events_{0};

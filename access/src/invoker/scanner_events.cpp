@@ -109,8 +109,9 @@ void scanner::on_image(const ::scanner_image_record* record) {
     // The room first, then the copy: the driver's image is all that is held meanwhile. An
     // event without rows queues nothing and waits for nothing.
     if (record->data) wait_for_room(images_, limit_, stop_requested_);
-    scanned_img* image = new scanned_img(handle_, params, record->data, record->bytes, dpi,
-                                         path.c_str(), final_format_, image_io_control);
+    scanned_img* image =
+        new scanned_img(handle_, params, record->data, record->bytes, dpi, path.c_str(),
+                        final_format_, image_io_control, transfer_mechanism_.load());
     push_image(images_, image, status);
 
     if (fallback_ && fallback_->has_progress())

@@ -145,6 +145,7 @@ std::int32_t scanner::stop() {
     // Ends a memory-limit wait of the driver's image thread first: the driver's stop waits for
     // that thread.
     stop_requested_ = true;
+    images_.notify();
     lumo_sane_middleware* mw = lumo_sane_middleware::existing();
     if (!mw) return SANE_STATUS_INVAL;
     mw->stop(handle_);
@@ -198,7 +199,9 @@ std::int32_t scanner::wait_image(std::int32_t wait) {
                 winmsg::dispatch_message(msg);
             }
         } else {
-            sleep_ms(10);
+            // The caller's messages are looked at again after 10 ms; a queued image ends the
+            // wait at once.
+            images_.wait_for_image(std::chrono::milliseconds(10));
         }
         run_caller_ui_events();
         n = std::int32_t(images_.size());
@@ -237,6 +240,12 @@ bool scanner::discard_first_image() {
 
 std::int32_t scanner::image_transferred(IScanImg* image) {
     const std::int32_t count = ++transferred_;
+    // The application has the image: its data makes room for the next one now, not at the end
+    // of the transfer.
+    if (auto* done = dynamic_cast<scanned_img*>(image)) {
+        done->drop_data();
+        images_.notify();
+    }
     if (has_progress_callback())
         call_progress(15, nullptr, count);
     else if (fallback_ && fallback_->has_progress())

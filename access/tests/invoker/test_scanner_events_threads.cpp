@@ -59,6 +59,9 @@ protected:
 };
 
 TEST_F(ScannerEvents, AScanReportsWorkingFirstImageAndEndInOrder) {
+    memory_limit roomy;
+    roomy.max_images = 2;  // both images queued with nobody taking them, without a wait
+    scanner_probe::set_limit(fake.get(), roomy);
     start_scan();
     fake.working();
     fake.image(0);
@@ -337,8 +340,7 @@ protected:
         ScannerEvents::SetUp();
         start_scan();
         fake.image(0);
-        fake.image(0);
-        ASSERT_EQ(scanner_probe::queued(fake.get()), 2u);
+        ASSERT_EQ(scanner_probe::queued(fake.get()), 1u);
         rows.assign(64 * 16, 0x11);
         const std::uint64_t handle = fake.get().handle();
         image_thread = std::thread([this, handle] {
@@ -367,13 +369,12 @@ protected:
 };
 
 TEST_F(HeldBackImage, IsCopiedOnceThereIsRoom) {
-    EXPECT_FALSE(returned_within(100));  // the default limit holds two images
+    EXPECT_FALSE(returned_within(100));  // the default limit holds one image
     // The driver's rows change while the image waits: the copy made after the wait has them.
     std::fill(rows.begin(), rows.end(), 0x22);
     ASSERT_TRUE(fake.get().discard_first_image());
     ASSERT_TRUE(returned_within(5000));
-    ASSERT_EQ(scanner_probe::queued(fake.get()), 2u);
-    ASSERT_TRUE(fake.get().discard_first_image());
+    ASSERT_EQ(scanner_probe::queued(fake.get()), 1u);
     IScanImg* image = fake.get().take_first_image(0);
     ASSERT_NE(image, nullptr);
     unsigned int length = 1;
@@ -381,6 +382,28 @@ TEST_F(HeldBackImage, IsCopiedOnceThereIsRoom) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first[0], 0x22);
     image->release();
+}
+
+TEST_F(HeldBackImage, ATransferredImageMakesRoomBeforeItsEnd) {
+    EXPECT_FALSE(returned_within(50));
+    IScanImg* sent = fake.get().take_first_image(0);
+    ASSERT_NE(sent, nullptr);
+    fake.get().image_transferred(sent);
+    EXPECT_TRUE(returned_within(5000)) << "the transferred image still held the room";
+    // The transferred image stays queued until the end of its transfer, without its data.
+    EXPECT_EQ(scanner_probe::queued(fake.get()), 2u);
+    unsigned int length = 1;
+    EXPECT_EQ(sent->data(0, &length), nullptr);
+    EXPECT_NE(sent->bytes(), 0u);
+    sent->release();
+    ASSERT_TRUE(fake.get().discard_first_image());
+    IScanImg* next = fake.get().take_first_image(0);
+    ASSERT_NE(next, nullptr);
+    length = 1;
+    const unsigned char* first = next->data(next->header_size(), &length);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first[0], 0x11);
+    next->release();
 }
 
 TEST_F(HeldBackImage, StopEndsTheWait) {

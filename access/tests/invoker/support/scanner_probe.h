@@ -28,7 +28,10 @@ struct scanner_probe {
     static std::int32_t decision(scanner& s) { return s.abnormal_decision_; }
     static void set_decision(scanner& s, std::int32_t d) { s.abnormal_decision_ = d; }
     static void set_last_error(scanner& s, std::int32_t e) { s.last_error_ = e; }
-    static void set_stop_requested(scanner& s, bool on) { s.stop_requested_ = on; }
+    static void set_stop_requested(scanner& s, bool on) {
+        s.stop_requested_ = on;
+        s.images_.notify();
+    }
     static void set_fallback(scanner& s, fallback_dialogs* f) { s.fallback_ = f; }
     static bool scanning(scanner& s) { return s.scanning_; }
     static void close(scanner& s) { s.close(); }
