@@ -1,0 +1,30 @@
+// A library of the suite that the driver loads only when a call needs it, so that the process
+// does not map it (and what it pulls in) otherwise.
+#pragma once
+
+#include <string>
+
+namespace qarn {
+
+class plugin_library {
+public:
+    // Loads the file by its name alone, found as the driver's own libraries are (the driver's
+    // run path, then the system's library folders); the name is always one of ours.
+    explicit plugin_library(const char* file);
+    // Unloaded with the driver.
+    ~plugin_library();
+    plugin_library(const plugin_library&) = delete;
+    plugin_library& operator=(const plugin_library&) = delete;
+
+    bool loaded() const { return handle_ != nullptr; }
+    // The loader's reason when the file did not load.
+    const std::string& error() const { return error_; }
+    // The named entry point, or null.
+    void* symbol(const char* name) const;
+
+private:
+    void* handle_ = nullptr;
+    std::string error_;
+};
+
+}  // namespace qarn
