@@ -12,10 +12,6 @@ plugin_library::plugin_library(const char* file) {
     }
 }
 
-plugin_library::~plugin_library() {
-    if (handle_) dlclose(handle_);
-}
-
 void* plugin_library::symbol(const char* name) const {
     return handle_ ? dlsym(handle_, name) : nullptr;
 }

@@ -8,11 +8,12 @@ namespace qarn {
 
 class plugin_library {
 public:
-    // Loads the file by its name alone, found as the driver's own libraries are (the driver's
-    // run path, then the system's library folders); the name is always one of ours.
+    // Loads the file by its name alone, found as the driver's own libraries are (through the
+    // driver's run path or the system's library folders); the name is always one of ours.
     explicit plugin_library(const char* file);
-    // Unloaded with the driver.
-    ~plugin_library();
+    // Never unloaded: the library keeps its state until the process ends, as a linked one
+    // does, and no late call finds its code gone.
+    ~plugin_library() = default;
     plugin_library(const plugin_library&) = delete;
     plugin_library& operator=(const plugin_library&) = delete;
 
