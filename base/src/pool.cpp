@@ -131,8 +131,11 @@ LumoUInt LumoBase_CreateThreadPoolTask(LumoThreadPool pool, void* usrData, LumoT
     LumoBase_EnterLock(pool->lock);
     record->link = pool->queue.insert(pool->queue.end(), record);
     record->queued = true;
-    for (auto& worker : pool->workers) LumoBase_SetEvent(worker->wake);
     LumoBase_LeaveLock(pool->lock);
+    // The workers are woken outside the lock, so that a woken worker never waits for it while the
+    // caller still sets the others' events. A worker that took the task meanwhile and reset its
+    // event is only woken once more for nothing.
+    for (auto& worker : pool->workers) LumoBase_SetEvent(worker->wake);
     *task = record;
     return LUMO_OK;
 }

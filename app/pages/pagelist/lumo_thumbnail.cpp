@@ -1,5 +1,7 @@
 #include "pagelist/lumo_thumbnail.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -21,6 +23,7 @@
 #include <memory>
 
 #include "QarnImgFmt.h"
+#include "pagelist/decoded_pictures.h"
 #include "pagelist/interface_font.h"
 #include "pagelist/thumb_item.h"
 
@@ -49,15 +52,20 @@ void sortAsSet(std::vector<LumoThumbItemInfo>& infos) {
 
 // Delivered tasks kept until they are surely done (see finishTask).
 constexpr size_t kKeptDelivered = 256;
-// How much lower the pool workers run than the GUI thread.
+// How much lower the pool workers run than the GUI thread where the idle class is refused.
 constexpr int kWorkerNiceness = 5;
 
-// Decoding yields to the GUI thread: a pool worker lowers its own priority before its first
-// picture (the nice value is per thread on Linux; an unprivileged thread may lower it only).
+// Decoding yields to the GUI thread: a pool worker moves itself into the idle scheduling class
+// before its first picture, so it runs only on a core nothing else wants and never takes the GUI
+// thread's core for a slice (a lower nice value still does, for several milliseconds, once the
+// cores are shared). The class and the nice value are per thread on Linux; an unprivileged
+// thread may enter the idle class, and lower its priority, but not come back.
 void lowerWorkerPriority() {
     thread_local bool lowered = false;
     if (lowered) return;
     lowered = true;
+    const sched_param none{};
+    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) == 0) return;
     const auto self = static_cast<id_t>(syscall(SYS_gettid));
     errno = 0;
     const int nice = getpriority(PRIO_PROCESS, self);
@@ -102,6 +110,13 @@ LumoThumbnail::LumoThumbnail(QWidget* parent) : QWidget(parent) {
     qRegisterMetaType<std::vector<int>>("std::vector<int>");
     qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
 
+    pictures_ = std::make_unique<DecodedPictures>(
+        [this](LumoThreadPoolTask task, QImage picture, bool fragment) {
+            if (fragment)
+                on_fragmentUpdate(task, std::move(picture));
+            else
+                on_itemUpdate(task, std::move(picture));
+        });
     // Thumbnails decode on every core but the GUI thread's; the one big picture at a time on a
     // thread of its own.
     const int workers = std::max(1, QThread::idealThreadCount() - 1);
@@ -113,8 +128,17 @@ LumoThumbnail::LumoThumbnail(QWidget* parent) : QWidget(parent) {
         QImage(QStringLiteral(":images/image_rsc/scroll/defItemImage.png")), itemSize_, itemSize_);
     cacheMark_ = QImage(QStringLiteral(":images/image_rsc/scroll/cache.png"));
 
-    connect(this, &LumoThumbnail::itemUpdate, this, &LumoThumbnail::on_itemUpdate);
-    connect(this, &LumoThumbnail::fragmentUpdate, this, &LumoThumbnail::on_fragmentUpdate);
+    // The workers' signals reach the slots through the lock-free hand-over, not Qt's posted
+    // events (see DecodedPictures).
+    DecodedPictures* pictures = pictures_.get();
+    connect(
+        this, &LumoThumbnail::itemUpdate, this,
+        [pictures](LUMOTHREADPOOLTASK task, QImage image) { pictures->put(task, image, false); },
+        Qt::DirectConnection);
+    connect(
+        this, &LumoThumbnail::fragmentUpdate, this,
+        [pictures](LUMOTHREADPOOLTASK task, QImage image) { pictures->put(task, image, true); },
+        Qt::DirectConnection);
     connect(this, &LumoThumbnail::itemInfosChanged, this, &LumoThumbnail::on_itemInfosChanged);
     connect(this, &LumoThumbnail::curItemIndexChanged, this,
             &LumoThumbnail::on_curItemIndexChanged);
