@@ -370,9 +370,11 @@ namespace {
 // The GUI-thread time one slice of an add may take from the event loop, which also delivers
 // pictures and paints in that pass; the add call's own slice is shorter, its caller goes on
 // working. An add of a few files completes in the call whatever the machine's load, so callers
-// and the user's next action see its pages at once.
-constexpr int kSliceMs = 6;
-constexpr int kCallSliceMs = 4;
+// and the user's next action see its pages at once. The budgets leave room in a 16 ms frame for
+// the scheduler's tick, for which another program may hold the GUI thread's core on a busy
+// machine.
+constexpr int kSliceMs = 4;
+constexpr int kCallSliceMs = 2;
 constexpr size_t kFilesInCall = 8;
 
 // The pages of a file as records: none when it does not exist, no reader accepts it or it has no

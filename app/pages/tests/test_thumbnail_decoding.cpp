@@ -1,5 +1,7 @@
 // Thumbnail decoding: pictures are made on pool threads, come back by task handle to the item
 // that still holds the task, are fitted to the item size, and stale ones are dropped.
+#include <sched.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
@@ -44,6 +46,19 @@ TEST_F(ListTest, PicturesAreDecodedOffTheGuiThreadAndFitTheItemSize) {
     // Each page of the file is its own picture: the pages differ in width.
     EXPECT_EQ(list.itemThumbImage(2).size(), QSize(60, 120));
     EXPECT_EQ(list.itemThumbImage(4).size(), QSize(64, 120));
+}
+
+// The decode never takes the GUI thread's core: its workers run only on cores nothing else wants.
+TEST_F(ListTest, PicturesAreDecodedInTheIdleSchedulingClass) {
+    std::atomic<int> idle{0}, other{0};
+    QObject::connect(
+        &list, &LumoThumbnail::itemUpdate, &list,
+        [&](LUMOTHREADPOOLTASK, QImage) { (sched_getscheduler(0) == SCHED_IDLE ? idle : other)++; },
+        Qt::DirectConnection);
+    addLetters("abc");
+    ASSERT_TRUE(waitFor([&] { return allDecoded(list); }));
+    EXPECT_EQ(idle.load(), 3);
+    EXPECT_EQ(other.load(), 0);
 }
 
 TEST_F(ListTest, AOneBitPageShowsWhiteWhereItsBitsAreSet) {
@@ -189,6 +204,23 @@ TEST(ThumbDecode, AJpegPageDecodedAtThumbnailSizeShowsThePage) {
             }
         EXPECT_LT(difference / (3.0 * got.width() * got.height()), 4.0) << n;
     }
+}
+
+// A page cut short (a scan still being written, a broken copy) shows what it has, as the full
+// decode does: the picture of the page's size, not the default one.
+TEST(ThumbDecode, AJpegPageCutShortStillGivesItsPicture) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("cut.jpg");
+    ImagePtr image = makeImage(1000, 500, LUMO_IMAGE_RGB);
+    LumoImgFmtSaveInfo save{};
+    save.jpegQuality = 95;
+    ASSERT_EQ(LumoImgFmt_SaveImage(image.get(), LUMO_IMGFMT_JPEG, &save,
+                                   QFile::encodeName(path).constData()),
+              LUMO_OK);
+    QFile file(path);
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    EXPECT_EQ(decodePagePicture({path, 0, 120, 120}).size(), QSize(120, 60));
 }
 
 TEST(ThumbDecode, OnlyTheFourNaturalTypesConvert) {
