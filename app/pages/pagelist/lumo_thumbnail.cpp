@@ -17,6 +17,7 @@
 #include <QThread>
 #include <QTimerEvent>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -52,24 +53,46 @@ void sortAsSet(std::vector<LumoThumbItemInfo>& infos) {
 
 // Delivered tasks kept until they are surely done (see finishTask).
 constexpr size_t kKeptDelivered = 256;
-// How much lower the pool workers run than the GUI thread where the idle class is refused.
+// How much lower than the GUI thread the one decode worker in the normal class runs, and the
+// others where the idle class is refused.
 constexpr int kWorkerNiceness = 5;
 
-// Decoding yields to the GUI thread: a pool worker moves itself into the idle scheduling class
-// before its first picture, so it runs only on a core nothing else wants and never takes the GUI
-// thread's core for a slice (a lower nice value still does, for several milliseconds, once the
-// cores are shared). The class and the nice value are per thread on Linux; an unprivileged
-// thread may enter the idle class, and lower its priority, but not come back.
-void lowerWorkerPriority() {
-    thread_local bool lowered = false;
-    if (lowered) return;
-    lowered = true;
-    const sched_param none{};
-    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) == 0) return;
+// The process's decode worker in the normal class, while its thread lives: the others run only
+// on cores nothing else wants, so on a machine whose cores are all busy this one keeps the
+// pictures coming.
+std::atomic<bool> normalWorkerTaken{false};
+
+struct WorkerClass {
+    bool lowered = false;
+    bool normal = false;
+    ~WorkerClass() {
+        if (normal) normalWorkerTaken.store(false);
+    }
+};
+
+void lowerNice() {
     const auto self = static_cast<id_t>(syscall(SYS_gettid));
     errno = 0;
     const int nice = getpriority(PRIO_PROCESS, self);
     if (errno == 0) setpriority(PRIO_PROCESS, self, std::min(nice + kWorkerNiceness, 19));
+}
+
+// Decoding yields to the GUI thread: a pool worker moves itself into the idle scheduling class
+// before its first picture, so it never takes the GUI thread's core for a slice (a lower nice
+// value still does, for several milliseconds, once the cores are shared); one worker of the
+// process only lowers its nice value. The class and the nice value are per thread on Linux; an
+// unprivileged thread may enter the idle class, and lower its priority, but not come back.
+void lowerWorkerPriority() {
+    thread_local WorkerClass self;
+    if (self.lowered) return;
+    self.lowered = true;
+    if (!normalWorkerTaken.exchange(true)) {
+        self.normal = true;
+        lowerNice();
+        return;
+    }
+    const sched_param none{};
+    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) != 0) lowerNice();
 }
 
 void freeTask(LumoThreadPoolTask task) {

@@ -1,14 +1,20 @@
 // Thumbnail decoding: pictures are made on pool threads, come back by task handle to the item
 // that still holds the task, are fitted to the item size, and stale ones are dropped.
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "QarnImgFmt.h"
 #include "support/list_fixture.h"
@@ -48,17 +54,38 @@ TEST_F(ListTest, PicturesAreDecodedOffTheGuiThreadAndFitTheItemSize) {
     EXPECT_EQ(list.itemThumbImage(4).size(), QSize(64, 120));
 }
 
-// The decode never takes the GUI thread's core: its workers run only on cores nothing else wants.
-TEST_F(ListTest, PicturesAreDecodedInTheIdleSchedulingClass) {
-    std::atomic<int> idle{0}, other{0};
+// The decode never takes the GUI thread's core: its workers run only on cores nothing else wants,
+// all but one of the process, which runs at a lower priority so that pictures still come on a
+// machine whose cores are all busy.
+TEST_F(ListTest, PicturesAreDecodedInTheIdleSchedulingClassButByOneWorker) {
+    if (QThread::idealThreadCount() < 3) GTEST_SKIP() << "needs two decode workers";
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::map<std::thread::id, int> policies;
+    std::map<std::thread::id, int> nices;
     QObject::connect(
         &list, &LumoThumbnail::itemUpdate, &list,
-        [&](LUMOTHREADPOOLTASK, QImage) { (sched_getscheduler(0) == SCHED_IDLE ? idle : other)++; },
+        [&](LUMOTHREADPOOLTASK, QImage) {
+            // Each worker waits here until a second one has come, so two of them decode.
+            std::unique_lock<std::mutex> hold(mutex);
+            policies[std::this_thread::get_id()] = sched_getscheduler(0);
+            nices[std::this_thread::get_id()] = getpriority(PRIO_PROCESS, 0);
+            arrived.notify_all();
+            arrived.wait_for(hold, std::chrono::seconds(10), [&] { return policies.size() >= 2; });
+        },
         Qt::DirectConnection);
-    addLetters("abc");
+    addLetters("abcd");
     ASSERT_TRUE(waitFor([&] { return allDecoded(list); }));
-    EXPECT_EQ(idle.load(), 3);
-    EXPECT_EQ(other.load(), 0);
+    const int guiNice = getpriority(PRIO_PROCESS, 0);
+    std::lock_guard<std::mutex> hold(mutex);
+    ASSERT_GE(policies.size(), 2u);
+    int normal = 0;
+    for (const auto& worker : policies) {
+        if (worker.second == SCHED_IDLE) continue;
+        ++normal;
+        EXPECT_GT(nices[worker.first], guiNice);
+    }
+    EXPECT_EQ(normal, 1);
 }
 
 TEST_F(ListTest, AOneBitPageShowsWhiteWhereItsBitsAreSet) {
