@@ -23,6 +23,9 @@ namespace {
 
 struct Worker {
     LumoEvent wake = nullptr;  // manual-reset; each worker resets its own when it finds no task
+    // Whether the wake event is set; a task's creator sets only the events of workers that may
+    // be waiting, so it seldom takes an event lock a worker holds.
+    std::atomic<bool> awake{false};
     std::atomic<bool> stop{false};
     LumoThread thread = nullptr;
 };
@@ -52,7 +55,10 @@ LumoThreadPoolTask take_task(LumoThreadPool pool, Worker* worker) {
         pool->queue.pop_front();
         task->queued = false;
     }
-    if (pool->queue.empty()) LumoBase_ResetEvent(worker->wake);
+    if (pool->queue.empty()) {
+        worker->awake.store(false);
+        LumoBase_ResetEvent(worker->wake);
+    }
     LumoBase_LeaveLock(pool->lock);
     return task;
 }
@@ -131,8 +137,13 @@ LumoUInt LumoBase_CreateThreadPoolTask(LumoThreadPool pool, void* usrData, LumoT
     LumoBase_EnterLock(pool->lock);
     record->link = pool->queue.insert(pool->queue.end(), record);
     record->queued = true;
-    for (auto& worker : pool->workers) LumoBase_SetEvent(worker->wake);
     LumoBase_LeaveLock(pool->lock);
+    // The workers are woken outside the lock, so that a woken worker never waits for it while the
+    // caller still sets the others' events. A worker whose event is still set looks at the queue
+    // again before it waits; one that took the task meanwhile and reset its event is only woken
+    // once more for nothing.
+    for (auto& worker : pool->workers)
+        if (!worker->awake.exchange(true)) LumoBase_SetEvent(worker->wake);
     *task = record;
     return LUMO_OK;
 }

@@ -6,7 +6,8 @@
 // (its call and the passes that add the rest in slices); all_drawn_s, the time until the last
 // picture arrived and was painted; paint_ms, one full paint of the list once all are in;
 // max_stall_cpu_ms, the longest such hold in the GUI thread's own CPU time (on a loaded machine
-// the others include the waits for a free core). Two
+// the others include the waits for a free core); max_stall_runq_ms, the time the longest hold
+// spent runnable waiting for a core (the rest beyond its CPU time it was blocked). Two
 // ways of adding: all pages in one call, as opening many files does, and one page per event-loop
 // pass, as pages arrive from a scan.
 #include <benchmark/benchmark.h>
@@ -81,6 +82,15 @@ double threadCpuMs() {
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
+// The time this thread has spent runnable waiting for a core, from the scheduler's own account
+// (0 where the kernel keeps none).
+double threadRunQueueMs() {
+    QFile stat(QStringLiteral("/proc/thread-self/schedstat"));
+    if (!stat.open(QIODevice::ReadOnly)) return 0;
+    const QList<QByteArray> fields = stat.readAll().simplified().split(' ');
+    return fields.size() >= 2 ? fields[1].toDouble() / 1e6 : 0;
+}
+
 bool allDecoded(const LumoThumbnail& list) {
     for (int i = 0; i < list.getItemCount(); ++i)
         if (list.isItemDecoding(i)) return false;
@@ -110,7 +120,8 @@ void BM_PageListGuiStall(benchmark::State& state) {
     }
     warmUp(files.front());
     const bool oneCall = state.range(0) == 0;
-    double maxStall = 0, maxStallCpu = 0, addCallMs = 0, addStallMs = 0, allDrawnS = 0, paintMs = 0;
+    double maxStall = 0, maxStallCpu = 0, maxStallRunQueue = 0, addCallMs = 0, addStallMs = 0,
+           allDrawnS = 0, paintMs = 0;
     for (auto _ : state) {
         auto list = std::make_unique<LumoThumbnail>();
         list->setLayoutType(LumoThumbnail::VerticalStrip);
@@ -119,14 +130,16 @@ void BM_PageListGuiStall(benchmark::State& state) {
         QApplication::processEvents();
         QElapsedTimer total, pass;
         total.start();
-        addCallMs = addStallMs = maxStall = maxStallCpu = 0;
+        addCallMs = addStallMs = maxStall = maxStallCpu = maxStallRunQueue = 0;
         size_t next = 0;
         if (oneCall) {
             const double cpu = threadCpuMs();
+            const double runQueue = threadRunQueueMs();
             pass.start();
             list->addItems(files);
             addCallMs = addStallMs = maxStall = pass.nsecsElapsed() / 1e6;
             maxStallCpu = threadCpuMs() - cpu;
+            maxStallRunQueue = threadRunQueueMs() - runQueue;
             next = files.size();
         }
         // The GUI thread's passes until the last picture is in and painted: each one is a stall.
@@ -135,6 +148,7 @@ void BM_PageListGuiStall(benchmark::State& state) {
             drawn = next == files.size() && !list->isAddPending() && allDecoded(*list);
             const bool adding = next < files.size() || list->isAddPending();
             const double cpu = threadCpuMs();
+            const double runQueue = threadRunQueueMs();
             pass.start();
             if (next < files.size()) {
                 QElapsedTimer add;
@@ -144,6 +158,7 @@ void BM_PageListGuiStall(benchmark::State& state) {
             }
             QApplication::processEvents();
             const double ms = pass.nsecsElapsed() / 1e6;
+            if (ms > maxStall) maxStallRunQueue = threadRunQueueMs() - runQueue;
             maxStall = std::max(maxStall, ms);
             maxStallCpu = std::max(maxStallCpu, threadCpuMs() - cpu);
             if (adding) addStallMs = std::max(addStallMs, ms);
@@ -157,6 +172,7 @@ void BM_PageListGuiStall(benchmark::State& state) {
     }
     state.counters["max_stall_ms"] = maxStall;
     state.counters["max_stall_cpu_ms"] = maxStallCpu;
+    state.counters["max_stall_runq_ms"] = maxStallRunQueue;
     state.counters["add_call_ms"] = addCallMs;
     state.counters["add_stall_ms"] = addStallMs;
     state.counters["all_drawn_s"] = allDrawnS;

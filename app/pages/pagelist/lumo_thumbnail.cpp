@@ -1,5 +1,7 @@
 #include "pagelist/lumo_thumbnail.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -15,12 +17,14 @@
 #include <QThread>
 #include <QTimerEvent>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <memory>
 
 #include "QarnImgFmt.h"
+#include "pagelist/decoded_pictures.h"
 #include "pagelist/interface_font.h"
 #include "pagelist/thumb_item.h"
 
@@ -49,19 +53,46 @@ void sortAsSet(std::vector<LumoThumbItemInfo>& infos) {
 
 // Delivered tasks kept until they are surely done (see finishTask).
 constexpr size_t kKeptDelivered = 256;
-// How much lower the pool workers run than the GUI thread.
+// How much lower than the GUI thread the one decode worker in the normal class runs, and the
+// others where the idle class is refused.
 constexpr int kWorkerNiceness = 5;
 
-// Decoding yields to the GUI thread: a pool worker lowers its own priority before its first
-// picture (the nice value is per thread on Linux; an unprivileged thread may lower it only).
-void lowerWorkerPriority() {
-    thread_local bool lowered = false;
-    if (lowered) return;
-    lowered = true;
+// The process's decode worker in the normal class, while its thread lives: the others run only
+// on cores nothing else wants, so on a machine whose cores are all busy this one keeps the
+// pictures coming.
+std::atomic<bool> normalWorkerTaken{false};
+
+struct WorkerClass {
+    bool lowered = false;
+    bool normal = false;
+    ~WorkerClass() {
+        if (normal) normalWorkerTaken.store(false);
+    }
+};
+
+void lowerNice() {
     const auto self = static_cast<id_t>(syscall(SYS_gettid));
     errno = 0;
     const int nice = getpriority(PRIO_PROCESS, self);
     if (errno == 0) setpriority(PRIO_PROCESS, self, std::min(nice + kWorkerNiceness, 19));
+}
+
+// Decoding yields to the GUI thread: a pool worker moves itself into the idle scheduling class
+// before its first picture, so it never takes the GUI thread's core for a slice (a lower nice
+// value still does, for several milliseconds, once the cores are shared); one worker of the
+// process only lowers its nice value. The class and the nice value are per thread on Linux; an
+// unprivileged thread may enter the idle class, and lower its priority, but not come back.
+void lowerWorkerPriority() {
+    thread_local WorkerClass self;
+    if (self.lowered) return;
+    self.lowered = true;
+    if (!normalWorkerTaken.exchange(true)) {
+        self.normal = true;
+        lowerNice();
+        return;
+    }
+    const sched_param none{};
+    if (pthread_setschedparam(pthread_self(), SCHED_IDLE, &none) != 0) lowerNice();
 }
 
 void freeTask(LumoThreadPoolTask task) {
@@ -102,6 +133,13 @@ LumoThumbnail::LumoThumbnail(QWidget* parent) : QWidget(parent) {
     qRegisterMetaType<std::vector<int>>("std::vector<int>");
     qRegisterMetaType<std::vector<QString>>("std::vector<QString>");
 
+    pictures_ = std::make_unique<DecodedPictures>(
+        [this](LumoThreadPoolTask task, QImage picture, bool fragment) {
+            if (fragment)
+                on_fragmentUpdate(task, std::move(picture));
+            else
+                on_itemUpdate(task, std::move(picture));
+        });
     // Thumbnails decode on every core but the GUI thread's; the one big picture at a time on a
     // thread of its own.
     const int workers = std::max(1, QThread::idealThreadCount() - 1);
@@ -113,8 +151,17 @@ LumoThumbnail::LumoThumbnail(QWidget* parent) : QWidget(parent) {
         QImage(QStringLiteral(":images/image_rsc/scroll/defItemImage.png")), itemSize_, itemSize_);
     cacheMark_ = QImage(QStringLiteral(":images/image_rsc/scroll/cache.png"));
 
-    connect(this, &LumoThumbnail::itemUpdate, this, &LumoThumbnail::on_itemUpdate);
-    connect(this, &LumoThumbnail::fragmentUpdate, this, &LumoThumbnail::on_fragmentUpdate);
+    // The workers' signals reach the slots through the lock-free hand-over, not Qt's posted
+    // events (see DecodedPictures).
+    DecodedPictures* pictures = pictures_.get();
+    connect(
+        this, &LumoThumbnail::itemUpdate, this,
+        [pictures](LUMOTHREADPOOLTASK task, QImage image) { pictures->put(task, image, false); },
+        Qt::DirectConnection);
+    connect(
+        this, &LumoThumbnail::fragmentUpdate, this,
+        [pictures](LUMOTHREADPOOLTASK task, QImage image) { pictures->put(task, image, true); },
+        Qt::DirectConnection);
     connect(this, &LumoThumbnail::itemInfosChanged, this, &LumoThumbnail::on_itemInfosChanged);
     connect(this, &LumoThumbnail::curItemIndexChanged, this,
             &LumoThumbnail::on_curItemIndexChanged);
@@ -346,9 +393,11 @@ namespace {
 // The GUI-thread time one slice of an add may take from the event loop, which also delivers
 // pictures and paints in that pass; the add call's own slice is shorter, its caller goes on
 // working. An add of a few files completes in the call whatever the machine's load, so callers
-// and the user's next action see its pages at once.
-constexpr int kSliceMs = 6;
-constexpr int kCallSliceMs = 4;
+// and the user's next action see its pages at once. The budgets leave room in a 16 ms frame for
+// the scheduler's tick, for which another program may hold the GUI thread's core on a busy
+// machine.
+constexpr int kSliceMs = 4;
+constexpr int kCallSliceMs = 2;
 constexpr size_t kFilesInCall = 8;
 
 // The pages of a file as records: none when it does not exist, no reader accepts it or it has no

@@ -1,8 +1,8 @@
 // The page list: the application's working set of pages as one ordered list of items, drawn as
 // thumbnails in a strip or a grid with its own overlay scroll bars. Pictures are decoded on
-// three base-library thread pools (new items and size changes; reloads; page-grid pictures) and
-// come back to the GUI thread as queued signals carrying the task. Adding many new files and the
-// timer's check of a long list's files go on from the event loop in slices of a few
+// three base-library thread pools (new items and size changes; reloads; page-grid pictures); the
+// workers' signals carrying the task hand them to the GUI thread without a lock. Adding many new
+// files and the timer's check of a long list's files go on from the event loop in slices of a few
 // milliseconds, so the GUI thread is never held long.
 #ifndef QARN_PAGES_LUMO_THUMBNAIL_H
 #define QARN_PAGES_LUMO_THUMBNAIL_H
@@ -24,6 +24,7 @@
 #include "pagelist/overlay_scroll_bars.h"
 #include "pagelist/thumb_decode.h"
 
+class DecodedPictures;
 class QMimeData;
 
 // What a drag of the selected items carries: the picture under the cursor (the first ten
@@ -315,6 +316,8 @@ private:
     bool slicing_ = false;  // a slice is under way (its signals are going out)
     QImage defaultImage_;
     QImage cacheMark_;
+    // Made before the pools and kept until they are gone: their workers put pictures in it.
+    std::unique_ptr<DecodedPictures> pictures_;
     LumoThreadPool newPool_ = nullptr;
     LumoThreadPool reloadPool_ = nullptr;
     LumoThreadPool fragmentPool_ = nullptr;

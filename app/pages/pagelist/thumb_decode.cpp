@@ -1,12 +1,16 @@
 #include "pagelist/thumb_decode.h"
 
+#include <fcntl.h>
 #include <jpeglib.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "QarnImgFmt.h"
 
@@ -38,6 +42,45 @@ void jumpOnFault(j_common_ptr info) {
 void keepQuiet(j_common_ptr) {}
 void keepQuietAt(j_common_ptr, int) {}
 
+// libjpeg reads the file through its descriptor: the C library's streams share one lock among
+// all threads, and a decode worker in the idle class may be put off its core while holding it.
+struct FileSource {
+    jpeg_source_mgr manager;
+    int fd = -1;
+    JOCTET buffer[64 * 1024];
+};
+
+void startSource(j_decompress_ptr) {}
+void endSource(j_decompress_ptr) {}
+
+boolean fillSource(j_decompress_ptr info) {
+    auto* source = reinterpret_cast<FileSource*>(info->src);
+    ssize_t got;
+    do {
+        got = read(source->fd, source->buffer, sizeof source->buffer);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        // A file cut short ends as the C library's source ends it: with an end marker.
+        source->buffer[0] = 0xFF;
+        source->buffer[1] = JPEG_EOI;
+        got = 2;
+    }
+    source->manager.next_input_byte = source->buffer;
+    source->manager.bytes_in_buffer = size_t(got);
+    return TRUE;
+}
+
+void skipSource(j_decompress_ptr info, long count) {
+    jpeg_source_mgr* source = info->src;
+    if (count <= 0) return;
+    while (count > long(source->bytes_in_buffer)) {
+        count -= long(source->bytes_in_buffer);
+        fillSource(info);
+    }
+    source->next_input_byte += count;
+    source->bytes_in_buffer -= size_t(count);
+}
+
 struct ScaledJpeg {
     unsigned char* pixels = nullptr;  // malloc'd rows, `stride` bytes each
     int width = 0;
@@ -51,7 +94,15 @@ struct ScaledJpeg {
 // Decodes a grey or colour JPEG at the smallest of libjpeg's DCT scales (1/8 to 1) whose
 // picture still covers the w x h the page is fitted to: the full page is never decoded for a
 // thumbnail. False (nothing kept) for anything else or a fault.
-bool decodeJpegCovering(std::FILE* file, int w, int h, ScaledJpeg* out) {
+bool decodeJpegCovering(int fd, int w, int h, ScaledJpeg* out) {
+    // Made before the jump point: a fault jumps back past no destructor.
+    const auto source = std::make_unique<FileSource>();
+    source->fd = fd;
+    source->manager.init_source = startSource;
+    source->manager.fill_input_buffer = fillSource;
+    source->manager.skip_input_data = skipSource;
+    source->manager.resync_to_restart = jpeg_resync_to_restart;
+    source->manager.term_source = endSource;
     jpeg_decompress_struct info;
     JpegFailure failure;
     info.err = jpeg_std_error(&failure.manager);
@@ -65,7 +116,7 @@ bool decodeJpegCovering(std::FILE* file, int w, int h, ScaledJpeg* out) {
         return false;
     }
     jpeg_create_decompress(&info);
-    jpeg_stdio_src(&info, file);
+    info.src = &source->manager;
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 ||
         info.image_height == 0) {
         jpeg_destroy_decompress(&info);
@@ -109,15 +160,14 @@ bool decodeJpegCovering(std::FILE* file, int w, int h, ScaledJpeg* out) {
 
 // The page as a thumbnail-sized JPEG decode; null when it is no JPEG this decode reads.
 QImage decodeJpegPage(const QByteArray& path, int w, int h) {
-    std::FILE* file = std::fopen(path.constData(), "rbe");
-    if (!file) return QImage();
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return QImage();
     unsigned char magic[3] = {};
-    const bool jpeg = std::fread(magic, 1, 3, file) == 3 && magic[0] == 0xFF && magic[1] == 0xD8 &&
-                      magic[2] == 0xFF;
+    const bool jpeg =
+        ::read(fd, magic, 3) == 3 && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF;
     ScaledJpeg decoded;
-    const bool read =
-        jpeg && std::fseek(file, 0, SEEK_SET) == 0 && decodeJpegCovering(file, w, h, &decoded);
-    std::fclose(file);
+    const bool read = jpeg && lseek(fd, 0, SEEK_SET) == 0 && decodeJpegCovering(fd, w, h, &decoded);
+    close(fd);
     if (!read) return QImage();
     QImage picture(
         decoded.pixels, decoded.width, decoded.height, int(decoded.stride),

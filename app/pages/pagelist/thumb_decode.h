@@ -21,6 +21,11 @@ struct DecodeTaskData {
     int pageIndex = 0;
     int width = 0;  // the box the picture must fit
     int height = 0;
+    // The finished picture on its way to the GUI thread (DecodedPictures).
+    LumoThreadPoolTask doneTask = nullptr;
+    QImage donePicture{};
+    bool doneFragment = false;
+    DecodeTaskData* nextDone = nullptr;
 };
 
 // The image's pixels as a QImage (types 1, 2, 4 and 6; a 1-bit image becomes 8-bit gray with

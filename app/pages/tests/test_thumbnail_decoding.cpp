@@ -1,12 +1,20 @@
 // Thumbnail decoding: pictures are made on pool threads, come back by task handle to the item
 // that still holds the task, are fitted to the item size, and stale ones are dropped.
+#include <sched.h>
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "QarnImgFmt.h"
 #include "support/list_fixture.h"
@@ -44,6 +52,40 @@ TEST_F(ListTest, PicturesAreDecodedOffTheGuiThreadAndFitTheItemSize) {
     // Each page of the file is its own picture: the pages differ in width.
     EXPECT_EQ(list.itemThumbImage(2).size(), QSize(60, 120));
     EXPECT_EQ(list.itemThumbImage(4).size(), QSize(64, 120));
+}
+
+// The decode never takes the GUI thread's core: its workers run only on cores nothing else wants,
+// all but one of the process, which runs at a lower priority so that pictures still come on a
+// machine whose cores are all busy.
+TEST_F(ListTest, PicturesAreDecodedInTheIdleSchedulingClassButByOneWorker) {
+    if (QThread::idealThreadCount() < 3) GTEST_SKIP() << "needs two decode workers";
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::map<std::thread::id, int> policies;
+    std::map<std::thread::id, int> nices;
+    QObject::connect(
+        &list, &LumoThumbnail::itemUpdate, &list,
+        [&](LUMOTHREADPOOLTASK, QImage) {
+            // Each worker waits here until a second one has come, so two of them decode.
+            std::unique_lock<std::mutex> hold(mutex);
+            policies[std::this_thread::get_id()] = sched_getscheduler(0);
+            nices[std::this_thread::get_id()] = getpriority(PRIO_PROCESS, 0);
+            arrived.notify_all();
+            arrived.wait_for(hold, std::chrono::seconds(10), [&] { return policies.size() >= 2; });
+        },
+        Qt::DirectConnection);
+    addLetters("abcd");
+    ASSERT_TRUE(waitFor([&] { return allDecoded(list); }));
+    const int guiNice = getpriority(PRIO_PROCESS, 0);
+    std::lock_guard<std::mutex> hold(mutex);
+    ASSERT_GE(policies.size(), 2u);
+    int normal = 0;
+    for (const auto& worker : policies) {
+        if (worker.second == SCHED_IDLE) continue;
+        ++normal;
+        EXPECT_GT(nices[worker.first], guiNice);
+    }
+    EXPECT_EQ(normal, 1);
 }
 
 TEST_F(ListTest, AOneBitPageShowsWhiteWhereItsBitsAreSet) {
@@ -189,6 +231,23 @@ TEST(ThumbDecode, AJpegPageDecodedAtThumbnailSizeShowsThePage) {
             }
         EXPECT_LT(difference / (3.0 * got.width() * got.height()), 4.0) << n;
     }
+}
+
+// A page cut short (a scan still being written, a broken copy) shows what it has, as the full
+// decode does: the picture of the page's size, not the default one.
+TEST(ThumbDecode, AJpegPageCutShortStillGivesItsPicture) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("cut.jpg");
+    ImagePtr image = makeImage(1000, 500, LUMO_IMAGE_RGB);
+    LumoImgFmtSaveInfo save{};
+    save.jpegQuality = 95;
+    ASSERT_EQ(LumoImgFmt_SaveImage(image.get(), LUMO_IMGFMT_JPEG, &save,
+                                   QFile::encodeName(path).constData()),
+              LUMO_OK);
+    QFile file(path);
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    EXPECT_EQ(decodePagePicture({path, 0, 120, 120}).size(), QSize(120, 60));
 }
 
 TEST(ThumbDecode, OnlyTheFourNaturalTypesConvert) {
