@@ -298,8 +298,8 @@ jpeg_side_decoder::outcome jpeg_side_decoder::decode_halves(const uint8_t* data,
         right.allocator = allocator;
         left.create(int(h), int(w / 2), type);
         right.create(int(h), int(w / 2), type);
-        if (!read_rows_split(info, errors, band.data(), band_rows, half_bytes, left.data,
-                             left.step, right.data, right.step))
+        if (!read_rows_split(info, errors, band.data(), band_rows, half_bytes, left.data, left.step,
+                             right.data, right.step))
             result = outcome::refused;
     } catch (const std::bad_alloc&) {
         result = outcome::no_memory;

@@ -32,9 +32,7 @@ void imgproc_dsp::init_step_order() {
     for (int32_t order : {1, 5, 6, 8, 26, 37}) remove_step(order);
 }
 
-bool imgproc_dsp::sides_alone() const {
-    return sides_stay_apart(params_, settings_, dump_flags_);
-}
+bool imgproc_dsp::sides_alone() const { return sides_stay_apart(params_, settings_, dump_flags_); }
 
 // The steps before the split see the sheet whole: they must be idle.
 bool imgproc_t81::sides_alone() const {

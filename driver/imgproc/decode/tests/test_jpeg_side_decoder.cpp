@@ -336,9 +336,9 @@ TEST(JpegSideDecoder, CutsASideBySideSheetIntoTwoImagesOfTheirOwn) {
     }
     cv::Mat left, right;
     const bytes broken(40, 0xFF);
-    EXPECT_NE(jpeg_side_decoder().decode_halves(broken.data(), broken.size(), true, nullptr, left,
-                                                right),
-              outcome::decoded);
+    EXPECT_NE(
+        jpeg_side_decoder().decode_halves(broken.data(), broken.size(), true, nullptr, left, right),
+        outcome::decoded);
     EXPECT_TRUE(left.empty() && right.empty());
 }
 

@@ -215,10 +215,13 @@ TEST(SideMemory, StepsThatSeeBothSidesKeepTheSheetWhole) {
         const char* name;
         void (*change)(image_process_params&, pipeline_settings&);
     } cases[] = {
-        {"front and back swapped", [](image_process_params& p, pipeline_settings&) { p.is_switchfrontback = 1; }},
-        {"blank pages discarded", [](image_process_params&, pipeline_settings& s) { s.discard_blank = 1; }},
+        {"front and back swapped",
+         [](image_process_params& p, pipeline_settings&) { p.is_switchfrontback = 1; }},
+        {"blank pages discarded",
+         [](image_process_params&, pipeline_settings& s) { s.discard_blank = 1; }},
         {"holes filled", [](image_process_params& p, pipeline_settings&) { p.fillhole_top = 10; }},
-        {"back turned", [](image_process_params& p, pipeline_settings&) { p.is_backrotate180 = 1; }},
+        {"back turned",
+         [](image_process_params& p, pipeline_settings&) { p.is_backrotate180 = 1; }},
         {"sides folded", [](image_process_params& p, pipeline_settings&) { p.en_fold = 1; }},
         {"several outputs", [](image_process_params&, pipeline_settings& s) { s.multiout = 1; }},
         {"size checked", [](image_process_params& p, pipeline_settings&) { p.en_sizecheck = 1; }},
