@@ -199,9 +199,11 @@ uint32_t imgproc::decode() {
     // encoded until the first is done.
     const bool alone = sides_alone();
     // A side alone decodes into a block of the pool sized for the page it is scaled up to: once
-    // the page is cut out of the decoded pixels, the scaled page reuses that block.
-    const double up =
-        params_.resolution_native > 0 ? params_.resolution_dst / params_.resolution_native : 1.0;
+    // the page is cut out of the decoded pixels, the scaled page reuses that block. An original
+    // image is not scaled.
+    const double up = params_.resolution_native > 0 && !settings_.original_image
+                          ? params_.resolution_dst / params_.resolution_native
+                          : 1.0;
     jpeg_decoder_.draw_from(alone ? side_buffer_allocator() : nullptr, std::max(1.0, up * up));
     for (size_t i = 0; i < buffers.size(); ++i) {
         const std::vector<uint8_t>& buffer = *buffers[i];
