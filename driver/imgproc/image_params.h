@@ -167,6 +167,8 @@ struct pipeline_settings {
     int32_t bkg_fill_red;
     int32_t bkg_fill_green;
     int32_t bkg_fill_blue;
+    // The caller takes a sheet's sides one at a time (imgproc_next_side) where they can go so.
+    uint8_t sides_one_by_one;
 };
 
 // Fields of the 64-bit settings word (first bit, bit count).

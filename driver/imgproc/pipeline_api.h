@@ -65,6 +65,11 @@ void imgproc_skip_top_lines(imgproc* pipeline, uint32_t count);
 // given, receives the measurement of a test-chart sheet.
 uint32_t imgproc_process(imgproc* pipeline, void* distortion, uint32_t distortion_size, int flag);
 void imgproc_finish(imgproc* pipeline);
+// Decodes the next side of a sheet whose sides go through the steps one at a time, for another
+// process, finish and final images; non-zero when no side is left (or it cannot be decoded).
+uint32_t imgproc_next_side(imgproc* pipeline);
+// True while a side of the sheet waits for imgproc_next_side.
+bool imgproc_has_next_side(imgproc* pipeline);
 // 0 and the record of final image `index`; non-zero when there is none. `data` stays valid
 // until the next call that changes the pipeline's images.
 uint32_t imgproc_get_final_image(imgproc* pipeline, imgproc_final_image& image,
@@ -146,6 +151,9 @@ struct pipeline_calls {
                              const imgproc_target_block&) = nullptr;
     // Null in tables whose images are copied out instead.
     uint32_t (*take_final_image)(imgproc*, int, std::shared_ptr<uint8_t>&) = nullptr;
+    // Null in tables whose pipeline takes every side of a sheet at once.
+    uint32_t (*next_side)(imgproc*) = nullptr;
+    bool (*has_next_side)(imgproc*) = nullptr;
 };
 // The table of the pipeline linked into the driver.
 const pipeline_calls& linked_pipeline_calls();

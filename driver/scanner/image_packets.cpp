@@ -161,7 +161,7 @@ uint32_t lumo_scanner::on_usb_packet(const std::shared_ptr<tiny_buffer>& packet)
         // room, so what the road holds does not grow with the feed (the byte cap stays the
         // upper bound for the finished images the client has not read).
         const uint64_t give_up = clock.now_ms() + uint64_t(wait_mem_seconds_) * 1000u;
-        while (!end && raw_queue_.size() >= raw_sides_in_flight && !user_cancelled_ &&
+        while (!end && raw_queue_.size() >= raw_packets_in_flight() && !user_cancelled_ &&
                clock.now_ms() < give_up) {
             if (is_image_thread_idle()) image_event_.trigger();
             clock.sleep_ms(2);
@@ -386,6 +386,21 @@ bool lumo_scanner::image_process(std::shared_ptr<tiny_buffer> packet, int32_t in
     }
     if (dump_flags_ & 1) dump_callback_(this, pipeline_, "decode");
 
+    // A sheet whose sides go through the pipeline one at a time: each side's final images are
+    // queued before the next side is decoded, and that one waits for room as a sheet does.
+    for (int32_t id = index;; id = -1) {
+        bool reached_finals = false;
+        if (!process_decoded(packet_result, id, reached_finals)) return false;
+        if (!reached_finals) return true;
+        if (!pipeline_calls_->has_next_side || !pipeline_calls_->has_next_side(pipeline_)) break;
+        wait_for_final_room();
+        if (pipeline_calls_->next_side(pipeline_) != 0) break;
+    }
+    after_image();
+    return true;
+}
+
+bool lumo_scanner::process_decoded(uint32_t packet_result, int32_t index, bool& reached_finals) {
     const uint32_t result = pipeline_calls_->process(
         pipeline_, distortion_result_.empty() ? nullptr : distortion_result_.data(),
         uint32_t(distortion_result_.size()), 0);
@@ -477,7 +492,7 @@ bool lumo_scanner::image_process(std::shared_ptr<tiny_buffer> packet, int32_t in
             return false;
         }
     }
-    after_image();
+    reached_finals = true;
     return true;
 }
 

@@ -316,6 +316,9 @@ void lumo_scanner::fill_pipeline_settings(pipeline_settings& s) {
     s.bkg_fill_red = bkg_fill_red_;
     s.bkg_fill_green = bkg_fill_green_;
     s.bkg_fill_blue = bkg_fill_blue_;
+    // A correction run works on the whole sheet.
+    s.sides_one_by_one = pipeline_calls_->next_side && pipeline_calls_->has_next_side &&
+                         !dynamic_correction_requested_;
 }
 
 }  // namespace qarn

@@ -293,9 +293,12 @@ protected:
     bool handle_packet(std::shared_ptr<tiny_buffer> packet, int32_t index,
                        std::shared_ptr<tiny_buffer>& pending);
     bool process_now(std::shared_ptr<tiny_buffer> packet, int32_t index);
+    // The steps and final images of the pipeline's current images; `reached_finals` once their
+    // final images are queued.
+    bool process_decoded(uint32_t packet_result, int32_t index, bool& reached_finals);
     // Whether the image thread lets a raw packet go once the pipeline has taken it in: the
     // sheets of uncompressed rows, too large to keep for a dump after a failure.
-    bool releases_raw_after_intake() const;
+    virtual bool releases_raw_after_intake() const;
     void fail_pass(uint32_t status);
     uint32_t decode_packet(tiny_buffer& packet, FILE* target);
     void fill_hole_ranges(image_process_params& record);
@@ -424,6 +427,8 @@ protected:
     uint32_t memory_size_ = 600;
     // Raw sides queued for the pipeline at most: two duplex sheets.
     static constexpr size_t raw_sides_in_flight = 4;
+    // Raw packets queued for the pipeline at most: the family's packets for two duplex sheets.
+    virtual size_t raw_packets_in_flight() const { return raw_sides_in_flight; }
     // Finished images waiting for a reading client at most before the image thread takes the
     // next raw side: the one being read and the next.
     static constexpr size_t final_images_in_flight = 2;

@@ -28,6 +28,8 @@ const pipeline_calls& linked_pipeline_calls() {
         imgproc_set_tone_limits,
         imgproc_correct_pair,
         imgproc_take_final_image,
+        imgproc_next_side,
+        imgproc_has_next_side,
     };
     return calls;
 }

@@ -110,6 +110,10 @@ public:
     // The settings word as `start` sends it.
     uint32_t configuration_to_send();
     uint32_t adjusted_for_start(uint32_t word);
+    // A packet carries a whole duplex sheet: two of them are the two sheets the road holds.
+    size_t raw_packets_in_flight() const override { return 2; }
+    // The pipeline copies a packet in: the packet need not stay while its sides are worked on.
+    bool releases_raw_after_intake() const override { return true; }
 
 private:
     uint32_t params_dsp_ = 0;

@@ -6,6 +6,7 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <new>
 
@@ -68,6 +69,27 @@ bool read_rows(jpeg_decompress_struct& info, quiet_errors& errors, uint8_t* pixe
     return true;
 }
 
+// The rows in bands of a few, each row's halves copied out of the band into their own images.
+bool read_rows_split(jpeg_decompress_struct& info, quiet_errors& errors, uint8_t* band,
+                     size_t band_rows, size_t half_bytes, uint8_t* left, size_t left_step,
+                     uint8_t* right, size_t right_step) {
+    if (setjmp(errors.recovery)) return false;
+    const size_t row_bytes = size_t(info.output_width) * size_t(info.output_components);
+    JSAMPROW rows[16];
+    for (size_t i = 0; i < band_rows; ++i) rows[i] = band + i * row_bytes;
+    jpeg_start_decompress(&info);
+    while (info.output_scanline < info.output_height) {
+        const size_t first = info.output_scanline;
+        const size_t got = jpeg_read_scanlines(&info, rows, JDIMENSION(band_rows));
+        for (size_t i = 0; i < got; ++i) {
+            std::memcpy(left + (first + i) * left_step, rows[i], half_bytes);
+            std::memcpy(right + (first + i) * right_step, rows[i] + half_bytes, half_bytes);
+        }
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
 // C, M, Y, K to B, G, R or grey with OpenCV's integer formulas, so the pixels stay as they were.
 void convert_cmyk(const cv::Mat& cmyk, cv::Mat& target) {
     for (int y = 0; y < cmyk.rows; ++y) {
@@ -112,6 +134,12 @@ jpeg_side_decoder::outcome jpeg_side_decoder::refuse() {
     return outcome::refused;
 }
 
+void jpeg_side_decoder::draw_from(cv::MatAllocator* allocator, double growth) {
+    lender_ = allocator;
+    growth_ = growth;
+    if (allocator) buffers_.clear();
+}
+
 size_t jpeg_side_decoder::kept_bytes() const {
     size_t bytes = 0;
     for (const cv::Mat& kept : buffers_) bytes += kept.total() * kept.elemSize();
@@ -124,6 +152,13 @@ size_t jpeg_side_decoder::kept_bytes() const {
 cv::Mat jpeg_side_decoder::buffer_for(size_t side, int rows, int cols, int type) {
     const size_t bytes = size_t(rows) * size_t(cols) * size_t(CV_ELEM_SIZE(type));
     if (bytes > size_t(INT_MAX)) return cv::Mat(rows, cols, type);
+    if (lender_) {
+        const double wanted = std::min(double(INT_MAX), double(bytes) * std::max(1.0, growth_));
+        cv::Mat block;
+        block.allocator = lender_;
+        block.create(1, int(std::max<double>(double(bytes), wanted)), CV_8UC1);
+        return block.colRange(0, int(bytes)).reshape(CV_MAT_CN(type), rows);
+    }
     if (buffers_.size() <= side) buffers_.resize(side + 1);
     cv::Mat& kept = buffers_[side];
     if (!kept.empty() && kept.u->refcount > 1) kept.release();
@@ -222,6 +257,60 @@ jpeg_side_decoder::outcome jpeg_side_decoder::decode_with_libjpeg(const uint8_t*
         result = outcome::no_memory;
     }
     jpeg_destroy_decompress(&info);
+    return result;
+}
+
+jpeg_side_decoder::outcome jpeg_side_decoder::decode_halves(const uint8_t* data, size_t size,
+                                                            bool colour,
+                                                            cv::MatAllocator* allocator,
+                                                            cv::Mat& left, cv::Mat& right) {
+    left.release();
+    right.release();
+    if (!looks_like_jpeg(data, size)) return outcome::refused;
+    jpeg_decompress_struct info;
+    quiet_errors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = error_exit;
+    errors.manager.emit_message = emit_message;
+    errors.manager.output_message = log_message;
+    if (setjmp(errors.recovery)) {
+        jpeg_destroy_decompress(&info);
+        return outcome::refused;
+    }
+    jpeg_create_decompress(&info);
+    if (size > std::numeric_limits<unsigned long>::max() ||
+        !read_header(info, errors, data, size, colour) || info.out_color_space == JCS_CMYK) {
+        jpeg_destroy_decompress(&info);
+        return outcome::refused;
+    }
+    const uint64_t w = info.output_width, h = info.output_height;
+    if (w < 2 || h < 1 || w * h > max_pixels) {
+        jpeg_destroy_decompress(&info);
+        return outcome::too_large;
+    }
+    const int type = colour ? CV_8UC3 : CV_8UC1;
+    const size_t half_bytes = size_t(w / 2) * size_t(CV_ELEM_SIZE(type));
+    const size_t band_rows = std::min<size_t>(16, size_t(h));
+    outcome result = outcome::decoded;
+    try {
+        std::vector<uint8_t> band(band_rows * size_t(w) * size_t(CV_ELEM_SIZE(type)));
+        left.allocator = allocator;
+        right.allocator = allocator;
+        left.create(int(h), int(w / 2), type);
+        right.create(int(h), int(w / 2), type);
+        if (!read_rows_split(info, errors, band.data(), band_rows, half_bytes, left.data, left.step,
+                             right.data, right.step))
+            result = outcome::refused;
+    } catch (const std::bad_alloc&) {
+        result = outcome::no_memory;
+    } catch (const cv::Exception&) {
+        result = outcome::no_memory;
+    }
+    jpeg_destroy_decompress(&info);
+    if (result != outcome::decoded) {
+        left.release();
+        right.release();
+    }
     return result;
 }
 

@@ -44,6 +44,19 @@ public:
     outcome decode(const uint8_t* data, size_t size, bool colour, size_t side, cv::Mat& image,
                    int* width = nullptr, int* height = nullptr);
 
+    // Decodes a sheet whose two sides lie side by side into two images of their own, `left` the
+    // columns [0, w/2) and `right` [w/2, w/2*2), drawn from `allocator`: one side's pixels can
+    // go while the other is still worked on. The pixels are decode()'s; four-channel files are
+    // refused.
+    outcome decode_halves(const uint8_t* data, size_t size, bool colour,
+                          cv::MatAllocator* allocator, cv::Mat& left, cv::Mat& right);
+
+    // Sides decoded after this draw their pixels from `allocator` instead of the kept buffers,
+    // each in a block of `growth` times its bytes: a larger working image the side becomes later
+    // (a page scaled up) reuses the block once the decoded pixels are let go. Null: the kept
+    // buffers again.
+    void draw_from(cv::MatAllocator* allocator, double growth);
+
     // Bytes kept for the sides between sheets.
     size_t kept_bytes() const;
     // Lets the kept buffers go (at the end of a scan); images still held keep theirs.
@@ -58,6 +71,8 @@ private:
 
     LumoJpgDecoder handle_ = nullptr;
     std::vector<cv::Mat> buffers_;
+    cv::MatAllocator* lender_ = nullptr;
+    double growth_ = 1;
 };
 
 }  // namespace qarn

@@ -156,6 +156,7 @@ void imgproc::set_tone_limits(float gamma, uint32_t max_brightness) {
 void imgproc::reset() {
     image_number_ = 0;
     images_.clear();
+    held_sides_.clear();
     correction_stash_.clear();
     // The scan is over: the sides' decode buffers are not kept while the scanner waits.
     jpeg_decoder_.release_buffers();

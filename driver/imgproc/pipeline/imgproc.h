@@ -104,6 +104,17 @@ public:
 
     virtual uint32_t load_buffer(tiny_buffer& packet);
     virtual uint32_t decode();
+    // The next side a decode held back, decoded as the only working image; SCANNER_ERR_NO_DATA
+    // when none is left.
+    uint32_t next_side();
+    bool has_next_side() const { return !held_sides_.empty(); }
+    // True when the sheet's sides may go through the steps one at a time under the current
+    // settings: no step that runs compares, swaps, joins or drops them. One side's buffers then
+    // live at a time instead of the whole sheet's.
+    virtual bool sides_alone() const { return false; }
+    // True when a sheet's one image holds both sides side by side (the back left, the front
+    // right) for the split step to cut apart.
+    virtual bool sheet_side_by_side() const { return false; }
     // Pairs two static correction images into `out`; the base releases both and answers 0.
     virtual uint32_t correct_pair(cv::Mat& out, cv::Mat& first, cv::Mat& second,
                                   const void* target);
@@ -163,6 +174,10 @@ protected:
     // The shared pattern's helpers for steps.
     void notify(const char* name, uint32_t value) const;
 
+    // Decodes a side-by-side sheet as its two sides, front first and the back held; false, and
+    // nothing changed, when that decode does not take it.
+    bool decode_sides_apart(const std::vector<uint8_t>& buffer, bool colour);
+
     void add_step(int32_t order, step_op op) { step_order_[order] = op; }
     void remove_step(int32_t order) { step_order_.erase(order); }
 
@@ -179,6 +194,15 @@ protected:
     shared_bytes raw_;
     jpeg_side_decoder jpeg_decoder_;
     std::vector<cv::Mat> images_;
+    // The encoded sides of the sheet that wait for next_side(), in order.
+    struct held_side {
+        shared_bytes bytes;  // null when the side was decoded with the sheet
+        bool colour;
+        cv::Mat image;
+    };
+    std::vector<held_side> held_sides_;
+    // The decode cut the sheet's side-by-side image into its sides already.
+    bool sides_split_ = false;
     std::string trailer_text_;
     product_type product_;
     float lookup_gamma_ = 2.0f;

@@ -83,6 +83,13 @@ void imgproc_finish(imgproc* pipeline) {
     if (pipeline) pipeline->finish();
 }
 
+uint32_t imgproc_next_side(imgproc* pipeline) {
+    if (!pipeline) return SCANNER_ERR_NO_DATA;
+    return pipeline->next_side();
+}
+
+bool imgproc_has_next_side(imgproc* pipeline) { return pipeline && pipeline->has_next_side(); }
+
 uint32_t imgproc_get_final_image(imgproc* pipeline, imgproc_final_image& image,
                                  const uint8_t** data, int index) {
     if (!pipeline) return SCANNER_ERR_NO_DATA;

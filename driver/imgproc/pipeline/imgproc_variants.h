@@ -10,6 +10,15 @@ namespace qarn {
 struct imgproc_dsp : imgproc {
     using imgproc::imgproc;
     void init_step_order() override;
+    bool sides_alone() const override;
+};
+
+// The t81 family (T81, T82): both sides of a sheet side by side in one JPEG image.
+struct imgproc_t81 : imgproc {
+    using imgproc::imgproc;
+    bool sides_alone() const override;
+    bool sheet_side_by_side() const override { return true; }
+    uint32_t split_original(void* distortion, uint32_t* size, int position) override;
 };
 
 // Register-protocol family (T63, T74, T94).

@@ -14,6 +14,7 @@
 #include "imgproc/decode/image_extra_info.h"
 #include "imgproc/decode/png_decoder.h"
 #include "imgproc/pipeline/imgproc.h"
+#include "imgproc/steps/side_buffers.h"
 
 namespace qarn {
 
@@ -153,6 +154,7 @@ uint32_t imgproc::load_buffer(tiny_buffer& packet) {
     raw_image_type_ = packet.image_type();
     raw_result_ = packet.result();
     images_.clear();
+    held_sides_.clear();
     const packet_header* header = packet.image_header();
     if (header)
         header_ = *header;
@@ -184,6 +186,8 @@ uint32_t imgproc::load_buffer(tiny_buffer& packet) {
 
 uint32_t imgproc::decode() {
     trailer_text_.clear();
+    held_sides_.clear();
+    sides_split_ = false;
     if (!raw_ || raw_->empty()) return SCANNER_ERR_NO_DATA;
     const size_t raw_bytes = raw_->size();
     const decoder_kind kind = decoder_of(product_);
@@ -191,6 +195,16 @@ uint32_t imgproc::decode() {
     if (buffers.empty()) return imgproc_status::decode_failed;
     raw_ = std::make_shared<std::vector<uint8_t>>();
 
+    // Sides that go through the steps alone share one decode buffer: the later ones wait
+    // encoded until the first is done.
+    const bool alone = sides_alone();
+    // A side alone decodes into a block of the pool sized for the page it is scaled up to: once
+    // the page is cut out of the decoded pixels, the scaled page reuses that block. An original
+    // image is not scaled.
+    const double up = params_.resolution_native > 0 && !settings_.original_image
+                          ? params_.resolution_dst / params_.resolution_native
+                          : 1.0;
+    jpeg_decoder_.draw_from(alone ? side_buffer_allocator() : nullptr, std::max(1.0, up * up));
     for (size_t i = 0; i < buffers.size(); ++i) {
         const std::vector<uint8_t>& buffer = *buffers[i];
         // A side the device sent nothing for (the back of a simplex sheet) is no image.
@@ -214,13 +228,43 @@ uint32_t imgproc::decode() {
             driver_log(log_level::info, "The image is blank, and we enabled discard blank.");
             return imgproc_status::ok;
         }
-        cv::Mat image = decode_side(jpeg_decoder_, buffer, color, i);
+        if (alone && !images_.empty()) {
+            held_sides_.push_back({buffers[i], color, cv::Mat()});
+            continue;
+        }
+        if (alone && sheet_side_by_side() && decode_sides_apart(buffer, color)) continue;
+        cv::Mat image = decode_side(jpeg_decoder_, buffer, color, alone ? 0 : i);
         if (image.empty()) driver_log(log_level::critical, "Decode image data error.");
         images_.push_back(std::move(image));
     }
     driver_log(log_level::debug, "Decode %u bytes to %u picture(s)", unsigned(raw_bytes),
-               unsigned(images_.size()));
+               unsigned(images_.size() + held_sides_.size()));
     return images_.empty() ? uint32_t(SCANNER_ERR_NO_DATA) : imgproc_status::ok;
+}
+
+uint32_t imgproc::next_side() {
+    if (held_sides_.empty()) return SCANNER_ERR_NO_DATA;
+    held_side side = std::move(held_sides_.front());
+    held_sides_.erase(held_sides_.begin());
+    images_.clear();
+    cv::Mat image = side.bytes ? decode_side(jpeg_decoder_, *side.bytes, side.colour, 0)
+                               : std::move(side.image);
+    if (image.empty()) driver_log(log_level::critical, "Decode image data error.");
+    images_.push_back(std::move(image));
+    return imgproc_status::ok;
+}
+
+bool imgproc::decode_sides_apart(const std::vector<uint8_t>& buffer, bool colour) {
+    if (!jpeg_side_decoder::looks_like_jpeg(buffer.data(), buffer.size())) return false;
+    cv::Mat left, right;
+    if (jpeg_decoder_.decode_halves(buffer.data(), buffer.size(), colour, side_buffer_allocator(),
+                                    left, right) != jpeg_side_decoder::outcome::decoded)
+        return false;
+    // The front lies right, as the split step takes it.
+    images_.push_back(std::move(right));
+    held_sides_.push_back({nullptr, colour, std::move(left)});
+    sides_split_ = true;
+    return true;
 }
 
 uint32_t imgproc::set_images(const std::vector<cv::Mat>& images, const image_process_params& params,

@@ -118,6 +118,55 @@ bool wait_idle(lumo_scanner& s) {
 
 }  // namespace
 
+// While nobody reads the finished images, the rest of the feed stays in the device: the sheet
+// whose images wait, the next one and two raw sheets are taken from it, not the whole feed.
+// Every page then arrives, in order.
+TEST_F(T72Scan, AClientThatReadsNothingLeavesTheFeedInTheDevice) {
+    t72_bench bench(small_sheets(12));
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->start(), 0u);
+    // The feed settles while no image is read; it would run through without the bound.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    while (std::chrono::steady_clock::now() < until && bench.device().pops() < 12)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_LE(bench.device().pops(), 4);
+    uint32_t end = 0;
+    const auto images = read_all_images(*s, end);
+    ASSERT_EQ(images.size(), 24u);
+    expect_sheet_sides(bench, images, false);
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_NO_DATA));
+}
+
+// A sheet's back waits for room as a sheet does: with one image read, the client finds at most
+// two waiting, not a whole sheet more. Every page then arrives, in order.
+TEST_F(T72Scan, TheBackOfASheetWaitsForRoomAsASheetDoes) {
+    t72_bench bench(small_sheets(6));
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->start(), 0u);
+    finished_image first;
+    s->get_image_info(&first.record, sizeof first.record);
+    unsigned size = 0;
+    ASSERT_EQ(s->read_image_data(nullptr, &size), uint32_t(SCANNER_ERR_INSUFFICIENT_MEMORY));
+    first.bytes.assign(size, 0);
+    unsigned got = size;
+    ASSERT_EQ(s->read_image_data(first.bytes.data(), &got), 0u);
+    uint8_t spare[16];
+    unsigned extra = sizeof spare;
+    s->read_image_data(spare, &extra);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(800);
+    while (std::chrono::steady_clock::now() < until && s->images_waiting() <= 2)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_LE(s->images_waiting(), 2u);
+    uint32_t end = 0;
+    auto images = read_all_images(*s, end);
+    images.insert(images.begin(), std::move(first));
+    ASSERT_EQ(images.size(), 12u);
+    expect_sheet_sides(bench, images, false);
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_NO_DATA));
+}
+
 TEST_F(T72Scan, SimplexKeepsTheFrontOfEverySheet) {
     t72_bench bench(small_sheets(3));
     auto s = bench.open_scanner(true);

@@ -13,6 +13,7 @@
 // clang-format on
 
 #include "imgproc/decode/jpeg_side_decoder.h"
+#include "imgproc/steps/side_buffers.h"
 #include "test_support/log_capture.h"
 #include "test_support/stderr_capture.h"
 
@@ -304,4 +305,61 @@ TEST(JpegSideDecoder, DecodesWhatTurboJpegDoesNotAsOpenCvDoes) {
             EXPECT_EQ(cv::norm(image, expected, cv::NORM_INF), 0);
         }
     }
+}
+
+// A sheet with both sides side by side decodes into two images of their own memory, each with
+// the pixels of its half of the whole decode (an odd last column belongs to neither).
+TEST(JpegSideDecoder, CutsASideBySideSheetIntoTwoImagesOfTheirOwn) {
+    const struct {
+        int width;
+        bool colour;
+        int type;
+    } cases[] = {{320, true, CV_8UC3}, {333, false, CV_8UC1}, {90, true, CV_8UC1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        const bytes file = jpeg(page(c.width, 210, c.width, c.type));
+        jpeg_side_decoder decoder;
+        cv::Mat whole;
+        ASSERT_EQ(decode(decoder, file, c.colour, 0, whole), outcome::decoded);
+        cv::Mat left, right;
+        ASSERT_EQ(decoder.decode_halves(file.data(), file.size(), c.colour, nullptr, left, right),
+                  outcome::decoded);
+        const int half = c.width / 2;
+        ASSERT_EQ(left.size(), cv::Size(half, 210));
+        ASSERT_EQ(right.size(), cv::Size(half, 210));
+        EXPECT_EQ(cv::norm(left, whole.colRange(0, half), cv::NORM_INF), 0);
+        EXPECT_EQ(cv::norm(right, whole.colRange(half, 2 * half), cv::NORM_INF), 0);
+        // Neither is a view of a whole sheet: letting one go frees its pixels.
+        EXPECT_TRUE(left.isContinuous());
+        EXPECT_TRUE(right.isContinuous());
+        EXPECT_NE(left.u, right.u);
+    }
+    cv::Mat left, right;
+    const bytes broken(40, 0xFF);
+    EXPECT_NE(
+        jpeg_side_decoder().decode_halves(broken.data(), broken.size(), true, nullptr, left, right),
+        outcome::decoded);
+    EXPECT_TRUE(left.empty() && right.empty());
+}
+
+// A side drawn from the side buffers lies in a block sized for the page it grows into: once
+// the side is let go, an image of that size takes the same block instead of fresh memory.
+TEST(JpegSideDecoder, DrawsASideFromTheSideBuffersInABlockForItsLargerPage) {
+    release_side_buffers();
+    const bytes file = jpeg(page(1400, 1100, 5));
+    jpeg_side_decoder decoder;
+    decoder.draw_from(side_buffer_allocator(), 2.25);
+    cv::Mat side;
+    ASSERT_EQ(decode(decoder, file, true, 0, side), outcome::decoded);
+    EXPECT_EQ(decoder.kept_bytes(), 0u);
+    const size_t side_bytes = side.total() * side.elemSize();
+    ASSERT_GE(side_bytes, size_t(4u << 20));
+    const uchar* block = side.datastart;
+    side.release();
+    cv::Mat scaled;
+    scaled.allocator = side_buffer_allocator();
+    scaled.create(int(1100 * 1.5), int(1400 * 1.5), CV_8UC3);
+    EXPECT_EQ(scaled.data, block);
+    scaled.release();
+    release_side_buffers();
 }

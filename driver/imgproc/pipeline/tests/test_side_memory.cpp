@@ -6,6 +6,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "QarnScannerQd.h"
 #include "imgproc/pipeline/imgproc_variants.h"
 #include "imgproc/pipeline_api.h"
 #include "imgproc/steps/geometry/auto_crop.h"
@@ -31,6 +32,34 @@ cv::Mat final_pixels(imgproc* p, int index) {
     return cv::Mat(int(info.height), int(info.width), CV_8UC(int(info.channels)),
                    const_cast<uint8_t*>(data))
         .clone();
+}
+
+pipeline_settings one_by_one(pipeline_settings s) {
+    s.sides_one_by_one = 1;
+    return s;
+}
+
+// A duplex sheet of the product as its raw packet: a t72 sheet of two JPEG sides, else one JPEG
+// of both sides side by side.
+std::unique_ptr<tiny_buffer> duplex_sheet(product_type type) {
+    if (type == product_type::T72)
+        return sheet::packet(
+            sheet::interleave_t72(sheet::t72_side(sheet::jpeg(sheet::page(320, 200, 1)), "f"),
+                                  sheet::t72_side(sheet::jpeg(sheet::page(300, 210, 2)), "b")));
+    return sheet::packet(sheet::jpeg(sheet::page(640, 220, 3)));
+}
+
+// The final images of the pipeline's current sheet, after the steps.
+std::vector<cv::Mat> run_steps(imgproc& p) {
+    std::vector<cv::Mat> finals;
+    EXPECT_EQ(imgproc_process(&p, nullptr, 0, 0), 0u);
+    imgproc_finish(&p);
+    for (int n = 0;; ++n) {
+        cv::Mat image = final_pixels(&p, n);
+        if (image.empty()) break;
+        finals.push_back(image);
+    }
+    return finals;
 }
 
 cv::Mat rgb_of(const cv::Mat& bgr) {
@@ -144,4 +173,80 @@ TEST(SideMemory, ADeskewedPageReusesTheBufferAnEarlierSideGaveBack) {
     second.release();
     release_side_buffers();
     EXPECT_EQ(kept_side_buffer_bytes(), 0u);
+}
+
+// A duplex sheet goes through the steps one side at a time when the caller takes it so: one
+// working image at a time, each side its own memory (not a view into the whole sheet), and the
+// same final images, in the same order, as the sheet taken whole.
+TEST(SideMemory, ADuplexSheetGoesThroughTheStepsOneSideAtATime) {
+    for (product_type type : {product_type::T72, product_type::T81}) {
+        SCOPED_TRACE(product_type_name(type));
+        auto whole = make_imgproc(type, true);
+        whole->set_params(colour_duplex_params(), colour_settings(), 128);
+        auto packet = duplex_sheet(type);
+        ASSERT_EQ(imgproc_load_buffer(whole.get(), *packet), 0u);
+        ASSERT_EQ(imgproc_decode(whole.get()), 0u);
+        EXPECT_FALSE(imgproc_has_next_side(whole.get()));
+        const std::vector<cv::Mat> expected = run_steps(*whole);
+        ASSERT_EQ(expected.size(), 2u);
+
+        auto p = make_imgproc(type, true);
+        p->set_params(colour_duplex_params(), one_by_one(colour_settings()), 128);
+        ASSERT_EQ(imgproc_load_buffer(p.get(), *packet), 0u);
+        ASSERT_EQ(imgproc_decode(p.get()), 0u);
+        for (size_t side = 0; side < 2; ++side) {
+            SCOPED_TRACE(side);
+            ASSERT_EQ(p->images().size(), 1u);
+            EXPECT_TRUE(p->images()[0].isContinuous());
+            EXPECT_EQ(imgproc_has_next_side(p.get()), side == 0);
+            const std::vector<cv::Mat> finals = run_steps(*p);
+            ASSERT_EQ(finals.size(), 1u);
+            ASSERT_EQ(finals[0].size(), expected[side].size());
+            EXPECT_EQ(cv::norm(finals[0], expected[side], cv::NORM_INF), 0);
+            EXPECT_EQ(imgproc_next_side(p.get()), side == 0 ? 0u : uint32_t(SCANNER_ERR_NO_DATA));
+        }
+    }
+}
+
+// A step that swaps, joins, compares or drops the sides, a check that refuses a sheet, and the
+// debug dumps keep the sheet whole.
+TEST(SideMemory, StepsThatSeeBothSidesKeepTheSheetWhole) {
+    const struct {
+        const char* name;
+        void (*change)(image_process_params&, pipeline_settings&);
+    } cases[] = {
+        {"front and back swapped",
+         [](image_process_params& p, pipeline_settings&) { p.is_switchfrontback = 1; }},
+        {"blank pages discarded",
+         [](image_process_params&, pipeline_settings& s) { s.discard_blank = 1; }},
+        {"holes filled", [](image_process_params& p, pipeline_settings&) { p.fillhole_top = 10; }},
+        {"back turned",
+         [](image_process_params& p, pipeline_settings&) { p.is_backrotate180 = 1; }},
+        {"sides folded", [](image_process_params& p, pipeline_settings&) { p.en_fold = 1; }},
+        {"several outputs", [](image_process_params&, pipeline_settings& s) { s.multiout = 1; }},
+        {"size checked", [](image_process_params& p, pipeline_settings&) { p.en_sizecheck = 1; }},
+        {"simplex", [](image_process_params& p, pipeline_settings&) { p.is_duplex = 0; }},
+    };
+    for (product_type type : {product_type::T72, product_type::T81}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(product_type_name(type)) + ": " + c.name);
+            auto p = make_imgproc(type, true);
+            image_process_params params = colour_duplex_params();
+            pipeline_settings settings = one_by_one(colour_settings());
+            c.change(params, settings);
+            p->set_params(params, settings, 128);
+            auto packet = duplex_sheet(type);
+            ASSERT_EQ(imgproc_load_buffer(p.get(), *packet), 0u);
+            ASSERT_EQ(imgproc_decode(p.get()), 0u);
+            EXPECT_FALSE(imgproc_has_next_side(p.get()));
+            EXPECT_EQ(p->images().size(), type == product_type::T72 ? 2u : 1u);
+        }
+        auto p = make_imgproc(type, true);
+        p->set_params(colour_duplex_params(), one_by_one(colour_settings()), 128);
+        p->set_dump_info(0xFFFFFFFFu, "", 1);
+        auto packet = duplex_sheet(type);
+        ASSERT_EQ(imgproc_load_buffer(p.get(), *packet), 0u);
+        ASSERT_EQ(imgproc_decode(p.get()), 0u);
+        EXPECT_FALSE(imgproc_has_next_side(p.get()));
+    }
 }

@@ -55,6 +55,7 @@ public:
     bool cancelled() const { return user_cancelled_; }
     const image_process_params& record() const { return image_params_; }
     bool schema_loaded() { return options().setting_values() != nullptr; }
+    size_t images_waiting() { return final_images_.count(); }
 };
 
 // A command-block device whose answers a test scripts: every block received goes to

@@ -1,6 +1,7 @@
 // libFuzzer target for what the driver makes of a device's raw packet: the bytes cut into sides
 // as a t72 packet and taken whole, each side's information trailer located and read, and its
-// JPEG decoded through the side decoder (or its PNG through the PNG decoder) into colour and grey.
+// JPEG decoded through the side decoder (or its PNG through the PNG decoder) into colour and grey;
+// taken whole, also cut into the two sides of a side-by-side sheet.
 // Built and run by scripts/fuzz-side-decoding.sh, outside the test suite.
 #include <cstddef>
 #include <cstdint>
@@ -94,6 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 image = decode_png(side.data(), side.size(), colour);
             else
                 decoder.decode(side.data(), side.size(), colour, i, image);
+        }
+        // Taken whole, the bytes are also a sheet with both sides side by side.
+        if (i + 1 == sides.size() && !looks_like_png(side.data(), side.size())) {
+            cv::Mat left, right;
+            decoder.decode_halves(side.data(), side.size(), true, nullptr, left, right);
         }
     }
     return 0;
