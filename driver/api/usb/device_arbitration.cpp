@@ -131,10 +131,11 @@ std::string named_pipe::pipe_path(const std::string& arbitration_name) {
 
 named_pipe::~named_pipe() {
     if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
     if (lock_fd_ >= 0) ::close(lock_fd_);
 }
 
-int named_pipe::wait_for_client(const std::string& pipe_name) {
+int named_pipe::listen(const std::string& pipe_name) {
     const std::string path = pipe_path(pipe_name);
     sockaddr_un addr;
     if (!fill_socket_address(path, addr)) return ENAMETOOLONG;
@@ -146,29 +147,27 @@ int named_pipe::wait_for_client(const std::string& pipe_name) {
     ::unlink(path.c_str());  // left behind by a server that died
     fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return errno;
-    if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || listen(fd_, 8) != 0)
-        return errno;
+    if (bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) return errno;
+    path_ = path;
+    return ::listen(fd_, 8) == 0 ? 0 : errno;
+}
+
+int named_pipe::accept_client() {
     for (;;) {
         const int client = accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (client < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            const int e = errno;
-            ::unlink(path.c_str());
-            return e;
+            return errno;
         }
         ucred peer{};
         socklen_t size = sizeof(peer);
         const bool same_user =
             getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.uid == geteuid();
         ::close(client);
-        if (same_user) break;
-        USB_LOG_WARN("Yield request on '%s' from user %u refused.", path.c_str(),
+        if (same_user) return 0;
+        USB_LOG_WARN("Yield request on '%s' from user %u refused.", path_.c_str(),
                      static_cast<unsigned>(peer.uid));
     }
-    ::unlink(path.c_str());
-    ::close(fd_);
-    fd_ = -1;
-    return 0;
 }
 
 int named_pipe::connect(const std::string& pipe_name) {
@@ -198,12 +197,20 @@ void thread_yield_mon(arbitration_host* host, std::string name) {
     const uint64_t started = current_clock().now_ms();
     bool online = false;
     int failures = 0;
+    // The socket stays served while the monitor runs: a request (the manager's own one to end
+    // the monitor among them) made while an earlier one is handled waits in its queue.
+    named_pipe* pipe = nullptr;
     while (host->monitors_running()) {
-        auto* pipe = new named_pipe();
-        const int error = pipe->wait_for_client(name);
-        pipe->release();
+        int error = 0;
+        if (!pipe) {
+            pipe = new named_pipe();
+            error = pipe->listen(name);
+        }
+        if (error == 0) error = pipe->accept_client();
         if (error != 0) {
             USB_LOG_ERROR("Create pipe(%s) failed: %d", name.c_str(), error);
+            pipe->release();
+            pipe = nullptr;
             if (++failures > 10) break;
             current_clock().sleep_ms(5);
             continue;
@@ -246,6 +253,7 @@ void thread_yield_mon(arbitration_host* host, std::string name) {
         }
         if (!found || !online) break;
     }
+    if (pipe) pipe->release();
     USB_LOG_DEBUG("thread_yield_mon(%s) exited(online: %s, run: %s)", name.c_str(),
                   online ? "true" : "false", host->monitors_running() ? "true" : "false");
 }

@@ -48,12 +48,17 @@ private:
     uint64_t written_ = 0;
 };
 
-// A short-lived endpoint of a device's yield socket.
+// An endpoint of a device's yield socket.
 class named_pipe : public base::refer {
 public:
     named_pipe() = default;
-    // Serves the socket until one client of this user connects; 0, or the system error number.
-    int wait_for_client(const std::string& pipe_name);
+    // Serves the socket: from here on a client's connection waits in the socket's queue until it
+    // is accepted, so a request made while the server is busy is not lost. 0, or the system
+    // error number.
+    int listen(const std::string& pipe_name);
+    // Waits until one client of this user has connected to the served socket; 0, or the system
+    // error number.
+    int accept_client();
     // Connects to the socket; 0, or the system error number (ENOENT/ECONNREFUSED: no server).
     int connect(const std::string& pipe_name);
     // Full path of a device's socket from its arbitration name.
@@ -65,6 +70,7 @@ protected:
 private:
     int fd_ = -1;
     int lock_fd_ = -1;  // holds the name while a server listens on it
+    std::string path_;  // the served socket's path, removed when the server ends
 };
 
 // The yield request to whoever serves the device's socket; returns 0.

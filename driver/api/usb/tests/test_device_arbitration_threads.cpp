@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -210,7 +211,14 @@ public:
         yield_events.push_back(online);
         event_cv.notify_all();
     }
-    unsigned run_state() override { return state; }
+    // Called where the monitor asks for the state, on its thread.
+    std::function<void()> on_run_state;
+    std::atomic<int> state_asked{0};
+    unsigned run_state() override {
+        ++state_asked;
+        if (on_run_state) on_run_state();
+        return state;
+    }
     void release_device() override {
         ++released;
         if (io) io->close();
@@ -276,6 +284,45 @@ TEST_F(arbitration, an_idle_service_holder_yields_and_a_busy_one_keeps_the_devic
     notify_yield(host.name);
     monitor.join();
     host.io->release();
+}
+
+TEST_F(arbitration, a_request_made_while_the_monitor_handles_another_waits_for_its_turn) {
+    fake_host host;
+    host.name = "434343";
+    host.entry.online = true;
+    host.entry.scanner = &host;
+    host.state = 1;  // busy: the monitor keeps serving after each request
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool handling = false, go_on = false;
+    host.on_run_state = [&] {
+        std::unique_lock<std::mutex> lock(mutex);
+        handling = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return go_on; });
+    };
+    std::thread monitor([&] { thread_yield_mon(&host, host.name); });
+    ASSERT_TRUE(request_yield(host.name));
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(5), [&] { return handling; }));
+    }
+    // The monitor is busy with the first request: the second one still finds the socket.
+    auto* pipe = new named_pipe();
+    EXPECT_EQ(pipe->connect(host.name), 0);
+    pipe->release();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        go_on = true;
+    }
+    changed.notify_all();
+    for (int i = 0; i < 1000 && host.state_asked < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(host.state_asked, 2);
+
+    host.running = false;
+    ASSERT_TRUE(request_yield(host.name));
+    monitor.join();
 }
 
 TEST_F(arbitration, a_monitor_ends_when_its_entry_is_offline_or_gone) {
