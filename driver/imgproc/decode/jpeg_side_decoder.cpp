@@ -43,6 +43,15 @@ void error_exit(j_common_ptr info) {
     std::longjmp(reinterpret_cast<quiet_errors*>(info->err)->recovery, 1);
 }
 
+// The error manager of one decode: messages to the log, a fatal error back to `recovery`.
+jpeg_error_mgr* quiet_error_manager(quiet_errors& errors) {
+    jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = error_exit;
+    errors.manager.emit_message = emit_message;
+    errors.manager.output_message = log_message;
+    return &errors.manager;
+}
+
 // Reads the header and fixes the output: B, G, R or grey, and C, M, Y, K for four-component
 // files, which OpenCV's decoder turns into B, G, R or grey itself.
 bool read_header(jpeg_decompress_struct& info, quiet_errors& errors, const uint8_t* data,
@@ -219,10 +228,7 @@ jpeg_side_decoder::outcome jpeg_side_decoder::decode_with_libjpeg(const uint8_t*
                                                                   int* height) {
     jpeg_decompress_struct info;
     quiet_errors errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = error_exit;
-    errors.manager.emit_message = emit_message;
-    errors.manager.output_message = log_message;
+    info.err = quiet_error_manager(errors);
     if (setjmp(errors.recovery)) {
         jpeg_destroy_decompress(&info);
         return outcome::refused;
@@ -269,10 +275,7 @@ jpeg_side_decoder::outcome jpeg_side_decoder::decode_halves(const uint8_t* data,
     if (!looks_like_jpeg(data, size)) return outcome::refused;
     jpeg_decompress_struct info;
     quiet_errors errors;
-    info.err = jpeg_std_error(&errors.manager);
-    errors.manager.error_exit = error_exit;
-    errors.manager.emit_message = emit_message;
-    errors.manager.output_message = log_message;
+    info.err = quiet_error_manager(errors);
     if (setjmp(errors.recovery)) {
         jpeg_destroy_decompress(&info);
         return outcome::refused;
