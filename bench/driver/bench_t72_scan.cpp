@@ -35,6 +35,8 @@ int remove_entry(const char* path, const struct stat*, int, struct FTW*) { retur
 class scanner_300dpi : public lumo_scanner_t72 {
 public:
     using lumo_scanner_t72::lumo_scanner_t72;
+    // The threads stop before this object goes: they may call through its table.
+    ~scanner_300dpi() override { shutdown_threads(); }
     // The options of the scan, set as a user sets them: A4 duplex colour at 300 dpi.
     void prepare() {
         scanner_options& o = options();

@@ -26,6 +26,8 @@ public:
     using lumo_scanner::failed_image_folder;
     using lumo_scanner::set_pipeline_calls;
     using lumo_scanner_t72::lumo_scanner_t72;
+    // The threads stop before this object goes: they may call through its table.
+    ~t72_under_test() override { shutdown_threads(); }
     // Setting values go where a scan takes them from: the option set's values (copied into the
     // scanner at every start) when the schema is loaded, and the scanner's own.
     void set_double_feed(uint32_t v) {

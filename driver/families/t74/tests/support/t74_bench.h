@@ -20,6 +20,8 @@ namespace qarn::test {
 class t74_under_test : public lumo_scanner_t74 {
 public:
     using lumo_scanner_t74::lumo_scanner_t74;
+    // The threads stop before this object goes: they call what it overrides.
+    ~t74_under_test() override { shutdown_threads(); }
     void set_word_field(settings_word::field f, uint32_t v) {
         image_prc_param_ = settings_word::set(image_prc_param_, f, v);
         if (option_settings* live = live_option_settings())
