@@ -9,12 +9,12 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
-#include <opencv2/imgcodecs.hpp>
 
 #include "api/status/status_codes.h"
 #include "api/util/clock.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
+#include "api/util/image_codecs.h"
 #include "api/util/text_services.h"
 #include "api/util/tiny_buffer.h"
 #include "imgproc/decode/jpeg_side_decoder.h"
@@ -195,7 +195,7 @@ uint32_t lumo_scanner::decode_packet(tiny_buffer& packet, FILE* target) {
             image = decode_png(chunk, size_t(length), channels == 3);
         } else {
             std::vector<uint8_t> bytes(chunk, chunk + length);
-            image = cv::imdecode(bytes, channels == 3 ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
+            image = decode_image(bytes, channels == 3 ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
         }
         if (image.empty()) {
             failed = true;

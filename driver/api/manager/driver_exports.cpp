@@ -13,7 +13,6 @@
 #include <iterator>
 #include <mutex>
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "api/util/debug_settings.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
+#include "api/util/image_codecs.h"
 #include "api/util/option_texts.h"
 #include "api/util/text_services.h"
 #include "imgproc/decode/png_decoder.h"
@@ -163,7 +163,7 @@ int save_image(void* data) {
             uint8_t* p = image->data;
             for (uint64_t i = 0; i < needed; i += 3) std::swap(p[i], p[i + 2]);
         }
-        return cv::imwrite(request->path, mat) ? 0 : SCANNER_ERR_DATA_DAMAGED;
+        return write_image(request->path, mat) ? 0 : SCANNER_ERR_DATA_DAMAGED;
     } catch (const std::exception& e) {
         driver_log(log_level::error, "save image to '%s' failed: %s", request->path, e.what());
         return SCANNER_ERR_DATA_DAMAGED;
@@ -183,7 +183,7 @@ cv::Mat read_image_file(const char* path) {
     }
     if (looks_like_png(bytes.data(), bytes.size()))
         return decode_png(bytes.data(), bytes.size(), true);
-    return cv::imdecode(bytes, cv::IMREAD_COLOR);
+    return decode_image(bytes, cv::IMREAD_COLOR);
 }
 
 // "img-alg" "integrity": the integrity test on the left half of the image, then on the right.

@@ -12,7 +12,6 @@
 #include <fstream>
 #include <iterator>
 #include <new>
-#include <opencv2/imgcodecs.hpp>
 #include <regex>
 #include <sstream>
 #include <stdexcept>
@@ -22,6 +21,7 @@
 #include "api/util/clock.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
+#include "api/util/image_codecs.h"
 #include "api/util/text_services.h"
 #include "api/util/tiny_buffer.h"
 #include "families/board_files.h"
@@ -1200,7 +1200,7 @@ uint32_t lumo_scanner_t86::get_correction_image(int index, uint32_t res, uint32_
             images[i] = decode_png(bytes.data(), bytes.size(), false);
         } else {
             try {
-                images[i] = cv::imdecode(bytes, cv::IMREAD_GRAYSCALE);
+                images[i] = decode_image(bytes, cv::IMREAD_GRAYSCALE);
             } catch (const cv::Exception&) {
                 images[i].release();
             }

@@ -5,10 +5,10 @@
 #include <array>
 #include <exception>
 #include <mutex>
-#include <opencv2/imgcodecs.hpp>
 
 #include "QarnScannerQd.h"
 #include "api/util/driver_log.h"
+#include "api/util/image_codecs.h"
 #include "api/util/text_services.h"
 #include "imgproc/pipeline/correction_levels.h"
 #include "imgproc/pipeline/correction_tables.h"
@@ -66,7 +66,7 @@ bool write_table(const std::string& level_file, const std::array<float, 3>& targ
     }
     const cv::Mat& t = tables[0];
     const cv::Mat image = t.reshape(1, t.rows * t.channels());
-    if (!cv::imwrite(table_path, image)) {
+    if (!write_image(table_path, image)) {
         driver_log(log_level::error, "Dynamic correct, imwrite lut failed.");
         return false;
     }
@@ -81,7 +81,7 @@ bool fit_and_write(const cv::Mat& image, const std::string& section, const std::
     prepare_levels(levels, image);
     const int r = computLUT_DoubleSide(image, level_file, levels, points);
     if (r != 0) {
-        cv::imwrite(folder + "failoriginimage.bmp", image);
+        write_image(folder + "failoriginimage.bmp", image);
         driver_log(log_level::error, "Dynamic correct, computLUT_DoubleSide failed, ret is %d", r);
         return false;
     }
@@ -164,7 +164,7 @@ bool dynamic_correct_double_side(const cv::Mat& front, const cv::Mat& back, int 
         const char* c = colour_word(image);
         const std::string section = filter0 ? "dynamic_offset_70_28" : "dynamic_offset_30_25";
         const std::string stem = two_image_stem(resolution, moire, long_document, filter0, c);
-        if (!image.empty()) cv::imwrite(folder + stem + "_back.jpg", image);
+        if (!image.empty()) write_image(folder + stem + "_back.jpg", image);
         output.push_back(folder + stem + ".bmp");
         remove_files(output);
         if (image.empty()) {
@@ -182,7 +182,7 @@ bool dynamic_correct_from_files(const cv::Mat& image, int resolution, const std:
         output.clear();
         const std::string base = folder + std::to_string(resolution) + colour_word(image);
         ::unlink((base + ".dat").c_str());
-        if (!image.empty()) cv::imwrite(base + "_back.jpg", image);
+        if (!image.empty()) write_image(base + "_back.jpg", image);
         output.push_back(base + ".bmp");
         remove_files(output);
         if (image.empty()) return true;
@@ -196,7 +196,7 @@ bool dynamic_correct_static(const cv::Mat& image, int resolution, const std::str
         output.clear();
         const std::string base = folder + std::to_string(resolution) + colour_word(image);
         ::unlink((base + ".dat").c_str());
-        if (!image.empty()) cv::imwrite(base + "_back.jpg", image);
+        if (!image.empty()) write_image(base + "_back.jpg", image);
         output.push_back(base + ".bmp");
         remove_files(output);
         if (image.empty()) return true;

@@ -6,12 +6,12 @@
 #include <limits>
 #include <memory>
 #include <new>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <utility>
 
 #include "QarnScannerQd.h"
 #include "api/util/driver_log.h"
+#include "api/util/image_codecs.h"
 #include "imgproc/pipeline/imgproc.h"
 #include "imgproc/steps/bw_binarize.h"
 
@@ -215,7 +215,7 @@ void imgproc::dump_images(const std::string& path) const {
     auto write = [](const std::string& file, const cv::Mat& image) {
         if (image.empty()) return;
         try {
-            cv::imwrite(file, image);
+            write_image(file, image);
         } catch (const cv::Exception&) {
         }
     };

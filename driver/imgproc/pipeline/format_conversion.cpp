@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "QarnScannerQd.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
+#include "api/util/image_codecs.h"
 #include "imgproc/pipeline/imgproc.h"
 #include "imgproc/pipeline_api.h"
 #include "imgproc/steps/tiff_file.h"
@@ -100,9 +100,9 @@ bool write_tiff(image_descriptor& target, const cv::Mat& image, int32_t threshol
     return true;
 }
 
-// An image file written by OpenCV; its failure is the caller's write failure.
+// An image file written by OpenCV's codecs; its failure is the caller's write failure.
 uint32_t write_with_opencv(const image_descriptor& target, const cv::Mat& image) {
-    if (cv::imwrite(static_cast<const char*>(target.data), image)) return imgproc_status::ok;
+    if (write_image(static_cast<const char*>(target.data), image)) return imgproc_status::ok;
     driver_log(log_level::error, "Convert image format: the image file was not written.");
     return SCANNER_ERR_WRITE_FILE_FAILED;
 }
@@ -117,7 +117,7 @@ uint32_t write_target(image_descriptor& target, const bmp_view& bmp, int32_t thr
     if (target.format == format_jpeg) {
         const std::vector<int> params{cv::IMWRITE_JPEG_QUALITY, target.format_detail};
         std::vector<uint8_t> encoded;
-        if (!cv::imencode(".jpg", image, encoded, params)) encoded.clear();
+        if (!encode_image(".jpg", image, encoded, params)) encoded.clear();
         if (!target.is_file) {
             store_memory(target, encoded);
             return imgproc_status::ok;

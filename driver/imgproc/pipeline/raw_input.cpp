@@ -6,10 +6,10 @@
 #include <cstring>
 #include <exception>
 #include <new>
-#include <opencv2/imgcodecs.hpp>
 
 #include "QarnScannerQd.h"
 #include "api/util/driver_log.h"
+#include "api/util/image_codecs.h"
 #include "api/util/tiny_buffer.h"
 #include "imgproc/decode/image_extra_info.h"
 #include "imgproc/decode/png_decoder.h"
@@ -113,7 +113,7 @@ bool read_trailer(const std::vector<uint8_t>& buffer, std::string& text) {
 
 cv::Mat decode_with_opencv(const std::vector<uint8_t>& buffer, bool color) {
     try {
-        return cv::imdecode(buffer, color ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
+        return decode_image(buffer, color ? cv::IMREAD_COLOR : cv::IMREAD_GRAYSCALE);
     } catch (const cv::Exception& e) {
         driver_log(log_level::debug, "Image decoder: %s", e.what());
         return cv::Mat();

@@ -4,16 +4,53 @@
 
 #include "QarnImgProc.h"
 #include "api/util/driver_log.h"
+#include "api/util/plugin_library.h"
 
 namespace qarn {
 
 namespace {
 
+// The OCR library, loaded at the first engine a pipeline asks for: the engines it pulls in are
+// large, and most scans never ask.
+struct ocr_library {
+    plugin_library library{"libQarnImgProc.so"};
+    decltype(&LumoImgProc_CreateOCRMgr) create = nullptr;
+    decltype(&LumoImgProc_DestroyOCRMgr) destroy = nullptr;
+    decltype(&LumoImgProc_ImageTextDirectOCR) text_direction = nullptr;
+
+    ocr_library() {
+        if (!library.loaded()) {
+            driver_log(log_level::error, "The OCR library cannot be loaded: %s",
+                       library.error().c_str());
+            return;
+        }
+        find("LumoImgProc_CreateOCRMgr", create);
+        find("LumoImgProc_DestroyOCRMgr", destroy);
+        find("LumoImgProc_ImageTextDirectOCR", text_direction);
+        if (!usable())
+            driver_log(log_level::error, "The OCR library lacks the text direction calls.");
+    }
+    bool usable() const { return create && destroy && text_direction; }
+
+private:
+    template <typename F>
+    void find(const char* name, F& call) {
+        call = reinterpret_cast<F>(library.symbol(name));
+    }
+};
+
+// Null when the library or its calls are missing; tried once.
+const ocr_library* loaded_ocr_library() {
+    static const ocr_library ocr;
+    return ocr.usable() ? &ocr : nullptr;
+}
+
 // The OCR library's manager of one engine type, asked for the direction of each page.
 class library_text_direction final : public text_direction_ocr {
 public:
-    explicit library_text_direction(LumoOCRMgr manager) : manager_(manager) {}
-    ~library_text_direction() override { LumoImgProc_DestroyOCRMgr(manager_); }
+    library_text_direction(const ocr_library& ocr, LumoOCRMgr manager)
+        : ocr_(ocr), manager_(manager) {}
+    ~library_text_direction() override { ocr_.destroy(manager_); }
     library_text_direction(const library_text_direction&) = delete;
     library_text_direction& operator=(const library_text_direction&) = delete;
 
@@ -28,21 +65,24 @@ public:
             LUMO_OK)
             return 0;
         LumoUInt direction = 0;
-        if (LumoImgProc_ImageTextDirectOCR(manager_, wrapped, &direction) != LUMO_OK) direction = 0;
+        if (ocr_.text_direction(manager_, wrapped, &direction) != LUMO_OK) direction = 0;
         LumoBase_DestroyImage(wrapped);
         return int32_t(direction);
     }
 
 private:
+    const ocr_library& ocr_;
     LumoOCRMgr manager_;
 };
 
 std::unique_ptr<text_direction_ocr> create_library_manager(int engine) {
+    const ocr_library* ocr = loaded_ocr_library();
+    if (!ocr) return nullptr;
     LumoOCRMgr manager = nullptr;
-    const LumoUInt result = LumoImgProc_CreateOCRMgr(LumoUInt(engine), &manager);
+    const LumoUInt result = ocr->create(LumoUInt(engine), &manager);
     driver_log(log_level::info, "Init auto text handle, result is: %d", int(result));
     if (result != LUMO_OK) return nullptr;
-    return std::make_unique<library_text_direction>(manager);
+    return std::make_unique<library_text_direction>(*ocr, manager);
 }
 
 std::mutex g_factory_mutex;
