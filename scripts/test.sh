@@ -27,7 +27,11 @@ fi
 
 echo "== Build and test under ASan + UBSan"
 "$root/scripts/build.sh" "$root/build-asan" -DQARN_SANITIZE=ON -DQARN_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+# The leak checker does not take dynamic thread storage as roots (intercept_tls_get_addr=0): this
+# compiler's runtime guesses such a block's bounds from the bytes before it when the block starts
+# 16 bytes into a page, reads garbage, and the check dies at exit in a program that happens to
+# place a loaded library's block there. Without those roots a check can only report more.
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure
 
 echo "== Threaded tests under TSan"
