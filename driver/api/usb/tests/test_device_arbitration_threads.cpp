@@ -254,9 +254,13 @@ TEST_F(arbitration, an_idle_service_holder_yields_and_a_busy_one_keeps_the_devic
     host.entry.scanner = &host;
     std::thread monitor([&] { thread_yield_mon(&host, host.name); });
 
-    // Busy: nothing is released, no event, the request stays noted.
+    // Busy: nothing is released, no event, the request stays noted. The socket takes the
+    // request before the monitor reads it: the monitor asking for the state is the sign.
     host.state = 1;
     ASSERT_TRUE(request_yield(host.name));
+    for (int i = 0; i < 1000 && host.state_asked < 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(host.state_asked, 1);
     EXPECT_EQ(host.wait_events(1, 200), 0u);
     {
         std::lock_guard<std::mutex> lock(host.list_mutex);
