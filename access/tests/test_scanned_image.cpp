@@ -129,6 +129,35 @@ TEST(ScannedImage, LaidOutForItsTransferItHandsTheSameBytes) {
     }
 }
 
+// Every pixel of a colour row goes blue, green, red for a native transfer, whether the copy laid
+// it so or the transfer turned it where it lay, at every width (rows of a few pixels and rows
+// long enough for the fast path with its rest).
+TEST(ScannedImage, ColourRowsOfAnyWidthTurnToBlueGreenRed) {
+    const int lines = 2;
+    for (int width = 1; width <= 21; ++width) {
+        const int bpl = 3 * width;
+        const int line = (bpl + 3) / 4 * 4;
+        std::vector<unsigned char> rows(size_t(bpl) * lines);
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<unsigned char>(i * 7 + 1);
+        std::vector<unsigned char> expected(size_t(line) * lines, 0);
+        for (int y = 0; y < lines; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    expected[size_t((lines - 1 - y) * line + 3 * x + c)] =
+                        rows[size_t(y * bpl + 3 * x + 2 - c)];
+        const SANE_Parameters p = params(SANE_FRAME_RGB, bpl, width, lines, 8);
+        for (int laid_for : {scanned_img::transfer_native, scanned_img::transfer_memory}) {
+            scanned_img* img = new scanned_img(1, p, rows.data(), rows.size(), 200, nullptr,
+                                               nullptr, nullptr, laid_for);
+            img->begin_transfer(scanned_img::transfer_native);
+            const std::vector<unsigned char> d = read_all(img);
+            EXPECT_EQ(std::vector<unsigned char>(d.begin() + 54, d.end()), expected)
+                << width << " pixels, laid out for " << laid_for;
+            img->release();
+        }
+    }
+}
+
 TEST(ScannedImage, WideDriverRowsAreCutToThePaddedLine) {
     // The driver's bytes per line (10) exceed the padded line (4): only 4 bytes per row move.
     std::vector<unsigned char> rows(20, 0xAB);

@@ -8,6 +8,13 @@
 
 #include "common/layer_log.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define QARN_SCANNED_IMG_X86 1
+#else
+#define QARN_SCANNED_IMG_X86 0
+#endif
+
 namespace qarn::sane {
 
 namespace {
@@ -20,14 +27,46 @@ constexpr unsigned int io_free_converted = 0x0C0DE126;
 void put16(unsigned char* p, uint16_t v) { std::memcpy(p, &v, 2); }
 void put32(unsigned char* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-// Red and blue of `pixels` three-byte pixels trade places.
-void swap_pixels(unsigned char* p, uint64_t pixels) {
-    for (uint64_t x = 0; x < pixels; ++x, p += 3) {
-        const unsigned char red = p[0];
-        p[0] = p[2];
-        p[2] = red;
+#if QARN_SCANNED_IMG_X86
+bool has_ssse3() {
+    static const bool supported = __builtin_cpu_supports("ssse3");
+    return supported;
+}
+
+// Four pixels a step: sixteen bytes in, the first twelve turned, the last four as they were
+// (the next step writes them again). It stops before a load would reach past the last pixel;
+// the caller turns the rest one by one.
+__attribute__((target("ssse3"))) uint64_t swap_pixels_ssse3(unsigned char* to,
+                                                            const unsigned char* from,
+                                                            uint64_t pixels) {
+    const __m128i turn = _mm_setr_epi8(2, 1, 0, 5, 4, 3, 8, 7, 6, 11, 10, 9, 12, 13, 14, 15);
+    uint64_t done = 0;
+    for (; done + 6 <= pixels; done += 4, from += 12, to += 12) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_shuffle_epi8(v, turn));
+    }
+    return done;
+}
+#endif
+
+// `pixels` three-byte pixels from `from` to `to` (the same place, or apart) with red and blue
+// traded.
+void swap_pixels(unsigned char* to, const unsigned char* from, uint64_t pixels) {
+    uint64_t done = 0;
+#if QARN_SCANNED_IMG_X86
+    if (has_ssse3()) done = swap_pixels_ssse3(to, from, pixels);
+#endif
+    to += 3 * done;
+    from += 3 * done;
+    for (; done < pixels; ++done, from += 3, to += 3) {
+        const unsigned char red = from[0];
+        to[1] = from[1];
+        to[0] = from[2];
+        to[2] = red;
     }
 }
+
+void swap_pixels(unsigned char* p, uint64_t pixels) { swap_pixels(p, p, pixels); }
 
 }  // namespace
 
@@ -110,9 +149,12 @@ scanned_img::scanned_img(uint64_t device_handle, const SANE_Parameters& params, 
         for (int n = 0; n < params.lines; ++n) {
             unsigned char* row = rows_top_down_ ? base + header_size_ + line * uint64_t(n)
                                                 : base + size - line * uint64_t(n + 1);
-            std::memcpy(row, src + uint64_t(n) * uint64_t(source_line), size_t(copy));
+            const unsigned char* from = src + uint64_t(n) * uint64_t(source_line);
+            // The pixels turned on their way, what is left of the row as it is.
+            const uint64_t turned = red_blue_swapped_ ? std::min(pixels, copy / 3) : 0;
+            if (turned) swap_pixels(row, from, turned);
+            std::memcpy(row + 3 * turned, from + 3 * turned, size_t(copy - 3 * turned));
             std::memset(row + copy, 0, size_t(line - copy));
-            if (red_blue_swapped_) swap_pixels(row, pixels);
         }
     }
     const std::vector<unsigned char> padding(laid_out ? 0 : size_t(line - copy), 0);
