@@ -20,7 +20,16 @@ if(CMAKE_LIBRARY_ARCHITECTURE)
 else()
   set(qarn_multiarch_libdir lib)
 endif()
-set(QARN_INSTALL_LIBDIR ${qarn_multiarch_libdir} CACHE STRING
+# The suite's libraries are its own: no other package links them, so they live in the package's
+# private folder, not in the loader's public one (a build folder configured with the former
+# default, the public folder itself, moves once).
+set(QARN_PACKAGE_NAME ${QARN_BRAND_LOWER}-scan)
+if(DEFINED CACHE{QARN_INSTALL_LIBDIR} AND NOT DEFINED QARN_INSTALL_LIBDIR_PRIVATE AND
+   QARN_INSTALL_LIBDIR STREQUAL qarn_multiarch_libdir)
+  unset(QARN_INSTALL_LIBDIR CACHE)
+endif()
+set(QARN_INSTALL_LIBDIR_PRIVATE ON CACHE INTERNAL "The private library folder default was applied")
+set(QARN_INSTALL_LIBDIR ${qarn_multiarch_libdir}/${QARN_PACKAGE_NAME} CACHE STRING
   "Folder of the installed libraries, under the prefix")
 set(QARN_INSTALL_BINDIR bin CACHE STRING "Folder of the installed programs, under the prefix")
 set(QARN_INSTALL_DATADIR share/${QARN_BRAND_LOWER} CACHE STRING
@@ -43,6 +52,7 @@ set(QARN_UDEV_RULES_DIR ${qarn_udev_dir}/rules.d CACHE PATH "Folder of the insta
 # file of the base library's registry reader).
 set(QARN_REGISTRY_FILE /etc/qarn/registry.ini)
 set(QARN_UDEV_RULE_FILE 60-${QARN_BRAND_LOWER}-scanners.rules)
+set(QARN_METAINFO_FILE com.${QARN_BRAND_LOWER}.scan.metainfo.xml)
 
 set(QARN_INSTALL_FULL_LIBDIR ${CMAKE_INSTALL_PREFIX}/${QARN_INSTALL_LIBDIR})
 set(QARN_INSTALL_FULL_DATADIR ${CMAKE_INSTALL_PREFIX}/${QARN_INSTALL_DATADIR})

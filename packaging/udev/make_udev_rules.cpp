@@ -1,8 +1,9 @@
 // Writes the udev rule that lets the logged-in user (uaccess) and the members of the group
 // "scanner" open the product line's scanners, from the driver's device table, so that a new
-// product id reaches the rule with the table:
+// product id reaches the rule with the table, and the package's AppStream metadata, whose
+// hardware list is the same ids:
 //
-//   make_udev_rules OUTPUT
+//   make_udev_rules RULES METAINFO
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -20,11 +21,44 @@ std::string hex4(unsigned value) {
     return text;
 }
 
+std::string upper_hex4(unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", value & 0xFFFFu);
+    return text;
+}
+
+// The application's component, providing for every scanner of the rule.
+bool write_metainfo(const char* path, const std::vector<std::pair<unsigned, std::string>>& ids) {
+    using namespace qarn::devices;
+    std::ofstream out(path);
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<component type=\"desktop-application\">\n"
+           "  <id>com.tervana.scan</id>\n"
+           "  <metadata_license>CC0-1.0</metadata_license>\n"
+           "  <project_license>LicenseRef-proprietary</project_license>\n"
+           "  <name>Tervana Scan</name>\n"
+           "  <summary>Scan, view, edit and export documents from the USB document "
+           "scanners</summary>\n"
+           "  <description>\n"
+           "    <p>The driver, SANE backend and TWAIN data sources of the USB document scanners, "
+           "with the scanning application and the maintenance tool.</p>\n"
+           "  </description>\n"
+           "  <launchable type=\"desktop-id\">TervanaScan.desktop</launchable>\n"
+           "  <provides>\n";
+    for (const auto& entry : ids)
+        out << "    <modalias>usb:v" << upper_hex4(vendor_id) << "p" << upper_hex4(entry.first)
+            << "d*</modalias>\n";
+    out << "  </provides>\n"
+           "</component>\n";
+    out.close();
+    return bool(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: make_udev_rules OUTPUT\n";
+    if (argc != 3) {
+        std::cerr << "usage: make_udev_rules RULES METAINFO\n";
         return 2;
     }
     using namespace qarn::devices;
@@ -55,6 +89,10 @@ int main(int argc, char** argv) {
     out.close();
     if (!out) {
         std::cerr << "make_udev_rules: cannot write " << argv[1] << "\n";
+        return 1;
+    }
+    if (!write_metainfo(argv[2], ids)) {
+        std::cerr << "make_udev_rules: cannot write " << argv[2] << "\n";
         return 1;
     }
     return 0;
