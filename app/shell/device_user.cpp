@@ -22,12 +22,19 @@ DeviceUser::~DeviceUser() {
 
 LumoUInt DeviceUser::open() { return LumoTwain_OpenDS(m_ds); }
 
+void DeviceUser::clearScanReport() {
+    m_unreadablePages = 0;
+    m_faultCondition = 0;
+}
+
 LumoUInt DeviceUser::startScan() {
+    clearScanReport();
     return LumoTwain_EnableDS(m_ds, 0, m_owner, &DeviceUser::eventCallback, this,
                               &DeviceUser::imageCallback, this);
 }
 
 LumoUInt DeviceUser::startSingleScan() {
+    clearScanReport();
     return LumoTwain_EnableDSWithSingleScan(m_ds, m_owner, &DeviceUser::eventCallback, this,
                                             &DeviceUser::imageCallback, this);
 }
@@ -82,6 +89,15 @@ void DeviceUser::eventCallback(LumoTwainDS*, LumoUInt event, void* param) {
         case LUMO_TWAIN_EVENT_CLOSE_REQUEST:
             emit self->clearRes();
             break;
+        case LUMO_TWAIN_EVENT_PAGE_UNREADABLE:
+            ++self->m_unreadablePages;
+            break;
+        case LUMO_TWAIN_EVENT_SCAN_FAULT: {
+            LumoUInt condition = 0;
+            if (LumoTwain_GetDSEndCondition(self->m_ds, &condition) == 0)
+                self->m_faultCondition = condition;
+            break;
+        }
         default:
             break;
     }

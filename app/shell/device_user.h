@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <atomic>
 
 #include "QarnTwainUser.h"
 
@@ -37,6 +38,11 @@ public:
     QString saveDriverLog();
     // The bridge's handle of the source, for calls the wrapper does not forward.
     LumoTwainDS* sourceHandle() const { return m_ds; }
+    // What the last scan lost: pages the bridge could not read, and the TWAIN condition of a
+    // fault that ended it which the source's own window did not show (0: none). Set on the
+    // image thread before the scan's end event; cleared by the next start.
+    int unreadablePages() const { return m_unreadablePages; }
+    LumoUInt faultCondition() const { return m_faultCondition; }
 
 signals:
     void newImage(void* image);
@@ -49,10 +55,14 @@ private:
     static LumoUInt imageCallback(LumoTwainDS* ds, LumoImage image, LumoUInt reserved, void* param);
     QString saveLog(LumoUInt (*write)(LumoTwainDS*, const char*));
 
+    void clearScanReport();
+
     QWidget* m_parent;
     LumoTwainHwnd m_owner;
     LumoTwainDS* m_ds;
     QString m_password;
+    std::atomic<int> m_unreadablePages{0};
+    std::atomic<LumoUInt> m_faultCondition{0};
 };
 
 class DeviceUserMgr : public QObject {

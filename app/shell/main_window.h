@@ -69,6 +69,8 @@ public:
     QString sessionId() const { return m_sessionId; }
     QString currentFile() const { return m_currFile; }
     int failedPages() const { return m_failedPages; }
+    // The lines the end-of-scan box adds for what the scan lost (empty after a normal end).
+    QString scanLossText() const;
     QString getCacheFileName(LumoImage image);
 
     // File actions: loads a page of a listed file into the viewer and makes it the current page

@@ -291,11 +291,12 @@ void MainWindow::on_scanFinishEvent() {
     if (intoFolder) storeAcquireIntoIndex();
 
     const int failed = intoFolder ? m_folderFailedPages.load() : m_failedPages.load();
-    const QString lost =
+    QString lost =
         failed ? "\n" + (intoFolder ? trMain("%1 page(s) could not be written into the folder.")
                                     : trMain("%1 page(s) could not be saved to the cache."))
                             .arg(failed)
                : QString();
+    lost += scanLossText();
     bool again = false;
     if (m_stoppedForSpace) {
         prompts().information(
@@ -311,6 +312,39 @@ void MainWindow::on_scanFinishEvent() {
     if (again && startDevice()) return;
     if (intoFolder) finishAcquireIntoRun();
     endScan();
+}
+
+// What the bridge reported of the scan: pages it could not read, and why the feed stopped
+// when the source had no window of its own to say it. A normal end adds nothing.
+QString MainWindow::scanLossText() const {
+    if (!m_devUser) return QString();
+    QString text;
+    if (const int unreadable = m_devUser->unreadablePages())
+        text += "\n" + trMain("%1 page(s) from the scanner could not be read and are missing.")
+                           .arg(unreadable);
+    // TWAIN condition codes.
+    switch (m_devUser->faultCondition()) {
+        case 0:
+            break;
+        case 20:
+            text += "\n" + trMain("The scan stopped: the paper jammed.");
+            break;
+        case 21:
+            text += "\n" + trMain("The scan stopped: a double feed was detected.");
+            break;
+        case 3:
+        case 23:
+            text += "\n" + trMain("The scan stopped: the scanner is no longer connected.");
+            break;
+        case 29:
+            text += "\n" + trMain("The scan stopped: the feeder is empty.");
+            break;
+        default:
+            text += "\n" + trMain("The scan stopped on a device fault (condition %1).")
+                               .arg(m_devUser->faultCondition());
+            break;
+    }
+    return text;
 }
 
 void MainWindow::endScan() {

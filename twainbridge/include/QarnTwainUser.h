@@ -45,6 +45,10 @@
 /* On the image thread: a page the source handed over could not be read; the loop takes no
  * further page, and event 2 follows. */
 #define LUMO_TWAIN_EVENT_PAGE_UNREADABLE 4u
+/* On the image thread, before event 2: the scan ended on a fault (a jam, a double feed, the
+ * device gone) that the source's own progress window did not show, because it had none
+ * (ShowUI FALSE and CAP_INDICATORS FALSE). LumoTwain_GetDSEndCondition tells which. */
+#define LUMO_TWAIN_EVENT_SCAN_FAULT 5u
 
 /* A window of the window-message layer (qarn::winmsg::window_handle), where the calls of the
  * Windows form take an HWND. */
@@ -158,5 +162,8 @@ LUMOTWAIN_API LumoUInt LumoTwain_GetDSDeviceCustomInfo(LumoTwainDS* ds,
 LUMOTWAIN_API LumoUInt LumoTwain_GetDSDeviceName(LumoTwainDS* ds, char* name, LumoUInt size);
 /* The block is a base-library global memory block (LumoHGlobal); the caller keeps and frees it. */
 LUMOTWAIN_API LumoUInt LumoTwain_SetCustomData(LumoTwainDS* ds, void* data);
+/* The TWAIN condition code of the transfer that ended the last scan (TWCC_PAPERJAM,
+ * TWCC_PAPERDOUBLEFEED, TWCC_CHECKDEVICEONLINE, ...); 0 when it ended normally. */
+LUMOTWAIN_API LumoUInt LumoTwain_GetDSEndCondition(LumoTwainDS* ds, LumoUInt* condition);
 
 #endif

@@ -60,6 +60,11 @@ struct LumoTwainDS {
     std::atomic<bool> stopAfterPage{false};
     // The key the manager's callback carries for this handle; 0 when none is registered.
     std::uint32_t noticeKey = 0;
+    // Whether the source shows its own progress window for this enable (its user interface or
+    // CAP_INDICATORS), where it tells the user why a scan stopped.
+    bool sourceShowsProgress = true;
+    // The condition of the transfer that ended the last scan: TWCC_SUCCESS for a normal end.
+    std::atomic<TW_UINT16> endCondition{TWCC_SUCCESS};
 };
 
 namespace qarn::twainbridge {
@@ -104,6 +109,8 @@ void start_image_thread(LumoTwainDS& ds);
 
 // Reads and writes CAP_XFERCOUNT for the one-page enable: the result codes of a get/set.
 LumoUInt read_xfer_count(LumoTwainDS& ds, std::int16_t* count);
+// CAP_INDICATORS' current value; true when the source does not answer it (its default).
+bool read_indicators(LumoTwainDS& ds);
 LumoUInt write_xfer_count(LumoTwainDS& ds, std::int16_t count);
 
 // The window map: owner window -> manager handle.

@@ -173,6 +173,13 @@ LumoUInt read_xfer_count(LumoTwainDS& ds, std::int16_t* count) {
     return LUMO_OK;
 }
 
+bool read_indicators(LumoTwainDS& ds) {
+    LumoTwainCapValue value;
+    if (get_current(ds, CAP_INDICATORS, &value) != LUMO_OK || is_text_type(value.type)) return true;
+    if (value.type == LUMO_TWAIN_BOOL) return value.value.boolValue != 0;
+    return as_int32(value) != 0;
+}
+
 LumoUInt write_xfer_count(LumoTwainDS& ds, std::int16_t count) {
     LumoTwainCapValue value;
     std::memset(&value, 0, sizeof value);

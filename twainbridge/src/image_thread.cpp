@@ -45,14 +45,26 @@ enum class Page { taken, refused, unreadable };
 
 // One pass's page, handed to the image callback; nothing when the source refuses it. A page the
 // source handed over that cannot be read is unreadable (its memory is freed all the same).
+// A refused transfer keeps its condition, asked at once: the end of transfer that follows
+// answers the next status request.
+Page refused(LumoTwainDS& ds, TW_UINT16 rc) {
+    if (rc == TWRC_FAILURE) {
+        const TW_UINT16 cc = condition_code(*ds.dsm, &ds.identity);
+        ds.endCondition = cc == TWCC_SUCCESS ? TWCC_BUMMER : cc;
+        log_debug("The source %s refused the transfer: condition %u", ds.identity.ProductName,
+                  unsigned(cc));
+    }
+    return Page::refused;
+}
+
 Page take_page(LumoTwainDS& ds) {
     LumoTwainDSM& dsm = *ds.dsm;
     TW_IMAGEINFO info{};
-    if (dsm.call(&ds.identity, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info) != TWRC_SUCCESS)
-        return Page::refused;
+    TW_UINT16 rc = dsm.call(&ds.identity, DG_IMAGE, DAT_IMAGEINFO, MSG_GET, &info);
+    if (rc != TWRC_SUCCESS) return refused(ds, rc);
     TW_HANDLE dib = nullptr;
-    if (dsm.call(&ds.identity, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib) != TWRC_XFERDONE)
-        return Page::refused;
+    rc = dsm.call(&ds.identity, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib);
+    if (rc != TWRC_XFERDONE) return refused(ds, rc);
     LumoImage image = dib ? dib_to_image(dsm, dib) : nullptr;
     if (!image) {
         log_debug("The page of source %s cannot be read", ds.identity.ProductName);
@@ -67,6 +79,7 @@ Page take_page(LumoTwainDS& ds) {
     }
     if (func) func(&ds, image, 0, param);
     LumoBase_DestroyImage(image);
+    ds.endCondition = TWCC_SUCCESS;
     return Page::taken;
 }
 
@@ -100,10 +113,14 @@ void image_thread_proc(LumoThread, void* param) {
         }
         if (rc != TWRC_SUCCESS || pending.Count == 0 || !ds.enabled) break;
     }
+    const bool stoppedByCaller = ds.stopRequested || ds.stopAfterPage;
     if (ds.stopRequested) {
         finish_disable(ds);
         ds.stopRequested = false;
     }
+    // Without the source's progress window nobody has told the user why the feed stopped.
+    if (ds.endCondition != TWCC_SUCCESS && !ds.sourceShowsProgress && !stoppedByCaller && eventFunc)
+        eventFunc(&ds, LUMO_TWAIN_EVENT_SCAN_FAULT, eventParam);
     if (eventFunc) eventFunc(&ds, LUMO_TWAIN_EVENT_LOOP_ENDED, eventParam);
 }
 

@@ -64,6 +64,9 @@ void store_enable(LumoTwainDS& ds, TW_UINT16 showUI, wm::window_handle window,
     }
     ds.showUI = showUI;
     ds.window = window;
+    // Asked before the enable: the capability is not negotiated once the source is enabled.
+    ds.sourceShowsProgress = showUI || read_indicators(ds);
+    ds.endCondition = TWCC_SUCCESS;
     ds.stopRequested = false;
     ds.stopAfterPage = false;
     ds.enabled = true;
@@ -313,6 +316,12 @@ LUMOTWAIN_API LumoUInt LumoTwain_EnableDSWithSingleScan(LumoTwainDS* ds, LumoTwa
     clear_enable_fields(*ds);
     write_xfer_count(*ds, saved);
     return is_offline(cc) ? LUMO_TWAIN_OFFLINE : LUMO_TWAIN_REQUEST_FAILED;
+}
+
+LUMOTWAIN_API LumoUInt LumoTwain_GetDSEndCondition(LumoTwainDS* ds, LumoUInt* condition) {
+    if (!ds || !condition) return LUMO_ERR_INVALID_ARG;
+    *condition = ds->endCondition;
+    return LUMO_OK;
 }
 
 LUMOTWAIN_API LumoUInt LumoTwain_DisableDS(LumoTwainDS* ds) {

@@ -204,8 +204,9 @@ TEST(BridgeHandles, EveryExportRefusesANullHandle) {
         [&] { return LumoTwain_GetDSDeviceCustomInfo(nullptr, &info); },
         [&] { return LumoTwain_GetDSDeviceName(nullptr, name, sizeof name); },
         [&] { return LumoTwain_SetCustomData(nullptr, name); },
+        [&] { return LumoTwain_GetDSEndCondition(nullptr, &count); },
     };
-    ASSERT_EQ(calls.size(), 28u);
+    ASSERT_EQ(calls.size(), 29u);
     for (std::size_t i = 0; i < calls.size(); ++i) EXPECT_EQ(calls[i](), 3u) << "export " << i;
     EXPECT_EQ(dsm, nullptr);
     EXPECT_EQ(ds, nullptr);
@@ -620,6 +621,52 @@ TEST_F(FakeSource, APageThatCannotBeReadIsHeardAndEndsTheScan) {
     EXPECT_EQ(state(), 5);
     ASSERT_EQ(LumoTwain_DisableDS(ds_), 0u);
     EXPECT_EQ(QarnTwain_MemLiveHandles(), 0u) << "the unreadable DIB is freed";
+}
+
+// The source's own progress window tells the user why a feed stopped; without one, the bridge
+// does, and only when the last transfer was the one refused.
+TEST_F(FakeSource, AScanThatEndsOnARefusedTransferIsHeardWhenTheSourceShowsNoProgress) {
+    const std::vector<FakePage> pages = {{8, 40, 31}, {8, 40, 31}, {8, 40, 31}};
+    const struct {
+        const char* name;
+        int indicators;  // CAP_INDICATORS' value; -1: not answered
+        int refuseInfoAt;
+        std::vector<LumoUInt> events;
+        LumoUInt condition;
+    } cases[] = {
+        {"no progress window, last refused",
+         0,
+         2,
+         {1, LUMO_TWAIN_EVENT_SCAN_FAULT, 2},
+         TWCC_OPERATIONERROR},
+        {"progress window, last refused", 1, 2, {1, 2}, TWCC_OPERATIONERROR},
+        {"indicators not answered", -1, 2, {1, 2}, TWCC_OPERATIONERROR},
+        {"no progress window, first refused", 0, 0, {1, 2}, 0},
+        {"no progress window, normal end", 0, -1, {1, 2}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TW_BOOL indicators = static_cast<TW_BOOL>(c.indicators);
+        with_fake([&](FakeControl& f) {
+            f.pages = pages;
+            f.refuseInfoAt = c.refuseInfoAt;
+            if (c.indicators < 0)
+                f.values.erase(CAP_INDICATORS);
+            else
+                f.values[CAP_INDICATORS] = one_value(TWTY_BOOL, &indicators, sizeof indicators);
+        });
+        ScanLog log;
+        ASSERT_EQ(LumoTwain_EnableDS(ds_, 0, window_, on_event, &log, on_image, &log), 0u);
+        ASSERT_TRUE(pump_until_event(log, 2));
+        {
+            std::lock_guard<std::mutex> lock(log.mutex);
+            EXPECT_EQ(log.events, c.events);
+        }
+        LumoUInt condition = 99;
+        ASSERT_EQ(LumoTwain_GetDSEndCondition(ds_, &condition), 0u);
+        EXPECT_EQ(condition, c.condition);
+        ASSERT_EQ(LumoTwain_DisableDS(ds_), 0u);
+    }
 }
 
 TEST_F(FakeSource, DisablingInsideTheImageCallbackStopsAfterThePage) {

@@ -1,5 +1,6 @@
 #include "fullscreen/dialog_full_screen.h"
 
+#include <QCloseEvent>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
@@ -220,4 +221,9 @@ void Dialog_FullScreen::on_btn_exit_clicked() {
 
 void Dialog_FullScreen::on_escape() {
     if (host_) host_->showAfterFullScreen();
+}
+
+void Dialog_FullScreen::closeEvent(QCloseEvent* event) {
+    if (host_) host_->showAfterFullScreen();
+    event->accept();
 }

@@ -1,7 +1,8 @@
 // The full-screen view: the pages of the page list one at a time in a frameless full-screen
 // window, with an exit button and the file step buttons floating over the page. They fade out a
-// second after the mouse last moved and come back when it moves. Escape or the exit button hand
-// control back to the host, which shows itself again and releases the dialog.
+// second after the mouse last moved and come back when it moves. Escape, the exit button and the
+// window manager's close hand control back to the host, which shows itself again and releases
+// the dialog.
 #ifndef QARN_PAGES_DIALOG_FULL_SCREEN_H
 #define QARN_PAGES_DIALOG_FULL_SCREEN_H
 
@@ -51,6 +52,11 @@ public slots:
     void on_hide();
     void on_escape();
     void on_mousePos(int x, int y);
+
+protected:
+    // The host's window is hidden meanwhile: closed without it, this would be the last window
+    // and the application would quit.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildForm();

@@ -319,6 +319,33 @@ TEST_F(ScanRoad, AJamShowsItsTextAndKeepsThePagesBeforeIt) {
         << progress_.texts().join(" | ").toStdString();
     EXPECT_EQ(window_->failedPages(), 0);
     expectActionStates(*window_, false, true);
+    // The dialog said why: the end of the scan adds nothing.
+    EXPECT_FALSE(prompts_.saw("The scan stopped"));
+}
+
+// Without the source's progress dialog (CAP_INDICATORS off) the application itself says that
+// the feed stopped on a jam, not that the scan ended normally.
+TEST_F(ScanRoad, AJamWithoutTheSourcesProgressDialogIsToldAtTheEnd) {
+    Simulator sim("sheets=3,jam=2");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    ASSERT_NE(window_->device(), nullptr);
+    LumoTwainCapValue off{};
+    off.type = LUMO_TWAIN_BOOL;
+    off.value.boolValue = 0;
+    ASSERT_EQ(LumoTwain_SetCapbility(window_->device()->sourceHandle(), 0x100B, &off, 0), 0u);
+    scan();
+    EXPECT_EQ(window_->thumbnail()->getItemCount(), 2);
+    EXPECT_TRUE(prompts_.saw("The scan stopped: the paper jammed."));
+    EXPECT_TRUE(progress_.texts().isEmpty()) << progress_.texts().join(" | ").toStdString();
+
+    // The next scan ends normally and says nothing of the jam before.
+    sim.command("send t72 clear-conditions");
+    sim.command("send t72 load 1");
+    const std::size_t before = prompts_.seen.size();
+    scan();
+    for (std::size_t i = before; i < prompts_.seen.size(); ++i)
+        EXPECT_FALSE(prompts_.seen[i].text.contains("The scan stopped"));
 }
 
 // An empty feeder fails the start: the progress dialog, on the GUI thread that waits in the

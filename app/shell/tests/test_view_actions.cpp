@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileInfo>
@@ -248,6 +249,36 @@ TEST_F(ViewActions, FullScreenHidesTheWindowAndEscapeBringsItBack) {
     EXPECT_FALSE(dialog.isNull());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(dialog.isNull());
+}
+
+TEST_F(ViewActions, ClosingTheFullScreenViewAsAWindowManagerDoesReturnsToTheWindow) {
+    MainWindow w("english");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    addPages(w, 3, folder_);
+    int lastWindowClosed = 0;
+    QObject::connect(qApp, &QGuiApplication::lastWindowClosed, [&] { ++lastWindowClosed; });
+    w.on_act_fullscreen_triggered();
+    QPointer<Dialog_FullScreen> dialog = w.fullScreenDialog();
+    ASSERT_FALSE(dialog.isNull());
+    // The window manager's close button and Alt+F4 arrive as a close event.
+    QCloseEvent close;
+    QCoreApplication::sendEvent(dialog, &close);
+    EXPECT_TRUE(close.isAccepted());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.fullScreenDialog(), nullptr);
+    EXPECT_EQ(lastWindowClosed, 0);
+    EXPECT_EQ(w.thumbnail()->getItemCount(), 3);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dialog.isNull());
+    // And the same through the window's own close, which hides it as the manager's does.
+    w.on_act_fullscreen_triggered();
+    dialog = w.fullScreenDialog();
+    ASSERT_FALSE(dialog.isNull());
+    EXPECT_TRUE(dialog->close());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(lastWindowClosed, 0);
+    EXPECT_EQ(w.thumbnail()->getItemCount(), 3);
 }
 
 TEST_F(ViewActions, AWindowClosedDuringFullScreenReleasesTheDialog) {

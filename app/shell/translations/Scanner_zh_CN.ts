@@ -364,6 +364,30 @@
       <translation>%1 页无法保存到缓存。</translation>
     </message>
     <message>
+      <source>%1 page(s) from the scanner could not be read and are missing.</source>
+      <translation>%1 页扫描的页面无法读取，已丢失。</translation>
+    </message>
+    <message>
+      <source>The scan stopped: the paper jammed.</source>
+      <translation>扫描已停止：卡纸。</translation>
+    </message>
+    <message>
+      <source>The scan stopped: a double feed was detected.</source>
+      <translation>扫描已停止：检测到双张进纸。</translation>
+    </message>
+    <message>
+      <source>The scan stopped: the scanner is no longer connected.</source>
+      <translation>扫描已停止：扫描仪已断开连接。</translation>
+    </message>
+    <message>
+      <source>The scan stopped: the feeder is empty.</source>
+      <translation>扫描已停止：进纸器中没有纸张。</translation>
+    </message>
+    <message>
+      <source>The scan stopped on a device fault (condition %1).</source>
+      <translation>扫描因设备故障而停止（条件码 %1）。</translation>
+    </message>
+    <message>
       <source>%1 page(s) could not be written into the folder.</source>
       <translation>%1 页无法写入文件夹。</translation>
     </message>

@@ -396,6 +396,30 @@
       <translation>%1 page(s) could not be saved to the cache.</translation>
     </message>
     <message>
+      <source>%1 page(s) from the scanner could not be read and are missing.</source>
+      <translation>%1 page(s) from the scanner could not be read and are missing.</translation>
+    </message>
+    <message>
+      <source>The scan stopped: the paper jammed.</source>
+      <translation>The scan stopped: the paper jammed.</translation>
+    </message>
+    <message>
+      <source>The scan stopped: a double feed was detected.</source>
+      <translation>The scan stopped: a double feed was detected.</translation>
+    </message>
+    <message>
+      <source>The scan stopped: the scanner is no longer connected.</source>
+      <translation>The scan stopped: the scanner is no longer connected.</translation>
+    </message>
+    <message>
+      <source>The scan stopped: the feeder is empty.</source>
+      <translation>The scan stopped: the feeder is empty.</translation>
+    </message>
+    <message>
+      <source>The scan stopped on a device fault (condition %1).</source>
+      <translation>The scan stopped on a device fault (condition %1).</translation>
+    </message>
+    <message>
       <source>%1 page(s) could not be written into the folder.</source>
       <translation>%1 page(s) could not be written into the folder.</translation>
     </message>

@@ -352,6 +352,30 @@
       <translation>有 %1 頁無法儲存到快取。</translation>
     </message>
     <message>
+      <source>%1 page(s) from the scanner could not be read and are missing.</source>
+      <translation>%1 頁掃描的頁面無法讀取，已遺失。</translation>
+    </message>
+    <message>
+      <source>The scan stopped: the paper jammed.</source>
+      <translation>掃描已停止：卡紙。</translation>
+    </message>
+    <message>
+      <source>The scan stopped: a double feed was detected.</source>
+      <translation>掃描已停止：偵測到雙張進紙。</translation>
+    </message>
+    <message>
+      <source>The scan stopped: the scanner is no longer connected.</source>
+      <translation>掃描已停止：掃描器已中斷連線。</translation>
+    </message>
+    <message>
+      <source>The scan stopped: the feeder is empty.</source>
+      <translation>掃描已停止：進紙器中沒有紙張。</translation>
+    </message>
+    <message>
+      <source>The scan stopped on a device fault (condition %1).</source>
+      <translation>掃描因裝置故障而停止（條件碼 %1）。</translation>
+    </message>
+    <message>
       <source>A scanned page could not be saved to the cache: %1 (%2)</source>
       <translation>一個掃描頁面無法儲存到快取：%1 (%2)</translation>
     </message>

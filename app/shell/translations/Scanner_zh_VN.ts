@@ -352,6 +352,30 @@
       <translation>Không thể lưu %1 trang vào bộ nhớ đệm.</translation>
     </message>
     <message>
+      <source>%1 page(s) from the scanner could not be read and are missing.</source>
+      <translation>Không thể đọc %1 trang từ máy quét, các trang này bị thiếu.</translation>
+    </message>
+    <message>
+      <source>The scan stopped: the paper jammed.</source>
+      <translation>Quá trình quét đã dừng: kẹt giấy.</translation>
+    </message>
+    <message>
+      <source>The scan stopped: a double feed was detected.</source>
+      <translation>Quá trình quét đã dừng: phát hiện nạp hai tờ.</translation>
+    </message>
+    <message>
+      <source>The scan stopped: the scanner is no longer connected.</source>
+      <translation>Quá trình quét đã dừng: máy quét không còn được kết nối.</translation>
+    </message>
+    <message>
+      <source>The scan stopped: the feeder is empty.</source>
+      <translation>Quá trình quét đã dừng: khay nạp giấy trống.</translation>
+    </message>
+    <message>
+      <source>The scan stopped on a device fault (condition %1).</source>
+      <translation>Quá trình quét đã dừng do lỗi thiết bị (mã điều kiện %1).</translation>
+    </message>
+    <message>
       <source>A scanned page could not be saved to the cache: %1 (%2)</source>
       <translation>Không thể lưu một trang đã quét vào bộ nhớ đệm: %1 (%2)</translation>
     </message>
