@@ -1551,8 +1551,7 @@ uint32_t lumo_scanner_t86::upgrade_firmware(const char* path) {
     // Its failure is the result unless the board still reports the installation finished.
     r = write_block(finished);
     if (r != 0)
-        driver_log(log_level::warning, "Upgrade firmware (UPDATE_FINISHED) failed: %s",
-                   name_of(r));
+        driver_log(log_level::warning, "Upgrade firmware (UPDATE_FINISHED) failed: %s", name_of(r));
     clock.sleep_ms(1000);
     uint64_t t0 = clock.now_ms();
     clock.sleep_ms(1000);

@@ -119,7 +119,8 @@ TEST(T74Maintenance, APackageForAnotherBoardSendsNothing) {
     } cases[] = {
         {"t81", write_package(folder.path() + "/t81.zip", "t81a_firmware.bin", 5000)},
         {"t86", write_package(folder.path() + "/t86.zip", "firmware/t86d_2303.img", 5000)},
-        {"no archive", [&] {
+        {"no archive",
+         [&] {
              const std::string path = folder.path() + "/plain.bin";
              std::ofstream(path, std::ios::binary) << std::string(5000, 'p');
              return path;

@@ -851,8 +851,7 @@ TEST_F(T86Scan, AnUpgradeWithAPackageForAnotherBoardSendsNothing) {
         EXPECT_EQ(family_->upgrade_firmware(package.c_str()), SCANNER_ERR_DATA_DAMAGED);
         EXPECT_EQ(device_->upgrade_bytes(), 0u);
     }
-    EXPECT_EQ(family_->upgrade_firmware(temp_path("t86-missing.zip").c_str()),
-              SCANNER_ERR_NO_DATA);
+    EXPECT_EQ(family_->upgrade_firmware(temp_path("t86-missing.zip").c_str()), SCANNER_ERR_NO_DATA);
 }
 
 TEST_F(T86Scan, ADeviceThatLeavesMidUpgradeEndsItWithItsFailure) {
