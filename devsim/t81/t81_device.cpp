@@ -250,6 +250,12 @@ std::string t81_device::command(const std::vector<std::string>& args) {
         update([&] { options_.conditions.clear(); });
         return "ok";
     }
+    if (!args.empty() && args[0] == "upgrades") {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto announced = std::count(commands_.begin(), commands_.end(), cmd_pre_upgrade);
+        return "ok announced=" + std::to_string(announced) +
+               " bytes=" + std::to_string(upgrade_data_.size());
+    }
     return command_block_device::command(args);
 }
 
