@@ -281,3 +281,16 @@ TEST_F(DeviceWindow, TheDvFirmwareLineKeepsItsFactorySettings) {
     EXPECT_EQ(answerer.texts(), QString("No updates available\n"));
     EXPECT_FALSE(window.findChild<QPushButton*>("btnDownloadUpgrade")->isEnabled());
 }
+
+// The colour modes of the calibration tabs read as the Chinese technician knows them.
+TEST(DeviceWindowInChinese, TheColourModesReadColourAndGrey) {
+    test::useFreshFolders();
+    const LanguageChoice chinese = languageChoice("chinese");
+    const Translators translators = installTranslators(chinese);
+    MainWindow window(chinese.codePage);
+    auto* modes = window.findChild<QComboBox*>("comboBox_colorMode");
+    ASSERT_NE(modes, nullptr);
+    ASSERT_EQ(modes->count(), 2);
+    EXPECT_EQ(modes->itemText(0), QString::fromUtf8("彩色"));
+    EXPECT_EQ(modes->itemText(1), QString::fromUtf8("灰度"));
+}

@@ -460,7 +460,7 @@ TEST_F(Upgrade, APublishedVersionThatIsNotNewerOrNotWholeReachesNoDevice) {
         child<QPushButton>(window, "btnGetVersionList")->click();
         ASSERT_EQ(child<QComboBox>(window, "comboVersionList")->count(), 1);
         child<QPushButton>(window, "btnDownloadUpgrade")->click();
-        EXPECT_EQ(answerer.texts(), QString(c.tip) + "\n");
+        EXPECT_EQ(answerer.texts().toStdString(), std::string(c.tip) + "\n");
         EXPECT_FALSE(watch.seen);
         EXPECT_EQ(sim.command("send t81 upgrades"), "ok announced=0 bytes=0");
         QFile::remove(served);
