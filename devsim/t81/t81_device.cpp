@@ -116,6 +116,12 @@ bool parse_t81_options(const settings& s, t81_options& out, std::string& error) 
         unsigned long v = 0;
         if (k == "family") {
             o.family = text;
+        } else if (k == "distortion-sheet") {
+            if (!parse_number(text, 1, v)) {
+                error = "bad value '" + text + "' for distortion-sheet";
+                return false;
+            }
+            o.layout.distortion_sheet = v != 0;
         } else if (k == "date-code") {
             if (text.size() != 6 || !all_digits(text)) {
                 error = "bad date code '" + text + "' (six digits)";

@@ -190,6 +190,9 @@ bool parse_t86_options(const settings& s, t86_options& out, std::string& error) 
         } else if (k == "colour" || k == "color" || k == "chart") {
             if (!number(1)) return false;
             (k == "chart" ? o.layout.chart : o.layout.colour) = v != 0;
+        } else if (k == "distortion-sheet") {
+            if (!number(1)) return false;
+            o.layout.distortion_sheet = v != 0;
         } else if (k == "quality") {
             if (!number(100) || v == 0) {
                 error = "bad value '" + text + "' for quality";
