@@ -20,7 +20,8 @@ constexpr LumoUInt kPathBuffer = 4096;
 // bytes stay within `maxUnpacked`.
 ArchiveCheck readEveryEntry(zip_t* archive, qint64 maxUnpacked) {
     const zip_int64_t entries = zip_get_num_entries(archive, 0);
-    if (entries <= 0) return ArchiveCheck::Damaged;
+    if (entries < 0) return ArchiveCheck::Damaged;
+    if (entries == 0) return ArchiveCheck::NoEntries;
     std::vector<char> chunk(64 * 1024);
     qint64 unpacked = 0;
     for (zip_int64_t i = 0; i < entries; ++i) {
@@ -50,7 +51,10 @@ ArchiveCheck checkZip(const QByteArray& bytes, qint64 maxUnpacked) {
     zip_error_fini(&error);
     if (!archive) {
         if (source) zip_source_free(source);
-        return ArchiveCheck::NotZip;
+        // An archive begins with an entry's local header; one that does but cannot be opened
+        // lost its end.
+        return bytes.startsWith(QByteArray("PK\x03\x04", 4)) ? ArchiveCheck::Cut
+                                                             : ArchiveCheck::NotZip;
     }
     const ArchiveCheck result = readEveryEntry(archive, maxUnpacked);
     zip_discard(archive);

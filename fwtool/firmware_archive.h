@@ -15,7 +15,9 @@ namespace qarn::fwtool {
 constexpr qint64 kMaxArchiveBytes = qint64(256) << 20;
 constexpr qint64 kMaxUnpackedBytes = qint64(1) << 30;
 
-enum class ArchiveCheck { Ok, Unreadable, Empty, TooLarge, NotZip, Damaged };
+// NoEntries: a whole ZIP archive that holds no file; Cut: the start of a ZIP archive whose
+// end is missing.
+enum class ArchiveCheck { Ok, Unreadable, Empty, TooLarge, NotZip, Cut, NoEntries, Damaged };
 
 struct CheckedArchive {
     ArchiveCheck result = ArchiveCheck::Unreadable;

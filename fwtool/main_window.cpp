@@ -412,7 +412,7 @@ void MainWindow::readDeviceInfo() {
     m_firmwareClass = FwToolParseFwVersion(m_firmware);
     const auto orNotSupported = [](const QString& s) { return s.isEmpty() ? notSupported() : s; };
     m_devInfo->setText(
-        tr("upgrade: %1").arg(m_firmwareClass.isEmpty() ? notSupported() : tr("support")));
+        tr("online upgrade: %1").arg(m_firmwareClass.isEmpty() ? notSupported() : tr("support")));
     m_fw->setText(tr("FirmWare number: %1").arg(orNotSupported(m_firmware)));
     m_sn->setText(tr("Serial number: %1").arg(orNotSupported(m_serial)));
     const auto counter = [this](unsigned int code) {

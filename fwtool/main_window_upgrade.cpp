@@ -37,6 +37,10 @@ QString archiveProblem(ArchiveCheck check) {
             return MainWindow::tr("the file is too large for a firmware archive");
         case ArchiveCheck::NotZip:
             return MainWindow::tr("the file is not a ZIP archive");
+        case ArchiveCheck::Cut:
+            return MainWindow::tr("the archive is incomplete: its end is missing");
+        case ArchiveCheck::NoEntries:
+            return MainWindow::tr("the archive holds no files");
         case ArchiveCheck::Damaged:
             return MainWindow::tr("the archive is damaged");
     }
@@ -108,6 +112,12 @@ void MainWindow::upgradeHoldingDeviceEvents(const QString& path, UpgradeReport r
     LumoBase_DeleteFile(copy.constData());
     if (status == 0) {
         tell(tr("device: %1 upgrade firmware success").arg(m_deviceName));
+    } else if (status == SANE_STATUS_INVAL) {
+        // The archive proved whole here; the driver found nothing in it for this board.
+        toolLog(QStringLiteral("upgrade of %1 refused: the archive is for another device")
+                    .arg(m_deviceName));
+        tell(tr("device: %1 upgrade firmware failed: %2")
+                 .arg(m_deviceName, tr("the archive is not for this device")));
     } else {
         toolLog(QStringLiteral("upgrade of %1 failed: %2").arg(m_deviceName).arg(status));
         tell(report == UpgradeReport::DeviceLine

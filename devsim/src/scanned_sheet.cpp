@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <opencv2/imgproc.hpp>
 #include <sstream>
 
 #include "devsim_pages/page_generator.h"
@@ -27,6 +28,35 @@ const paper_name paper_names[] = {
 };
 
 int mm_to_pixels(double mm, int dpi) { return int(mm / 25.4 * dpi + 0.5); }
+
+// The distortion test sheet: the front a frame 4 mm inside the sheet's edges and two thirds of
+// its height, the back a dark area 4 mm and 5 mm inside its edges.
+cv::Mat distortion_side(cv::Size canvas, cv::Size page, int dpi, bool colour, int side) {
+    const cv::Scalar dark(30, 30, 30), paper(250, 250, 250);
+    cv::Mat m(canvas, colour ? CV_8UC3 : CV_8UC1, dark);
+    const cv::Rect sheet((canvas.width - page.width) / 2, (canvas.height - page.height) / 2,
+                         page.width, page.height);
+    cv::rectangle(m, sheet, paper, cv::FILLED);
+    const int side_margin = mm_to_pixels(4, dpi);
+    if (side == 0) {
+        const int height = page.height * 2 / 3;
+        const cv::Rect frame(sheet.x + side_margin, sheet.y + (page.height - height) / 2,
+                             page.width - 2 * side_margin, height);
+        const int ring = std::max(2, mm_to_pixels(3, dpi));
+        cv::rectangle(m, frame, dark, cv::FILLED);
+        cv::rectangle(m,
+                      cv::Rect(frame.x + ring, frame.y + ring, frame.width - 2 * ring,
+                               frame.height - 2 * ring),
+                      paper, cv::FILLED);
+    } else {
+        const int end_margin = mm_to_pixels(5, dpi);
+        cv::rectangle(m,
+                      cv::Rect(sheet.x + side_margin, sheet.y + end_margin,
+                               page.width - 2 * side_margin, page.height - 2 * end_margin),
+                      dark, cv::FILLED);
+    }
+    return m;
+}
 
 }  // namespace
 
@@ -63,6 +93,7 @@ cv::Mat scanned_side(const sheet_layout& o, int sheet, int side) {
                               mm_to_pixels(o.frame_mm.height, o.dpi));
     }
     if (o.crop_to_sheet) canvas = page;
+    if (o.distortion_sheet) return distortion_side(canvas, page, o.dpi, o.colour, side);
     if (o.chart) {
         qarn::usbsim::pages::stripe_chart_options chart;
         chart.width = canvas.width;

@@ -203,7 +203,10 @@ bytes t72_interleave(const bytes& front, const bytes& back) {
 t72_device::t72_device(std::string name, const t72_options& o)
     : command_block_device(std::move(name), o.vendor_id, o.product_id, "t72 sheet feeder", o.serial,
                            o.sheets, o.hold, o.rollers),
-      options_(o) {}
+      options_(o) {
+    // The t72's board names its product in the upper half of its device code.
+    device_code_ = uint32_t(o.product_id) << 16;
+}
 
 void t72_device::set_condition(int sheet, t72_condition c) {
     update([&] { options_.conditions[sheet] = c; });

@@ -116,6 +116,12 @@ bool parse_t81_options(const settings& s, t81_options& out, std::string& error) 
         unsigned long v = 0;
         if (k == "family") {
             o.family = text;
+        } else if (k == "distortion-sheet") {
+            if (!parse_number(text, 1, v)) {
+                error = "bad value '" + text + "' for distortion-sheet";
+                return false;
+            }
+            o.layout.distortion_sheet = v != 0;
         } else if (k == "date-code") {
             if (text.size() != 6 || !all_digits(text)) {
                 error = "bad date code '" + text + "' (six digits)";
@@ -249,6 +255,12 @@ std::string t81_device::command(const std::vector<std::string>& args) {
     if (!args.empty() && args[0] == "clear-conditions") {
         update([&] { options_.conditions.clear(); });
         return "ok";
+    }
+    if (!args.empty() && args[0] == "upgrades") {
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto announced = std::count(commands_.begin(), commands_.end(), cmd_pre_upgrade);
+        return "ok announced=" + std::to_string(announced) +
+               " bytes=" + std::to_string(upgrade_data_.size());
     }
     return command_block_device::command(args);
 }

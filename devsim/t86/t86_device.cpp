@@ -190,6 +190,9 @@ bool parse_t86_options(const settings& s, t86_options& out, std::string& error) 
         } else if (k == "colour" || k == "color" || k == "chart") {
             if (!number(1)) return false;
             (k == "chart" ? o.layout.chart : o.layout.colour) = v != 0;
+        } else if (k == "distortion-sheet") {
+            if (!number(1)) return false;
+            o.layout.distortion_sheet = v != 0;
         } else if (k == "quality") {
             if (!number(100) || v == 0) {
                 error = "bad value '" + text + "' for quality";
@@ -289,6 +292,12 @@ uint64_t t86_device::upgrade_bytes() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return upgrade_received_;
 }
+
+int t86_device::upgrade_polls() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return upgrade_polls_;
+}
+
 int t86_device::picks() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return picks_;
@@ -681,6 +690,7 @@ void t86_device::handle_block(uint32_t command, uint32_t data, uint32_t length) 
             }
             return;
         case 81:  // upgrade progress: 2 finished, 1 failed
+            ++upgrade_polls_;
             return reply(command, options_.upgrade_stalls ? 1 : 2, 0);
         case cmd_get_device_log:
             reply(command, 0, uint32_t(options_.log.size()));

@@ -133,6 +133,42 @@ TEST_P(Calibration, AFailedCountPutsTheOldFactorBack) {
         << log(window, "textBrowser_disCorrect").toStdString();
 }
 
+// Fed the distortion test sheet, the count measures its frame and gives the factor; the frame
+// is the sheet's width less 8 mm by two thirds of its height.
+class DistortionSheet : public ::testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override { test::useFreshFolders(); }
+    Translators english = installTranslators(languageChoice("english"));
+};
+
+INSTANTIATE_TEST_SUITE_P(Families, DistortionSheet, ::testing::Values("t81", "t86"),
+                         [](const auto& info) { return std::string(info.param); });
+
+TEST_P(DistortionSheet, TheCountGivesItsFactor) {
+    test::Simulator sim(std::string(GetParam()) + ":" + GetParam() + ",distortion-sheet=1");
+    ASSERT_TRUE(sim.plugged());
+    MainWindow window(20127);
+    auto* count = child<QPushButton>(window, "pushButton_countDistortion");
+    ASSERT_TRUE(test::waitFor([&] { return count->isEnabled(); }));
+    test::MessageBoxAnswerer answerer;
+    count->click();
+    auto* value = child<QLineEdit>(window, "lineEdit_countDistortion");
+    ASSERT_TRUE(test::waitFor([&] {
+        return !value->text().isEmpty() || answerer.texts().contains("Failed to calculate");
+    })) << log(window, "textBrowser_disCorrect").toStdString();
+    EXPECT_FALSE(answerer.texts().contains("Failed to calculate"))
+        << log(window, "textBrowser_disCorrect").toStdString();
+    // (210 - 8) mm by 297 * 2 / 3 mm, less the pixel the measurement takes off each edge.
+    bool number = false;
+    const double factor = value->text().toDouble(&number);
+    ASSERT_TRUE(number) << value->text().toStdString();
+    EXPECT_NEAR(factor, 202.0 / 198.0, 0.01);
+    EXPECT_TRUE(log(window, "textBrowser_disCorrect")
+                    .contains("Distortion value calculated successfully: " + value->text()))
+        << log(window, "textBrowser_disCorrect").toStdString();
+    EXPECT_TRUE(closes(window));
+}
+
 class CalibrationEnd : public ::testing::Test {
 protected:
     void SetUp() override { test::useFreshFolders(); }

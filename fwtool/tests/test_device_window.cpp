@@ -193,14 +193,30 @@ const char* const kCalibrationControls[] = {
 
 }  // namespace
 
+// The t72 names its own product in its device code: the tool offers it no calibration, and
+// the top line of the upgrade tab speaks of the online upgrade only.
+TEST_F(DeviceWindow, AT72AsItComesOffersNoCalibration) {
+    test::Simulator sim("t72:t72");
+    ASSERT_TRUE(sim.plugged());
+    MainWindow window(20127);
+    auto* clear = window.findChild<QPushButton*>("btnClearRollCount");
+    ASSERT_TRUE(test::waitFor([&] { return clear->isEnabled(); }));
+    for (const char* name : kCalibrationControls)
+        EXPECT_FALSE(window.findChild<QWidget*>(name)->isEnabled()) << name;
+    EXPECT_EQ(labelText(window, "labelDevInfo"), QString("Online upgrade: Not supported"));
+    EXPECT_TRUE(window.findChild<QPushButton*>("btnOpenFilePath")->isEnabled());
+}
+
 TEST_F(DeviceWindow, CalibrationAndUpgradeAnswerUnsupportedOnAT72) {
     test::Simulator sim("t72:t72");
     ASSERT_TRUE(sim.plugged());
+    // A product code that the tool offers calibration to: the t72's firmware still has none.
+    ASSERT_TRUE(storeDeviceCode(int32_t(0x72300001)));
     MainWindow window(20127);
     auto* correct = window.findChild<QPushButton*>("pushButton_correct");
     ASSERT_TRUE(test::waitFor([&] { return correct->isEnabled(); }));
     // Its firmware has no class for an online upgrade.
-    EXPECT_EQ(labelText(window, "labelDevInfo"), QString("Upgrade: Not supported"));
+    EXPECT_EQ(labelText(window, "labelDevInfo"), QString("Online upgrade: Not supported"));
     EXPECT_FALSE(window.findChild<QPushButton*>("btnGetVersionList")->isEnabled());
     EXPECT_GT(window.findChild<QComboBox*>("comboBox_dpi")->count(), 0);
     test::MessageBoxAnswerer answerer;
@@ -258,10 +274,23 @@ TEST_F(DeviceWindow, TheDvFirmwareLineKeepsItsFactorySettings) {
     ASSERT_TRUE(test::waitFor([&] { return clear->isEnabled(); }));
     EXPECT_EQ(labelText(window, "label_fwNum"), QString("FirmWare number: T72AL001"));
     EXPECT_FALSE(window.findChild<QPushButton*>("pushButton_restoreSettings")->isEnabled());
-    EXPECT_EQ(labelText(window, "labelDevInfo"), QString("Upgrade: Supported"));
+    EXPECT_EQ(labelText(window, "labelDevInfo"), QString("Online upgrade: Supported"));
     EXPECT_TRUE(window.findChild<QPushButton*>("btnGetVersionList")->isEnabled());
     test::MessageBoxAnswerer answerer;
     window.findChild<QPushButton*>("btnGetVersionList")->click();
     EXPECT_EQ(answerer.texts(), QString("No updates available\n"));
     EXPECT_FALSE(window.findChild<QPushButton*>("btnDownloadUpgrade")->isEnabled());
+}
+
+// The colour modes of the calibration tabs read as the Chinese technician knows them.
+TEST(DeviceWindowInChinese, TheColourModesReadColourAndGrey) {
+    test::useFreshFolders();
+    const LanguageChoice chinese = languageChoice("chinese");
+    const Translators translators = installTranslators(chinese);
+    MainWindow window(chinese.codePage);
+    auto* modes = window.findChild<QComboBox*>("comboBox_colorMode");
+    ASSERT_NE(modes, nullptr);
+    ASSERT_EQ(modes->count(), 2);
+    EXPECT_EQ(modes->itemText(0), QString::fromUtf8("彩色"));
+    EXPECT_EQ(modes->itemText(1), QString::fromUtf8("灰度"));
 }

@@ -60,11 +60,12 @@ TEST_F(FirmwareArchive, WhatIsNoWholeZipOfBoundedSizeIsRefused) {
         ArchiveCheck result;
     } cases[] = {{"empty.zip", QByteArray(), ArchiveCheck::Empty},
                  {"text.zip", "not an archive at all", ArchiveCheck::NotZip},
-                 {"cut.zip", good.left(good.size() / 2), ArchiveCheck::NotZip},
+                 {"cut.zip", good.left(good.size() / 2), ArchiveCheck::Cut},
+                 {"cut-in-its-end.zip", good.left(good.size() - 4), ArchiveCheck::Cut},
                  {"damaged.zip", damaged, ArchiveCheck::Damaged},
                  // A whole zip of no entries: only its end record.
                  {"no-entries.zip", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'),
-                  ArchiveCheck::Damaged}};
+                  ArchiveCheck::NoEntries}};
     for (const auto& c : cases) {
         ASSERT_TRUE(writeFile(path(c.name), c.bytes));
         const CheckedArchive checked = checkFirmwareArchive(path(c.name));

@@ -95,7 +95,7 @@ TEST_F(Upgrade, AZipArchiveUpgradesEachFamily) {
         const char* entry;
     } cases[] = {{"t81:t81", "t81a_firmware.bin"},
                  {"t74:t74", "t74_firmware.bin"},
-                 {"t86:t86", "t86_firmware.bin"}};
+                 {"t86:t86", "t86d_firmware.bin"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.device);
         test::useFreshFolders();
@@ -142,6 +142,78 @@ TEST_F(Upgrade, AFailedUpgradeShowsTheDriversText) {
     }
 }
 
+// An archive for another board is refused by the family before any of it is sent, and the
+// technician reads that it is not for this device, not of an input/output fault.
+TEST_F(Upgrade, AnArchiveForAnotherBoardIsRefusedOnEachFamily) {
+    const struct {
+        const char* device;
+        const char* entry;
+    } cases[] = {{"t81:t81", "t74_firmware.bin"},
+                 {"t81:t81", "someone_else.bin"},
+                 {"t74:t74", "t81a_firmware.bin"},
+                 {"t86:t86", "t74_firmware.bin"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.device) + " " + c.entry);
+        test::useFreshFolders();
+        folder_ = QString::fromUtf8(qgetenv("XDG_CONFIG_HOME"));
+        test::Simulator sim(c.device);
+        ASSERT_TRUE(sim.plugged());
+        MainWindow window(20127);
+        open(window, zipFor(c.entry));
+        test::MessageBoxAnswerer answerer;
+        answerer.answerWith(QMessageBox::Yes);
+        child<QPushButton>(window, "btnUpgrade")->click();
+        const QString last = answerer.texts().split('\n', Qt::SkipEmptyParts).last();
+        EXPECT_TRUE(last.endsWith("Firmware upgrade failed: the archive is not for this device"))
+            << last.toStdString();
+        if (QString(c.device).startsWith("t81")) {
+            EXPECT_EQ(sim.command("send t81 upgrades"), "ok announced=0 bytes=0");
+        }
+    }
+}
+
+// Each archive refused before the device is touched is refused for its own reason.
+TEST_F(Upgrade, ARefusedArchiveNamesItsReason) {
+    test::Simulator sim("t81:t81");
+    ASSERT_TRUE(sim.plugged());
+    const QString whole = zipFor("t81a_firmware.bin");
+    QFile wholeFile(whole);
+    ASSERT_TRUE(wholeFile.open(QIODevice::ReadOnly));
+    const QByteArray good = wholeFile.readAll();
+    wholeFile.close();
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } cases[] = {
+        {"cut.zip", good.left(good.size() / 2), "the archive is incomplete: its end is missing"},
+        {"no-files.zip", QByteArray("PK\x05\x06", 4) + QByteArray(18, '\0'),
+         "the archive holds no files"},
+        {"text.zip", "release notes, not an archive", "the file is not a ZIP archive"},
+        {"empty.zip", QByteArray(), "the file is empty"},
+    };
+    MainWindow window(20127);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder_ + "/" + c.name;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        child<QLineEdit>(window, "editFilePath")->clear();
+        open(window, path);
+        test::MessageBoxAnswerer answerer;
+        answerer.answerWith(QMessageBox::Yes);
+        WaitingDialogWatch watch;
+        child<QPushButton>(window, "btnUpgrade")->click();
+        EXPECT_FALSE(watch.seen);
+        const QString last = answerer.texts().split('\n', Qt::SkipEmptyParts).last();
+        EXPECT_TRUE(last.endsWith(QString("Firmware upgrade failed: ") + c.reason))
+            << last.toStdString();
+    }
+    EXPECT_EQ(sim.command("send t81 upgrades"), "ok announced=0 bytes=0");
+}
+
 TEST_F(Upgrade, ACorruptArchiveNeverReachesTheDevice) {
     test::Simulator sim("t81:t81");
     ASSERT_TRUE(sim.plugged());
@@ -180,21 +252,34 @@ TEST_F(Upgrade, NoToTheQuestionTouchesNothing) {
     EXPECT_FALSE(answerer.texts().contains("Firmware upgrade")) << answerer.texts().toStdString();
 }
 
+// A device that leaves before it confirmed the upgrade is not reported upgraded: the t81 leaves
+// with the first chunk, the t86 when told to apply the package.
 TEST_F(Upgrade, ADeviceLeavingMidUpgradeEndsItCleanly) {
-    test::Simulator sim("t81:t81,upgrade=vanish");
-    ASSERT_TRUE(sim.plugged());
-    MainWindow window(20127);
-    open(window, zipFor("t81a_firmware.bin"));
-    test::MessageBoxAnswerer answerer;
-    answerer.answerWith(QMessageBox::Yes);
-    child<QPushButton>(window, "btnUpgrade")->click();
-    const QString last = answerer.texts().split('\n', Qt::SkipEmptyParts).last();
-    EXPECT_TRUE(last.contains("Firmware upgrade failed: ")) << last.toStdString();
-    // The removal held during the upgrade is applied afterwards.
-    ASSERT_TRUE(test::waitFor(
-        [&] { return child<QLabel>(window, "label_deviceError")->text() == "No device opened"; }));
-    EXPECT_EQ(child<QComboBox>(window, "comboDevList")->count(), 0);
-    EXPECT_FALSE(child<QPushButton>(window, "btnUpgrade")->isEnabled());
+    const struct {
+        const char* device;
+        const char* entry;
+    } cases[] = {{"t81:t81,upgrade=vanish", "t81a_firmware.bin"},
+                 {"t86:t86,upgrade=restart", "t86d_firmware.bin"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        test::useFreshFolders();
+        folder_ = QString::fromUtf8(qgetenv("XDG_CONFIG_HOME"));
+        test::Simulator sim(c.device);
+        ASSERT_TRUE(sim.plugged());
+        MainWindow window(20127);
+        open(window, zipFor(c.entry));
+        test::MessageBoxAnswerer answerer;
+        answerer.answerWith(QMessageBox::Yes);
+        child<QPushButton>(window, "btnUpgrade")->click();
+        const QString last = answerer.texts().split('\n', Qt::SkipEmptyParts).last();
+        EXPECT_TRUE(last.contains("Firmware upgrade failed: ")) << last.toStdString();
+        // The removal held during the upgrade is applied afterwards.
+        ASSERT_TRUE(test::waitFor([&] {
+            return child<QLabel>(window, "label_deviceError")->text() == "No device opened";
+        }));
+        EXPECT_EQ(child<QComboBox>(window, "comboDevList")->count(), 0);
+        EXPECT_FALSE(child<QPushButton>(window, "btnUpgrade")->isEnabled());
+    }
 }
 
 TEST_F(Upgrade, ChangingTheDeviceClearsThePath) {
@@ -316,6 +401,69 @@ TEST_F(Upgrade, ACachedDownloadWithItsDigestIsFlashedAndToldInTheDeviceLine) {
         EXPECT_TRUE(line.startsWith(QString(c.told).section("%1", 0, 0))) << line.toStdString();
         EXPECT_TRUE(line.endsWith(QString(c.told).section("%1", 1))) << line.toStdString();
         EXPECT_FALSE(QFile::exists(cached));
+    }
+    qputenv("TMPDIR", tmpBefore);
+}
+
+// A published version that is not newer than the device's firmware, or whose download is not
+// the file published (its digest differs), gets its tip and no upgrade reaches the device.
+TEST_F(Upgrade, APublishedVersionThatIsNotNewerOrNotWholeReachesNoDevice) {
+    const struct {
+        const char* what;
+        bool sameVersion;  // the list publishes the device's own version
+        bool sameDigest;   // the list's digest is that of the file there
+        const char* tip;
+    } cases[] = {
+        {"another digest", false, false, "Firmware download failed"},
+        {"the same version", true, true,
+         "The selected firmware is not newer than the current version"},
+    };
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::useFreshFolders();
+        folder_ = QString::fromUtf8(qgetenv("XDG_CONFIG_HOME"));
+        QDir().mkpath(folder_ + "/tmp");
+        qputenv("TMPDIR", (folder_ + "/tmp").toUtf8());
+        test::Simulator sim("t81:t81,firmware=T840230306");
+        ASSERT_TRUE(sim.plugged());
+        MainWindow window(20127);
+        ASSERT_TRUE(test::waitFor(
+            [&] { return child<QPushButton>(window, "btnGetVersionList")->isEnabled(); }));
+        const QString firmware =
+            child<QLabel>(window, "label_fwNum")->text().section(": ", 1).trimmed();
+        const QString firmwareClass = FwToolParseFwVersion(firmware);
+        ASSERT_FALSE(firmwareClass.isEmpty()) << firmware.toStdString();
+
+        // What the download leaves where the tool keeps it: an archive the board would take.
+        char tmp[512] = {};
+        LumoBase_GetTmpPath(tmp, sizeof tmp);
+        LumoBase_CreateDir(tmp);
+        const QString served =
+            QString::fromUtf8(tmp) + "{644759d6-7e4e-47c7-b42e-5105bb2de4a3}.zip";
+        ASSERT_TRUE(test::writeZip(served, {{"t840_firmware.bin", QByteArray(3000, 'u')}}));
+        const QByteArray digest =
+            c.sameDigest ? fileMd5(served) : QByteArray("0123456789abcdef0123456789abcdef");
+        const QString list = folder_ + "/versions.txt";
+        QFile listFile(list);
+        ASSERT_TRUE(listFile.open(QIODevice::WriteOnly));
+        listFile.write(QStringLiteral("%1 %2 https://127.0.0.1/fw/%1.zip %3\n")
+                           .arg(firmwareClass, c.sameVersion ? firmware : firmware + "~",
+                                QString::fromUtf8(digest))
+                           .toUtf8());
+        listFile.close();
+        ASSERT_TRUE(writeConfigValue("fwtool", "versionList", list));
+
+        test::MessageBoxAnswerer answerer;
+        answerer.answerWith(QMessageBox::Yes);
+        WaitingDialogWatch watch;
+        child<QPushButton>(window, "btnGetVersionList")->click();
+        ASSERT_EQ(child<QComboBox>(window, "comboVersionList")->count(), 1);
+        child<QPushButton>(window, "btnDownloadUpgrade")->click();
+        EXPECT_EQ(answerer.texts().toStdString(), std::string(c.tip) + "\n");
+        EXPECT_FALSE(watch.seen);
+        EXPECT_EQ(sim.command("send t81 upgrades"), "ok announced=0 bytes=0");
+        QFile::remove(served);
     }
     qputenv("TMPDIR", tmpBefore);
 }

@@ -25,7 +25,7 @@
     </message>
     <message>
         <source>Color</source>
-        <translation>颜色</translation>
+        <translation>彩色</translation>
     </message>
     <message>
         <source>Color correct(Zorvale)</source>
@@ -388,6 +388,18 @@ File: %3</source>
         <translation>无法复制压缩包</translation>
     </message>
     <message>
+        <source>the archive is incomplete: its end is missing</source>
+        <translation>压缩包不完整：缺少结尾</translation>
+    </message>
+    <message>
+        <source>the archive holds no files</source>
+        <translation>压缩包中没有文件</translation>
+    </message>
+    <message>
+        <source>the archive is not for this device</source>
+        <translation>压缩包不适用于此设备</translation>
+    </message>
+    <message>
         <source>the archive is damaged</source>
         <translation>压缩包已损坏</translation>
     </message>
@@ -424,8 +436,8 @@ File: %3</source>
         <translation>更新升级</translation>
     </message>
     <message>
-        <source>upgrade: %1</source>
-        <translation>升级：%1</translation>
+        <source>online upgrade: %1</source>
+        <translation>在线升级：%1</translation>
     </message>
     <message>
         <source>version list</source>

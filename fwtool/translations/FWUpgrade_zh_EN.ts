@@ -236,8 +236,8 @@
         <translation>Device is running! Please wait for the process to end.</translation>
     </message>
     <message>
-        <source>upgrade: %1</source>
-        <translation>Upgrade: %1</translation>
+        <source>online upgrade: %1</source>
+        <translation>Online upgrade: %1</translation>
     </message>
     <message>
         <source>support</source>
@@ -364,6 +364,18 @@ File: %3</translation>
     <message>
         <source>the file is not a ZIP archive</source>
         <translation>the file is not a ZIP archive</translation>
+    </message>
+    <message>
+        <source>the archive is incomplete: its end is missing</source>
+        <translation>the archive is incomplete: its end is missing</translation>
+    </message>
+    <message>
+        <source>the archive holds no files</source>
+        <translation>the archive holds no files</translation>
+    </message>
+    <message>
+        <source>the archive is not for this device</source>
+        <translation>the archive is not for this device</translation>
     </message>
     <message>
         <source>the archive is damaged</source>

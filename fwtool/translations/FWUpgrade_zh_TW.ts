@@ -66,7 +66,7 @@
     </message>
     <message>
         <source>Color</source>
-        <translation>顏色</translation>
+        <translation>彩色</translation>
     </message>
     <message>
         <source>Color correct(Zorvale)</source>
@@ -445,6 +445,18 @@ File: %3</source>
         <translation>無法複製壓縮包</translation>
     </message>
     <message>
+        <source>the archive is incomplete: its end is missing</source>
+        <translation>壓縮包不完整：缺少結尾</translation>
+    </message>
+    <message>
+        <source>the archive holds no files</source>
+        <translation>壓縮包中沒有檔案</translation>
+    </message>
+    <message>
+        <source>the archive is not for this device</source>
+        <translation>壓縮包不適用於此裝置</translation>
+    </message>
+    <message>
         <source>the archive is damaged</source>
         <translation>壓縮包已損壞</translation>
     </message>
@@ -481,8 +493,8 @@ File: %3</source>
         <translation>更新升級</translation>
     </message>
     <message>
-        <source>upgrade: %1</source>
-        <translation>升級：%1</translation>
+        <source>online upgrade: %1</source>
+        <translation>線上升級：%1</translation>
     </message>
     <message>
         <source>version list</source>

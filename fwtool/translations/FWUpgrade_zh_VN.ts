@@ -445,6 +445,18 @@ File: %3</translation>
         <translation>the archive could not be copied</translation>
     </message>
     <message>
+        <source>the archive is incomplete: its end is missing</source>
+        <translation>the archive is incomplete: its end is missing</translation>
+    </message>
+    <message>
+        <source>the archive holds no files</source>
+        <translation>the archive holds no files</translation>
+    </message>
+    <message>
+        <source>the archive is not for this device</source>
+        <translation>the archive is not for this device</translation>
+    </message>
+    <message>
         <source>the archive is damaged</source>
         <translation>the archive is damaged</translation>
     </message>
@@ -481,8 +493,8 @@ File: %3</translation>
         <translation>Upgrade</translation>
     </message>
     <message>
-        <source>upgrade: %1</source>
-        <translation>Upgrade: %1</translation>
+        <source>online upgrade: %1</source>
+        <translation>Online upgrade: %1</translation>
     </message>
     <message>
         <source>version list</source>

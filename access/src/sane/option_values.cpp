@@ -17,6 +17,8 @@ namespace qarn::sane {
 
 namespace {
 
+constexpr unsigned io_upgrade_firmware = 0x0C0DE12B;
+
 enum : int {
     action_get = 0,
     action_set = 1,
@@ -637,6 +639,9 @@ int lumo_sane_middleware::io_control(uint64_t handle, unsigned int code, void* d
         QS_LOG(DebugLog, "the setting '0x%08x' affects other options value, RELOAD ...", code);
         if (dev) refresh_values(*dev);
     }
+    // A firmware package the driver finds damaged holds nothing for the board: what is wrong
+    // is the caller's archive, not the device, and the caller must be able to tell it so.
+    if (code == io_upgrade_firmware && ret == drv_data_damaged) return SANE_STATUS_INVAL;
     return driver_to_sane_status(ret);
 }
 

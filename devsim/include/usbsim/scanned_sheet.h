@@ -23,6 +23,10 @@ struct sheet_layout {
     // Every sheet is the flat-field correction chart, seen through sensor columns of differing
     // gain and offset (the back's sensor differs from the front's).
     bool chart = false;
+    // Every sheet is the distortion test sheet on the bed: a dark frame on the front, a dark
+    // area over nearly the whole back, as the distortion count measures them (sides of a
+    // paper's size only).
+    bool distortion_sheet = false;
     // What a board that crops itself sends of the bed: the sheet alone (its automatic crop), or
     // a paper's size in millimetres about the sheet's centre; neither: the sheet on the bed.
     bool crop_to_sheet = false;

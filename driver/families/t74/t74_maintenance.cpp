@@ -11,6 +11,7 @@
 #include "api/usb/usb_io.h"
 #include "api/util/clock.h"
 #include "api/util/driver_log.h"
+#include "families/board_files.h"
 #include "families/t74/lumo_scanner_t74.h"
 #include "families/t74/t74_internal.h"
 
@@ -47,11 +48,21 @@ const uint32_t filter_color_words[] = {0x010101, 0x020101, 0x030101, 0x100101,
 
 uint32_t lumo_scanner_t74::upgrade_firmware(const char* path) {
     if (!path || !*path) return SCANNER_ERR_OPEN_FILE_FAILED;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return SCANNER_ERR_OPEN_FILE_FAILED;
-    std::vector<char> content((std::istreambuf_iterator<char>(file)),
-                              std::istreambuf_iterator<char>());
-    if (file.bad()) return SCANNER_ERR_OPEN_FILE_FAILED;
+    {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) return SCANNER_ERR_OPEN_FILE_FAILED;
+    }
+    // The board's model is the version's characters 2-3 (after the family code): its packages
+    // hold a file named "t" and that model, and nothing of another board's reaches this one.
+    if (firmware_version_.empty()) firmware_version_ = get_firmware_version();
+    if (firmware_version_.size() < 4) {
+        driver_log(log_level::error, "Firmware package refused: the board's model is unknown.");
+        return SCANNER_ERR_DATA_DAMAGED;
+    }
+    std::vector<uint8_t> content;
+    const uint32_t checked =
+        check_firmware_package(path, "T" + firmware_version_.substr(2, 2), content);
+    if (checked != 0) return checked;
 
     std::lock_guard<std::mutex> lock(io_lock_);
     uint32_t r = write_register(reg::UPDATE_LENGTH, uint32_t(content.size()));

@@ -1518,10 +1518,11 @@ uint32_t lumo_scanner_t86::sleep_level_action_9(void*, unsigned*) {
 }
 
 uint32_t lumo_scanner_t86::upgrade_firmware(const char* path) {
-    std::ifstream file(path ? path : "", std::ios::binary);
-    if (!file) return SCANNER_ERR_NO_DATA;
-    const std::vector<uint8_t> content((std::istreambuf_iterator<char>(file)),
-                                       std::istreambuf_iterator<char>());
+    if (firmware_version_.empty()) firmware_version_ = get_firmware_version();
+    std::vector<uint8_t> content;
+    // Nothing of a package for another board reaches this one.
+    const uint32_t checked = check_upgrade_package(path ? path : "", content);
+    if (checked != 0) return checked;
     const uint32_t n = uint32_t(content.size());
     qarn::driver_clock& clock = qarn::current_clock();
     std::lock_guard<std::mutex> lock(io_lock_);
@@ -1547,7 +1548,10 @@ uint32_t lumo_scanner_t86::upgrade_firmware(const char* path) {
     if (reply.u32_Length == 10) return 0xDE14;
     clock.sleep_ms(1000);
     usbcb finished{cmd::UPDATE_FINISHED, 0, 0};
-    write_block(finished);
+    // Its failure is the result unless the board still reports the installation finished.
+    r = write_block(finished);
+    if (r != 0)
+        driver_log(log_level::warning, "Upgrade firmware (UPDATE_FINISHED) failed: %s", name_of(r));
     clock.sleep_ms(1000);
     uint64_t t0 = clock.now_ms();
     clock.sleep_ms(1000);
@@ -1557,10 +1561,13 @@ uint32_t lumo_scanner_t86::upgrade_firmware(const char* path) {
         clock.sleep_ms(100);
         if (read_block(poll) != 0) {
             clock.sleep_ms(1000);
+            // A board that leaves before it reported the installation finished may have
+            // restarted with the new firmware or not: nothing here says which.
             if (!online_) {
                 driver_log(log_level::warning,
-                           "Get device status failed, the device is not online.");
-                return 0;
+                           "Get device status failed, the device is not online: the upgrade "
+                           "was not confirmed.");
+                return SCANNER_ERR_DEVICE_NOT_FOUND;
             }
             continue;
         }
@@ -1571,7 +1578,7 @@ uint32_t lumo_scanner_t86::upgrade_firmware(const char* path) {
             driver_log(log_level::warning, "Set firmware upgrade fail.");
     }
     // No word from the device for the whole limit: the upgrade did not complete.
-    return 0xDE14;
+    return r != 0 ? r : 0xDE14;
 }
 
 uint32_t lumo_scanner_t86::set_device_value_39(void* data, unsigned* length) {

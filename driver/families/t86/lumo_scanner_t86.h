@@ -279,9 +279,9 @@ private:
     uint32_t board_text(const char* path, std::string& text);
     // The system information as a JSON object; content that is no JSON object is an empty one.
     uint32_t read_sysinfo_object(nlohmann::json& object);
-    // A package for `upgrade_from_zip`: readable, a zip archive, holding a file named for the
-    // board's family (the first four characters of its firmware version).
-    uint32_t check_upgrade_package(const std::string& path);
+    // A package for this board, read into `content`: readable, a zip archive, holding a file
+    // named for the board's family (the first four characters of its firmware version).
+    uint32_t check_upgrade_package(const std::string& path, std::vector<uint8_t>& content);
 
     uint32_t params_7010_ = t86_7010::initial;
     int32_t max_brightness_ = 235;

@@ -150,8 +150,12 @@ uint32_t lumo_scanner_t86::get_device_log(std::string& path) {
 
 // Upgrade from the package beside the driver.
 
-uint32_t lumo_scanner_t86::check_upgrade_package(const std::string& path) {
-    std::vector<uint8_t> content;
+uint32_t lumo_scanner_t86::check_upgrade_package(const std::string& path,
+                                                 std::vector<uint8_t>& content) {
+    if (firmware_version_.size() < 4) {
+        driver_log(log_level::error, "Firmware package refused: the board's family is unknown.");
+        return SCANNER_ERR_DATA_DAMAGED;
+    }
     return check_firmware_package(path, firmware_version_.substr(0, 4), content);
 }
 
@@ -161,7 +165,8 @@ uint32_t lumo_scanner_t86::upgrade_from_zip(const char* path) {
     if (firmware_version_.size() < 10 || firmware_version_.compare(4, 6, upgrade_date_code) != 0)
         return 0;  // the package is only for boards of that date code
     const std::string package = path && *path ? std::string(path) : driver_folder() + "/update.zip";
-    const uint32_t checked = check_upgrade_package(package);
+    std::vector<uint8_t> content;
+    const uint32_t checked = check_upgrade_package(package, content);
     if (checked != 0) return checked;
     driver_log(log_level::warning, "Firmware %s: upgrading from '%s'.", firmware_version_.c_str(),
                package.c_str());

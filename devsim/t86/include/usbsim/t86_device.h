@@ -79,6 +79,7 @@ public:
     int picks() const;                 // 0x7013 received
     int paper_checks() const;          // 13 (paper on?) received
     uint64_t upgrade_bytes() const;    // firmware bytes received
+    int upgrade_polls() const;         // 81 (upgrade progress) received
     uint32_t free_feed() const;        // the data of the last 0x7012
     uint32_t reference_color() const;  // the word the device holds
     std::string board_file(const std::string& path) const;
@@ -144,6 +145,7 @@ private:
     size_t expect_payload_ = 0;
     uint64_t upgrade_expected_ = 0;
     uint64_t upgrade_received_ = 0;
+    int upgrade_polls_ = 0;
     uint32_t value_7019_ = 0;
     uint32_t value_701e_ = 0;
     std::map<uint16_t, uint32_t> registers_;

@@ -3,6 +3,7 @@
 // backup and recovery, checked against the device's register log.
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <zip.h>
 
 #include <chrono>
 #include <fstream>
@@ -29,15 +30,32 @@ bool eventually(const std::function<bool()>& done) {
     return done();
 }
 
-std::string write_file(const std::string& path, size_t size) {
-    std::ofstream out(path, std::ios::binary);
-    for (size_t i = 0; i < size; ++i) out.put(char(i * 7));
+// A firmware package: a zip archive holding `entry` of `size` bytes (stored, so that the
+// package is about that large); its path.
+std::string write_package(const std::string& path, const std::string& entry, size_t size) {
+    std::string content(size, '\0');
+    for (size_t i = 0; i < size; ++i) content[i] = char(i * 7);
+    int error = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!z) return path;
+    zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
+    const zip_int64_t added = src ? zip_file_add(z, entry.c_str(), src, ZIP_FL_OVERWRITE) : -1;
+    if (added >= 0) zip_set_file_compression(z, zip_uint64_t(added), ZIP_CM_STORE, 0);
+    zip_close(z);
     return path;
+}
+
+uint32_t file_size(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    return in ? uint32_t(in.tellg()) : 0u;
 }
 
 TEST(T74Maintenance, UpgradeStatesDecideTheResult) {
     temp_folder folder;
-    const std::string file = write_file(folder.path() + "/update.bin", 700000);
+    const std::string file =
+        write_package(folder.path() + "/update.zip", "t74_firmware.bin", 700000);
+    const uint32_t size = file_size(file);
+    ASSERT_GT(size, 700000u);
     const struct {
         const char* what;
         std::vector<uint32_t> states;
@@ -69,8 +87,8 @@ TEST(T74Maintenance, UpgradeStatesDecideTheResult) {
         clock_mode clock(test_clock::racing);
         EXPECT_EQ(s->upgrade_firmware(file.c_str()), c.end);
         const auto log = bench.device().accesses();
-        EXPECT_EQ(values_of(log, true, reg::UPDATE_LENGTH), std::vector<uint32_t>{700000u});
-        EXPECT_EQ(bench.device().firmware_bytes(), 700000u);
+        EXPECT_EQ(values_of(log, true, reg::UPDATE_LENGTH), std::vector<uint32_t>{size});
+        EXPECT_EQ(bench.device().firmware_bytes(), size);
         if (c.result_register) {
             EXPECT_EQ(values_of(log, false, c.result_register).size(), 1u);
         }
@@ -89,6 +107,36 @@ TEST(T74Maintenance, AnUnreadableUpgradeFileSendsNothing) {
     EXPECT_EQ(s->upgrade_firmware("/nonexistent/update.bin"),
               uint32_t(SCANNER_ERR_OPEN_FILE_FAILED));
     EXPECT_TRUE(bench.device().accesses().empty());
+}
+
+// A package holds the firmware of the board it is for: one for another board, or no zip
+// archive at all, is refused before any of it reaches the device.
+TEST(T74Maintenance, APackageForAnotherBoardSendsNothing) {
+    temp_folder folder;
+    const struct {
+        const char* what;
+        std::string package;
+    } cases[] = {
+        {"t81", write_package(folder.path() + "/t81.zip", "t81a_firmware.bin", 5000)},
+        {"t86", write_package(folder.path() + "/t86.zip", "firmware/t86d_2303.img", 5000)},
+        {"no archive",
+         [&] {
+             const std::string path = folder.path() + "/plain.bin";
+             std::ofstream(path, std::ios::binary) << std::string(5000, 'p');
+             return path;
+         }()},
+    };
+    clock_mode clock(test_clock::skipping);
+    t74_bench bench(defaults());
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bench.device().clear_accesses();
+        EXPECT_EQ(s->upgrade_firmware(c.package.c_str()), uint32_t(SCANNER_ERR_DATA_DAMAGED));
+        EXPECT_TRUE(values_of(bench.device().accesses(), true, reg::UPDATE_LENGTH).empty());
+        EXPECT_EQ(bench.device().firmware_bytes(), 0u);
+    }
 }
 
 // Collects the status texts (event 6) of a scanner.

@@ -379,32 +379,6 @@ TEST_F(T86Scan, WaitingForPaperScansTheSheetsLoadedAfterTheFeederRanEmpty) {
     EXPECT_EQ(end, SCANNER_ERR_NO_DATA);
 }
 
-TEST_F(T86Scan, AnUpgradeWithoutProgressForTheWholeLimitFails) {
-    const std::string package = std::string(getenv("LOCALAPPDATA")) + "/t86-package.bin";
-    {
-        std::ofstream out(package, std::ios::binary);
-        out << std::string(3 << 20, 'f');  // three full writes and a short one
-        out << "tail";
-    }
-    const struct {
-        bool stalls;
-        uint32_t result;
-    } cases[] = {{false, 0u}, {true, 0xDE14u}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.stalls);
-        qarn::usbsim::t86_options o;
-        o.upgrade_stalls = c.stalls;
-        open(o);
-        clock_mode clock(test_clock::racing);  // two minutes in a tenth of a second
-        EXPECT_EQ(family_->upgrade_firmware(package.c_str()), c.result);
-        EXPECT_EQ(device_->upgrade_bytes(), (3u << 20) + 4);
-        close();
-        lumo_scanner_uninitialize();
-        initialized_ = false;
-        server_.reset();
-    }
-}
-
 TEST_F(T86Scan, TheCameraParametersAreCopiedIntoTheUsersFolder) {
     qarn::usbsim::t86_options o;
     plug(o);
@@ -825,9 +799,64 @@ TEST_F(T86Scan, TheUpgradeFromThePackageRunsOnlyForItsDateCodeAndAfterItsCheck) 
     }
 }
 
+// Bytes that do not pack: a package of them is about as large as they are.
+std::string unpackable(size_t size) {
+    std::string bytes(size, '\0');
+    uint32_t v = 12345;
+    for (char& c : bytes) {
+        v = v * 1103515245u + 12345u;
+        c = char(v >> 24);
+    }
+    return bytes;
+}
+
+TEST_F(T86Scan, AnUpgradeWithoutProgressForTheWholeLimitFails) {
+    const std::string package = temp_path("t86-package.zip");
+    // More than three full writes.
+    write_package(package, "t86d_firmware.bin", unpackable((3 << 20) + 4));
+    const struct {
+        bool stalls;
+        uint32_t result;
+    } cases[] = {{false, 0u}, {true, 0xDE14u}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stalls);
+        qarn::usbsim::t86_options o;
+        o.upgrade_stalls = c.stalls;
+        open(o);
+        clock_mode clock(test_clock::racing);  // two minutes in a tenth of a second
+        EXPECT_EQ(family_->upgrade_firmware(package.c_str()), c.result);
+        EXPECT_EQ(device_->upgrade_bytes(), file_text(package).size());
+        EXPECT_GT(device_->upgrade_bytes(), 3u << 20);
+        close();
+        lumo_scanner_uninitialize();
+        initialized_ = false;
+        server_.reset();
+    }
+}
+
+// The chosen package goes through the same check as the one beside the driver: nothing of an
+// archive for another board, or of no archive, reaches the device.
+TEST_F(T86Scan, AnUpgradeWithAPackageForAnotherBoardSendsNothing) {
+    const std::string t74 = temp_path("t86-t74.zip");
+    write_package(t74, "t74_firmware.bin");
+    const std::string t81 = temp_path("t86-t81.zip");
+    write_package(t81, "t81a_firmware.bin");
+    const std::string plain = temp_path("t86-plain.bin");
+    std::ofstream(plain) << std::string(5000, 'p');
+    qarn::usbsim::t86_options o;
+    open(o);
+    clock_mode clock(test_clock::racing);
+    for (const std::string& package : {t74, t81, plain}) {
+        SCOPED_TRACE(package);
+        EXPECT_EQ(family_->upgrade_firmware(package.c_str()), SCANNER_ERR_DATA_DAMAGED);
+        EXPECT_EQ(device_->upgrade_bytes(), 0u);
+    }
+    EXPECT_EQ(family_->upgrade_firmware(temp_path("t86-missing.zip").c_str()), SCANNER_ERR_NO_DATA);
+}
+
 TEST_F(T86Scan, ADeviceThatLeavesMidUpgradeEndsItWithItsFailure) {
-    const std::string package = temp_path("t86-vanish.bin");
-    std::ofstream(package, std::ios::binary) << std::string(3 << 20, 'v');
+    const std::string package = temp_path("t86-vanish.zip");
+    write_package(package, "t86d_firmware.bin", unpackable(3 << 20));
     qarn::usbsim::t86_options o;
     o.upgrade_vanishes = true;
     open(o);
@@ -835,22 +864,44 @@ TEST_F(T86Scan, ADeviceThatLeavesMidUpgradeEndsItWithItsFailure) {
     const uint32_t r = family_->upgrade_firmware(package.c_str());
     EXPECT_NE(r, 0u);
     EXPECT_NE(r, 0xDE14u);
-    EXPECT_EQ(device_->upgrade_bytes(), 3u << 20);
+    EXPECT_EQ(device_->upgrade_bytes(), file_text(package).size());
 }
 
-// The board restarts with the new firmware once told to apply it: a device that leaves during
-// the result polls has taken the package, and the upgrade is a success.
-TEST_F(T86Scan, ABoardThatRestartsToApplyThePackageHasUpgraded) {
-    const std::string package = temp_path("t86-restart.bin");
-    std::ofstream(package, std::ios::binary) << std::string(1 << 20, 'r');
-    qarn::usbsim::t86_options o;
-    o.upgrade_restarts = true;
-    open(o);
-    // The departure reaches the driver through the USB layer's threads in real time: with
-    // skipped sleeps the polls' whole limit would pass before it.
-    clock_mode clock(test_clock::real);
-    EXPECT_EQ(family_->upgrade_firmware(package.c_str()), 0u);
-    EXPECT_EQ(device_->upgrade_bytes(), 1u << 20);
+// A board that leaves before it reported the installation finished may or may not run the new
+// firmware: the upgrade is not reported done. Either it leaves when told to apply the package,
+// or it keeps reporting no progress until it is unplugged.
+TEST_F(T86Scan, ABoardThatLeavesBeforeConfirmingTheUpgradeIsNoSuccess) {
+    const std::string package = temp_path("t86-restart.zip");
+    write_package(package, "t86d_firmware.bin", unpackable(1 << 20));
+    const struct {
+        const char* what;
+        bool restarts, stalls;
+    } cases[] = {{"restart", true, false}, {"unplugged while polled", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        qarn::usbsim::t86_options o;
+        o.upgrade_restarts = c.restarts;
+        o.upgrade_stalls = c.stalls;
+        open(o);
+        // The departure reaches the driver through the USB layer's threads in real time: with
+        // skipped sleeps the polls' whole limit would pass before it.
+        clock_mode clock(test_clock::real);
+        std::thread unplug;
+        if (c.stalls)
+            unplug = std::thread([this] {
+                for (int i = 0; i < 3000 && device_->upgrade_polls() < 2; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                server_->unplug("t86");
+            });
+        const uint32_t r = family_->upgrade_firmware(package.c_str());
+        if (unplug.joinable()) unplug.join();
+        EXPECT_EQ(r, SCANNER_ERR_DEVICE_NOT_FOUND);
+        EXPECT_EQ(device_->upgrade_bytes(), file_text(package).size());
+        close();
+        lumo_scanner_uninitialize();
+        initialized_ = false;
+        server_.reset();
+    }
 }
 
 TEST_F(T86Scan, ABackupTheBoardReportsFailedIsAFailure) {
