@@ -11,7 +11,6 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -29,6 +28,7 @@
 #include "qarnbase/path.h"
 #include "shell_build_settings.h"
 #include "status_bar.h"
+#include "window_placement.h"
 
 namespace qarn::app {
 
@@ -145,20 +145,9 @@ MainWindow::MainWindow(const QString& language, QWidget* parent)
 
 void MainWindow::fitToScreen() {
     const QScreen* screen = this->screen();
-    if (!screen) return;
-    const QRect room = screen->availableGeometry();
-    QSize size = screen->size().width() > 1200 && screen->size().height() > 900 ? QSize(1000, 750)
-                                                                                : QSize(800, 600);
-    // Wide enough for the whole tool bar and status bar, never larger than the screen with the
-    // window's frame (measured once shown, else what the style's title bar takes).
-    size = size.expandedTo(sizeHint());
-    const QSize frame = isVisible() ? frameGeometry().size() - this->size()
-                                    : QSize(0, style()->pixelMetric(QStyle::PM_TitleBarHeight));
-    size = size.boundedTo(room.size() - frame);
-    resize(size);
-    QRect placed(room.topLeft(), size + frame);
-    placed.moveCenter(room.center());
-    move(placed.topLeft());
+    const bool large = screen && screen->size().width() > 1200 && screen->size().height() > 900;
+    // Never narrower than the whole tool bar and status bar need.
+    qarn::app::fitToScreen(*this, large ? QSize(1000, 750) : QSize(800, 600));
 }
 
 MainWindow::~MainWindow() {

@@ -16,6 +16,7 @@
 #include "startup.h"
 #include "support/dialog_table.h"
 #include "support/shell_session.h"
+#include "window_placement.h"
 
 using namespace qarn::app;
 using namespace qarn::app::test;
@@ -65,6 +66,19 @@ TEST(SmallScreen, TheScreenIsTheSmallOne) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->size(), QSize(1366, 768));
+}
+
+TEST(SmallScreen, AWindowAskingForMoreThanTheScreenOpensWithinIt) {
+    class Greedy : public QWidget {
+    public:
+        QSize sizeHint() const override { return {2400, 1500}; }
+    } window;
+    fitToScreen(window, QSize(800, 600));
+    window.show();
+    runEventsFor(std::chrono::milliseconds(100));
+    for (const std::string& fault : qarn::testing::screenFaults(&window)) ADD_FAILURE() << fault;
+    const QRect room = window.screen()->availableGeometry();
+    EXPECT_EQ(window.frameGeometry().center().x(), room.center().x());
 }
 
 TEST(SmallScreen, TheMainWindowOpensFittingWhatItShows) {
