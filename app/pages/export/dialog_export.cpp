@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "export/export_formats.h"
@@ -138,14 +137,7 @@ void Dialog_Export::buildForm() {
     fileDialog_->embed();
     QStringList filters;
     for (const ExportFormat& f : exportFormats()) filters << exportFilterText(f);
-    fileDialog_->setNameFilters(filters);
-    // Wide enough for its longest format name, within the screen.
-    if (auto* types = fileDialog_->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
-        types->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    QSize size = this->size().expandedTo(sizeHint());
-    if (const QScreen* screen = this->screen())
-        size = size.boundedTo(screen->availableGeometry().size());
-    resize(size);
+    fileDialog_->setWholeNameFilters(filters);
     if (QLineEdit* edit = fileDialog_->fileNameEdit())
         connect(edit, &QLineEdit::editingFinished, this, &Dialog_Export::on_editingFinished);
     connect(fileDialog_, &QFileDialog::accepted, this, &Dialog_Export::on_dialog_accepted);

@@ -1,5 +1,6 @@
 #include "support/dialog_table.h"
 
+#include "adjust/dialog_imgproc_autocrop.h"
 #include "admin_password.h"
 #include "aquire_into.h"
 #include "dialog_admin.h"
@@ -8,6 +9,7 @@
 #include "dialog_log_manager.h"
 #include "dialog_network_device_type.h"
 #include "dialog_password_change.h"
+#include "dialogs/dialog_image_info.h"
 #include "dialogs/dialog_input.h"
 #include "dialogs/dialog_insert_index.h"
 #include "dialogs/dialog_move_to.h"
@@ -17,6 +19,7 @@
 #include "fragment/dialog_fragment_layout.h"
 #include "ocr/waiting_ocr.h"
 #include "rotate/dialog_multi_rotate.h"
+#include "saveas/dialog_save_as.h"
 #include "saveas/dialog_save_message_box.h"
 #include "upload/dialog_ftp_upload.h"
 #include "upload/dialog_http_upload.h"
@@ -62,6 +65,14 @@ const std::vector<Opened>& dialogs() {
         {"Dialog_sambaUpload",
          [] {
              return std::make_unique<Dialog_sambaUpload>(std::vector<LumoThumbItemInfo>{}, nullptr);
+         }},
+        {"Dialog_SaveAs", [] { return std::make_unique<Dialog_SaveAs>(true); }},
+        {"Dialog_ImgProc_AutoCrop", [] { return std::make_unique<Dialog_ImgProc_AutoCrop>(); }},
+        {"Dialog_ImageInfo",
+         [] {
+             return std::make_unique<Dialog_ImageInfo>(
+                 QStringList{"Name", "Size"}, QStringList{"QARNScan001.jpg", "1.2 MB"},
+                 QStringList{"Width", "Height"}, QStringList{"2480", "3508"});
          }},
         {"Dialog_WriteSettings",
          [] { return std::make_unique<Dialog_WriteSettings>(QStringLiteral("JPG(*.jpg)")); }},
