@@ -12,6 +12,7 @@
 #include "qarnbase/path.h"
 #include "tool_config.h"
 #include "tool_log.h"
+#include "window_placement.h"
 
 // The translations live in the tool's static library: make sure its resources are registered.
 static void registerToolResources() { Q_INIT_RESOURCE(fwtool_translations); }
@@ -49,8 +50,6 @@ Translators installTranslators(const LanguageChoice& choice) {
     return t;
 }
 
-namespace {
-
 void useDefaultFont() {
     char file[260] = {};
     if (LumoBase_GetFontFileName(nullptr, file, sizeof file) != 0) return;
@@ -59,8 +58,6 @@ void useDefaultFont() {
     const QStringList families = QFontDatabase::applicationFontFamilies(id);
     if (!families.isEmpty()) QApplication::setFont(QFont(families.first(), 10));
 }
-
-}  // namespace
 
 int FwToolMain(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -77,14 +74,14 @@ int FwToolMain(int argc, char** argv) {
         PasswordCheck(readConfigValue("login", "password"), defaultPassword()));
     if (login->exec() == QDialog::Accepted) {
         auto window = std::make_unique<MainWindow>(choice.codePage);
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        window->move((screen.width() - window->width()) / 2,
-                     (screen.height() - window->height()) / 2);
+        placeMainWindow(*window);
         window->show();
         app.exec();
     }
     closeToolLog();
     return 0;
 }
+
+void placeMainWindow(QWidget& window) { qarn::app::fitToScreen(window, window.size()); }
 
 }  // namespace qarn::fwtool

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QTranslator>
+#include <QWidget>
 #include <cstdint>
 #include <memory>
 
@@ -29,6 +30,13 @@ Translators installTranslators(const LanguageChoice& choice);
 // The password the sign-in expects while nothing is stored: a build setting shared with the
 // scanning application.
 QString defaultPassword();
+
+// The interface font: the system font file's family at 10 points, when there is one.
+void useDefaultFont();
+
+// Sizes the main window to what it shows and centres it, within the available room of its
+// screen.
+void placeMainWindow(QWidget& window);
 
 int FwToolMain(int argc, char** argv);
 

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -24,6 +25,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
 #include <QWidget>
 #include <set>
 #include <string>
@@ -68,8 +71,10 @@ inline const QAbstractScrollArea* scrolledIn(const QWidget* w, const QWidget* wi
 inline bool scrolled(const QWidget* w, const QWidget* window) { return scrolledIn(w, window); }
 
 inline void checkLabel(const QLabel* label, std::vector<std::string>& faults) {
-    const QString text = label->text();
+    QString text = label->text();
     if (text.isEmpty() || Qt::mightBeRichText(text) || elidedOnPurpose(text, label)) return;
+    // A label with a buddy draws its "&" as the underline of the next letter.
+    if (label->buddy()) text.remove('&');
     const QRect room = label->contentsRect();
     const QFontMetrics fm(label->font());
     if (label->wordWrap()) {
@@ -90,7 +95,21 @@ inline void checkLabel(const QLabel* label, std::vector<std::string>& faults) {
                          std::to_string(room.height()));
 }
 
+// A tool button that shows only its icon needs the icon's height; its text is its tool tip.
+inline bool checkIconOnly(const QAbstractButton* button, std::vector<std::string>& faults) {
+    auto* tool = qobject_cast<const QToolButton*>(button);
+    if (!tool || tool->icon().isNull() || tool->toolButtonStyle() != Qt::ToolButtonIconOnly)
+        return false;
+    const int need = tool->iconSize().height();
+    if (need > tool->height())
+        faults.push_back(nameOf(button) + ": icon of " + quoted(tool->text()) + " needs " +
+                         std::to_string(need) + " px of height, has " +
+                         std::to_string(tool->height()));
+    return true;
+}
+
 inline void checkButton(const QAbstractButton* button, std::vector<std::string>& faults) {
+    if (checkIconOnly(button, faults)) return;
     const QString text = button->text();
     if (text.isEmpty() || elidedOnPurpose(text, button)) return;
     QString plain = text;
@@ -121,6 +140,8 @@ inline void checkButton(const QAbstractButton* button, std::vector<std::string>&
 }
 
 inline void checkCombo(const QComboBox* box, std::vector<std::string>& faults) {
+    // Qt's file dialog shows the folder's path elided in the middle, as long as paths are.
+    if (box->objectName() == QLatin1String("lookInCombo")) return;
     QStyleOptionComboBox option;
     option.initFrom(box);
     option.editable = box->isEditable();
@@ -244,6 +265,31 @@ inline std::vector<std::string> layoutFaults(QWidget* window) {
     for (const std::string& f : faults)
         if (seen.insert(f).second) once.push_back(f);
     return once;
+}
+
+// The faults of a shown window on its screen: its frame lies outside the screen's available room,
+// or a tool bar hides actions behind its extension button ("»").
+inline std::vector<std::string> screenFaults(QWidget* window) {
+    std::vector<std::string> faults;
+    QApplication::processEvents();
+    const QScreen* screen = window->screen();
+    if (!screen) return {detail::nameOf(window) + ": on no screen"};
+    const QRect room = screen->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (!room.contains(frame))
+        faults.push_back(detail::nameOf(window) + ": frame " + std::to_string(frame.width()) + "x" +
+                         std::to_string(frame.height()) + " at " + std::to_string(frame.x()) + "," +
+                         std::to_string(frame.y()) + " does not fit the screen's " +
+                         std::to_string(room.width()) + "x" + std::to_string(room.height()));
+    for (const QToolBar* bar : window->findChildren<QToolBar*>()) {
+        if (!bar->isVisibleTo(window)) continue;
+        for (const QWidget* ext :
+             bar->findChildren<QWidget*>(QStringLiteral("qt_toolbar_ext_button")))
+            if (ext->isVisibleTo(window))
+                faults.push_back(detail::nameOf(bar) +
+                                 ": hides actions behind its extension button");
+    }
+    return faults;
 }
 
 }  // namespace qarn::testing

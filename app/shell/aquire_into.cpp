@@ -13,8 +13,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app_config.h"
 #include "prompts.h"
@@ -231,8 +233,6 @@ void Dialog_AquireInto::setupUi() {
 
     auto* schemes =
         named<QGroupBox>(this, "groupBox_scheme", tr_("configuration scheme management"));
-    schemes->setMinimumWidth(240);
-    schemes->setMaximumWidth(300);
     ui->comboBox_cfgScheme = named<QComboBox>(schemes, "comboBox_cfgScheme");
     ui->pbtn_foundScheme = named<QPushButton>(schemes, "pbtn_foundScheme", tr_("found scheme"));
     ui->pbtn_changeName = named<QPushButton>(schemes, "pbtn_changeName", tr_("change name"));
@@ -251,6 +251,11 @@ void Dialog_AquireInto::setupUi() {
     left->addWidget(ui->pushButton_save, 4, 0);
     left->addWidget(ui->pbtn_restore, 4, 1);
     left->setRowStretch(5, 1);
+    // At least 240 px, and as wide as its buttons' texts need in every language; only a long
+    // scheme name is held to a third of the screen, so that the dialog stays on it.
+    if (const QScreen* screen = this->screen())
+        ui->comboBox_cfgScheme->setMaximumWidth(screen->availableGeometry().width() / 3);
+    schemes->setMinimumWidth(std::max(240, schemes->minimumSizeHint().width()));
 
     ui->lineEdit_directory = named<QLineEdit>(this, "lineEdit_directory");
     ui->btn_directory = named<QPushButton>(this, "btn_directory", QStringLiteral("..."));

@@ -53,7 +53,6 @@ Dialog_LogManager::Dialog_LogManager(QWidget* parent) : QDialog(parent) {
     typeLabel->setObjectName("lab_fileType");
     auto* type = new QComboBox(this);
     type->setObjectName("cbox_fileType");
-    type->setMaximumWidth(100);
     top->addWidget(directory);
     top->addWidget(folder, 1);
     top->addWidget(typeLabel);

@@ -1,7 +1,6 @@
 // TervanaScan: the scanning application. Settles the interface language, its translations and
 // code page, then shows the main window until it closes.
 #include <QApplication>
-#include <QFont>
 #include <QScreen>
 #include <QStringList>
 #include <QTranslator>
@@ -21,9 +20,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
 
     auto app = std::make_unique<QApplication>(argc, argv);
-    QFont font = QApplication::font();
-    font.setPointSize(14);
-    QApplication::setFont(font);
+    useInterfaceFont();
     g_logHandle = EnableLog(nullptr, "TervanaScan", "app");
     setPagesLogHandle(g_logHandle);
     routeQtMessagesToLog();

@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "action_icons.h"
 #include "action_table.h"
@@ -27,6 +28,7 @@
 #include "qarnbase/path.h"
 #include "shell_build_settings.h"
 #include "status_bar.h"
+#include "window_placement.h"
 
 namespace qarn::app {
 
@@ -106,9 +108,6 @@ MainWindow::MainWindow(const QString& language, QWidget* parent)
     setAutoFillBackground(true);
     setPalette(QPalette(QColor(230, 230, 230, 255)));
 
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen && screen->size().width() > 1200 && screen->size().height() > 900) resize(1000, 750);
-
     action("act_clearRoller")->setVisible(false);
     action("act_feedback")->setVisible(false);
     buildLanguageMenu(language);
@@ -141,6 +140,14 @@ MainWindow::MainWindow(const QString& language, QWidget* parent)
 
     updatePageInfo();
     updateActionStatus();
+    fitToScreen();
+}
+
+void MainWindow::fitToScreen() {
+    const QScreen* screen = this->screen();
+    const bool large = screen && screen->size().width() > 1200 && screen->size().height() > 900;
+    // Never narrower than the whole tool bar and status bar need.
+    qarn::app::fitToScreen(*this, large ? QSize(1000, 750) : QSize(800, 600));
 }
 
 MainWindow::~MainWindow() {
@@ -267,11 +274,17 @@ void MainWindow::buildToolBar() {
     m_acquireIntoAction->setObjectName("act_acquireIntoTool");
     m_acquireIntoCfg = new QComboBox(bar);
     m_acquireIntoCfg->setObjectName("m_acquireIntoCfg");
-    m_acquireIntoCfg->setFixedWidth(150);
+    // As wide as its longest scheme name; a name longer than a third of the screen is elided
+    // and shown whole in the tool tip.
+    m_acquireIntoCfg->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    if (const QScreen* screen = this->screen())
+        m_acquireIntoCfg->setMaximumWidth(screen->availableGeometry().width() / 3);
     bar->addWidget(m_acquireIntoCfg);
     fillAcquireIntoBox();
     connect(m_acquireIntoCfg, &QComboBox::currentTextChanged, this,
             &MainWindow::on_m_acquireIntoCfg_changed);
+    connect(m_acquireIntoCfg, &QComboBox::currentTextChanged, m_acquireIntoCfg,
+            &QWidget::setToolTip);
     bar->addSeparator();
     bar->addSeparator();
     for (const char* name :
@@ -298,15 +311,14 @@ void MainWindow::fillAcquireIntoBox() {
     m_acquireIntoCfg->clear();
     m_acquireIntoCfg->addItem(trMain("default scheme"));
     const QStringList names = getCfgValueString("aquire", "cfgNameList", "").split(',');
-    for (const QString& name : names)
-        if (name.isEmpty()) {
-            m_acquireIntoCfg->setCurrentIndex(0);
-            return;
-        }
-    m_acquireIntoCfg->addItems(names);
-    const int current =
-        m_acquireIntoCfg->findText(getCfgValueString("aquire", "currentKeyName", "aquire"));
-    m_acquireIntoCfg->setCurrentIndex(current >= 0 ? current : 0);
+    int current = 0;
+    if (!names.contains(QString())) {
+        m_acquireIntoCfg->addItems(names);
+        current = std::max(
+            0, m_acquireIntoCfg->findText(getCfgValueString("aquire", "currentKeyName", "aquire")));
+    }
+    m_acquireIntoCfg->setCurrentIndex(current);
+    m_acquireIntoCfg->setToolTip(m_acquireIntoCfg->currentText());
 }
 
 void MainWindow::buildLanguageMenu(const QString& language) {
@@ -319,7 +331,7 @@ void MainWindow::buildLanguageMenu(const QString& language) {
         const char* value;
     } languages[] = {{"act_simpCN", "简体中文", "chinese"},
                      {"act_traCN", "繁體中文", "chinese-trad"},
-                     {"act_Vietnam", "Việt nam", "vietnam"},
+                     {"act_Vietnam", "Tiếng Việt", "vietnam"},
                      {"act_English", "English", "english"}};
     bool anyChecked = false;
     for (const auto& l : languages) {

@@ -233,6 +233,8 @@ private:
     void buildLanguageMenu(const QString& language);
     void buildViews();
     void fillAcquireIntoBox();
+    // Sizes the window to what it shows, within the available room of its screen, and centres it.
+    void fitToScreen();
     void connectDefaultDevice();
     void connectDevice();
     void disconnectDevice();

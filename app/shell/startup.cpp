@@ -1,5 +1,8 @@
 #include "startup.h"
 
+#include <QApplication>
+#include <QFont>
+
 #include "app_config.h"
 #include "qarnbase/path.h"
 #include "qarnbase/profile.h"
@@ -57,6 +60,12 @@ bool writeCodePageEntry(unsigned codePage) {
     LumoBase_CreateDir(folderBytes.constData());
     const QByteArray file = folderBytes + "/debug.cfg";
     return LumoBase_SetProfileInt(file.constData(), "language", program, LumoInt(codePage)) == 0;
+}
+
+void useInterfaceFont() {
+    QFont font = QApplication::font();
+    font.setPointSize(14);
+    QApplication::setFont(font);
 }
 
 }  // namespace qarn::app

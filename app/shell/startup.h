@@ -35,6 +35,9 @@ QString getConfigFolder();
 // False when it could not be written (start-up goes on).
 bool writeCodePageEntry(unsigned codePage);
 
+// The application's interface font: the desktop's family at 14 points.
+void useInterfaceFont();
+
 }  // namespace qarn::app
 
 #endif

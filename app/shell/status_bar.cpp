@@ -53,11 +53,12 @@ Widget_StatusBar::Widget_StatusBar(QAction* zoomIn, QAction* zoomOut, QWidget* p
     layout->addWidget(lbl_mousePos);
     layout->addWidget(separatorLine(this, "frame"));
 
+    // Small icons, and the bar as tall as they and its label need: a fixed bar height cut both.
     m_zoomBar = new QToolBar(this);
-    m_zoomBar->setFixedHeight(20);
+    m_zoomBar->setIconSize(QSize(16, 16));
     m_zoomLabel =
         label(m_zoomBar, "lbl_zoom", QCoreApplication::translate("Widget_StatusBar", "zoom"));
-    m_zoomLabel->setFixedWidth(40);
+    m_zoomLabel->setMinimumWidth(40);
     m_zoomLabel->setAlignment(Qt::AlignCenter);
     if (zoomIn) m_zoomBar->addAction(zoomIn);
     m_zoomBar->addWidget(m_zoomLabel);

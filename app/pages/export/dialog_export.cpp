@@ -137,7 +137,7 @@ void Dialog_Export::buildForm() {
     fileDialog_->embed();
     QStringList filters;
     for (const ExportFormat& f : exportFormats()) filters << exportFilterText(f);
-    fileDialog_->setNameFilters(filters);
+    fileDialog_->setWholeNameFilters(filters);
     if (QLineEdit* edit = fileDialog_->fileNameEdit())
         connect(edit, &QLineEdit::editingFinished, this, &Dialog_Export::on_editingFinished);
     connect(fileDialog_, &QFileDialog::accepted, this, &Dialog_Export::on_dialog_accepted);

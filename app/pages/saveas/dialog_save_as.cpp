@@ -95,7 +95,7 @@ Dialog_SaveAs::Dialog_SaveAs(bool saveAs, QWidget* parent)
     fileDialog_->embed();
     if (QLineEdit* edit = fileDialog_->fileNameEdit())
         connect(edit, &QLineEdit::editingFinished, this, &Dialog_SaveAs::on_editingFinished);
-    fileDialog_->setNameFilters(filters());
+    fileDialog_->setWholeNameFilters(filters());
     connect(fileDialog_, &QFileDialog::accepted, this, &Dialog_SaveAs::on_dialog_accepted);
     connect(fileDialog_, &QFileDialog::rejected, this, &QDialog::close);
     connect(fileDialog_, &QFileDialog::filterSelected, this, &Dialog_SaveAs::on_filterSelected);

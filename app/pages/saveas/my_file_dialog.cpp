@@ -1,9 +1,11 @@
 #include "saveas/my_file_dialog.h"
 
+#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 
 MyFileDialog::MyFileDialog(QWidget* parent)
     : QFileDialog(parent, QString(), QString(), QString()) {}
@@ -18,6 +20,17 @@ void MyFileDialog::embed() {
         static const QRegularExpression name(R"([^\\/:*?"<>|]+)");
         edit->setValidator(new QRegularExpressionValidator(name, this));
     }
+}
+
+void MyFileDialog::setWholeNameFilters(const QStringList& filters) {
+    setNameFilters(filters);
+    if (auto* types = findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+        types->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QWidget* outer = window();
+    QSize size = outer->size().expandedTo(outer->sizeHint());
+    if (const QScreen* screen = outer->screen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    outer->resize(size);
 }
 
 QLineEdit* MyFileDialog::fileNameEdit() const {

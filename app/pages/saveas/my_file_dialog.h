@@ -17,6 +17,9 @@ public:
     // not read-only, no size grip, a file-name field that refuses the characters a file name
     // cannot hold.
     void embed();
+    // Sets the name filters with the type box as wide as the longest, and grows the embedding
+    // window as far as that needs within its screen.
+    void setWholeNameFilters(const QStringList& filters);
     // The dialog's own file-name field (the direct child "fileNameEdit"), or null.
     QLineEdit* fileNameEdit() const;
     // Follows the highlighted entry: a folder turns the accept button into Open and empties

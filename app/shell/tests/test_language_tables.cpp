@@ -42,15 +42,17 @@ QString sourceFolder() {
 
 struct Table {
     const char* language;
-    const char* scan;      // act_acquire
-    const char* complete;  // the question at the end of a scan
+    const char* scan;        // act_acquire
+    const char* complete;    // the question at the end of a scan
+    const char* fullScreen;  // the full-screen window's title, the word its menu entry uses
 };
 
 const Table kTables[] = {
-    {"chinese", "扫描", "本次扫描已完成，是否继续扫描？"},
-    {"chinese-trad", "掃描", "本次掃描已完成，是否繼續掃描？"},
-    {"english", "Scan", nullptr},
-    {"vietnam", "Quét", "Lần quét này đã hoàn tất. Bạn có muốn tiếp tục quét không?"},
+    {"chinese", "扫描", "本次扫描已完成，是否继续扫描？", "全屏"},
+    {"chinese-trad", "掃描", "本次掃描已完成，是否繼續掃描？", "全螢幕"},
+    {"english", "Scan", nullptr, "Full screen"},
+    {"vietnam", "Quét", "Lần quét này đã hoàn tất. Bạn có muốn tiếp tục quét không?",
+     "Toàn màn hình"},
 };
 
 TEST(LanguageTables, EachLanguageLoadsItsOwnTable) {
@@ -63,6 +65,22 @@ TEST(LanguageTables, EachLanguageLoadsItsOwnTable) {
             EXPECT_EQ(translator.translate(
                           "MainWindow", "This scan is complete. Do you want to continue scanning?"),
                       QString::fromUtf8(t.complete));
+        }
+    }
+}
+
+TEST(LanguageTables, TheFullScreenWindowSaysFullScreenAsItsMenuDoes) {
+    for (const Table& t : kTables) {
+        SCOPED_TRACE(t.language);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString::fromLatin1(languageEntry(t.language).appTranslation)));
+        const QString word = QString::fromUtf8(t.fullScreen);
+        EXPECT_EQ(translator.translate("Dialog_FullScreen", "Full Screen"), word);
+        EXPECT_TRUE(translator.translate("Dialog_FullScreen", "Exit fullscreen")
+                        .contains(word, Qt::CaseInsensitive));
+        // The Chinese menus say it with the same word.
+        if (QByteArray(t.language).startsWith("chinese")) {
+            EXPECT_TRUE(translator.translate("MainWindow", "act_fullscreen").contains(word));
         }
     }
 }

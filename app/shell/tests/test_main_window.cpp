@@ -99,6 +99,19 @@ TEST_F(Window, TheFormHidesTwoActionsAndMarksTheLanguage) {
     }
 }
 
+TEST_F(Window, TheLanguageMenuNamesEachLanguageInItself) {
+    const struct {
+        const char* action;
+        const char* text;
+    } cases[] = {{"act_simpCN", "简体中文"},
+                 {"act_traCN", "繁體中文"},
+                 {"act_Vietnam", "Tiếng Việt"},
+                 {"act_English", "English"}};
+    MainWindow w("english");
+    for (const auto& c : cases)
+        EXPECT_EQ(w.action(c.action)->text(), QString::fromUtf8(c.text)) << c.action;
+}
+
 TEST_F(Window, ClosingAsksAndNoKeepsTheWindow) {
     MainWindow w("english");
     w.show();

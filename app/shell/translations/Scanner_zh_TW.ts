@@ -1390,11 +1390,11 @@ Page range will be 'Chosen Pages'.</source>
     <name>Dialog_FullScreen</name>
     <message>
       <source>Exit fullscreen</source>
-      <translation>退出全屏</translation>
+      <translation>退出全螢幕</translation>
     </message>
     <message>
       <source>Full Screen</source>
-      <translation>全屏</translation>
+      <translation>全螢幕</translation>
     </message>
   </context>
   <context>

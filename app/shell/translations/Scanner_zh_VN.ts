@@ -1390,11 +1390,11 @@ Continue to clear?</translation>
     <name>Dialog_FullScreen</name>
     <message>
       <source>Exit fullscreen</source>
-      <translation>Exit full screen</translation>
+      <translation>Thoát toàn màn hình</translation>
     </message>
     <message>
       <source>Full Screen</source>
-      <translation>Full screen</translation>
+      <translation>Toàn màn hình</translation>
     </message>
   </context>
   <context>
