@@ -16,9 +16,11 @@ namespace {
 // Once the peer has taken the last byte of an upload, how many stall times its final reply may
 // take: it may still be working through what its own buffers hold.
 constexpr long kFinalReplyStalls = 2;
+// A reply nobody reads: enough for an answer page, far short of what a peer that talks on sends.
+constexpr long long kDiscardedReplyLimit = 1024 * 1024;
 
-size_t collect_hook(char* data, size_t size, size_t count, void* user) {
-    return static_cast<Request*>(user)->append_reply(data, size * count) ? size * count : 0;
+size_t reply_hook(char* data, size_t size, size_t count, void* user) {
+    return static_cast<Request*>(user)->take_reply(data, size * count) ? size * count : 0;
 }
 
 int socket_opened(void* user, curl_socket_t socket, curlsocktype purpose) {
@@ -47,8 +49,6 @@ void close_quietly(curl_socket_t socket) {
     }
     close(socket);
 }
-
-size_t sink(char*, size_t size, size_t count, void*) { return size * count; }
 
 int progress_hook(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
                   curl_off_t ulnow) {
@@ -82,7 +82,13 @@ Request::Request(const Settings& settings, const char* protocols) : curl_(curl_e
     curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETFUNCTION, socket_closed);
     curl_easy_setopt(curl_, CURLOPT_CLOSESOCKETDATA, this);
     curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, error_);
-    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, sink);
+    // The handle serves one exchange: its connection closes as the exchange ends, while the
+    // watch above still runs. Left open, it would be closed when the handle goes, where an FTP
+    // QUIT waits libcurl's two minutes for a peer that answers nothing.
+    curl_easy_setopt(curl_, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, reply_hook);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
+    discard_reply();
 }
 
 Request::~Request() {
@@ -103,19 +109,41 @@ void Request::add_header(const char* line) {
     curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
 }
 
-void Request::collect_reply(size_t limit) {
+void Request::take_reply_into(ReplyTo to, long long limit) {
+    reply_to_ = to;
     reply_limit_ = limit;
-    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, collect_hook);
-    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
+    // A reply that announces more is refused before its body comes.
+    curl_easy_setopt(curl_, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limit));
 }
 
-bool Request::append_reply(const char* data, size_t size) {
-    if (size > reply_limit_ - reply_.size()) {
+void Request::collect_reply(size_t limit) {
+    take_reply_into(ReplyTo::text, static_cast<long long>(limit));
+}
+
+void Request::write_reply(FILE* file, long long limit) {
+    reply_file_ = file;
+    take_reply_into(ReplyTo::file, limit);
+}
+
+void Request::discard_reply() { take_reply_into(ReplyTo::nowhere, kDiscardedReplyLimit); }
+
+bool Request::take_reply(const char* data, size_t size) {
+    if (static_cast<long long>(size) > reply_limit_ - reply_bytes_) {
         cut_ = Cut::reply_too_long;
+        end_exchange();
         return false;
     }
-    reply_.append(data, size);
-    return true;
+    reply_bytes_ += static_cast<long long>(size);
+    switch (reply_to_) {
+        case ReplyTo::text:
+            reply_.append(data, size);
+            return true;
+        case ReplyTo::file:
+            return std::fwrite(data, 1, size, reply_file_) == size;
+        case ReplyTo::nowhere:
+            return true;
+    }
+    return false;
 }
 
 void Request::on_socket_opened(curl_socket_t socket) { sockets_.push_back(socket); }
@@ -150,8 +178,6 @@ void Request::close_drained(bool all) {
     draining_.erase(kept, draining_.end());
 }
 
-void Request::discard_reply() { curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, sink); }
-
 void Request::post_body(const std::string& body) {
     body_ = body;
     curl_easy_setopt(curl_, CURLOPT_POST, 1L);
@@ -170,29 +196,47 @@ void Request::report_get_headers() {
 
 void Request::forward_progress(ProgressTarget* target) { target_ = target; }
 
+void Request::end_exchange() {
+    for (curl_socket_t socket : sockets_) shutdown(socket, SHUT_RDWR);
+}
+
 int Request::on_progress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
                          curl_off_t ulnow) {
+    // libcurl still calls while it closes the connection after the exchange was ended.
+    if (cut_ != Cut::none || cancelled_) return 1;
     const long long now = now_ms();
-    // What the peer has taken: bytes handed to libcurl still queued in a socket do not count.
+    // What the peer has taken: bytes handed to libcurl still queued in a socket do not count,
+    // nor do the bytes of a reply nobody reads.
     const long long unsent = unsent_bytes();
     close_drained(false);
-    const long long moved = dlnow + ulnow - unsent;
+    const bool reply_read = reply_to_ != ReplyTo::nowhere;
+    const long long moved = (reply_read ? dlnow : 0) + ulnow - unsent;
     const bool upload_taken = ultotal > 0 && ulnow >= ultotal && unsent == 0;
-    const long long limit_ms =
-        stall_seconds_ * 1000LL * (upload_taken && dlnow == 0 ? kFinalReplyStalls : 1);
+    const bool awaiting_reply = upload_taken && (dlnow == 0 || !reply_read);
+    const long long limit_ms = stall_seconds_ * 1000LL * (awaiting_reply ? kFinalReplyStalls : 1);
     if (moved != moved_) {
         moved_ = moved;
         last_move_ms_ = now;
     } else if (now - last_move_ms_ >= limit_ms) {
-        cut_ = upload_taken && dlnow == 0 ? Cut::no_final_reply : Cut::no_progress;
+        cut_limit_seconds_ = limit_ms / 1000;
+        if (!reply_read && dlnow > 0)
+            cut_ = Cut::reply_unending;
+        else
+            cut_ = awaiting_reply ? Cut::no_final_reply : Cut::no_progress;
+        end_exchange();
         return 1;
     }
     if (!target_) return 0;
     DebugLog(log_handle(), "ulnow=%lld, ultotal=%lld", static_cast<long long>(ulnow),
              static_cast<long long>(ultotal));
     if (!target_->func) return 0;
-    return target_->upload ? target_->func(ultotal, ulnow, target_->user)
-                           : target_->func(dltotal, dlnow, target_->user);
+    const int verdict = target_->upload ? target_->func(ultotal, ulnow, target_->user)
+                                        : target_->func(dltotal, dlnow, target_->user);
+    if (verdict != 0) {
+        cancelled_ = true;
+        end_exchange();
+    }
+    return verdict;
 }
 
 curl_mime* Request::mime() {
@@ -203,9 +247,11 @@ curl_mime* Request::mime() {
 CURLcode Request::perform() {
     error_[0] = '\0';
     reply_.clear();
+    reply_bytes_ = 0;
     moved_ = -1;
     last_move_ms_ = now_ms();
     cut_ = Cut::none;
+    cancelled_ = false;
     const CURLcode code = curl_easy_perform(curl_);
     close_drained(true);
     return code;
@@ -220,10 +266,13 @@ long Request::status() const {
 std::string Request::error_text(CURLcode code) const {
     switch (cut_) {
         case Cut::no_progress:
-            return "no data moved for " + std::to_string(stall_seconds_) + " seconds";
+            return "no data moved for " + std::to_string(cut_limit_seconds_) + " seconds";
         case Cut::no_final_reply:
-            return "no reply " + std::to_string(stall_seconds_ * kFinalReplyStalls) +
+            return "no reply " + std::to_string(cut_limit_seconds_) +
                    " seconds after the peer took the whole upload";
+        case Cut::reply_unending:
+            return "the reply did not end within " + std::to_string(cut_limit_seconds_) +
+                   " seconds of the last byte sent";
         case Cut::reply_too_long:
             return "the reply is longer than " + std::to_string(reply_limit_) + " bytes";
         case Cut::none:

@@ -1,11 +1,13 @@
 // One libcurl exchange: a fresh easy handle with the options every request shares (no signals,
-// TLS always verified against the configured CA file, the stall limit), its header list and
-// multipart form, all released when the request goes.
+// TLS always verified against the configured CA file, the stall limit, the connection closed
+// when the exchange ends), its header list and multipart form, all released when the request
+// goes.
 #ifndef QARN_NETCLIENT_REQUEST_H
 #define QARN_NETCLIENT_REQUEST_H
 
 #include <curl/curl.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,8 +38,12 @@ public:
     void set_connect_timeout(long seconds);
     void add_header(const char* line);
     // The reply body collected into reply(), at most limit bytes as they arrive (decoded when
-    // compressed): a longer reply fails the exchange. Without this the body goes nowhere.
+    // compressed): a longer reply fails the exchange.
     void collect_reply(size_t limit);
+    // The reply body written to the file, at most limit bytes, as collect_reply.
+    void write_reply(FILE* file, long long limit);
+    // The reply body read and dropped (the default): nobody waits for it, so its bytes do not
+    // keep the exchange alive, and one longer than a small bound fails the exchange.
     void discard_reply();
     void post_body(const std::string& body);
     // The GET headers of the report server, which also turn on decoding compressed replies.
@@ -58,14 +64,20 @@ public:
     // taken yet, also after libcurl is done with one (an FTP data connection).
     void on_socket_opened(curl_socket_t socket);
     void on_socket_closed(curl_socket_t socket);
-    bool append_reply(const char* data, size_t size);
+    // libcurl's write hook: false ends the exchange.
+    bool take_reply(const char* data, size_t size);
 
 private:
     // Why this side ended the exchange, for its error text.
-    enum class Cut { none, no_progress, no_final_reply, reply_too_long };
+    enum class Cut { none, no_progress, no_final_reply, reply_unending, reply_too_long };
+    enum class ReplyTo { nowhere, text, file };
+    void take_reply_into(ReplyTo to, long long limit);
     // Bytes written to the exchange's sockets that the peer has not acknowledged.
     long long unsent_bytes();
     void close_drained(bool all);
+    // Once this side has ended the exchange nothing more is said or awaited on its sockets: a
+    // closing command (an FTP QUIT) to a peer that no longer answers would wait for it.
+    void end_exchange();
 
     CURL* curl_ = nullptr;
     curl_slist* headers_ = nullptr;
@@ -78,7 +90,12 @@ private:
     long long moved_ = -1;
     long long last_move_ms_ = 0;
     Cut cut_ = Cut::none;
-    size_t reply_limit_ = 0;
+    long long cut_limit_seconds_ = 0;
+    bool cancelled_ = false;
+    ReplyTo reply_to_ = ReplyTo::nowhere;
+    FILE* reply_file_ = nullptr;
+    long long reply_limit_ = 0;
+    long long reply_bytes_ = 0;
     std::vector<curl_socket_t> sockets_;   // open, libcurl's
     std::vector<curl_socket_t> draining_;  // given back by libcurl, still sending
 };

@@ -34,6 +34,7 @@ Settings load_settings() {
     s.mes_host = text("MesHost", "");
     s.mes_port = number("MesPort", s.mes_port, 1, 65535);
     s.stall_seconds = number("StallSeconds", s.stall_seconds, 1, 3600);
+    s.download_limit_mb = number("DownloadLimitMB", s.download_limit_mb, 1, 1024 * 1024);
     s.ca_file = text("CaFile", "");
     s.sysfs_root = text("SysfsRoot", "/sys");
     if (s.sysfs_root.empty()) s.sysfs_root = "/sys";

@@ -15,6 +15,7 @@ struct Settings {
     std::string mes_host;
     int mes_port = 70;
     int stall_seconds = 30;
+    int download_limit_mb = 1024;
     std::string ca_file;
     std::string sysfs_root = "/sys";
 };

@@ -19,10 +19,6 @@ constexpr const char* kHttp = "http,https";
 constexpr long kTestConnectSeconds = 2;
 constexpr long kTransferConnectSeconds = 10;
 
-size_t write_file(char* data, size_t size, size_t count, void* file) {
-    return std::fwrite(data, size, count, static_cast<FILE*>(file)) * size;
-}
-
 size_t read_file(char* data, size_t size, size_t count, void* file) {
     const size_t n = std::fread(data, size, count, static_cast<FILE*>(file)) * size;
     // A read error ends the upload as a failure instead of a short file on the server.
@@ -91,8 +87,9 @@ LumoUInt LumoVersion_HttpTest(const char* url) {
     if (!request.ok()) return 1;
     request.set_url(url);
     request.set_connect_timeout(kTestConnectSeconds);
+    // Any reply counts, whatever its status: the test asks only whether the server answers.
+    // The exchange still has to end, within the bounds of a reply nobody reads.
     request.discard_reply();
-    // Any reply counts: the test asks only whether the server answers.
     return perform_logged(request, true);
 }
 
@@ -141,7 +138,7 @@ LumoUInt LumoVersion_HttpUpload(const char* url, const char* localPath,
     request.set_connect_timeout(kTransferConnectSeconds);
     request.set_url(url);
     curl_easy_setopt(request.handle(), CURLOPT_MIMEPOST, form);
-    // Nobody reads the reply body, so none of it is kept, however long.
+    // Nobody reads the reply body, so none of it is kept.
     request.discard_reply();
     request.forward_progress(&target);
     if (perform_logged(request, true) != 0) return 1;
@@ -151,7 +148,8 @@ LumoUInt LumoVersion_HttpUpload(const char* url, const char* localPath,
 LumoUInt LumoVersion_HttpDownload(const char* url, const char* localPath,
                                   LumoVersionProgressFunc progress, void* userData) {
     if (!url || !localPath) return 3;
-    Request request(load_settings(), kHttp);
+    const Settings settings = load_settings();
+    Request request(settings, kHttp);
     if (!request.ok()) return 1;
     // The body goes to a temporary file beside the target, which replaces the target only
     // when the whole body arrived: a failed download leaves the old file as it was.
@@ -172,8 +170,7 @@ LumoUInt LumoVersion_HttpDownload(const char* url, const char* localPath,
     ProgressTarget target{progress, userData, false};
     request.set_connect_timeout(kTransferConnectSeconds);
     request.set_url(url);
-    curl_easy_setopt(request.handle(), CURLOPT_WRITEFUNCTION, write_file);
-    curl_easy_setopt(request.handle(), CURLOPT_WRITEDATA, file.f);
+    request.write_reply(file.f, settings.download_limit_mb * 1024LL * 1024LL);
     request.forward_progress(&target);
     LumoUInt result = perform_logged(request, true);
     if (result == 0) result = judge_download_status(request);

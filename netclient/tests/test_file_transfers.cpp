@@ -9,6 +9,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <map>
 
 #include "QarnVersion.h"
 #include "support/peers.h"
@@ -75,6 +77,73 @@ TEST(FtpSlowServer, AnUploadThePeerKeepsTakingIsNotCutAsStalled) {
     EXPECT_EQ(LumoVersion_FtpUpload(url.c_str(), local.file("big.tif").c_str(), nullptr, nullptr),
               0u);
     EXPECT_TRUE(read_file(ftp.root() + "/big.tif") == content);
+}
+
+// A server that falls silent in the middle of an upload: the call fails within a few seconds of
+// the stall, however much of the file libcurl still held, and whatever it waited for then.
+TEST(FtpSilentServer, AnUploadEndsSoonAfterTheServerFallsSilent) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> options;
+        size_t size;
+        double bound;  // the stall time (2 s), twice that for the confirmation, and slack
+    } cases[] = {
+        {"stops reading; the socket buffers take the rest",
+         {"--stop-reading-after", "500000"},
+         1000000,
+         5.0},
+        {"stops reading; most of the file still to send",
+         {"--stop-reading-after", "500000"},
+         24000000,
+         5.0},
+        {"takes the whole file and never confirms it", {"--no-final-reply"}, 1000000, 7.0},
+    };
+    Registry registry;
+    registry.set({{"StallSeconds", "2"}});
+    TempDir local;
+    for (const Case& c : cases) {
+        FtpPeer ftp;
+        ASSERT_TRUE(ftp.start("scan", "pw", {}, {}, 0, c.options));
+        write_file(local.file("big.tif"), random_bytes(c.size, 11));
+        const std::string url =
+            "ftp://scan:pw@127.0.0.1:" + std::to_string(ftp.port()) + "/big.tif";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(
+            LumoVersion_FtpUpload(url.c_str(), local.file("big.tif").c_str(), nullptr, nullptr), 1u)
+            << c.what;
+        EXPECT_LT(seconds_since(start), c.bound) << c.what;
+    }
+}
+
+// Cancels once the whole file has been handed over and the call waits for the server's word.
+struct LateCancel {
+    std::chrono::steady_clock::time_point all_sent{}, cancelled{};
+    static int progress(int64_t total, int64_t done, void* user) {
+        auto* self = static_cast<LateCancel*>(user);
+        const auto now = std::chrono::steady_clock::now();
+        if (total == 0 || done < total) return 0;
+        if (self->all_sent == std::chrono::steady_clock::time_point{}) self->all_sent = now;
+        if (now - self->all_sent < std::chrono::seconds(1)) return 0;
+        self->cancelled = now;
+        return 1;
+    }
+};
+
+TEST(FtpSilentServer, ACancelWhileWaitingForTheServerEndsTheUploadAtOnce) {
+    // The stall time is far off: only the cancel can end the call this soon.
+    Registry registry;
+    registry.set({{"StallSeconds", "600"}});
+    FtpPeer ftp;
+    ASSERT_TRUE(ftp.start("scan", "pw", {}, {}, 0, {"--no-final-reply"}));
+    TempDir local;
+    write_file(local.file("page.pdf"), random_bytes(300000, 12));
+    const std::string url = "ftp://scan:pw@127.0.0.1:" + std::to_string(ftp.port()) + "/page.pdf";
+    LateCancel cancel;
+    EXPECT_EQ(LumoVersion_FtpUpload(url.c_str(), local.file("page.pdf").c_str(),
+                                    LateCancel::progress, &cancel),
+              1u);
+    ASSERT_NE(cancel.cancelled, std::chrono::steady_clock::time_point{});
+    EXPECT_LT(seconds_since(cancel.cancelled), 1.5);
 }
 
 TEST(FtpsTransfer, AnUploadOverExplicitTlsArrivesByteIdentical) {
@@ -286,6 +355,63 @@ TEST_F(HttpTransfer, ASilentServerFailsWithinTheStallTime) {
                                      nullptr, nullptr),
               1u);
     EXPECT_LT(seconds_since(start), 6.0);
+}
+
+// Replies nobody reads, from servers that never stop talking: a fast one is cut at the reply's
+// byte bound (also with the default stall time), a slow one by time once the request is out.
+TEST_F(HttpTransfer, AReplyNobodyReadsEndsWithinItsBounds) {
+    write_file(local_.file("scan.jpg"), random_bytes(100000, 13));
+    const auto test = [&] { return LumoVersion_HttpTest(http_.url("/talk").c_str()); };
+    const auto upload = [&] {
+        return LumoVersion_HttpUpload(http_.url("/talk").c_str(), local_.file("scan.jpg").c_str(),
+                                      nullptr, nullptr);
+    };
+    struct Case {
+        const char* what;
+        std::function<LumoUInt()> call;
+        const char* stall_seconds;  // empty: the default
+        int rate;                   // bytes a second, 0: as fast as they are taken
+        double bound;
+    } cases[] = {
+        {"test, fast talk, default stall", test, "", 0, 3.0},
+        {"upload, fast talk, default stall", upload, "", 0, 3.0},
+        {"test, slow talk", test, "2", 2000, 5.0},
+        {"upload, slow talk", upload, "2", 2000, 7.0},
+    };
+    for (const Case& c : cases) {
+        std::map<std::string, std::string> settings;
+        if (*c.stall_seconds) settings["StallSeconds"] = c.stall_seconds;
+        registry_.set(settings);
+        http_.set_rules(R"([{"path": "/talk", "endless": true, "rate": )" + std::to_string(c.rate) +
+                        "}]");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(c.call(), 1u) << c.what;
+        EXPECT_LT(seconds_since(start), c.bound) << c.what;
+    }
+}
+
+TEST_F(HttpTransfer, ADownloadLongerThanItsBoundFailsAndKeepsTheOldFile) {
+    registry_.set({{"DownloadLimitMB", "1"}});
+    const std::string target = local_.file("pkg.bin");
+    write_file(target, "old");
+    const std::string mib(1024 * 1024, 'x');
+    http_.set_rules(R"([{"path": "/talk", "endless": true},
+                        {"path": "/full", "body": ")" +
+                    mib + R"("},
+                        {"path": "/over", "body": ")" +
+                    mib + R"(x"}])");
+    for (const char* path : {"/talk", "/over"}) {
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(
+            LumoVersion_HttpDownload(http_.url(path).c_str(), target.c_str(), nullptr, nullptr), 1u)
+            << path;
+        EXPECT_LT(seconds_since(start), 3.0) << path;
+        EXPECT_EQ(read_file(target), "old") << path;
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(local_.path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(
+        LumoVersion_HttpDownload(http_.url("/full").c_str(), target.c_str(), nullptr, nullptr), 0u);
+    EXPECT_TRUE(read_file(target) == mib);
 }
 
 TEST_F(HttpTransfer, AnUploadThePeerKeepsTakingIsNotCutAsStalled) {

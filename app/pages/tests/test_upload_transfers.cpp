@@ -137,6 +137,31 @@ TEST(FtpUploadStop, AStopCancelsTheTransferUnderWay) {
     EXPECT_EQ(out.failedCount, 2);
 }
 
+TEST(FtpUploadStop, AStopWhileTheServerIsSilentEndsTheRunAtOnce) {
+    // The server takes the file and never confirms it; the stall time is far off, so only the
+    // stop can end the run this soon.
+    NetRegistry registry;
+    registry.set({"StallSeconds=600"});
+    TempDir files;
+    FtpPeer ftp;
+    ASSERT_TRUE(ftp.start("u", "p", {}, {}, 0, {"--no-final-reply"}));
+    const QString page = writeBytes(files.file("page.jpg"), 300000, 9);
+    UploadRun run(UploadTarget::Ftp, records({page, page}),
+                  ftpUploadUrl({"127.0.0.1", QString::number(ftp.port()), "", "u", "p"}));
+    QElapsedTimer sinceStop;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        sinceStop.start();
+        run.requestStop();
+    });
+    const UploadOutcome out = run.run({});
+    stopper.join();
+    EXPECT_LT(sinceStop.elapsed(), 2000);
+    EXPECT_EQ(out.ret, 0);  // ended by the user, not failed
+    EXPECT_EQ(out.successCount, 0);
+    EXPECT_TRUE(QFile::exists(ftp.root() + "/page.jpg"));
+}
+
 // The secure scheme typed in the host field reaches the server as TLS from the first byte, and
 // the server's certificate is checked against the network client's CA file. (The test server's
 // protected data connections do not work with libcurl, so the sign-in is what is checked.)

@@ -3,10 +3,13 @@
 
     ftp_peer.py --dir DIR --root FOLDER --user NAME --password TEXT
                 [--cert FILE --key FILE] [--read-rate BYTES]
+                [--stop-reading-after BYTES | --no-final-reply]
 
 Serves FOLDER with full rights to the one user, binds a free port on 127.0.0.1 and writes it to
 DIR/port. With a certificate and key it requires explicit TLS (AUTH TLS) on the control and
-the data connections; with a read rate it takes uploads at that many bytes a second.
+the data connections; with a read rate it takes uploads at that many bytes a second. Two ways to
+fall silent: after taking that many bytes of an upload it reads no more of it, or it takes a
+whole upload but never confirms it; from then on it answers nothing, QUIT included.
 """
 import argparse
 import logging
@@ -15,7 +18,7 @@ import threading
 import time
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
+from pyftpdlib.handlers import DTPHandler, FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -51,6 +54,32 @@ def tls_handler(cert, key):
     return handler
 
 
+def falling_silent(base, stop_reading_after, no_final_reply):
+    class Handler(base):
+        muted = False
+
+        def respond(self, resp, *args, **kwargs):
+            if no_final_reply and resp.startswith("226"):
+                self.muted = True
+            if not self.muted:
+                super().respond(resp, *args, **kwargs)
+
+        def ftp_QUIT(self, line):
+            if not self.muted:
+                super().ftp_QUIT(line)
+
+    class StopReading(DTPHandler):
+        def readable(self):
+            if self.receive and self.tot_bytes_received >= stop_reading_after:
+                self.cmd_channel.muted = True
+                return False
+            return super().readable()
+
+    if stop_reading_after:
+        Handler.dtp_handler = StopReading
+    return Handler
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--dir", required=True)
@@ -60,6 +89,8 @@ def main():
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--read-rate", type=int, default=0)
+    p.add_argument("--stop-reading-after", type=int, default=0)
+    p.add_argument("--no-final-reply", action="store_true")
     a = p.parse_args()
     logging.basicConfig(level=logging.CRITICAL)
     authorizer = DummyAuthorizer()
@@ -69,6 +100,8 @@ def main():
         dtp = ThrottledDTPHandler
         dtp.read_limit = a.read_rate
         handler.dtp_handler = dtp
+    if a.stop_reading_after or a.no_final_reply:
+        handler = falling_silent(handler, a.stop_reading_after, a.no_final_reply)
     handler.authorizer = authorizer
     handler.auth_failed_timeout = 0.1
     server = FTPServer(("127.0.0.1", 0), handler)

@@ -10,12 +10,16 @@ status, body (text) or body_b64, content_type, gzip (compress the body), chunked
 chunks), stall (seconds of silence before the answer), stall_after (bytes of body sent before
 that silence), read_rate (bytes per second at which the request body is read), pad (that many
 blanks before the body), template (every "${name}" in the body replaced by the string member
-"name" of the request's JSON body). Every request is
+"name" of the request's JSON body), endless (a chunked body that never ends, sent at "rate"
+bytes a second, as fast as the client takes it without one), sign_with (a partner key: the
+template's "${reply_sign}" becomes the partner login's sign of that key, the request's
+"requestTime" and its "serialNo"). Every request is
 appended to DIR/requests.jsonl once its body is read: method, path, query, headers, body_b64.
 """
 import argparse
 import base64
 import gzip
+import hashlib
 import json
 import os
 import socket
@@ -26,6 +30,10 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit
 
 LOCK = threading.Lock()
+
+
+def partner_sign(text):
+    return hashlib.md5(base64.b64encode(text.encode())).hexdigest()
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -93,7 +101,12 @@ class Handler(BaseHTTPRequestHandler):
                 fields = json.loads(body)
             except ValueError:
                 fields = {}
-            for name, value in fields.items() if isinstance(fields, dict) else []:
+            if not isinstance(fields, dict):
+                fields = {}
+            if "sign_with" in r:
+                fields["reply_sign"] = partner_sign(
+                    r["sign_with"] + str(fields.get("requestTime")) + str(fields.get("serialNo")))
+            for name, value in fields.items():
                 if isinstance(value, str):
                     payload = payload.replace(b"${%s}" % name.encode(), value.encode())
         payload = b" " * int(r.get("pad", 0)) + payload
@@ -106,11 +119,14 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Type", r.get("content_type", "application/json;charset=UTF-8"))
         if r.get("gzip"):
             self.send_header("Content-Encoding", "gzip")
-        if r.get("chunked"):
+        if r.get("chunked") or r.get("endless"):
             self.send_header("Transfer-Encoding", "chunked")
         else:
             self.send_header("Content-Length", str(len(payload)))
         self.end_headers()
+        if r.get("endless"):
+            self.talk_forever(payload or b"talk", int(r.get("rate", 0)))
+            return
         if r.get("chunked"):
             for i in range(0, len(payload), 7):
                 piece = payload[i:i + 7]
@@ -125,6 +141,20 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(stall)
             payload = payload[after:]
         self.wfile.write(payload)
+
+    def talk_forever(self, piece, rate):
+        """Until the client goes away."""
+        piece = piece * max(1, 4096 // len(piece))
+        if rate:
+            piece = piece[:max(1, rate // 10)]
+        try:
+            while True:
+                self.wfile.write(b"%x\r\n%s\r\n" % (len(piece), piece))
+                self.wfile.flush()
+                if rate:
+                    time.sleep(0.1)
+        except OSError:
+            self.close_connection = True
 
     def do_GET(self):
         self.answer()

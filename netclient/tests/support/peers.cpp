@@ -220,7 +220,8 @@ std::string HttpPeer::url(const std::string& path) const {
 }
 
 bool FtpPeer::start(const std::string& user, const std::string& password, const std::string& cert,
-                    const std::string& key, int read_rate) {
+                    const std::string& key, int read_rate,
+                    const std::vector<std::string>& options) {
     root_ = dir_.file("root");
     fs::create_directories(root_);
     std::vector<std::string> argv = {env_or_empty("NETCLIENT_PYTHON"),
@@ -235,6 +236,7 @@ bool FtpPeer::start(const std::string& user, const std::string& password, const 
                                      password};
     if (!cert.empty()) argv.insert(argv.end(), {"--cert", cert, "--key", key});
     if (read_rate > 0) argv.insert(argv.end(), {"--read-rate", std::to_string(read_rate)});
+    argv.insert(argv.end(), options.begin(), options.end());
     if (!child_.start(argv)) return false;
     port_ = wait_port_file(dir_.file("port"));
     return port_ > 0;

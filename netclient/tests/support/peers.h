@@ -75,9 +75,10 @@ private:
 class FtpPeer {
 public:
     // With a certificate and key the peer requires explicit TLS; with a read rate it takes
-    // uploads at that many bytes a second.
+    // uploads at that many bytes a second; further options of ftp_peer.py follow.
     bool start(const std::string& user, const std::string& password, const std::string& cert = {},
-               const std::string& key = {}, int read_rate = 0);
+               const std::string& key = {}, int read_rate = 0,
+               const std::vector<std::string>& options = {});
     int port() const { return port_; }
     const std::string& root() const { return root_; }
 

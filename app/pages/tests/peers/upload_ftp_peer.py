@@ -3,11 +3,13 @@
 
     upload_ftp_peer.py --dir DIR --root FOLDER --user NAME --password TEXT
                        [--cert FILE --key FILE] [--read-limit BYTES_PER_SECOND]
+                       [--no-final-reply]
 
 Serves FOLDER with full rights to the one user. With a certificate the server speaks implicit
 TLS: the control connection is TLS from its first byte and the data connections are protected.
 Path bytes that are not UTF-8 (GBK names) reach the disk as they were sent. With a read limit
-uploads are received at that rate. Binds a free port on 127.0.0.1 and writes it to DIR/port.
+uploads are received at that rate. Without a final reply the server takes a whole upload but
+never confirms it, and answers nothing from then on, QUIT included. Binds a free port on 127.0.0.1 and writes it to DIR/port.
 """
 import argparse
 import logging
@@ -55,7 +57,25 @@ def make_handler(a):
         dtp = ThrottledDTPHandler
         dtp.read_limit = a.read_limit
         handler.dtp_handler = dtp
+    if a.no_final_reply:
+        handler = silent_after_upload(handler)
     return handler
+
+
+def silent_after_upload(base):
+    class Silent(base):
+        muted = False
+
+        def respond(self, resp, *args, **kwargs):
+            self.muted = self.muted or resp.startswith("226")
+            if not self.muted:
+                super().respond(resp, *args, **kwargs)
+
+        def ftp_QUIT(self, line):
+            if not self.muted:
+                super().ftp_QUIT(line)
+
+    return Silent
 
 
 def main():
@@ -65,6 +85,7 @@ def main():
     p.add_argument("--cert")
     p.add_argument("--key")
     p.add_argument("--read-limit", type=int, default=0)
+    p.add_argument("--no-final-reply", action="store_true")
     a = p.parse_args()
     logging.basicConfig(level=logging.CRITICAL)
     authorizer = DummyAuthorizer()

@@ -134,7 +134,7 @@ int runProgram(const QStringList& argv, const QByteArray& input) {
 }
 
 bool FtpPeer::start(const QString& user, const QString& password, const QString& cert,
-                    const QString& key, int readLimit) {
+                    const QString& key, int readLimit, const QStringList& options) {
     QDir().mkpath(root());
     QStringList argv = {env("PAGES_PYTHON"),
                         env("PAGES_FTP_PEER"),
@@ -148,6 +148,7 @@ bool FtpPeer::start(const QString& user, const QString& password, const QString&
                         password};
     if (!cert.isEmpty()) argv << "--cert" << cert << "--key" << key;
     if (readLimit > 0) argv << "--read-limit" << QString::number(readLimit);
+    argv << options;
     if (!child_.start(argv)) return false;
     port_ = waitPortFile(dir_.file("port"));
     return port_ > 0;

@@ -41,9 +41,10 @@ int runProgram(const QStringList& argv, const QByteArray& input = {});
 
 class FtpPeer {
 public:
-    // With a certificate the server speaks implicit TLS; a read limit slows uploads down.
+    // With a certificate the server speaks implicit TLS; a read limit slows uploads down;
+    // further options of the script follow.
     bool start(const QString& user, const QString& password, const QString& cert = {},
-               const QString& key = {}, int readLimit = 0);
+               const QString& key = {}, int readLimit = 0, const QStringList& options = {});
     int port() const { return port_; }
     QString root() const { return dir_.file("root"); }
 
