@@ -95,17 +95,22 @@ function(qarn_glob_tests prefix dir)
 endfunction()
 
 # qarn_fuzz_target(<name> SOURCES harness.cpp ... [INCLUDE dirs...] [LIBS ...] [DEFINES ...]
-#                  SEEDS dirs... [ENV VAR=VALUE ...])
+#                  SEEDS dirs... [ENV VAR=VALUE ...] [MEMORY_MB n])
 # The libFuzzer target fuzz_<name> under build/bin/fuzz. The normal build links it with our
 # replay main, and ctest (test fuzz_<name>, label "fuzz") feeds it every file of its seed
 # folders and of crashes/<name> beside the harness, where findings are saved once mended (a
-# new crashes folder is seen at the next configure). With QARN_LIBFUZZER (a clang tree the
-# scripts/fuzz-*.sh configure) the same target is linked with libFuzzer instead.
+# new crashes folder is seen at the next configure). With MEMORY_MB the replay fails when the
+# program's peak resident memory passes n MB (checked in builds without sanitizers). With
+# QARN_LIBFUZZER (a clang tree the scripts/fuzz*.sh configure) the same target is linked with
+# libFuzzer instead. Either way <build>/fuzz-seeds/<name> lists its seed folders, one a line,
+# for scripts/fuzz.sh.
 option(QARN_LIBFUZZER "Link the fuzz targets with libFuzzer (clang) instead of the replay main" OFF)
 set(QARN_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/fuzz_replay_main.cpp)
 function(qarn_fuzz_target name)
-  cmake_parse_arguments(Q "" "" "SOURCES;INCLUDE;LIBS;DEFINES;SEEDS;ENV" ${ARGN})
+  cmake_parse_arguments(Q "" "MEMORY_MB" "SOURCES;INCLUDE;LIBS;DEFINES;SEEDS;ENV" ${ARGN})
   set(target fuzz_${name})
+  string(REPLACE ";" "\n" seed_lines "${Q_SEEDS}")
+  file(WRITE ${CMAKE_BINARY_DIR}/fuzz-seeds/${name} "${seed_lines}\n")
   add_executable(${target} ${Q_SOURCES})
   target_include_directories(${target} PRIVATE ${Q_INCLUDE})
   target_compile_definitions(${target} PRIVATE ${Q_DEFINES})
@@ -124,6 +129,9 @@ function(qarn_fuzz_target name)
     list(APPEND inputs ${harness_dir}/crashes/${name})
   endif()
   add_test(NAME ${target} COMMAND ${target} ${inputs})
+  if(Q_MEMORY_MB)
+    list(APPEND Q_ENV QARN_FUZZ_REPLAY_MEMORY_MB=${Q_MEMORY_MB})
+  endif()
   string(MD5 tmp_hash "${CMAKE_BINARY_DIR}/${target}")
   string(SUBSTRING ${tmp_hash} 0 12 tmp_hash)
   set(tmp_dir /tmp/qarn-test-${tmp_hash})

@@ -2,12 +2,17 @@
 // a folder whose files (sorted, not below) are each one input, and each is fed to the target
 // once. Lets the normal build and ctest replay a target's seeds and saved findings; a finding
 // that comes back aborts the program or is reported by the sanitizers.
+// QARN_FUZZ_REPLAY_MEMORY_MB bounds the program's peak resident memory: an input that takes it
+// past the bound aborts the program (not in sanitizer builds, whose own bookkeeping and
+// quarantine of freed blocks dwarf any bound the target has).
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -40,6 +45,29 @@ bool add_inputs(const std::string& path, std::vector<std::string>& files) {
     return true;
 }
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// The bound in MB; 0 when none is checked.
+long memory_bound_mb() {
+    const char* text = std::getenv("QARN_FUZZ_REPLAY_MEMORY_MB");
+    return text && !kSanitized ? std::strtol(text, nullptr, 10) : 0;
+}
+
+long peak_resident_mb() {
+    rusage usage{};
+    return getrusage(RUSAGE_SELF, &usage) == 0 ? usage.ru_maxrss / 1024 : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +79,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    const long bound_mb = memory_bound_mb();
     for (const std::string& file : files) {
         std::ifstream in(file, std::ios::binary);
         const std::string bytes((std::istreambuf_iterator<char>(in)),
@@ -59,6 +88,11 @@ int main(int argc, char** argv) {
         std::unique_ptr<uint8_t[]> data(new uint8_t[bytes.size()]);
         std::copy(bytes.begin(), bytes.end(), data.get());
         LLVMFuzzerTestOneInput(data.get(), bytes.size());
+        if (bound_mb > 0 && peak_resident_mb() > bound_mb) {
+            std::fprintf(stderr, "%s: %s took the peak resident memory to %ld MB, past %ld MB\n",
+                         argv[0], file.c_str(), peak_resident_mb(), bound_mb);
+            std::abort();
+        }
     }
     std::printf("%zu inputs replayed\n", files.size());
     return 0;

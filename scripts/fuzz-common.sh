@@ -24,11 +24,13 @@ fuzz_build() {
   cmake --build "$fuzz_tree" -j "${FUZZ_BUILD_JOBS:-6}" --target "${@/#/fuzz_}"
 }
 
-# fuzz_run NAME SECONDS SEEDS [libFuzzer arguments...]: fuzzes from the seeds into the growing
-# corpus build-fuzz/corpus/NAME; findings land in build-fuzz/findings/NAME/. A finding is noted
-# and the next target still runs; fuzz_finish fails the script when any target found one.
+# fuzz_run NAME SECONDS SEEDS [libFuzzer arguments...]: fuzzes from the seeds (a folder, or
+# folders joined by ":") into the growing corpus build-fuzz/corpus/NAME; findings land in
+# build-fuzz/findings/NAME/. A finding is noted and the next target still runs; fuzz_finish
+# fails the script when any target found one.
 fuzz_run() {
-  local name=$1 seconds=$2 seeds=$3
+  local name=$1 seconds=$2 seeds
+  IFS=: read -r -a seeds <<< "$3"
   shift 3
   local corpus=$fuzz_tree/corpus/$name findings=$fuzz_tree/findings/$name
   mkdir -p "$corpus" "$findings"
@@ -36,7 +38,7 @@ fuzz_run() {
   if ! (cd "$findings" && QARN_REGISTRY=$findings/no-registry.ini LOCALAPPDATA=$findings/local \
           ASAN_OPTIONS=${ASAN_OPTIONS:-verify_asan_link_order=0} \
           "$fuzz_tree/bin/fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=4096 \
-          -print_final_stats=1 -artifact_prefix="$findings/" "$@" "$corpus" "$seeds"); then
+          -print_final_stats=1 -artifact_prefix="$findings/" "$@" "$corpus" "${seeds[@]}"); then
     fuzz_failed+=("$name")
   fi
 }

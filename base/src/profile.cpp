@@ -8,9 +8,7 @@
 // of one folder are serialised across threads and processes by an advisory lock on the folder.
 #include "qarnbase/profile.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +23,7 @@
 
 #include "library_log.h"
 #include "path_internal.h"
+#include "qarnbase_core/file_rewrite.h"
 #include "qarnbase_core/ini_text.h"
 
 namespace {
@@ -114,35 +113,12 @@ std::string folder_of(const std::string& path) {
     return path.substr(0, slash);
 }
 
-// Name of a rewrite's temporary file before its six random characters:
-// ".config.ini.rewrite.".
-std::string temp_prefix(const std::string& target) {
-    size_t slash = target.rfind('/');
-    return "." + (slash == std::string::npos ? target : target.substr(slash + 1)) + ".rewrite.";
-}
-
-// The process's file-creation mask, read without changing it (umask() would, for a moment,
-// for every thread of the process).
-mode_t current_umask() {
-    mode_t mask = 022;
-    if (FILE* f = fopen("/proc/self/status", "r")) {
-        char line[256];
-        unsigned value;
-        while (fgets(line, sizeof line, f) != nullptr)
-            if (sscanf(line, "Umask: %o", &value) == 1) {
-                mask = mode_t(value);
-                break;
-            }
-        fclose(f);
-    }
-    return mask;
-}
-
-// Permissions of the new file: those of the file it replaces, else what a plain create gives.
+// Permissions of the new file: those of the file it replaces, else the user's alone (settings
+// files hold such things as the login's password hash).
 mode_t new_file_mode(const std::string& target) {
     struct stat st;
     if (stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
-    return 0666 & ~current_umask();
+    return 0600;
 }
 
 // IniWriteValue: replaces the file with the serialised list through a temporary file in the
@@ -156,7 +132,7 @@ LumoUInt write_ini(const char* path, const IniFile& file) {
         return LUMO_ERR_FILE_ACCESS;
     }
     std::string folder = folder_of(target);
-    std::string tmpl = folder + "/" + temp_prefix(target) + "XXXXXX";
+    std::string tmpl = qarn::base::temporary_template(target);
     std::vector<char> tmpPath(tmpl.begin(), tmpl.end());
     tmpPath.push_back('\0');
 
@@ -189,52 +165,6 @@ LumoUInt write_ini(const char* path, const IniFile& file) {
     return LUMO_OK;
 }
 
-// Holds an exclusive advisory lock on the file's folder for one read-change-write cycle, so
-// that the programs sharing a settings file do not lose each other's changes. Without the lock
-// (a folder that cannot be opened or locked) no change is made: it would race the others.
-class FolderLock {
-public:
-    explicit FolderLock(const std::string& folder) {
-        fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) {
-            error_ = errno;
-            return;
-        }
-        int rc;
-        while ((rc = flock(fd_, LOCK_EX)) != 0 && errno == EINTR) {
-        }
-        locked_ = rc == 0;
-        if (!locked_) error_ = errno;
-    }
-    ~FolderLock() {
-        if (fd_ >= 0) close(fd_);  // closing releases the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool locked() const { return locked_; }
-    int error() const { return error_; }
-
-private:
-    int fd_ = -1;
-    bool locked_ = false;
-    int error_ = 0;
-};
-
-// Removes the temporary files that writers killed in the middle of a rewrite left behind. Run
-// only under the folder lock, when no rewrite in the folder can be under way.
-void remove_stale_temporaries(const std::string& target) {
-    std::string folder = folder_of(target);
-    std::string prefix = temp_prefix(target);
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return;
-    while (dirent* e = readdir(dir)) {
-        std::string name = e->d_name;
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
-            unlinkat(dirfd(dir), name.c_str(), 0);
-    }
-    closedir(dir);
-}
-
 IniSection* find_section(IniFile& file, const std::string& name) {
     return qarn::base::ini::find_section(file, name, qarn::base::ini::match::exact);
 }
@@ -259,15 +189,17 @@ bool storable(const char* section, const char* key, const char* value) {
 template <typename Change>
 LumoUInt modify_ini(const char* path, Change change) {
     std::string target = rewrite_target(path);
-    FolderLock lock(folder_of(target));
-    if (!lock.locked()) {
+    // Without the lock (a folder that cannot be opened, a lock another user's or held too long)
+    // no change is made: it would race the others.
+    qarn::base::folder_lock lock(target);
+    if (lock.error() != 0) {
         // A missing folder is the failed open of the file that the store has always reported.
         const bool missing = lock.error() == ENOENT || lock.error() == ENOTDIR;
         qarn::base::log_error("IniWriteValue: %s fail %s errno=%d", missing ? "fopen" : "lock",
                               path, lock.error());
         return LUMO_ERR_FILE_ACCESS;
     }
-    remove_stale_temporaries(target);
+    qarn::base::remove_stale_temporaries(target);
     IniFile file;
     if (read_ini(path, file) == read_result::unreadable) return LUMO_ERR_FILE_ACCESS;
     change(file);

@@ -1,9 +1,11 @@
 // The ini profile store: the parser's and writer's quirks, missing and unreadable files, the
 // atomic rewrite under a writer killed mid-write, and writers in several processes.
 #include <dirent.h>
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -41,6 +43,63 @@ int as_ordinary_user(const std::function<int()>& body) {
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 254;
+    return WEXITSTATUS(status);
+}
+
+// A child process that takes something (`hold`, as the ordinary user when `other_user` and this
+// is the super-user) and keeps it until release(); held() tells whether it could take it.
+class Holder {
+public:
+    Holder(bool other_user, const std::function<bool()>& hold) {
+        int ready[2], release[2];
+        if (pipe(ready) != 0 || pipe(release) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(ready[0]);
+            close(release[1]);
+            if (other_user && geteuid() == 0 &&
+                (setgroups(0, nullptr) != 0 ||
+                 setresgid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) != 0 ||
+                 setresuid(kOrdinaryUser, kOrdinaryUser, kOrdinaryUser) != 0))
+                _exit(255);
+            const char took = hold() ? 1 : 0;
+            if (write(ready[1], &took, 1) != 1) _exit(1);
+            char end;
+            while (read(release[0], &end, 1) < 0 && errno == EINTR) {
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release[0]);
+        release_ = release[1];
+        if (pid_ > 0 && read(ready[0], &held_, 1) != 1) held_ = 0;
+        close(ready[0]);
+    }
+    ~Holder() { release(); }
+    bool held() const { return held_ == 1; }
+    void release() {
+        if (release_ >= 0) close(release_);
+        release_ = -1;
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int release_ = -1;
+    char held_ = 0;
+};
+
+// Runs the change in a child process with a time bound: a change that waits without limit ends
+// with SIGALRM there instead of hanging the test. Its result, or -1.
+int bounded(const std::function<LumoUInt()>& change) {
+    pid_t child = fork();
+    if (child == 0) {
+        alarm(30);
+        _exit(int(change()));
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 
@@ -281,17 +340,59 @@ TEST_F(ProfileStore, ReadOnlyFileInAWritableFolderIsNeverReplaced) {
 }
 
 TEST_F(ProfileStore, NoChangeWithoutTheFolderLock) {
-    // A folder its user may write in but not read: the lock (taken on the open folder) cannot
-    // be had, and the change must not go ahead unserialised.
-    give_to_ordinary_user(dir_);
+    // The folder's lock file belongs to another user (who could make it in a folder all may
+    // write): the lock is theirs, and the change must not go ahead unserialised.
     write_file("[s]\nk=old\n");
-    give_to_ordinary_user(path_);
-    chmod(dir_.c_str(), 0300);
-    EXPECT_EQ(as_ordinary_user(
-                  [&] { return int(LumoBase_SetProfileString(path_.c_str(), "s", "k", "new")); }),
-              int(LUMO_ERR_FILE_ACCESS));
-    chmod(dir_.c_str(), 0700);
+    const std::string lock = dir_ + "/.rewrite.lock";
+    if (geteuid() == 0) {
+        std::ofstream(lock).flush();
+        ASSERT_EQ(chown(lock.c_str(), kOrdinaryUser, kOrdinaryUser), 0);
+    } else {
+        // This user's lock file that cannot be opened.
+        std::ofstream(lock).flush();
+        ASSERT_EQ(chmod(lock.c_str(), 0), 0);
+    }
+    EXPECT_EQ(LumoBase_SetProfileString(path_.c_str(), "s", "k", "new"), LUMO_ERR_FILE_ACCESS);
     EXPECT_EQ(read_file(), "[s]\nk=old\n");
+}
+
+// Another user who may read the folder (folders are made 0755) holds the folder itself locked,
+// and tries the store's lock file: saves go on. Another writer of this user's that holds the
+// lock too long makes the change fail with the store's error, the file untouched.
+TEST_F(ProfileStore, ALockNoOtherUserCanTakeAndABoundedWait) {
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    write_file("[s]\nk=old\n");
+    ASSERT_EQ(LumoBase_SetProfileString(path_.c_str(), "s", "k", "1"), LUMO_OK);
+    const std::string lock = dir_ + "/.rewrite.lock";
+    struct stat st {};
+    ASSERT_EQ(stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    if (geteuid() == 0) {
+        Holder folder(true, [&] {
+            const int fd = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
+            return fd >= 0 && flock(fd, LOCK_EX) == 0;
+        });
+        EXPECT_TRUE(folder.held()) << "another user locks the folder itself";
+        Holder file(true, [&] { return open(lock.c_str(), O_RDONLY) >= 0; });
+        EXPECT_FALSE(file.held()) << "another user opens the lock file";
+        EXPECT_EQ(bounded([&] { return LumoBase_SetProfileString(path_.c_str(), "s", "k", "2"); }),
+                  int(LUMO_OK));
+        EXPECT_EQ(get("s", "k"), "2");
+    }
+
+    Holder ours(false, [&] {
+        const int fd = open(lock.c_str(), O_RDWR);
+        return fd >= 0 && flock(fd, LOCK_EX) == 0;
+    });
+    ASSERT_TRUE(ours.held());
+    std::vector<std::string> lines;
+    qarn::base::set_error_line_watcher([&](const std::string& line) { lines.push_back(line); });
+    EXPECT_EQ(LumoBase_SetProfileString(path_.c_str(), "s", "k", "3"), LUMO_ERR_FILE_ACCESS);
+    qarn::base::set_error_line_watcher({});
+    EXPECT_EQ(lines, std::vector<std::string>{"IniWriteValue: lock fail " + path_ +
+                                              " errno=" + std::to_string(ETIMEDOUT)});
+    ours.release();
+    EXPECT_EQ(get("s", "k"), geteuid() == 0 ? "2" : "1");
 }
 
 TEST_F(ProfileStore, RewriteKeepsPermissionsAndLeavesNoTemporaryFile) {
@@ -301,13 +402,17 @@ TEST_F(ProfileStore, RewriteKeepsPermissionsAndLeavesNoTemporaryFile) {
     struct stat st;
     ASSERT_EQ(stat(path_.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
-    // A new file gets what a plain create under the process's mask gives.
-    mode_t old = umask(027);
-    std::string fresh = dir_ + "/fresh.ini";
-    ASSERT_EQ(LumoBase_SetProfileString(fresh.c_str(), "s", "k", "1"), LUMO_OK);
-    umask(old);
-    ASSERT_EQ(stat(fresh.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // A new file (config.ini holds the login's password hash) is the user's alone, whatever
+    // the process's mask.
+    for (mode_t mask : {mode_t(022), mode_t(027), mode_t(002)}) {
+        mode_t old = umask(mask);
+        std::string fresh = dir_ + "/fresh.ini";
+        ASSERT_EQ(LumoBase_SetProfileString(fresh.c_str(), "s", "k", "1"), LUMO_OK);
+        umask(old);
+        ASSERT_EQ(stat(fresh.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u) << std::oct << mask;
+        unlink(fresh.c_str());
+    }
     DIR* d = opendir(dir_.c_str());
     ASSERT_NE(d, nullptr);
     while (dirent* e = readdir(d))

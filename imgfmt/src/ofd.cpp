@@ -2,6 +2,7 @@
 // close; its XML is tinyxml2's printed form with CR LF line ends. The reader follows only the
 // layout the writer makes, and refuses part names that would leave the package.
 #include <strings.h>
+#include <sys/stat.h>
 #include <tinyxml2.h>
 #include <unistd.h>
 #include <zip.h>
@@ -36,6 +37,8 @@ struct LumoOfdImageWriterRecord {
 
 struct LumoOfdReaderRecord {
     zip_t* archive = nullptr;
+    // The bytes of the package file: no entry holds more, whatever its directory claims.
+    uint64_t file_bytes = 0;
     std::vector<std::string> pages;
     ~LumoOfdReaderRecord() {
         if (archive) zip_discard(archive);
@@ -321,7 +324,9 @@ LumoUInt find_entry(LumoOfdReader r, const std::string& name, zip_uint64_t* inde
     if (found < 0 || zip_stat_index(r->archive, zip_uint64_t(found), 0, &st) != 0 ||
         !(st.valid & ZIP_STAT_SIZE) || st.size == 0)
         return LUMO_ERR_FORMAT_LIBRARY;
-    const uint64_t compressed = (st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : st.size;
+    // The directory's compressed size is not checked against the file by the library.
+    const uint64_t compressed =
+        std::min<uint64_t>((st.valid & ZIP_STAT_COMP_SIZE) ? st.comp_size : st.size, r->file_bytes);
     if (st.size > kMaxPartBytes || st.size > compressed * kMaxExpansion + 1024)
         return LUMO_ERR_FORMAT_LIBRARY;
     *index = zip_uint64_t(found);
@@ -440,6 +445,9 @@ LumoUInt open_reader(const char* path, LumoOfdReader* reader) {
     if (!r) return LUMO_ERR_NO_MEMORY;
     int error = 0;
     if (!(r->archive = zip_open(file.c_str(), ZIP_RDONLY, &error))) return LUMO_ERR_NOT_THIS_FORMAT;
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || st.st_size <= 0) return LUMO_ERR_FILE_ACCESS;
+    r->file_bytes = uint64_t(st.st_size);
     XMLDocument doc;
     bool parsed = false;
     if (LumoUInt rc = read_xml(r.get(), "Doc_0/Document.xml", &doc, &parsed)) return rc;

@@ -25,9 +25,7 @@ std::string registry_value(const char* key) {
 std::string trusted_code_path(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return path;
-    const std::size_t slash = path.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-    return base::trusted_path(path) && base::trusted_path(folder) ? path : std::string();
+    return base::trusted_code(path) ? path : std::string();
 }
 
 std::string with_slashes(std::string path) {

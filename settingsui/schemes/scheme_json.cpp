@@ -314,7 +314,7 @@ int write_file_atomically(const std::string& path, const std::string& text, bool
 }
 
 int write_locked_file(const std::string& path, const std::string& text, bool keep_existing) {
-    std::string temp = path + ".XXXXXX";
+    std::string temp = qarn::base::temporary_template(path);
     const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     // Keep the old file's permissions; a new one is the user's own.

@@ -1,13 +1,18 @@
 #include "settings/scheme_template.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 
 namespace qarn::twainui {
 
@@ -52,6 +57,107 @@ QString value_text(const QJsonValue& v) {
 
 QString json_string(const QString& s) { return value_text(QJsonValue(s)); }
 
+// Whether the JSON text's objects name each member once. Qt 5's reader keeps one of a name's
+// members and leaks the values of the others, so such a text is refused before it is parsed.
+// Only the structure is followed (numbers and literals are left to the reader); what does not
+// read as JSON here is refused too, so no text reaches the reader with a repeat unseen.
+class unique_members {
+public:
+    explicit unique_members(const QByteArray& text)
+        : p_(text.constData()), end_(text.constData() + text.size()) {}
+    bool check() { return value(0); }
+
+private:
+    static constexpr int kMaxDepth = 1024;  // the reader's own nesting limit
+
+    void blanks() {
+        while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+    }
+    bool take(char c) {
+        blanks();
+        if (p_ == end_ || *p_ != c) return false;
+        ++p_;
+        return true;
+    }
+    static int hex_digit(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+    // A string after its opening quote, decoded as the reader decodes it.
+    bool string(QString* out) {
+        QByteArray raw;
+        for (;;) {
+            if (p_ == end_ || static_cast<unsigned char>(*p_) < 0x20) return false;
+            const char c = *p_++;
+            if (c == '"') break;
+            if (c != '\\') {
+                raw.append(c);
+                continue;
+            }
+            if (p_ == end_) return false;
+            const char e = *p_++;
+            const char* simple = "\"\\/bfnrt";
+            const char* decoded = "\"\\/\b\f\n\r\t";
+            if (const char* at = e ? std::strchr(simple, e) : nullptr) {
+                raw.append(decoded[at - simple]);
+                continue;
+            }
+            if (e != 'u' || end_ - p_ < 4) return false;
+            int unit = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int d = hex_digit(*p_++);
+                if (d < 0) return false;
+                unit = unit * 16 + d;
+            }
+            out->append(QString::fromUtf8(raw));
+            raw.clear();
+            out->append(QChar(ushort(unit)));
+        }
+        out->append(QString::fromUtf8(raw));
+        return true;
+    }
+    bool value(int depth) {
+        blanks();
+        if (p_ == end_) return false;
+        const char c = *p_++;
+        if (c == '"') {
+            QString ignored;
+            return string(&ignored);
+        }
+        if (c == '[') {
+            if (depth >= kMaxDepth) return false;
+            if (take(']')) return true;
+            do {
+                if (!value(depth + 1)) return false;
+            } while (take(','));
+            return take(']');
+        }
+        if (c == '{') {
+            if (depth >= kMaxDepth) return false;
+            if (take('}')) return true;
+            QSet<QString> names;
+            do {
+                QString name;
+                if (!take('"') || !string(&name) || names.contains(name)) return false;
+                names.insert(name);
+                if (!take(':') || !value(depth + 1)) return false;
+            } while (take(','));
+            return take('}');
+        }
+        // A number or a literal: its characters, judged by the reader.
+        if (!std::strchr("-0123456789tfn", c) || c == 0) return false;
+        while (p_ < end_ && (std::isalnum(static_cast<unsigned char>(*p_)) || *p_ == '.' ||
+                             *p_ == '+' || *p_ == '-'))
+            ++p_;
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+};
+
 }  // namespace
 
 QJsonDocument read_template_file(const QString& path) {
@@ -69,7 +175,7 @@ QJsonDocument decode_template(const QByteArray& raw) {
             clean.append(c);
     }
     const QByteArray bytes = QByteArray::fromBase64(clean);
-    if (bytes.isEmpty()) return QJsonDocument();
+    if (bytes.isEmpty() || !unique_members(bytes).check()) return QJsonDocument();
     QJsonParseError error{};
     QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     return error.error == QJsonParseError::NoError ? doc : QJsonDocument();
@@ -111,8 +217,12 @@ bool write_template_file(const QString& orderedJson, const QString& outputPath) 
 bool replace_file(const QString& path, const QByteArray& content) {
     // The new content goes to a temporary file beside the target, which is renamed over it
     // only once complete: a killed program or a full disk leaves the old file as it was.
+    // A new file is the user's alone, as the scheme stores make theirs; a replaced one keeps
+    // its permissions.
+    const bool fresh = !QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) return false;
+    if (fresh && ::fchmod(file.handle(), 0600) != 0) return false;
     // Left uncommitted, the temporary file is removed.
     if (file.write(content) != content.size()) return false;
     return file.commit();

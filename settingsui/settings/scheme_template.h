@@ -10,7 +10,8 @@
 namespace qarn::twainui {
 
 // The bytes read as Base64 (characters outside the alphabet skipped, "=" ends the data) and
-// parsed as JSON; a null document when nothing decodes or the text is not JSON.
+// parsed as JSON; a null document when nothing decodes, the text is not JSON, or an object in
+// it names a member twice (no template the writer makes does).
 QJsonDocument decode_template(const QByteArray& content);
 // The file's content decoded so; a null document when it cannot be read.
 QJsonDocument read_template_file(const QString& path);

@@ -55,8 +55,10 @@ struct temp_folder {
     }
     std::vector<std::string> files() const {
         std::vector<std::string> names;
+        // The stores' lock file stays, as the folder's own.
         for (const auto& e : fs::directory_iterator(path))
-            names.push_back(e.path().filename().string());
+            if (e.path().filename() != ".rewrite.lock")
+                names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -331,7 +333,10 @@ std::string legacy_file(const std::string& devices) { return base64_encode(devic
 TEST(SchemeStore, WritersAtOnceKeepEachOthersSchemesAndClearStaleTemporaries) {
     temp_folder folder;
     const std::string path = folder.path + "dev.cfg";
-    write_file(path + ".Xy12Zw", "cut short");
+    // A killed writer's temporary goes; the user's own files named like the file stay.
+    write_file(folder.path + ".dev.cfg.rewrite.Ab12Cd", "cut short");
+    write_file(path + ".backup", "the user's");
+    write_file(path + ".orig01", "the user's");
     const int each = 100;
     auto writer = [&](const std::string& tag) {
         for (int i = 0; i < each; ++i) {
@@ -356,7 +361,8 @@ TEST(SchemeStore, WritersAtOnceKeepEachOthersSchemesAndClearStaleTemporaries) {
     held<scanner_cfg> store(new scanner_cfg());
     store->load_file(path);
     EXPECT_EQ(store->scheme_count(), size_t(2 * each));
-    EXPECT_EQ(folder.files(), std::vector<std::string>{"dev.cfg"});
+    EXPECT_EQ(folder.files(),
+              (std::vector<std::string>{"dev.cfg", "dev.cfg.backup", "dev.cfg.orig01"}));
 }
 
 TEST(LegacySchemes, EveryDeviceConvertedMovesTheOldFileAside) {

@@ -48,6 +48,29 @@ TEST(SchemeTemplate, DecodingIsLenientAndRefusesWhatIsNotJson) {
     EXPECT_TRUE(read_template_file(QStringLiteral("/nonexistent/t.cfg")).isNull());
 }
 
+// An object that names a member twice, however the name is written, is no template; distinct
+// names that only look alike are.
+TEST(SchemeTemplate, AMemberNamedTwiceIsRefused) {
+    const struct {
+        const char* json;
+        bool refused;
+    } cases[] = {
+        {R"({"global":{"a":{},"a":{}}})", true},
+        {R"({"global":{"cur":0},"global":"x"})", true},
+        {R"({"x":[1,{"k":"1","k":"2"}]})", true},
+        {R"({"a":1,"\u0061":2})", true},
+        {R"({"\u00e9":1,"é":2})", true},
+        {R"({"a\"":1,"a\\":2,"A":3,"a ":4})", false},
+        {R"({"global":{"a":{"a":{"a":"a"}}},"a":[{"a":1},{"a":2}]})", false},
+        {R"({"n":-1.5e+3,"t":true,"f":false,"z":null,"s":"\/\b\t"})", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decode_template(QByteArray(c.json).toBase64()).isNull(), c.refused) << c.json;
+    // Nesting beyond the reader's own limit is refused as the reader refuses it.
+    const QByteArray deep = QByteArray(2000, '[') + QByteArray(2000, ']');
+    EXPECT_TRUE(decode_template(deep.toBase64()).isNull());
+}
+
 TEST(SchemeTemplate, ImportedFileIsReadByTheStore) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -61,6 +84,14 @@ TEST(SchemeTemplate, ImportedFileIsReadByTheStore) {
     }
     const QString target = dir.filePath(QStringLiteral("sub/RV41 Scanner 7b41.cfg"));
     ASSERT_TRUE(write_template_file(ordered_template_text(read_template_file(source)), target));
+    // The new device file is the user's alone, as the store's own files are; a replaced file
+    // keeps its permissions.
+    EXPECT_EQ(QFile::permissions(target),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    ASSERT_TRUE(QFile::setPermissions(source, QFile::permissions(source) | QFile::ReadOther));
+    const QFile::Permissions exported = QFile::permissions(source);
+    ASSERT_TRUE(copy_template_file(target, source));
+    EXPECT_EQ(QFile::permissions(source), exported);
     auto* store = new gb::scanner_cfg();
     store->load_file(target.toStdString());
     EXPECT_EQ(store->current_scheme_name(), "office");

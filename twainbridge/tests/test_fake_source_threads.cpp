@@ -273,6 +273,56 @@ TEST(BridgeManager, WithoutASettingTheManagerBesideTheBridgeIsLoaded) {
     wm::destroy_window(window);
 }
 
+// The manager the setting names runs in the caller's process: a copy of ours in a folder all
+// may write, one given to another user, and one another user planted in a shared folder are
+// never loaded; the same copy in a folder of this user's is.
+TEST(BridgeManager, AManagerOthersMayChangeIsNeverLoaded) {
+    const std::string folder = make_temp_folder();
+    ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    const std::string shared = folder + "/shared";
+    const std::string own = folder + "/own";
+    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    ASSERT_EQ(mkdir(own.c_str(), 0755), 0);
+    const auto copy = [](const std::string& to, const char* as) {
+        const std::string command = std::string(as) + "/bin/cp " + our_manager() + " " + to;
+        return std::system(command.c_str()) == 0;
+    };
+    std::vector<std::string> refused = {shared + "/libMine.so"};
+    ASSERT_TRUE(copy(refused.back(), ""));
+    if (geteuid() == 0) {  // what another user owns can be made only by root here
+        refused.push_back(own + "/libGiven.so");
+        ASSERT_TRUE(copy(refused.back(), ""));
+        ASSERT_EQ(chown(refused.back().c_str(), 65534, 65534), 0);
+        refused.push_back(shared + "/libPlanted.so");
+        ASSERT_TRUE(copy(refused.back(), "setpriv --reuid=65534 --regid=65534 --clear-groups -- "));
+    }
+    const std::string trusted = own + "/libOurs.so";
+    ASSERT_TRUE(copy(trusted, ""));
+    for (const std::string& library : refused) {
+        use_manager(library, env_or_fail("QARN_BRIDGE_FAKES"));
+        wm::window_handle window = wm::create_window();
+        LumoTwainDSM* dsm = nullptr;
+        const LumoUInt created = LumoTwain_CreateDSM(window, &dsm);
+        void* loaded = dlopen(library.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        EXPECT_EQ(loaded, nullptr) << library;
+        if (loaded) dlclose(loaded);
+        if (created == 0) {
+            EXPECT_EQ(LumoTwain_DestroyDSM(dsm), 0u);
+        }
+        wm::destroy_window(window);
+    }
+    use_manager(trusted, env_or_fail("QARN_BRIDGE_FAKES"));
+    wm::window_handle window = wm::create_window();
+    LumoTwainDSM* dsm = nullptr;
+    ASSERT_EQ(LumoTwain_CreateDSM(window, &dsm), 0u);
+    void* loaded = dlopen(trusted.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    EXPECT_NE(loaded, nullptr);
+    if (loaded) dlclose(loaded);
+    EXPECT_EQ(LumoTwain_DestroyDSM(dsm), 0u);
+    wm::destroy_window(window);
+}
+
 TEST(BridgeManager, OnlyTheBrandsSourcesAreKept) {
     use_manager(our_manager(), env_or_fail("QARN_BRIDGE_FAKES"));
     wm::window_handle window = wm::create_window();

@@ -359,7 +359,7 @@ int write_file_atomically(const std::string& path, const std::string& text) {
 }
 
 int write_locked_file(const std::string& path, const std::string& text) {
-    std::string temp = path + ".XXXXXX";
+    std::string temp = qarn::base::temporary_template(path);
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return errno;
     // Keep the old file's permissions; a new one is the user's own.

@@ -1,12 +1,17 @@
 // Schemes and the scheme store of a scanner: values against the device defaults, edits, naming,
 // the .cfg file text (round trip of the fixtures byte for byte), the old single-scheme file, bad
 // files and saving through a temporary file.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -55,8 +60,10 @@ struct temp_folder {
     }
     std::vector<std::string> files() const {
         std::vector<std::string> names;
+        // The stores' lock file stays, as the folder's own.
         for (const auto& e : fs::directory_iterator(path))
-            names.push_back(e.path().filename().string());
+            if (e.path().filename() != ".rewrite.lock")
+                names.push_back(e.path().filename().string());
         return names;
     }
     std::string path;
@@ -330,6 +337,91 @@ TEST(ScannerCfg, SaveReplacesTheFileThroughATemporaryOne) {
     EXPECT_EQ(after, s->to_text(true));
 }
 
+// A child that locks `path` (a folder, or the stores' lock file), as the user nobody when `other`
+// and this is the super-user (as setpriv would make it), and keeps it until the pipe it is given
+// closes; the pipe's write end, or -1 when it could not take the lock.
+int hold_lock(const std::string& path, bool other, pid_t* pid) {
+    int ready[2], release[2];
+    if (pipe(ready) != 0 || pipe(release) != 0) return -1;
+    *pid = fork();
+    if (*pid == 0) {
+        close(ready[0]);
+        close(release[1]);
+        if (other && geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+             setresuid(65534, 65534, 65534) != 0))
+            _exit(1);
+        const int fd = open(path.c_str(), O_RDONLY);
+        const char took = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 1 : 0;
+        char end;
+        if (write(ready[1], &took, 1) == 1)
+            while (read(release[0], &end, 1) < 0 && errno == EINTR) {
+            }
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char took = 0;
+    if (read(ready[0], &took, 1) != 1) took = 0;
+    close(ready[0]);
+    if (!took) {
+        close(release[1]);
+        waitpid(*pid, nullptr, 0);
+        return -1;
+    }
+    return release[1];
+}
+
+void end_hold(int release, pid_t pid) {
+    close(release);
+    waitpid(pid, nullptr, 0);
+}
+
+// A save in a child with a time bound: one that waits without limit ends with SIGALRM there.
+int bounded_save(const std::string& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(30);
+        store s;
+        s->create_scheme(true)->release();
+        _exit(s->save(path.c_str()));
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Another user who may read the folder (folders are made 0755) locks the folder itself and
+// cannot open the stores' lock file: saves go on. A writer of this user's that holds the lock
+// too long makes a save fail with ETIMEDOUT, the file as it was.
+TEST(ScannerCfg, ALockNoOtherUserCanTakeAndABoundedWait) {
+    temp_folder dir;
+    ASSERT_EQ(chmod(dir.path.c_str(), 0755), 0);
+    const std::string path = dir.path + "/dev.cfg";
+    ASSERT_EQ(bounded_save(path), 0);
+    const std::string lock = dir.path + "/.rewrite.lock";
+    struct stat st {};
+    ASSERT_EQ(stat(lock.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    std::string before;
+    ASSERT_EQ(read_whole_file(path, before), 0);
+    pid_t holder = -1;
+    if (geteuid() == 0) {
+        const int folder = hold_lock(dir.path, true, &holder);
+        EXPECT_GE(folder, 0) << "another user locks the folder itself";
+        EXPECT_EQ(bounded_save(path), 0);
+        if (folder >= 0) end_hold(folder, holder);
+        EXPECT_LT(hold_lock(lock, true, &holder), 0) << "another user takes the lock file";
+        ASSERT_EQ(read_whole_file(path, before), 0);
+    }
+    const int ours = hold_lock(lock, false, &holder);
+    ASSERT_GE(ours, 0);
+    EXPECT_EQ(bounded_save(path), ETIMEDOUT);
+    end_hold(ours, holder);
+    std::string after;
+    ASSERT_EQ(read_whole_file(path, after), 0);
+    EXPECT_EQ(after, before);
+}
+
 TEST(ScannerCfg, ANewFileIsTheUsersOwn) {
     temp_folder dir;
     const std::string path = dir.path + "/dev.cfg";
@@ -346,7 +438,10 @@ TEST(ScannerCfg, ANewFileIsTheUsersOwn) {
 TEST(ScannerCfg, WritersAtOnceKeepEachOthersSchemesAndClearStaleTemporaries) {
     temp_folder dir;
     const std::string path = dir.path + "/dev.cfg";
-    write_file(path + ".Ab12Cd", "cut short");
+    // A killed writer's temporary goes; the user's own files named like the file stay.
+    write_file(dir.path + "/" + ".dev.cfg.rewrite.Ab12Cd", "cut short");
+    write_file(path + ".backup", "the user's");
+    write_file(path + ".orig01", "the user's");
     const int each = 100;
     auto writer = [&](const std::string& tag) {
         for (int i = 0; i < each; ++i) {
@@ -372,7 +467,9 @@ TEST(ScannerCfg, WritersAtOnceKeepEachOthersSchemesAndClearStaleTemporaries) {
     store s;
     ASSERT_EQ(s->load_file(path), 0);
     EXPECT_EQ(s->scheme_count(), size_t(2 * each));
-    EXPECT_EQ(dir.files(), std::vector<std::string>{"dev.cfg"});
+    std::vector<std::string> left = dir.files();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"dev.cfg", "dev.cfg.backup", "dev.cfg.orig01"}));
 }
 
 TEST(ScannerCfg, AFailedWriteKeepsTheOldFile) {

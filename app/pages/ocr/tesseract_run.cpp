@@ -107,6 +107,13 @@ bool runTesseractOcr(const QString& input, const QString& output, const char* la
     const QString install = tesseractInstallPath();
     if (install.isEmpty() || !install.startsWith('/')) return false;
     const std::string folder = install.toStdString();
+    // The program runs as this user with the folder on its search path and its data below it:
+    // none of them may be another's to change.
+    struct stat data {};
+    if (!qarn::base::trusted_code(folder + "/tesseract") ||
+        (stat((folder + "/tessdata_f").c_str(), &data) == 0 &&
+         !qarn::base::trusted_path(folder + "/tessdata_f")))
+        return false;
     const std::string outputPath = output.toStdString();
     unlink(outputPath.c_str());
 

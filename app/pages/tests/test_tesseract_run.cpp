@@ -118,6 +118,70 @@ TEST_F(TesseractRun, ARegistryFileOthersMayChangeIsIgnored) {
     EXPECT_FALSE(QFile::exists(install_ + "/argv.txt"));
 }
 
+// Runs the shell command as the user nobody, as another local user would act.
+bool asNobody(const QString& command) {
+    const QString line =
+        "setpriv --reuid=65534 --regid=65534 --clear-groups -- /bin/sh -c '" + command + "'";
+    return std::system(line.toUtf8().constData()) == 0;
+}
+
+// The program, its folder and its data folder are root's or this user's alone to change: one
+// planted by another user in a shared folder, one given to another user, one of ours in a
+// folder all may write, and data others may write are never run.
+TEST_F(TesseractRun, AProgramOrFolderOthersMayChangeIsNeverRun) {
+    chmod(dir_.path().toUtf8().constData(), 0755);
+    const QString shared = dir_.file("shared");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    chmod(shared.toUtf8().constData(), 01777);
+    useFake("", 0);
+    const QByteArray fake = (install_ + "/tesseract").toUtf8();
+    const auto ranNowhere = [&](const QString& folder) {
+        return !QFile::exists(folder + "/argv.txt") && !QFile::exists(output_);
+    };
+
+    // Ours in the shared folder.
+    for (const char* name : {"tesseract", "mode", "code"})
+        ASSERT_TRUE(QFile::copy(install_ + "/" + name, shared + "/" + name));
+    chmod((shared + "/tesseract").toUtf8().constData(), 0755);
+    useFolder(shared);
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(ranNowhere(shared));
+
+    // Our folder with a data folder others may write.
+    useFolder(install_);
+    ASSERT_TRUE(QDir().mkpath(install_ + "/tessdata_f"));
+    chmod((install_ + "/tessdata_f").toUtf8().constData(), 0777);
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(ranNowhere(install_));
+    chmod((install_ + "/tessdata_f").toUtf8().constData(), 0755);
+    EXPECT_TRUE(run());
+    QFile::remove(install_ + "/argv.txt");
+    QFile::remove(output_);
+
+    if (geteuid() != 0) return;  // what another user owns can be made only by root here
+    // Another user's program in our folder.
+    ASSERT_EQ(chown(fake.constData(), 65534, 65534), 0);
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(ranNowhere(install_));
+    ASSERT_EQ(chown(fake.constData(), 0, 0), 0);
+
+    // Another user's program, planted in the shared folder.
+    const QString planted = dir_.file("planted");
+    ASSERT_TRUE(QDir().mkpath(planted));
+    chmod(planted.toUtf8().constData(), 01777);
+    const QString stage = dir_.file("stage");
+    ASSERT_TRUE(QDir().mkpath(stage));
+    for (const char* name : {"tesseract", "mode", "code"}) {
+        ASSERT_TRUE(QFile::copy(install_ + "/" + name, stage + "/" + name));
+        chmod((stage + "/" + name).toUtf8().constData(), 0644);
+    }
+    ASSERT_TRUE(asNobody("cp " + stage + "/tesseract " + stage + "/mode " + stage + "/code " +
+                         planted + "/ && chmod 755 " + planted + "/tesseract"));
+    useFolder(planted);
+    EXPECT_FALSE(run());
+    EXPECT_TRUE(ranNowhere(planted));
+}
+
 TEST_F(TesseractRun, TheProgramGetsTheExactArgumentsAndItsOwnEnvironment) {
     useFake("", 0);
     setenv("TESSDATA_PREFIX", "/parent/value", 1);

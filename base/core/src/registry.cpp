@@ -26,6 +26,16 @@ std::string distrust_reason(const std::string& path) {
     return {};
 }
 
+std::string code_distrust_reason(const std::string& file) {
+    if (std::string reason = distrust_reason(file); !reason.empty()) return reason;
+    const std::size_t slash = file.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : file.substr(0, slash);
+    if (std::string reason = distrust_reason(folder); !reason.empty()) return "folder " + reason;
+    return {};
+}
+
 std::string registry_file() {
     const char* path = std::getenv("QARN_REGISTRY");
     return path && *path ? path : "/etc/qarn/registry.ini";

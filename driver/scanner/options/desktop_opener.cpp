@@ -2,6 +2,7 @@
 // from first.cfg, started without a shell.
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "api/util/config_files.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
+#include "qarnbase_core/registry.h"
 #include "scanner/options/option_host.h"
 
 extern char** environ;
@@ -19,17 +21,35 @@ namespace {
 
 const char k_default_opener[] = "/usr/bin/xdg-open";
 
+// A missing file is no setting, and a missing program fails to start.
+bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
+
 }  // namespace
 
 bool option_host::open_document(const std::string& path) { return open_with_desktop(path); }
 
+// The opener first.cfg names runs as this user: the file, and the program with its folder,
+// count only when nobody but their owner (root or this user) may change them. A first.cfg
+// others may change is not read.
 std::string desktop_opener_program(const std::string& first_cfg_path) {
+    if (const std::string why = base::distrust_reason(first_cfg_path);
+        !why.empty() && exists(first_cfg_path)) {
+        driver_log(log_level::error, "'%s' is not read for the desktop opener: %s.",
+                   first_cfg_path.c_str(), why.c_str());
+        return k_default_opener;
+    }
     const std::string program = read_settings_value(first_cfg_path, "programs", "open");
     if (program.empty()) return k_default_opener;
     if (program[0] != '/') {
         driver_log(log_level::error,
                    "The desktop opener '%s' ([programs] open) is not an absolute path.",
                    program.c_str());
+        return std::string();
+    }
+    if (const std::string why = base::code_distrust_reason(program);
+        !why.empty() && exists(program)) {
+        driver_log(log_level::error, "The desktop opener '%s' ([programs] open) is refused: %s.",
+                   program.c_str(), why.c_str());
         return std::string();
     }
     return program;

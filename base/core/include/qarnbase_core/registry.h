@@ -17,6 +17,12 @@ namespace qarn::base {
 std::string distrust_reason(const std::string& path);
 inline bool trusted_path(const std::string& path) { return distrust_reason(path).empty(); }
 
+// Why the program or library at the path may not run: the file or the folder holding it fails
+// the rule above (a bare name's folder is the current one); empty when both pass. Every file
+// the system loads or runs by a path a setting names is checked here.
+std::string code_distrust_reason(const std::string& file);
+inline bool trusted_code(const std::string& file) { return code_distrust_reason(file).empty(); }
+
 // $QARN_REGISTRY when set, else /etc/qarn/registry.ini.
 std::string registry_file();
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <thread>
 
@@ -364,6 +365,51 @@ std::string recording_opener(temp_folder& dir, const std::string& name, const st
 }
 
 }  // namespace
+
+// first.cfg and the opener it names are root's or this user's alone to change, in folders
+// likewise: a first.cfg others may change is not read, and an opener planted by another user in
+// a shared folder, given to another user, or of ours in a folder all may write is refused.
+TEST(Help, AnOpenerOrFirstCfgOthersMayChangeIsRefused) {
+    temp_folder dir;
+    chmod(dir.path().c_str(), 0755);
+    const std::string shared = dir.path() + "/shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+    const std::string record = dir.path() + "/args.txt";
+    const std::string ours = recording_opener(dir, "bin/opener", record);
+    ASSERT_EQ(chmod((dir.path() + "/bin").c_str(), 0755), 0);
+    std::vector<std::pair<std::string, std::string>> refused = {
+        {recording_opener(dir, "shared/mine", record), "folder writable by others"}};
+    if (geteuid() == 0) {  // what another user owns can be made only by root here
+        const std::string given = recording_opener(dir, "bin/given", record);
+        ASSERT_EQ(chown(given.c_str(), 65534, 65534), 0);
+        refused.push_back({given, "owned by another user"});
+        const std::string planted = shared + "/planted";
+        const std::string plant =
+            "setpriv --reuid=65534 --regid=65534 --clear-groups -- /bin/cp " + ours + " " + planted;
+        ASSERT_EQ(std::system(plant.c_str()), 0);
+        refused.push_back({planted, "owned by another user"});
+    }
+    const std::string cfg = dir.path() + "/first.cfg";
+    for (const auto& [program, why] : refused) {
+        log_capture log;
+        write_text(dir, "first.cfg", "[programs]\nopen=" + program + "\n");
+        EXPECT_EQ(desktop_opener_program(cfg), "") << program;
+        EXPECT_TRUE(log.contains("The desktop opener '" + program +
+                                 "' ([programs] open) is refused: " + why + "."))
+            << program;
+        EXPECT_FALSE(open_with_program(desktop_opener_program(cfg), "/some/manual.pdf")) << program;
+    }
+    EXPECT_NE(access(record.c_str(), F_OK), 0) << "no refused opener ran";
+
+    write_text(dir, "first.cfg", "[programs]\nopen=" + ours + "\n");
+    EXPECT_EQ(desktop_opener_program(cfg), ours);
+    ASSERT_EQ(chmod(cfg.c_str(), 0666), 0);
+    log_capture log;
+    EXPECT_EQ(desktop_opener_program(cfg), "/usr/bin/xdg-open");
+    EXPECT_TRUE(
+        log.contains("'" + cfg + "' is not read for the desktop opener: writable by others."));
+}
 
 TEST(Help, TheDesktopOpenerGetsThePathAsOneArgumentWithoutAShell) {
     temp_folder dir;
