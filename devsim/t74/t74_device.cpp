@@ -490,10 +490,10 @@ void t74_device::feed(int sheet, bool announce, uint32_t detail) {
     ++fed_;
     ++scan_count_;
     ++roller_count_;
-    if (to_scan_ != 0xFFFFFFFFu) --to_scan_;
     const sheet_layout l = scan_layout();
     const std::vector<int> chosen = scanned_sides();
     const int sides = int(chosen.size());
+    count_sides(uint32_t(sides));
     for (int n = 0; n < sides; ++n) {
         const int s = chosen[n];
         std::vector<uchar> jpeg;
@@ -507,6 +507,11 @@ void t74_device::feed(int sheet, bool announce, uint32_t detail) {
         images_.push_back(std::move(one));
         if (announce) record(4, 0, uint32_t(fed_ * sides - sides + n), detail);
     }
+}
+
+// The scan's count is of sides, as the driver asks it: two a sheet when both are scanned.
+void t74_device::count_sides(uint32_t sides) {
+    if (to_scan_ != 0xFFFFFFFFu) to_scan_ -= std::min(to_scan_, sides);
 }
 
 // The board corrects its sensor columns with the flat-field table the driver uploaded for the
@@ -560,7 +565,7 @@ void t74_device::advance() {
             --loaded_;
             ++scan_count_;
             ++roller_count_;
-            if (to_scan_ != 0xFFFFFFFFu) --to_scan_;
+            count_sides(uint32_t(scanned_sides().size()));
             return;
         case t74_condition::double_feed:
             // Two sheets went through as one: the device keeps their sides and stops.

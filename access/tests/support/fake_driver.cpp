@@ -158,8 +158,9 @@ int set_param(uint64_t h, const char* key, void* data, unsigned int* len) {
     return result;
 }
 int get_status(uint64_t h) { return h == device_handle ? state().status : 256; }
-int start(uint64_t h, uintptr_t, int) {
+int start(uint64_t h, uintptr_t, int count) {
     if (h != device_handle) return 256;
+    state().start_counts.push_back(count);
     state().started = true;
     state().page_at = state().byte_at = 0;
     return 0;
@@ -173,7 +174,7 @@ int img_info(uint64_t h, void* params, unsigned int size) {
     driver_state& s = state();
     if (h != device_handle) return 256;
     unsigned char record[52] = {};
-    if (s.started && s.page_at < s.pages.size()) {
+    if ((s.started || s.pages_after_stop) && s.page_at < s.pages.size()) {
         auto& p = s.pages[s.page_at];
         int32_t v[6] = {p.format, 1, p.bytes_per_line, p.pixels_per_line, p.lines, p.depth};
         std::memcpy(record + 4, v, 24);
@@ -192,6 +193,12 @@ int read_data(uint64_t h, void* buf, unsigned int* len) {
     if (!s.started) return qarn::sane::drv_user_canceled;
     if (s.page_at >= s.pages.size()) return qarn::sane::drv_no_data;
     auto& p = s.pages[s.page_at];
+    auto stall = s.not_yet.find(s.byte_at);
+    if (stall != s.not_yet.end() && stall->second > 0) {
+        --stall->second;
+        *len = 0;
+        return 0;
+    }
     size_t left = p.data.size() - s.byte_at;
     size_t n = *len < left ? *len : left;
     std::memcpy(buf, p.data.data() + s.byte_at, n);
