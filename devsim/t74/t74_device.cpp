@@ -64,6 +64,7 @@ constexpr size_t record_duplex_offset = 8;
 constexpr size_t record_resolution_offset = 24;  // resolution_dst, a float
 constexpr size_t record_autocrop_offset = 49;
 constexpr size_t record_trailer_offset = 240;
+constexpr size_t record_crop_offset = 140;  // enable, x, y, width, height: 32-bit each
 constexpr uint32_t word_paper_mask = 0x1F;
 constexpr uint32_t word_colour = 1u << 5;
 constexpr int word_dpi_shift = 6;
@@ -443,7 +444,19 @@ cv::Mat t74_device::board_side(const sheet_layout& l, int sheet, int side, bool 
                             std::max(1, int(image.rows * f + 0.5))),
                    0, 0, cv::INTER_AREA);
     }
-    return image;
+    return crop_to_area(image);
+}
+
+// The custom scan area of the record, in pixels of the resolution sent, cut from the side
+// (what of it lies on the side).
+cv::Mat t74_device::crop_to_area(const cv::Mat& image) const {
+    if (image_record_.size() != image_record_bytes) return image;
+    int32_t crop[5];
+    std::memcpy(crop, image_record_.data() + record_crop_offset, sizeof crop);
+    if (crop[0] == 0) return image;
+    const cv::Rect area =
+        cv::Rect(crop[1], crop[2], crop[3], crop[4]) & cv::Rect(0, 0, image.cols, image.rows);
+    return area.area() > 0 ? image(area).clone() : image;
 }
 
 std::vector<int> t74_device::scanned_sides() const {

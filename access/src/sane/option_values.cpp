@@ -666,7 +666,6 @@ int read_image_record(uint64_t d, image_record& out) {
     return ret;
 }
 
-
 }  // namespace
 
 namespace {
