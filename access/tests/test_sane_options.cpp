@@ -472,6 +472,16 @@ TEST_F(SaneOptions, ARunOfStartsOpensWithOneSheet) {
     ASSERT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);
     sane_qarnsane_cancel(h);
     EXPECT_EQ(fake::state().start_counts, (std::vector<int>{1, -1, 1}));
+    // The pages a cancel left unread are thrown away at the next start, and counted.
+    fake::state().pages_after_stop = true;
+    ASSERT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);
+    sane_qarnsane_cancel(h);
+    const qarn::sane::device_record* dev =
+        qarn::sane::lumo_sane_middleware::instance()->device_for_tests(
+            uint64_t(reinterpret_cast<uintptr_t>(h)));
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(dev->pages_discarded, 3u);
+    fake::state().pages_after_stop = false;
     fake::state().start_counts.clear();
     ASSERT_EQ(set_text("scan-mode", "扫描指定张数"), SANE_STATUS_GOOD);
     ASSERT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);

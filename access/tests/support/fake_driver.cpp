@@ -190,9 +190,14 @@ int img_info(uint64_t h, void* params, unsigned int size) {
 int read_data(uint64_t h, void* buf, unsigned int* len) {
     driver_state& s = state();
     if (h != device_handle) return 256;
-    if (!s.started) return qarn::sane::drv_user_canceled;
+    if (!s.started && !s.pages_after_stop) return qarn::sane::drv_user_canceled;
     if (s.page_at >= s.pages.size()) return qarn::sane::drv_no_data;
     auto& p = s.pages[s.page_at];
+    // Without a buffer: the size of the image's rest, as the driver answers it.
+    if (!buf) {
+        *len = unsigned(p.data.size() - s.byte_at);
+        return qarn::sane::drv_insufficient_memory;
+    }
     auto stall = s.not_yet.find(s.byte_at);
     if (stall != s.not_yet.end() && stall->second > 0) {
         --stall->second;
