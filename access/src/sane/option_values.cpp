@@ -831,6 +831,22 @@ int lumo_sane_middleware::get_parameters(uint64_t handle, SANE_Parameters* param
     image_record frame;
     int ret = read_image_record(d, frame);
     if (ret != drv_ok) return driver_to_sane_status(ret);
+    bool rest = false;
+    {
+        // The next frame asked for without a cancel, after a run's one-sheet scan: the rest
+        // of the feeder, as a start would take it.
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        device_record* dev = find_device(handle);
+        if (!dev) return SANE_STATUS_INVAL;
+        rest = frame.bytes == 0 && dev->scanning && !dev->frame_open && dev->one_sheet_run;
+        if (rest) dev->one_sheet_run = false;
+    }
+    if (rest) {
+        ret = driver().start(d, 0, -1);
+        if (ret == drv_no_paper) ret = driver().start(d, 0, -1);
+        if (ret == drv_ok) ret = read_image_record(d, frame);
+        if (ret != drv_ok) return driver_to_sane_status(ret);
+    }
     *params = frame.params;
     std::lock_guard<std::recursive_mutex> g(lock_);
     device_record* dev = find_device(handle);

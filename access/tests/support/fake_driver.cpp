@@ -161,8 +161,9 @@ int get_status(uint64_t h) { return h == device_handle ? state().status : 256; }
 int start(uint64_t h, uintptr_t, int count) {
     if (h != device_handle) return 256;
     state().start_counts.push_back(count);
+    // A start after a stop scans the pages anew; one while scanning goes on with them.
+    if (!state().started) state().page_at = state().byte_at = 0;
     state().started = true;
-    state().page_at = state().byte_at = 0;
     return 0;
 }
 int stop(uint64_t h) {
