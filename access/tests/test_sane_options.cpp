@@ -317,6 +317,15 @@ TEST_F(SaneOptions, EmulatedDuplexAndPageSize) {
         sane_qarnsane_control_option_ex(h, "page-height", SANE_ACTION_GET_VALUE, &hgt, nullptr), 0);
     EXPECT_EQ(w, 210);
     EXPECT_EQ(hgt, 297);
+    // A paper of no fixed size reads as the fall-back page, in millimetres too.
+    ASSERT_EQ(set_text("paper", "匹配原始尺寸"), SANE_STATUS_GOOD);
+    ASSERT_EQ(sane_qarnsane_control_option_ex(h, "page-width", SANE_ACTION_GET_VALUE, &w, nullptr),
+              0);
+    ASSERT_EQ(
+        sane_qarnsane_control_option_ex(h, "page-height", SANE_ACTION_GET_VALUE, &hgt, nullptr), 0);
+    EXPECT_EQ(w, 210);
+    EXPECT_EQ(hgt, 297);
+    ASSERT_EQ(set_text("paper", "A4"), SANE_STATUS_GOOD);
     hgt = 148;
     ASSERT_EQ(
         sane_qarnsane_control_option_ex(h, "page-height", SANE_ACTION_SET_VALUE, &hgt, nullptr), 0);
@@ -416,6 +425,68 @@ TEST_F(SaneOptions, ReadsUntilEndOfFrameAndCancelledAfterCancel) {
     sane_qarnsane_cancel(h);
     EXPECT_EQ(sane_qarnsane_read(h, buf, 5, &got), SANE_STATUS_CANCELLED);
     EXPECT_EQ(got, 0);
+}
+
+// A driver that has none of the image's bytes yet in the middle of a page: the page goes on
+// once they come, and ends only when all of them went out.
+TEST_F(SaneOptions, AReadWithoutDataMidPageIsNoEndOfThePage) {
+    fake::driver_state::page page{0, 4, 4, 3, 8, std::vector<unsigned char>(12, 7)};
+    fake::state().pages = {page};
+    fake::state().not_yet = {{5, 3}};
+    ASSERT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);
+    SANE_Byte buf[5];
+    SANE_Int got = 0, total = 0;
+    int s;
+    while ((s = sane_qarnsane_read(h, buf, 5, &got)) == SANE_STATUS_GOOD) total += got;
+    EXPECT_EQ(s, SANE_STATUS_EOF);
+    EXPECT_EQ(total, 12);
+    EXPECT_EQ(fake::state().not_yet[5], 0);
+}
+
+// After a cancel the estimate is of the next scan: the current settings, not the page the
+// cancel left in the driver.
+TEST_F(SaneOptions, ParametersAfterACancelAreThoseOfTheNewSettings) {
+    fake::driver_state::page page{1, 7440, 2480, 3507, 8, std::vector<unsigned char>(64, 7)};
+    fake::state().pages = {page};
+    fake::state().pages_after_stop = true;
+    ASSERT_EQ(set_text("paper", "A4"), SANE_STATUS_GOOD);
+    ASSERT_EQ(set_word("resolution", 300), SANE_STATUS_GOOD);
+    ASSERT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);
+    sane_qarnsane_cancel(h);
+    ASSERT_EQ(set_word("resolution", 150), SANE_STATUS_GOOD);
+    SANE_Parameters p{};
+    ASSERT_EQ(sane_qarnsane_get_parameters(h, &p), SANE_STATUS_GOOD);
+    EXPECT_EQ(p.pixels_per_line, 1240);
+    EXPECT_EQ(p.lines, 1754);
+}
+
+// Page-at-a-time front ends: a run of starts opens with one sheet, a start without a cancel
+// before it takes the rest of the feeder, a cancel opens a new run; "a given number of
+// sheets" scans as the user asked.
+TEST_F(SaneOptions, ARunOfStartsOpensWithOneSheet) {
+    fake::driver_state::page page{0, 4, 4, 3, 8, std::vector<unsigned char>(12, 7)};
+    fake::state().pages = {page, page, page};
+    ASSERT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);
+    ASSERT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);
+    sane_qarnsane_cancel(h);
+    ASSERT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);
+    sane_qarnsane_cancel(h);
+    EXPECT_EQ(fake::state().start_counts, (std::vector<int>{1, -1, 1}));
+    // The pages a cancel left unread are thrown away at the next start, and counted.
+    fake::state().pages_after_stop = true;
+    ASSERT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);
+    sane_qarnsane_cancel(h);
+    const qarn::sane::device_record* dev =
+        qarn::sane::lumo_sane_middleware::instance()->device_for_tests(
+            uint64_t(reinterpret_cast<uintptr_t>(h)));
+    ASSERT_NE(dev, nullptr);
+    EXPECT_EQ(dev->pages_discarded, 3u);
+    fake::state().pages_after_stop = false;
+    fake::state().start_counts.clear();
+    ASSERT_EQ(set_text("scan-mode", "扫描指定张数"), SANE_STATUS_GOOD);
+    ASSERT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);
+    sane_qarnsane_cancel(h);
+    EXPECT_EQ(fake::state().start_counts, (std::vector<int>{-1}));
 }
 
 TEST_F(SaneOptions, DeviceListHoldsTheDriversDevices) {

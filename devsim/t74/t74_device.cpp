@@ -64,6 +64,7 @@ constexpr size_t record_duplex_offset = 8;
 constexpr size_t record_resolution_offset = 24;  // resolution_dst, a float
 constexpr size_t record_autocrop_offset = 49;
 constexpr size_t record_trailer_offset = 240;
+constexpr size_t record_crop_offset = 140;  // enable, x, y, width, height: 32-bit each
 constexpr uint32_t word_paper_mask = 0x1F;
 constexpr uint32_t word_colour = 1u << 5;
 constexpr int word_dpi_shift = 6;
@@ -443,7 +444,19 @@ cv::Mat t74_device::board_side(const sheet_layout& l, int sheet, int side, bool 
                             std::max(1, int(image.rows * f + 0.5))),
                    0, 0, cv::INTER_AREA);
     }
-    return image;
+    return crop_to_area(image);
+}
+
+// The custom scan area of the record, in pixels of the resolution sent, cut from the side
+// (what of it lies on the side).
+cv::Mat t74_device::crop_to_area(const cv::Mat& image) const {
+    if (image_record_.size() != image_record_bytes) return image;
+    int32_t crop[5];
+    std::memcpy(crop, image_record_.data() + record_crop_offset, sizeof crop);
+    if (crop[0] == 0) return image;
+    const cv::Rect area =
+        cv::Rect(crop[1], crop[2], crop[3], crop[4]) & cv::Rect(0, 0, image.cols, image.rows);
+    return area.area() > 0 ? image(area).clone() : image;
 }
 
 std::vector<int> t74_device::scanned_sides() const {
@@ -490,10 +503,10 @@ void t74_device::feed(int sheet, bool announce, uint32_t detail) {
     ++fed_;
     ++scan_count_;
     ++roller_count_;
-    if (to_scan_ != 0xFFFFFFFFu) --to_scan_;
     const sheet_layout l = scan_layout();
     const std::vector<int> chosen = scanned_sides();
     const int sides = int(chosen.size());
+    count_sides(uint32_t(sides));
     for (int n = 0; n < sides; ++n) {
         const int s = chosen[n];
         std::vector<uchar> jpeg;
@@ -507,6 +520,11 @@ void t74_device::feed(int sheet, bool announce, uint32_t detail) {
         images_.push_back(std::move(one));
         if (announce) record(4, 0, uint32_t(fed_ * sides - sides + n), detail);
     }
+}
+
+// The scan's count is of sides, as the driver asks it: two a sheet when both are scanned.
+void t74_device::count_sides(uint32_t sides) {
+    if (to_scan_ != 0xFFFFFFFFu) to_scan_ -= std::min(to_scan_, sides);
 }
 
 // The board corrects its sensor columns with the flat-field table the driver uploaded for the
@@ -560,7 +578,7 @@ void t74_device::advance() {
             --loaded_;
             ++scan_count_;
             ++roller_count_;
-            if (to_scan_ != 0xFFFFFFFFu) --to_scan_;
+            count_sides(uint32_t(scanned_sides().size()));
             return;
         case t74_condition::double_feed:
             // Two sheets went through as one: the device keeps their sides and stops.

@@ -34,15 +34,6 @@ void fill_identity_gamma(std::vector<uint8_t>& table) {
         for (size_t i = 0; i < 256; ++i) table[gamma_head_bytes + t * 256 + i] = uint8_t(i);
 }
 
-// Leading decimal number of a debug.cfg value; false for an absent, empty or non-numeric one
-// (the default stays).
-bool cfg_integer(const char* section, const char* key, int64_t& value) {
-    auto v = strict_integer(read_debug_cfg(section, key));
-    if (!v) return false;
-    value = *v;
-    return true;
-}
-
 // Empties the folder of images that failed to decode: files "NNNN-*.jpg" whose number is
 // their own leading number, then the folder itself, which is made again.
 void renew_failed_image_folder(const std::string& folder) {
@@ -91,11 +82,12 @@ lumo_scanner::lumo_scanner(uint32_t family_code, const char* name, usb_io* io, u
     }
     keep_images_after_cancel_ = !cfg_discard_image_on_cancel(executable);
 
-    int64_t v = 0;
-    if (cfg_integer("mem", "max_img", v)) memory_size_ = uint32_t(v);
-    if (cfg_integer("upgrade", "max-packet", v) && v > 0) max_upgrade_packet_ = int16_t(v);
-    if (cfg_integer("mem", "wait", v)) wait_mem_seconds_ = uint32_t(v);
-    if (cfg_integer("image", "line-align", v)) bmp_line_align_ = v < 1 ? 1 : int32_t(v);
+    // Each reader checks its range and logs what it took; a value that is no number keeps the
+    // default.
+    if (auto v = cfg_max_image_memory_mb()) memory_size_ = uint32_t(*v);
+    if (auto v = cfg_upgrade_max_packet()) max_upgrade_packet_ = int16_t(*v);
+    if (auto v = cfg_memory_wait_seconds()) wait_mem_seconds_ = uint32_t(*v);
+    if (auto v = cfg_line_align()) bmp_line_align_ = int32_t(*v);
     schema_dump_file_ = cfg_schema_dump_path();
     low_pc_ = cfg_low_power_pc();
     isx86_Advan_ = cfg_cpu_advanced();

@@ -83,8 +83,10 @@ public:
     uint32_t model_code() const { return model_code_; }
     uint32_t family_code() const { return family_code_; }
 
-    // Scan control.
-    uint32_t start();
+    // Scan control. `sheets` ≥ 1 feeds at most that many sheets in this start, whatever the
+    // scan count setting says (a front end that takes one page per start); otherwise the
+    // settings decide.
+    uint32_t start(int sheets = -1);
     uint32_t stop();
     uint32_t get_status();
     uint32_t check_previous_scan(bool& previous);

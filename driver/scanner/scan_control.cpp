@@ -439,7 +439,7 @@ uint32_t lumo_scanner::check_previous_scan(bool& previous) {
     return info.status ? info.status : uint32_t(SCANNER_ERR_DEVICE_NO_PAPER);
 }
 
-uint32_t lumo_scanner::start() {
+uint32_t lumo_scanner::start(int sheets) {
     driver_log(log_level::info, "[start to scan...]");
     bool previous = false;
     uint32_t ret = check_previous_scan(previous);
@@ -459,6 +459,10 @@ uint32_t lumo_scanner::start() {
     status_ = 0;
     image_process_error_ = 0;
     apply_option_settings();
+    if (sheets > 0 && (scan_count_ == -1 || sheets < scan_count_)) {
+        scan_count_ = sheets;
+        driver_log(log_level::info, "This start feeds at most %d sheet(s).", sheets);
+    }
     if (wait_scan_ && (scan_count_ != -1 || test_one_paper_))
         driver_log(
             log_level::info,

@@ -69,7 +69,9 @@ bool scanner::ui_show_setting(window_handle parent, bool with_scan) {
                                         config_folder_ + prefix + ".cfg", ui_event_handler, this);
     }
     // The caller learns that nothing is shown: no dialog will raise its scan or close codes.
-    QS_LOG(InfoLog, "No settings window of our own yet: the settings of %s are not shown.",
+    QS_LOG(InfoLog,
+           "Neither the settings library nor a settings window of this layer is at hand: the "
+           "settings of %s are not shown and the caller is told so.",
            display_name_.c_str());
     return false;
 }
@@ -94,7 +96,9 @@ bool scanner::ui_show_progress(window_handle parent, bool show) {
         fallback_->close_progress();
         fallback_->show_progress(parent, true, ui_event_handler, this);
     } else {
-        QS_LOG(InfoLog, "No progress window of our own yet: the progress of %s is not shown.",
+        QS_LOG(InfoLog,
+               "The settings library has no progress window and this layer's own is not in use: "
+               "the scan of %s goes on without one.",
                display_name_.c_str());
     }
     return true;

@@ -46,6 +46,17 @@ struct device_record {
     bool scanning = false;
     // The current frame is 1-bit with the driver's 0 = black: its bytes are inverted.
     bool invert_bits = false;
+    // A frame began and its end has not been answered; the bytes of it still to come (when the
+    // driver said how many).
+    bool frame_open = false;
+    bool frame_size_known = false;
+    uint64_t frame_left = 0;
+    // Page-at-a-time front ends: the next start opens a run of starts (after the open or a
+    // cancel), and the run so far is a one-sheet scan whose end a later start goes past.
+    bool run_ended = true;
+    bool one_sheet_run = false;
+    // Pages the driver had scanned that no read took, thrown away after a cancel.
+    uint64_t pages_discarded = 0;
 
     ~device_record();
     void free_options();

@@ -147,7 +147,8 @@ void emulated_options::paper_size(const std::string& text, uint32_t& width, uint
             return;
         }
     }
-    width = 2338, height = 3307;
+    // A paper of no fixed size scans as the driver's fall-back page, A4, in the option's unit.
+    paper_known("A4", width, height);
 }
 
 bool emulated_options::paper_known(const std::string& text, uint32_t& width, uint32_t& height) {

@@ -220,6 +220,8 @@ int lumo_sane_middleware::close_device(uint64_t handle) {
         }
     }
     uint64_t h = rec->driver_handle;
+    // What a cancel left unread goes with the device: counted like a start's discard.
+    if (rec->cancelled) count_discarded(*rec, discard_images(h), "at the close");
     rec.reset();
     return driver_to_sane_status(driver().close(h, 1));
 }

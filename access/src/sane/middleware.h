@@ -52,7 +52,10 @@ public:
     bool read_value(uint64_t handle, int64_t key, void* destination, int* type);
     void* get_default_value(uint64_t handle, int64_t key, unsigned int* size, bool log);
     int io_control(uint64_t handle, unsigned int code, void* data, unsigned int* length);
-    int start(uint64_t handle, uintptr_t flag);
+    // `page_at_a_time`: the SANE road, whose front ends may take one page per start and
+    // cancel; the first start after the open or a cancel then feeds one sheet, and a start
+    // that follows without a cancel goes on with the rest of the feeder.
+    int start(uint64_t handle, uintptr_t flag, bool page_at_a_time = false);
     void stop(uint64_t handle);
     int get_parameters(uint64_t handle, SANE_Parameters* params);
     int read(uint64_t handle, SANE_Byte* data, unsigned int* length);
@@ -93,7 +96,11 @@ private:
     // The parameters the current settings give, over the driver's estimate.
     void estimate_parameters(device_record& dev, SANE_Parameters& params);
     // A frame begins with these parameters: how its bytes are handed out.
-    void begin_frame(device_record& dev, const SANE_Parameters& params);
+    void begin_frame(device_record& dev, const SANE_Parameters& params, uint32_t bytes);
+    // Reads and drops what a cancelled scan left in the driver's queue; the pages dropped.
+    static int discard_images(uint64_t driver_handle);
+    // Counts and logs pages a cancel left unread that were thrown away.
+    void count_discarded(device_record& dev, int pages, const char* when);
     static int forward_event(void* handle, unsigned int code, void* data, unsigned int* length,
                              void* param);
     static void on_language_changed(unsigned int code_page, void* param);

@@ -1,10 +1,12 @@
 // Reading and writing option values of an opened device: SANE actions, the extended actions,
 // device-information parameters and the dependency update after a set.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/layer_log.h"
@@ -669,27 +671,6 @@ int read_image_record(uint64_t d, image_record& out) {
     return ret;
 }
 
-// Reads and drops everything a cancelled scan left in the driver's queue: the rest of the page
-// being read, the pages after it and the end record, so that the next start scans afresh.
-void discard_images(uint64_t d) {
-    std::vector<unsigned char> sink(256 * 1024);
-    for (int entries = 0; entries < 10000; ++entries) {
-        unsigned int whole = 0;
-        int ret = driver().read_img_data(d, nullptr, &whole);
-        if (ret == drv_no_data || ret == drv_invalid_parameter) return;  // nothing left
-        if (ret != drv_insufficient_memory) continue;  // an end record with its status
-        // An image: its remaining bytes, never more than the whole of it.
-        uint64_t read = 0;
-        for (;;) {
-            unsigned int length = unsigned(sink.size());
-            ret = driver().read_img_data(d, sink.data(), &length);
-            read += length > sink.size() ? sink.size() : length;
-            if (ret != drv_ok || length == 0 || read > uint64_t(whole)) break;
-        }
-        if (ret != drv_ok && ret != drv_no_data) return;  // the queue cannot be read on
-    }
-}
-
 }  // namespace
 
 namespace {
@@ -733,18 +714,65 @@ void lumo_sane_middleware::estimate_parameters(device_record& dev, SANE_Paramete
     p.last_frame = SANE_TRUE;
 }
 
-void lumo_sane_middleware::begin_frame(device_record& dev, const SANE_Parameters& p) {
+// Reads and drops everything a cancelled scan left in the driver's queue: the rest of the page
+// being read, the pages after it and the end record, so that the next start scans afresh. The
+// number of pages dropped, the one being read included.
+int lumo_sane_middleware::discard_images(uint64_t d) {
+    std::vector<unsigned char> sink(256 * 1024);
+    int pages = 0;
+    for (int entries = 0; entries < 10000; ++entries) {
+        unsigned int whole = 0;
+        int ret = driver().read_img_data(d, nullptr, &whole);
+        if (ret == drv_no_data || ret == drv_invalid_parameter) break;  // nothing left
+        if (ret != drv_insufficient_memory) continue;  // an end record with its status
+        // An image: its remaining bytes, never more than the whole of it.
+        ++pages;
+        uint64_t read = 0;
+        for (;;) {
+            unsigned int length = unsigned(sink.size());
+            ret = driver().read_img_data(d, sink.data(), &length);
+            read += length > sink.size() ? sink.size() : length;
+            if (ret != drv_ok || length == 0 || read > uint64_t(whole)) break;
+        }
+        if (ret != drv_ok && ret != drv_no_data) break;  // the queue cannot be read on
+    }
+    return pages;
+}
+
+void lumo_sane_middleware::begin_frame(device_record& dev, const SANE_Parameters& p,
+                                       uint32_t bytes) {
     // The driver's 1-bit rows are 0 = black unless "reverse-bw" turned them; SANE's are 1 =
     // black.
     current_value* reverse = dev.find_value("reverse-bw");
     dev.invert_bits = p.depth == 1 && !(reverse && reverse->value == "true");
     dev.eof_pending = false;
+    dev.frame_open = true;
+    dev.frame_size_known = bytes != 0;
+    dev.frame_left = bytes;
 }
 
-int lumo_sane_middleware::start(uint64_t handle, uintptr_t flag) {
+void lumo_sane_middleware::count_discarded(device_record& dev, int pages, const char* when) {
+    if (pages <= 0) return;
+    dev.pages_discarded += uint64_t(pages);
+    QS_LOG(WarnLog, "%d scanned page(s) no read took were thrown away %s (%llu on this device)",
+           pages, when, static_cast<unsigned long long>(dev.pages_discarded));
+}
+
+namespace {
+
+// "Scan until the feeder is empty", the setting a one-sheet start may narrow (a given number
+// of sheets is the user's own choice and scans as asked).
+bool scans_continuously(device_record& dev) {
+    const current_value* mode = dev.find_value("scan-mode");
+    return !mode || to_default(mode->value) == "连续扫描";
+}
+
+}  // namespace
+
+int lumo_sane_middleware::start(uint64_t handle, uintptr_t flag, bool page_at_a_time) {
     QS_LOG(InfoLog, "[ sane_start... ]");
     uint64_t d;
-    bool after_cancel;
+    bool after_cancel, one_sheet, go_on;
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
         device_record* dev = find_device(handle);
@@ -752,18 +780,35 @@ int lumo_sane_middleware::start(uint64_t handle, uintptr_t flag) {
         after_cancel = dev->cancelled;
         dev->cancelled = false;
         dev->eof_pending = false;
+        dev->frame_open = false;
+        // A front end may take one page per start and cancel: a run of starts opens with one
+        // sheet, so that no sheet goes through the device unread; a start without a cancel
+        // before it asks for the next page and the feeder goes on at the device's pace.
+        one_sheet = page_at_a_time && dev->run_ended && scans_continuously(*dev);
+        go_on = page_at_a_time && !dev->run_ended && dev->one_sheet_run;
+        dev->run_ended = false;
+        if (one_sheet) dev->one_sheet_run = true;
         d = dev->driver_handle;
     }
-    if (after_cancel) discard_images(d);
+    if (after_cancel) {
+        const int pages = discard_images(d);
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        if (device_record* dev = find_device(handle))
+            count_discarded(*dev, pages, "after a cancel");
+    }
     // The driver's start goes on with the pages left of a running scan, or scans anew.
-    int ret = driver().start(d, flag, -1);
+    int ret = driver().start(d, flag, one_sheet ? 1 : -1);
+    // The run's one-sheet scan is over: the rest of the feeder.
+    const bool rest = go_on && ret == drv_no_paper;
+    if (rest) ret = driver().start(d, flag, -1);
     image_record frame;
     if (ret == drv_ok) ret = read_image_record(d, frame);
     std::lock_guard<std::recursive_mutex> g(lock_);
     device_record* dev = find_device(handle);
     if (!dev) return SANE_STATUS_INVAL;
+    if (rest) dev->one_sheet_run = false;
     dev->scanning = ret == drv_ok;
-    if (ret == drv_ok) begin_frame(*dev, frame.params);
+    if (ret == drv_ok) begin_frame(*dev, frame.params, frame.bytes);
     return driver_to_sane_status(ret);
 }
 
@@ -776,6 +821,9 @@ void lumo_sane_middleware::stop(uint64_t handle) {
         if (!dev) return;
         dev->cancelled = true;
         dev->scanning = false;
+        dev->frame_open = false;
+        dev->run_ended = true;
+        dev->one_sheet_run = false;
         d = dev->driver_handle;
     }
     driver().stop(d);
@@ -788,27 +836,54 @@ int lumo_sane_middleware::get_parameters(uint64_t handle, SANE_Parameters* param
     image_record frame;
     int ret = read_image_record(d, frame);
     if (ret != drv_ok) return driver_to_sane_status(ret);
+    bool rest = false;
+    {
+        // The next frame asked for without a cancel, after a run's one-sheet scan: the rest
+        // of the feeder, as a start would take it.
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        device_record* dev = find_device(handle);
+        if (!dev) return SANE_STATUS_INVAL;
+        rest = frame.bytes == 0 && dev->scanning && !dev->frame_open && dev->one_sheet_run;
+        if (rest) dev->one_sheet_run = false;
+    }
+    if (rest) {
+        ret = driver().start(d, 0, -1);
+        if (ret == drv_no_paper) ret = driver().start(d, 0, -1);
+        if (ret == drv_ok) ret = read_image_record(d, frame);
+        if (ret != drv_ok) return driver_to_sane_status(ret);
+    }
     *params = frame.params;
     std::lock_guard<std::recursive_mutex> g(lock_);
     device_record* dev = find_device(handle);
     if (!dev) return SANE_STATUS_INVAL;
+    // Before a scan: the estimate of the current settings, which the next start applies,
+    // also while a cancelled scan's pages still wait in the driver.
+    if (!dev->scanning) {
+        estimate_parameters(*dev, *params);
+        return SANE_STATUS_GOOD;
+    }
     if (frame.bytes == 0) {
-        // Before a scan: the estimate of the current settings.
-        if (!dev->scanning) {
-            estimate_parameters(*dev, *params);
-            return SANE_STATUS_GOOD;
-        }
         int status = driver().get_status(d);
         return status > 0 && status != drv_no_data ? driver_to_sane_status(status)
                                                    : SANE_STATUS_NO_DOCS;
     }
-    begin_frame(*dev, frame.params);
+    // A frame being read keeps its count of bytes to come.
+    if (!dev->frame_open) begin_frame(*dev, frame.params, frame.bytes);
     return SANE_STATUS_GOOD;
 }
 
+namespace {
+
+// How long a read waits for bytes the driver has announced and not yet handed out.
+constexpr auto missing_bytes_limit = std::chrono::seconds(60);
+constexpr auto missing_bytes_step = std::chrono::milliseconds(5);
+
+}  // namespace
+
 int lumo_sane_middleware::read(uint64_t handle, SANE_Byte* data, unsigned int* length) {
     uint64_t d;
-    bool invert;
+    bool invert, size_known;
+    uint64_t left;
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
         device_record* dev = find_device(handle);
@@ -820,25 +895,48 @@ int lumo_sane_middleware::read(uint64_t handle, SANE_Byte* data, unsigned int* l
         // The end of an image comes as its own read, without data.
         if (dev->eof_pending) {
             dev->eof_pending = false;
+            dev->frame_open = false;
             *length = 0;
             return SANE_STATUS_EOF;
         }
         d = dev->driver_handle;
         invert = dev->invert_bits;
+        size_known = dev->frame_size_known;
+        left = dev->frame_left;
     }
     const unsigned int wanted = *length;
-    int ret = driver().read_img_data(d, data, length);
-    if (*length > wanted) *length = wanted;
+    // A read that succeeds without data while bytes of the image are still to come is the
+    // driver not having them yet, not the end of the image.
+    int ret;
+    const auto begin = std::chrono::steady_clock::now();
+    for (;;) {
+        *length = wanted;
+        ret = driver().read_img_data(d, data, length);
+        if (*length > wanted) *length = wanted;
+        if (ret != drv_ok || *length > 0 || wanted == 0 || !size_known || left == 0) break;
+        if (std::chrono::steady_clock::now() - begin >= missing_bytes_limit) {
+            QS_LOG(ErrorLog, "the driver handed out no more of the image with %llu bytes to come",
+                   static_cast<unsigned long long>(left));
+            ret = drv_io;
+            break;
+        }
+        std::this_thread::sleep_for(missing_bytes_step);
+    }
     if (invert && data)
         for (unsigned int i = 0; i < *length; ++i) data[i] = SANE_Byte(~data[i]);
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    device_record* dev = find_device(handle);
+    if (dev) dev->frame_left = *length < left ? left - *length : 0;
     // The driver ends an image with 266, with or without its last bytes, or (without its
-    // end-of-file flag) with a read that hands out nothing.
+    // end-of-file flag) with a read that hands out nothing once all of it went out.
     if (ret == drv_no_data && *length > 0) {
-        std::lock_guard<std::recursive_mutex> g(lock_);
-        if (device_record* dev = find_device(handle)) dev->eof_pending = true;
+        if (dev) dev->eof_pending = true;
         return SANE_STATUS_GOOD;
     }
-    if (ret == drv_ok && *length == 0 && wanted > 0) return SANE_STATUS_EOF;
+    if ((ret == drv_ok && *length == 0 && wanted > 0) || ret == drv_no_data) {
+        if (dev) dev->frame_open = false;
+        if (ret == drv_ok) return SANE_STATUS_EOF;
+    }
     return driver_to_sane_status(ret);
 }
 

@@ -147,7 +147,7 @@ QARN_SANE_API SANE_Status sane_qarnsane_get_parameters(SANE_Handle handle,
 
 QARN_SANE_API SANE_Status sane_qarnsane_start(SANE_Handle handle) {
     if (!initialised) return as_status(drv_not_init);
-    return as_status(lumo_sane_middleware::instance()->start(handle_value(handle), 0));
+    return as_status(lumo_sane_middleware::instance()->start(handle_value(handle), 0, true));
 }
 
 QARN_SANE_API SANE_Status sane_qarnsane_read(SANE_Handle handle, SANE_Byte* data,

@@ -2,11 +2,14 @@
 // SANE's own dll loader (libsane), scans the simulator's t72 (and its t74, t81 and t86). The
 // loader finds the backend "qarnsane" by dll.conf in SANE_CONFIG_DIR and libsane-qarnsane.so.1 in
 // LD_LIBRARY_PATH.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <link.h>
+#include <sane/sane.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -123,7 +126,7 @@ protected:
                             {"/bin/sh", "-c", "echo $$ > \"$QARN_PID_FILE\"; exec \"$0\" \"$@\""});
         env.push_back("SANE_CONFIG_DIR=" + config_.path());
         env.push_back("LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib");
-        env.push_back("QARN_USBSIM_DIR=" + sim_.dir());
+        env.push_back("QARN_USBSIM_DIR=" + (sim_dir_.empty() ? sim_.dir() : sim_dir_));
         const std::string preload = sanitizer_preload();
         if (!preload.empty()) {
             env.push_back("LD_PRELOAD=" + preload);
@@ -168,6 +171,7 @@ protected:
 
     temp_folder config_, files_;
     simulator sim_;
+    std::string sim_dir_;  // another simulator's folder in place of sim_'s
     std::string device_ = kDevice;
 };
 
@@ -517,6 +521,144 @@ TEST_P(ScanimageFamilies, AnA4SheetIsAnA4PageAtTheAskedResolution) {
         EXPECT_NEAR(alone.width, width, width * 0.015) << dpi << " dpi";
         EXPECT_NEAR(alone.height, height, height * 0.015) << dpi << " dpi";
         EXPECT_LT(page_difference(alone, back) * 3, page_difference(alone, front)) << dpi;
+    }
+}
+
+// A custom scan area is what every family scans: scanimage's -x and -y are the area's width
+// and height from its top-left corner at -l, -t.
+TEST_P(ScanimageFamilies, ACustomAreaIsThePageScanned) {
+    const family_case c = GetParam();
+    ASSERT_TRUE(sim_.start_devices({std::string(c.model) + ":" + c.model + ",sheets=1"}));
+    device_ = c.device;
+    const std::string file = files_.file("area.pnm");
+    program_result r =
+        scan({"--format=pnm", "--resolution", "200", "--paper", "A4", "--is-custom-area=yes", "-l",
+              "10", "-t", "20", "-x", "100", "-y", "150"},
+             file);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    pnm page;
+    ASSERT_TRUE(page.read(read_file(file)));
+    EXPECT_NEAR(page.width, 100 / 25.4 * 200, 3);
+    EXPECT_NEAR(page.height, 150 / 25.4 * 200, 3);
+}
+
+// The pages of one front end's session through SANE's own dll loader, in a child process of
+// its own: per page a start, reads to the end of the frame, a cancel. The pages' bytes, empty
+// when the child failed.
+std::vector<std::string> single_pages_in_one_session(const std::string& device, int pages,
+                                                     const std::vector<std::string>& env) {
+    const int file = fileno(std::tmpfile());
+    const pid_t child = fork();
+    if (child == 0) {
+        for (const std::string& e : env) putenv(strdup(e.c_str()));
+        void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!sane) _exit(2);
+        auto sym = [sane](const char* name) { return dlsym(sane, name); };
+        auto init =
+            reinterpret_cast<SANE_Status (*)(SANE_Int*, SANE_Auth_Callback)>(sym("sane_init"));
+        auto open =
+            reinterpret_cast<SANE_Status (*)(SANE_String_Const, SANE_Handle*)>(sym("sane_open"));
+        auto start = reinterpret_cast<SANE_Status (*)(SANE_Handle)>(sym("sane_start"));
+        auto read = reinterpret_cast<SANE_Status (*)(SANE_Handle, SANE_Byte*, SANE_Int, SANE_Int*)>(
+            sym("sane_read"));
+        auto cancel = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_cancel"));
+        auto close = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_close"));
+        auto done = reinterpret_cast<void (*)()>(sym("sane_exit"));
+        SANE_Int version = 0;
+        SANE_Handle h = nullptr;
+        if (init(&version, nullptr) != SANE_STATUS_GOOD || open(device.c_str(), &h) != 0) _exit(3);
+        std::vector<SANE_Byte> chunk(256 * 1024);
+        for (int n = 0; n < pages; ++n) {
+            if (start(h) != SANE_STATUS_GOOD) _exit(4);
+            std::string page;
+            SANE_Int got = 0;
+            SANE_Status s;
+            while ((s = read(h, chunk.data(), SANE_Int(chunk.size()), &got)) == SANE_STATUS_GOOD)
+                page.append(reinterpret_cast<const char*>(chunk.data()), size_t(got));
+            if (s != SANE_STATUS_EOF) _exit(5);
+            cancel(h);
+            const uint64_t size = page.size();
+            if (write(file, &size, sizeof size) != sizeof size ||
+                write(file, page.data(), page.size()) != ssize_t(page.size()))
+                _exit(6);
+        }
+        close(h);
+        done();
+        _exit(0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    std::vector<std::string> out;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    lseek(file, 0, SEEK_SET);
+    uint64_t size = 0;
+    while (read(file, &size, sizeof size) == sizeof size) {
+        std::string page(size, '\0');
+        if (read(file, &page[0], size) != ssize_t(size)) break;
+        out.push_back(page);
+    }
+    close(file);
+    return out;
+}
+
+// A front end that takes one page per start and cancels (scanimage without --batch run three
+// times; three start-read-cancel rounds of one session) gets the fronts of sheets 1, 2 and 3
+// of six, as a batch of three sheets gives them; "a given number of sheets" with count 1 too.
+TEST_P(ScanimageFamilies, SinglePageScansGiveConsecutiveSheets) {
+    const family_case c = GetParam();
+    device_ = c.device;
+    const std::string model = std::string(c.model) + ":" + c.model;
+    std::vector<std::string> fronts;
+    {
+        simulator reference;
+        ASSERT_TRUE(reference.start_devices({model + ",sheets=3"}));
+        sim_dir_ = reference.dir();
+        program_result r = scan({"--format=pnm", "--batch=" + files_.file("ref-%d.pnm")});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        // Both sides of each sheet: the fronts are the odd pages.
+        for (int n = 1; n <= 6; n += 2) {
+            pnm page;
+            ASSERT_TRUE(page.read(read_file(files_.file("ref-" + std::to_string(n) + ".pnm"))))
+                << "reference page " << n;
+            fronts.push_back(page.data);
+        }
+        ASSERT_FALSE(read_file(files_.file("ref-6.pnm")).empty()) << "a batch lost its pace";
+    }
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+    } runs[] = {
+        {"continuous", {}},
+        {"one sheet of a given number",
+         {"--scan-mode=Scan a given number of sheets", "--scan-count=1"}},
+    };
+    for (const auto& run : runs) {
+        simulator sim;
+        ASSERT_TRUE(sim.start_devices({model + ",sheets=6"}));
+        sim_dir_ = sim.dir();
+        for (int n = 0; n < 3; ++n) {
+            std::vector<std::string> args = {"--format=pnm"};
+            args.insert(args.end(), run.options.begin(), run.options.end());
+            const std::string file = files_.file("single.pnm");
+            program_result r = scan(args, file);
+            EXPECT_EQ(r.exit_code, 0) << run.name << " " << n << ": " << r.err;
+            pnm page;
+            EXPECT_TRUE(page.read(read_file(file)));
+            EXPECT_TRUE(page.data == fronts[size_t(n)])
+                << run.name << ": scan " << n + 1 << " is not sheet " << n + 1;
+        }
+    }
+    simulator sim;
+    ASSERT_TRUE(sim.start_devices({model + ",sheets=6"}));
+    std::vector<std::string> env = {"SANE_CONFIG_DIR=" + config_.path(),
+                                    "LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib",
+                                    "QARN_USBSIM_DIR=" + sim.dir()};
+    sim_dir_.clear();
+    const std::vector<std::string> pages = single_pages_in_one_session(device_, 3, env);
+    ASSERT_EQ(pages.size(), 3u);
+    for (size_t n = 0; n < 3; ++n) {
+        // The session's frames are the files' pictures without their header.
+        EXPECT_TRUE(pages[n] == fronts[n]) << "round " << n + 1 << " is not sheet " << n + 1;
     }
 }
 

@@ -158,10 +158,12 @@ int set_param(uint64_t h, const char* key, void* data, unsigned int* len) {
     return result;
 }
 int get_status(uint64_t h) { return h == device_handle ? state().status : 256; }
-int start(uint64_t h, uintptr_t, int) {
+int start(uint64_t h, uintptr_t, int count) {
     if (h != device_handle) return 256;
+    state().start_counts.push_back(count);
+    // A start after a stop scans the pages anew; one while scanning goes on with them.
+    if (!state().started) state().page_at = state().byte_at = 0;
     state().started = true;
-    state().page_at = state().byte_at = 0;
     return 0;
 }
 int stop(uint64_t h) {
@@ -173,7 +175,7 @@ int img_info(uint64_t h, void* params, unsigned int size) {
     driver_state& s = state();
     if (h != device_handle) return 256;
     unsigned char record[52] = {};
-    if (s.started && s.page_at < s.pages.size()) {
+    if ((s.started || s.pages_after_stop) && s.page_at < s.pages.size()) {
         auto& p = s.pages[s.page_at];
         int32_t v[6] = {p.format, 1, p.bytes_per_line, p.pixels_per_line, p.lines, p.depth};
         std::memcpy(record + 4, v, 24);
@@ -189,9 +191,20 @@ int img_info(uint64_t h, void* params, unsigned int size) {
 int read_data(uint64_t h, void* buf, unsigned int* len) {
     driver_state& s = state();
     if (h != device_handle) return 256;
-    if (!s.started) return qarn::sane::drv_user_canceled;
+    if (!s.started && !s.pages_after_stop) return qarn::sane::drv_user_canceled;
     if (s.page_at >= s.pages.size()) return qarn::sane::drv_no_data;
     auto& p = s.pages[s.page_at];
+    // Without a buffer: the size of the image's rest, as the driver answers it.
+    if (!buf) {
+        *len = unsigned(p.data.size() - s.byte_at);
+        return qarn::sane::drv_insufficient_memory;
+    }
+    auto stall = s.not_yet.find(s.byte_at);
+    if (stall != s.not_yet.end() && stall->second > 0) {
+        --stall->second;
+        *len = 0;
+        return 0;
+    }
     size_t left = p.data.size() - s.byte_at;
     size_t n = *len < left ? *len : left;
     std::memcpy(buf, p.data.data() + s.byte_at, n);

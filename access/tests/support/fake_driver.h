@@ -70,6 +70,13 @@ struct driver_state {
     };
     std::vector<page> pages;
     size_t page_at = 0, byte_at = 0;
+    // Reads at these byte positions of a page answer "nothing yet" (success without data)
+    // this many times before the bytes come.
+    std::map<size_t, int> not_yet;
+    std::vector<int> start_counts;  // the count of each start call
+    // The image information still names the page at the front after a stop, as the driver's
+    // does while it keeps a cancelled scan's pages.
+    bool pages_after_stop = false;
     int event_code_seen = 0;
     qarn::sane::driver_event_fn callback = nullptr;
     std::function<void()> on_stop;  // runs inside the driver's stop

@@ -347,9 +347,9 @@ QARN_SCANNER_API int lumo_scanner_set_parameter(scanner_handle handle, const cha
     return manager()->set_parameter(handle, name, data, length);
 }
 
-QARN_SCANNER_API int lumo_scanner_start(scanner_handle handle, void*, int) {
+QARN_SCANNER_API int lumo_scanner_start(scanner_handle handle, void*, int sheets) {
     if (!handle) return SCANNER_ERR_INVALID_PARAMETER;
-    return manager()->start(handle);
+    return manager()->start(handle, sheets);
 }
 
 QARN_SCANNER_API int lumo_scanner_stop(scanner_handle handle) {

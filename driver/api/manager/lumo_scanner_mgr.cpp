@@ -394,9 +394,9 @@ int lumo_scanner_mgr::stop(scanner_handle handle) {
     return ret;
 }
 
-int lumo_scanner_mgr::start(scanner_handle handle) {
+int lumo_scanner_mgr::start(scanner_handle handle, int sheets) {
     lumo_scanner* s = scanner_of(handle);
-    return s ? int(s->start()) : SCANNER_ERR_INVALID_PARAMETER;
+    return s ? int(s->start(sheets)) : SCANNER_ERR_INVALID_PARAMETER;
 }
 
 int lumo_scanner_mgr::get_status(scanner_handle handle) {

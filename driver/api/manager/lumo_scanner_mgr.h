@@ -80,7 +80,7 @@ public:
     int open(scanner_handle* handle, const char* name);
     int close(scanner_handle handle, bool force);
     int stop(scanner_handle handle);
-    int start(scanner_handle handle);
+    int start(scanner_handle handle, int sheets = -1);
     int get_status(scanner_handle handle);
     int reset(scanner_handle handle);
     int get_img_info(scanner_handle handle, void* record, unsigned size);

@@ -1,6 +1,7 @@
 #include "api/util/debug_settings.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 
 #include "api/util/config_files.h"
@@ -87,8 +88,28 @@ bool cfg_discard_image_on_cancel(const std::string& executable) {
     return true;
 }
 
+namespace {
+
+// The value of [section] key (the default when missing or empty) kept within [low, high]:
+// outside, the default (logged); none when not a number (logged as the construction's error).
+std::optional<int64_t> in_range(const char* section, const char* key, std::optional<int64_t> v,
+                                int64_t fallback, int64_t low, int64_t high) {
+    if (!v) {
+        driver_log(log_level::error, "debug.cfg [%s] %s is not a number: %s", section, key,
+                   read_debug_cfg(section, key).c_str());
+        return v;
+    }
+    if (*v >= low && *v <= high) return v;
+    driver_log(log_level::warning, "debug.cfg [%s] %s = %lld is outside %lld..%lld: %lld is taken",
+               section, key, static_cast<long long>(*v), static_cast<long long>(low),
+               static_cast<long long>(high), static_cast<long long>(fallback));
+    return fallback;
+}
+
+}  // namespace
+
 std::optional<int64_t> cfg_max_image_memory_mb() {
-    auto v = integer_or("mem", "max_img", 600);
+    auto v = in_range("mem", "max_img", integer_or("mem", "max_img", 600), 600, 1, UINT32_MAX);
     if (v)
         driver_log(log_level::debug, "Get the config file --->memory_size_ set is :%lld",
                    static_cast<long long>(*v));
@@ -96,7 +117,7 @@ std::optional<int64_t> cfg_max_image_memory_mb() {
 }
 
 std::optional<int64_t> cfg_memory_wait_seconds() {
-    auto v = integer_or("mem", "wait", 60);
+    auto v = in_range("mem", "wait", integer_or("mem", "wait", 60), 60, 0, UINT32_MAX);
     if (v)
         driver_log(log_level::debug, "Get the config file --->wait_mem_seconds_ set is :%d",
                    static_cast<int>(*v));
@@ -104,14 +125,15 @@ std::optional<int64_t> cfg_memory_wait_seconds() {
 }
 
 std::optional<int64_t> cfg_upgrade_max_packet() {
-    auto v = integer_or("upgrade", "max-packet", 400);
-    if (v && *v <= 0) return int64_t{400};
-    return v;
+    // 0 or less is ignored for the default; a packet size must fit its 16-bit member.
+    return in_range("upgrade", "max-packet", integer_or("upgrade", "max-packet", 400), 400, 1,
+                    INT16_MAX);
 }
 
 std::optional<int64_t> cfg_line_align() {
     auto v = integer_or("image", "line-align", 1);
     if (v && *v < 1) v = 1;
+    v = in_range("image", "line-align", v, 1, 1, max_line_align);
     if (v) driver_log(log_level::debug, "BMP line align to %d bytes", static_cast<int>(*v));
     return v;
 }

@@ -29,17 +29,19 @@ uint32_t cfg_wait_paper_recheck_ms();
 // [cancel] discard_img: whether images still queued at a cancel are dropped; a host named
 // exactly "xsane" always drops them.
 bool cfg_discard_image_on_cancel(const std::string& executable);
-// [mem] max_img: megabytes of image data a scanner may hold (600). None for a value that is
-// not a number (an error of the scanner's construction).
+// [mem] max_img: megabytes of image data a scanner may hold (600; below 1 the default). None
+// for a value that is not a number (an error of the scanner's construction).
 std::optional<int64_t> cfg_max_image_memory_mb();
-// [mem] wait: seconds to wait for memory use to drop (60); none when not a number.
-std::optional<int64_t> cfg_memory_wait_seconds();
-// [upgrade] max-packet: firmware upgrade packet size (400; 0 or less ignored); none when not a
-// number.
-std::optional<int64_t> cfg_upgrade_max_packet();
-// [image] line-align: row padding of finished images in bytes (1; below 1 gives 1); none when
+// [mem] wait: seconds to wait for memory use to drop (60; below 0 the default); none when
 // not a number.
+std::optional<int64_t> cfg_memory_wait_seconds();
+// [upgrade] max-packet: firmware upgrade packet size (400; 0 or less, or above 32767, the
+// default); none when not a number.
+std::optional<int64_t> cfg_upgrade_max_packet();
+// [image] line-align: row padding of finished images in bytes (1; below 1 gives 1, above
+// max_line_align the default); none when not a number.
 std::optional<int64_t> cfg_line_align();
+constexpr int64_t max_line_align = 4096;  // above it: the default
 // [debug] jsonof: file the option schema text is written to on every load (empty: none).
 std::string cfg_schema_dump_path();
 // [low_config_pc] low_pc: "1" marks a low-powered PC.

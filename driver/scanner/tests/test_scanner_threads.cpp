@@ -377,6 +377,19 @@ TEST_F(ScannerThreads, AThreadThatDoesNotStartInTimeFailsTheOpen) {
     }
 }
 
+// The scanner takes its memory, wait and row keys from the one reader of each: its range
+// checked (a limit of 0 megabytes is the default's 600) and what it took logged.
+TEST_F(ScannerThreads, TheScannersConfigurationKeysAreCheckedAndLogged) {
+    write_debug_cfg("[mem]\nmax_img=0\nwait=7\n[image]\nline-align=4\n");
+    log_capture log;
+    fake_family s(original_size);
+    EXPECT_EQ(s.memory_limit_mb(), 600u);
+    EXPECT_TRUE(log.contains("Get the config file --->memory_size_ set is :600"));
+    EXPECT_TRUE(log.contains("Get the config file --->wait_mem_seconds_ set is :7"));
+    EXPECT_TRUE(log.contains("BMP line align to 4 bytes"));
+    EXPECT_TRUE(log.contains(log_level::warning, "[mem] max_img = 0 is outside"));
+}
+
 TEST_F(ScannerThreads, ReadingBlocksTheUsbThreadUnderTheMemoryLimitUntilImagesAreRead) {
     write_debug_cfg("[mem]\nmax_img=1\n");
     fake_family s(original_size);

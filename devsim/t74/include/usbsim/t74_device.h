@@ -162,6 +162,8 @@ private:
     void record(uint32_t from, uint32_t code, uint32_t index, uint32_t detail,
                 const std::string& text = std::string());
     void advance();
+    cv::Mat crop_to_area(const cv::Mat& image) const;
+    void count_sides(uint32_t sides);
     void feed(int sheet, bool announce, uint32_t detail);
     void apply_flat_field_table(cv::Mat& image, const sheet_layout& layout, int side) const;
     void stopscan();

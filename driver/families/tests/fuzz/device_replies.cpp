@@ -209,8 +209,10 @@ int recording_device::control_transfer(uint8_t request_type, uint8_t request, ui
 
 std::vector<uint8_t> recording_device::script(uint8_t selector) const {
     std::lock_guard<std::mutex> lock(mutex_);
-    std::vector<uint8_t> out{selector};
-    out.insert(out.end(), records_.begin(), records_.end());
+    // Sized once and filled: the selector, then the records.
+    std::vector<uint8_t> out(records_.size() + 1);
+    out[0] = selector;
+    std::copy(records_.begin(), records_.end(), out.begin() + 1);
     return out;
 }
 
