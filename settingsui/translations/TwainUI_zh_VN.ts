@@ -258,6 +258,26 @@
         <source>tips</source>
         <translation>Prompt</translation>
     </message>
+    <message>
+        <source>Select source</source>
+        <translation>Chọn nguồn</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Đồng ý</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Hủy</translation>
+    </message>
+    <message>
+        <source>Load library failed</source>
+        <translation>Không tải được thư viện</translation>
+    </message>
+    <message>
+        <source>Find function failed</source>
+        <translation>Không tìm thấy hàm</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -427,6 +447,25 @@
     <message>
         <source>tips</source>
         <translation>Prompt</translation>
+    </message>
+    <message>
+        <source>This function may cause a decrease in the speed of drawing.</source>
+        <translation>Chức năng này có thể làm giảm tốc độ xuất ảnh.</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Twain_Source_Select</name>
+    <message>
+        <source>Select source</source>
+        <translation>Chọn nguồn</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Đồng ý</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Hủy</translation>
     </message>
 </context>
 </TS>
