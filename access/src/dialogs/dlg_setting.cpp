@@ -17,7 +17,16 @@ namespace {
 
 constexpr int button_scan = 1007, button_restore = 1008, button_help = 1009;
 constexpr int button_manager = 1010, button_menu = 1011, tab_id = 1234;
-constexpr int desktop_height = 1080;
+// A screen the back end cannot name counts as the smallest one the windows are made for.
+constexpr int smallest_screen_height = 768;
+// What the window's title bar and frame take beside its client area.
+constexpr int frame_allowance = 60;
+
+// The tallest client area the screen leaves the window; taller pages scroll inside it.
+int tallest_client() {
+    const int screen = kit::screen_area().height;
+    return (screen > 0 ? screen : smallest_screen_height) - frame_allowance;
+}
 
 std::string language_converter(const std::string& text, bool to_user, void*) {
     return to_user ? from_default(text) : to_default(text);
@@ -165,10 +174,11 @@ void dlg_setting::on_init() {
         kit::rect r = client;
         r.right += dx;
         r.bottom += need.height;
-        if (r.height() > desktop_height) {
-            const int overflow = r.height() - desktop_height + 100;
+        const int tallest = tallest_client();
+        if (r.height() > tallest) {
+            const int overflow = r.height() - tallest;
             r.top = 0;
-            r.bottom = desktop_height - 100;
+            r.bottom = tallest;
             need.height -= overflow;
         }
         kit::set_bounds(hwnd(), r);
