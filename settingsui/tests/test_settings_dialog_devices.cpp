@@ -267,6 +267,32 @@ TEST_P(DeviceSettingsDialog, EveryPageHasItsRoomInEveryLanguage) {
     QApplication::setFont(QFont());
 }
 
+// The About box names the device's model (the one it was opened as when its family cannot
+// tell), never a driver's error text in its place.
+TEST_P(DeviceSettingsDialog, AboutNamesTheModel) {
+    start(936);
+    if (::testing::Test::HasFatalFailure()) return;
+    close_ui(-1);
+    QWidget* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    QString text;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->accept();
+        }
+    });
+    answer.start(20);
+    dialog->findChild<QPushButton*>(QStringLiteral("button_about"))->click();
+    answer.stop();
+    const QString first = text.section(QStringLiteral("</p>"), 0, 0);
+    EXPECT_TRUE(first.contains(QString::fromStdString(name_))) << first.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("设备不支持"))) << text.toStdString();
+    dialog->findChild<QPushButton*>(QStringLiteral("button_cancel"))->click();
+    ASSERT_TRUE(wait_for([] { return !find_window("lumo_settingdialog"); }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Families, DeviceSettingsDialog,
                          ::testing::Values("t72", "t74", "t81", "t86"),
                          [](const ::testing::TestParamInfo<const char*>& p) {
