@@ -195,25 +195,56 @@ void dlg_setting::on_init() {
     if (with_scan_) kit::set_visible(item(button_scan), true);
     if (!is_default_language()) {
         set_item_text(button_manager, tr("配置管理"));
-        const int gained = fit_item_to_text(button_manager);
-        move_item(button_manager, -gained, 0);
         set_item_text(button_menu, tr("配置方案"));
         set_item_text(button_scan, tr("扫描"));
-        // Grown leftwards, the buttons left of them moving along: the row stays in the window.
-        for (int id : {button_restore, button_help}) {
-            set_item_text(id, tr(id == button_restore ? "恢复默认值" : "帮助"));
-            const int grown = std::max(0, item_text_overflow(id));
-            if (grown == 0) continue;
-            kit::rect r = kit::bounds(item(id));
-            r.left -= grown;
-            kit::set_bounds(item(id), r);
-            for (int left : {button_manager, button_menu, button_help})
-                if (left != id && kit::bounds(item(left)).left < kit::bounds(item(id)).left + grown)
-                    move_item(left, -grown, 0);
-        }
+        set_item_text(button_restore, tr("恢复默认值"));
+        set_item_text(button_help, tr("帮助"));
         set_item_text(1, tr("确定"));
+        layout_bottom_row();
     }
     select_page(0);
+}
+
+// The bottom row in a language whose texts are longer than the template's: from the left each
+// shown button as wide as its text needs (never narrower than in the template), OK at the
+// right; a window too narrow for the row grows to hold it, its pages with it.
+void dlg_setting::layout_bottom_row() {
+    constexpr int margin = 10, gap = 6;
+    auto needed_width = [this](int id) {
+        const kit::window_handle c = item(id);
+        return std::max(kit::bounds(c).width(),
+                        kit::control_extent(kit::kind_of(c), kit::text(c)).width);
+    };
+    int x = margin;
+    for (int id : {button_scan, button_manager, button_menu, button_help, button_restore}) {
+        const kit::window_handle c = item(id);
+        if (!c || !kit::visible(c)) continue;
+        kit::rect r = kit::bounds(c);
+        const int width = needed_width(id);
+        r.left = x;
+        r.right = x + width;
+        kit::set_bounds(c, r);
+        x = r.right + gap;
+    }
+    const int ok_width = needed_width(1);
+    kit::rect window = kit::bounds(hwnd());
+    const int extra = x + ok_width + margin - window.width();
+    if (extra > 0) {
+        window.right += extra;
+        kit::set_bounds(hwnd(), window);
+        const int tab_height = tab_ ? kit::bounds(tab_).height() : 0;
+        if (tab_) kit::set_bounds(tab_, {0, 0, window.width(), tab_height});
+        for (dlg_page* p : pages_) {
+            kit::rect r = kit::bounds(p->hwnd());
+            r.right += extra;
+            kit::set_bounds(p->hwnd(), r);
+            p->set_view_size(r.width(), r.height() - tab_height);
+        }
+    }
+    kit::rect ok = kit::bounds(item(1));
+    ok.right = window.width() - margin;
+    ok.left = ok.right - ok_width;
+    kit::set_bounds(item(1), ok);
 }
 
 void dlg_setting::refresh_all() {

@@ -162,6 +162,34 @@ TEST(SettingsWindow, TheBottomRowSpeaksTheCurrentLanguage) {
     lang_set_code_page(before);
 }
 
+// In every language the bottom row's shown buttons lie side by side inside the window, each as
+// wide as its text needs.
+TEST(SettingsWindow, TheBottomRowFitsInEveryLanguage) {
+    const LumoUInt before = lang_get_cur_code_page();
+    for (LumoUInt code_page : {936u, 950u, 1258u, 20127u}) {
+        ASSERT_EQ(lang_set_code_page(code_page), 0);
+        settings_session s;
+        ASSERT_TRUE(s.window);
+        const int width = kit::bounds(s.window).width();
+        std::vector<kit::rect> row;
+        for (int id : {1007, 1010, 1011, 1009, 1008, 1}) {
+            const kit::window_handle b = kit::item(s.window, id);
+            if (!kit::visible(b)) continue;
+            const kit::rect r = kit::bounds(b);
+            EXPECT_GE(r.left, 0) << code_page << ": " << id;
+            EXPECT_LE(r.right, width) << code_page << ": " << id;
+            EXPECT_GE(r.width(), kit::control_extent(kit::kind_of(b), kit::text(b)).width)
+                << code_page << ": " << id << " " << kit::text(b);
+            for (const kit::rect& other : row)
+                EXPECT_TRUE(r.left >= other.right || r.right <= other.left)
+                    << code_page << ": " << id << " overlaps another button";
+            row.push_back(r);
+        }
+        EXPECT_GE(row.size(), 4u) << code_page;
+    }
+    lang_set_code_page(before);
+}
+
 TEST(SettingsWindow, TrackBarsAreWideForLongRangesAndFixedRangesCountHundredths) {
     settings_session s;
     kit::window_handle brightness = s.control(opt_brightness, kit::control_kind::track_bar);
