@@ -267,6 +267,20 @@ TEST_P(DeviceSettingsDialog, EveryPageHasItsRoomInEveryLanguage) {
     QApplication::setFont(QFont());
 }
 
+// A language the driver has no pack for (Japanese) shows English, never the built-in Chinese.
+TEST_P(DeviceSettingsDialog, ALanguageWithoutAPackShowsEnglish) {
+    start(932);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(lang_get_cur_code_page(), 20127u);
+    close_ui(-1);
+    QWidget* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    for (const std::string& text : chinese_texts(dialog))
+        ADD_FAILURE() << GetParam() << ": Chinese in " << text;
+    dialog->findChild<QPushButton*>(QStringLiteral("button_cancel"))->click();
+    ASSERT_TRUE(wait_for([] { return !find_window("lumo_settingdialog"); }));
+}
+
 // The About box names the device's model (the one it was opened as when its family cannot
 // tell), never a driver's error text in its place.
 TEST_P(DeviceSettingsDialog, AboutNamesTheModel) {
