@@ -8,7 +8,12 @@ The sources are copied into a temporary folder, where the program's own translat
 (functions such as `QString trMain(const char* key) { return QCoreApplication::translate(
 "MainWindow", key); }`) and named context constants are written out as the
 QCoreApplication::translate calls they stand for, so that lupdate sees the context each text is
-looked up in. lupdate then collects every text; a table that lacks one, or holds it unfinished
+looked up in. lupdate then collects every text. Texts lupdate cannot see are collected beside
+it: literals handed to a function that passes its text parameter on to translation
+(`show_prompt("...")` where `show_prompt(const char* text)` shows `tr_(text)`), and the texts a
+function translates under a context its callers name (`build_form(this, "Dialog_X", ...)` where
+`build_form(..., const char* context, ...)` looks its texts up with
+`QCoreApplication::translate(context, ...)`). A table that lacks a text, or holds it unfinished
 or empty, is named with the text. Exit status 0 when every table is complete, 1 otherwise, 2 on
 a usage or tool fault.
 """
@@ -68,6 +73,164 @@ def rewrite(text, wrappers, constants):
     return text
 
 
+STRING = r'"(?:[^"\\]|\\.)*"'
+LITERALS = re.compile(r'^\s*((?:' + STRING + r'\s*)+)$')
+# A function's (or lambda's) parameter list followed by its body.
+DEFINITION = re.compile(r'(?:(?<![\w:.>])((?:\w+::)*)(\w+)|auto\s+(\w+)\s*=\s*\[[^\]]*\])'
+                        r'\s*\(([^()]*)\)\s*(?:const\s*)?(?:->\s*[\w:<>]+\s*)?\{')
+TEXT_PARAMETER = re.compile(r'const\s+char\s*\*\s*(\w+)\s*$')
+KEYWORDS = {"if", "for", "while", "switch", "return", "catch", "sizeof"}
+
+
+def strip_comments(text):
+    """The text with its comments blanked, string and character literals kept."""
+    pattern = re.compile(r'//[^\n]*|/\*.*?\*/|' + STRING + r"|'(?:[^'\\]|\\.)*'", re.S)
+    return pattern.sub(lambda m: m.group(0) if m.group(0)[0] in "\"'" else " ", text)
+
+
+def closing(text, start, opening, close):
+    """Index of the bracket that closes the one at `start`."""
+    depth = 0
+    i = start
+    while i < len(text):
+        c = text[i]
+        if c == '"' or c == "'":
+            m = re.compile(STRING if c == '"' else r"'(?:[^'\\]|\\.)*'").match(text, i)
+            i = m.end() if m else i + 1
+            continue
+        if c == opening:
+            depth += 1
+        elif c == close:
+            depth -= 1
+            if depth == 0:
+                return i
+        i += 1
+    return len(text) - 1
+
+
+def arguments(text, open_paren):
+    """The arguments of the call whose '(' is at `open_paren`, split at its top-level commas."""
+    end = closing(text, open_paren, "(", ")")
+    inner = text[open_paren + 1:end]
+    parts, depth, start, i = [], 0, 0, 0
+    while i < len(inner):
+        c = inner[i]
+        if c == '"' or c == "'":
+            m = re.compile(STRING if c == '"' else r"'(?:[^'\\]|\\.)*'").match(inner, i)
+            i = m.end() if m else i + 1
+            continue
+        if c in "([{":
+            depth += 1
+        elif c in ")]}":
+            depth -= 1
+        elif c == "," and depth == 0:
+            parts.append(inner[start:i])
+            start = i + 1
+        i += 1
+    parts.append(inner[start:])
+    return parts
+
+
+def literal_text(argument):
+    """The text of an argument that is one string literal (or adjacent ones), else None."""
+    m = LITERALS.match(argument)
+    if not m:
+        return None
+    pieces = re.findall(STRING, m.group(1))
+    escapes = {"n": "\n", "t": "\t", '"': '"', "\\": "\\", "'": "'"}
+    return "".join(re.sub(r'\\(.)', lambda e: escapes.get(e.group(1), e.group(1)), p[1:-1])
+                   for p in pieces)
+
+
+def definitions(text):
+    """(name, parameter names, body, member) of the functions and lambdas defined in the text."""
+    for m in DEFINITION.finditer(text):
+        name = m.group(2) or m.group(3)
+        if name in KEYWORDS:
+            continue
+        params = [p.strip() for p in m.group(4).split(",")] if m.group(4).strip() else []
+        names = []
+        for p in params:
+            t = TEXT_PARAMETER.search(p)
+            names.append(t.group(1) if t else None)
+        body_start = m.end() - 1
+        # A member defined outside its class is called from the other files of its folder too.
+        member = bool(m.group(1))
+        yield name, names, text[body_start:closing(text, body_start, "{", "}") + 1], member
+
+
+def calls(text, name):
+    """The argument lists of every call of `name` in the text."""
+    for m in re.finditer(r'(?<![\w:.>])' + name + r'\s*\(', text):
+        yield arguments(text, m.end() - 1)
+
+
+def translated_parameter(body, parameter, wrappers):
+    """The context under which the body translates its parameter, or None."""
+    for wrapper, context in wrappers.items():
+        if re.search(r'(?<![\w:.>])' + wrapper + r'\(\s*' + parameter + r'\s*\)', body):
+            return context
+    m = re.search(r'QCoreApplication::translate\(\s*(' + STRING + r')\s*,\s*' + parameter +
+                  r'\s*\)', body)
+    return literal_text(m.group(1)) if m else None
+
+
+def unseen_texts(texts, wrappers_of):
+    """(context, text) pairs that reach translation through parameters, by file groups."""
+    found = set()
+    groups = {}
+    for path, text in texts.items():
+        groups.setdefault(os.path.dirname(path), []).append(path)
+    for folder, paths in groups.items():
+        code = {path: strip_comments(texts[path]) for path in paths}
+        # name -> (parameter position, context), and (name, context position, texts), for the
+        # folder (members) and for each file (its own helpers).
+        forwarders = {None: {}}
+        context_users = {None: []}
+        for path in paths:
+            wrappers = wrappers_of(path)
+            forwarders[path] = {}
+            context_users[path] = []
+            for name, params, body, member in definitions(code[path]):
+                scope = None if member else path
+                for position, parameter in enumerate(params):
+                    if not parameter:
+                        continue
+                    context = translated_parameter(body, parameter, wrappers)
+                    if context:
+                        forwarders[scope][name] = (position, context)
+                    uses = re.search(r'QCoreApplication::translate\(\s*' + parameter + r'\s*,', body)
+                    if uses:
+                        own = set()
+                        for arg in re.findall(r'QCoreApplication::translate\(\s*' + parameter +
+                                              r'\s*,\s*((?:' + STRING + r'\s*)+)\)', body):
+                            own.add(literal_text(arg))
+                        # A helper inside that translates its own parameter under the context.
+                        for inner, inner_params, inner_body, _ in definitions(body[1:]):
+                            for q in inner_params:
+                                if q and re.search(r'translate\(\s*' + parameter + r'\s*,\s*' + q +
+                                                   r'\s*\)', inner_body):
+                                    for args in calls(body, inner):
+                                        t = literal_text(args[0]) if args else None
+                                        if t is not None:
+                                            own.add(t)
+                        context_users[scope].append((name, position, own))
+        for path in paths:
+            local = dict(forwarders[None])
+            local.update(forwarders[path])
+            for name, (position, context) in local.items():
+                for args in calls(code[path], name):
+                    t = literal_text(args[position]) if position < len(args) else None
+                    if t is not None:
+                        found.add((context, t))
+            for name, position, own in context_users[None] + context_users[path]:
+                for args in calls(code[path], name):
+                    context = literal_text(args[position]) if position < len(args) else None
+                    if context is not None:
+                        found.update((context, t) for t in own)
+    return found
+
+
 def collect(lupdate, folders, out_ts):
     numbered = list(program_sources(folders))
     files = [path for _, path in numbered]
@@ -101,7 +264,16 @@ def collect(lupdate, folders, out_ts):
             raise SystemExit(2)
         if out_ts:
             shutil.copyfile(ts, out_ts)
-        return messages(ts)
+        found = messages(ts)
+
+    def wrappers_of(path):
+        w = dict(by_folder.get(os.path.dirname(path), {}))
+        w.update(own[path])
+        return w
+
+    for key in unseen_texts(texts, wrappers_of):
+        found.setdefault(key, ("", False))
+    return found
 
 
 def messages(ts_path):

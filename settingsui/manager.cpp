@@ -111,7 +111,9 @@ void Manager::on_init() {
     if (!translator_->load(QString::fromLatin1(files.library)))
         UI_LOG(InfoLog, "translation %s not loaded", files.library);
     QCoreApplication::installTranslator(translator_);
-    if (files.qt) {
+    // Qt's own texts are the application's: a host's application keeps the Qt translation it
+    // chose for its own language (or none), whatever the driver's language is.
+    if (files.qt && own_thread_) {
         qt_translator_ = new QTranslator();
         qt_translator_->load(QString::fromLatin1(files.qt));
         QCoreApplication::installTranslator(qt_translator_);

@@ -69,6 +69,16 @@ inline const QAbstractScrollArea* scrolledIn(const QWidget* w, const QWidget* wi
     return nullptr;
 }
 inline bool scrolled(const QWidget* w, const QWidget* window) { return scrolledIn(w, window); }
+// A page of the dialog kit that scrolls its controls itself: it shows a vertical scroll bar of
+// its own, and controls scrolled out of its view lie outside it (clipped).
+inline bool scrolledByPage(const QWidget* w, const QWidget* window) {
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget()) {
+        const auto* bar = p->findChild<const QScrollBar*>(QStringLiteral("qarn_vscroll"),
+                                                          Qt::FindDirectChildrenOnly);
+        if (bar && bar->isVisibleTo(window)) return true;
+    }
+    return false;
+}
 
 inline void checkLabel(const QLabel* label, std::vector<std::string>& faults) {
     QString text = label->text();
@@ -199,7 +209,7 @@ inline void checkVisible(QWidget* window, std::vector<std::string>& faults) {
         if (!w->isVisibleTo(window) || w->isWindow()) continue;
         const QRect placed(w->mapTo(window, QPoint(0, 0)), w->size());
         const QAbstractScrollArea* area = scrolledIn(w, window);
-        if (!area && !inside.contains(placed))
+        if (!area && !scrolledByPage(w, window) && !inside.contains(placed))
             faults.push_back(
                 nameOf(w) + ": at " + std::to_string(placed.x()) + "," +
                 std::to_string(placed.y()) + " size " + std::to_string(placed.width()) + "x" +

@@ -4,6 +4,7 @@
 // choice, About, Help and the feedback form.
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include "admin_password.h"
@@ -310,8 +311,10 @@ void MainWindow::on_act_help_triggered() {
         openLocalFile(path);
         return;
     }
+    // The file it looked for, so that the user knows what to put back.
     prompts().warning(this, trMain("Error"),
-                      trMain("Document missing! It would be deleted or renamed."));
+                      trMain("Document missing! It would be deleted or renamed.") + "\n" +
+                          QDir::toNativeSeparators(path));
 }
 
 }  // namespace qarn::app

@@ -5,6 +5,7 @@
 #include "api/util/debug_settings.h"
 #include "scanner/lumo_scanner.h"
 #include "scanner/options/option_settings.h"
+#include "scanner/scanner_texts.h"
 
 namespace qarn {
 
@@ -126,7 +127,12 @@ bool scanner_option_host::usb_ids(uint16_t& vid, uint16_t& pid) {
     return true;
 }
 
-std::string scanner_option_host::device_model_text() { return scanner_.get_device_model(); }
+// A family that cannot tell its model answers with the model the device was opened as, never
+// with the driver's "not supported" text.
+std::string scanner_option_host::device_model_text() {
+    const std::string model = scanner_.get_device_model();
+    return model.empty() || model == not_supported_text() ? scanner_.device_name() : model;
+}
 std::string scanner_option_host::device_name_text() { return scanner_.device_name(); }
 std::string scanner_option_host::get_serial_number() { return scanner_.get_serial_number(); }
 std::string scanner_option_host::get_firmware_version() { return scanner_.get_firmware_version(); }

@@ -5,8 +5,8 @@
  * 950 Traditional Chinese, 20127 English, 932 Japanese, 863 French, 1144 Italian, 1141 German,
  * 855 Russian, 1258 Vietnamese. Languages other than 936 come from "*.pak" files in the folder
  * "lang" beside this library (or in $QARN_LANG_DIR when that is set), read once when the
- * language manager is built by the first call. The build puts English (english.pak, 20127)
- * and Traditional Chinese (traditional_chinese.pak, 950) there, made from lang/data.
+ * language manager is built by the first call. The build puts English (english.pak, 20127),
+ * Traditional Chinese (950) and Vietnamese (1258, partly in English) there, from lang/data.
  *
  * Texts returned by the lookups belong to the library and stay valid for the life of the
  * process, also across language switches; a lookup that returns its own input hands back the

@@ -1,7 +1,8 @@
 // The language packs the build makes from lang/data, in the folder of packs beside the built
 // library: each covers every id of the built-in table, loads under its code page, and the
 // English pack gives the colour modes SANE's well-known words, found again by their text; the
-// values of an option's list stay distinct and are found again in both packs.
+// values of an option's list stay distinct and are found again in every pack; the Vietnamese
+// pack, translated in part, shows English where it has no Vietnamese text.
 #include <gtest/gtest.h>
 #include <iconv.h>
 
@@ -45,11 +46,15 @@ protected:
     void TearDown() override { test::use_no_packs(); }
 };
 
-TEST_F(ShippedPacks, BothAreListed) {
+TEST_F(ShippedPacks, AllAreListed) {
     std::vector<LumoUInt> code_pages;
-    for (const lang_pack_info* const* p = lang_get_supported_languages(); p && *p; ++p)
+    std::vector<std::string> names;
+    for (const lang_pack_info* const* p = lang_get_supported_languages(); p && *p; ++p) {
         code_pages.push_back((*p)->code_page);
-    EXPECT_EQ(code_pages, (std::vector<LumoUInt>{936, 20127, 950}));
+        names.push_back((*p)->name);
+    }
+    EXPECT_EQ(code_pages, (std::vector<LumoUInt>{936, 20127, 950, 1258}));
+    EXPECT_EQ(names.back(), "Tiếng Việt");
 }
 
 TEST_F(ShippedPacks, EachCoversEveryIdInItsCodePage) {
@@ -58,13 +63,15 @@ TEST_F(ShippedPacks, EachCoversEveryIdInItsCodePage) {
     const struct {
         LumoUInt code_page;
         const char* charset;
-        const char* own_name;  // its language name, id 10 or 2
+        const char* name;  // a language name: English (id 10) or Traditional Chinese (id 2)
         LumoUInt name_id;
-    } packs[] = {{20127, "ASCII", "English", 10}, {950, "CP950", "中文（繁體）", 2}};
+    } packs[] = {{20127, "ASCII", "English", 10},
+                 {950, "CP950", "中文（繁體）", 2},
+                 {1258, "CP1258", "Tiếng Anh", 10}};
     for (const auto& pack : packs) {
         ASSERT_EQ(lang_set_code_page(pack.code_page), 0) << pack.code_page;
         ASSERT_EQ(lang_get_cur_code_page(), pack.code_page);
-        EXPECT_STREQ(lang_load_string(pack.name_id, nullptr, false), pack.own_name);
+        EXPECT_STREQ(lang_load_string(pack.name_id, nullptr, false), pack.name);
         size_t differing = 0;
         for (const pak_entry& e : table) {
             int err = -1;
@@ -103,7 +110,7 @@ TEST_F(ShippedPacks, ListValuesAreDistinctAndFoundAgainByTheirText) {
         {"白色", "自适应文稿底色", "自定义颜色"},
         {"黑白", "256级灰度", "24位彩色", "颜色自动识别"},
     };
-    for (LumoUInt code_page : {20127u, 950u}) {
+    for (LumoUInt code_page : {20127u, 950u, 1258u}) {
         ASSERT_EQ(lang_set_code_page(code_page), 0);
         for (const auto& list : lists) {
             std::set<std::string> seen;
@@ -137,6 +144,11 @@ TEST_F(ShippedPacks, OptionTitlesAndDescriptionsAreTranslated) {
         {950, "设备类别", "裝置類別"},
         {950, "设置“设备类别”。", "設定“裝置類別”。"},
         {950, "启用或关闭“自动对比度”。", "啟用或關閉“自動對比度”。"},
+        {1258, "设备类别", "Loại thiết bị"},
+        {1258, "消除黑框", "Xóa viền đen"},
+        // Texts the Vietnamese pack does not translate yet show in English, not in Chinese.
+        {1258, "设置“设备类别”。", "Sets \"Scan source\"."},
+        {1258, "执行“帮助”。", "Runs \"Help\"."},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(lang_set_code_page(c.code_page), 0);

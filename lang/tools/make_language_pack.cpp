@@ -1,8 +1,11 @@
 // Build step: turns the string-table data file of one language into its pack file (.pak),
 // refusing a table that lacks an id of the built-in table or holds one the built-in table does
-// not know, or a text that is empty.
+// not know, or a text that is empty. With a fallback table the ids the language's own table
+// lacks take the fallback's texts (a language translated in part shows English, never the
+// built-in Chinese, where its own text is missing).
 //   make_language_pack <strings.tsv> <builtin_strings.tsv> <output.pak> <pack id>
-//                      <code page>[,<code page>...] <language name>
+//                      <code page>[,<code page>...] <language name> [<fallback.tsv>]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -52,19 +55,34 @@ void check_coverage(const std::vector<qarn::lang::pak_entry>& entries,
             throw std::runtime_error(file + ": id " + std::to_string(id) + " is missing");
 }
 
+// The entries of `own`, then those of `fallback` whose id `own` lacks, in id order.
+std::vector<qarn::lang::pak_entry> with_fallback(
+    std::vector<qarn::lang::pak_entry> own, const std::vector<qarn::lang::pak_entry>& fallback) {
+    std::set<uint32_t> given;
+    for (const auto& e : own) given.insert(e.id);
+    for (const auto& e : fallback)
+        if (!given.count(e.id)) own.push_back(e);
+    std::sort(
+        own.begin(), own.end(),
+        [](const qarn::lang::pak_entry& a, const qarn::lang::pak_entry& b) { return a.id < b.id; });
+    return own;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 7) {
+    if (argc != 7 && argc != 8) {
         std::fprintf(stderr,
                      "usage: %s <strings.tsv> <builtin_strings.tsv> <output.pak> <pack id> "
-                     "<code pages> <name>\n",
+                     "<code pages> <name> [<fallback.tsv>]\n",
                      argv[0]);
         return 2;
     }
     try {
         qarn::lang::pak_spec spec;
         spec.entries = qarn::lang::read_string_table(argv[1]);
+        if (argc == 8)
+            spec.entries = with_fallback(spec.entries, qarn::lang::read_string_table(argv[7]));
         check_coverage(spec.entries, qarn::lang::read_string_table(argv[2]), argv[1]);
         spec.pack_id = parse_number(argv[4], "pack id");
         spec.code_pages = parse_code_pages(argv[5]);

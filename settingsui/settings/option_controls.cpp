@@ -116,6 +116,12 @@ QString lumo_settingdialog::current_scheme_entry(int* index) const {
     return scheme_list_->currentText();
 }
 
+std::string lumo_settingdialog::listed_scheme_name() const {
+    const int i = scheme_list_ ? scheme_list_->currentIndex() : -1;
+    if (i <= 0) return gb::default_scheme_internal_name;
+    return scheme_list_->itemText(i).toUtf8().toStdString();
+}
+
 QAbstractSlider* lumo_settingdialog::slider_of(QWidget* spin) const {
     for (const auto& pair : slider_pairs_)
         if (pair.second == spin) return pair.first;
@@ -220,7 +226,7 @@ void lumo_settingdialog::slot_checkedClicked() {
     if (named(d, "is-erase-black-frame") && fill_button_ && fill_colour_is_custom())
         update_fill_row(true, box->isChecked());
     if ((named(d, "is-rid-morr") || named(d, "is-rid-grid")) && value != 0)
-        show_prompt("This function may cause a decrease in the speed of drawing.");
+        show_prompt(QT_TR_NOOP("This function may cause a decrease in the speed of drawing."));
     update_scheme_prompt();
 }
 
@@ -364,7 +370,7 @@ void lumo_settingdialog::slot_string_list_comboBoxClicked() {
 
     const std::string chosen = in_default_language(list->currentText());
     if (named(d, "direction") && chosen == auto_direction_text)
-        show_prompt("This function may cause a decrease in the speed of drawing.");
+        show_prompt(QT_TR_NOOP("This function may cause a decrease in the speed of drawing."));
     if (named(d, "scan-mode") && chosen == scan_given_count_text) {
         int count_option = -1;
         if (find_option("scan-count", &count_option)) {
@@ -577,7 +583,7 @@ void lumo_settingdialog::refresh_option(int n) {
 
 void lumo_settingdialog::update_scheme_prompt() {
     if (!store_ || !scheme_list_) return;
-    const std::string name = in_default_language(scheme_list_->currentText());
+    const std::string name = listed_scheme_name();
     gb::sane_config_schm* scheme = store_->find_scheme(name.c_str());
     auto* snapshot = new gb::sane_config_schm();
     capture_settings(snapshot);

@@ -736,7 +736,7 @@ void lumo_settingdialog::restore_saved_values() {
 
 gb::sane_config_schm* lumo_settingdialog::scheme_for_closing() {
     if (!store_) return nullptr;
-    const std::string name = scheme_list_->currentText().toUtf8().toStdString();
+    const std::string name = listed_scheme_name();
     gb::sane_config_schm* scheme = nullptr;
     if (scheme_list_->currentIndex() != 0) scheme = store_->find_scheme(name.c_str());
     // The default entry, and an entry the store refused to keep (such as "global"), close on

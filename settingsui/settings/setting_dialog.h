@@ -130,6 +130,9 @@ private:
     const SANE_Option_Descriptor* find_option(const char* name, int* number = nullptr) const;
     const SANE_Option_Descriptor* descriptor_of(int n) const;
     QString current_scheme_entry(int* index) const;
+    // The store's name of the listed scheme (the default scheme by its place in the list, never
+    // by the name the list shows for it in the current language).
+    std::string listed_scheme_name() const;
     void update_scheme_prompt();
     void capture_settings(gb::sane_config_schm* scheme = nullptr);
     void update_scheme_buttons();

@@ -60,8 +60,7 @@ void lumo_settingdialog::build_scheme_box(QLayout* layout) {
     box->addWidget(scheme_list_);
     box->addSpacing(10);
     fill_scheme_list();
-    const bool matched = store_ && scheme_list_->currentText().toUtf8().toStdString() ==
-                                       store_->current_scheme_name();
+    const bool matched = store_ && listed_scheme_name() == store_->current_scheme_name();
 
     static const char* const texts[6] = {
         QT_TR_NOOP("Add new"),         QT_TR_NOOP("Save"),
@@ -110,9 +109,9 @@ void lumo_settingdialog::fill_scheme_list() {
     std::vector<std::string> names;
     store_->scheme_names(names);
     for (const std::string& n : names) scheme_list_->addItem(QString::fromStdString(n));
-    const int current = scheme_list_->findText(
-        QString::fromStdString(store_->current_scheme_name()), Qt::MatchExactly);
-    scheme_list_->setCurrentIndex(current >= 0 ? current : 0);
+    // The list holds the store's schemes in its order, the default one first.
+    const int current = store_->current_list_index();
+    scheme_list_->setCurrentIndex(current < scheme_list_->count() ? current : 0);
 }
 
 void lumo_settingdialog::set_current_scheme(gb::sane_config_schm* scheme) {
@@ -126,7 +125,7 @@ void lumo_settingdialog::apply_to_device(gb::sane_config_schm* scheme) {
 
 void lumo_settingdialog::on_current_scheme_changed() {
     update_scheme_buttons();
-    const std::string name = scheme_list_->currentText().toUtf8().toStdString();
+    const std::string name = listed_scheme_name();
     set_current_scheme(store_ ? store_->find_scheme(name.c_str()) : nullptr);
     apply_to_device(scheme_);
     refresh_all();
@@ -203,7 +202,7 @@ void lumo_settingdialog::scheme_add() {
 }
 
 void lumo_settingdialog::scheme_save() {
-    const std::string name = scheme_list_->currentText().toUtf8().toStdString();
+    const std::string name = listed_scheme_name();
     gb::sane_config_schm* scheme = store_->find_scheme(name.c_str());
     capture_settings(scheme ? scheme : scheme_);
     store_->save(nullptr);
@@ -258,7 +257,7 @@ void lumo_settingdialog::scheme_delete_all() {
 }
 
 void lumo_settingdialog::scheme_restore() {
-    const std::string name = in_default_language(scheme_list_->currentText());
+    const std::string name = listed_scheme_name();
     set_current_scheme(store_->find_scheme(name.c_str()));
     apply_to_device(scheme_);
     refresh_all();

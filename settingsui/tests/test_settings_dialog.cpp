@@ -28,6 +28,7 @@
 #include <functional>
 
 #include "QarnTwainUI.h"
+#include "QarnYuYanBao.h"
 #include "layout_check.h"
 #include "schemes/scanner_cfg.h"
 #include "schemes/scheme_apply.h"
@@ -462,24 +463,40 @@ TEST_F(SettingsDialog, ReturnClosesAsOk) {
     }
 }
 
-// The dialog and its name prompt in every shipped language: every text has its room and every
-// field lies inside the window.
+// The dialog and its name prompt in every shipped language, reached as a host reaches them:
+// the driver's language names the code page, and the library's Manager picks its table from
+// it. Every text has its room and every field lies inside the window; Qt's own texts stay the
+// host's (none here: English); the default scheme's template buttons work in every language.
 TEST_F(SettingsDialog, EveryTextHasItsRoomInEveryLanguage) {
     qarn::testing::useDesktopFont();
-    for (const char* file : {":translation/TwainUI_zh_CN.qm", ":translation/TwainUI_zh_TW.qm",
-                             ":translation/TwainUI_zh_VN.qm", ":translation/TwainUI_zh_EN.qm"}) {
-        QTranslator translator;
-        ASSERT_TRUE(translator.load(QString::fromLatin1(file))) << file;
-        QCoreApplication::installTranslator(&translator);
+    const struct {
+        LumoUInt code_page;
+        const char* language;  // as in the table's file name
+        const char* add_new;
+    } languages[] = {{936, "zh_CN", "新增"},
+                     {950, "zh_TW", "新增"},
+                     {1258, "zh_VN", "Thêm mới"},
+                     {20127, "zh_EN", "Add new"}};
+    for (const auto& l : languages) {
+        const QString language = QString::fromLatin1(l.language);
+        ASSERT_EQ(lang_set_code_page(l.code_page), 0) << l.code_page;
+        // The next Manager reads the code page afresh.
+        close_ui(-1);
+        QCoreApplication::processEvents();
         ASSERT_NE(open(), nullptr);
+        EXPECT_EQ(widget<QPushButton>("scheme_add")->text(), QString::fromUtf8(l.add_new))
+            << l.language;
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Cancel")
+            << l.language << ": the library replaced the host's Qt translation";
+        EXPECT_TRUE(widget<QPushButton>("scheme_import")->isEnabled()) << l.language;
+        EXPECT_TRUE(widget<QPushButton>("scheme_export")->isEnabled()) << l.language;
         for (const std::string& fault : qarn::testing::layoutFaults(dialog_))
-            ADD_FAILURE() << "lumo_settingdialog (" << file << "): " << fault;
-        const QString language = QString::fromLatin1(file).mid(21, 5);
+            ADD_FAILURE() << "lumo_settingdialog (" << l.language << "): " << fault;
         save_picture(dialog_, "settings_dialog_" + language);
-        answer_next_modal([file, language](QWidget* w) {
+        answer_next_modal([language](QWidget* w) {
             if (w->objectName() != QLatin1String("Dialog_Input")) return false;
             for (const std::string& fault : qarn::testing::layoutFaults(w))
-                ADD_FAILURE() << "Dialog_Input (" << file << "): " << fault;
+                ADD_FAILURE() << "Dialog_Input (" << language.toStdString() << "): " << fault;
             save_picture(w, "scheme_name_" + language);
             static_cast<QDialog*>(w)->reject();
             return true;
@@ -491,12 +508,36 @@ TEST_F(SettingsDialog, EveryTextHasItsRoomInEveryLanguage) {
         widget<QSpinBox>("brightness")->setValue(widget<QSpinBox>("brightness")->value() + 1);
         EXPECT_TRUE(widget<QLabel>("scheme_mismatch")->isVisibleTo(dialog_));
         for (const std::string& fault : qarn::testing::layoutFaults(dialog_))
-            ADD_FAILURE() << "lumo_settingdialog with its note (" << file << "): " << fault;
+            ADD_FAILURE() << "lumo_settingdialog with its note (" << l.language << "): " << fault;
+        save_picture(dialog_, "settings_dialog_note_" + language);
         click("button_cancel");
         ASSERT_TRUE(closed());
-        QCoreApplication::removeTranslator(&translator);
     }
+    lang_set_code_page(936);
+    close_ui(-1);
     QApplication::setFont(QFont());
+}
+
+// A host that runs its application in a language of its own keeps its Qt translation: the
+// library installs only its own table, whatever the driver's language.
+TEST_F(SettingsDialog, TheHostsQtTranslationStays) {
+    QTranslator host_qt;
+    ASSERT_TRUE(host_qt.load(QStringLiteral(":translation/qtbase_zh_TW.qm")));
+    QCoreApplication::installTranslator(&host_qt);
+    const QString hosts = QCoreApplication::translate("QPlatformTheme", "Save");
+    ASSERT_NE(hosts, "Save");
+    for (LumoUInt code_page : {936u, 1258u}) {
+        ASSERT_EQ(lang_set_code_page(code_page), 0);
+        close_ui(-1);
+        QCoreApplication::processEvents();
+        ASSERT_NE(open(), nullptr);
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Save"), hosts) << code_page;
+        click("button_cancel");
+        ASSERT_TRUE(closed());
+    }
+    lang_set_code_page(936);
+    close_ui(-1);
+    QCoreApplication::removeTranslator(&host_qt);
 }
 
 // Rows that do not show leave no gap: the rows that show follow each other at the form's

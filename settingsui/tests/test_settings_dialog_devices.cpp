@@ -1,9 +1,10 @@
 // The settings dialog with the options a real device gives: the access layer over the USB
 // simulator, one simulated scanner of each family, in each shipped language with the desktop
 // font. Every page must show every text whole and every field inside the window; a picture of
-// each page in Chinese and English is saved for people to look at.
+// each page in Simplified Chinese, Vietnamese and English is saved for people to look at.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,8 +18,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTranslator>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -42,9 +43,44 @@ struct language {
     const char* name;  // as in the translation's file name
     LumoUInt code_page;
 };
-// The device's texts follow the language pack of the code page; Vietnamese has no pack, so
-// its pages show the device's built-in (Simplified Chinese) texts.
+// The language reaches the driver as a host gives it, in the access layer's start-up record;
+// the device's texts follow the language pack of the code page the driver then reports.
 const language languages[] = {{"zh_CN", 936}, {"zh_TW", 950}, {"zh_VN", 1258}, {"zh_EN", 20127}};
+
+// The start-up record a host hands the access layer: its tag, two reserved fields, the code page.
+struct start_record {
+    std::uint32_t tag = 0x4E575400;
+    std::uint32_t reserved[2] = {0, 0};
+    std::int32_t code_page;
+};
+
+// Whether the text holds Chinese characters (CJK ideographs or full-width punctuation).
+bool has_chinese(const QString& text) {
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        if ((u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3000 && u <= 0x303F) ||
+            (u >= 0xFF00 && u <= 0xFFEF))
+            return true;
+    }
+    return false;
+}
+
+// The texts of the dialog that hold Chinese, each with its widget's name.
+std::vector<std::string> chinese_texts(QWidget* dialog) {
+    std::vector<std::string> found;
+    auto note = [&](const QObject* w, const QString& text) {
+        if (has_chinese(text))
+            found.push_back(w->objectName().toStdString() + ": " + text.toStdString());
+    };
+    note(dialog, dialog->windowTitle());
+    for (const QLabel* w : dialog->findChildren<QLabel*>()) note(w, w->text());
+    for (const QAbstractButton* w : dialog->findChildren<QAbstractButton*>()) note(w, w->text());
+    for (const QComboBox* w : dialog->findChildren<QComboBox*>())
+        for (int i = 0; i < w->count(); ++i) note(w, w->itemText(i));
+    for (const QTabBar* w : dialog->findChildren<QTabBar*>())
+        for (int i = 0; i < w->count(); ++i) note(w, w->tabText(i));
+    return found;
+}
 
 sane::SaneEntryTable layer_table() {
     sane::SaneEntryTable t{};
@@ -82,8 +118,18 @@ protected:
         const std::string family = GetParam();
         ASSERT_TRUE(sim_.start_devices({family + ":" + family})) << "the simulator did not start";
         setenv("QARN_USBSIM_DIR", sim_.dir().c_str(), 1);
+        if (current_cfg) current_cfg->release();
+        current_cfg = new gb::scanner_cfg();
+        current_cfg->load_file(folder_.filePath(QStringLiteral("device.cfg")).toStdString());
+    }
+    // The access layer started as a host starts it, in the language of the code page, and the
+    // family's device opened.
+    void start(LumoUInt code_page) {
+        const std::string family = GetParam();
         SANE_Int version = 0;
-        ASSERT_EQ(sane_qarnsane_init(&version, nullptr), SANE_STATUS_GOOD);
+        start_record record;
+        record.code_page = std::int32_t(code_page);
+        ASSERT_EQ(sane_qarnsane_init_ex(&version, nullptr, &record), SANE_STATUS_GOOD);
         initialised_ = true;
         const SANE_Device** devices = nullptr;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -93,9 +139,12 @@ protected:
         ASSERT_TRUE(devices && devices[0]) << family << ": no device listed";
         name_ = devices[0]->model ? devices[0]->model : devices[0]->name;
         ASSERT_EQ(sane_qarnsane_open(devices[0]->name, &handle_), SANE_STATUS_GOOD) << family;
-        if (current_cfg) current_cfg->release();
-        current_cfg = new gb::scanner_cfg();
-        current_cfg->load_file(folder_.filePath(QStringLiteral("device.cfg")).toStdString());
+    }
+    void stop() {
+        if (handle_) sane_qarnsane_close(handle_);
+        handle_ = nullptr;
+        if (initialised_) sane_qarnsane_exit();
+        initialised_ = false;
     }
     void TearDown() override {
         if (find_window("lumo_settingdialog")) {
@@ -104,9 +153,9 @@ protected:
         }
         if (current_cfg) current_cfg->release();
         current_cfg = nullptr;
-        if (handle_) sane_qarnsane_close(handle_);
-        if (initialised_) sane_qarnsane_exit();
+        stop();
         lang_set_code_page(936);
+        close_ui(-1);
     }
 
     QWidget* open() {
@@ -167,19 +216,19 @@ TEST_P(DeviceSettingsDialog, EveryPageHasItsRoomInEveryLanguage) {
     });
     prompts.start(20);
     for (const language& l : languages) {
-        // Where no pack serves the code page, the texts stay in the built-in language.
-        lang_set_code_page(936);
-        lang_set_code_page(l.code_page);
-        QTranslator translator;
-        ASSERT_TRUE(translator.load(QStringLiteral(":translation/TwainUI_%1.qm").arg(l.name)))
-            << l.name;
-        QCoreApplication::installTranslator(&translator);
+        stop();
+        start(l.code_page);
+        if (::testing::Test::HasFatalFailure()) return;
+        ASSERT_EQ(lang_get_cur_code_page(), l.code_page) << l.name;
+        // The next Manager takes its table from the code page the driver reports.
+        close_ui(-1);
+        QCoreApplication::processEvents();
         QWidget* dialog = open();
         ASSERT_NE(dialog, nullptr) << family.toStdString() << " " << l.name;
         auto* tabs = dialog->findChild<QTabWidget*>(QStringLiteral("option_tabs"));
         ASSERT_NE(tabs, nullptr);
         EXPECT_GT(tabs->count(), 1) << family.toStdString() << ": the device's groups make pages";
-        const bool pictures = l.code_page == 936 || l.code_page == 20127;
+        const bool pictures = l.code_page != 950;
         const QString picture = QStringLiteral("settings_%1_%2").arg(family, l.name);
         auto check = [&](const QString& state) {
             for (const std::string& fault : qarn::testing::layoutFaults(dialog))
@@ -200,6 +249,9 @@ TEST_P(DeviceSettingsDialog, EveryPageHasItsRoomInEveryLanguage) {
             }
         };
         check(QStringLiteral("as opened"));
+        if (l.code_page == 1258 || l.code_page == 20127)
+            for (const std::string& text : chinese_texts(dialog))
+                ADD_FAILURE() << family.toStdString() << " " << l.name << ": Chinese in " << text;
         if (pictures) save_pages(dialog, picture);
         each_list_item(QStringLiteral("as opened"));
 
@@ -211,9 +263,48 @@ TEST_P(DeviceSettingsDialog, EveryPageHasItsRoomInEveryLanguage) {
         each_list_item(QStringLiteral("every option on"));
         dialog->findChild<QPushButton*>(QStringLiteral("button_cancel"))->click();
         ASSERT_TRUE(wait_for([] { return !find_window("lumo_settingdialog"); }));
-        QCoreApplication::removeTranslator(&translator);
     }
     QApplication::setFont(QFont());
+}
+
+// A language the driver has no pack for (Japanese) shows English, never the built-in Chinese.
+TEST_P(DeviceSettingsDialog, ALanguageWithoutAPackShowsEnglish) {
+    start(932);
+    if (::testing::Test::HasFatalFailure()) return;
+    EXPECT_EQ(lang_get_cur_code_page(), 20127u);
+    close_ui(-1);
+    QWidget* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    for (const std::string& text : chinese_texts(dialog))
+        ADD_FAILURE() << GetParam() << ": Chinese in " << text;
+    dialog->findChild<QPushButton*>(QStringLiteral("button_cancel"))->click();
+    ASSERT_TRUE(wait_for([] { return !find_window("lumo_settingdialog"); }));
+}
+
+// The About box names the device's model (the one it was opened as when its family cannot
+// tell), never a driver's error text in its place.
+TEST_P(DeviceSettingsDialog, AboutNamesTheModel) {
+    start(936);
+    if (::testing::Test::HasFatalFailure()) return;
+    close_ui(-1);
+    QWidget* dialog = open();
+    ASSERT_NE(dialog, nullptr);
+    QString text;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            text = box->text();
+            box->accept();
+        }
+    });
+    answer.start(20);
+    dialog->findChild<QPushButton*>(QStringLiteral("button_about"))->click();
+    answer.stop();
+    const QString first = text.section(QStringLiteral("</p>"), 0, 0);
+    EXPECT_TRUE(first.contains(QString::fromStdString(name_))) << first.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("设备不支持"))) << text.toStdString();
+    dialog->findChild<QPushButton*>(QStringLiteral("button_cancel"))->click();
+    ASSERT_TRUE(wait_for([] { return !find_window("lumo_settingdialog"); }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, DeviceSettingsDialog,

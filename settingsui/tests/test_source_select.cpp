@@ -151,7 +151,13 @@ TEST_F(SourceSelect, TwainListStartsAtTheLastPreferredEntry) {
             EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Dialog);
             EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
             EXPECT_FALSE(flags & (Qt::WindowMinMaxButtonsHint | Qt::WindowContextHelpButtonHint));
-            EXPECT_EQ(w->windowTitle(), "Select source");
+            // In the default language (936), from the dialog's own context of the table.
+            EXPECT_EQ(w->windowTitle(), "选择设备源");
+            auto* ok = w->findChild<QPushButton*>(QStringLiteral("pushButton_OK"));
+            auto* cancel = w->findChild<QPushButton*>(QStringLiteral("pushButton_Cancel"));
+            ASSERT_TRUE(ok && cancel);
+            EXPECT_EQ(ok->text(), "确定");
+            EXPECT_EQ(cancel->text(), "取消");
         });
         press_key(w, c.key);
         EXPECT_EQ(call.get(), 0);
@@ -192,8 +198,8 @@ TEST_F(SourceSelect, BackEndListLoadsAndBindsTheChosenLibrary) {
         std::int32_t name_size;
         const char* name_out;
     } cases[] = {
-        {1, "Find function failed", 0, ""},
-        {2, "Load library failed", 0, ""},
+        {1, "查找函数失败", 0, ""},
+        {2, "加载库失败", 0, ""},
         {0, nullptr, 64, "qarnsane"},
         {3, nullptr, 3, "ti"},  // cut to the caller's buffer
     };

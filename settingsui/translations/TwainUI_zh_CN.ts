@@ -258,6 +258,26 @@
         <source>tips</source>
         <translation>提示</translation>
     </message>
+    <message>
+        <source>Select source</source>
+        <translation>选择设备源</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Load library failed</source>
+        <translation>加载库失败</translation>
+    </message>
+    <message>
+        <source>Find function failed</source>
+        <translation>查找函数失败</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -427,6 +447,25 @@
     <message>
         <source>tips</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>This function may cause a decrease in the speed of drawing.</source>
+        <translation>该功能可能会降低出图速度。</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Twain_Source_Select</name>
+    <message>
+        <source>Select source</source>
+        <translation>选择设备源</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 </TS>

@@ -425,12 +425,47 @@
         <source>tips</source>
         <translation>Prompt</translation>
     </message>
+    <message>
+        <source>Select source</source>
+        <translation>Select source</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Load library failed</source>
+        <translation>Load library failed</translation>
+    </message>
+    <message>
+        <source>Find function failed</source>
+        <translation>Find function failed</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
         <source>default_setting</source>
         <translation>Default configuration</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Twain_Source_Select</name>
+    <message>
+        <source>Select source</source>
+        <translation>Select source</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 </TS>

@@ -258,6 +258,26 @@
         <source>tips</source>
         <translation>提示</translation>
     </message>
+    <message>
+        <source>Select source</source>
+        <translation>選擇裝置來源</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Load library failed</source>
+        <translation>載入程式庫失敗</translation>
+    </message>
+    <message>
+        <source>Find function failed</source>
+        <translation>尋找函式失敗</translation>
+    </message>
 </context>
 <context>
     <name>QObject</name>
@@ -427,6 +447,25 @@
     <message>
         <source>tips</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>This function may cause a decrease in the speed of drawing.</source>
+        <translation>該功能可能會降低出圖速度。</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Twain_Source_Select</name>
+    <message>
+        <source>Select source</source>
+        <translation>選擇裝置來源</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
     </message>
 </context>
 </TS>

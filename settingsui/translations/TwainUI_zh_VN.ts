@@ -41,15 +41,15 @@
     </message>
     <message>
         <source>Cancel</source>
-        <translation>Cancel</translation>
+        <translation>Hủy</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation>OK</translation>
+        <translation>Đồng ý</translation>
     </message>
     <message>
         <source>Select source</source>
-        <translation>Select source</translation>
+        <translation>Chọn nguồn</translation>
     </message>
 </context>
 <context>
@@ -203,7 +203,7 @@
     </message>
     <message>
         <source>Ok</source>
-        <translation>OK</translation>
+        <translation>Đồng ý</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -218,7 +218,7 @@
     </message>
     <message>
         <source>Ok</source>
-        <translation>OK</translation>
+        <translation>Đồng ý</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -229,41 +229,61 @@
     <name>Dialog_Input</name>
     <message>
         <source>Cancel</source>
-        <translation>Cancel</translation>
+        <translation>Hủy</translation>
     </message>
     <message>
         <source>Dialog</source>
-        <translation>Input</translation>
+        <translation>Nhập</translation>
     </message>
     <message>
         <source>Ok</source>
-        <translation>OK</translation>
+        <translation>Đồng ý</translation>
     </message>
     <message>
         <source>The content can not be empty</source>
-        <translation>The content cannot be empty</translation>
+        <translation>Nội dung không được để trống</translation>
     </message>
     <message>
         <source>tips</source>
-        <translation>Prompt</translation>
+        <translation>Thông báo</translation>
     </message>
     <message>
         <source>输入：</source>
-        <translation>Input:</translation>
+        <translation>Nhập:</translation>
     </message>
 </context>
 <context>
     <name>Dialog_Source_Select</name>
     <message>
         <source>tips</source>
-        <translation>Prompt</translation>
+        <translation>Thông báo</translation>
+    </message>
+    <message>
+        <source>Select source</source>
+        <translation>Chọn nguồn</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Đồng ý</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Hủy</translation>
+    </message>
+    <message>
+        <source>Load library failed</source>
+        <translation>Không tải được thư viện</translation>
+    </message>
+    <message>
+        <source>Find function failed</source>
+        <translation>Không tìm thấy hàm</translation>
     </message>
 </context>
 <context>
     <name>QObject</name>
     <message>
         <source>default_setting</source>
-        <translation>Default configuration</translation>
+        <translation>Cấu hình mặc định</translation>
     </message>
 </context>
 <context>
@@ -274,159 +294,178 @@
     </message>
     <message>
         <source>&lt;p&gt;Device model: %1&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Model: %1&lt;/p&gt;</translation>
+        <translation>&lt;p&gt;Kiểu máy: %1&lt;/p&gt;</translation>
     </message>
     <message>
         <source>&lt;p&gt;Driver version: %1&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Driver Version: %1&lt;/p&gt;</translation>
+        <translation>&lt;p&gt;Phiên bản trình điều khiển: %1&lt;/p&gt;</translation>
     </message>
     <message>
         <source>&lt;p&gt;Firmware number: %1&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Firmware Version: %1&lt;/p&gt;</translation>
+        <translation>&lt;p&gt;Phiên bản phần mềm: %1&lt;/p&gt;</translation>
     </message>
     <message>
         <source>&lt;p&gt;History count: %1&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Scan Count: %1&lt;/p&gt;</translation>
+        <translation>&lt;p&gt;Số lần quét: %1&lt;/p&gt;</translation>
     </message>
     <message>
         <source>&lt;p&gt;Roller count: %1&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Roller Count: %1&lt;/p&gt;</translation>
+        <translation>&lt;p&gt;Số lần dùng con lăn: %1&lt;/p&gt;</translation>
     </message>
     <message>
         <source>&lt;p&gt;Serial number: %1&lt;/p&gt;</source>
-        <translation>&lt;p&gt;Serial Number: %1&lt;/p&gt;</translation>
+        <translation>&lt;p&gt;Số sê-ri: %1&lt;/p&gt;</translation>
     </message>
     <message>
         <source>Add new</source>
-        <translation>Add new</translation>
+        <translation>Thêm mới</translation>
     </message>
     <message>
         <source>Add new scheme</source>
-        <translation>Name the configuration</translation>
+        <translation>Đặt tên cấu hình</translation>
     </message>
     <message>
         <source>Are you sure you want to delete the configuration </source>
-        <translation>Are you sure you want to delete configuration</translation>
+        <translation>Bạn có chắc muốn xóa cấu hình </translation>
     </message>
     <message>
         <source>Are you sure you want to delete the configuration?</source>
-        <translation>Are you sure you want to delete all configurations?</translation>
+        <translation>Bạn có chắc muốn xóa tất cả cấu hình?</translation>
     </message>
     <message>
         <source>Config Files(*.cfg)</source>
-        <translation>Config Files(*.cfg)</translation>
+        <translation>Tệp cấu hình(*.cfg)</translation>
     </message>
     <message>
         <source>Delete</source>
-        <translation>Delete</translation>
+        <translation>Xóa</translation>
     </message>
     <message>
         <source>Delete all</source>
-        <translation>Delete all</translation>
+        <translation>Xóa tất cả</translation>
     </message>
     <message>
         <source>Edit color...</source>
-        <translation>Edit color...</translation>
+        <translation>Sửa màu...</translation>
     </message>
     <message>
         <source>Export template</source>
-        <translation>Export template</translation>
+        <translation>Xuất mẫu</translation>
     </message>
     <message>
         <source>Export template failed.</source>
-        <translation>Export template failed.</translation>
+        <translation>Xuất mẫu thất bại.</translation>
     </message>
     <message>
         <source>Fill background fill with custom color</source>
-        <translation>Fill background fill with custom color</translation>
+        <translation>Tô nền bằng màu tùy chỉnh</translation>
     </message>
     <message>
         <source>Import template</source>
-        <translation>Import template</translation>
+        <translation>Nhập mẫu</translation>
     </message>
     <message>
         <source>Import template failed.</source>
-        <translation>Import template failed.</translation>
+        <translation>Nhập mẫu thất bại.</translation>
     </message>
     <message>
         <source>Not supported</source>
-        <translation>Not supported</translation>
+        <translation>Không hỗ trợ</translation>
     </message>
     <message>
         <source>Open File</source>
-        <translation>Open File</translation>
+        <translation>Mở tệp</translation>
     </message>
     <message>
         <source>Prompt</source>
-        <translation>Prompt</translation>
+        <translation>Thông báo</translation>
     </message>
     <message>
         <source>Restore</source>
-        <translation>Restore</translation>
+        <translation>Khôi phục</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation>Save</translation>
+        <translation>Lưu</translation>
     </message>
     <message>
         <source>Select save  path</source>
-        <translation>Select save path</translation>
+        <translation>Chọn nơi lưu</translation>
     </message>
     <message>
         <source>The configuration scheme already exists</source>
-        <translation>The configuration scheme already exists</translation>
+        <translation>Cấu hình này đã tồn tại</translation>
     </message>
     <message>
         <source>The current parameter settings are inconsistent with the configuration scheme '%1'. To use the configuration scheme '%1' parameters, please click the restore button</source>
-        <translation>The current parameter settings are inconsistent with the configuration scheme '%1'. To use the configuration scheme '%1' parameters, please click the restore button</translation>
+        <translation>Các thông số hiện tại khác với cấu hình '%1'. Để dùng thông số của cấu hình '%1', hãy nhấn nút Khôi phục</translation>
     </message>
     <message>
         <source>The funtion is unsupported</source>
-        <translation>This version does not support this feature.</translation>
+        <translation>Phiên bản này không hỗ trợ chức năng này.</translation>
     </message>
     <message>
         <source>about </source>
-        <translation>About </translation>
+        <translation>Giới thiệu </translation>
     </message>
     <message>
         <source>about...</source>
-        <translation>About...</translation>
+        <translation>Giới thiệu...</translation>
     </message>
     <message>
         <source>be sure to delete the configuration</source>
-        <translation>Delete configuration</translation>
+        <translation>Xóa cấu hình</translation>
     </message>
     <message>
         <source>cancel</source>
-        <translation>Cancel</translation>
+        <translation>Hủy</translation>
     </message>
     <message>
         <source>configuration scheme management</source>
-        <translation>Configuration plan management</translation>
+        <translation>Quản lý cấu hình</translation>
     </message>
     <message>
         <source>custom tone curve</source>
-        <translation>Custom tone curve</translation>
+        <translation>Đường cong màu</translation>
     </message>
     <message>
         <source>existing configuration scheme</source>
-        <translation>Existing configuration plan:</translation>
+        <translation>Cấu hình hiện có:</translation>
     </message>
     <message>
         <source>ok</source>
-        <translation>OK</translation>
+        <translation>Đồng ý</translation>
     </message>
     <message>
         <source>regional crop</source>
-        <translation>Regional crop</translation>
+        <translation>Cắt vùng</translation>
     </message>
     <message>
         <source>scan</source>
-        <translation>Scan</translation>
+        <translation>Quét</translation>
     </message>
     <message>
         <source>tips</source>
-        <translation>Prompt</translation>
+        <translation>Thông báo</translation>
+    </message>
+    <message>
+        <source>This function may cause a decrease in the speed of drawing.</source>
+        <translation>Chức năng này có thể làm giảm tốc độ xuất ảnh.</translation>
+    </message>
+</context>
+<context>
+    <name>Dialog_Twain_Source_Select</name>
+    <message>
+        <source>Select source</source>
+        <translation>Chọn nguồn</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>Đồng ý</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Hủy</translation>
     </message>
 </context>
 </TS>

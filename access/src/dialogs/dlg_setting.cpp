@@ -17,7 +17,16 @@ namespace {
 
 constexpr int button_scan = 1007, button_restore = 1008, button_help = 1009;
 constexpr int button_manager = 1010, button_menu = 1011, tab_id = 1234;
-constexpr int desktop_height = 1080;
+// A screen the back end cannot name counts as the smallest one the windows are made for.
+constexpr int smallest_screen_height = 768;
+// What the window's title bar and frame take beside its client area.
+constexpr int frame_allowance = 60;
+
+// The tallest client area the screen leaves the window; taller pages scroll inside it.
+int tallest_client() {
+    const int screen = kit::screen_area().height;
+    return (screen > 0 ? screen : smallest_screen_height) - frame_allowance;
+}
 
 std::string language_converter(const std::string& text, bool to_user, void*) {
     return to_user ? from_default(text) : to_default(text);
@@ -165,10 +174,11 @@ void dlg_setting::on_init() {
         kit::rect r = client;
         r.right += dx;
         r.bottom += need.height;
-        if (r.height() > desktop_height) {
-            const int overflow = r.height() - desktop_height + 100;
+        const int tallest = tallest_client();
+        if (r.height() > tallest) {
+            const int overflow = r.height() - tallest;
             r.top = 0;
-            r.bottom = desktop_height - 100;
+            r.bottom = tallest;
             need.height -= overflow;
         }
         kit::set_bounds(hwnd(), r);
@@ -185,25 +195,56 @@ void dlg_setting::on_init() {
     if (with_scan_) kit::set_visible(item(button_scan), true);
     if (!is_default_language()) {
         set_item_text(button_manager, tr("配置管理"));
-        const int gained = fit_item_to_text(button_manager);
-        move_item(button_manager, -gained, 0);
         set_item_text(button_menu, tr("配置方案"));
         set_item_text(button_scan, tr("扫描"));
-        // Grown leftwards, the buttons left of them moving along: the row stays in the window.
-        for (int id : {button_restore, button_help}) {
-            set_item_text(id, tr(id == button_restore ? "恢复默认值" : "帮助"));
-            const int grown = std::max(0, item_text_overflow(id));
-            if (grown == 0) continue;
-            kit::rect r = kit::bounds(item(id));
-            r.left -= grown;
-            kit::set_bounds(item(id), r);
-            for (int left : {button_manager, button_menu, button_help})
-                if (left != id && kit::bounds(item(left)).left < kit::bounds(item(id)).left + grown)
-                    move_item(left, -grown, 0);
-        }
+        set_item_text(button_restore, tr("恢复默认值"));
+        set_item_text(button_help, tr("帮助"));
         set_item_text(1, tr("确定"));
+        layout_bottom_row();
     }
     select_page(0);
+}
+
+// The bottom row in a language whose texts are longer than the template's: from the left each
+// shown button as wide as its text needs (never narrower than in the template), OK at the
+// right; a window too narrow for the row grows to hold it, its pages with it.
+void dlg_setting::layout_bottom_row() {
+    constexpr int margin = 10, gap = 6;
+    auto needed_width = [this](int id) {
+        const kit::window_handle c = item(id);
+        return std::max(kit::bounds(c).width(),
+                        kit::control_extent(kit::kind_of(c), kit::text(c)).width);
+    };
+    int x = margin;
+    for (int id : {button_scan, button_manager, button_menu, button_help, button_restore}) {
+        const kit::window_handle c = item(id);
+        if (!c || !kit::visible(c)) continue;
+        kit::rect r = kit::bounds(c);
+        const int width = needed_width(id);
+        r.left = x;
+        r.right = x + width;
+        kit::set_bounds(c, r);
+        x = r.right + gap;
+    }
+    const int ok_width = needed_width(1);
+    kit::rect window = kit::bounds(hwnd());
+    const int extra = x + ok_width + margin - window.width();
+    if (extra > 0) {
+        window.right += extra;
+        kit::set_bounds(hwnd(), window);
+        const int tab_height = tab_ ? kit::bounds(tab_).height() : 0;
+        if (tab_) kit::set_bounds(tab_, {0, 0, window.width(), tab_height});
+        for (dlg_page* p : pages_) {
+            kit::rect r = kit::bounds(p->hwnd());
+            r.right += extra;
+            kit::set_bounds(p->hwnd(), r);
+            p->set_view_size(r.width(), r.height() - tab_height);
+        }
+    }
+    kit::rect ok = kit::bounds(item(1));
+    ok.right = window.width() - margin;
+    ok.left = ok.right - ok_width;
+    kit::set_bounds(item(1), ok);
 }
 
 void dlg_setting::refresh_all() {

@@ -47,6 +47,7 @@ protected:
 
 private:
     void on_init();
+    void layout_bottom_row();
     void on_command(int id, bool from_control);
     // Before OK or Scan (0), a switch (1) or a restore (2): asks what to do with changes. False
     // when the prompt was closed without an answer: the command is dropped.

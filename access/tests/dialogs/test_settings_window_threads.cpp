@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "QarnYuYanBao.h"
 #include "dialogs/dlg_base.h"
@@ -156,6 +158,34 @@ TEST(SettingsWindow, TheBottomRowSpeaksTheCurrentLanguage) {
                 << id << ": " << text;
         }
         EXPECT_EQ(kit::text(kit::item(s.window, 1011)), "Profile");
+    }
+    lang_set_code_page(before);
+}
+
+// In every language the bottom row's shown buttons lie side by side inside the window, each as
+// wide as its text needs.
+TEST(SettingsWindow, TheBottomRowFitsInEveryLanguage) {
+    const LumoUInt before = lang_get_cur_code_page();
+    for (LumoUInt code_page : {936u, 950u, 1258u, 20127u}) {
+        ASSERT_EQ(lang_set_code_page(code_page), 0);
+        settings_session s;
+        ASSERT_TRUE(s.window);
+        const int width = kit::bounds(s.window).width();
+        std::vector<kit::rect> row;
+        for (int id : {1007, 1010, 1011, 1009, 1008, 1}) {
+            const kit::window_handle b = kit::item(s.window, id);
+            if (!kit::visible(b)) continue;
+            const kit::rect r = kit::bounds(b);
+            EXPECT_GE(r.left, 0) << code_page << ": " << id;
+            EXPECT_LE(r.right, width) << code_page << ": " << id;
+            EXPECT_GE(r.width(), kit::control_extent(kit::kind_of(b), kit::text(b)).width)
+                << code_page << ": " << id << " " << kit::text(b);
+            for (const kit::rect& other : row)
+                EXPECT_TRUE(r.left >= other.right || r.right <= other.left)
+                    << code_page << ": " << id << " overlaps another button";
+            row.push_back(r);
+        }
+        EXPECT_GE(row.size(), 4u) << code_page;
     }
     lang_set_code_page(before);
 }
@@ -441,4 +471,71 @@ TEST(SettingsWindow, APageLargerThanItsViewShowsScrollBarsThatMoveItsControls) {
     ASSERT_TRUE(pump_until([&] { return kit::get_scroll_bar(page->hwnd(), true).pos == bar.max; }));
     EXPECT_EQ(kit::bounds(first).top, top - bar.max);
     kit::destroy_dialog(page->hwnd());
+}
+
+namespace {
+
+// A scanner with one group of many check boxes: a page far taller than any screen.
+constexpr int tall_count = 80;
+
+const SANE_Option_Descriptor* tall_descriptor(SANE_Handle, SANE_Int option) {
+    static const std::vector<SANE_Option_Descriptor> list = [] {
+        static std::vector<std::string> names;
+        names.reserve(tall_count);
+        std::vector<SANE_Option_Descriptor> v(tall_count);
+        v[1].name = "group";
+        v[1].title = "基本设置";
+        v[1].type = SANE_TYPE_GROUP;
+        for (int n = 2; n < tall_count; ++n) {
+            names.push_back("option-" + std::to_string(n));
+            v[size_t(n)].name = names.back().c_str();
+            v[size_t(n)].title = names.back().c_str();
+            v[size_t(n)].type = SANE_TYPE_BOOL;
+            v[size_t(n)].size = 4;
+            v[size_t(n)].cap = SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT;
+        }
+        return v;
+    }();
+    return option > 0 && option < tall_count ? &list[size_t(option)] : nullptr;
+}
+
+SANE_Status tall_control(SANE_Handle, SANE_Int option, SANE_Action action, void* value, SANE_Int*) {
+    if (option <= 0 || option >= tall_count || !value) return SANE_STATUS_INVAL;
+    if (action == SANE_ACTION_GET_VALUE) *static_cast<SANE_Int*>(value) = 0;
+    return SANE_STATUS_GOOD;
+}
+
+}  // namespace
+
+// However tall its page, the window fits the smallest screen it is made for (1366×768, what
+// counts when the back end names none): the page scrolls, the bottom row stays in the window.
+TEST(SettingsWindow, ATallPageScrollsInAWindowThatFitsTheScreen) {
+    headless();
+    SaneEntryTable table{};
+    table.get_option_descriptor = tall_descriptor;
+    table.control_option = tall_control;
+    auto* store = new gb::scanner_cfg();
+    bool temporary = false;
+    ui_codes& seen = new_ui_codes();
+    {
+        fallback_windows windows(
+            store, &table, [](gb::sane_config_schm*) {}, &temporary);
+        windows.show_settings(nullptr, std::uint64_t(std::uintptr_t(fake_handle())), true, "t72",
+                              make_temp_folder("tall") + "t72.cfg", ui_codes::callback, &seen);
+        auto window = static_cast<kit::window_handle>(windows.settings_window());
+        ASSERT_TRUE(window);
+        const kit::rect client = kit::bounds(window);
+        EXPECT_LE(client.height() + 60, 768);
+        for (int id : {1007, 1010, 1009, 1008, 1}) {
+            const kit::rect r = kit::bounds(kit::item(window, id));
+            EXPECT_LE(r.bottom, client.height()) << id << " below the window";
+            EXPECT_GE(r.top, 0) << id;
+        }
+        auto pages = kit::dialogs_of_template(template_option_page);
+        ASSERT_EQ(pages.size(), 1u);
+        const kit::scroll_bar bar = kit::get_scroll_bar(pages.front(), true);
+        EXPECT_TRUE(bar.shown) << "the page scrolls";
+        EXPECT_GT(bar.max, 0);
+    }
+    store->release();
 }

@@ -20,8 +20,10 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "QarnYuYanBao.h"
 #include "dialogs/dlg_area.h"
 #include "dialogs/dlg_base.h"
 #include "dialogs/dlg_gamma.h"
@@ -231,6 +233,19 @@ TEST(QtDialogs, EveryDialogIsShownAsWidgetsAndSaved) {
         ASSERT_NE(s.window, nullptr);
         expect_saved(s.window, "settings");
     }
+    // In the other languages too, each inside the screen the back end shows it on.
+    const LumoUInt before = lang_get_cur_code_page();
+    for (const auto& l : {std::make_pair(20127u, "en"), std::make_pair(1258u, "vi")}) {
+        ASSERT_EQ(lang_set_code_page(l.first), 0);
+        settings_window s;
+        ASSERT_TRUE(s.shown) << kit::backend_problem();
+        expect_saved(s.window, std::string("settings-") + l.second);
+        const kit::extent screen = kit::screen_area();
+        if (screen.height > 0) {
+            EXPECT_LE(kit::bounds(s.window).height(), screen.height) << l.second;
+        }
+    }
+    lang_set_code_page(before);
     {
         ui_codes& seen = new_ui_codes();
         reset_fake();

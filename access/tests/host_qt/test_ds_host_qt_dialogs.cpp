@@ -387,7 +387,7 @@ struct language_case {
     bool chinese;
 };
 const language_case shipped_languages[] = {
-    {936, "zh_CN", true}, {950, "zh_TW", true}, {20127, "en", false}};
+    {936, "zh_CN", true}, {950, "zh_TW", true}, {20127, "en", false}, {1258, "vi", false}};
 
 std::string print_language(const ::testing::TestParamInfo<language_case>& info) {
     return info.param.name;

@@ -372,8 +372,9 @@ TEST_F(ShellDialogs, HelpOpensTheLanguagesManualOrWarnsWhenItIsMissing) {
     prompts_.seen.clear();
     window.action("act_help")->trigger();
     EXPECT_TRUE(opener_.opened.isEmpty());
-    EXPECT_TRUE(prompts_.saw("Document missing! It would be deleted or renamed."));
     const QString manual = QCoreApplication::applicationDirPath() + "/TervanaScan_Manual_EN.pdf";
+    // The warning names the file it missed.
+    EXPECT_TRUE(prompts_.saw("Document missing! It would be deleted or renamed.\n" + manual));
     writeFile(manual, 10);
     prompts_.seen.clear();
     window.action("act_help")->trigger();

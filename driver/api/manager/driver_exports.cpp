@@ -137,7 +137,9 @@ void choose_language(const std::string& executable, const scanner_init_record* i
         }
     }
     if (!code.empty()) {
-        lang_set_code_page(LumoUInt(decimal_prefix(code)));
+        // A language without a pack shows English, never the built-in Chinese.
+        if (lang_set_code_page(LumoUInt(decimal_prefix(code))) == LANG_ERR_NO_PACK)
+            lang_set_code_page(20127);
         driver_log(log_level::info,
                    "Found the language specified by user: %s, code-page after set = %d",
                    code.c_str(), int(lang_get_cur_code_page()));

@@ -11,6 +11,7 @@
 #include <QOpenGLContext>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -90,12 +91,19 @@ struct gui {
     bool starting = false;
     bool exiting = false;
     QFont font;
+    QSize screen;  // the primary screen's available area, read on the GUI thread
     // What the style draws around a text. Taken on the GUI thread with the font.
     paddings around{{20, 0}, {0, 0}, {0, 0}};
     mirror* widgets = nullptr;  // GUI thread only
 };
 
 // The style's room around a text, asked on the GUI thread.
+// The primary screen's area for windows; asked on the GUI thread only.
+QSize screen_size() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry().size() : QSize();
+}
+
 paddings style_paddings(const QFont& font) {
     const QFontMetrics fm(font);
     // Wide enough that no minimum width of the style's counts.
@@ -229,6 +237,7 @@ void own_thread_main() {
         g.anchor = anchor;
         g.font = QApplication::font();
         g.around = style_paddings(g.font);
+        g.screen = screen_size();
         g.starting = false;
         g.changed.notify_all();
     }
@@ -288,6 +297,7 @@ std::string start_gui() {
         // The style is asked on the host's GUI thread only.
         if (QThread::currentThread() == host->thread()) {
             g.around = style_paddings(g.font);
+            g.screen = screen_size();
         } else {
             g.around = font_paddings(g.font);
             const QFont font = g.font;
@@ -295,9 +305,11 @@ std::string start_gui() {
                 anchor,
                 [font] {
                     const paddings p = style_paddings(font);
+                    const QSize screen = screen_size();
                     gui& on = the_gui();
                     std::lock_guard<std::mutex> again(on.lock);
                     on.around = p;
+                    on.screen = screen;
                 },
                 Qt::QueuedConnection);
         }
@@ -354,6 +366,12 @@ public:
         const std::pair<int, int> size =
             text_measurer::instance().measure(font, QString::fromUtf8(t.data(), int(t.size())));
         return {size.first, size.second};
+    }
+
+    extent screen_area() override {
+        gui& g = the_gui();
+        std::lock_guard<std::mutex> hold(g.lock);
+        return {g.screen.width(), g.screen.height()};
     }
 
     extent control_padding(control_kind kind) override {

@@ -99,6 +99,13 @@ extent backend::control_padding(control_kind kind) {
     return {kind == control_kind::combo_box ? 20 : 0, 0};
 }
 
+extent backend::screen_area() { return {}; }
+
+extent screen_area() {
+    backend* b = active_backend();
+    return b ? b->screen_area() : extent{};
+}
+
 extent control_extent(control_kind kind, std::string_view text) {
     backend* b = active_backend();
     headless_backend fallback;

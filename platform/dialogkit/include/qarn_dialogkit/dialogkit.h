@@ -292,6 +292,9 @@ QARN_DIALOGKIT_API extent text_extent(std::string_view text);
 // The size a control of this kind needs to show the text whole (a combo box: an item, beside
 // its arrow), as the back end draws it.
 QARN_DIALOGKIT_API extent control_extent(control_kind kind, std::string_view text);
+// The part of the screen windows may take (without panels and task bars), as the back end
+// shows them; {0, 0} when it cannot say (the headless back end).
+QARN_DIALOGKIT_API extent screen_area();
 
 enum class box_icon { none = 0, error = 0x10, question = 0x20, warning = 0x30, information = 0x40 };
 // A box over `parent` with an OK button: blocks the calling thread (which keeps serving its
@@ -319,6 +322,8 @@ public:
     virtual extent measure(std::string_view text) = 0;
     // What a control of the kind needs around its text; by default a combo box's arrow (20).
     virtual extent control_padding(control_kind kind);
+    // The screen's area for windows; by default unknown ({0, 0}).
+    virtual extent screen_area();
     virtual void dialog_made(window_handle dialog) = 0;
     virtual void dialog_shown(window_handle dialog, bool visible) = 0;
     virtual void dialog_gone(window_handle dialog) = 0;
