@@ -484,16 +484,21 @@ void t74_device::stopscan() {
     phase_ = phase::idle;
 }
 
+// The record's scannum counts images, not sheets: a duplex sheet takes two of them.
+void t74_device::count_scanned(int sides) {
+    if (to_scan_ != 0xFFFFFFFFu) to_scan_ -= std::min(to_scan_, uint32_t(sides));
+}
+
 void t74_device::feed(int sheet, bool announce, uint32_t detail) {
     ++next_sheet_;
     --loaded_;
     ++fed_;
     ++scan_count_;
     ++roller_count_;
-    if (to_scan_ != 0xFFFFFFFFu) --to_scan_;
     const sheet_layout l = scan_layout();
     const std::vector<int> chosen = scanned_sides();
     const int sides = int(chosen.size());
+    count_scanned(sides);
     for (int n = 0; n < sides; ++n) {
         const int s = chosen[n];
         std::vector<uchar> jpeg;
@@ -560,7 +565,7 @@ void t74_device::advance() {
             --loaded_;
             ++scan_count_;
             ++roller_count_;
-            if (to_scan_ != 0xFFFFFFFFu) --to_scan_;
+            count_scanned(int(scanned_sides().size()));
             return;
         case t74_condition::double_feed:
             // Two sheets went through as one: the device keeps their sides and stops.

@@ -170,6 +170,7 @@ private:
     int output_dpi(const sheet_layout& l) const;
     cv::Mat board_side(const sheet_layout& l, int sheet, int side, bool corrected) const;
     bool with_trailer() const;
+    void count_scanned(int sides);
     void push(const void* data, size_t n);
     void request_unplug();
     void unplug_thread_main();
@@ -178,7 +179,7 @@ private:
     phase phase_ = phase::idle;
     int next_sheet_ = 1;
     int loaded_ = 0;
-    uint32_t to_scan_ = 0;
+    uint32_t to_scan_ = 0;  // images the scan still sends (scannum); all ones: until empty
     bool stop_requested_ = false;
     bool stopscan_sent_ = false;
     bool silent_ = false;
