@@ -117,9 +117,11 @@ bool all_plugged(const std::string& dir) {
 
 const std::vector<product>& all_products() {
     static const std::vector<product> list = {
-        {"T5516", "Tervana RV41 Scanner", "t72"},  {"T5513", "Tervana RV32 Scanner", "t86a"},
-        {"T5515", "Tervana RV45 Scanner", "t86b"}, {"T5512", "Tervana RV33 Scanner", "t74a"},
-        {"T5510", "Tervana RV34 Scanner", "t74b"},
+        {"T5516", "Tervana RV41 Scanner", "t72", false},
+        {"T5513", "Tervana RV32 Scanner", "t86a", true},
+        {"T5515", "Tervana RV45 Scanner", "t86b", true},
+        {"T5512", "Tervana RV33 Scanner", "t74a", true},
+        {"T5510", "Tervana RV34 Scanner", "t74b", true},
     };
     return list;
 }
