@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -90,14 +91,18 @@ std::string read_text(const std::uint8_t* p, std::size_t size) {
                        strnlen(reinterpret_cast<const char*>(p), size));
 }
 
-// The simulator's folder and its standard input, which keeps it running.
+// The simulator's folder and its standard input, which keeps it running; the program's folder
+// goes with the simulator (in the program that started it).
 struct simulator_state {
-    std::string dir;
-    pid_t pid = -1;
+    std::string root, dir;
+    pid_t pid = -1, starter = getpid();
     int input = -1;
     ~simulator_state() {
+        if (getpid() != starter) return;
         if (input >= 0) close(input);
         if (pid > 0) waitpid(pid, nullptr, 0);
+        std::error_code ec;
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
     }
 };
 simulator_state& simulator() {
@@ -138,6 +143,7 @@ void start_simulator() {
     std::snprintf(pattern, sizeof pattern, "%s/products.XXXXXX", base.c_str());
     if (!mkdtemp(pattern)) return;
     const std::string root = pattern;
+    s.root = root;
     s.dir = root + "/usb";
     mkdir(s.dir.c_str(), 0700);
     const std::string run = root + "/run";
