@@ -17,6 +17,24 @@ function(qarn_library name)
   target_link_options(${name} PRIVATE -Wl,--no-undefined)
 endfunction()
 
+# qarn_test_folders(<var> <test name>)
+# The temp folder of a test program of its own (short, for socket paths), so programs that run in
+# parallel never share device lock files, sockets or temp names: sets <var> to
+# "TMPDIR=<folder>;XDG_RUNTIME_DIR=<folder>/run" and <var>_TMPDIR to the folder. The runtime
+# folder is private (0700), as Qt and the device locks take only such a folder; the temp folder
+# stays open to the user some tests run as.
+function(qarn_test_folders var name)
+  string(MD5 tmp_hash "${CMAKE_BINARY_DIR}/${name}")
+  string(SUBSTRING ${tmp_hash} 0 12 tmp_hash)
+  set(tmp_dir /tmp/qarn-test-${tmp_hash})
+  file(MAKE_DIRECTORY ${tmp_dir}/run)
+  file(CHMOD ${tmp_dir}/run PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  set(${var} "TMPDIR=${tmp_dir};XDG_RUNTIME_DIR=${tmp_dir}/run" PARENT_SCOPE)
+  set(${var}_TMPDIR ${tmp_dir} PARENT_SCOPE)
+endfunction()
+# The test programs run through this, which empties those folders when the program ends.
+set(QARN_TEST_SESSION ${CMAKE_CURRENT_LIST_DIR}/test-session.sh)
+
 # qarn_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV VAR=VALUE ...])
 # One GoogleTest program under build/bin/tests, registered with ctest under its name.
 # Test programs never write into the real account's folders: libraries that log or keep settings
@@ -31,15 +49,10 @@ function(qarn_test name)
   target_link_libraries(${name} PRIVATE ${Q_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin/tests
                                            BUILD_RPATH "$ORIGIN/../../lib")
-  add_test(NAME ${name} COMMAND ${name})
-  # Each test program gets a temp folder of its own (short, for socket paths), so programs that
-  # run in parallel never share device lock files, sockets or temp names.
-  string(MD5 tmp_hash "${CMAKE_BINARY_DIR}/${name}")
-  string(SUBSTRING ${tmp_hash} 0 12 tmp_hash)
-  set(tmp_dir /tmp/qarn-test-${tmp_hash})
-  file(MAKE_DIRECTORY ${tmp_dir})
+  add_test(NAME ${name} COMMAND ${QARN_TEST_SESSION} $<TARGET_FILE:${name}>)
+  qarn_test_folders(folders ${name})
   set_tests_properties(${name} PROPERTIES TIMEOUT 600 LABELS "${Q_LABELS}"
-    ENVIRONMENT "QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BINARY_DIR=${CMAKE_BINARY_DIR};TMPDIR=${tmp_dir};XDG_RUNTIME_DIR=${tmp_dir};${QARN_TEST_HOME_ENV};${Q_ENV}")
+    ENVIRONMENT "QARN_SOURCE_DIR=${CMAKE_SOURCE_DIR};QARN_BINARY_DIR=${CMAKE_BINARY_DIR};${folders};${QARN_TEST_HOME_ENV};${Q_ENV}")
 endfunction()
 
 # qarn_test_again(<name> <second name> [ARGS ...] [ENV VAR=VALUE ...])
@@ -47,19 +60,16 @@ endfunction()
 # labels, time-out and environment as they are now, a temp folder of its own, and ENV after them.
 function(qarn_test_again name again)
   cmake_parse_arguments(Q "" "" "ARGS;ENV" ${ARGN})
-  add_test(NAME ${again} COMMAND ${name} ${Q_ARGS})
+  add_test(NAME ${again} COMMAND ${QARN_TEST_SESSION} $<TARGET_FILE:${name}> ${Q_ARGS})
   # A target of the test's name, as every test has one: building it builds the program.
   add_custom_target(${again})
   add_dependencies(${again} ${name})
   get_test_property(${name} LABELS labels)
   get_test_property(${name} ENVIRONMENT env)
   list(FILTER env EXCLUDE REGEX "^(TMPDIR|XDG_RUNTIME_DIR)=")
-  string(MD5 tmp_hash "${CMAKE_BINARY_DIR}/${again}")
-  string(SUBSTRING ${tmp_hash} 0 12 tmp_hash)
-  set(tmp_dir /tmp/qarn-test-${tmp_hash})
-  file(MAKE_DIRECTORY ${tmp_dir})
+  qarn_test_folders(folders ${again})
   set_tests_properties(${again} PROPERTIES TIMEOUT 600 LABELS "${labels}"
-    ENVIRONMENT "${env};TMPDIR=${tmp_dir};XDG_RUNTIME_DIR=${tmp_dir};${Q_ENV}")
+    ENVIRONMENT "${env};${folders};${Q_ENV}")
 endfunction()
 
 # qarn_glob_tests(<prefix> <dir> [LIBS ...] [LABELS ...])
@@ -128,14 +138,11 @@ function(qarn_fuzz_target name)
   if(IS_DIRECTORY ${harness_dir}/crashes/${name})
     list(APPEND inputs ${harness_dir}/crashes/${name})
   endif()
-  add_test(NAME ${target} COMMAND ${target} ${inputs})
+  add_test(NAME ${target} COMMAND ${QARN_TEST_SESSION} $<TARGET_FILE:${target}> ${inputs})
   if(Q_MEMORY_MB)
     list(APPEND Q_ENV QARN_FUZZ_REPLAY_MEMORY_MB=${Q_MEMORY_MB})
   endif()
-  string(MD5 tmp_hash "${CMAKE_BINARY_DIR}/${target}")
-  string(SUBSTRING ${tmp_hash} 0 12 tmp_hash)
-  set(tmp_dir /tmp/qarn-test-${tmp_hash})
-  file(MAKE_DIRECTORY ${tmp_dir})
+  qarn_test_folders(folders ${target})
   set_tests_properties(${target} PROPERTIES TIMEOUT 600 LABELS fuzz
-    ENVIRONMENT "TMPDIR=${tmp_dir};XDG_RUNTIME_DIR=${tmp_dir};QARN_REGISTRY=${tmp_dir}/no-registry.ini;${QARN_TEST_HOME_ENV};${Q_ENV}")
+    ENVIRONMENT "${folders};QARN_REGISTRY=${folders_TMPDIR}/no-registry.ini;${QARN_TEST_HOME_ENV};${Q_ENV}")
 endfunction()

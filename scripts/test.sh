@@ -9,10 +9,33 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/install-deps.sh"
 
+# Runs ctest on a build and fails when the tests left a file behind: what
+# scripts/test-leftovers.sh lists after the run must have been there before it.
+checked_ctest() {
+  local build=$1
+  shift
+  local before after
+  before=$(mktemp)
+  after=$(mktemp)
+  "$root/scripts/test-leftovers.sh" "$build" | sort >"$before"
+  local status=0
+  ctest --test-dir "$build" "$@" || status=$?
+  "$root/scripts/test-leftovers.sh" "$build" | sort >"$after"
+  local left
+  left=$(comm -13 "$before" "$after")
+  rm -f "$before" "$after"
+  if [ -n "$left" ]; then
+    echo "== The tests left these behind:" >&2
+    echo "$left" >&2
+    [ "$status" -ne 0 ] || status=1
+  fi
+  return "$status"
+}
+
 echo "== Build and test (RelWithDebInfo)"
 # The normal build fails on any new warning.
 "$root/scripts/build.sh" "$root/build" -DQARN_WERROR=ON
-ctest --test-dir "$root/build" -j "$jobs" --output-on-failure
+checked_ctest "$root/build" -j "$jobs" --output-on-failure
 
 # In CI the same tests again as on a machine in use: a system TWAIN manager and the sources
 # installed, a simulated t72 held open by another process (in a private mount namespace, so
@@ -32,7 +55,7 @@ echo "== Build and test under ASan + UBSan"
 # 16 bytes into a page, reads garbage, and the check dies at exit in a program that happens to
 # place a loaded library's block there. Without those roots a check can only report more.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$root/build-asan" -j "$jobs" --output-on-failure
+  checked_ctest "$root/build-asan" -j "$jobs" --output-on-failure
 
 echo "== Threaded tests under TSan"
 tsan="$root/build-tsan"
@@ -41,5 +64,5 @@ mapfile -t targets < <(ctest --test-dir "$tsan" -N -L threads | sed -n 's/^ *Tes
 if [ ${#targets[@]} -gt 0 ]; then
   cmake --build "$tsan" -j "$jobs" --target "${targets[@]}"
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --test-dir "$tsan" -L threads -j "$jobs" --output-on-failure
+    checked_ctest "$tsan" -L threads -j "$jobs" --output-on-failure
 fi

@@ -489,6 +489,33 @@ TEST_F(SaneOptions, ARunOfStartsOpensWithOneSheet) {
     EXPECT_EQ(fake::state().start_counts, (std::vector<int>{-1}));
 }
 
+// A 1-bit row holds eight pixels a byte, the last byte partly: a driver that counts whole bytes
+// only would shear the page.
+TEST_F(SaneOptions, OneBitRowsHoldEveryPixel) {
+    const struct {
+        int pixels, reported, expected;
+    } rows[] = {
+        {1240, 155, 155}, {1241, 155, 156}, {1241, 156, 156}, {1247, 0, 156}, {1248, 156, 156}};
+    fake::state().pages.clear();
+    for (const auto& r : rows)
+        fake::state().pages.push_back({0, r.reported, r.pixels, 2, 1,
+                                       std::vector<unsigned char>(size_t(r.expected) * 2, 0x55)});
+    ASSERT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.pixels);
+        SANE_Parameters p;
+        ASSERT_EQ(sane_qarnsane_get_parameters(h, &p), SANE_STATUS_GOOD);
+        EXPECT_EQ(p.pixels_per_line, r.pixels);
+        EXPECT_EQ(p.depth, 1);
+        EXPECT_EQ(p.bytes_per_line, r.expected);
+        SANE_Byte buf[64];
+        SANE_Int got = 0;
+        while (sane_qarnsane_read(h, buf, sizeof buf, &got) == SANE_STATUS_GOOD) {
+        }
+    }
+    sane_qarnsane_cancel(h);
+}
+
 TEST_F(SaneOptions, DeviceListHoldsTheDriversDevices) {
     const SANE_Device** list = nullptr;
     ASSERT_EQ(sane_qarnsane_get_devices(&list, SANE_FALSE), SANE_STATUS_GOOD);

@@ -476,6 +476,7 @@ TEST_F(ProfileStore, ArgumentChecks) {
     EXPECT_EQ(LumoBase_SetProfileString(p, "s", "k=j", "v"), LUMO_ERR_INVALID_ARG);
     EXPECT_EQ(LumoBase_SetProfileString(p, "s\r", "k", "v"), LUMO_ERR_INVALID_ARG);
     EXPECT_EQ(LumoBase_SetProfileString(p, "s", "[k", "v"), LUMO_ERR_INVALID_ARG);
+    EXPECT_EQ(LumoBase_SetProfileString(p, "s", ";k", "v"), LUMO_ERR_INVALID_ARG);
     EXPECT_EQ(read_file(), "[" + name253 + "]\nk=v\n");
 }
 

@@ -497,6 +497,11 @@ void t74_device::stopscan() {
     phase_ = phase::idle;
 }
 
+// The record's scannum counts images, not sheets: a duplex sheet takes two of them.
+void t74_device::count_scanned(int sides) {
+    if (to_scan_ != 0xFFFFFFFFu) to_scan_ -= std::min(to_scan_, uint32_t(sides));
+}
+
 void t74_device::feed(int sheet, bool announce, uint32_t detail) {
     ++next_sheet_;
     --loaded_;
@@ -506,7 +511,7 @@ void t74_device::feed(int sheet, bool announce, uint32_t detail) {
     const sheet_layout l = scan_layout();
     const std::vector<int> chosen = scanned_sides();
     const int sides = int(chosen.size());
-    count_sides(uint32_t(sides));
+    count_scanned(sides);
     for (int n = 0; n < sides; ++n) {
         const int s = chosen[n];
         std::vector<uchar> jpeg;
@@ -523,10 +528,6 @@ void t74_device::feed(int sheet, bool announce, uint32_t detail) {
 }
 
 // The scan's count is of sides, as the driver asks it: two a sheet when both are scanned.
-void t74_device::count_sides(uint32_t sides) {
-    if (to_scan_ != 0xFFFFFFFFu) to_scan_ -= std::min(to_scan_, sides);
-}
-
 // The board corrects its sensor columns with the flat-field table the driver uploaded for the
 // scan's resolution and colour, once there is one.
 void t74_device::apply_flat_field_table(cv::Mat& image, const sheet_layout& l, int side) const {
@@ -578,7 +579,7 @@ void t74_device::advance() {
             --loaded_;
             ++scan_count_;
             ++roller_count_;
-            count_sides(uint32_t(scanned_sides().size()));
+            count_scanned(int(scanned_sides().size()));
             return;
         case t74_condition::double_feed:
             // Two sheets went through as one: the device keeps their sides and stops.

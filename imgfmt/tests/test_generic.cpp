@@ -58,7 +58,7 @@ std::string case_name(const FormatCase& c) {
     return std::string(c.extension) + " type " + std::to_string(c.imageType);
 }
 
-// What the other program must say about a file of 37 x 23 pixels at 200 DPI.
+// What the other program must say about a file of 37 x 23 pixels at 200 x 300 DPI.
 void expect_tool_accepts(const FormatCase& c, const std::string& path) {
     if (!program_exists(c.tool)) GTEST_SKIP() << c.tool << " missing";
     std::string tool = c.tool;
@@ -73,12 +73,12 @@ void expect_tool_accepts(const FormatCase& c, const std::string& path) {
     } else if (tool == "/usr/bin/pngcheck") {
         RunResult r = run_program(tool, {"-v", path});
         EXPECT_EQ(r.status, 0) << case_name(c) << r.output;
-        EXPECT_NE(r.output.find("7874 pixels/meter"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("7874x11811 pixels/meter"), std::string::npos) << r.output;
     } else {
         RunResult r = run_program(tool, {path});
         EXPECT_EQ(r.status, 0) << case_name(c);
         EXPECT_NE(r.output.find("Image Width: 37 Image Length: 23"), std::string::npos) << r.output;
-        EXPECT_NE(r.output.find("Resolution: 200, 200 pixels/inch"), std::string::npos) << r.output;
+        EXPECT_NE(r.output.find("Resolution: 200, 300 pixels/inch"), std::string::npos) << r.output;
         EXPECT_NE(r.output.find("Compression Scheme: LZW"), std::string::npos) << r.output;
     }
 }
@@ -120,6 +120,8 @@ TEST(GenericRoundTrip, WriterAndReaderKeepPixelsAndDpiAndOtherProgramsReadTheFil
     for (const FormatCase& c : kCases) {
         SCOPED_TRACE(case_name(c));
         ImagePtr picture = make_pattern(37, 23, c.imageType, LUMO_ORIGIN_TOP_LEFT, 200);
+        // Each direction keeps its own resolution.
+        LumoBase_SetImageDpi(picture.get(), 200, 300);
         std::string path = dir.file("page" + std::to_string(c.imageType) + c.extension);
 
         LumoImageWriter writer = nullptr;
@@ -159,9 +161,9 @@ TEST(GenericRoundTrip, WriterAndReaderKeepPixelsAndDpiAndOtherProgramsReadTheFil
         if (c.keepsDpi) {
             LumoUInt y = 0;
             EXPECT_EQ(dpi_of(back.get(), &y), 200u);
-            EXPECT_EQ(y, 200u);
+            EXPECT_EQ(y, 300u);
             EXPECT_EQ(info.xDpi, 200u);
-            EXPECT_EQ(info.yDpi, 200u);
+            EXPECT_EQ(info.yDpi, 300u);
         }
         expect_tool_accepts(c, path);
     }

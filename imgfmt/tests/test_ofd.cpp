@@ -3,6 +3,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -159,6 +160,17 @@ TEST(OfdPackages, PageSizesFollowTheResolutionAndAnEmptyPackageReads) {
     EXPECT_NE(part(path, "Doc_0/Pages/Page_0/Content.xml")
                   .find("<ofd:PhysicalBox>0.000000 0.000000 19.981333 9.990666</ofd:PhysicalBox>"),
               std::string::npos);
+    // Each direction by its own resolution: 200 pixels at 100 DPI, 150 at 150 DPI.
+    ImagePtr uneven = make_pattern(200, 150, LUMO_IMAGE_GRAY, LUMO_ORIGIN_TOP_LEFT, 100);
+    LumoBase_SetImageDpi(uneven.get(), 100, 150);
+    ASSERT_EQ(LumoImgFmt_SaveOfdJpegImage(uneven.get(), nullptr, path.c_str()), 0u);
+    const std::string content = part(path, "Doc_0/Pages/Page_0/Content.xml");
+    const size_t box = content.find("<ofd:PhysicalBox>");
+    ASSERT_NE(box, std::string::npos) << content;
+    float x = 0, y = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(content.c_str() + box + 17, "%f %f %f %f", &x, &y, &width, &height), 4);
+    EXPECT_NEAR(width, 50.8f, 0.001f);
+    EXPECT_NEAR(height, 25.4f, 0.001f);
 
     std::string empty = dir.file("empty.ofd");
     LumoOfdImageWriter writer = nullptr;

@@ -26,6 +26,7 @@ TEST(TiffPages, ThreePagesWrittenPageByPageReadBackWithTheirSizesAndDpi) {
     TempDir dir;
     std::string path = dir.file("three.tif");
     const LumoUInt widths[] = {40, 25, 60}, heights[] = {30, 50, 20}, dpis[] = {150, 200, 300};
+    const LumoUInt yDpis[] = {150, 100, 600};  // the height's resolution is a value of its own
     const LumoUInt types[] = {LUMO_IMAGE_BINARY, LUMO_IMAGE_GRAY, LUMO_IMAGE_BGR};
     std::vector<ImagePtr> pictures;
     LumoImageWriter writer = nullptr;
@@ -33,6 +34,7 @@ TEST(TiffPages, ThreePagesWrittenPageByPageReadBackWithTheirSizesAndDpi) {
     for (int i = 0; i < 3; ++i) {
         pictures.push_back(
             make_pattern(widths[i], heights[i], types[i], LUMO_ORIGIN_TOP_LEFT, dpis[i]));
+        LumoBase_SetImageDpi(pictures.back().get(), dpis[i], yDpis[i]);
         ASSERT_EQ(LumoImgFmt_SaveImageToWriter(writer, pictures.back().get(), nullptr), 0u);
     }
     ASSERT_EQ(LumoImgFmt_CloseImageWriter(writer), 0u);
@@ -50,7 +52,10 @@ TEST(TiffPages, ThreePagesWrittenPageByPageReadBackWithTheirSizesAndDpi) {
         EXPECT_EQ(info.width, widths[i]);
         EXPECT_EQ(info.height, heights[i]);
         EXPECT_EQ(info.xDpi, dpis[i]);
-        EXPECT_EQ(dpi_of(page), dpis[i]);
+        EXPECT_EQ(info.yDpi, yDpis[i]);
+        LumoUInt y = 0;
+        EXPECT_EQ(dpi_of(page, &y), dpis[i]);
+        EXPECT_EQ(y, yDpis[i]);
         LumoUInt natural = types[i] == LUMO_IMAGE_BGR ? LumoUInt(LUMO_IMAGE_RGB) : types[i];
         EXPECT_EQ(info_of(page).type, natural);
         EXPECT_EQ(max_difference(page, pictures[i].get()), 0);
@@ -64,7 +69,8 @@ TEST(TiffPages, ThreePagesWrittenPageByPageReadBackWithTheirSizesAndDpi) {
     EXPECT_EQ(count_of(out, "TIFF Directory at offset"), 3u) << out;
     EXPECT_EQ(count_of(out, "Compression Scheme: LZW"), 3u) << out;
     EXPECT_NE(out.find("Resolution: 150, 150 pixels/inch"), std::string::npos) << out;
-    EXPECT_NE(out.find("Resolution: 300, 300 pixels/inch"), std::string::npos) << out;
+    EXPECT_NE(out.find("Resolution: 200, 100 pixels/inch"), std::string::npos) << out;
+    EXPECT_NE(out.find("Resolution: 300, 600 pixels/inch"), std::string::npos) << out;
 }
 
 TEST(TiffCompression, EachImageTypeGetsACompressionItCanHold) {

@@ -134,6 +134,10 @@ TEST_F(LanguagePacks, SecondPackServesItsLanguageAfterASwitch) {
     bool found = false;
     EXPECT_STREQ(from_default_language(kText603, &found), "Device \"");
     EXPECT_TRUE(found);
+    // Leading blanks are no part of the text looked up.
+    const std::string indented = std::string("  ") + kText603;
+    EXPECT_STREQ(from_default_language(indented.c_str(), &found), "Device \"");
+    EXPECT_TRUE(found);
     EXPECT_EQ(from_default_language(kText604, &found), kText604);
     EXPECT_FALSE(found);
     EXPECT_STREQ(to_default_language("Device \"", &found), kText603);

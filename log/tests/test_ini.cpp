@@ -145,6 +145,13 @@ TEST_F(IniFile, SettingsApplyLimits) {
         int fileLevel;
         size_t maxSizeBytes;
     } cases[] = {
+        {"[file]\nlogLevel=0\n[console]\nlogLevel=0\n", 0, 0, 10485760u},
+        {"[file]\nlogLevel=1\n[console]\nlogLevel=1\n", 1, 1, 10485760u},
+        {"[file]\nlogLevel=2\n[console]\nlogLevel=2\n", 2, 2, 10485760u},
+        {"[file]\nlogLevel=3\n[console]\nlogLevel=3\n", 3, 3, 10485760u},
+        {"[file]\nlogLevel=4\n[console]\nlogLevel=4\n", 4, 4, 10485760u},
+        {"[file]\nlogLevel=5\n[console]\nlogLevel=5\n", 5, 5, 10485760u},
+        {"[file]\nlogLevel=6\n[console]\nlogLevel=0\n", 0, 6, 10485760u},  // 6: off
         {"[file]\nlogLevel=7\n[console]\nlogLevel=7\n", 6, 2, 10485760u},
         {"[file]\nlogLevel=-1\n[console]\nlogLevel=-1\n", 6, 2, 10485760u},
         {"[file]\nlogLevel=debug\n[console]\nlogLevel=3\n", 3, 0, 10485760u},

@@ -207,8 +207,9 @@ TEST_F(HostWire, TwoStopsWriteOneStopLineAndAStopBeforeTheRunIsForgotten) {
 
 TEST_F(HostWire, TheAngleGivesTheDirectionAndOthersLeaveIt) {
     const std::vector<std::pair<std::string, LumoUInt>> rows = {
-        {"\nANGLE: 0\n", 1},   {"\nANGLE: 90\n", 3},   {"\nANGLE: 180\n", 4}, {"\nANGLE: 270\n", 2},
-        {"\nANGLE: 45\n", 77}, {"\nPROGRESS: 3\n", 1}, {"\nANGLE: 18", 77}};
+        {"\nANGLE: 0\n", 1},   {"\nANGLE: 90\n", 3},  {"\nANGLE: 180\n", 4},
+        {"\nANGLE: 270\n", 2}, {"\nANGLE: 45\n", 77}, {"\nPROGRESS: 3\n", 1},
+        {"\nANGLE: 18", 77},   {"\nANGLE:-90\n", 77}, {"\nANGLE: +90\n", 3}};
     for (const auto& [output, direction] : rows) {
         host(output, {{"FAKE_HOST_CHUNK", "1"}});
         LumoUInt got = 77;

@@ -12,7 +12,10 @@ deb=$BUILD/package/tervana-scan.deb
 command -v lintian >/dev/null || fail "lintian is needed (scripts/packages.txt)"
 
 # Tags as "E: package: tag [context]", overridden ones as "O: ..."; no profile of the machine's.
-report=$(lintian --no-cfg --show-overrides "$deb" 2>/dev/null) || true
+# lintian leaves folders in its temp folder: it gets one of ours, removed when we end.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/lintian.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+report=$(TMPDIR=$scratch lintian --no-cfg --show-overrides "$deb" 2>/dev/null) || true
 errors=$(grep -E '^(E|W): ' <<<"$report" || true)
 [ -z "$errors" ] || fail "lintian errors and warnings:"$'\n'"$errors"
 

@@ -655,9 +655,29 @@ TEST_F(StandardCapsA, LogsAndCounterHandTheirRequestsOn) {
 }
 
 // A current value the scanner does not flag names no item: the list points at its first item,
-// not at an item equal to the collector's preset.
+// not at an item equal to the collector's preset (0, listed after the first here).
 TEST_F(StandardCapsA, AnUnflaggedCurrentPointsAtTheFirstItem) {
-    host.scanner.options[ex_multiout].current = i32(7);  // not listed, so never flagged
-    EXPECT_EQ(caps_host::take(host.ask(0x8113, MSG_GET).cap.hContainer),
-              enumeration32(TWTY_INT32, 0, 0, {0xFFFFFFFF, 0, 1, 2, 3}));
+    const struct {
+        const char* label;
+        TW_UINT16 id;
+        i32 option;
+        fake_option values;  // its current value not listed, so never flagged
+        bytes reply;
+    } rows[] = {
+        {"multi-output", 0x8113, ex_multiout,
+         int_list(7, -1, {i32(-1), i32(0), i32(1), i32(2), i32(3)}),
+         enumeration32(TWTY_INT32, 0, 0, {0xFFFFFFFF, 0, 1, 2, 3})},
+        {"colour enhancement", 0x8007, ex_color_enhance,
+         int_list(9, 1, {i32(1), i32(0), i32(2), i32(3)}),
+         enumeration32(TWTY_UINT32, 0, 0, {1, 0, 2, 3})},
+        {"language", CAP_LANGUAGE, CAP_LANGUAGE, int_list(99, 41, {i32(41), i32(0), i32(2)}),
+         enumeration16(TWTY_UINT16, 0, 0, {41, 0, 2})},
+        {"paper", ICAP_SUPPORTEDSIZES, ex_paper, int_list(5, 1, {i32(1), i32(0), i32(11)}),
+         enumeration16(TWTY_UINT16, 0, 0, {1, 0, 11})},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.label);
+        host.scanner.options[r.option] = r.values;
+        EXPECT_EQ(caps_host::take(host.ask(r.id, MSG_GET).cap.hContainer), r.reply);
+    }
 }

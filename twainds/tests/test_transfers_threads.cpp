@@ -144,6 +144,7 @@ TEST_F(Transfers, ARemainderShorterThanARowEndsTheTransfer) {
     ASSERT_EQ(strip(buffer, &xfer), TWRC_XFERDONE);
     EXPECT_EQ(field(xfer.BytesWritten), 10u);
     EXPECT_EQ(field(xfer.YOffset), 10u);
+    EXPECT_EQ(field(xfer.Rows), 1u);  // the part of a row is a row of the strip
 }
 
 TEST_F(Transfers, EndOfTransferDropsAHalfDoneMemoryTransfer) {

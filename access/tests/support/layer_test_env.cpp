@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "QarnCommonLog.h"
 #include "common/layer_log.h"
@@ -30,12 +31,29 @@ std::size_t size_of(const std::string& path) {
     return ec ? 0 : std::size_t(n);
 }
 
+// The folders make_temp_folder made, removed at the program's exit (not at a forked child's).
+std::vector<std::string>& made_folders() {
+    static std::vector<std::string>* folders = [] {
+        static std::vector<std::string> list;
+        static const pid_t maker = getpid();
+        std::atexit([] {
+            std::error_code ec;
+            if (getpid() == maker)
+                for (const std::string& f : list) std::filesystem::remove_all(f, ec);
+        });
+        return &list;
+    }();
+    return *folders;
+}
+
 }  // namespace
 
 std::string make_temp_folder(const char* stem) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
+    std::vector<std::string>& made = made_folders();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed: " + pattern);
+    made.push_back(pattern);
     return pattern + "/";
 }
 
@@ -43,11 +61,6 @@ const std::string& use_temp_local_app_data() {
     static const std::string folder = [] {
         std::string f = make_temp_folder("local");
         setenv("LOCALAPPDATA", f.c_str(), 1);
-        static std::string removed = f;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(removed, ec);
-        });
         return f;
     }();
     return folder;

@@ -12,7 +12,8 @@ namespace qarn::sane::test {
 // there too; later calls answer the same folder.
 const std::string& use_temp_local_app_data();
 
-// A fresh temporary folder below the test program's temp folder, ending with "/".
+// A fresh temporary folder below the test program's temp folder, ending with "/"; removed with
+// everything in it when the program ends, whatever its tests gave.
 std::string make_temp_folder(const char* stem);
 void write_text_file(const std::string& path, const std::string& text);
 

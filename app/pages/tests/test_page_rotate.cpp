@@ -1,6 +1,7 @@
 // Turning single-page files on disk: the pixels follow the turn, a quarter turn exchanges the
 // resolution, a page that needs no turn is not rewritten, and a failed load leaves the file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -55,18 +56,19 @@ TEST(PageRotate, PixelsAndResolutionFollowEachTurn) {
         int rotation;
         int width, height;
         LumoUInt xDpi, yDpi;
+        mode_t mode;
         // Where the pixel (x, y) of the turned page comes from.
         std::array<int, 2> (*source)(int x, int y);
     } cases[] = {
-        {0, H, W, 200, 300,
+        {0, H, W, 200, 300, 0644,
          [](int x, int y) {
              return std::array<int, 2>{y, H - 1 - x};
          }},
-        {1, W, H, 300, 200,
+        {1, W, H, 300, 200, 0640,
          [](int x, int y) {
              return std::array<int, 2>{W - 1 - x, H - 1 - y};
          }},
-        {2, H, W, 200, 300,
+        {2, H, W, 200, 300, 0604,
          [](int x, int y) {
              return std::array<int, 2>{W - 1 - y, x};
          }},
@@ -74,6 +76,9 @@ TEST(PageRotate, PixelsAndResolutionFollowEachTurn) {
     for (const auto& c : cases) {
         TempDir dir;
         const QString file = writePage(dir.file("p.tif"));
+        // The turned file keeps the page's permissions, not those of a new temporary file.
+        const QByteArray local = QFile::encodeName(file);
+        ASSERT_EQ(::chmod(local.constData(), c.mode), 0);
         ImagePtr before = load(file);
         const RotateOutcome out = rotatePageFile(page(file), c.rotation, false, nullptr);
         EXPECT_EQ(out.code, 0u);
@@ -93,6 +98,9 @@ TEST(PageRotate, PixelsAndResolutionFollowEachTurn) {
             EXPECT_EQ(pixel(after.get(), at[0], at[1]), pixel(before.get(), from[0], from[1]))
                 << c.rotation << " at " << at[0] << "," << at[1];
         }
+        struct stat st {};
+        ASSERT_EQ(::stat(local.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.rotation;
         // No temporary file is left beside the page.
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     }

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -39,12 +40,31 @@ private:
 
 const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new QtApplication);
 
+// The folders makeFolder made, removed at the program's exit whatever its tests gave (not at a
+// forked child's).
+std::vector<std::string>& madeFolders() {
+    static std::vector<std::string>* folders = [] {
+        static std::vector<std::string> list;
+        static const pid_t maker = getpid();
+        std::atexit([] {
+            std::error_code ec;
+            if (getpid() == maker)
+                for (const std::string& f : list) std::filesystem::remove_all(f, ec);
+        });
+        return &list;
+    }();
+    return *folders;
+}
+
 std::string makeFolder(const char* stem) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back(0);
-    return mkdtemp(buf.data()) ? std::string(buf.data()) : std::string();
+    std::vector<std::string>& made = madeFolders();
+    if (!mkdtemp(buf.data())) return std::string();
+    made.push_back(buf.data());
+    return buf.data();
 }
 
 std::string binaryDir() {

@@ -32,12 +32,15 @@ LumoPdfReader open(const std::string& path) {
 
 TEST(PdfDocuments, PagesAreWrittenInOrderAndReadBackAtTheirZoom) {
     TempDir dir;
-    std::string path = dir.file("three.pdf");
+    std::string path = dir.file("four.pdf");
     LumoPdfImageWriter writer = nullptr;
     ASSERT_EQ(LumoImgFmt_OpenPdfImageWriter(path.c_str(), &writer), 0u);
-    const LumoUInt sizes[3][3] = {{200, 100, 100}, {300, 150, 150}, {144, 72, 72}};
+    // Width, height, x and y resolution: the last page's directions differ.
+    const LumoUInt sizes[4][4] = {
+        {200, 100, 100, 100}, {300, 150, 150, 150}, {144, 72, 72, 72}, {200, 150, 100, 150}};
     for (const auto& s : sizes) {
         ImagePtr picture = make_pattern(s[0], s[1], LUMO_IMAGE_RGB, LUMO_ORIGIN_TOP_LEFT, s[2]);
+        LumoBase_SetImageDpi(picture.get(), s[2], s[3]);
         ASSERT_EQ(LumoImgFmt_SaveJpegImageToPdfImageWriter(writer, picture.get(), nullptr), 0u);
     }
     ASSERT_EQ(LumoImgFmt_ClosePdfImageWriter(writer), 0u);
@@ -51,19 +54,19 @@ TEST(PdfDocuments, PagesAreWrittenInOrderAndReadBackAtTheirZoom) {
         RunResult r = run_program("/usr/bin/pdfimages", {"-list", path});
         EXPECT_EQ(r.status, 0);
         for (const char* row : {"   1     0 image     200   100", "   2     1 image     300   150",
-                                "   3     2 image     144    72"})
+                                "   3     2 image     144    72", "   4     3 image     200   150"})
             EXPECT_NE(r.output.find(row), std::string::npos) << r.output;
     }
     if (program_exists("/usr/bin/pdftotext")) {
-        EXPECT_EQ(run_program("/usr/bin/pdftotext", {path, dir.file("three.txt")}).status, 0);
+        EXPECT_EQ(run_program("/usr/bin/pdftotext", {path, dir.file("four.txt")}).status, 0);
     }
 
     LumoPdfReader reader = open(path);
     ASSERT_NE(reader, nullptr);
     LumoUInt count = 0;
     EXPECT_EQ(LumoImgFmt_GetPdfPageCount(reader, &count), 0u);
-    EXPECT_EQ(count, 3u);
-    for (LumoUInt i = 0; i < 3; ++i) {
+    EXPECT_EQ(count, 4u);
+    for (LumoUInt i = 0; i < 4; ++i) {
         LumoPdfPageInfo info{};
         ASSERT_EQ(LumoImgFmt_GetPdfPageInfo(reader, i, &info), 0u);
         EXPECT_EQ(info.width, 144u) << i;  // every page is 2 x 1 inches
@@ -82,8 +85,8 @@ TEST(PdfDocuments, PagesAreWrittenInOrderAndReadBackAtTheirZoom) {
     ImagePtr original = make_pattern(200, 100, LUMO_IMAGE_RGB);
     EXPECT_LE(max_difference(original.get(), full.get()), 64);
     LumoPdfPageInfo info{};
-    EXPECT_EQ(LumoImgFmt_GetPdfPageInfo(reader, 3, &info), 0x2001u);
-    EXPECT_EQ(LumoImgFmt_LoadImageFromPdfReader(reader, 3, 1.0f, 1.0f, 0, 0, &image), 0x2001u);
+    EXPECT_EQ(LumoImgFmt_GetPdfPageInfo(reader, 4, &info), 0x2001u);
+    EXPECT_EQ(LumoImgFmt_LoadImageFromPdfReader(reader, 4, 1.0f, 1.0f, 0, 0, &image), 0x2001u);
     EXPECT_EQ(LumoImgFmt_ClosePdfReader(reader), 0u);
 
     LumoImageReader generic = nullptr;

@@ -312,9 +312,10 @@ bool SmbPeer::start(const std::string& password) {
             failure_ = "pdbedit could not add the user";
             return false;
         }
-        if (child_.start(
-                {env_or_empty("NETCLIENT_SMBD"), "-F", "--no-process-group", "-s", conf_file},
-                state + "/log.output")) {
+        // Level 3: a smbd that stops at once says why in its log, which the failure shows.
+        if (child_.start({env_or_empty("NETCLIENT_SMBD"), "-F", "--no-process-group",
+                          "--debuglevel=3", "-s", conf_file},
+                         state + "/log.output")) {
             // Until it answers on its port; one that ended (a port taken) is not waited for.
             for (int waited = 0; waited < 15000 && child_.running(); waited += 50)
                 if (wait_for_port(port_, 50)) return true;

@@ -15,8 +15,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 extern char** environ;
 
@@ -211,7 +213,18 @@ void quiet_test::TearDown() {
 std::string fresh_folder(const std::string& name) {
     const std::string folder = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
                                "/" + name + "-" + std::to_string(getpid());
-    mkdir(folder.c_str(), 0755);
+    // The folders go with the program, whatever its tests gave (not with a forked child).
+    static std::vector<std::string>* made = [] {
+        static std::vector<std::string> list;
+        static const pid_t maker = getpid();
+        std::atexit([] {
+            std::error_code ec;
+            if (getpid() == maker)
+                for (const std::string& f : list) std::filesystem::remove_all(f, ec);
+        });
+        return &list;
+    }();
+    if (mkdir(folder.c_str(), 0755) == 0) made->push_back(folder);
     for (const std::string& entry : entries(folder)) unlink((folder + "/" + entry).c_str());
     return folder;
 }

@@ -153,7 +153,8 @@ TEST_P(ProductCaps, TransferCountCountsImages) {
     EXPECT_EQ(app->ask(CAP_XFERCOUNT, MSG_GET).reply.current_item(), 3u);
     EXPECT_EQ(scan_sheets(6), 3u);
 
-    if (!supports(CAP_CAMERASIDE)) return;
+    ASSERT_EQ(supports(CAP_CAMERASIDE), GetParam().camera_sides);
+    if (!GetParam().camera_sides) return;
     // One side chosen by the camera side keeps the count of images too.
     ASSERT_EQ(app->set_one(CAP_XFERCOUNT, TWTY_INT16, 4).rc, TWRC_SUCCESS);
     ASSERT_EQ(app->set_one(CAP_CAMERASIDE, TWTY_UINT16, TWCS_TOP).rc, TWRC_SUCCESS);
@@ -249,14 +250,18 @@ TEST_P(ProductCaps, TypesAndDepthsAsTheStandardGivesThem) {
     }
 }
 
-// Hole removal off is off, whichever edge switch was on.
+// Hole removal off is off, whichever edge switch was on: left, right, top or bottom alone.
 TEST_P(ProductCaps, HoleRemovalOffClearsEveryEdge) {
     if (!supports(0x8114) || !supports(0x883F)) GTEST_SKIP() << "no hole removal switches";
-    ASSERT_EQ(app->set_one(0x883F, TWTY_BOOL, 1).rc, TWRC_SUCCESS);
-    EXPECT_EQ(current(0x8114), 1u);
-    ASSERT_EQ(app->set_one(0x8114, TWTY_INT32, 0).rc, TWRC_SUCCESS);
-    EXPECT_EQ(current(0x8114), 0u);
-    EXPECT_EQ(current(0x883F), 0u);
+    for (TW_UINT16 edge : {0x883F, 0x8841, 0x8843, 0x8845}) {
+        SCOPED_TRACE(::testing::Message() << "edge 0x" << std::hex << edge);
+        ASSERT_TRUE(supports(edge));
+        ASSERT_EQ(app->set_one(edge, TWTY_BOOL, 1).rc, TWRC_SUCCESS);
+        EXPECT_EQ(current(0x8114), 1u);
+        ASSERT_EQ(app->set_one(0x8114, TWTY_INT32, 0).rc, TWRC_SUCCESS);
+        EXPECT_EQ(current(0x8114), 0u);
+        EXPECT_EQ(current(edge), 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Products, ProductCaps, ::testing::ValuesIn(all_products()),

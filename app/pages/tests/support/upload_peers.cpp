@@ -209,8 +209,10 @@ bool SmbPeer::start(const QString& password) {
             failure_ = "pdbedit could not add the user";
             return false;
         }
-        if (child_.start({env("PAGES_SMBD"), "-F", "--no-process-group", "-s", confFile},
-                         state + "/log.output")) {
+        // Level 3: a smbd that stops at once says why in its log, which the failure shows.
+        if (child_.start(
+                {env("PAGES_SMBD"), "-F", "--no-process-group", "--debuglevel=3", "-s", confFile},
+                state + "/log.output")) {
             // Until it answers on its port; one that ended (a port taken) is not waited for.
             for (int waited = 0; waited < 15000 && child_.running(); waited += 50)
                 if (waitForPort(port_, 50)) return true;

@@ -163,7 +163,6 @@ private:
                 const std::string& text = std::string());
     void advance();
     cv::Mat crop_to_area(const cv::Mat& image) const;
-    void count_sides(uint32_t sides);
     void feed(int sheet, bool announce, uint32_t detail);
     void apply_flat_field_table(cv::Mat& image, const sheet_layout& layout, int side) const;
     void stopscan();
@@ -172,6 +171,7 @@ private:
     int output_dpi(const sheet_layout& l) const;
     cv::Mat board_side(const sheet_layout& l, int sheet, int side, bool corrected) const;
     bool with_trailer() const;
+    void count_scanned(int sides);
     void push(const void* data, size_t n);
     void request_unplug();
     void unplug_thread_main();
@@ -180,7 +180,7 @@ private:
     phase phase_ = phase::idle;
     int next_sheet_ = 1;
     int loaded_ = 0;
-    uint32_t to_scan_ = 0;
+    uint32_t to_scan_ = 0;  // images the scan still sends (scannum); all ones: until empty
     bool stop_requested_ = false;
     bool stopscan_sent_ = false;
     bool silent_ = false;

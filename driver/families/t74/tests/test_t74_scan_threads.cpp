@@ -89,6 +89,29 @@ TEST(T74Scan, ASimplexScanGetsTheFrontOfEachSheet) {
     EXPECT_EQ(bench.device().pops(), 2);
 }
 
+// "Scan N sheets" counts sheets: the device, which counts images, is asked for both sides of
+// each in duplex.
+TEST(T74Scan, AGivenNumberOfSheetsIsScannedWithTheirSides) {
+    const struct {
+        bool simplex;
+        int count;
+        size_t images;
+    } rows[] = {{false, 2, 4}, {true, 2, 2}, {false, 1, 2}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(::testing::Message() << (r.simplex ? "simplex " : "duplex ") << r.count);
+        clock_mode clock(test_clock::skipping);
+        t74_bench bench(sheets(5));
+        auto s = bench.open_scanner(r.simplex);
+        ASSERT_TRUE(s);
+        s->options().set("scan-mode", "扫描指定张数");
+        s->options().set("scan-count", r.count);
+        uint32_t end = 0;
+        EXPECT_EQ(scan(*s, end).size(), r.images);
+        EXPECT_EQ(end, clean_end);
+        EXPECT_EQ(bench.device().sheets_fed(), r.count);
+    }
+}
+
 TEST(T74Scan, AMidScanDoubleFeedIsDrainedWithTheImagesMarked) {
     clock_mode clock(test_clock::skipping);
     const struct {

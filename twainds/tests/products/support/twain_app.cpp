@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -90,14 +91,18 @@ std::string read_text(const std::uint8_t* p, std::size_t size) {
                        strnlen(reinterpret_cast<const char*>(p), size));
 }
 
-// The simulator's folder and its standard input, which keeps it running.
+// The simulator's folder and its standard input, which keeps it running; the program's folder
+// goes with the simulator (in the program that started it).
 struct simulator_state {
-    std::string dir;
-    pid_t pid = -1;
+    std::string root, dir;
+    pid_t pid = -1, starter = getpid();
     int input = -1;
     ~simulator_state() {
+        if (getpid() != starter) return;
         if (input >= 0) close(input);
         if (pid > 0) waitpid(pid, nullptr, 0);
+        std::error_code ec;
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
     }
 };
 simulator_state& simulator() {
@@ -117,9 +122,11 @@ bool all_plugged(const std::string& dir) {
 
 const std::vector<product>& all_products() {
     static const std::vector<product> list = {
-        {"T5516", "Tervana RV41 Scanner", "t72"},  {"T5513", "Tervana RV32 Scanner", "t86a"},
-        {"T5515", "Tervana RV45 Scanner", "t86b"}, {"T5512", "Tervana RV33 Scanner", "t74a"},
-        {"T5510", "Tervana RV34 Scanner", "t74b"},
+        {"T5516", "Tervana RV41 Scanner", "t72", false},
+        {"T5513", "Tervana RV32 Scanner", "t86a", true},
+        {"T5515", "Tervana RV45 Scanner", "t86b", true},
+        {"T5512", "Tervana RV33 Scanner", "t74a", true},
+        {"T5510", "Tervana RV34 Scanner", "t74b", true},
     };
     return list;
 }
@@ -136,6 +143,7 @@ void start_simulator() {
     std::snprintf(pattern, sizeof pattern, "%s/products.XXXXXX", base.c_str());
     if (!mkdtemp(pattern)) return;
     const std::string root = pattern;
+    s.root = root;
     s.dir = root + "/usb";
     mkdir(s.dir.c_str(), 0700);
     const std::string run = root + "/run";

@@ -20,6 +20,7 @@ struct product {
     const char* folder;  // T5516, ...
     const char* name;    // the source's ProductName
     const char* device;  // the simulator's device name
+    bool camera_sides;   // the device scans the front or the back alone: CAP_CAMERASIDE is listed
 };
 // The five products; each has a simulated device of its own in the one simulator.
 const std::vector<product>& all_products();
