@@ -2,8 +2,9 @@
 // library loaded by its full path (as the access layer loads it, no Qt application of the
 // process's own), a progress dialog shown, the driver's thread reporting the scan's last texts
 // and its end just before the source closes (close_ui(-1), unless "--no-close" asks for a host
-// that never closes), then main returns. Exit status 0 when the library loaded and the dialog
-// was shown; whatever the process does at its exit decides the rest.
+// that never closes), then main returns. Exit status 0 when the library loaded, the dialog was
+// shown and, after the close, its window is gone (4 when not); whatever the process does at its
+// exit decides the rest.
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -37,7 +38,8 @@ int main(int argc, char** argv) {
     }
     auto show = reinterpret_cast<decltype(&::show_progress_ui)>(dlsym(module, "show_progress_ui"));
     auto close_ui = reinterpret_cast<decltype(&::close_ui)>(dlsym(module, "close_ui"));
-    if (!show || !close_ui) return 2;
+    auto window = reinterpret_cast<decltype(&::get_ui_handle)>(dlsym(module, "get_ui_handle"));
+    if (!show || !close_ui || !window) return 2;
     qarn::sane::progress_notify_func notify = nullptr;
     void* context = nullptr;
     show(nullptr, ignore_code, nullptr, &notify, &context);
@@ -55,6 +57,10 @@ int main(int argc, char** argv) {
         notify(12, end.data(), 0xDE0A, context);
     });
     driver.join();
-    if (close) close_ui(-1);
+    if (close) {
+        close_ui(-1);
+        // The close returns once the UI thread has done its work: the dialog is gone.
+        if (window(1)) return 4;
+    }
     return 0;
 }
