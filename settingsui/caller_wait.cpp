@@ -9,8 +9,10 @@ namespace qarn::twainui {
 call_event::call_event() : caller_(winmsg::current_thread_id()) {}
 
 void call_event::signal() {
+    // The waiter may return, and its event go, as soon as it sees the request done.
+    const winmsg::thread_id caller = caller_;
     done_.store(true);
-    winmsg::wake_thread(caller_);
+    winmsg::wake_thread(caller);
 }
 
 void call_event::wait() {

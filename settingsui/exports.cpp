@@ -53,6 +53,7 @@ void run_on_ui(Manager* manager, F f) {
         },
         Qt::QueuedConnection);
     event.wait();
+    windows_shown();
 }
 
 void show_twain_source_choice(const TW_IDENTITY* identities, int count, const char* preferred,
@@ -171,7 +172,10 @@ QARN_TWAINUI_API std::int32_t close_ui(std::int32_t mask) {
     Manager* m = current_manager();
     if (!m) return 0;
     m->closeUi(mask);
-    if (mask == -1) end_host_manager();
+    if (mask == -1) {
+        end_host_manager();
+        park_ui();
+    }
     return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "dialogs/progress_dialog.h"
 #include "schemes/scheme_apply.h"
 #include "settings/setting_dialog.h"
+#include "ui_runtime.h"
 
 namespace qarn::twainui {
 
@@ -129,6 +130,7 @@ void Manager::request(Emit emit_signal) {
     call_event event;
     emit_signal(&event);
     event.wait();
+    windows_shown();
 }
 
 // ---------------------------------------------------------------------------------------------

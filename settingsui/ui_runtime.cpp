@@ -3,9 +3,14 @@
 #include <dlfcn.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFont>
 #include <QFontDatabase>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
 #include <QThread>
+#include <QVBoxLayout>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -13,12 +18,17 @@
 #include <thread>
 
 #include "QarnBase.h"
+#include "caller_wait.h"
 #include "common/ui_log.h"
 #include "manager.h"
 
 namespace qarn::twainui {
 
 namespace {
+
+// Times the exit handler is registered again after a window was shown: by then every Qt object
+// a window of the library uses exists, and each registration stays until the process ends.
+constexpr int exit_handler_registrations = 32;
 
 // One per process, never destroyed: the UI thread may still run while static objects go.
 struct runtime {
@@ -31,6 +41,12 @@ struct runtime {
     std::thread* thread = nullptr;
     bool told_no_display = false;
     bool exiting = false;
+    // The UI thread has left its event loop with its work done and waits in park_ui_thread,
+    // touching nothing of Qt, until a start wakes it.
+    bool parked = false;
+    call_event* park_request = nullptr;  // signalled once the thread is parked
+    bool resume_pending = false;         // a start came while the park was on its way
+    int registrations = 0;
 };
 
 runtime& rt() {
@@ -90,6 +106,28 @@ void use_default_font() {
     if (!families.isEmpty()) QApplication::setFont(QFont(families.first(), 10));
 }
 
+// Qt makes some of its process-wide objects at their first use and destroys them at exit in the
+// reverse order of their making. What the library's windows need of them (painting, text layout
+// in both scripts, the dialogs' fonts) is made here, before the exit handler is registered, so
+// that the handler runs before they go.
+void make_qt_objects_early() {
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(&dialog);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::RichText);
+    QFont font = label->font();
+    font.setPointSize(14);
+    label->setFont(font);
+    label->setText(QString::fromUtf8("扫描完成 <b>Scan completed</b>"));
+    label->setStyleSheet(QStringLiteral("color: red;"));
+    layout->addWidget(label);
+    layout->addWidget(new QPushButton(QStringLiteral("OK"), &dialog));
+    dialog.resize(338, 155);
+    QImage image(dialog.size(), QImage::Format_ARGB32_Premultiplied);
+    dialog.render(&image);
+}
+
 void finish_start(runtime& r, Manager* manager, QApplication* app) {
     std::lock_guard<std::mutex> g(r.lock);
     r.manager = manager;
@@ -100,6 +138,41 @@ void finish_start(runtime& r, Manager* manager, QApplication* app) {
 }
 
 void end_ui_thread();
+
+// Registers the exit handler again, so that it runs before every static object registered so far
+// (Qt's among them) is destroyed; a few times only.
+void register_exit_handler_again(runtime& r) {
+    {
+        std::lock_guard<std::mutex> g(r.lock);
+        if (r.exiting || r.registrations >= exit_handler_registrations) return;
+        ++r.registrations;
+    }
+    std::atexit(end_ui_thread);
+}
+
+// After the event loop: true to run it again once a start has woken the parked thread, false to
+// end the thread (the process is ending, or Qt left the loop by itself).
+bool park_ui_thread(runtime& r) {
+    call_event* request;
+    bool exiting;
+    {
+        std::lock_guard<std::mutex> g(r.lock);
+        request = r.park_request;
+        r.park_request = nullptr;
+        exiting = r.exiting;
+        r.parked = request && !exiting && !r.resume_pending;
+        r.resume_pending = false;
+    }
+    if (!request) return false;
+    // Whatever Qt made for the work done so far exists now: the handler goes after it.
+    if (!exiting) register_exit_handler_again(r);
+    request->signal();
+    if (exiting) return false;
+    std::unique_lock<std::mutex> g(r.lock);
+    // At exit nobody wakes a parked thread: it stays here while the process goes.
+    r.changed.wait(g, [&] { return !r.parked; });
+    return true;
+}
 
 void ui_thread_main() {
     runtime& r = rt();
@@ -115,14 +188,17 @@ void ui_thread_main() {
     static char name[] = "QarnTwainUI";
     static char* argv[] = {name, nullptr};
     auto* app = new QApplication(argc, argv);
-    std::atexit(end_ui_thread);
     use_default_font();
+    make_qt_objects_early();
+    std::atexit(end_ui_thread);
     QCoreApplication::setQuitLockEnabled(false);
     QApplication::setQuitOnLastWindowClosed(false);
     auto* manager = new Manager(true);
     manager->start();
     finish_start(r, manager, app);
-    QApplication::exec();
+    do {
+        QApplication::exec();
+    } while (park_ui_thread(r));
     {
         std::lock_guard<std::mutex> g(r.lock);
         if (r.manager == manager) r.manager = nullptr;
@@ -137,19 +213,22 @@ void ui_thread_main() {
 }
 
 // The library's own UI thread leaves its event loop before the process takes Qt down under it.
-// Registered once the application object exists, so that it runs before Qt's statics made so
-// far are destroyed.
+// Registered once the application object exists, and again once windows were shown and when the
+// thread parks, so that it runs before the Qt statics made so far are destroyed. A parked thread
+// is left where it waits.
 void end_ui_thread() {
     runtime& r = rt();
     std::thread* thread;
     QApplication* app;
+    bool parked;
     {
         std::lock_guard<std::mutex> g(r.lock);
         thread = r.thread;
         app = r.app;
+        parked = r.parked;
         r.exiting = true;
     }
-    if (!thread || !thread->joinable()) return;
+    if (!thread || !thread->joinable() || parked) return;
     if (thread->get_id() == std::this_thread::get_id()) {
         thread->detach();
         return;
@@ -166,7 +245,17 @@ Manager* start_ui() {
     runtime& r = rt();
     std::unique_lock<std::mutex> g(r.lock);
     r.changed.wait(g, [&] { return !r.starting; });
-    if (r.manager) return r.manager;
+    if (r.exiting) return nullptr;  // no window while the process ends
+    if (r.manager) {
+        // The events asked for meanwhile wait in the queue for the loop to run again.
+        if (r.parked) {
+            r.parked = false;
+            r.changed.notify_all();
+        } else if (r.park_request) {
+            r.resume_pending = true;
+        }
+        return r.manager;
+    }
     if (QCoreApplication* host = QCoreApplication::instance()) {
         // The host's application: the Manager, and every window, live on its thread.
         auto* manager = new Manager(false);
@@ -215,6 +304,34 @@ bool own_ui_thread() {
     runtime& r = rt();
     std::lock_guard<std::mutex> g(r.lock);
     return r.own;
+}
+
+void park_ui() {
+    runtime& r = rt();
+    QApplication* app;
+    call_event parked;
+    {
+        std::lock_guard<std::mutex> g(r.lock);
+        if (!r.own || !r.app || r.parked || r.exiting || r.park_request || !r.thread ||
+            r.thread->get_id() == std::this_thread::get_id())
+            return;
+        app = r.app;
+        r.park_request = &parked;
+    }
+    // Behind every request posted so far: the windows close, the posted events run, then the
+    // loop ends.
+    QMetaObject::invokeMethod(
+        app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    parked.wait();
+}
+
+void windows_shown() {
+    runtime& r = rt();
+    {
+        std::lock_guard<std::mutex> g(r.lock);
+        if (!r.own) return;
+    }
+    register_exit_handler_again(r);
 }
 
 void end_host_manager() {

@@ -21,4 +21,15 @@ bool own_ui_thread();
 // Forgets the Manager of a host thread (close_ui with -1): it is deleted on its own thread.
 void end_host_manager();
 
+// Ends the work of the library's own UI thread (close_ui with -1, which the access layer calls
+// as the source closes): once every request posted before has run (the windows closed, their
+// threads joined), the thread leaves its event loop and waits outside Qt until the next start
+// wakes it; nothing of it runs while the process ends. Returns once it waits (at once on the
+// host's thread or the UI thread itself).
+void park_ui();
+
+// A window was shown on the library's own UI thread: the exit handler that ends the thread is
+// registered again, so that it runs before the Qt objects made for the window are destroyed.
+void windows_shown();
+
 }  // namespace qarn::twainui

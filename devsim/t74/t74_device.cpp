@@ -85,8 +85,9 @@ struct condition_name {
     t74_condition kind;
     uint32_t device_state;  // From 1 code, 0 for none
 };
+constexpr uint32_t no_paper_state = 2;
 const condition_name condition_names[] = {
-    {"no-paper", t74_condition::no_paper, 2},
+    {"no-paper", t74_condition::no_paper, no_paper_state},
     {"jam", t74_condition::jam, 16},
     {"cover-open", t74_condition::cover_open, 4},
     {"staple", t74_condition::staple, 64},
@@ -554,6 +555,13 @@ void t74_device::advance() {
         return;
     }
     if (phase_ != phase::scanning || !records_.empty()) return;
+    if (!feeder_checked_) {
+        feeder_checked_ = true;
+        // A start on an empty feeder: the board reports its paper sensor before it stops; a
+        // feeder that runs empty during the scan ends it without a word.
+        if (!stop_requested_ && to_scan_ != 0 && loaded_ <= 0)
+            return record(1, no_paper_state, 0, 0);
+    }
     if (stop_requested_ || to_scan_ == 0 || loaded_ <= 0) return stopscan();
     if (silent_ || !images_.empty()) return;
     const int sheet = next_sheet_;
@@ -678,6 +686,7 @@ void t74_device::write_register(uint16_t reg, uint32_t value) {
                 phase_ = phase::scanning;
                 stop_requested_ = false;
                 stopscan_sent_ = false;
+                feeder_checked_ = false;
                 busy_after_stop_ = false;
                 silent_ = false;
                 const uint16_t count = image_record_.size() == image_record_bytes

@@ -56,6 +56,7 @@ constexpr uint8_t request_read_register = 99;
 constexpr uint8_t request_write_register = 100;
 enum : uint32_t {
     state_idle = 0,
+    state_no_paper = 2,
     state_stopped = 70,
     state_image_ready = 71,
     state_awake = 16,
@@ -533,6 +534,13 @@ void t86_device::answer_status() {
     }
     if (!scanning_) return reply(cmd_get_status, state_idle, 0);
     if (!records_.empty()) return reply(cmd_get_status, state_image_ready, 0);
+    if (!feeder_checked_) {
+        feeder_checked_ = true;
+        // A start on an empty feeder: the board reports its paper sensor before it stops; a
+        // feeder that runs empty during the scan ends it without a word.
+        if (!stop_requested_ && to_scan_ != 0 && loaded_ <= 0)
+            return reply(cmd_get_status, state_no_paper, 0);
+    }
     if (stop_requested_ || to_scan_ == 0 || loaded_ <= 0) {
         scanning_ = false;
         return reply(cmd_get_status, state_stopped, 0);
@@ -595,6 +603,7 @@ void t86_device::handle_block(uint32_t command, uint32_t data, uint32_t length) 
         case cmd_start_scan:
             scanning_ = true;
             stop_requested_ = false;
+            feeder_checked_ = false;
             to_scan_ = (data == 0 || data >= 0xFFFF) ? 0xFFFFFFFFu : data;
             records_.clear();
             waiting_pick_ = false;

@@ -124,8 +124,12 @@ TEST_P(Calibration, AFailedCountPutsTheOldFactorBack) {
     test::MessageBoxAnswerer answerer;
     ASSERT_EQ(setAndGetFactor(window, "1.125"), QString("1.1250"));
     count->click();
-    ASSERT_TRUE(test::waitFor([&] { return answerer.texts().contains("Failed to calculate"); }))
-        << log(window, "textBrowser_disCorrect").toStdString();
+    // The empty feeder fails the count at its start or at its end (the prompt then says why):
+    // either way the log says the count failed.
+    ASSERT_TRUE(test::waitFor([&] {
+        return log(window, "textBrowser_disCorrect").contains("Failed to calculate");
+    })) << log(window, "textBrowser_disCorrect").toStdString();
+    EXPECT_TRUE(test::waitFor([&] { return !answerer.texts().isEmpty(); }));
     EXPECT_TRUE(child<QLineEdit>(window, "lineEdit_countDistortion")->text().isEmpty());
     EXPECT_TRUE(closes(window));
     child<QPushButton>(window, "pushButton_getDistortion")->click();

@@ -98,7 +98,10 @@ protected:
     void SetUp() override { ASSERT_NE(lib().module, nullptr) << "QARN_TWAINUI_LIB not loaded"; }
     void TearDown() override {
         lib().close(-1);
-        wait_for([] { return !find_window("Dialog_progress_ui"); });
+        // The source's close has ended the UI thread's work, its windows gone; the next start
+        // wakes it.
+        lib().init();
+        EXPECT_EQ(find_window("Dialog_progress_ui"), nullptr);
     }
 
     // A progress dialog shown from this thread, with its notify function.
@@ -292,7 +295,6 @@ TEST_F(Exports, CloseUiCutsTheCallbackAndKeepsTheUiThread) {
     const std::thread::id ui = ui_thread_id();
     notify(8, nullptr, 0);
     lib().close(-1);
-    ASSERT_TRUE(wait_for([] { return !find_window("Dialog_progress_ui"); }));
     notify(10, nullptr, 1);  // a stale context does nothing
     std::this_thread::sleep_for(std::chrono::milliseconds(700));
     EXPECT_TRUE(log.snapshot().empty());

@@ -52,4 +52,8 @@ TW_UINT16 scanner_error_to_condition(std::int32_t status) {
     return condition == TWCC_SUCCESS ? TWCC_BUMMER : condition;
 }
 
+TW_UINT16 failure_condition(std::int32_t status) {
+    return scanner_error_to_condition(status == 0 ? scanner_err_device_no_paper : status);
+}
+
 }  // namespace qarn::twain

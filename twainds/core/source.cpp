@@ -81,7 +81,7 @@ Result veyra_ds::set_state_enabled_on_error(std::int32_t error, const char* oper
     }
     if (error == scanner_err_user_canceled)
         return Result(ReturnCode::Cancel, ConditionCode::Success);
-    return Result(rc, static_cast<ConditionCode>(scanner_error_to_condition(error)));
+    return Result(rc, static_cast<ConditionCode>(failure_condition(error)));
 }
 
 void veyra_ds::run_ui_thread(veyra_ds* self, int) { self->ui_thread_main(); }

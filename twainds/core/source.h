@@ -50,7 +50,7 @@ public:
     virtual void handle_scanner_event(std::int32_t code);
 
     // Moves a failed transfer back to state 5: TWRC_CANCEL for the user-cancelled status (257),
-    // else `rc` with the mapped condition code.
+    // else `rc` with the failure's condition code (failure_condition).
     Result set_state_enabled_on_error(std::int32_t error, const char* operation, ReturnCode rc);
 
     TW_UINT16 state() const { return state_.load(); }

@@ -127,8 +127,7 @@ Result veyra_ds::userInterfaceEnable(pTW_USERINTERFACE data) {
 
     invoker->ui_show_progress(data->hParent, indicators.load());
     std::int32_t error = invoker->start();
-    if (error != 0)
-        return Result::failure(static_cast<ConditionCode>(scanner_error_to_condition(error)));
+    if (error != 0) return Result::failure(static_cast<ConditionCode>(failure_condition(error)));
     scanning.store(true);
     set_state(5);
     notifyApp(MSG_XFERREADY);

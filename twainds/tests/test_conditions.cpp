@@ -50,3 +50,12 @@ TEST(Conditions, StatusesMapToConditions) {
     for (const row& r : rows)
         EXPECT_EQ(scanner_error_to_condition(r.status), r.condition) << std::hex << r.status;
 }
+
+// A Failure never reads as Success: one whose scan ended without the image asked for and without
+// an error is the empty feeder's NoMedia; any other status keeps its condition.
+TEST(Conditions, AFailureNeverReadsAsSuccess) {
+    EXPECT_EQ(failure_condition(0), TWCC_NOMEDIA);
+    EXPECT_EQ(failure_condition(0xDE07), TWCC_NOMEDIA);
+    for (std::int32_t status : {1, 6, 257, 0xDE00, 0xDE0A, 0x10000})
+        EXPECT_EQ(failure_condition(status), scanner_error_to_condition(status)) << status;
+}

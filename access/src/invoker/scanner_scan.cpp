@@ -96,7 +96,11 @@ std::int32_t scanner::start() {
         sleep_ms(enable_ret);
         return last_error_;
     }
-    return wait_image(-1) > 0 ? 0 : last_error_.load();
+    if (wait_image(-1) > 0) return 0;
+    // A scan that ended without an image and without an error found nothing to scan, as the
+    // driver answers a start whose scan ended so: the caller is never told to expect an image.
+    if (!scanning_ && last_error_ == 0) last_error_ = status_no_paper;
+    return last_error_.load();
 }
 
 void scanner::thread_start() {

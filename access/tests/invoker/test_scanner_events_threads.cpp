@@ -235,6 +235,30 @@ TEST_F(ScannerEvents, AWaitThatEndsWithoutAnImageFindsTheEndsErrorKept) {
     }
 }
 
+// A scan that ends without an image and without an error (a device that fed nothing and said
+// nothing) answers its start as no paper: the data source is never told to expect an image. One
+// that ends with an error answers that error.
+TEST_F(ScannerEvents, AScanThatEndsWithNothingAnswersItsStartAsNoPaper) {
+    const struct {
+        const char* what;
+        std::uint32_t end;
+        std::int32_t answer;
+    } cases[] = {{"no error", 0, 0xDE07}, {"a jam", 0xDE0A, 0xDE0A}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        scanner& s = fake.get();
+        const int before = fake_scanner::starts();
+        auto started = std::async(std::launch::async, [&s] { return s.start(); });
+        for (int i = 0; i < 600 && fake_scanner::starts() == before; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(fake_scanner::starts(), before + 1);
+        fake.finished(c.end);
+        ASSERT_EQ(started.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        EXPECT_EQ(started.get(), c.answer);
+        EXPECT_EQ(s.last_error(), c.answer);
+    }
+}
+
 // The end of a scan after the user's answer about an abnormal image: a kept image restarts the
 // scan only when it stopped on the abnormal sheet itself; a discard makes a normal end of that
 // status only.

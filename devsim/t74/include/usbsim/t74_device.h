@@ -183,6 +183,7 @@ private:
     uint32_t to_scan_ = 0;  // images the scan still sends (scannum); all ones: until empty
     bool stop_requested_ = false;
     bool stopscan_sent_ = false;
+    bool feeder_checked_ = false;  // the scan has looked at its feeder once
     bool silent_ = false;
     bool released_ = false;
     bool sleeping_ = false;

@@ -126,6 +126,7 @@ private:
     t86_options options_;
     bool scanning_ = false;
     bool stop_requested_ = false;
+    bool feeder_checked_ = false;  // the scan has looked at its feeder once
     int next_sheet_ = 1;
     int loaded_ = 0;
     uint32_t to_scan_ = 0;

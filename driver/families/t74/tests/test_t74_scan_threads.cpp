@@ -190,6 +190,19 @@ TEST(T74Scan, DeviceErrorsEndTheScanWithTheirStatus) {
     }
 }
 
+// A start on an empty feeder: the board reports its paper sensor before STOPSCAN, so the scan
+// itself ends as no paper (what a caller told of the end by event hears), besides the start's
+// answer for a scan that gave no image.
+TEST(T74Scan, AStartOnAnEmptyFeederEndsTheScanAsNoPaper) {
+    clock_mode clock(test_clock::skipping);
+    t74_bench bench(sheets(0));
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->start(), uint32_t(SCANNER_ERR_DEVICE_NO_PAPER));
+    EXPECT_EQ(s->status_word(), uint32_t(SCANNER_ERR_DEVICE_NO_PAPER));
+    EXPECT_EQ(bench.device().sheets_fed(), 0);
+}
+
 TEST(T74Scan, TheImagesAreCountedAgainstTheRollerCount) {
     // Two packets per duplex sheet: three sheets and six images agree; a sheet whose sides never
     // come leaves four images for three sheets on the roller.

@@ -228,6 +228,18 @@ TEST_F(T86Scan, ThreeDuplexSheetsOfShuffledFramesGiveTheSixGeneratedSides) {
     }
 }
 
+// A start on an empty feeder: the board answers its paper sensor's state before "stopped", so
+// the scan itself ends as no paper, besides the start's answer for a scan that gave no image.
+TEST_F(T86Scan, AStartOnAnEmptyFeederEndsTheScanAsNoPaper) {
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t86_options o;
+    o.sheets = 0;
+    open(o);
+    EXPECT_EQ(lumo_scanner_start(h_, nullptr, -1), SCANNER_ERR_DEVICE_NO_PAPER);
+    EXPECT_EQ(lumo_scanner_get_status(h_, 0), SCANNER_ERR_DEVICE_NO_PAPER);
+    EXPECT_EQ(device_->sheets_fed(), 0);
+}
+
 TEST_F(T86Scan, FramesOutsideTheReservedOnesAndDroppedImagesChangeNoImage) {
     clock_mode clock(test_clock::skipping);
     qarn::usbsim::t86_options o;

@@ -535,6 +535,30 @@ std::vector<image_facts> twain_app::scan(TW_UINT16 mech, int limit) {
     return images;
 }
 
+enable_answer twain_app::enable_only() {
+    enable_answer a;
+    std::size_t before;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        before = notices_.size();
+    }
+    TW_USERINTERFACE ui{};
+    a.rc = call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+    call(&source_, DG_CONTROL, DAT_STATUS, MSG_GET, &a.status);
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t i = before; i < notices_.size(); ++i)
+            if (notices_[i] == MSG_XFERREADY) a.xfer_ready = true;
+        seen_ = notices_.size();
+    }
+    if (a.rc == TWRC_SUCCESS) {
+        TW_PENDINGXFERS reset{};
+        call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
+        call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+    }
+    return a;
+}
+
 long twain_app::live_handles() const { return static_cast<long>(QarnTwain_MemLiveHandles()); }
 
 }  // namespace qarn::twain::products

@@ -52,6 +52,13 @@ struct answer {
     container reply;        // of the container that came back (when any)
 };
 
+// What MSG_ENABLEDS without the user interface answered.
+struct enable_answer {
+    TW_UINT16 rc = 0;
+    TW_STATUS status{};       // the source's status right after it
+    bool xfer_ready = false;  // a transfer was announced meanwhile
+};
+
 struct image_facts {
     int width = 0, height = 0, bits = 0;
     TW_UINT16 compression = TWCP_NONE;
@@ -78,8 +85,12 @@ public:
     answer set_one(TW_UINT16 id, TW_UINT16 type, TW_UINT32 value);
     std::vector<TW_UINT16> supported_caps();
 
-    // One enable without the user interface taking every image offered (at most `limit`).
+    // One enable without the user interface taking every image offered (at most `limit`); the
+    // images left are dropped (MSG_RESET).
     std::vector<image_facts> scan(TW_UINT16 mech, int limit = 100);
+    // One enable without the user interface that takes nothing; a source that was enabled is
+    // reset and disabled again.
+    enable_answer enable_only();
     long live_handles() const;
 
 private:
