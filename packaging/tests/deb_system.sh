@@ -77,8 +77,8 @@ listed=$(cd "$work" && timeout 120 runuser -u "$user" -- env -i PATH=/usr/bin:/b
 stop_sim
 grep -q "qarnsane" <<<"$listed" || fail "scanimage -L as $user does not list the scanner: $listed"
 
-# The installed language library reads the packs of the data folder (the built-in language
-# and the two packs).
+# The installed language library reads the packs of the data folder: the built-in language and
+# every pack the package installs.
 languages=$(runuser -u "$user" -- env -i python3 -c "
 import ctypes
 lib = ctypes.CDLL('$LIBDIR/libQarnYuYanBao.so')
@@ -88,7 +88,9 @@ n = 0
 while packs[n]:
     n += 1
 print(n)") || fail "the installed language library did not load"
-[ "$languages" = 3 ] || fail "the installed language library lists $languages languages, not 3"
+packs=$(( $(expected_list | grep -c '/lang/[^/]*\.pak$') + 1 ))
+[ "$languages" = "$packs" ] ||
+    fail "the installed language library lists $languages languages, not $packs"
 
 # A TWAIN manager searching the standard folder; the source loads the installed access layer.
 start_sim root "$work/sim-root"
