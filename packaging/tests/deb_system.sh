@@ -29,6 +29,8 @@ done < <(expected_list)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/deb-system.XXXXXX")
 chmod 0755 "$work"
+# What the installed programs and libraries put in their temp folders goes when we end.
+export TMPDIR=$work
 sim_pid=
 cleanup() {
     # Every step runs, whatever the one before gave: the package must not stay installed.
