@@ -100,9 +100,10 @@ LAYERS = {
     # The TWAIN client bridge: the TWAIN kit and the manager's messages through the message
     # layer; the images it hands out are the base library's.
     "twainbridge": ["platform/twain", "platform/winmsg", "imgfmt", "base", "log", "lang"],
-    # The OCR host program over the kit's interface, and the kit's stand-in over the base library.
+    # The OCR host program over the kit's interface, and the kit's stand-in over the base library
+    # (and the image formats, whose OFD writer makes its searchable OFD packages).
     "ocrhost/kit/include": [],
-    "ocrhost/kit": ["ocrhost/kit/include", "base"],
+    "ocrhost/kit": ["ocrhost/kit/include", "imgfmt", "base"],
     "ocrhost": ["ocrhost/kit/include"],
     # The network client: transfers (SMB through the platform's thin layer), reports, MES.
     "netclient": ["base", "log", "platform/smb"],

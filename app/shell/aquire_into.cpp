@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "app_config.h"
+#include "app_log.h"
 #include "prompts.h"
 #include "qarnbase/path.h"
 #include "qarnbase/profile.h"
@@ -46,20 +47,27 @@ const char* const kAcquireIntoFormats[] = {
 };
 const int kAcquireIntoFormatCount = int(sizeof kAcquireIntoFormats / sizeof *kAcquireIntoFormats);
 
+const char kDefaultSchemeName[] = "default scheme";
+
 namespace {
 
 constexpr char kListSection[] = "aquire";
 
 // The sections the program keeps its own settings in; a scheme never takes one of these names.
 const char* const kReservedSections[] = {
-    "adjust", "aquire", "autoCrop",  "export", "global",    "insertScan", "login",       "mqtt",
-    "save",   "saveAs", "saveParam", "twain",  "ftpupload", "httpupload", "sambaupload", "ocr",
+    "adjust",    "aquire",     "autoCrop",    "export", "global",           "insertScan",
+    "login",     "mqtt",       "save",        "saveAs", "saveParam",        "twain",
+    "ftpupload", "httpupload", "sambaupload", "ocr",    kDefaultSchemeName,
 };
+
+// The names earlier versions stored the default scheme under: its text in each interface
+// language.
+const char* const kOldDefaultSchemeNames[] = {"默认方案", "預設方案", "Default scheme",
+                                              "Cấu hình mặc định"};
 
 QString tr_(const char* text) { return QCoreApplication::translate("Dialog_AquireInto", text); }
 
-// The default entry's text is also its section's name, which the main window's scheme box
-// looks up too: both take it from the main window's translations.
+// The default entry's text, as the main window's scheme box shows it too.
 QString defaultSchemeText() { return QCoreApplication::translate("MainWindow", "default scheme"); }
 
 QByteArray sectionOf(const QString& name) { return utf8ToAnsi(name.toUtf8()); }
@@ -74,7 +82,7 @@ bool isReserved(const QString& name) {
 
 void removeSchemeSection(const QString& name) {
     // A hand-edited list may name one of the program's own sections: that one stays.
-    if (name.isEmpty() || isReserved(name) || name == defaultSchemeText()) return;
+    if (name.isEmpty() || isReserved(name)) return;
     LumoBase_RemoveProfileSection(configFile().constData(), sectionOf(name).constData());
 }
 
@@ -127,7 +135,59 @@ QString readString(const QString& section, const char* key, const QString& def) 
     return section.isEmpty() ? def : getCfgValueString(sectionOf(section).constData(), key, def);
 }
 
+bool schemeStored(const QString& name) {
+    for (const char* key : {"aquireIntoPath", "startIndex"})
+        if (LumoBase_SearchProfileConfig(configFile().constData(), sectionOf(name).constData(),
+                                         key) == 0)
+            return true;
+    return false;
+}
+
+// A text without its white space, in lower case: how a stored format is matched when it is not
+// exactly an entry's text.
+QString looseText(const QString& text) {
+    QString out;
+    for (QChar c : text)
+        if (!c.isSpace()) out += c.toLower();
+    return out;
+}
+
 }  // namespace
+
+QString storedSchemeName(int index, const QString& text) {
+    return index == 0 ? QString::fromLatin1(kDefaultSchemeName) : text;
+}
+
+void adoptOldDefaultScheme() {
+    const QStringList users = getCfgValueString(kListSection, "cfgNameList", "").split(',');
+    const QString current = getCfgValueString(kListSection, "currentKeyName", "aquire");
+    const QString stored = QString::fromLatin1(kDefaultSchemeName);
+    QStringList old;
+    for (const char* name : kOldDefaultSchemeNames)
+        if (!users.contains(QString::fromUtf8(name))) old << QString::fromUtf8(name);
+    // The one last used comes first.
+    if (old.removeOne(current)) {
+        old.prepend(current);
+        saveCfgValueString(kListSection, "currentKeyName", stored);
+    }
+    for (const QString& name : old) {
+        if (schemeStored(stored)) return;
+        if (!schemeStored(name)) continue;
+        LumoBase_RenameProfileSection(configFile().constData(), sectionOf(name).constData(),
+                                      sectionOf(stored).constData());
+        InfoLog(g_logHandle, "the default scan scheme [%s] is now stored as [%s]",
+                sectionOf(name).constData(), kDefaultSchemeName);
+    }
+}
+
+int formatEntryOf(const QString& stored) {
+    for (int i = 0; i < kAcquireIntoFormatCount; ++i)
+        if (stored == QLatin1String(kAcquireIntoFormats[i])) return i;
+    const QString loose = looseText(stored);
+    for (int i = 0; i < kAcquireIntoFormatCount; ++i)
+        if (loose == looseText(QString::fromLatin1(kAcquireIntoFormats[i]))) return i;
+    return -1;
+}
 
 QString formatSuffix(const QString& entry) {
     const int start = entry.indexOf("(*.");
@@ -197,6 +257,7 @@ Dialog_AquireInto::Dialog_AquireInto(int startIndex, QWidget* parent)
     // The write-settings dialog this one opens keeps its values in our config.ini.
     setWriteSettingsStore({getCfgValueInt, saveCfgValueInt});
     setupUi();
+    adoptOldDefaultScheme();
 
     ui->comboBox_cfgScheme->addItem(defaultSchemeText());
     const QStringList names = getCfgValueString(kListSection, "cfgNameList", "").split(',');
@@ -205,7 +266,8 @@ Dialog_AquireInto::Dialog_AquireInto(int startIndex, QWidget* parent)
         ui->comboBox_cfgScheme->setCurrentIndex(0);
     } else {
         ui->comboBox_cfgScheme->addItems(names);
-        const int found = ui->comboBox_cfgScheme->findText(current, Qt::MatchExactly);
+        const int found =
+            ui->comboBox_cfgScheme->findText(current, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (found >= 0) ui->comboBox_cfgScheme->setCurrentIndex(found);
     }
     const bool user = ui->comboBox_cfgScheme->currentIndex() != 0;
@@ -218,7 +280,7 @@ Dialog_AquireInto::Dialog_AquireInto(int startIndex, QWidget* parent)
     ui->pushButton_okAndScan->setEnabled(!ui->lineEdit_directory->text().isEmpty());
     if (startIndex != -1) {
         ui->spin_index->setValue(startIndex);
-        if (current == defaultSchemeText())
+        if (current == QLatin1String(kDefaultSchemeName))
             saveCfgValueInt(sectionOf(current).constData(), "startIndex", startIndex);
     }
 }
@@ -347,9 +409,24 @@ void Dialog_AquireInto::loadAcquireIntoCfg(const QString& name) {
     ui->cbox_digit->setCurrentIndex(qBound(0, readInt(name, "digit", 2), 4));
     ui->cbox_evenOdd->setCurrentIndex(qBound(0, readInt(name, "evenOdd", 0), 2));
     const QString format = readString(name, "format", "");
-    const int found = ui->cbox_format->findText(format, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int found = formatEntryOf(format);
     ui->cbox_format->setCurrentIndex(found >= 0 ? found : 0);
-    ui->cbtn_multiFile->setChecked(multiPageFormat(format) && readBool(name, "multiFile", false));
+    m_formatProblem.clear();
+    if (found < 0 && !format.isEmpty()) {
+        // Never another format without a word: the user is told, and a scan without the dialog
+        // does not start.
+        ErrorLog(g_logHandle, "scan scheme [%s] stores the unknown format \"%s\"",
+                 sectionOf(name).constData(), utf8ToAnsi(format.toUtf8()).constData());
+        const QString shown =
+            name == QLatin1String(kDefaultSchemeName) ? defaultSchemeText() : name;
+        m_formatProblem =
+            tr_("The scheme \"%1\" stores the format \"%2\", which is not one of the formats "
+                "offered; choose one from the list.")
+                .arg(shown, format);
+        if (isVisible()) prompts().warning(this, tr_("tips"), m_formatProblem);
+    }
+    ui->cbtn_multiFile->setChecked(multiPageFormat(ui->cbox_format->currentText()) &&
+                                   readBool(name, "multiFile", false));
     ui->radio_multiAll->setChecked(readBool(name, "multiAll", true));
     ui->radio_multiCustom->setChecked(readBool(name, "multiCustom", false));
     ui->spinBox_multiPages->setValue(readInt(name, "multiPages", 1));
@@ -411,7 +488,9 @@ AcquireIntoParam Dialog_AquireInto::getAcquireIntoParam() const {
 }
 
 void Dialog_AquireInto::setCurrentAcquireIntoCfg(const QString& name) {
-    if (ui->comboBox_cfgScheme->findText(name, Qt::MatchExactly) < 0) return;
+    if (name != QLatin1String(kDefaultSchemeName) &&
+        ui->comboBox_cfgScheme->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) <= 0)
+        return;
     loadAcquireIntoCfg(name);
     saveCfgValueString(kListSection, "currentKeyName", name);
     saveAcquireIntoCfg(name);
@@ -491,9 +570,9 @@ void Dialog_AquireInto::selectDefault() {
     ui->pbtn_changeName->setEnabled(false);
     ui->pbtn_delete->setEnabled(false);
     ui->pushButton_save->setEnabled(false);
-    const QString text = ui->comboBox_cfgScheme->itemText(0);
-    saveCfgValueString(kListSection, "currentKeyName", text);
-    loadAcquireIntoCfg(text);
+    const QString name = QString::fromLatin1(kDefaultSchemeName);
+    saveCfgValueString(kListSection, "currentKeyName", name);
+    loadAcquireIntoCfg(name);
     emit reloadAcquireIntoCfg();
 }
 
@@ -555,7 +634,7 @@ void Dialog_AquireInto::on_comboBox_cfgScheme_currentTextChanged(const QString& 
     ui->pbtn_changeName->setEnabled(user);
     ui->pbtn_delete->setEnabled(user);
     ui->pushButton_save->setEnabled(user);
-    loadAcquireIntoCfg(text);
+    loadAcquireIntoCfg(storedSchemeName(ui->comboBox_cfgScheme->currentIndex(), text));
 }
 
 void Dialog_AquireInto::on_pbtn_restore_clicked() { loadAcquireIntoCfg(QString()); }
@@ -566,7 +645,8 @@ void Dialog_AquireInto::on_pushButton_save_clicked() {
 }
 
 void Dialog_AquireInto::on_pushButton_okAndScan_clicked() {
-    const QString name = ui->comboBox_cfgScheme->currentText();
+    const QString name = storedSchemeName(ui->comboBox_cfgScheme->currentIndex(),
+                                          ui->comboBox_cfgScheme->currentText());
     if (ui->comboBox_cfgScheme->currentIndex() != 0)
         addToNameList(name);
     else

@@ -46,6 +46,20 @@ struct AcquireIntoParam {
 extern const char* const kAcquireIntoFormats[];
 extern const int kAcquireIntoFormatCount;
 
+// The entry a stored format names: its exact text, else the one text that differs from it only
+// in letter case and white space; -1 for none.
+int formatEntryOf(const QString& stored);
+
+// The name the default scheme is stored under (its section, and currentKeyName while it is the
+// current scheme), whatever the interface language shows for it; a user's scheme cannot take it.
+extern const char kDefaultSchemeName[];
+// The stored name of a scheme box's entry: the default's for the first, else the entry's text.
+QString storedSchemeName(int index, const QString& text);
+// Earlier versions stored the default scheme under its text in the interface language: a
+// settings file written so has that section renamed to the stored name (unless the stored name
+// has one already, or a user's scheme has that name) and its current name follows.
+void adoptOldDefaultScheme();
+
 // The suffix of a format entry: what follows its first "(*." up to ")" or white space, lower
 // case; "jpg" when there is none.
 QString formatSuffix(const QString& entry);
@@ -73,8 +87,12 @@ public:
     ~Dialog_AquireInto() override;
 
     AcquireIntoParam getAcquireIntoParam() const;
-    // Makes a listed scheme the current one; an unknown name changes nothing.
+    // Makes a listed scheme (or the default, by its stored name) the current one; an unknown
+    // name changes nothing.
     void setCurrentAcquireIntoCfg(const QString& name);
+    // Why the scheme's stored format is not used (a text to show), or empty: a stored format
+    // that names no entry is logged, and the list shows its first entry instead.
+    QString formatProblem() const { return m_formatProblem; }
 
 signals:
     void reloadAcquireIntoCfg();
@@ -113,6 +131,7 @@ private:
     void selectDefault();
 
     Form* ui = nullptr;
+    QString m_formatProblem;
 };
 
 }  // namespace qarn::app

@@ -321,6 +321,9 @@ private:
     bool beginAcquireIntoRun(const AcquireIntoParam& param, bool checkSpace, int mode = 3,
                              int insertPos = -1);
     bool probeSchemeFolder();
+    // The current scheme's parameters for a scan without the dialog; false (the user told why)
+    // when its stored format names no entry.
+    bool currentSchemeParam(AcquireIntoParam* param);
     // Image thread.
     void writeAcquireIntoPage(LumoImage image);
     void writeSinglePage(LumoImage image, const LumoImgFmtSaveInfo& save);

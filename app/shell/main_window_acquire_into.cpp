@@ -47,12 +47,8 @@ LumoImgFmtSaveInfo saveInfoFor(const AcquireIntoParam& p, LumoUInt imageType) {
                                      imageType == LUMO_IMAGE_BINARY));
     info.tiffJpegQuality = LumoUInt(p.tiffQuality);
     info.jp2Rate = float(p.jp2Ratio);
-    if (p.isOcr) {
-        // The recogniser reads these files again: lossless, whatever the scheme says.
-        info.jpegQuality = 100;
-        info.tiffJpegQuality = 100;
-        info.tiffCompression = 1;
-    }
+    // An OCR scheme's pages are written as TIFF images to be recognised; a page whose recognition
+    // fails is kept as it is, so the user's TIFF settings apply to it as to any TIFF.
     return info;
 }
 
@@ -173,18 +169,31 @@ void MainWindow::on_act_acquireInto_triggered() {
     Dialog_AquireInto dialog(m_acquireIntoStarted ? m_acquireIntoParam.startIndex : -1, this);
     connect(&dialog, &Dialog_AquireInto::reloadAcquireIntoCfg, this,
             &MainWindow::on_reloadAcquireIntoCfg);
+    if (!dialog.formatProblem().isEmpty())
+        prompts().warning(this, trMain("tips"), dialog.formatProblem());
     if (dialog.exec() == QDialog::Accepted)
         beginAcquireIntoRun(dialog.getAcquireIntoParam(), false);
+}
+
+bool MainWindow::currentSchemeParam(AcquireIntoParam* param) {
+    Dialog_AquireInto dialog(-1, this);
+    const QString problem = dialog.formatProblem();
+    if (!problem.isEmpty()) {
+        // Scanning without the dialog must not write another format than the scheme's.
+        const QString text = problem + "\n" + trMain("The scan was not started.");
+        prompts().warning(this, trMain("tips"), text);
+        showStatus(text, true);
+        return false;
+    }
+    *param = dialog.getAcquireIntoParam();
+    return true;
 }
 
 void MainWindow::on_AcquireInto2() {
     if (m_isScanning) return;
     if (m_thumbnail->getItemCount() != 0 && askClearBeforeScan() == 0) return;
     AcquireIntoParam param;
-    {
-        Dialog_AquireInto dialog(-1, this);
-        param = dialog.getAcquireIntoParam();
-    }
+    if (!currentSchemeParam(&param)) return;
     beginAcquireIntoRun(param, true);
 }
 
@@ -199,17 +208,15 @@ void MainWindow::on_act_insertFromScanner_triggered() {
     const int position = Dialog_InsertIndex::insertPosition(
         where.getInsertType(), m_thumbnail->getItemCount(), m_thumbnail->getCurrItemIndex());
     AcquireIntoParam param;
-    {
-        Dialog_AquireInto dialog(-1, this);
-        param = dialog.getAcquireIntoParam();
-    }
+    if (!currentSchemeParam(&param)) return;
     beginAcquireIntoRun(param, false, 4, position);
 }
 
 // The tool-bar box's scheme becomes the current one (the box's text, not the argument).
 void MainWindow::on_m_acquireIntoCfg_changed(const QString&) {
     Dialog_AquireInto dialog(-1, this);
-    dialog.setCurrentAcquireIntoCfg(m_acquireIntoCfg->currentText());
+    dialog.setCurrentAcquireIntoCfg(
+        storedSchemeName(m_acquireIntoCfg->currentIndex(), m_acquireIntoCfg->currentText()));
 }
 
 void MainWindow::on_act_acquireIntoTool_triggered() { on_AcquireInto2(); }
@@ -341,8 +348,9 @@ void MainWindow::showAcquireIntoPageFailed(const QString& fileName, unsigned res
 // ---- The end of a run -------------------------------------------------------------------------
 
 void MainWindow::storeAcquireIntoIndex() {
-    saveCfgValueInt(local(m_acquireIntoCfg->currentText()).constData(), "startIndex",
-                    m_acquireIntoParam.startIndex);
+    const QString scheme =
+        storedSchemeName(m_acquireIntoCfg->currentIndex(), m_acquireIntoCfg->currentText());
+    saveCfgValueInt(local(scheme).constData(), "startIndex", m_acquireIntoParam.startIndex);
 }
 
 void MainWindow::finishAcquireIntoRun() {

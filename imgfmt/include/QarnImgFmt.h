@@ -385,6 +385,18 @@ LUMOIMGFMT_API LumoUInt LumoImgFmt_OpenOfdImageWriter(const char* path, LumoOfdI
 LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveJpegImageToOfdImageWriter(LumoOfdImageWriter writer,
                                                                  LumoImage image,
                                                                  const LumoJpegSaveInfo* info);
+/* A recognised word of a page's text layer: UTF-8 text and its box in the page image's pixels,
+ * left and top inclusive, right and bottom exclusive, counted from the top-left corner. */
+typedef struct LumoOfdTextWord {
+    const char* text;
+    LumoUInt left, top, right, bottom;
+} LumoOfdTextWord;
+/* The page as LumoImgFmt_SaveJpegImageToOfdImageWriter adds it, with the words as an invisible
+ * text layer over the image (one text object per word, sized to its box), so that the document
+ * can be searched and its text selected. Words without text or box are left out. */
+LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveJpegImageToOfdImageWriterWithText(
+    LumoOfdImageWriter writer, LumoImage image, const LumoJpegSaveInfo* info,
+    const LumoOfdTextWord* words, LumoUInt wordCount);
 /* Writes the package (4 when it cannot be written). */
 LUMOIMGFMT_API LumoUInt LumoImgFmt_CloseOfdImageWriter(LumoOfdImageWriter writer);
 LUMOIMGFMT_API LumoUInt LumoImgFmt_SaveOfdJpegImage(LumoImage image, const LumoJpegSaveInfo* info,

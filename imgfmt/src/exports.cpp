@@ -263,6 +263,13 @@ LumoUInt LumoImgFmt_SaveJpegImageToOfdImageWriter(LumoOfdImageWriter writer, Lum
                                                   const LumoJpegSaveInfo* info) {
     return ofd::add_page(writer, image, info);
 }
+LumoUInt LumoImgFmt_SaveJpegImageToOfdImageWriterWithText(LumoOfdImageWriter writer,
+                                                          LumoImage image,
+                                                          const LumoJpegSaveInfo* info,
+                                                          const LumoOfdTextWord* words,
+                                                          LumoUInt wordCount) {
+    return ofd::add_page(writer, image, info, words, wordCount);
+}
 LumoUInt LumoImgFmt_CloseOfdImageWriter(LumoOfdImageWriter writer) {
     return ofd::close_writer(writer);
 }

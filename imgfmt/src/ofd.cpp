@@ -1,6 +1,9 @@
 // OFD packages. The writer keeps each part in a temporary file until the archive is written at
-// close; its XML is tinyxml2's printed form with CR LF line ends. The reader follows only the
-// layout the writer makes, and refuses part names that would leave the package.
+// close; its XML is tinyxml2's printed form with CR LF line ends. Each page takes a block of ten
+// object IDs (page, image resource, layer, image object), widened by the text objects of a page
+// with a text layer, so that a document without text keeps the IDs 10 n + 1 to 10 n + 4. The
+// reader follows only the layout the writer makes, and refuses part names that would leave the
+// package.
 #include <strings.h>
 #include <sys/stat.h>
 #include <tinyxml2.h>
@@ -29,6 +32,9 @@ struct LumoOfdImageWriterRecord {
     zip_t* archive = nullptr;
     std::vector<std::string> temporary;
     LumoUInt pages = 0;
+    std::vector<LumoUInt> page_ids;  // the first ID of each page's block
+    LumoUInt next_id = 0;            // where the next page's block starts
+    LumoUInt font_id = 0;            // the text layers' font, once a page has one
     ~LumoOfdImageWriterRecord() {
         if (archive) zip_discard(archive);
         for (const std::string& t : temporary) LumoBase_DeleteFile(t.c_str());
@@ -155,15 +161,84 @@ LumoUInt add_ofd_xml(LumoOfdImageWriter w) {
     return add_xml(w, doc, "OFD.xml");
 }
 
+// Written at open without fonts, and again at close with the text layers' font when a page has
+// one: the entry keeps its place in the package.
 LumoUInt add_public_res_xml(LumoOfdImageWriter w) {
     XMLDocument doc;
     XMLElement* res = root(&doc, "ofd:Res");
     res->SetAttribute("BaseLoc", "Res");
-    add(&doc, res, "ofd:Fonts");
+    XMLElement* fonts = add(&doc, res, "ofd:Fonts");
+    if (w->font_id) {
+        XMLElement* font = add(&doc, fonts, "ofd:Font");
+        font->SetAttribute("ID", format_text("%u", w->font_id).c_str());
+        font->SetAttribute("FontName", "宋体");
+        font->SetAttribute("FamilyName", "宋体");
+    }
     return add_xml(w, doc, "Doc_0/PublicRes.xml");
 }
 
-LumoUInt add_page_xml(LumoOfdImageWriter w, LumoUInt n, float width, float height) {
+// A word's text as XML can hold it: control characters, which XML 1.0 refuses, become spaces;
+// the count of characters it has.
+std::string xml_text(const char* text, size_t* characters) {
+    std::string out;
+    *characters = 0;
+    for (const char* c = text; *c; ++c) {
+        const unsigned char b = static_cast<unsigned char>(*c);
+        out.push_back(b < 0x20 ? ' ' : *c);
+        if ((b & 0xC0) != 0x80) ++*characters;
+    }
+    return out;
+}
+
+bool blank(const std::string& text) { return text.find_first_not_of(' ') == std::string::npos; }
+
+// Page geometry: millimetres per pixel across and down.
+struct page_scale {
+    float x, y;
+};
+
+// One invisible text object per word, its glyphs spread evenly over the word's box with the
+// baseline at the box's foot; returns the last ID taken.
+LumoUInt add_text_layer(XMLDocument* doc, XMLElement* content, LumoOfdImageWriter w, LumoUInt id,
+                        const page_scale& scale, const LumoOfdTextWord* words, LumoUInt count) {
+    XMLElement* layer = nullptr;
+    for (LumoUInt i = 0; i < count; ++i) {
+        const LumoOfdTextWord& word = words[i];
+        if (!word.text || word.right <= word.left || word.bottom <= word.top) continue;
+        size_t characters = 0;
+        const std::string text = xml_text(word.text, &characters);
+        if (blank(text)) continue;
+        if (!layer) {
+            layer = add(doc, content, "ofd:Layer");
+            layer->SetAttribute("ID", format_text("%u", ++id).c_str());
+            layer->SetAttribute("Type", "Body");
+            if (!w->font_id) w->font_id = ++id;
+        }
+        const float left = float(word.left) * scale.x, top = float(word.top) * scale.y;
+        const float width = float(word.right - word.left) * scale.x;
+        const float height = float(word.bottom - word.top) * scale.y;
+        XMLElement* object = add(doc, layer, "ofd:TextObject");
+        object->SetAttribute("ID", format_text("%u", ++id).c_str());
+        object->SetAttribute("Boundary",
+                             format_text("%f %f %f %f", left, top, width, height).c_str());
+        object->SetAttribute("Font", format_text("%u", w->font_id).c_str());
+        object->SetAttribute("Size", format_text("%f", height).c_str());
+        object->SetAttribute("Fill", "false");
+        XMLElement* code = add(doc, object, "ofd:TextCode", text.c_str());
+        code->SetAttribute("X", "0");
+        code->SetAttribute("Y", format_text("%f", height).c_str());
+        if (characters > 1)
+            code->SetAttribute(
+                "DeltaX",
+                format_text("g %zu %f", characters - 1, width / float(characters)).c_str());
+    }
+    return id;
+}
+
+// The page's content; returns the last ID it takes.
+LumoUInt add_page_xml(LumoOfdImageWriter w, LumoUInt n, LumoUInt base, float width, float height,
+                      const page_scale& scale, const LumoOfdTextWord* words, LumoUInt count,
+                      LumoUInt* last) {
     const std::string folder = format_text("Doc_0/Pages/Page_%u", n);
     zip_dir_add(w->archive, folder.c_str(), ZIP_FL_ENC_UTF_8);
     const std::string box = format_text("0.000000 0.000000 %f %f", width, height);
@@ -173,13 +248,14 @@ LumoUInt add_page_xml(LumoOfdImageWriter w, LumoUInt n, float width, float heigh
     add(&doc, area, "ofd:PhysicalBox", box.c_str());
     XMLElement* content = add(&doc, page, "ofd:Content");
     XMLElement* layer = add(&doc, content, "ofd:Layer");
-    layer->SetAttribute("ID", format_text("%u", 10 * n + 3).c_str());
+    layer->SetAttribute("ID", format_text("%u", base + 3).c_str());
     layer->SetAttribute("Type", "Background");
     XMLElement* object = add(&doc, layer, "ofd:ImageObject");
-    object->SetAttribute("ID", format_text("%u", 10 * n + 4).c_str());
+    object->SetAttribute("ID", format_text("%u", base + 4).c_str());
     object->SetAttribute("Boundary", box.c_str());
-    object->SetAttribute("ResourceID", format_text("%u", 10 * n + 2).c_str());
+    object->SetAttribute("ResourceID", format_text("%u", base + 2).c_str());
     object->SetAttribute("CTM", format_text("%f 0 0 %f 0 0", width, height).c_str());
+    *last = add_text_layer(&doc, content, w, base + 4, scale, words, count);
     return add_xml(w, doc, folder + "/Content.xml");
 }
 
@@ -187,7 +263,7 @@ LumoUInt add_document_xml(LumoOfdImageWriter w) {
     XMLDocument doc;
     XMLElement* document = root(&doc, "ofd:Document");
     XMLElement* common = add(&doc, document, "ofd:CommonData");
-    add(&doc, common, "ofd:MaxUnitID", format_text("%u", 10 * w->pages + 2).c_str());
+    add(&doc, common, "ofd:MaxUnitID", format_text("%u", w->next_id + 2).c_str());
     XMLElement* area = add(&doc, common, "ofd:PageArea");
     add(&doc, area, "ofd:PhysicalBox",
         format_text("0.000000 0.000000 %f %f", 210.0, 297.0).c_str());
@@ -196,7 +272,7 @@ LumoUInt add_document_xml(LumoOfdImageWriter w) {
     XMLElement* pages = add(&doc, document, "ofd:Pages");
     for (LumoUInt i = 0; i < w->pages; ++i) {
         XMLElement* page = add(&doc, pages, "ofd:Page");
-        page->SetAttribute("ID", format_text("%u", 10 * i + 1).c_str());
+        page->SetAttribute("ID", format_text("%u", w->page_ids[i] + 1).c_str());
         page->SetAttribute("BaseLoc", format_text("Pages/Page_%u/Content.xml", i).c_str());
     }
     return add_xml(w, doc, "Doc_0/Document.xml");
@@ -210,7 +286,7 @@ LumoUInt add_document_res_xml(LumoOfdImageWriter w) {
     for (LumoUInt i = 0; i < w->pages; ++i) {
         XMLElement* m = add(&doc, media, "ofd:MultiMedia");
         m->SetAttribute("Type", "Image");
-        m->SetAttribute("ID", format_text("%u", 10 * i + 2).c_str());
+        m->SetAttribute("ID", format_text("%u", w->page_ids[i] + 2).c_str());
         add(&doc, m, "ofd:MediaFile", format_text("image_%u.jpg", i).c_str());
     }
     return add_xml(w, doc, "Doc_0/DocumentRes.xml");
@@ -244,8 +320,9 @@ LumoUInt open_writer(const char* path, LumoOfdImageWriter* writer) {
     return LUMO_OK;
 }
 
-LumoUInt add_page(LumoOfdImageWriter writer, LumoImage image, const LumoJpegSaveInfo* info) {
-    if (!writer) return LUMO_ERR_INVALID_ARG;
+LumoUInt add_page(LumoOfdImageWriter writer, LumoImage image, const LumoJpegSaveInfo* info,
+                  const LumoOfdTextWord* words, LumoUInt wordCount) {
+    if (!writer || (wordCount && !words)) return LUMO_ERR_INVALID_ARG;
     if (!writer->archive) return LUMO_ERR_FAIL;
     const LumoUInt n = writer->pages;
     std::string file;
@@ -265,9 +342,15 @@ LumoUInt add_page(LumoOfdImageWriter writer, LumoImage image, const LumoJpegSave
     }
     LumoImageInfo ii;
     LumoBase_GetImageInfo(image, &ii);
+    const page_scale scale{xDpi ? 25.4f / float(xDpi) : 0.0f, yDpi ? 25.4f / float(yDpi) : 0.0f};
     const float width = xDpi ? float(ii.width) * 25.4f / float(xDpi) : 0.0f;
     const float height = yDpi ? float(ii.height) * 25.4f / float(yDpi) : 0.0f;
-    add_page_xml(writer, n, width, height);
+    const LumoUInt base = writer->next_id;
+    LumoUInt last = base;
+    if (LumoUInt rc = add_page_xml(writer, n, base, width, height, scale, words, wordCount, &last))
+        return rc;
+    writer->page_ids.push_back(base);
+    writer->next_id = (last / 10 + 1) * 10;
     ++writer->pages;
     return LUMO_OK;
 }
@@ -277,6 +360,7 @@ LumoUInt close_writer(LumoOfdImageWriter writer) {
     if (!writer->archive) return LUMO_ERR_FAIL;
     LumoUInt rc = add_document_xml(writer);
     if (rc == LUMO_OK) rc = add_document_res_xml(writer);
+    if (rc == LUMO_OK && writer->font_id) rc = add_public_res_xml(writer);
     if (zip_close(writer->archive) == 0) {
         writer->archive = nullptr;
     } else {

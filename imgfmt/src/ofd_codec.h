@@ -1,5 +1,5 @@
-// OFD packages: the writer of the one-image-per-page layout over libzip and tinyxml2, and the
-// reader of that layout.
+// OFD packages: the writer of the one-image-per-page layout over libzip and tinyxml2 (with an
+// invisible text layer of recognised words when it is given one), and the reader of that layout.
 #pragma once
 
 #include "QarnImgFmt.h"
@@ -7,7 +7,8 @@
 namespace qarn::imgfmt::ofd {
 
 LumoUInt open_writer(const char* path, LumoOfdImageWriter* writer);
-LumoUInt add_page(LumoOfdImageWriter writer, LumoImage image, const LumoJpegSaveInfo* info);
+LumoUInt add_page(LumoOfdImageWriter writer, LumoImage image, const LumoJpegSaveInfo* info,
+                  const LumoOfdTextWord* words = nullptr, LumoUInt wordCount = 0);
 LumoUInt close_writer(LumoOfdImageWriter writer);
 LumoUInt save(LumoImage image, const LumoJpegSaveInfo* info, const char* path);
 LumoUInt open_reader(const char* path, LumoOfdReader* reader);

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <regex>
+#include <set>
 #include <string>
 
 #include "imgfmt_test_support.h"
@@ -14,6 +16,7 @@ using namespace qarn::imgfmt::test;
 namespace {
 
 const char* const kUnzip = "/usr/bin/unzip";
+const char* const kXmllint = "/usr/bin/xmllint";
 
 std::string part(const std::string& package, const std::string& name) {
     return run_program(kUnzip, {"-p", package, name}).output;
@@ -58,6 +61,30 @@ std::string content_xml(const std::string& layers) {
 std::string res_xml(const std::string& media) {
     return "<ofd:Res><ofd:MultiMedias><ofd:MultiMedia ID=\"2\"><ofd:MediaFile>" + media +
            "</ofd:MediaFile></ofd:MultiMedia></ofd:MultiMedias></ofd:Res>";
+}
+
+// What xmllint finds by the XPath in a part of the package (empty when nothing matches), after
+// checking that the part parses.
+std::string xpath(const std::string& package, const std::string& name, const std::string& path) {
+    TempDir dir;
+    const std::string file = dir.file("part.xml");
+    FILE* f = std::fopen(file.c_str(), "wb");
+    const std::string text = part(package, name);
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    EXPECT_EQ(run_program(kXmllint, {"--noout", file}, true).status, 0) << name << "\n" << text;
+    std::string found = run_program(kXmllint, {"--xpath", path, file}).output;
+    while (!found.empty() && found.back() == '\n') found.pop_back();
+    return found;
+}
+
+std::vector<std::string> matches(const std::string& text, const std::string& pattern) {
+    std::vector<std::string> found;
+    const std::regex re(pattern);
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), re); it != std::sregex_iterator();
+         ++it)
+        found.push_back((*it)[1].str());
+    return found;
 }
 
 size_t temp_entries() {
@@ -305,4 +332,76 @@ TEST(OfdPackages, AnImageInflatedFromDeflatedFillerIsRefusedAndLoadsStored) {
             EXPECT_EQ(info_of(image).height, 4000u);
         }
     }
+}
+
+TEST(OfdPackages, ATextLayerHoldsEachWordInvisiblyOverItsBox) {
+    if (!program_exists(kUnzip) || !program_exists(kXmllint)) GTEST_SKIP() << "unzip or xmllint";
+    TempDir dir;
+    const std::string path = dir.file("words.ofd");
+    LumoOfdImageWriter writer = nullptr;
+    ASSERT_EQ(LumoImgFmt_OpenOfdImageWriter(path.c_str(), &writer), 0u);
+    ImagePtr picture = make_pattern(600, 300, LUMO_IMAGE_RGB, LUMO_ORIGIN_TOP_LEFT, 300);
+    const LumoOfdTextWord first[] = {
+        {"Harbour", 30, 60, 330, 120},     {"汉字", 30, 150, 130, 200},
+        {"a<b&c", 200, 150, 290, 200},     {"  ", 0, 0, 10, 10},  // no text: left out
+        {nullptr, 0, 0, 10, 10},                                  // none at all
+        {"empty", 40, 40, 40, 60},                                // no box
+        {"tab\there", 300, 210, 500, 260},
+    };
+    ASSERT_EQ(
+        LumoImgFmt_SaveJpegImageToOfdImageWriterWithText(writer, picture.get(), nullptr, first, 7),
+        0u);
+    ASSERT_EQ(LumoImgFmt_SaveJpegImageToOfdImageWriter(writer, picture.get(), nullptr), 0u);
+    const LumoOfdTextWord third[] = {{"Lighthouse", 10, 10, 210, 60}};
+    ASSERT_EQ(
+        LumoImgFmt_SaveJpegImageToOfdImageWriterWithText(writer, picture.get(), nullptr, third, 1),
+        0u);
+    ASSERT_EQ(LumoImgFmt_CloseOfdImageWriter(writer), 0u);
+
+    const std::string code = "//*[local-name()='TextCode']/text()";
+    EXPECT_EQ(xpath(path, "Doc_0/Pages/Page_0/Content.xml", code),
+              "Harbour\n汉字\na&lt;b&amp;c\ntab here");
+    EXPECT_EQ(xpath(path, "Doc_0/Pages/Page_1/Content.xml", code), "");
+    EXPECT_EQ(xpath(path, "Doc_0/Pages/Page_2/Content.xml", code), "Lighthouse");
+    // Invisible, glyphs spread over the box, the box in millimetres at 300 dpi.
+    const std::string page0 = part(path, "Doc_0/Pages/Page_0/Content.xml");
+    EXPECT_NE(page0.find("Boundary=\"2.540000 5.080000 25.39"), std::string::npos) << page0;
+    EXPECT_NE(page0.find("Size=\"5.080000\""), std::string::npos) << page0;
+    EXPECT_NE(page0.find("DeltaX=\"g 6 3.628571\""), std::string::npos) << page0;
+    EXPECT_EQ(matches(page0, "Fill=\"(false)\"").size(), 4u);
+    EXPECT_EQ(
+        xpath(path, "Doc_0/Pages/Page_0/Content.xml", "string(//*[local-name()='Layer'][2]/@Type)"),
+        "Body");
+
+    // Every ID once in the document, the font's among them, none above MaxUnitID.
+    std::vector<std::string> ids;
+    for (const char* name : {"Doc_0/Pages/Page_0/Content.xml", "Doc_0/Pages/Page_1/Content.xml",
+                             "Doc_0/Pages/Page_2/Content.xml", "Doc_0/Document.xml",
+                             "Doc_0/DocumentRes.xml", "Doc_0/PublicRes.xml"}) {
+        const std::vector<std::string> found =
+            matches(xpath(path, name, "//@ID"), "ID=\"([0-9]+)\"");
+        ids.insert(ids.end(), found.begin(), found.end());
+    }
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+    const std::string font =
+        xpath(path, "Doc_0/PublicRes.xml", "string(//*[local-name()='Font']/@ID)");
+    ASSERT_FALSE(font.empty());
+    EXPECT_EQ(matches(page0, "Font=\"([0-9]+)\"")[0], font);
+    const long max =
+        std::stol(xpath(path, "Doc_0/Document.xml", "string(//*[local-name()='MaxUnitID'])"));
+    for (const std::string& id : ids) EXPECT_LE(std::stol(id), max) << id;
+
+    // The reader still finds each page's image.
+    LumoOfdReader reader = nullptr;
+    ASSERT_EQ(LumoImgFmt_OpenOfdReader(path.c_str(), &reader), 0u);
+    LumoUInt count = 0;
+    EXPECT_EQ(LumoImgFmt_GetOfdPageCount(reader, &count), 0u);
+    EXPECT_EQ(count, 3u);
+    for (LumoUInt page = 0; page < 3; ++page) {
+        LumoImage image = nullptr;
+        ASSERT_EQ(LumoImgFmt_LoadImageFromOfdReader(reader, page, 1, 1, 0, 0, &image), 0u);
+        ImagePtr loaded(image);
+        EXPECT_EQ(info_of(loaded.get()).width, 600u);
+    }
+    LumoImgFmt_CloseOfdReader(reader);
 }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -94,7 +95,8 @@ public:
     }
     ~render_folder() {
         if (path_.empty()) return;
-        for (const char* suffix : {".pdf", ".txt"}) std::remove(base().append(suffix).c_str());
+        for (const char* suffix : {".pdf", ".txt", ".ofd"})
+            std::remove(base().append(suffix).c_str());
         rmdir(path_.c_str());
     }
     render_folder(const render_folder&) = delete;
@@ -211,7 +213,8 @@ LumoUInt LumoOCRTesseract::ImageOCR(LumoImage image, LumoOCRRet* result) {
 LumoUInt LumoOCRTesseract::ImageOCRToFile(LumoImage image, LumoUInt outType, const char* outFile) {
     if (!image || outType > OCR_OUT_OFD || !outFile) return LUMO_ERR_INVALID_ARG;
     if (outType == OCR_OUT_FROM_NAME) GetOcrOutTypeFromFileName(outFile, &outType);
-    if (outType != OCR_OUT_TXT && outType != OCR_OUT_PDF) return LUMO_ERR_NOT_SUPPORTED;
+    if (outType != OCR_OUT_TXT && outType != OCR_OUT_PDF && outType != OCR_OUT_OFD)
+        return LUMO_ERR_NOT_SUPPORTED;
     char bmp[4096];
     if (LumoUInt rc = LumoBase_GetTmpFileName("bmp", bmp, sizeof bmp)) return rc;
     if (LumoUInt rc = LumoImgFmt_SaveBmpImage(image, nullptr, bmp)) {
@@ -273,7 +276,8 @@ LumoUInt LumoOCRTesseract::ImageListOCRToFile(LumoUInt outType, const char* outF
     if (!list_writer_) return LUMO_ERR_FAIL;
     if (outType > OCR_OUT_OFD || !outFile) return LUMO_ERR_INVALID_ARG;
     if (outType == OCR_OUT_FROM_NAME) GetOcrOutTypeFromFileName(outFile, &outType);
-    if (outType != OCR_OUT_TXT && outType != OCR_OUT_PDF) return LUMO_ERR_INVALID_ARG;
+    if (outType != OCR_OUT_TXT && outType != OCR_OUT_PDF && outType != OCR_OUT_OFD)
+        return LUMO_ERR_INVALID_ARG;
     const std::string list = list_path_;
     LumoUInt rc = LumoImgFmt_CloseTiffWriter(list_writer_);
     list_writer_ = nullptr;
@@ -283,10 +287,68 @@ LumoUInt LumoOCRTesseract::ImageListOCRToFile(LumoUInt outType, const char* outF
     return rc;
 }
 
+namespace {
+
+// The recognised words of the engine's page, with their boxes in the page's pixels.
+struct page_words {
+    std::vector<std::string> texts;
+    std::vector<LumoOfdTextWord> words;
+};
+
+void read_words(tesseract::TessBaseAPI& api, page_words* out) {
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it || it->Empty(tesseract::RIL_WORD)) return;
+    std::vector<LumoOfdTextWord> boxes;
+    do {
+        std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (!word || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) continue;
+        out->texts.emplace_back(word.get());
+        boxes.push_back(LumoOfdTextWord{nullptr, LumoUInt(left), LumoUInt(top), LumoUInt(right),
+                                        LumoUInt(bottom)});
+    } while (it->Next(tesseract::RIL_WORD));
+    for (size_t i = 0; i < boxes.size(); ++i) boxes[i].text = out->texts[i].c_str();
+    out->words = std::move(boxes);
+}
+
+}  // namespace
+
+// Every page of the image file recognised into an OFD package, the page image with its words as
+// the text layer, as the PDF renderer gives a PDF its invisible text.
+bool LumoOCRTesseract::write_ofd(engine& text, const char* input, const std::string& output) {
+    LumoImageReader reader = nullptr;
+    if (LumoImgFmt_OpenImageReader(input, 0, &reader) != LUMO_OK) return false;
+    LumoUInt count = 0;
+    LumoOfdImageWriter writer = nullptr;
+    bool done = LumoImgFmt_GetImagePageCount(reader, &count) == LUMO_OK && count > 0 &&
+                LumoImgFmt_OpenOfdImageWriter(output.c_str(), &writer) == LUMO_OK;
+    for (LumoUInt i = 0; done && i < count; ++i) {
+        LumoImage image = nullptr;
+        done = LumoImgFmt_LoadImageFromReader(reader, i, nullptr, 0, 0, &image) == LUMO_OK;
+        engine_image page(image);
+        done = done && page.prepare() == LUMO_OK;
+        if (done) {
+            text.set_image(page);
+            done = text.api().Recognize(nullptr) == 0;
+        }
+        page_words words;
+        if (done) read_words(text.api(), &words);
+        text.api().Clear();
+        done = done && LumoImgFmt_SaveJpegImageToOfdImageWriterWithText(
+                           writer, image, nullptr, words.words.data(),
+                           LumoUInt(words.words.size())) == LUMO_OK;
+        if (image) LumoBase_DestroyImage(image);
+    }
+    LumoImgFmt_CloseImageReader(reader);
+    if (writer) done = LumoImgFmt_CloseOfdImageWriter(writer) == LUMO_OK && done;
+    return done;
+}
+
 LumoUInt LumoOCRTesseract::TesseractOcrToFile(const char* input, LumoUInt outType,
                                               const char* outFile) {
     const bool pdf = outType == OCR_OUT_PDF;
-    if (!pdf && outType != OCR_OUT_TXT) return LUMO_ERR_NOT_SUPPORTED;
+    const bool ofd = outType == OCR_OUT_OFD;
+    if (!pdf && !ofd && outType != OCR_OUT_TXT) return LUMO_ERR_NOT_SUPPORTED;
     const std::string output = outFile;
     render_folder folder(output);
     if (!folder.made()) {
@@ -296,6 +358,20 @@ LumoUInt LumoOCRTesseract::TesseractOcrToFile(const char* input, LumoUInt outTyp
     engine* text = nullptr;
     if (LumoUInt rc = text_engine(&text)) return rc;
     const std::string base = folder.base();
+    if (ofd) {
+        const std::string rendered = base + ".ofd";
+        if (!write_ofd(*text, input, rendered)) {
+            log_error("LumoOCRTesseract::TesseractOcrToFile: OFD fail in=%s out=%s", input,
+                      outFile);
+            return LUMO_ERR_OCR;
+        }
+        if (std::rename(rendered.c_str(), output.c_str()) != 0) {
+            log_error("LumoOCRTesseract::TesseractOcrToFile: MoveFile fail %s to %s",
+                      rendered.c_str(), outFile);
+            return LUMO_ERR_OCR;
+        }
+        return LUMO_OK;
+    }
     std::unique_ptr<tesseract::TessResultRenderer> renderer;
     if (pdf)
         renderer.reset(new (std::nothrow)

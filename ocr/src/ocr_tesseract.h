@@ -38,14 +38,16 @@ public:
     LumoUInt ImageListOCRToFile(LumoUInt outType, const char* outFile, LumoOCRProgressFunc progress,
                                 void* param) override;
 
-    // Renders every page of the image file into one document of type 3 (text) or 4 (PDF with
-    // the image and invisible text) at exactly the output name; 7 for another type, 0x3003 when
-    // rendering or the final move fails (nothing is left behind then).
+    // Renders every page of the image file into one document of type 3 (text), 4 (PDF with
+    // the image and invisible text) or 5 (OFD with the image and an invisible text layer) at
+    // exactly the output name; 7 for another type, 0x3003 when rendering or the final move fails
+    // (nothing is left behind then).
     LumoUInt TesseractOcrToFile(const char* input, LumoUInt outType, const char* outFile);
 
 private:
     class engine;
     LumoUInt text_engine(engine** out);
+    bool write_ofd(engine& text, const char* input, const std::string& output);
 
     std::unique_ptr<engine> direction_;
     std::unique_ptr<engine> text_;

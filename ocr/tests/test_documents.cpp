@@ -81,6 +81,33 @@ TEST_F(Documents, AListBecomesOneSearchablePdfWithEachPageInOrder) {
     EXPECT_EQ(LumoImgProc_ImageListOCRToFile(mgr, 4, out.c_str(), nullptr, nullptr), 1u);
 }
 
+TEST_F(Documents, AListBecomesOneSearchableOfdWithEachPagesWordsOverItsImage) {
+    const std::string folder = fresh_folder("list-ofd");
+    const std::string out = folder + "/scan.ofd";
+    for (LumoImage image : images) ASSERT_EQ(LumoImgProc_AddToImageOCRList(mgr, image), 0u);
+    ASSERT_EQ(LumoImgProc_ImageListOCRToFile(mgr, 0, out.c_str(), nullptr, nullptr), 0u);
+    EXPECT_EQ(entries(folder), std::vector<std::string>{"scan.ofd"});
+    const char* const markers[][2] = {
+        {"harbour", "containers"}, {"mountain", "hikers"}, {"library", "atlases"}};
+    for (unsigned page = 0; page < 3; ++page) {
+        const std::string text = ofd_page_text(out, page);
+        EXPECT_EQ(found_words(text, {markers[page][0], markers[page][1]}), 2u) << text;
+    }
+    LumoOfdReader reader = nullptr;
+    ASSERT_EQ(LumoImgFmt_OpenOfdReader(out.c_str(), &reader), 0u);
+    LumoUInt count = 0;
+    EXPECT_EQ(LumoImgFmt_GetOfdPageCount(reader, &count), 0u);
+    EXPECT_EQ(count, 3u);
+    LumoPdfPageInfo info{};
+    EXPECT_EQ(LumoImgFmt_GetOfdPageInfo(reader, 2, &info), 0u);
+    EXPECT_EQ(info.width, 1240u);
+    LumoImgFmt_CloseOfdReader(reader);
+    // One image alone, its type from the name.
+    const std::string one = folder + "/one.OFD";
+    ASSERT_EQ(LumoImgProc_ImageOCRToFile(mgr, word, 0, one.c_str()), 0u);
+    EXPECT_EQ(found_words(ofd_page_text(one, 0), {"lighthouse"}), 1u);
+}
+
 TEST_F(Documents, OutputNamesAreKeptExactlyAndNeighboursSurvive) {
     const std::string folder = fresh_folder("names");
     std::ofstream(folder + "/report.pdf") << "the user's own file";

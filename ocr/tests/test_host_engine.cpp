@@ -1,6 +1,6 @@
 // The host engine with the defaults a user gets: the built OcrHost over the kit's Tesseract
 // stand-in reads a page's words, finds the same direction as the in-process engine, writes
-// searchable PDF and text documents, and stops a long list when asked.
+// searchable PDF, OFD and text documents, and stops a long list when asked.
 #include <iconv.h>
 
 #include <QImage>
@@ -9,6 +9,7 @@
 #include <chrono>
 #include <thread>
 
+#include "QarnImgFmt.h"
 #include "QarnImgProc.h"
 #include "support/ocr_test_support.h"
 
@@ -124,7 +125,7 @@ TEST_F(HostEngine, AThreePageListBecomesACheckedSearchablePdfAndText) {
     for (const auto& page : pages)
         images.push_back(to_image(draw_page(page, "DejaVu Sans", 14, 1240, 400), LUMO_IMAGE_RGB,
                                   LUMO_ORIGIN_TOP_LEFT));
-    for (const char* name : {"scan.pdf", "scan.txt"}) {
+    for (const char* name : {"scan.pdf", "scan.txt", "scan.ofd"}) {
         const std::string out = folder + "/" + name;
         for (LumoImage image : images) ASSERT_EQ(LumoImgProc_AddToImageOCRList(mgr_, image), 0u);
         std::vector<int> progress;
@@ -147,13 +148,24 @@ TEST_F(HostEngine, AThreePageListBecomesACheckedSearchablePdfAndText) {
             EXPECT_NE(info.find("Pages:           3"), std::string::npos) << info;
             EXPECT_EQ(run_program({"/usr/bin/pdftotext", out, "-"}, &text), 0);
         }
+        if (out.back() == 'd') {
+            text.clear();
+            for (unsigned page = 0; page < 3; ++page) text += ofd_page_text(out, page) + "\n";
+            LumoOfdReader reader = nullptr;
+            ASSERT_EQ(LumoImgFmt_OpenOfdReader(out.c_str(), &reader), 0u);
+            LumoUInt count = 0;
+            EXPECT_EQ(LumoImgFmt_GetOfdPageCount(reader, &count), 0u);
+            EXPECT_EQ(count, 3u);
+            LumoImgFmt_CloseOfdReader(reader);
+        }
         for (const char* word : {"harbour", "mountain", "library"})
             EXPECT_EQ(found_words(text, {word}), 1u) << name << ": " << word;
     }
     std::vector<std::string> written = entries(folder);
     std::sort(written.begin(), written.end());
-    EXPECT_EQ(written, (std::vector<std::string>{"scan.pdf", "scan.txt"})) << "nothing beside";
-    // The stand-in writes pdf and txt only.
+    EXPECT_EQ(written, (std::vector<std::string>{"scan.ofd", "scan.pdf", "scan.txt"}))
+        << "nothing beside";
+    // The stand-in writes pdf, ofd and txt only.
     EXPECT_EQ(LumoImgProc_ImageOCRToFile(mgr_, images[0], 0, (folder + "/x.doc").c_str()), 0x3003u);
     for (LumoImage image : images) LumoBase_DestroyImage(image);
 }

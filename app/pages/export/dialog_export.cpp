@@ -47,8 +47,8 @@ Dialog_Export::Dialog_Export(int pageCount, const std::vector<int>& chosen, QWid
       chosen_(chosen) {
     buildForm();
     qarn::pages::PageConfig& config = qarn::pages::pageConfig();
-    format_ = config.getInt(kSection, "suffix", 0);
-    if (format_ < 0 || format_ >= int(exportFormats().size())) format_ = 0;
+    format_ = exportFormatOfStoredRow(config.getInt(kSection, "suffix", 0));
+    if (format_ < 0) format_ = 0;
     filter_ = exportFilterText(exportFormats()[format_]);
     fileDialog_->selectNameFilter(filter_);
     suffix_ = QString::fromUtf8(exportFormats()[format_].suffix);
@@ -260,7 +260,7 @@ void Dialog_Export::on_dialog_accepted() {
     indexes_ = resultingIndexes();
     if (!confirmTargets()) return;
     qarn::pages::PageConfig& config = qarn::pages::pageConfig();
-    config.saveInt(kSection, "suffix", format_);
+    config.saveInt(kSection, "suffix", exportFormats()[format_].storedRow);
     config.saveInt(kSection, "exportType",
                    chosenRadio_->isChecked() ? 0
                    : all_->isChecked()       ? 1

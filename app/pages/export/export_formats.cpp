@@ -4,31 +4,35 @@
 #include <algorithm>
 
 const std::vector<ExportFormat>& exportFormats() {
+    // No engine here writes the office, mark-up and table types (RTF, DOC, XLS, CSV, HTML,
+    // XML): they are not offered. Their rows' numbers stay unused, so that a stored row keeps
+    // naming its format.
     static const std::vector<ExportFormat> formats = {
-        {".jpg", "JPG - JPEG / JFIF", 1},
-        {".bmp", "BMP - Windows Bitmap", 0},
-        {".png", "PNG - Portable Network Graphics", 0},
-        {".ppm", "PPM - Portable PixMap", 0},
-        {".pgm", "PGM - Portable GreyMap", 0},
-        {".pbm", "PBM - Portable BitMap", 0},
-        {".tif", "TIF - TIFF Revision 6", 3},
-        {".pdf", "PDF - Portable Document Format", 3},
-        {".ofd", "OFD - Open Fixed-layout Document", 3},
-        {".gif", "GIF - Graphics Interchange Format", 2},
-        {".pdf", "OCR->PDF - Portable Document Format", 6},
-        {".ofd", "OCR->OFD - Open Fixed-layout Document", 6},
-        {".rtf", "OCR->RTF - Rich Text Format", 6},
-        {".doc", "OCR->DOC - Document", 6},
-        {".xls", "OCR->XLS - Microsoft Excel", 4},
-        {".txt", "OCR->TXT - Text File", 4},
-        {".csv", "OCR->CSV - Comma-Separated Values", 4},
-        {".html", "OCR->HTML - Hyper Text Markup Language", 4},
-        {".xml", "OCR->XML - Extensible Markup Language", 4},
-        {".tga", "TGA - Tagged Graphics", 0},
-        {".pcx", "PCX - PC Paintbrush Exchange", 0},
-        {".ras", "RAS - Sun Raster filesp", 0},
+        {".jpg", "JPG - JPEG / JFIF", 1, 0},
+        {".bmp", "BMP - Windows Bitmap", 0, 1},
+        {".png", "PNG - Portable Network Graphics", 0, 2},
+        {".ppm", "PPM - Portable PixMap", 0, 3},
+        {".pgm", "PGM - Portable GreyMap", 0, 4},
+        {".pbm", "PBM - Portable BitMap", 0, 5},
+        {".tif", "TIF - TIFF Revision 6", 3, 6},
+        {".pdf", "PDF - Portable Document Format", 3, 7},
+        {".ofd", "OFD - Open Fixed-layout Document", 3, 8},
+        {".gif", "GIF - Graphics Interchange Format", 2, 9},
+        {".pdf", "OCR->PDF - Portable Document Format", 6, 10},
+        {".ofd", "OCR->OFD - Open Fixed-layout Document", 6, 11},
+        {".txt", "OCR->TXT - Text File", 4, 15},
+        {".tga", "TGA - Tagged Graphics", 0, 19},
+        {".pcx", "PCX - PC Paintbrush Exchange", 0, 20},
+        {".ras", "RAS - Sun Raster filesp", 0, 21},
     };
     return formats;
+}
+
+int exportFormatOfStoredRow(int row) {
+    const std::vector<ExportFormat>& formats = exportFormats();
+    for (size_t i = 0; i < formats.size(); ++i)
+        if (formats[i].storedRow == row) return int(i);
+    return -1;
 }
 
 QString exportFilterText(const ExportFormat& format) {

@@ -19,10 +19,13 @@ struct ExportFormat {
     const char* suffix;
     const char* description;
     int flags;
+    int storedRow;  // what [export] suffix stores for it
 };
 
-// The 22 rows in their order; the row number is what [export] suffix stores.
+// The offered formats in their order.
 const std::vector<ExportFormat>& exportFormats();
+// The index in exportFormats() of the format a stored [export] suffix names; -1 for none.
+int exportFormatOfStoredRow(int row);
 // "description(*suffix)", the file dialog's name filter of a row.
 QString exportFilterText(const ExportFormat& format);
 

@@ -145,9 +145,37 @@ TEST_F(ExportDialog, FormatsEnableTheMultiPageBoxAndTheOptionButton) {
     selectFormat(*d, 1);  // BMP
     EXPECT_FALSE(multi->isEnabled());
     EXPECT_FALSE(multi->isChecked());
-    selectFormat(*d, 15);  // OCR->TXT
+    selectFormat(*d, 12);  // OCR->TXT
     EXPECT_TRUE(d->isOcr());
     EXPECT_EQ(d->getSaveExt(), ".txt");
+}
+
+TEST_F(ExportDialog, StoredRowsKeepNamingTheirFormatsAndUnofferedOnesSelectJpg) {
+    const struct {
+        int stored;
+        const char* filter;
+    } cases[] = {
+        {15, "OCR->TXT - Text File(*.txt)"},
+        {19, "TGA - Tagged Graphics(*.tga)"},
+        {21, "RAS - Sun Raster filesp(*.ras)"},
+        {12, "JPG - JPEG / JFIF(*.jpg)"},  // OCR->RTF, which nothing here writes
+        {18, "JPG - JPEG / JFIF(*.jpg)"},  // OCR->XML
+    };
+    for (const auto& c : cases) {
+        config.saveInt("export", "suffix", c.stored);
+        auto d = make();
+        EXPECT_EQ(d->fileDialog()->selectedNameFilter(), c.filter) << c.stored;
+    }
+    QStringList offered;
+    for (const ExportFormat& f : exportFormats()) offered << f.description;
+    for (const char* unwritten : {"RTF", "DOC", "XLS", "CSV", "HTML", "XML"})
+        EXPECT_FALSE(offered.join('|').contains(QString("OCR->") + unwritten)) << unwritten;
+    RecordedPrompts prompts;
+    auto d = make();
+    selectFormat(*d, 13);  // TGA
+    type(*d, "stored");
+    pressAccept(*d);
+    EXPECT_EQ(config.getInt("export", "suffix", -1), 19);
 }
 
 TEST_F(ExportDialog, AStoredMultiPageChoiceDoesNotTickTheBoxOfASinglePageFormat) {

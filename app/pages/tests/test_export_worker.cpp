@@ -1,6 +1,6 @@
-// The export worker against real files checked by other tools: one file per page, a multi-page
-// TIFF compressed by page type, a PDF, an OFD, an animated GIF; what a missing page, an existing
-// file and a stop leave behind, and what the user is told.
+// The export worker against real files checked by other tools: every format the export dialog
+// offers, one file per page, a multi-page TIFF compressed by page type, a PDF, an OFD, an animated
+// GIF; what a missing page, an existing file and a stop leave behind, and what the user is told.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -12,10 +12,12 @@
 #include <QProcess>
 #include <QPushButton>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 
 #include "QarnImgFmt.h"
 #include "export/dialog_export_image_file.h"
+#include "export/export_formats.h"
 #include "support/page_files.h"
 #include "support/recorded_prompts.h"
 
@@ -255,4 +257,72 @@ TEST_F(ExportWorker, OcrDocumentsHoldTheWordsOfTheirPages) {
     QFile text(dir.file("words.txt"));
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_TRUE(text.readAll().contains("Mountain"));
+}
+
+// Every format the export dialog offers gives a file of that format, read by other tools: images
+// by identify (a multi-page format holding both pages), PDF by qpdf, OFD by unzip and xmllint,
+// and the recognised documents hold the pages' words.
+TEST_F(ExportWorker, EveryOfferedFormatGivesThatFormatsFile) {
+    const QString first = writeTextPage(dir.file("first.png"), {"Harbour cranes"});
+    const QString second = writeTextPage(dir.file("second.png"), {"Mountain trails"});
+    const std::map<std::string, QString> identified = {
+        {".jpg", "JPEG"}, {".bmp", "BMP"}, {".png", "PNG"},  {".ppm", "PPM"},
+        {".pgm", "PGM"},  {".pbm", "PBM"}, {".tif", "TIFF"}, {".gif", "GIF"},
+        {".tga", "TGA"},  {".pcx", "PCX"}, {".ras", "SUN"}};
+    int row = 0;
+    for (const ExportFormat& format : exportFormats()) {
+        SCOPED_TRACE(format.description);
+        const bool multi = format.flags & kExportMultiPage;
+        const bool ocr = format.flags & kExportOcr;
+        const QString name = QString("offered%1").arg(row++);
+        const QString file = dir.file(name + format.suffix);
+        std::vector<LumoThumbItemInfo> pages = {page(first)};
+        if (multi) pages.push_back(page(second));
+        ASSERT_EQ(exportTo(name, format.suffix, multi, pages, {}, ocr), "export succeed");
+        ASSERT_TRUE(QFileInfo::exists(file));
+        const std::string suffix = format.suffix;
+        int code = -1;
+        QString text;
+        if (identified.count(suffix)) {
+            const QStringList frames = runTool("identify", {"-format", "%m\n", file}, &code)
+                                           .split('\n', Qt::SkipEmptyParts);
+            EXPECT_EQ(code, 0);
+            ASSERT_FALSE(frames.isEmpty());
+            EXPECT_TRUE(frames[0].startsWith(identified.at(suffix))) << frames[0].toStdString();
+            EXPECT_EQ(frames.size(), int(pages.size()));
+        } else if (suffix == ".pdf") {
+            runTool("qpdf", {"--check", file}, &code);
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(runTool("qpdf", {"--show-npages", file}).trimmed(), "2");
+            text = runTool("pdftotext", {file, "-"});
+        } else if (suffix == ".ofd") {
+            runTool("unzip", {"-tq", file}, &code);
+            EXPECT_EQ(code, 0);
+            for (int i = 0; i < 2; ++i) {
+                const QString part = dir.file(QString("content%1.xml").arg(i));
+                QFile out(part);
+                ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+                out.write(runTool("unzip",
+                                  {"-p", file, QString("Doc_0/Pages/Page_%1/Content.xml").arg(i)})
+                              .toUtf8());
+                out.close();
+                runTool("xmllint", {"--noout", part}, &code);
+                EXPECT_EQ(code, 0) << "page " << i;
+                text +=
+                    runTool("xmllint", {"--xpath", "//*[local-name()='TextCode']/text()", part}) +
+                    "\n";
+            }
+        } else {
+            ASSERT_EQ(suffix, ".txt");
+            QFile in(file);
+            ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+            text = QString::fromUtf8(in.readAll());
+        }
+        if (ocr) {
+            EXPECT_TRUE(text.contains("Harbour")) << text.toStdString();
+            if (multi) {
+                EXPECT_TRUE(text.contains("Mountain")) << text.toStdString();
+            }
+        }
+    }
 }

@@ -12,6 +12,7 @@
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTranslator>
 
 #include "app_config.h"
 #include "aquire_into.h"
@@ -318,3 +319,83 @@ TEST_F(AcquireIntoDialog, SchemeNamesAreCheckedAsTabled) {
 }
 
 }  // namespace
+
+TEST_F(AcquireIntoDialog, AStoredFormatNamesItsEntryOrIsReported) {
+    const struct {
+        const char* stored;
+        const char* entry;  // null: no entry, the problem is reported
+    } cases[] = {
+        {"OCR->OFD - Open Fixed-layout Document(*.ofd)",
+         "OCR->OFD - Open Fixed-layout Document(*.ofd)"},
+        // Letter case and white space aside, the text names one entry.
+        {"ocr->pdf - portable document format (*.pdf)",
+         "OCR->PDF - Portable Document Format(*.pdf)"},
+        {"  TIF-TIFF Revision 6(*.TIF)", "TIF - TIFF Revision 6(*.tif)"},
+        {"", "JPG - JPEG / JFIF(*.jpg)"},  // never stored: the first entry, nothing to report
+        {"OCR->PDF", nullptr},
+        {"OCR->RTF - Rich Text Format(*.rtf)", nullptr},
+        {"PNG", nullptr},
+    };
+    storeScheme("A", "Alpha");
+    saveCfgValueString("aquire", "cfgNameList", "A");
+    saveCfgValueString("aquire", "currentKeyName", "A");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        saveCfgValueString("A", "format", c.stored);
+        Dialog_AquireInto dialog(-1);
+        auto* format = w<QComboBox>(dialog, "cbox_format");
+        if (c.entry) {
+            EXPECT_EQ(format->currentText(), c.entry);
+            EXPECT_EQ(dialog.formatProblem(), "");
+        } else {
+            EXPECT_EQ(format->currentIndex(), 0);
+            EXPECT_EQ(dialog.formatProblem(),
+                      QString("The scheme \"A\" stores the format \"%1\", which is not one of "
+                              "the formats offered; choose one from the list.")
+                          .arg(c.stored));
+        }
+    }
+    EXPECT_TRUE(prompts_.seen.empty()) << "an unseen dialog shows nothing itself";
+}
+
+TEST_F(AcquireIntoDialog, TheDefaultSchemeIsStoredUnderOneNameInEveryLanguage) {
+    QTranslator chinese;
+    ASSERT_TRUE(chinese.load(":translation/Scanner_zh_CN.qm"));
+    QCoreApplication::installTranslator(&chinese);
+    {
+        Dialog_AquireInto dialog(-1);
+        EXPECT_EQ(entries(dialog), QStringList({"默认方案"}));
+        w<QLineEdit>(dialog, "lineEdit_fileName")->setText("Chinese");
+        click(dialog, "pushButton_okAndScan");
+    }
+    QCoreApplication::removeTranslator(&chinese);
+    EXPECT_EQ(current(), "default scheme");
+    EXPECT_EQ(getCfgValueString("default scheme", "namePrefix", ""), "Chinese");
+    Dialog_AquireInto english(-1);
+    EXPECT_EQ(entries(english), QStringList({"default scheme"}));
+    EXPECT_EQ(w<QLineEdit>(english, "lineEdit_fileName")->text(), "Chinese");
+}
+
+TEST_F(AcquireIntoDialog, ADefaultSchemeStoredUnderAnOldLanguageNameIsKept) {
+    for (const char* old : {"默认方案", "預設方案", "Default scheme", "Cấu hình mặc định"}) {
+        SCOPED_TRACE(old);
+        useFreshFolders();
+        storeScheme(old, "Old");
+        saveCfgValueString("aquire", "currentKeyName", old);
+        Dialog_AquireInto dialog(-1);
+        EXPECT_EQ(w<QLineEdit>(dialog, "lineEdit_fileName")->text(), "Old");
+        EXPECT_EQ(dialog.getAcquireIntoParam().aquireIntoPath, QString("/scans/") + old + "/");
+        EXPECT_EQ(current(), "default scheme");
+        EXPECT_EQ(getCfgValueString("default scheme", "namePrefix", ""), "Old");
+    }
+    // A user's own scheme of such a name stays the user's.
+    useFreshFolders();
+    storeScheme("Default scheme", "Users");
+    saveCfgValueString("aquire", "cfgNameList", "Default scheme");
+    saveCfgValueString("aquire", "currentKeyName", "Default scheme");
+    Dialog_AquireInto dialog(-1);
+    EXPECT_EQ(entries(dialog), QStringList({"default scheme", "Default scheme"}));
+    EXPECT_EQ(w<QComboBox>(dialog, "comboBox_cfgScheme")->currentIndex(), 1);
+    EXPECT_EQ(getCfgValueString("Default scheme", "namePrefix", ""), "Users");
+    EXPECT_EQ(current(), "Default scheme");
+}

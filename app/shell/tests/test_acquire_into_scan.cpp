@@ -22,6 +22,7 @@
 
 #include "QarnYuYanBao.h"
 #include "app_config.h"
+#include "aquire_into.h"
 #include "device_user.h"
 #include "dialogs/dialog_insert_index.h"
 #include "main_window.h"
@@ -47,6 +48,28 @@ QString run(const QString& program, const QStringList& args, int* exitCode = nul
 
 int tiffPages(const QString& file) {
     return run("tiffinfo", {file}).count("TIFF Directory at offset");
+}
+
+// The words of the text layer of an OFD package's pages, as unzip and xmllint read them; each
+// page's content must parse.
+QString ofdText(const QString& file, int pages) {
+    QString text;
+    for (int i = 0; i < pages; ++i) {
+        const QString part = file + QString(".page%1.xml").arg(i);
+        QFile out(part);
+        if (!out.open(QIODevice::WriteOnly)) return QString();
+        QProcess unzip;
+        unzip.start("unzip", {"-p", file, QString("Doc_0/Pages/Page_%1/Content.xml").arg(i)});
+        unzip.waitForFinished(60000);
+        out.write(unzip.readAllStandardOutput());
+        out.close();
+        int code = -1;
+        run("xmllint", {"--noout", part}, &code);
+        EXPECT_EQ(code, 0) << part.toStdString();
+        text += run("xmllint", {"--xpath", "//*[local-name()='TextCode']/text()", part}) + "\n";
+        QFile::remove(part);
+    }
+    return text;
 }
 
 // A side of a sheet: white, or lines of large words.
@@ -408,8 +431,12 @@ TEST_F(AcquireIntoOcr, WithoutEngineDataTheFilesEndAsTiffImages) {
     openWindow();
     scanIntoFolder();
     EXPECT_EQ(names(target_), QStringList({"QARNScan001.tif", "QARNScan002.tif"}));
-    for (const QString& name : names(target_))
+    for (const QString& name : names(target_)) {
         EXPECT_EQ(tiffPages(target_ + name), 1) << name.toStdString();
+        // The TIFF settings a user gets: LZW.
+        EXPECT_TRUE(run("tiffinfo", {target_ + name}).contains("Compression Scheme: LZW"))
+            << run("tiffinfo", {target_ + name}).toStdString();
+    }
     EXPECT_TRUE(prompts_.saw("QARNScan001.tif"));
     EXPECT_TRUE(prompts_.saw("QARNScan002.tif"));
 }
@@ -424,13 +451,94 @@ TEST_F(AcquireIntoOcr, AnOfdFileNeverGetsTheCommandLineProgramsPdf) {
     ASSERT_EQ(lang_set_code_page(1258), 0) << "the Vietnamese pack is needed";
     scanIntoFolder();
     EXPECT_FALSE(QFile::exists(log_)) << "the command-line program ran for an OFD file";
-    const QStringList files = names(target_);
-    ASSERT_EQ(files.size(), 1);
-    QFile f(target_ + files[0]);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray head = f.read(4);
-    if (files[0].endsWith(".ofd"))
-        EXPECT_EQ(head, QByteArray("PK\x03\x04", 4)) << "an OFD document is a zip package";
-    else
-        EXPECT_EQ(files[0], "QARNScan001.tif");
+    ASSERT_EQ(names(target_), QStringList({"QARNScan001.ofd"}));
+    const QString text = ofdText(target_ + "QARNScan001.ofd", 2);
+    EXPECT_TRUE(text.contains("FIRST")) << text.toStdString();
+    EXPECT_TRUE(text.contains("SECOND")) << text.toStdString();
+    EXPECT_FALSE(prompts_.saw("TIFF")) << "no file was kept as an image";
+}
+
+// Every format the scheme dialog offers gives that format's files, read by other tools; the
+// OCR formats' files hold the pages' words.
+TEST_F(AcquireIntoOcr, EveryOfferedFormatGivesThatFormatsFile) {
+    const std::map<QString, QString> identified = {{"jpg", "JPEG"}, {"bmp", "BMP"}, {"png", "PNG"},
+                                                   {"ppm", "PPM"},  {"pgm", "PGM"}, {"pbm", "PBM"},
+                                                   {"tif", "TIFF"}, {"gif", "GIF"}, {"tga", "TGA"},
+                                                   {"pcx", "PCX"},  {"ras", "SUN"}};
+    const QString root = target_;
+    for (int i = 0; i < kAcquireIntoFormatCount; ++i) {
+        const QString entry = QString::fromLatin1(kAcquireIntoFormats[i]);
+        SCOPED_TRACE(entry.toStdString());
+        const QString suffix = formatSuffix(entry);
+        const bool multi = entry.contains("TIF") || entry.contains("PDF") ||
+                           entry.contains("OFD") || entry.contains("GIF");
+        target_ = root + QString("f%1/").arg(i);
+        scheme("aquireIntoPath", target_);
+        scheme("format", entry);
+        saveCfgValueBool(kScheme, "multiFile", multi);
+        prompts_.seen.clear();
+        window_.reset();
+        {
+            Simulator sim(simulatorSettings(1));
+            ASSERT_TRUE(sim.plugged());
+            openWindow();
+            scanIntoFolder();
+        }
+        const QStringList files = names(target_);
+        ASSERT_EQ(files.size(), multi ? 1 : 2) << files.join(' ').toStdString();
+        for (const QString& name : files) {
+            EXPECT_TRUE(name.endsWith("." + suffix)) << name.toStdString();
+            const QString file = target_ + name;
+            int code = -1;
+            if (identified.count(suffix)) {
+                const QStringList frames = run("identify", {"-format", "%m\n", file}, &code)
+                                               .split('\n', Qt::SkipEmptyParts);
+                EXPECT_EQ(code, 0);
+                ASSERT_FALSE(frames.isEmpty());
+                EXPECT_TRUE(frames[0].startsWith(identified.at(suffix))) << frames[0].toStdString();
+                EXPECT_EQ(frames.size(), multi ? 2 : 1);
+            } else if (suffix == "pdf") {
+                run("qpdf", {"--check", file}, &code);
+                EXPECT_EQ(code, 0);
+                EXPECT_EQ(run("qpdf", {"--show-npages", file}).trimmed(), "2");
+                if (isOcrFormat(entry)) {
+                    const QString text = run("pdftotext", {file, "-"});
+                    EXPECT_TRUE(text.contains("FIRST") && text.contains("SECOND"))
+                        << text.toStdString();
+                }
+            } else {
+                ASSERT_EQ(suffix, "ofd");
+                run("unzip", {"-tq", file}, &code);
+                EXPECT_EQ(code, 0);
+                const QString text = ofdText(file, 2);
+                if (isOcrFormat(entry)) {
+                    EXPECT_TRUE(text.contains("FIRST") && text.contains("SECOND"))
+                        << text.toStdString();
+                }
+            }
+        }
+    }
+}
+
+// A stored format that is no entry's text (letter case and white space aside) is never
+// replaced without a word: the scan without the dialog does not start and says why.
+TEST_F(AcquireIntoOcr, AnUnknownStoredFormatStopsTheScanWithoutTheDialog) {
+    scheme("format", "OCR->PDF");
+    Simulator sim(simulatorSettings(1));
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    window_->action("act_acquireIntoLocal")->trigger();
+    runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(window_->isScanning());
+    EXPECT_TRUE(
+        prompts_.saw("stores the format \"OCR->PDF\", which is not one of the formats "
+                     "offered"));
+    EXPECT_TRUE(prompts_.saw("The scan was not started."));
+    EXPECT_FALSE(prompts_.saw(kContinueText));
+    EXPECT_FALSE(QFileInfo::exists(target_) && !names(target_).isEmpty());
+    // Spelled in another case and spacing, it names its entry and scans.
+    scheme("format", "ocr->pdf - portable document format (*.pdf)");
+    prompts_.seen.clear();
+    scanIntoFolder();
+    EXPECT_EQ(names(target_), QStringList({"QARNScan001.pdf", "QARNScan002.pdf"}));
 }

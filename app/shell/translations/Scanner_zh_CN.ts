@@ -4,6 +4,10 @@
   <context>
     <name>MainWindow</name>
     <message>
+      <source>The scan was not started.</source>
+      <translation>未开始扫描。</translation>
+    </message>
+    <message>
       <source>modified, save it?</source>
       <translation>图像已修改，是否保存？</translation>
     </message>
@@ -926,6 +930,10 @@ Are you sure to close?</source>
   </context>
   <context>
     <name>Dialog_AquireInto</name>
+    <message>
+      <source>The scheme "%1" stores the format "%2", which is not one of the formats offered; choose one from the list.</source>
+      <translation>方案“%1”保存的格式“%2”不是可选的格式之一，请从列表中选择一种格式。</translation>
+    </message>
     <message>
       <source>A scheme name cannot hold ",", "[", "]" or "=".</source>
       <translation>方案名称不能包含“,”、“[”、“]”或“=”。</translation>

@@ -4,6 +4,10 @@
   <context>
     <name>MainWindow</name>
     <message>
+      <source>The scan was not started.</source>
+      <translation>The scan was not started.</translation>
+    </message>
+    <message>
       <source>act_open</source>
       <translation>Open...</translation>
     </message>
@@ -1075,6 +1079,10 @@ The page range will be “selected pages”</translation>
   </context>
   <context>
     <name>Dialog_AquireInto</name>
+    <message>
+      <source>The scheme "%1" stores the format "%2", which is not one of the formats offered; choose one from the list.</source>
+      <translation>The scheme "%1" stores the format "%2", which is not one of the formats offered; choose one from the list.</translation>
+    </message>
     <message>
       <source>A scheme name cannot hold ",", "[", "]" or "=".</source>
       <translation>A scheme name cannot hold ",", "[", "]" or "=".</translation>

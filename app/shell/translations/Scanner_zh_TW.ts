@@ -4,6 +4,10 @@
   <context>
     <name>MainWindow</name>
     <message>
+      <source>The scan was not started.</source>
+      <translation>未開始掃描。</translation>
+    </message>
+    <message>
       <source>act_open</source>
       <translation>開啟...</translation>
     </message>
@@ -1075,6 +1079,10 @@ Page range will be 'Chosen Pages'.</source>
   </context>
   <context>
     <name>Dialog_AquireInto</name>
+    <message>
+      <source>The scheme "%1" stores the format "%2", which is not one of the formats offered; choose one from the list.</source>
+      <translation>方案「%1」儲存的格式「%2」不是可選的格式之一，請從清單中選擇一種格式。</translation>
+    </message>
     <message>
       <source>A scheme name cannot hold ",", "[", "]" or "=".</source>
       <translation>方案名稱不能包含“,”、“[”、“]”或“=”。</translation>

@@ -4,6 +4,10 @@
   <context>
     <name>MainWindow</name>
     <message>
+      <source>The scan was not started.</source>
+      <translation>Chưa bắt đầu quét.</translation>
+    </message>
+    <message>
       <source>act_open</source>
       <translation>Mở...</translation>
     </message>
@@ -1075,6 +1079,10 @@ Phạm vi trang sẽ là 'Các trang đã chọn'.</translation>
   </context>
   <context>
     <name>Dialog_AquireInto</name>
+    <message>
+      <source>The scheme "%1" stores the format "%2", which is not one of the formats offered; choose one from the list.</source>
+      <translation>Cấu hình "%1" lưu định dạng "%2", không phải là một trong các định dạng được cung cấp; hãy chọn một định dạng trong danh sách.</translation>
+    </message>
     <message>
       <source>A scheme name cannot hold ",", "[", "]" or "=".</source>
       <translation>A scheme name cannot hold ",", "[", "]" or "=".</translation>

@@ -181,6 +181,20 @@ int run_program(const std::vector<std::string>& argv, std::string* output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string ofd_page_text(const std::string& path, unsigned page) {
+    const std::string part = "Doc_0/Pages/Page_" + std::to_string(page) + "/Content.xml";
+    std::string xml;
+    EXPECT_EQ(run_program({"/usr/bin/unzip", "-p", path, part}, &xml), 0) << part;
+    const std::string file = fresh_folder("ofd-part") + "/Content.xml";
+    std::ofstream(file) << xml;
+    std::string report;
+    EXPECT_EQ(run_program({"/usr/bin/xmllint", "--noout", file}, &report), 0) << report << xml;
+    std::string text;
+    run_program({"/usr/bin/xmllint", "--xpath", "//*[local-name()='TextCode']/text()", file},
+                &text);
+    return text;
+}
+
 void quiet_test::SetUp() {
     // Qt's own start-up notes are the test's business, not the library's: made before capture.
     application();

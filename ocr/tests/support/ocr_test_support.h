@@ -45,6 +45,10 @@ std::vector<std::string> entries(const std::string& folder);
 // Runs a program by absolute path with its arguments; its exit status and what it printed.
 int run_program(const std::vector<std::string>& argv, std::string* output);
 
+// The text layer of page i of an OFD package, as unzip and xmllint read it: the words of its
+// text objects, one a line; the part must parse (a failure of the test otherwise).
+std::string ofd_page_text(const std::string& path, unsigned page);
+
 // Captures file descriptors 1 and 2 for the test body and fails the test when anything reached
 // them; fails it too when the per-user temp folder is not empty afterwards.
 class quiet_test : public ::testing::Test {

@@ -1,4 +1,4 @@
-// The kit's stand-in over Tesseract: text, the page angle and pdf or txt documents, with the
+// The kit's stand-in over Tesseract: text, the page angle and pdf, ofd or txt documents, with the
 // OCR library's Tesseract settings (data folder "TessdataPath", languages "TesseractLanguages"
 // in section "Software\TERVANAScan" of the registry stand-in, else by the caller's code page).
 // The kit's data folder and configuration file are not needed by it.
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "QarnBase.h"
+#include "QarnImgFmt.h"
 #include "qarnbase_core/registry.h"
 
 namespace {
@@ -152,7 +153,7 @@ public:
     }
     ~render_folder() {
         if (path_.empty()) return;
-        for (const char* suffix : {".pdf", ".txt"}) std::remove((base() + suffix).c_str());
+        for (const char* suffix : {".pdf", ".txt", ".ofd"}) std::remove((base() + suffix).c_str());
         rmdir(path_.c_str());
     }
     bool made() const { return !path_.empty(); }
@@ -189,6 +190,74 @@ bool recognise_pages(tesseract::TessBaseAPI& api, const char (*inputs)[YMOCR_PAT
     return true;
 }
 
+// The recognised page's words with their boxes in the page's pixels, for an OFD text layer.
+struct page_words {
+    std::vector<std::string> texts;
+    std::vector<LumoOfdTextWord> words;
+};
+
+void read_words(tesseract::TessBaseAPI& api, page_words* out) {
+    std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
+    if (!it || it->Empty(tesseract::RIL_WORD)) return;
+    std::vector<LumoOfdTextWord> boxes;
+    do {
+        std::unique_ptr<char[]> word(it->GetUTF8Text(tesseract::RIL_WORD));
+        int left = 0, top = 0, right = 0, bottom = 0;
+        if (!word || !it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom)) continue;
+        out->texts.emplace_back(word.get());
+        boxes.push_back(LumoOfdTextWord{nullptr, LumoUInt(left), LumoUInt(top), LumoUInt(right),
+                                        LumoUInt(bottom)});
+    } while (it->Next(tesseract::RIL_WORD));
+    for (size_t i = 0; i < boxes.size(); ++i) boxes[i].text = out->texts[i].c_str();
+    out->words = std::move(boxes);
+}
+
+// One page recognised into the OFD writer: its image with its words as the text layer.
+bool add_ofd_page(tesseract::TessBaseAPI& api, const char* input, LumoOfdImageWriter writer,
+                  run_monitor& monitor) {
+    pix_holder pix(input);
+    LumoImage image = nullptr;
+    if (!pix.pix || cancelled.load() ||
+        LumoImgFmt_LoadImage(input, 0, nullptr, 0, 0, &image) != LUMO_OK)
+        return false;
+    // The page keeps the resolution the recogniser assumed for it.
+    LumoUInt x = 0, y = 0;
+    LumoBase_GetImageDpi(image, &x, &y);
+    if (x == 0 || y == 0) LumoBase_SetImageDpi(image, 300, 300);
+    set_page(api, pix.pix);
+    page_words words;
+    const bool recognised = api.Recognize(&monitor.desc) == 0 && !cancelled.load();
+    if (recognised) read_words(api, &words);
+    api.Clear();
+    const bool added = recognised && LumoImgFmt_SaveJpegImageToOfdImageWriterWithText(
+                                         writer, image, nullptr, words.words.data(),
+                                         LumoUInt(words.words.size())) == LUMO_OK;
+    LumoBase_DestroyImage(image);
+    return added;
+}
+
+// An OFD package of every page, each its image with its recognised words as the text layer,
+// as the PDF renderer gives a PDF its invisible text.
+int write_ofd(tesseract::TessBaseAPI& api, const char* output,
+              const char (*inputs)[YMOCR_PATH_SLOT], int count, run_monitor& monitor) {
+    render_folder folder(output);
+    if (!folder.made() || count <= 0) return 0;
+    const std::string rendered = folder.base() + ".ofd";
+    LumoOfdImageWriter writer = nullptr;
+    if (LumoImgFmt_OpenOfdImageWriter(rendered.c_str(), &writer) != LUMO_OK) return 0;
+    bool done = true;
+    for (int i = 0; done && i < count; ++i) {
+        monitor.page = i;
+        monitor.report(0);
+        done = add_ofd_page(api, inputs[i], writer, monitor);
+    }
+    done = LumoImgFmt_CloseOfdImageWriter(writer) == LUMO_OK && done;
+    if (!done) return 0;
+    monitor.page = count;
+    monitor.report(0);
+    return std::rename(rendered.c_str(), output) == 0 ? 1 : 0;
+}
+
 int write_document(tesseract::TessBaseAPI& api, const std::string& data, bool pdf,
                    const char* output, const char (*inputs)[YMOCR_PATH_SLOT], int count,
                    run_monitor& monitor) {
@@ -219,8 +288,8 @@ PDFOCR_API int Ymocr_lumo(const char*, const char*, int, int, int,
                           int* angle, char* result, YmocrProgressFunc progress) {
     // One run per host process: a stop that came before the call still counts.
     if (count < 0 || (count > 0 && !inputs)) return 0;
-    // The stand-in writes pdf and txt only.
-    for (const char* other : {docPath, xlsPath, ofdPath, xmlPath, htmlPath, csvPath, pptPath})
+    // The stand-in writes pdf, ofd and txt only.
+    for (const char* other : {docPath, xlsPath, xmlPath, htmlPath, csvPath, pptPath})
         if (other) return 0;
     const std::string data = tessdata_folder();
     auto api = start_engine(data, text_languages(), tesseract::PSM_AUTO);
@@ -231,6 +300,7 @@ PDFOCR_API int Ymocr_lumo(const char*, const char*, int, int, int,
     monitor.desc.cancel = cancel_hook;
     monitor.desc.cancel_this = &monitor;
     if (pageCount) *pageCount = count;
+    if (ofdPath) return write_ofd(*api, ofdPath, inputs, count, monitor);
     if (pdfPath || txtPath)
         return write_document(*api, data, pdfPath != nullptr, pdfPath ? pdfPath : txtPath, inputs,
                               count, monitor);
