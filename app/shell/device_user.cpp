@@ -78,24 +78,26 @@ QString DeviceUser::saveLog(LumoUInt (*write)(LumoTwainDS*, const char*)) {
 }
 
 void DeviceUser::eventCallback(LumoTwainDS*, LumoUInt event, void* param) {
-    auto* self = static_cast<DeviceUser*>(param);
+    static_cast<DeviceUser*>(param)->handleBridgeEvent(event);
+}
+
+void DeviceUser::handleBridgeEvent(LumoUInt event) {
     switch (event) {
         case LUMO_TWAIN_EVENT_LOOP_STARTED:
-            emit self->scanWorkingEvent();
+            emit scanWorkingEvent();
             break;
         case LUMO_TWAIN_EVENT_LOOP_ENDED:
-            emit self->scanFinishEvent();
+            emit scanFinishEvent();
             break;
         case LUMO_TWAIN_EVENT_CLOSE_REQUEST:
-            emit self->clearRes();
+            emit clearRes();
             break;
         case LUMO_TWAIN_EVENT_PAGE_UNREADABLE:
-            ++self->m_unreadablePages;
+            ++m_unreadablePages;
             break;
         case LUMO_TWAIN_EVENT_SCAN_FAULT: {
             LumoUInt condition = 0;
-            if (LumoTwain_GetDSEndCondition(self->m_ds, &condition) == 0)
-                self->m_faultCondition = condition;
+            if (LumoTwain_GetDSEndCondition(m_ds, &condition) == 0) m_faultCondition = condition;
             break;
         }
         default:

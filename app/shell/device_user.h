@@ -43,6 +43,8 @@ public:
     // image thread before the scan's end event; cleared by the next start.
     int unreadablePages() const { return m_unreadablePages; }
     LumoUInt faultCondition() const { return m_faultCondition; }
+    // One event of the bridge's enable (LUMO_TWAIN_EVENT_*), on the thread the bridge raises it.
+    void handleBridgeEvent(LumoUInt event);
 
 signals:
     void newImage(void* image);

@@ -348,6 +348,32 @@ TEST_F(ScanRoad, AJamWithoutTheSourcesProgressDialogIsToldAtTheEnd) {
         EXPECT_FALSE(prompts_.seen[i].text.contains("The scan stopped"));
 }
 
+// A page the bridge could not read (its event 4, raised on the image thread) is counted and told
+// at the end of the scan; the next scan starts with none.
+TEST_F(ScanRoad, APageTheBridgeCannotReadIsCountedInTheEndOfTheScan) {
+    Simulator sim("sheets=2");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    ASSERT_NE(window_->device(), nullptr);
+    DeviceUser* device = window_->device();
+    std::atomic<int> raised{0};
+    const QMetaObject::Connection lost = QObject::connect(
+        device, &DeviceUser::newImage, device,
+        [&](void*) {
+            if (raised++ == 0) device->handleBridgeEvent(LUMO_TWAIN_EVENT_PAGE_UNREADABLE);
+        },
+        Qt::DirectConnection);
+    scan();
+    EXPECT_TRUE(prompts_.saw("1 page(s) from the scanner could not be read and are missing."));
+    QObject::disconnect(lost);
+
+    sim.command("send t72 load 1");
+    const std::size_t before = prompts_.seen.size();
+    scan();
+    for (std::size_t i = before; i < prompts_.seen.size(); ++i)
+        EXPECT_FALSE(prompts_.seen[i].text.contains("could not be read"));
+}
+
 // An empty feeder fails the start: the progress dialog, on the GUI thread that waits in the
 // start, shows why; once its user closes it the window reports the failed start.
 TEST_F(ScanRoad, AnEmptyFeederEndsTheStartWithItsText) {
