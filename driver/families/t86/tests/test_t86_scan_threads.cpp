@@ -236,7 +236,14 @@ TEST_F(T86Scan, AStartOnAnEmptyFeederEndsTheScanAsNoPaper) {
     o.sheets = 0;
     open(o);
     EXPECT_EQ(lumo_scanner_start(h_, nullptr, -1), SCANNER_ERR_DEVICE_NO_PAPER);
-    EXPECT_EQ(lumo_scanner_get_status(h_, 0), SCANNER_ERR_DEVICE_NO_PAPER);
+    // The start answers once the scan ended; its USB thread may still be winding down, and
+    // until it has the status says busy.
+    int status = SCANNER_ERR_DEVICE_BUSY;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((status = lumo_scanner_get_status(h_, 0)) == SCANNER_ERR_DEVICE_BUSY &&
+           std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(status, SCANNER_ERR_DEVICE_NO_PAPER);
     EXPECT_EQ(device_->sheets_fed(), 0);
 }
 
