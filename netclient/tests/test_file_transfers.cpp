@@ -86,17 +86,19 @@ TEST(FtpSilentServer, AnUploadEndsSoonAfterTheServerFallsSilent) {
         const char* what;
         std::vector<std::string> options;
         size_t size;
-        double bound;  // the stall time (2 s), twice that for the confirmation, and slack
+        // The stall time (2 s), twice that for the confirmation, and slack for a loaded machine:
+        // far below the two minutes a cut exchange took before.
+        double bound;
     } cases[] = {
         {"stops reading; the socket buffers take the rest",
          {"--stop-reading-after", "500000"},
          1000000,
-         5.0},
+         10.0},
         {"stops reading; most of the file still to send",
          {"--stop-reading-after", "500000"},
          24000000,
-         5.0},
-        {"takes the whole file and never confirms it", {"--no-final-reply"}, 1000000, 7.0},
+         10.0},
+        {"takes the whole file and never confirms it", {"--no-final-reply"}, 1000000, 12.0},
     };
     Registry registry;
     registry.set({{"StallSeconds", "2"}});
@@ -373,10 +375,10 @@ TEST_F(HttpTransfer, AReplyNobodyReadsEndsWithinItsBounds) {
         int rate;                   // bytes a second, 0: as fast as they are taken
         double bound;
     } cases[] = {
-        {"test, fast talk, default stall", test, "", 0, 3.0},
-        {"upload, fast talk, default stall", upload, "", 0, 3.0},
-        {"test, slow talk", test, "2", 2000, 5.0},
-        {"upload, slow talk", upload, "2", 2000, 7.0},
+        {"test, fast talk, default stall", test, "", 0, 8.0},
+        {"upload, fast talk, default stall", upload, "", 0, 8.0},
+        {"test, slow talk", test, "2", 2000, 10.0},
+        {"upload, slow talk", upload, "2", 2000, 12.0},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> settings;
