@@ -29,8 +29,11 @@ done < <(expected_list)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/deb-system.XXXXXX")
 chmod 0755 "$work"
-# What the installed programs and libraries put in their temp folders goes when we end.
-export TMPDIR=$work
+# What the installed programs and libraries put in their temp folders goes when we end, and the
+# programs run as root here keep their logs and settings in a home of their own, not root's.
+export TMPDIR=$work HOME=$work/home XDG_RUNTIME_DIR=$work/run
+unset LOCALAPPDATA XDG_DATA_HOME XDG_CONFIG_HOME
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 sim_pid=
 cleanup() {
     # Every step runs, whatever the one before gave: the package must not stay installed.

@@ -23,7 +23,7 @@ compare_golden() {
 
 # A runtime folder of its own: the simulated t72's ownership lock is not the other tests'.
 export LOCALAPPDATA=$work/local XDG_CONFIG_HOME=$work/config QARN_USBSIM_DIR=$work/usb \
-  XDG_RUNTIME_DIR=$work/run
+  TMPDIR=$work XDG_RUNTIME_DIR=$work/run
 mkdir -p "$QARN_USBSIM_DIR" "$LOCALAPPDATA/TervanaScan/config"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 printf '[twain-app]\nwait-ds-times=20\n' > "$LOCALAPPDATA/TervanaScan/config/debug.cfg"

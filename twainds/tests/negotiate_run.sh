@@ -15,7 +15,7 @@ expect() { grep -qxF "$1" "$work/log" || fail "no line '$1'"; }
 export LOCALAPPDATA=$work/local XDG_CONFIG_HOME=$work/config QARN_USBSIM_DIR=$work/usb
 export QARN_REGISTRY=$work/no-registry.ini QARN_TWAIN_DS_PATH=$sources
 # A runtime folder of its own: the device lock files there are not shared with other tests.
-export XDG_RUNTIME_DIR=$work/run
+export TMPDIR=$work XDG_RUNTIME_DIR=$work/run
 mkdir -p "$QARN_USBSIM_DIR" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 sim_pid=

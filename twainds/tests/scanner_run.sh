@@ -15,7 +15,7 @@ export LOCALAPPDATA=$work/local XDG_CONFIG_HOME=$work/config QARN_USBSIM_DIR=$wo
 # No registry stand-in and no local.txt: the build's own access layer.
 export QARN_REGISTRY=$work/no-registry.ini
 # A runtime folder of its own: a device lock another program of the user holds is not ours.
-export XDG_RUNTIME_DIR=$work/run
+export TMPDIR=$work XDG_RUNTIME_DIR=$work/run
 mkdir -p "$QARN_USBSIM_DIR" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -p "$LOCALAPPDATA/TervanaScan/config"
 printf '[twain-app]\nwait-ds-times=20\n' > "$LOCALAPPDATA/TervanaScan/config/debug.cfg"

@@ -17,7 +17,7 @@ count() { grep -c "$1" "$work/log" || true; }
 
 export LOCALAPPDATA=$work/local XDG_CONFIG_HOME=$work/config QARN_USBSIM_DIR=$work/usb
 export QARN_REGISTRY=$work/no-registry.ini QARN_TWAIN_DS_PATH=$sources
-export XDG_RUNTIME_DIR=$work/run
+export TMPDIR=$work XDG_RUNTIME_DIR=$work/run
 unset QT_QPA_PLATFORM
 # No session bus: Qt's D-Bus thread would otherwise fork to start one, and a child forked
 # from the thread-checked probe can stall before its exec (the checker's locks go with it).

@@ -14,7 +14,7 @@ expect_part() { grep -qF "$1" "$work/log" || fail "$case: nothing like '$1'"; }
 
 export LOCALAPPDATA=$work/local XDG_CONFIG_HOME=$work/config QARN_USBSIM_DIR=$work/usb
 export QARN_REGISTRY=$work/no-registry.ini QARN_TWAIN_DS_PATH=$sources
-export XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
+export TMPDIR=$work XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen
 mkdir -p "$QARN_USBSIM_DIR" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 sim_pid=
