@@ -33,10 +33,17 @@ bool allDecoded(const LumoThumbnail& list) {
 
 TEST_F(ListTest, PicturesAreDecodedOffTheGuiThreadAndFitTheItemSize) {
     QThread* gui = QThread::currentThread();
-    std::atomic<int> offGui{0}, onGui{0};
+    // The list takes a picture before this handler has counted it: the counts outlive the body
+    // and are waited for.
+    struct counts {
+        std::atomic<int> offGui{0}, onGui{0};
+    };
+    const auto seen = std::make_shared<counts>();
     QObject::connect(
         &list, &LumoThumbnail::itemUpdate, &list,
-        [&](LUMOTHREADPOOLTASK, QImage) { (QThread::currentThread() == gui ? onGui : offGui)++; },
+        [seen, gui](LUMOTHREADPOOLTASK, QImage) {
+            (QThread::currentThread() == gui ? seen->onGui : seen->offGui)++;
+        },
         Qt::DirectConnection);
     ASSERT_TRUE(list.setItemSize(120));
     const QString wide = writeJpeg(dir.file("wide.jpg"), 1000, 500);
@@ -44,9 +51,9 @@ TEST_F(ListTest, PicturesAreDecodedOffTheGuiThreadAndFitTheItemSize) {
     const QString tiff = writeTiff(dir.file("three.tif"), 3, 300, 600);
     ASSERT_TRUE(list.addItems({wide, small, tiff}));
     EXPECT_TRUE(list.isItemDecoding(0));
-    ASSERT_TRUE(waitFor([&] { return allDecoded(list); }));
-    EXPECT_EQ(offGui.load(), 5);
-    EXPECT_EQ(onGui.load(), 0);
+    ASSERT_TRUE(waitFor([&] { return allDecoded(list) && seen->offGui + seen->onGui >= 5; }));
+    EXPECT_EQ(seen->offGui.load(), 5);
+    EXPECT_EQ(seen->onGui.load(), 0);
     EXPECT_EQ(list.itemThumbImage(0).size(), QSize(120, 60));
     EXPECT_EQ(list.itemThumbImage(1).size(), QSize(50, 40));
     // Each page of the file is its own picture: the pages differ in width.
@@ -59,31 +66,37 @@ TEST_F(ListTest, PicturesAreDecodedOffTheGuiThreadAndFitTheItemSize) {
 // machine whose cores are all busy.
 TEST_F(ListTest, PicturesAreDecodedInTheIdleSchedulingClassButByOneWorker) {
     if (QThread::idealThreadCount() < 3) GTEST_SKIP() << "needs two decode workers";
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::map<std::thread::id, int> policies;
-    std::map<std::thread::id, int> nices;
+    // What the workers record outlives this body: a worker woken from its wait may still take
+    // the lock after the checks below, until the list joins it.
+    struct seen {
+        std::mutex mutex;
+        std::condition_variable arrived;
+        std::map<std::thread::id, int> policies;
+        std::map<std::thread::id, int> nices;
+    };
+    const auto workers = std::make_shared<seen>();
     QObject::connect(
         &list, &LumoThumbnail::itemUpdate, &list,
-        [&](LUMOTHREADPOOLTASK, QImage) {
+        [workers](LUMOTHREADPOOLTASK, QImage) {
             // Each worker waits here until a second one has come, so two of them decode.
-            std::unique_lock<std::mutex> hold(mutex);
-            policies[std::this_thread::get_id()] = sched_getscheduler(0);
-            nices[std::this_thread::get_id()] = getpriority(PRIO_PROCESS, 0);
-            arrived.notify_all();
-            arrived.wait_for(hold, std::chrono::seconds(10), [&] { return policies.size() >= 2; });
+            std::unique_lock<std::mutex> hold(workers->mutex);
+            workers->policies[std::this_thread::get_id()] = sched_getscheduler(0);
+            workers->nices[std::this_thread::get_id()] = getpriority(PRIO_PROCESS, 0);
+            workers->arrived.notify_all();
+            workers->arrived.wait_for(hold, std::chrono::seconds(10),
+                                      [&] { return workers->policies.size() >= 2; });
         },
         Qt::DirectConnection);
     addLetters("abcd");
     ASSERT_TRUE(waitFor([&] { return allDecoded(list); }));
     const int guiNice = getpriority(PRIO_PROCESS, 0);
-    std::lock_guard<std::mutex> hold(mutex);
-    ASSERT_GE(policies.size(), 2u);
+    std::lock_guard<std::mutex> hold(workers->mutex);
+    ASSERT_GE(workers->policies.size(), 2u);
     int normal = 0;
-    for (const auto& worker : policies) {
+    for (const auto& worker : workers->policies) {
         if (worker.second == SCHED_IDLE) continue;
         ++normal;
-        EXPECT_GT(nices[worker.first], guiNice);
+        EXPECT_GT(workers->nices[worker.first], guiNice);
     }
     EXPECT_EQ(normal, 1);
 }
