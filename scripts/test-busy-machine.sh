@@ -33,9 +33,22 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/qarn-busy.XXXXXX")
 sim_pid=
 holder_pid=
+# The holder's lock file stays in this user's runtime folder (without one, the temp folder's
+# qarn-<uid>, as the driver has it) after its lock is gone: what the holder adds there goes with
+# the run.
+runtime=${XDG_RUNTIME_DIR:-}
+[ -n "$runtime" ] && [ -d "$runtime" ] || runtime=${TMPDIR:-/tmp}/qarn-$(id -u)
+runtime_made=
+[ -d "$runtime" ] || runtime_made=1
+locks_before=$(cd "$runtime" 2>/dev/null && ls -d scanner_*.lock 2>/dev/null || true)
 cleanup() {
     set +e
     [ -n "$holder_pid" ] && { exec 4>&-; wait "$holder_pid" 2>/dev/null; }
+    for lock in "$runtime"/scanner_*.lock; do
+        [ -e "$lock" ] || continue
+        grep -qxF "${lock##*/}" <<<"$locks_before" || rm -f "$lock"
+    done
+    [ -n "$runtime_made" ] && rmdir "$runtime" 2>/dev/null
     [ -n "$sim_pid" ] && { kill "$sim_pid" 2>/dev/null; wait "$sim_pid" 2>/dev/null; }
     umount /usr/local/lib 2>/dev/null
     rm -rf "$work"
