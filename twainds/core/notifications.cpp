@@ -134,7 +134,7 @@ void veyra_ds::push_message(TW_UINT16 message, int delay_ms, const char* origin)
     ds_log("push_message(%s) from '%s' ...", msg_name(message).c_str(), origin ? origin : "");
     {
         std::lock_guard<std::mutex> lock(queue_mutex_);
-        queue_.push_back(_ev_proc_data{message});
+        queue_.push_back(_ev_proc_data{message, enable_serial_.load()});
     }
     queue_event_.set();
 
@@ -177,6 +177,13 @@ Result veyra_ds::pop_notification(bool wait, pTW_EVENT event) {
         queue_.pop_front();
     }
     if (!running.load()) return Result::success();  // closing: dropped
+    // The application disabled the source after this was queued (a close request it answered
+    // before the notify thread's delay ran out): it belongs to an enable that has ended, and
+    // sent now it would land in the next one.
+    if (head.enable != enable_serial_.load()) {
+        ds_log("%s of an ended enable dropped.", msg_name(head.message).c_str());
+        return Result(ReturnCode::NotDsEvent, ConditionCode::Success);
+    }
 
     Result result(ReturnCode::NotDsEvent, ConditionCode::Success);
     if (event) {

@@ -157,9 +157,10 @@ protected:
 
 public:
     // ---- Enable, events, notifications and transfers ----
-    // One queued notification.
+    // One queued notification, and the enable it belongs to.
     struct _ev_proc_data {
         TW_UINT16 message;
+        std::uint32_t enable;
     };
 
     // The scanner's event callback enters here: events reach handle_scanner_event only while
@@ -214,6 +215,8 @@ private:
     mutable std::mutex queue_mutex_;
     std::deque<_ev_proc_data> queue_;
     ds_event queue_event_{false};
+    // Counts the disables: a notification queued before the last one is never sent.
+    std::atomic<std::uint32_t> enable_serial_{0};
     std::atomic<bool> events_open_{false};
     std::atomic<int> events_in_flight_{0};
     sane::IScanImg* current_image_ = nullptr;  // guarded by `mutex`; its offset is bytes_sent

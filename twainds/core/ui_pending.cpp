@@ -144,6 +144,8 @@ Result veyra_ds::userInterfaceEnableUiOnly(pTW_USERINTERFACE data) {
 
 Result veyra_ds::userInterfaceDisable(pTW_USERINTERFACE) {
     ds_log_info("userInterfaceDisable ...");
+    // First of all: the notifications of this enable still waiting are never sent.
+    enable_serial_.fetch_add(1);
     invoker_scope invoker(*this);
     if (invoker) {
         invoker->stop();

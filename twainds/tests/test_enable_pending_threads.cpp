@@ -138,6 +138,31 @@ TEST_F(Enable, TheLastEndOfTransferAsksToCloseAfterTheScanError) {
     EXPECT_NE(field(got[1].thread), std::this_thread::get_id());
 }
 
+// The application answers the last end of transfer by disabling before the close request's
+// delay ran out: the request, due while the source stops the scan, is never sent. Sent then it
+// would reach an application that has closed the enable already, or its next enable.
+TEST_F(Enable, TheDisableDropsTheCloseRequestStillQueued) {
+    queue_image(8, 4, 3);
+    enable_without_ui();
+    ds->set_state(7);
+    scanner->end_scan();
+    TW_UINT16 count = 9;
+    ASSERT_EQ(end_transfer(&count), TWRC_SUCCESS);
+    EXPECT_EQ(count, 0);
+    std::size_t sent_while_disabling = 0;
+    // The notify thread's delay ends in the middle of the disable.
+    scanner->while_stopping = [&] {
+        const std::size_t before = notices().size();
+        ds->pop_notification(false, nullptr);
+        sent_while_disabling = notices().size() - before;
+    };
+    TW_USERINTERFACE ui{};
+    ASSERT_EQ(call(DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS);
+    scanner->while_stopping = nullptr;
+    EXPECT_EQ(sent_while_disabling, 0u);
+    EXPECT_EQ(ds->state(), 4);
+}
+
 TEST_F(Enable, WithTheDialogShownTheLastEndOfTransferAsksNothing) {
     TW_USERINTERFACE ui{};
     ui.ShowUI = 1;

@@ -144,6 +144,15 @@ TEST_P(ProductCaps, DuplexTurnsOff) {
     EXPECT_EQ(scan_sheets(2), 4u);
 }
 
+// An application slow to disable has the source's close request before its disable: the
+// request ends the enable it came in, and the next enable scans as any other.
+TEST_P(ProductCaps, ACloseRequestBeforeTheDisableEndsOnlyItsOwnEnable) {
+    ASSERT_EQ(app->set_one(CAP_DUPLEXENABLED, TWTY_BOOL, 0).rc, TWRC_SUCCESS);
+    app->before_disable = [this] { EXPECT_TRUE(app->arrived(MSG_CLOSEDSREQ, 30000)); };
+    EXPECT_EQ(scan_sheets(1), 1u);
+    EXPECT_EQ(scan_sheets(1), 1u);
+}
+
 // The transfer count is a number of images: what the application set is what GET answers and
 // what arrives, with both sides or one.
 TEST_P(ProductCaps, TransferCountCountsImages) {

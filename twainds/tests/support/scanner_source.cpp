@@ -194,6 +194,7 @@ std::int32_t fake_scanner::start() {
 
 std::int32_t fake_scanner::stop() {
     note("stop");
+    if (while_stopping) while_stopping();
     bool was_running;
     {
         std::lock_guard<std::mutex> lock(mutex);

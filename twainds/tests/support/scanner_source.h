@@ -10,6 +10,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -87,6 +88,9 @@ public:
     std::atomic<bool> header_fails{false};
     // What ui_show_setting answers: false for a scanner with no settings dialog to show.
     std::atomic<bool> has_settings_dialog{true};
+    // Runs inside stop(), on the stopping thread: what happens elsewhere while the source
+    // stops the scan.
+    std::function<void()> while_stopping;
     std::string config;              // get_config's text
     std::string applied;             // what apply_config received
     std::vector<std::string> calls;  // start, stop, ui_show_setting, ... (under mutex)

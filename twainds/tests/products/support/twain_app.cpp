@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -94,7 +95,7 @@ std::string read_text(const std::uint8_t* p, std::size_t size) {
 // The simulator's folder and its standard input, which keeps it running; the program's folder
 // goes with the simulator (in the program that started it).
 struct simulator_state {
-    std::string root, dir;
+    std::string root, dir, log;
     pid_t pid = -1, starter = getpid();
     int input = -1;
     ~simulator_state() {
@@ -165,8 +166,8 @@ void start_simulator() {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
-    const std::string log = root + "/usbsim.log";
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0600);
+    s.log = root + "/usbsim.log";
+    posix_spawn_file_actions_addopen(&actions, 1, s.log.c_str(), O_WRONLY | O_CREAT, 0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const std::string program = env("QARN_USBSIM");
     std::vector<std::string> args = {program,
@@ -189,13 +190,27 @@ void start_simulator() {
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
 }
 
+// The simulator's log as far as it is written.
+std::string simulator_log() {
+    std::ifstream in(simulator().log, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 bool simulator_command(const std::string& line) {
+    simulator_state& s = simulator();
     const std::string text = line + "\n";
-    if (simulator().input < 0) return false;
-    if (write(simulator().input, text.data(), text.size()) != ssize_t(text.size())) return false;
-    // The simulator answers on its log; its commands take effect at once for the next poll.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    return true;
+    if (s.input < 0) return false;
+    const std::size_t before = simulator_log().size();
+    if (write(s.input, text.data(), text.size()) != ssize_t(text.size())) return false;
+    // The simulator answers on its log once the command has taken effect: a load must be in
+    // the feeder before the scan that follows asks for paper, however late the simulator reads.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string log = simulator_log();
+        if (log.size() > before && log.back() == '\n') return log.compare(before, 2, "ok") == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
 }
 
 TW_UINT32 container::current_item() const {
@@ -465,6 +480,14 @@ bool twain_app::wait_for(TW_UINT16 message, int ms) {
     }
 }
 
+bool twain_app::arrived(TW_UINT16 message, int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::milliseconds(ms), [&] {
+        return std::find(notices_.begin() + std::ptrdiff_t(seen_), notices_.end(), message) !=
+               notices_.end();
+    });
+}
+
 bool twain_app::take_native(image_facts& facts) {
     TW_HANDLE dib = nullptr;
     if (call(&source_, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib) != TWRC_XFERDONE || !dib)
@@ -514,6 +537,12 @@ std::vector<image_facts> twain_app::scan(TW_UINT16 mech, int limit) {
     std::vector<image_facts> images;
     answer m = set_one(ICAP_XFERMECH, TWTY_UINT16, mech);
     if (m.rc != TWRC_SUCCESS) return images;
+    {
+        // A close request of an earlier enable (one that came before its disable) is that
+        // enable's: it does not end this one.
+        std::lock_guard<std::mutex> lock(mutex_);
+        seen_ = notices_.size();
+    }
     TW_USERINTERFACE ui{};
     if (call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS)
         return images;
@@ -529,6 +558,7 @@ std::vector<image_facts> twain_app::scan(TW_UINT16 mech, int limit) {
             if (pending.Count == 0) break;
         }
     }
+    if (before_disable) before_disable();
     TW_PENDINGXFERS reset{};
     call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
     call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);

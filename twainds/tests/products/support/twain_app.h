@@ -10,6 +10,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -86,8 +87,13 @@ public:
     std::vector<TW_UINT16> supported_caps();
 
     // One enable without the user interface taking every image offered (at most `limit`); the
-    // images left are dropped (MSG_RESET).
+    // images left are dropped (MSG_RESET). Only the notifications of this enable count.
     std::vector<image_facts> scan(TW_UINT16 mech, int limit = 100);
+    // Runs between a scan's last transfer and its MSG_RESET and MSG_DISABLEDS: an application
+    // that is slow to disable.
+    std::function<void()> before_disable;
+    // Waits until the source sent `message` in the current enable, without taking it.
+    bool arrived(TW_UINT16 message, int ms);
     // One enable without the user interface that takes nothing; a source that was enabled is
     // reset and disabled again.
     enable_answer enable_only();
