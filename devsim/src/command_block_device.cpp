@@ -114,6 +114,7 @@ void command_block_device::on_plugged() {
     unplug_armed_ = false;
     payload_expected_ = false;
     silent_ = false;
+    in_held_until_ = {};
 }
 
 uint32_t command_block_device::config_word() const {
@@ -235,6 +236,10 @@ void command_block_device::request_unplug() {
     unplug_cv_.notify_all();
 }
 
+void command_block_device::answer_late(unsigned ms) {
+    in_held_until_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+}
+
 void command_block_device::expect_payload(uint32_t command) {
     payload_expected_ = true;
     payload_command_ = command;
@@ -307,6 +312,14 @@ transfer_result command_block_device::on_bulk_out(transfer_context&, uint8_t end
 
 transfer_result command_block_device::on_bulk_in(transfer_context& ctx, uint8_t endpoint,
                                                  size_t length, bytes& out) {
+    // A busy board answers late: until then a read gets nothing, and one that gives up first
+    // takes nothing away.
+    const auto now = std::chrono::steady_clock::now();
+    if (now < in_held_until_) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(in_held_until_ - now).count();
+        if (!ctx.sleep_ms(unsigned(left))) return {ctx.abort_status(), 0};
+    }
     if (unplug_armed_ && ready_sheet_ && image_queued_) {
         const uint64_t half = image_queued_ / 2;
         if (image_served_ >= half) {

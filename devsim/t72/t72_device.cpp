@@ -133,6 +133,13 @@ bool parse_t72_options(const settings& s, t72_options& out, std::string& error) 
             o.firmware = kv.second;
         } else if (k == "sides") {
             if (!list_side_files(kv.second, o.side_files, error)) return false;
+        } else if (k == "late" || k == "late-ms" || k == "leftover") {
+            if (!parse_number(kv.second, k == "leftover" ? 64ul << 20 : 1000000, v) ||
+                (k != "leftover" && v == 0)) {
+                error = "bad value '" + kv.second + "' for " + k;
+                return false;
+            }
+            (k == "late" ? o.late : k == "late-ms" ? o.late_ms : o.leftover) = int(v);
         } else if (parse_t72_condition(k, c)) {
             if (!parse_number(kv.second, 1000000, v) || v == 0) {
                 error = "bad sheet '" + kv.second + "' for " + k;
@@ -307,7 +314,18 @@ void t72_device::answer_status() {
         }
     }
     feed_sheet(sheet);
-    reply(cb::get_status, cb::state_image_ready, uint32_t(sheet_data(sheet).size()));
+    const uint32_t size = uint32_t(sheet_data(sheet).size());
+    if (sheet == options_.late) answer_late(unsigned(options_.late_ms));
+    reply(cb::get_status, cb::state_image_ready, size);
+}
+
+void t72_device::on_plugged() {
+    command_block_device::on_plugged();
+    // What a previous session left unread may still sit in the board's output buffer.
+    if (options_.leftover > 0) {
+        const bytes stale(size_t(options_.leftover), 0xA5);
+        push(stale.data(), stale.size());
+    }
 }
 
 void t72_device::handle_block(uint32_t command, uint32_t data, uint32_t length) {

@@ -16,16 +16,68 @@ command_block_scanner::command_block_scanner(uint32_t family_code, const char* n
 
 uint32_t command_block_scanner::write_block(usbcb& block) {
     if (!io_) return SCANNER_ERR_NOT_OPEN;
+    if (settles_in_pipe_ && in_pipe_unsettled_) settle_in_pipe();
     int length = int(sizeof block);
-    return uint32_t(io_->write_bulk(&block, &length));
+    const uint32_t r = uint32_t(io_->write_bulk(&block, &length));
+    // A block whose write failed may still have reached the device, which answers it then.
+    if (r != 0 && settles_in_pipe_) in_pipe_unsettled_ = true;
+    return r;
 }
 
 uint32_t command_block_scanner::read_block(usbcb& block) {
     if (!io_) return SCANNER_ERR_NOT_OPEN;
     int length = int(sizeof block);
-    const uint32_t r = uint32_t(io_->read_bulk(&block, &length));
-    if (r == 0 && length != int(sizeof block)) return SCANNER_ERR_IO;
+    const uint32_t r = read_in(&block, length);
+    if (r == 0 && length != int(sizeof block)) {
+        // Part of a block: the pipe is out of step with the exchanges.
+        if (settles_in_pipe_) in_pipe_unsettled_ = true;
+        return SCANNER_ERR_IO;
+    }
     return r;
+}
+
+uint32_t command_block_scanner::read_in(void* data, int& length) {
+    if (!io_) return SCANNER_ERR_NOT_OPEN;
+    const int asked = length;
+    uint32_t r = 0;
+    for (int rereads = 0;; ++rereads) {
+        length = asked;
+        r = uint32_t(io_->read_bulk(data, &length));
+        if (!settles_in_pipe_ || r != SCANNER_ERR_TIMEOUT) break;
+        if (length > 0) {
+            r = 0;  // what came before the time-out is the read
+            break;
+        }
+        if (rereads == late_answer_rereads) break;
+        driver_log(log_level::warning,
+                   "No answer on bulk-IN within %u ms: reading again for a late one (%d of %d).",
+                   unsigned(io_->get_timeout()), rereads + 1, late_answer_rereads);
+    }
+    if (r != 0 && settles_in_pipe_) in_pipe_unsettled_ = true;
+    return r;
+}
+
+void command_block_scanner::settle_in_pipe() {
+    in_pipe_unsettled_ = false;
+    settled_bytes_ = 0;
+    if (!io_) return;
+    std::vector<uint8_t> sink(usbcb_read_piece);
+    const uint32_t previous = io_->set_timeout(settle_wait_ms);
+    uint64_t total = 0;
+    // A board that keeps sending is not drained for ever: at most the largest image there is.
+    while (total <= uint64_t(usbcb_max_image_bytes)) {
+        int length = int(sink.size());
+        const int r = io_->read_bulk(sink.data(), &length);
+        if (length <= 0 || (r != 0 && r != SCANNER_ERR_TIMEOUT)) break;
+        total += uint64_t(length);
+    }
+    io_->set_timeout(previous);
+    settled_bytes_ = total;
+    if (total)
+        driver_log(log_level::warning,
+                   "Dropped %llu byte(s) waiting on bulk-IN that no read of this session asked "
+                   "for (a late answer, the rest of a failed read, or a previous session's).",
+                   static_cast<unsigned long long>(total));
 }
 
 uint32_t command_block_scanner::write_bytes(const void* data, uint32_t length) {
@@ -42,7 +94,7 @@ uint32_t command_block_scanner::read_bytes(void* data, uint32_t length, uint32_t
     uint32_t done = 0;
     while (done < length) {
         int piece = int(std::min(length - done, usbcb_read_piece));
-        const uint32_t r = uint32_t(io_->read_bulk(p + done, &piece));
+        const uint32_t r = read_in(p + done, piece);
         if (r != 0) return r;
         if (piece <= 0) return SCANNER_ERR_IO;
         done += uint32_t(piece);
@@ -65,7 +117,7 @@ uint32_t command_block_scanner::read_text(uint32_t length, std::string& text, bo
     while (got < length) {
         int piece = int(std::min(length - got, usbcb_read_piece));
         const int asked = piece;
-        const uint32_t r = uint32_t(io_->read_bulk(buffer.data() + got, &piece));
+        const uint32_t r = read_in(buffer.data() + got, piece);
         if (r != 0) return r;
         if (piece <= 0) break;
         got += uint32_t(piece);

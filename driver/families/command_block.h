@@ -129,12 +129,25 @@ public:
     // The device's log as GET_DEVICE_LOG hands it, with a line end added.
     uint32_t read_device_log(std::vector<uint8_t>& log);
 
+    // Bytes dropped from bulk-IN by the last settling of the pipe (see `settles_in_pipe_`).
+    uint64_t settled_bytes() const { return settled_bytes_; }
+
 protected:
     // One exchange step each, on `io_`; the caller holds `io_lock_`. A missing device answers
-    // SCANNER_ERR_NOT_OPEN.
+    // SCANNER_ERR_NOT_OPEN. With `settles_in_pipe_`, a block written to an unsettled pipe first
+    // has the pipe settled.
     uint32_t write_block(usbcb& block);
     uint32_t read_block(usbcb& block);
     uint32_t write_bytes(const void* data, uint32_t length);
+    // One bulk-IN read of at most `length` bytes (`length` is what came). With
+    // `settles_in_pipe_`, a read that times out before anything came is made again, up to
+    // `late_answer_rereads` times (a busy board answers late, and the read that gave up leaves
+    // the answer on the pipe for whatever read comes next), a read that timed out after some
+    // bytes came is those bytes, and a read that fails for good leaves the pipe unsettled.
+    uint32_t read_in(void* data, int& length);
+    // Reads and drops whatever waits on bulk-IN, in pieces of 512 KiB until a read finds nothing
+    // within `settle_wait_ms`; the pipe is settled then. Caller holds `io_lock_`.
+    void settle_in_pipe();
     // Reads exactly `length` bytes in pieces of at most 512 KiB; a read that moves nothing ends
     // with SCANNER_ERR_IO.
     uint32_t read_bytes(void* data, uint32_t length, uint32_t* got = nullptr);
@@ -159,6 +172,22 @@ protected:
 
     // The `global` object of the loaded option schema (empty until a schema is loaded).
     nlohmann::json schema_global_ = nlohmann::json::object();
+
+    // The bulk-IN pipe may hold bytes no read of this session asked for: an answer that came
+    // after its read had given up, the rest of an image whose read failed, an answer to a block
+    // whose write timed out, or what a previous session left (a board keeps its output buffer
+    // across sessions). Read as the answer of a later block, such bytes shift every exchange
+    // after them, in this session and the next ones. A family that sets `settles_in_pipe_`
+    // waits for late answers (`read_in`) and, while `in_pipe_unsettled_` (from its opening on,
+    // and after a transfer failed), has the pipe settled before its next block goes out. Both
+    // under `io_lock_`.
+    bool settles_in_pipe_ = false;
+    bool in_pipe_unsettled_ = false;
+    static constexpr int late_answer_rereads = 3;
+    static constexpr uint32_t settle_wait_ms = 100;
+
+private:
+    uint64_t settled_bytes_ = 0;
 };
 
 }  // namespace qarn

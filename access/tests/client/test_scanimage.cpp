@@ -662,6 +662,44 @@ TEST_P(ScanimageFamilies, SinglePageScansGiveConsecutiveSheets) {
     }
 }
 
+// A board busy past the driver's wait answers a status poll late: in the ASan run on a loaded
+// machine, the first poll of the second of three one-sheet scans of a given count was answered
+// after its read had given up. The answer stayed on the pipe and was taken for the answer of the
+// next block, the image read for image data, and the second scan ended with "Error during device
+// I/O", the third with "Document feeder out of documents". The simulated t72 answers that poll
+// late on purpose; every scan still gives its own sheet.
+TEST_F(Scanimage, ALateStatusAnswerLeavesEveryScanItsOwnSheet) {
+    const std::string model = "t72:t72";
+    std::vector<std::string> fronts;
+    {
+        simulator reference;
+        ASSERT_TRUE(reference.start_devices({model + ",sheets=3"}));
+        sim_dir_ = reference.dir();
+        program_result r = scan({"--format=pnm", "--batch=" + files_.file("ref-%d.pnm")});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        for (int n = 1; n <= 5; n += 2) {
+            pnm page;
+            ASSERT_TRUE(page.read(read_file(files_.file("ref-" + std::to_string(n) + ".pnm"))))
+                << "reference page " << n;
+            fronts.push_back(page.data);
+        }
+    }
+    simulator sim;
+    ASSERT_TRUE(sim.start_devices({model + ",sheets=6,late=2,late-ms=1500"}));
+    sim_dir_ = sim.dir();
+    for (int n = 0; n < 3; ++n) {
+        const std::string file = files_.file("single.pnm");
+        program_result r = scan(
+            {"--format=pnm", "--scan-mode=Scan a given number of sheets", "--scan-count=1"}, file);
+        EXPECT_EQ(r.exit_code, 0) << "scan " << n + 1 << ": " << r.err;
+        pnm page;
+        EXPECT_TRUE(page.read(read_file(file)));
+        EXPECT_TRUE(page.data == fronts[size_t(n)])
+            << "scan " << n + 1 << " is not sheet " << n + 1;
+    }
+    EXPECT_EQ(sim.command("send t72 status").rfind("ok fed=3 loaded=3 pops=3", 0), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EveryFamily, ScanimageFamilies,
     ::testing::Values(family_case{"t72", "qarnsane:Tervana Scanner T7200", false},

@@ -5,6 +5,7 @@
 // how it encodes a sheet).
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -124,6 +125,9 @@ protected:
     bool pop_ready_sheet();
     // The device leaves soon, from its own thread (a handler cannot unplug under its lock).
     void request_unplug();
+    // The board is busy for `ms` before it hands out anything more on bulk-IN: the answer just
+    // queued comes that late, and a read that gives up before then leaves it on the pipe.
+    void answer_late(unsigned ms);
 
     transfer_result on_bulk_out(transfer_context& ctx, uint8_t endpoint, const uint8_t* data,
                                 size_t length) override;
@@ -155,6 +159,7 @@ protected:
     int pops_ = 0;
     int stops_ = 0;
     std::vector<uint32_t> commands_;
+    std::chrono::steady_clock::time_point in_held_until_{};  // see answer_late
 
 private:
     void unplug_thread_main();

@@ -268,6 +268,41 @@ TEST_F(T72Device, AnUnplugHalfwayThroughASheetEndsTheReadWithTheDeviceGone) {
     EXPECT_FALSE(device_->plugged());
 }
 
+TEST_F(T72Device, ALateAnswerStaysOnThePipeForTheReadAfterTheOneThatGaveUp) {
+    qarn::usbsim::t72_options o;
+    o.sheets = 2;
+    o.late = 2;
+    o.late_ms = 800;
+    plug(o);
+    ASSERT_EQ(send(4, 0xFFFF), qarn::usbsim::success);
+    const block first = ask(1);  // sheet 1 answers at once
+    ASSERT_EQ(first.data, 71u);
+    fetch(first.length);
+    ASSERT_EQ(send(1), qarn::usbsim::success);
+    bytes b;
+    EXPECT_EQ(read(b, 12, 200), qarn::usbsim::error_timeout);  // the board is still busy
+    EXPECT_TRUE(b.empty());
+    EXPECT_EQ(device_->pending_bulk_in(0x81), 12u);  // nothing was taken away
+    ASSERT_EQ(read(b, 12, 5000), qarn::usbsim::success);
+    ASSERT_EQ(b.size(), 12u);
+    block late{};
+    std::memcpy(&late, b.data(), 12);
+    EXPECT_EQ(late.command, 1u);
+    EXPECT_EQ(late.data, 71u);
+    EXPECT_EQ(device_->sheets_fed(), 2);
+}
+
+TEST_F(T72Device, WhatAPreviousSessionLeftWaitsOnThePipeWhenPlugged) {
+    qarn::usbsim::t72_options o;
+    o.leftover = 100;
+    plug(o);
+    EXPECT_EQ(device_->pending_bulk_in(0x81), 100u);
+    bytes b;
+    EXPECT_EQ(read(b, 1 << 20), qarn::usbsim::success);
+    EXPECT_EQ(b.size(), 100u);
+    EXPECT_EQ(read(b, 12, 50), qarn::usbsim::error_timeout);
+}
+
 TEST(T72Options, SettingsAreReadAndBadOnesRefused) {
     qarn::usbsim::t72_options o;
     std::string error;
@@ -276,9 +311,15 @@ TEST(T72Options, SettingsAreReadAndBadOnesRefused) {
                                                  {"colour", "0"},
                                                  {"jam", "2"},
                                                  {"unplug", "4"},
-                                                 {"rollers", "445500"}},
+                                                 {"rollers", "445500"},
+                                                 {"late", "3"},
+                                                 {"late-ms", "900"},
+                                                 {"leftover", "14"}},
                                                 o, error))
         << error;
+    EXPECT_EQ(o.late, 3);
+    EXPECT_EQ(o.late_ms, 900);
+    EXPECT_EQ(o.leftover, 14);
     EXPECT_EQ(o.sheets, 50);
     EXPECT_EQ(o.rollers, 445500u);
     EXPECT_EQ(o.dpi, 300);
@@ -286,8 +327,9 @@ TEST(T72Options, SettingsAreReadAndBadOnesRefused) {
     EXPECT_EQ(o.conditions.at(2), qarn::usbsim::t72_condition::jam);
     EXPECT_EQ(o.conditions.at(4), qarn::usbsim::t72_condition::unplug);
     const qarn::usbsim::settings bad[] = {
-        {{"sheets", "many"}}, {{"jam", "0"}},    {{"dpi", "10"}},       {{"width", "100"}},
-        {{"quality", "0"}},   {{"feeder", "1"}}, {{"rollers", "worn"}},
+        {{"sheets", "many"}},  {{"jam", "0"}},         {{"dpi", "10"}},       {{"width", "100"}},
+        {{"quality", "0"}},    {{"feeder", "1"}},      {{"rollers", "worn"}}, {{"late", "0"}},
+        {{"late-ms", "soon"}}, {{"leftover", "some"}},
     };
     for (const auto& s : bad) {
         qarn::usbsim::t72_options kept;

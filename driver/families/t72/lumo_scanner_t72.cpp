@@ -85,6 +85,11 @@ lumo_scanner_t72::lumo_scanner_t72(const char* name, usb_io* io, uint32_t model_
     driver_log(log_level::info, "lumo_scanner_t72(%s) constructing ...",
                hex_pointer_string(reinterpret_cast<uintptr_t>(this)).c_str());
     status_ = 0;
+    // The board keeps what a previous session left unread (and a late answer of this one would
+    // reach the next read): the first block goes out on a settled pipe, and so does every block
+    // after a failed transfer.
+    settles_in_pipe_ = true;
+    in_pipe_unsettled_ = true;
 }
 
 lumo_scanner_t72::~lumo_scanner_t72() { shutdown_threads(); }
@@ -370,15 +375,17 @@ uint32_t lumo_scanner_t72::read_one_image(uint32_t size, uint32_t packet_status)
                            "memory(0x%08x + %u) fatal when read USB image %d !!!", unsigned(offset),
                            unsigned(piece), int(usb_packet_count_.load()));
                 r = SCANNER_ERR_INSUFFICIENT_MEMORY;
+                in_pipe_unsettled_ = true;  // the rest of the image is still coming
                 break;
             }
             int length = int(std::min<uint64_t>(piece, usbcb_read_piece));
-            r = uint32_t(io_->read_bulk(target, &length));
+            r = read_in(target, length);
             set_timeout(status_timeout_ms);
             if (r != 0) break;
             if (length <= 0) {
                 // Nothing moved: the device sends no more of this image.
                 r = SCANNER_ERR_IO;
+                in_pipe_unsettled_ = true;
                 break;
             }
             offset += uint64_t(length);

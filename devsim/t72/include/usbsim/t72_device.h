@@ -49,6 +49,11 @@ struct t72_options {
     int hold = 0;                             // > 0: sheets from this one on wait until "release"
     uint32_t rollers = 0;                     // the roller counter at power-on
     std::map<int, t72_condition> conditions;  // by sheet number (1-based)
+    // > 0: the status answer that announces this sheet comes `late_ms` after its poll, as a
+    // busy board's does (a read that gives up before then leaves it on the pipe).
+    int late = 0;
+    int late_ms = 1500;
+    int leftover = 0;  // bytes left unread on bulk-IN by a previous session when plugged
     // Sides taken from image files instead of the page generator: the files of the folder named
     // by the setting "sides" (PNG, JPEG, BMP, TIFF, PNM), in name order, front then back of each
     // sheet, starting again from the first when they run out. Empty: generated sides.
@@ -60,8 +65,8 @@ struct t72_options {
 bool t72_paper_size(const std::string& name, cv::Size2d& mm);
 
 // Reads the device settings: vid, pid, serial, firmware, sheets, dpi, paper, width, height,
-// colour, quality, seed, variety, hold, rollers, sides (a folder of image files), and a condition
-// name with its sheet ("jam=2").
+// colour, quality, seed, variety, hold, rollers, sides (a folder of image files), late (a sheet),
+// late-ms, leftover, and a condition name with its sheet ("jam=2").
 bool parse_t72_options(const settings& s, t72_options& out, std::string& error);
 
 // The side the device scans for sheet `sheet` (1-based), `side` 0 front, 1 back.
@@ -85,6 +90,7 @@ public:
 
 protected:
     void handle_block(uint32_t command, uint32_t data, uint32_t length) override;
+    void on_plugged() override;
 
 private:
     void answer_status();

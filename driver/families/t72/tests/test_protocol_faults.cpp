@@ -80,6 +80,80 @@ TEST_F(T72Protocol, AnImageThatCannotBeReadEndsTheScanWithTheFailureAndIsNotPopp
     EXPECT_EQ(device->pops(), 1);  // the unread image stays on the device
 }
 
+// The board keeps its output buffer across sessions: what the previous one left unread would be
+// read as the answers of this one (its serial number, the paper sensor, the states), and every
+// exchange after it would be shifted.
+TEST_F(T72Protocol, WhatAPreviousSessionLeftOnThePipeIsDroppedBeforeTheFirstBlock) {
+    qarn::usbsim::t72_options o;
+    o.sheets = 2;
+    o.width = 160;
+    o.height = 220;
+    o.leftover = 1000;
+    t72_bench bench(o);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->settled_bytes(), 1000u);
+    EXPECT_EQ(bench.device().pending_bulk_in(0x81), 0u);
+    EXPECT_EQ(s->get_serial_number(), bench.options().serial);
+    EXPECT_EQ(s->start(), 0u);
+    uint32_t end = 0;
+    EXPECT_EQ(read_all_images(*s, end).size(), 4u);
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_NO_DATA));
+    EXPECT_EQ(bench.device().pops(), 2);
+}
+
+// A busy board (or a loaded machine) answers a status poll after the driver's read has given up:
+// the answer then waits on the pipe. The read is made again for it; read as the answer of the
+// next block instead, it shifted every exchange after it, the image read took the next answer
+// for image data, and the rest of the image was left for the next session.
+TEST_F(T72Protocol, AStatusAnswerThatComesLateIsWaitedFor) {
+    qarn::usbsim::t72_options o;
+    o.sheets = 2;
+    o.width = 160;
+    o.height = 220;
+    o.late = 1;
+    o.late_ms = 1200;  // beyond the driver's 500 ms, within its reads again
+    t72_bench bench(o);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->start(), 0u);
+    uint32_t end = 0;
+    EXPECT_EQ(read_all_images(*s, end).size(), 4u);
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_NO_DATA));
+    EXPECT_EQ(bench.device().pops(), 2);
+    EXPECT_EQ(bench.device().pending_bulk_in(0x81), 0u);
+    int rollers = 0;
+    EXPECT_EQ(s->get_roller_count(rollers), 0u);
+    EXPECT_EQ(rollers, 2);
+}
+
+// An image whose read failed stays on the device, and so do the bytes of it the device had
+// queued: they are dropped before the next block, so that the next scan reads its own answers.
+TEST_F(T72Protocol, TheRestOfAnImageThatCouldNotBeReadIsDroppedBeforeTheNextBlock) {
+    qarn::usbsim::t72_options o;
+    o.sheets = 3;
+    o.width = 160;
+    o.height = 220;
+    o.serial = t72_bench::next_serial();
+    auto device = std::make_shared<breaking_t72>("broken" + o.serial, o, 2);
+    t72_bench bench(device, o.serial);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->start(), 0u);
+    uint32_t end = 0;
+    EXPECT_EQ(read_all_images(*s, end).size(), 2u);
+    EXPECT_EQ(end, uint32_t(qarn::usb::usb_error_to_status(qarn::usb::LIBUSB_ERROR_IO)));
+    ASSERT_TRUE(wait_idle(*s));
+    EXPECT_GT(s->settled_bytes(), 0u);
+    EXPECT_EQ(device->pending_bulk_in(0x81), 0u);
+    // The next scan feeds the third sheet (the unread second one went with the new start).
+    EXPECT_EQ(s->start(), 0u);
+    EXPECT_EQ(read_all_images(*s, end).size(), 2u);
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_NO_DATA));
+    EXPECT_EQ(device->pops(), 2);
+    EXPECT_EQ(device->sheets_fed(), 3);
+}
+
 TEST_F(T72Protocol, LengthsBeyondTheirLimitsAreRefusedBeforeAnythingIsRead) {
     const struct {
         const char* what;
@@ -111,8 +185,11 @@ TEST_F(T72Protocol, LengthsBeyondTheirLimitsAreRefusedBeforeAnythingIsRead) {
         const auto commands = device->commands();
         EXPECT_EQ(count_of(commands, 2), 0u);  // no image asked for
         EXPECT_EQ(count_of(commands, 3), 0u);  // nothing popped
+        // The first read settles the pipe at the open; none after it is longer than a block.
         const auto reads = device->read_sizes();
-        EXPECT_TRUE(std::all_of(reads.begin(), reads.end(), [](size_t n) { return n <= 12; }));
+        ASSERT_FALSE(reads.empty());
+        EXPECT_EQ(reads.front(), size_t(usbcb_read_piece));
+        EXPECT_TRUE(std::all_of(reads.begin() + 1, reads.end(), [](size_t n) { return n <= 12; }));
     }
 }
 
