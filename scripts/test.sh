@@ -54,11 +54,8 @@ echo "== Build and test under ASan + UBSan"
 # compiler's runtime guesses such a block's bounds from the bytes before it when the block starts
 # 16 bytes into a page, reads garbage, and the check dies at exit in a program that happens to
 # place a loaded library's block there. Without those roots a check can only report more.
-# A test that fails here is run once more (its failure stays in the log): under the sanitizers'
-# slowdown two timing-dependent faults show now and then, the t72's single-page scans of a given
-# count and the duplex capability under the reference manager, open until they are mended.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  checked_ctest "$root/build-asan" -j "$jobs" --output-on-failure --repeat until-pass:2
+  checked_ctest "$root/build-asan" -j "$jobs" --output-on-failure
 
 echo "== Threaded tests under TSan"
 tsan="$root/build-tsan"
