@@ -211,7 +211,9 @@ TEST(SettingsWindow, ATrackBarSendsItsValueWhileItIsDragged) {
     ASSERT_TRUE(wait_until([&] { return s.value(opt_brightness) == 90; }));
     ASSERT_TRUE(kit::input::drag(bar, 95));
     ASSERT_TRUE(wait_until([&] { return s.value(opt_brightness) == 95; }));
-    EXPECT_EQ(kit::text(s.control(opt_brightness, kit::control_kind::edit)), "95");
+    // The window's thread writes the edit once the value has gone to the scanner.
+    kit::window_handle edit = s.control(opt_brightness, kit::control_kind::edit);
+    EXPECT_TRUE(wait_until([&] { return kit::text(edit) == "95"; })) << kit::text(edit);
     ASSERT_TRUE(kit::input::slide(bar, 100));
     ASSERT_TRUE(wait_until([&] { return s.value(opt_brightness) == 100; }));
 }
