@@ -169,6 +169,24 @@ protected:
         return names;
     }
 
+    // The fronts of three sheets of `model` ("t72:t72", ...) as one --batch scan of both sides
+    // gives them, on a simulator of their own: what single-page scans must give.
+    void batch_fronts(const std::string& model, std::vector<std::string>& fronts) {
+        simulator reference;
+        ASSERT_TRUE(reference.start_devices({model + ",sheets=3"}));
+        sim_dir_ = reference.dir();
+        program_result r = scan({"--format=pnm", "--batch=" + files_.file("ref-%d.pnm")});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        // Both sides of each sheet: the fronts are the odd pages.
+        for (int n = 1; n <= 5; n += 2) {
+            pnm page;
+            ASSERT_TRUE(page.read(read_file(files_.file("ref-" + std::to_string(n) + ".pnm"))))
+                << "reference page " << n;
+            fronts.push_back(page.data);
+        }
+        ASSERT_FALSE(read_file(files_.file("ref-6.pnm")).empty()) << "a batch lost its pace";
+    }
+
     temp_folder config_, files_;
     simulator sim_;
     std::string sim_dir_;  // another simulator's folder in place of sim_'s
@@ -609,21 +627,7 @@ TEST_P(ScanimageFamilies, SinglePageScansGiveConsecutiveSheets) {
     device_ = c.device;
     const std::string model = std::string(c.model) + ":" + c.model;
     std::vector<std::string> fronts;
-    {
-        simulator reference;
-        ASSERT_TRUE(reference.start_devices({model + ",sheets=3"}));
-        sim_dir_ = reference.dir();
-        program_result r = scan({"--format=pnm", "--batch=" + files_.file("ref-%d.pnm")});
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        // Both sides of each sheet: the fronts are the odd pages.
-        for (int n = 1; n <= 6; n += 2) {
-            pnm page;
-            ASSERT_TRUE(page.read(read_file(files_.file("ref-" + std::to_string(n) + ".pnm"))))
-                << "reference page " << n;
-            fronts.push_back(page.data);
-        }
-        ASSERT_FALSE(read_file(files_.file("ref-6.pnm")).empty()) << "a batch lost its pace";
-    }
+    ASSERT_NO_FATAL_FAILURE(batch_fronts(model, fronts));
     const struct {
         const char* name;
         std::vector<std::string> options;
@@ -671,19 +675,7 @@ TEST_P(ScanimageFamilies, SinglePageScansGiveConsecutiveSheets) {
 TEST_F(Scanimage, ALateStatusAnswerLeavesEveryScanItsOwnSheet) {
     const std::string model = "t72:t72";
     std::vector<std::string> fronts;
-    {
-        simulator reference;
-        ASSERT_TRUE(reference.start_devices({model + ",sheets=3"}));
-        sim_dir_ = reference.dir();
-        program_result r = scan({"--format=pnm", "--batch=" + files_.file("ref-%d.pnm")});
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        for (int n = 1; n <= 5; n += 2) {
-            pnm page;
-            ASSERT_TRUE(page.read(read_file(files_.file("ref-" + std::to_string(n) + ".pnm"))))
-                << "reference page " << n;
-            fronts.push_back(page.data);
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(batch_fronts(model, fronts));
     simulator sim;
     ASSERT_TRUE(sim.start_devices({model + ",sheets=6,late=2,late-ms=1500"}));
     sim_dir_ = sim.dir();
