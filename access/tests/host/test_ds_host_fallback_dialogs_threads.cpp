@@ -186,23 +186,27 @@ int menu_position(kit::window_handle window, const std::string& name) {
     kit::window_handle button = kit::item(window, 1011);
     kit::clear_items(button);
     kit::input::click(button);
-    // The window fills the menu one entry at a time on its own thread: wait for the name itself.
+    // The window fills the menu one entry at a time on its own thread: wait for the name itself
+    // (as long as for the device, which a loaded machine slows as much).
     int position = -1;
-    wait_until([&] {
-        for (int i = 2; i < kit::item_count(button); ++i)
-            if (kit::item_text(button, i) == name) {
-                position = i;
-                return true;
-            }
-        return false;
-    });
+    wait_until(
+        [&] {
+            for (int i = 2; i < kit::item_count(button); ++i)
+                if (kit::item_text(button, i) == name) {
+                    position = i;
+                    return true;
+                }
+            return false;
+        },
+        60000);
     return position;
 }
 int menu_position(kit::window_handle window, int scheme) {
     kit::window_handle button = kit::item(window, 1011);
     kit::clear_items(button);
     kit::input::click(button);
-    return wait_until([&] { return kit::item_count(button) > 2 + scheme; }) ? 2 + scheme : -1;
+    return wait_until([&] { return kit::item_count(button) > 2 + scheme; }, 60000) ? 2 + scheme
+                                                                                   : -1;
 }
 
 }  // namespace
@@ -248,9 +252,13 @@ TEST(FallbackDialogsHost, AScriptedSessionLeavesItsSchemesAndTheDeviceItsSetting
         kit::input::menu_command(window, save_as_new);
         answer_input("second");
         // Switch to the defaults and back to grey: the device follows the schemes.
-        kit::input::menu_command(window, save_as_new + menu_position(window, 0));
+        const int defaults = menu_position(window, 0);
+        ASSERT_GE(defaults, 0) << "the scheme menu lists no scheme";
+        kit::input::menu_command(window, save_as_new + defaults);
         ASSERT_TRUE(wait_until([&] { return kit::selection(colour_list()) != grey; }, 60000));
-        kit::input::menu_command(window, save_as_new + menu_position(window, "grey"));
+        const int grey_scheme = menu_position(window, "grey");
+        ASSERT_GE(grey_scheme, 0) << "the scheme menu does not list \"grey\"";
+        kit::input::menu_command(window, save_as_new + grey_scheme);
         // Under a loaded machine the device takes its time to follow the scheme.
         ASSERT_TRUE(wait_until([&] { return kit::selection(colour_list()) == grey; }, 60000));
 
