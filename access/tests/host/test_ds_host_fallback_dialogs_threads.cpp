@@ -239,7 +239,9 @@ TEST(FallbackDialogsHost, AScriptedSessionLeavesItsSchemesAndTheDeviceItsSetting
         kit::input::type(number, "99999");
         ASSERT_TRUE(
             wait_until([] { return !layer_without_settings_library::backend().boxes().empty(); }));
-        EXPECT_NE(kit::text(number), "99999");
+        // The window's thread writes the device's value into the edit after the box.
+        EXPECT_TRUE(wait_until([&] { return kit::text(number) != "99999"; }))
+            << "the edit still holds the refused value";
 
         // Grey, saved as a new scheme; a second one, renamed and deleted in the manager.
         kit::window_handle colours = colour_list();
