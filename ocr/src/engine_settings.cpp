@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "QarnBase.h"
+#include "library_log.h"
 #include "qarnbase_core/registry.h"
 
 namespace qarn::ocr {
@@ -71,6 +72,14 @@ std::string tessdata_folder() {
     if (folder.empty()) return default_tessdata_folder;
     folder = with_slashes(folder);
     if (folder.back() != '/') folder += '/';
+    // The engine obeys the settings its data holds (it writes files where they say): data
+    // another user may change is never read, as with the programs the registry names.
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 && !base::trusted_path(folder)) {
+        log_error("TessdataPath %s ignored: %s", folder.c_str(),
+                  base::distrust_reason(folder).c_str());
+        return default_tessdata_folder;
+    }
     return folder;
 }
 

@@ -11,7 +11,7 @@ namespace qarn::ocr {
 constexpr const char* default_tessdata_folder = "/usr/share/tesseract-ocr/5/tessdata/";
 
 // The data folder ("TessdataPath"), ending with "/"; it holds the "osd" data, the language data
-// and the PDF renderer's pdf.ttf.
+// and the PDF renderer's pdf.ttf. A folder others may change gives the default one.
 std::string tessdata_folder();
 
 // The text languages ("TesseractLanguages"), e.g. "chi_sim+eng".
