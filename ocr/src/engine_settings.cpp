@@ -9,6 +9,7 @@
 #include "QarnBase.h"
 #include "library_log.h"
 #include "qarnbase_core/registry.h"
+#include "qarnbase_core/tessdata_files.h"
 
 namespace qarn::ocr {
 
@@ -68,18 +69,11 @@ int host_idle_seconds() {
 }
 
 std::string tessdata_folder() {
-    std::string folder = registry_value("TessdataPath");
-    if (folder.empty()) return default_tessdata_folder;
-    folder = with_slashes(folder);
-    if (folder.back() != '/') folder += '/';
-    // The engine obeys the settings its data holds (it writes files where they say): data
+    // The engine obeys the settings its data holds (it writes files where they say): a folder
     // another user may change is never read, as with the programs the registry names.
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0 && !base::trusted_path(folder)) {
-        log_error("TessdataPath %s ignored: %s", folder.c_str(),
-                  base::distrust_reason(folder).c_str());
-        return default_tessdata_folder;
-    }
+    std::string why;
+    std::string folder = base::tessdata_folder_of(registry_value("TessdataPath"), &why);
+    if (!why.empty()) log_error("TessdataPath: %s", why.c_str());
     return folder;
 }
 

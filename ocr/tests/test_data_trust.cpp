@@ -31,7 +31,8 @@ bool make_model(const std::string& folder, const std::string& language,
     if (ec) return false;
     std::ofstream(settings) << "tessedit_write_params_to_file " << params_file << "\n";
     std::string report;
-    const bool made = run_program({"/usr/bin/combine_tessdata", "-o", model, settings}, &report) == 0;
+    const bool made =
+        run_program({"/usr/bin/combine_tessdata", "-o", model, settings}, &report) == 0;
     unlink(settings.c_str());
     return made;
 }
@@ -76,8 +77,8 @@ TEST_P(DataTrust, OnlyDataNoOtherUserMayChangeIsRead) {
     };
     int row = 0;
     for (const layout_case& c : cases) {
-        const std::string data = fresh_folder("tessdata-" + std::to_string(engine) + "-" +
-                                              std::to_string(row++));
+        const std::string data =
+            fresh_folder("tessdata-" + std::to_string(engine) + "-" + std::to_string(row++));
         const std::string params = secret + "/params-" + std::to_string(row) + ".txt";
         for (const char* language : {"eng", "osd"}) {
             ASSERT_TRUE(make_model(data, language, params)) << c.name;
@@ -98,7 +99,8 @@ TEST_P(DataTrust, OnlyDataNoOtherUserMayChangeIsRead) {
             EXPECT_EQ(LumoImgProc_DestroyOCRMgr(mgr), 0u) << c.name;
         }
         if (c.starts)
-            EXPECT_GE(found_words(text, {"seven", "lanterns", "market", "quick", "brown"}), 4u) << c.name << ": " << text;
+            EXPECT_GE(found_words(text, {"seven", "lanterns", "market", "quick", "brown"}), 4u)
+                << c.name << ": " << text;
         else
             EXPECT_TRUE(created != 0 || text == "<failed>") << c.name << ": " << text;
         EXPECT_EQ(access(params.c_str(), F_OK) == 0, c.obeyed) << c.name;

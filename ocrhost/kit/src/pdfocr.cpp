@@ -5,7 +5,6 @@
 #include "PdfOcr.h"
 
 #include <leptonica/allheaders.h>
-#include <sys/stat.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/ocrclass.h>
 #include <tesseract/osdetect.h>
@@ -33,20 +32,10 @@ std::string registry_value(const char* key) {
     return qarn::base::registry_value("Software\\TERVANAScan", key).value_or("");
 }
 
-constexpr const char* default_tessdata_folder = "/usr/share/tesseract-ocr/5/tessdata/";
-
 // The engine obeys the settings its data holds (it writes files where they say): a folder
 // another user may change gives the default one, as in the OCR library.
 std::string tessdata_folder() {
-    std::string folder = registry_value("TessdataPath");
-    if (folder.empty()) return default_tessdata_folder;
-    for (char& c : folder)
-        if (c == '\\') c = '/';
-    if (folder.back() != '/') folder += '/';
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) == 0 && !qarn::base::trusted_path(folder))
-        return default_tessdata_folder;
-    return folder;
+    return qarn::base::tessdata_folder_of(registry_value("TessdataPath"));
 }
 
 // The caller's ANSI code page, which the OCR library puts in the host's environment; else this
