@@ -11,5 +11,8 @@ seconds=${1:-60}
 shift || true
 fuzz_build level_file correction_archive
 fuzz_run level_file "$seconds" "$root/driver/imgproc/pipeline/tests/fuzz/seeds/level-file" "$@"
-fuzz_run correction_archive "$seconds" "$root/driver/imgproc/pipeline/tests/fuzz/seeds/archive" "$@"
+# An entry's reservation is bounded by what its data can give: a malloc past the largest entry
+# the reader takes is a finding.
+fuzz_run correction_archive "$seconds" "$root/driver/imgproc/pipeline/tests/fuzz/seeds/archive" \
+  -malloc_limit_mb=128 "$@"
 fuzz_finish

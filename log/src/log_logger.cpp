@@ -14,6 +14,7 @@
 
 #include "log_ini.h"
 #include "log_paths.h"
+#include "qarnbase_core/file_rewrite.h"
 
 namespace qarn::commonlog {
 
@@ -27,19 +28,43 @@ int LevelOrDefault(int32_t value, int defaultValue) {
     return (value >= 0 && value <= 6) ? static_cast<int>(value) : defaultValue;
 }
 
+// The lock of a log file: ".<file name>.lock" beside it, 0600 and this user's. The log file
+// itself is readable by others, who could hold a lock taken on it; none can open this one.
+std::string LockFilePath(const std::string& logFile) {
+    const size_t slash = logFile.find_last_of('/');
+    const size_t name = slash == std::string::npos ? 0 : slash + 1;
+    return logFile.substr(0, name) + "." + logFile.substr(name) + ".lock";
+}
+
+// The lock a writer holds for as long as its file sink lives, through every rotation.
+struct HeldLock {
+    int fd = -1;
+    ~HeldLock() {
+        if (fd >= 0) close(fd);  // closing releases the lock
+    }
+};
+
 // The current file stays locked against other writers while it is open: a second process
 // writing the same module's file cannot take the lock and falls back to the console. The
-// descriptor is not handed to child programs, which would otherwise keep the lock.
-void LockOpenedFile(const spdlog::filename_t& name, std::FILE* file) {
+// descriptors are not handed to child programs, which would otherwise keep the lock.
+void LockOpenedFile(HeldLock& lock, const spdlog::filename_t& name, std::FILE* file) {
     int fd = fileno(file);
     int flags = fcntl(fd, F_GETFD);
     if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    if (lock.fd >= 0) return;  // a reopening after rotation
+    const int lockFd = qarn::base::open_own_lock_file(LockFilePath(name));
+    if (lockFd < 0) spdlog::throw_spdlog_ex("Log file " + name + " has no lock of ours", errno);
     for (int attempt = 0; attempt < kOpenTries; ++attempt) {
         if (attempt > 0) std::this_thread::sleep_for(kOpenInterval);
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return;
+        if (flock(lockFd, LOCK_EX | LOCK_NB) == 0) {
+            lock.fd = lockFd;
+            return;
+        }
         if (errno != EWOULDBLOCK && errno != EINTR) break;
     }
-    spdlog::throw_spdlog_ex("Log file " + name + " is held by another writer", errno);
+    const int error = errno;
+    close(lockFd);
+    spdlog::throw_spdlog_ex("Log file " + name + " is held by another writer", error);
 }
 
 std::unique_ptr<spdlog::formatter> MakeFormatter(const std::string& pattern) {
@@ -94,7 +119,10 @@ std::shared_ptr<spdlog::logger> LogBuildLogger(std::string& root, std::string& a
     std::shared_ptr<spdlog::sinks::sink> file;
     try {
         spdlog::file_event_handlers handlers;
-        handlers.after_open = LockOpenedFile;
+        std::shared_ptr<HeldLock> lock(new HeldLock);
+        handlers.after_open = [lock](const spdlog::filename_t& name, std::FILE* opened) {
+            LockOpenedFile(*lock, name, opened);
+        };
         file.reset(new spdlog::sinks::rotating_file_sink_st(current, settings.maxSizeBytes, 1,
                                                             false, handlers));
         file->set_level(static_cast<spdlog::level::level_enum>(settings.fileLevel));
@@ -122,7 +150,7 @@ std::shared_ptr<spdlog::logger> LogBuildLogger(std::string& root, std::string& a
 }
 
 bool LogFileIsHeld(const std::string& path) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = open(LockFilePath(path).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
     bool held = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
     close(fd);

@@ -37,8 +37,8 @@ std::string LogLinePattern(bool fileLayout, bool time, bool procThread, bool mod
 std::shared_ptr<spdlog::logger> LogBuildLogger(std::string& root, std::string& app,
                                                std::string& module);
 
-// Whether another open file description holds the file's write lock, as the current file of
-// a running logger does.
+// Whether another open file description holds the file's write lock (".<file name>.lock"
+// beside it, which only this user may open), as the writer of a running logger does.
 bool LogFileIsHeld(const std::string& path);
 
 }  // namespace qarn::commonlog

@@ -1,6 +1,10 @@
 // A second process writing the same module's file cannot take it while the first one holds
 // it: it gets a handle whose lines reach no file, and it cannot delete the file.
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -90,4 +94,53 @@ TEST(SecondProcess, FallsBackToTheConsoleWhileTheFileIsHeld) {
     EXPECT_NE(lines[1].find("first writer again"), std::string::npos);
     EXPECT_NE(lines[2].find("second writer after release"), std::string::npos);
     EXPECT_EQ(text.find("while held"), std::string::npos);
+}
+
+// Another local user who may read our log takes a lock on it: this run's lines still reach the
+// file, whose writers' lock is one no other user can open.
+TEST(SecondProcess, AnotherUserReadingTheFileCannotFreezeIt) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user can be played only by root here";
+    qarn::commonlog::test::TempRoot root;
+    ASSERT_EQ(chmod(root.path().c_str(), 0755), 0);
+    LumoLogHandle first = EnableLog(nullptr, "TervanaScan", "app");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(InfoLog(first, "before the reader"), 1);
+    EXPECT_EQ(DisableLog(first), 1);
+    const std::string file = root.LogFolder("TervanaScan") + "app.log";
+    ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+
+    int ready[2], release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t reader = fork();
+    ASSERT_GE(reader, 0);
+    if (reader == 0) {
+        close(ready[0]);
+        close(release[1]);
+        if (setgroups(0, nullptr) != 0 || setresgid(65534, 65534, 65534) != 0 ||
+            setresuid(65534, 65534, 65534) != 0)
+            _exit(1);
+        const int fd = open(file.c_str(), O_RDONLY);
+        const char took = fd >= 0 && flock(fd, LOCK_SH | LOCK_NB) == 0 ? 1 : 0;
+        if (write(ready[1], &took, 1) != 1) _exit(1);
+        WaitFor(release[0]);
+        _exit(0);
+    }
+    close(ready[1]);
+    close(release[0]);
+    char took = 0;
+    ASSERT_EQ(read(ready[0], &took, 1), 1);
+    close(ready[0]);
+    EXPECT_EQ(took, 1) << "the other user can read and lock the log file";
+
+    LumoLogHandle log = EnableLog(nullptr, "TervanaScan", "app");
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(InfoLog(log, "while another user reads"), 1);
+    EXPECT_EQ(DisableLog(log), 1);
+    close(release[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(reader, &status, 0), reader);
+
+    const std::string text = qarn::commonlog::test::ReadFile(file);
+    EXPECT_NE(text.find("while another user reads"), std::string::npos) << text;
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "QarnBase.h"
+#include "library_log.h"
 #include "qarnbase_core/registry.h"
+#include "qarnbase_core/tessdata_files.h"
 
 namespace qarn::ocr {
 
@@ -67,10 +69,11 @@ int host_idle_seconds() {
 }
 
 std::string tessdata_folder() {
-    std::string folder = registry_value("TessdataPath");
-    if (folder.empty()) return default_tessdata_folder;
-    folder = with_slashes(folder);
-    if (folder.back() != '/') folder += '/';
+    // The engine obeys the settings its data holds (it writes files where they say): a folder
+    // another user may change is never read, as with the programs the registry names.
+    std::string why;
+    std::string folder = base::tessdata_folder_of(registry_value("TessdataPath"), &why);
+    if (!why.empty()) log_error("TessdataPath: %s", why.c_str());
     return folder;
 }
 

@@ -6,12 +6,14 @@
 
 #include <string>
 
+#include "qarnbase_core/tessdata_files.h"
+
 namespace qarn::ocr {
 
-constexpr const char* default_tessdata_folder = "/usr/share/tesseract-ocr/5/tessdata/";
+using base::default_tessdata_folder;
 
 // The data folder ("TessdataPath"), ending with "/"; it holds the "osd" data, the language data
-// and the PDF renderer's pdf.ttf.
+// and the PDF renderer's pdf.ttf. A folder others may change gives the default one.
 std::string tessdata_folder();
 
 // The text languages ("TesseractLanguages"), e.g. "chi_sim+eng".

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "QarnBase.h"
@@ -17,6 +18,8 @@
 #include "engine_settings.h"
 #include "library_log.h"
 #include "ocr_result.h"
+#include "qarnbase_core/registry.h"
+#include "qarnbase_core/tessdata_files.h"
 
 namespace qarn::ocr {
 
@@ -122,6 +125,14 @@ public:
     static std::unique_ptr<engine> start(const std::string& data_path, const char* languages,
                                          tesseract::PageSegMode mode, const char* operation) {
         quiet_engine_messages();
+        // Every file the engine reads must be root's or this user's alone to change.
+        if (std::string why =
+                base::data_distrust_reason(data_path, base::tessdata_language_files(languages));
+            !why.empty()) {
+            log_error("LumoOCRTesseract::%s: data not used datapath=%s lang=%s: %s", operation,
+                      data_path.c_str(), languages, why.c_str());
+            return nullptr;
+        }
         // Tesseract's debug_file is one setting of the process: managers start one at a time.
         static std::mutex starting;
         std::lock_guard<std::mutex> lock(starting);
@@ -373,11 +384,18 @@ LumoUInt LumoOCRTesseract::TesseractOcrToFile(const char* input, LumoUInt outTyp
         return LUMO_OK;
     }
     std::unique_ptr<tesseract::TessResultRenderer> renderer;
-    if (pdf)
+    if (pdf) {
+        if (std::string why = base::data_distrust_reason(data_path_, {base::tessdata_pdf_font});
+            !why.empty()) {
+            log_error("LumoOCRTesseract::TesseractOcrToFile: data not used datapath=%s: %s",
+                      data_path_.c_str(), why.c_str());
+            return LUMO_ERR_OCR;
+        }
         renderer.reset(new (std::nothrow)
                            tesseract::TessPDFRenderer(base.c_str(), data_path_.c_str(), false));
-    else
+    } else {
         renderer.reset(new (std::nothrow) tesseract::TessTextRenderer(base.c_str()));
+    }
     if (!renderer || !renderer->happy()) {
         log_error("LumoOCRTesseract::TesseractOcrToFile: renderer fail out=%s", outFile);
         return LUMO_ERR_OCR;

@@ -14,6 +14,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "qarnbase_core/file_rewrite.h"
+
 namespace qarn::twainui {
 
 namespace {
@@ -211,6 +213,10 @@ QString ordered_template_text(const QJsonDocument& doc1) {
 bool write_template_file(const QString& orderedJson, const QString& outputPath) {
     if (orderedJson.isEmpty()) return false;
     QDir().mkpath(QFileInfo(outputPath).absolutePath());
+    // The device's scheme file: its folder's rewrite lock is held as the scheme stores hold it
+    // for their saves, so that neither write lands inside the other's read-change-write cycle.
+    const qarn::base::folder_lock lock(QFile::encodeName(outputPath).toStdString());
+    if (lock.error()) return false;
     return replace_file(outputPath, orderedJson.toUtf8().toBase64());
 }
 

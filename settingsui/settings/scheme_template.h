@@ -21,8 +21,9 @@ QJsonDocument read_template_file(const QString& path);
 // for a null document or an object without members.
 QString ordered_template_text(const QJsonDocument& doc);
 
-// Writes the Base64 of the text's UTF-8 bytes to the path, its folder made first: false for an
-// empty text or when the file cannot be written.
+// Writes the Base64 of the text's UTF-8 bytes to the path, its folder made first, under the
+// folder's rewrite lock that the scheme stores' saves take: false for an empty text, when the
+// lock cannot be had or when the file cannot be written.
 bool write_template_file(const QString& text, const QString& path);
 
 // Replaces the file with the content through a temporary file renamed over it: the old file

@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <chrono>
 #include <csignal>
+#include <future>
 
+#include "qarnbase_core/file_rewrite.h"
 #include "schemes/scanner_cfg.h"
 #include "settings/scheme_template.h"
 
@@ -151,5 +154,30 @@ TEST(SchemeTemplate, ImportAndExportNeverCutTheFileTheyReplace) {
     // Nothing but the files themselves is left in the folder.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
 }
+
+// An import that comes while a scheme save holds the folder's rewrite lock waits for the save to
+// finish and then replaces its file: neither write is lost inside the other's cycle.
+TEST(SchemeTemplate, ImportWaitsForASchemeSaveInTheFolder) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("dev.cfg"));
+    const QString imported = QStringLiteral("{\n  \"global\": {\"cur\":0}\n}");
+    std::future<bool> import;
+    {
+        const qarn::base::folder_lock save(QFile::encodeName(target).toStdString());
+        ASSERT_EQ(save.error(), 0);
+        import = std::async(std::launch::async,
+                            [&] { return write_template_file(imported, target);
+    });
+    // While the save holds the lock the import writes nothing.
+    EXPECT_EQ(import.wait_for(std::chrono::seconds(2)), std::future_status::timeout);
+    EXPECT_FALSE(QFile::exists(target));
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("saved scheme");
+}
+ASSERT_TRUE(import.get());
+EXPECT_EQ(content_of(target), imported.toUtf8().toBase64());
+}  // namespace
 
 }  // namespace

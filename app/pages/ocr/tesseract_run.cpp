@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "qarnbase_core/registry.h"
+#include "qarnbase_core/tessdata_files.h"
 
 extern char** environ;
 
@@ -49,6 +50,39 @@ std::vector<std::string> childEnvironment(const std::string& folder) {
     env.push_back("PATH=" + path);
     env.push_back("TESSDATA_PREFIX=" + folder + "/tessdata_f");
     return env;
+}
+
+bool present(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+// Whether the file the program would read is root's or this user's alone: the file and its
+// folder when it is there; when not, the folder it could be put in, if that is there.
+bool readTrusted(const std::string& file) {
+    if (present(file)) return qarn::base::trusted_code(file);
+    const size_t slash = file.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
+    return !present(folder) || qarn::base::trusted_path(folder);
+}
+
+// The data folder, when there is one, and every file the program reads from it: the languages'
+// data, the PDF font and the "pdf" settings (from configs/, else tessconfigs/, else a "pdf" of
+// the current folder). The program obeys the settings they hold.
+bool dataTrusted(const std::string& folder, const char* language) {
+    const std::string data = folder + "/tessdata_f";
+    if (!present(data)) return true;  // the program finds no data and fails
+    if (!qarn::base::trusted_path(data)) return false;
+    std::vector<std::string> files;
+    for (const std::string& name : qarn::base::tessdata_language_files(language))
+        files.push_back(data + "/" + name);
+    files.push_back(data + "/" + qarn::base::tessdata_pdf_font);
+    files.push_back(data + "/configs/pdf");
+    if (!regularFile(files.back())) files.push_back(data + "/tessconfigs/pdf");
+    if (!regularFile(files.back())) files.push_back("pdf");
+    for (const std::string& file : files)
+        if (!readTrusted(file)) return false;
+    return true;
 }
 
 std::vector<char*> pointers(std::vector<std::string>& texts) {
@@ -109,10 +143,7 @@ bool runTesseractOcr(const QString& input, const QString& output, const char* la
     const std::string folder = install.toStdString();
     // The program runs as this user with the folder on its search path and its data below it:
     // none of them may be another's to change.
-    struct stat data {};
-    if (!qarn::base::trusted_code(folder + "/tesseract") ||
-        (stat((folder + "/tessdata_f").c_str(), &data) == 0 &&
-         !qarn::base::trusted_path(folder + "/tessdata_f")))
+    if (!qarn::base::trusted_code(folder + "/tesseract") || !dataTrusted(folder, language))
         return false;
     const std::string outputPath = output.toStdString();
     unlink(outputPath.c_str());

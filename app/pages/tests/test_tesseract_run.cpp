@@ -182,6 +182,57 @@ TEST_F(TesseractRun, AProgramOrFolderOthersMayChangeIsNeverRun) {
     EXPECT_TRUE(ranNowhere(planted));
 }
 
+// Inside the data folder, what the program reads is root's or this user's alone too: the "pdf"
+// settings (whose folder another user may own), the language data and the PDF font. The program
+// obeys those settings, one of which writes every setting to a file of their choice.
+TEST_F(TesseractRun, DataFilesOthersMayChangeAreNeverRead) {
+    if (geteuid() != 0) GTEST_SKIP() << "files of another user can be made only by root here";
+    useFake("", 0);
+    const QString data = install_ + "/tessdata_f";
+    const QString configs = data + "/configs";
+    ASSERT_TRUE(QDir().mkpath(configs));
+    chmod(data.toUtf8().constData(), 0755);
+    chmod(configs.toUtf8().constData(), 0755);
+    writeFile(configs + "/pdf",
+              "tessedit_create_pdf 1\ntessedit_write_params_to_file " +
+                  dir_.file("params.txt").toUtf8() + "\n",
+              0644);
+    writeFile(data + "/eng.traineddata", "model", 0644);
+    writeFile(data + "/pdf.ttf", "font", 0644);
+    const struct {
+        const char* name;
+        QString path;
+        int mode;
+    } cases[] = {
+        {"settings folder", configs, 0755},
+        {"settings", configs + "/pdf", 0644},
+        {"language data", data + "/eng.traineddata", 0666},
+        {"font", data + "/pdf.ttf", 0644},
+    };
+    ASSERT_TRUE(run("eng")) << "our own data";
+    for (const auto& c : cases) {
+        QFile::remove(install_ + "/argv.txt");
+        QFile::remove(output_);
+        const QByteArray path = c.path.toUtf8();
+        ASSERT_EQ(chown(path.constData(), 65534, 65534), 0);
+        chmod(path.constData(), c.mode);
+        EXPECT_FALSE(run("eng")) << c.name;
+        EXPECT_FALSE(QFile::exists(install_ + "/argv.txt")) << c.name;
+        ASSERT_EQ(chown(path.constData(), 0, 0), 0);
+        chmod(path.constData(), 0755 & c.mode);
+    }
+    // Without settings in the data folder the program would read a "pdf" of the current folder.
+    QFile::remove(configs + "/pdf");
+    const QString cwd = QDir::currentPath();
+    const QString shared = dir_.file("shared-cwd");
+    ASSERT_TRUE(QDir().mkpath(shared));
+    chmod(shared.toUtf8().constData(), 01777);
+    ASSERT_TRUE(QDir::setCurrent(shared));
+    const bool ranInShared = run("eng");
+    ASSERT_TRUE(QDir::setCurrent(cwd));
+    EXPECT_FALSE(ranInShared);
+}
+
 TEST_F(TesseractRun, TheProgramGetsTheExactArgumentsAndItsOwnEnvironment) {
     useFake("", 0);
     setenv("TESSDATA_PREFIX", "/parent/value", 1);

@@ -27,20 +27,27 @@ std::string folder_of_file(const std::string& path) {
     return sep == std::string::npos ? std::string("./") : path.substr(0, sep + 1);
 }
 
-folder_lock::folder_lock(const std::string& file, std::chrono::milliseconds wait) {
-    const std::string lock = folder_of_file(file) + kLockName;
-    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0) {
-        error_ = errno == ELOOP ? EPERM : errno;
-        return;
+int open_own_lock_file(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == ELOOP) errno = EPERM;
+        return -1;
     }
     struct stat st {};
-    if (::fstat(fd_, &st) != 0 || st.st_uid != ::geteuid() || !S_ISREG(st.st_mode) ||
-        ((st.st_mode & 077) && ::fchmod(fd_, 0600) != 0)) {
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || !S_ISREG(st.st_mode) ||
+        ((st.st_mode & 077) && ::fchmod(fd, 0600) != 0)) {
         // A lock file of another's (in a folder others may write) is theirs to hold.
-        error_ = EPERM;
-        ::close(fd_);
-        fd_ = -1;
+        ::close(fd);
+        errno = EPERM;
+        return -1;
+    }
+    return fd;
+}
+
+folder_lock::folder_lock(const std::string& file, std::chrono::milliseconds wait) {
+    fd_ = open_own_lock_file(folder_of_file(file) + kLockName);
+    if (fd_ < 0) {
+        error_ = errno;
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + wait;

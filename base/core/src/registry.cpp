@@ -36,6 +36,17 @@ std::string code_distrust_reason(const std::string& file) {
     return {};
 }
 
+std::string data_distrust_reason(const std::string& folder, const std::vector<std::string>& files) {
+    if (std::string reason = distrust_reason(folder); !reason.empty())
+        return "folder " + folder + " " + reason;
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    for (const std::string& name : files) {
+        if (std::string reason = code_distrust_reason(base + name); !reason.empty())
+            return name + " " + reason;
+    }
+    return {};
+}
+
 std::string registry_file() {
     const char* path = std::getenv("QARN_REGISTRY");
     return path && *path ? path : "/etc/qarn/registry.ini";

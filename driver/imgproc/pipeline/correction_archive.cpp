@@ -39,16 +39,33 @@ archive_ptr open_archive(const uint8_t* data, uint64_t size, bool report) {
     return archive_ptr(archive);
 }
 
-enum class read_result { ok, no_stat, too_large, no_open, bad_data };
+enum class read_result { ok, no_stat, too_large, overclaimed, no_open, bad_data };
+
+// A deflate stream gives at most 1032 bytes for each of its own (a 258-byte match in two bits).
+constexpr uint64_t max_deflate_ratio = 1032;
+
+// The most the entry's data can give: its compressed bytes, which the archive must hold, stored
+// or inflated; nothing for a method the devices do not use. The recorded size is the header's
+// claim, which is never reserved beyond this.
+uint64_t entry_capacity(const zip_stat_t& st, uint64_t archive_size) {
+    if (!(st.valid & ZIP_STAT_COMP_SIZE) || !(st.valid & ZIP_STAT_COMP_METHOD) ||
+        st.comp_size > archive_size)
+        return 0;
+    if (st.comp_method == ZIP_CM_STORE) return st.comp_size;
+    if (st.comp_method == ZIP_CM_DEFLATE) return st.comp_size * max_deflate_ratio;
+    return 0;
+}
 
 // The whole entry, checked against its recorded size: a read stops there, and one more byte
 // must give the end of the entry (which also checks its CRC).
-read_result read_entry(zip_t* archive, zip_uint64_t index, std::vector<uint8_t>& out) {
+read_result read_entry(zip_t* archive, uint64_t archive_size, zip_uint64_t index,
+                       std::vector<uint8_t>& out) {
     zip_stat_t st;
     zip_stat_init(&st);
     if (zip_stat_index(archive, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         return read_result::no_stat;
     if (st.size > max_correction_entry_bytes) return read_result::too_large;
+    if (st.size > entry_capacity(st, archive_size)) return read_result::overclaimed;
     entry_ptr entry(zip_fopen_index(archive, index, 0));
     if (!entry) return read_result::no_open;
     out.resize(size_t(st.size));
@@ -79,7 +96,7 @@ cv::Mat unzip_single_file(const uint8_t* data, size_t size) {
         return {};
     }
     std::vector<uint8_t> bytes;
-    switch (read_entry(archive.get(), 0, bytes)) {
+    switch (read_entry(archive.get(), size, 0, bytes)) {
         case read_result::ok:
             break;
         case read_result::no_stat:
@@ -88,6 +105,9 @@ cv::Mat unzip_single_file(const uint8_t* data, size_t size) {
         case read_result::too_large:
             driver_log(log_level::error, "Error: zip entry larger than %llu bytes",
                        static_cast<unsigned long long>(max_correction_entry_bytes));
+            return {};
+        case read_result::overclaimed:
+            driver_log(log_level::error, "Error: zip entry claims more than its data can hold");
             return {};
         case read_result::no_open:
             driver_log(log_level::error, "Error opening entry");
@@ -114,7 +134,7 @@ std::vector<std::vector<uint8_t>> read_zip_entries(const uint8_t* data, uint64_t
     uint64_t total = 0;
     for (zip_int64_t i = 0; i < entries; ++i) {
         std::vector<uint8_t> bytes;
-        if (read_entry(archive.get(), zip_uint64_t(i), bytes) != read_result::ok) continue;
+        if (read_entry(archive.get(), size, zip_uint64_t(i), bytes) != read_result::ok) continue;
         total += bytes.size();
         if (total > max_correction_archive_bytes) break;
         blocks.push_back(std::move(bytes));

@@ -25,7 +25,7 @@ struct LoadedLog {
     decltype(&InfoLog) info = nullptr;
 };
 
-// True when no open file holds the file's write lock any more.
+// True when no open file holds the log's write lock (on its lock file beside it) any more.
 bool FileIsFree(const std::string& path) {
     int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) return false;
@@ -42,6 +42,7 @@ TEST(Unload, ClosesTheFilesOfHandlesStillOpen) {
     std::string path = std::string(binary) + "/lib/libQarnCommonLog.so";
     qarn::commonlog::test::TempRoot root;
     std::string file = root.LogFolder("TervanaScan") + "app.log";
+    std::string lock = root.LogFolder("TervanaScan") + ".app.log.lock";
 
     for (const char* text : {"first load", "second load"}) {
         LoadedLog log(path);
@@ -51,9 +52,9 @@ TEST(Unload, ClosesTheFilesOfHandlesStillOpen) {
         void* handle = log.enable(nullptr, "TervanaScan", "app");
         ASSERT_NE(handle, nullptr);
         EXPECT_EQ(log.info(handle, "%s", text), 1);
-        EXPECT_FALSE(FileIsFree(file));
+        EXPECT_FALSE(FileIsFree(lock));
         ASSERT_EQ(dlclose(log.library), 0);
-        EXPECT_TRUE(FileIsFree(file));
+        EXPECT_TRUE(FileIsFree(lock));
     }
     std::vector<std::string> lines = qarn::commonlog::test::ReadLines(file);
     ASSERT_EQ(lines.size(), 2u);

@@ -22,6 +22,7 @@
 #include "QarnBase.h"
 #include "QarnImgFmt.h"
 #include "qarnbase_core/registry.h"
+#include "qarnbase_core/tessdata_files.h"
 
 namespace {
 
@@ -31,13 +32,10 @@ std::string registry_value(const char* key) {
     return qarn::base::registry_value("Software\\TERVANAScan", key).value_or("");
 }
 
+// The engine obeys the settings its data holds (it writes files where they say): a folder
+// another user may change gives the default one, as in the OCR library.
 std::string tessdata_folder() {
-    std::string folder = registry_value("TessdataPath");
-    if (folder.empty()) return "/usr/share/tesseract-ocr/5/tessdata/";
-    for (char& c : folder)
-        if (c == '\\') c = '/';
-    if (folder.back() != '/') folder += '/';
-    return folder;
+    return qarn::base::tessdata_folder_of(registry_value("TessdataPath"));
 }
 
 // The caller's ANSI code page, which the OCR library puts in the host's environment; else this
@@ -71,6 +69,10 @@ std::unique_ptr<tesseract::TessBaseAPI> start_engine(const std::string& data,
                                                      const std::string& languages,
                                                      tesseract::PageSegMode mode) {
     setMsgSeverity(L_SEVERITY_NONE);
+    // Every file the engine reads must be root's or this user's alone to change.
+    if (!qarn::base::data_distrust_reason(data, qarn::base::tessdata_language_files(languages))
+             .empty())
+        return nullptr;
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     api->SetVariable("debug_file", "/dev/null");
     if (api->Init(data.c_str(), languages.c_str(), tesseract::OEM_DEFAULT) != 0) return nullptr;
@@ -265,6 +267,8 @@ int write_document(tesseract::TessBaseAPI& api, const std::string& data, bool pd
     if (!folder.made() || count <= 0) return 0;
     const std::string base = folder.base();
     std::unique_ptr<tesseract::TessResultRenderer> renderer;
+    if (pdf && !qarn::base::data_distrust_reason(data, {qarn::base::tessdata_pdf_font}).empty())
+        return 0;
     if (pdf)
         renderer = std::make_unique<tesseract::TessPDFRenderer>(base.c_str(), data.c_str(), false);
     else

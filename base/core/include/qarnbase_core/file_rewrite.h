@@ -14,6 +14,12 @@ namespace qarn::base {
 // and one write of a small file).
 constexpr std::chrono::milliseconds kRewriteLockWait{5000};
 
+// Opens a lock file that no other user may open, and so none can hold: made 0600 when missing,
+// this user's own regular file (not a link), its bits for group and others cleared. The
+// descriptor (close-on-exec), or -1 with errno set (EPERM for a file of another user's, a link or
+// no regular file).
+int open_own_lock_file(const std::string& path);
+
 // Holds an exclusive advisory lock on the lock file of the file's folder while it lives:
 // ".rewrite.lock", 0600 and this user's, which no other user may open and so none can hold.
 // The folder itself is not locked: anyone who may read it could hold that lock.

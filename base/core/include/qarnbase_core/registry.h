@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qarn::base {
 
@@ -22,6 +23,11 @@ inline bool trusted_path(const std::string& path) { return distrust_reason(path)
 // the system loads or runs by a path a setting names is checked here.
 std::string code_distrust_reason(const std::string& file);
 inline bool trusted_code(const std::string& file) { return code_distrust_reason(file).empty(); }
+
+// Why the data read from a folder a setting names may not be read: the folder, or one of the
+// files given by their names inside it ("eng.traineddata", "configs/pdf") or the folder holding
+// one fails the rule above; empty when all pass. A missing file fails too.
+std::string data_distrust_reason(const std::string& folder, const std::vector<std::string>& files);
 
 // $QARN_REGISTRY when set, else /etc/qarn/registry.ini.
 std::string registry_file();

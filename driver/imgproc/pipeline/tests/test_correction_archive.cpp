@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <numeric>
+#include <string>
 
 #include "imgproc/pipeline/correction_archive.h"
 #include "imgproc/pipeline/correction_levels.h"
@@ -49,6 +53,42 @@ void damage_entry(std::vector<uint8_t>& zip, const std::string& name) {
         return;
     }
     FAIL() << "no entry " << name;
+}
+
+// Sets the size every entry of the archive claims, in its local and its central header alike.
+void claim_size(std::vector<uint8_t>& zip, uint32_t size) {
+    const auto put = [&zip](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) zip[at + k] = uint8_t(v >> (8 * k));
+    };
+    for (size_t i = 0; i + 46 <= zip.size(); ++i) {
+        if (std::memcmp(zip.data() + i, "PK\3\4", 4) == 0) put(i + 22, size);
+        if (std::memcmp(zip.data() + i, "PK\1\2", 4) == 0) put(i + 24, size);
+    }
+}
+
+// A line of /proc/self/status in kB ("VmHWM", "VmRSS").
+long status_kb(const char* key) {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return -1;
+    char line[256];
+    long kb = -1;
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, key, n) == 0 && line[n] == ':') kb = std::atol(line + n + 1);
+    std::fclose(f);
+    return kb;
+}
+
+// How far the resident memory rose above what it was while `body` ran, in kB; -1 when the
+// peak cannot be reset here.
+long peak_growth_kb(const std::function<void()>& body) {
+    std::FILE* reset = std::fopen("/proc/self/clear_refs", "w");
+    if (!reset) return -1;
+    const bool cleared = std::fputs("5", reset) >= 0;
+    if (std::fclose(reset) != 0 || !cleared) return -1;
+    const long before = status_kb("VmRSS");
+    body();
+    return status_kb("VmHWM") - before;
 }
 
 }  // namespace
@@ -147,4 +187,33 @@ TEST(CorrectionArchive, EntriesBeyondTheSizeCapAreRefused) {
     test::log_capture log;
     EXPECT_TRUE(unzip_single_file(one.data(), one.size()).empty());
     EXPECT_TRUE(log.contains(log_level::error, "larger than"));
+}
+
+// A header's size is a claim: an entry's data can give no more than its stored bytes, or 1032
+// times its deflated ones, and neither reader reserves more than that for it.
+TEST(CorrectionArchive, AnEntryClaimingMoreThanItsDataCanHoldReservesNothing) {
+    auto one = test::make_zip({{"lut", std::vector<uint8_t>(8, 0)}});
+    claim_size(one, uint32_t(max_correction_entry_bytes));
+    ASSERT_LT(one.size(), 200u);
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> many;
+    for (int i = 0; i < 50; ++i) many.push_back({"l" + std::to_string(i), bytes_of(8, 0)});
+    auto fifty = test::make_zip(many);
+    claim_size(fifty, uint32_t(max_correction_entry_bytes));
+
+    test::log_capture log;
+    const long single =
+        peak_growth_kb([&] { EXPECT_TRUE(unzip_single_file(one.data(), one.size()).empty()); });
+    if (single < 0) GTEST_SKIP() << "the peak resident memory cannot be reset here";
+    EXPECT_LT(single, 16 * 1024);
+    EXPECT_TRUE(log.contains(log_level::error, "claims more than its data can hold"));
+    const long all =
+        peak_growth_kb([&] { EXPECT_TRUE(read_zip_entries(fifty.data(), fifty.size()).empty()); });
+    EXPECT_LT(all, 16 * 1024);
+
+    // What the data really holds still reads, a megabyte of zeros from a thousand bytes.
+    const std::vector<uint8_t> zeros(1 << 20, 0);
+    const auto packed = test::make_zip({{"zeros", zeros}});
+    const auto entries = read_zip_entries(packed.data(), packed.size());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0], zeros);
 }

@@ -1,0 +1,37 @@
+#include "qarnbase_core/tessdata_files.h"
+
+#include <sys/stat.h>
+
+#include "qarnbase_core/registry.h"
+
+namespace qarn::base {
+
+std::string tessdata_folder_of(const std::string& setting, std::string* why) {
+    if (setting.empty()) return default_tessdata_folder;
+    std::string folder = setting;
+    for (char& c : folder)
+        if (c == '\\') c = '/';
+    if (folder.back() != '/') folder += '/';
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return folder;
+    if (std::string reason = distrust_reason(folder); !reason.empty()) {
+        if (why) *why = "data folder " + folder + " ignored: " + reason;
+        return default_tessdata_folder;
+    }
+    return folder;
+}
+
+std::vector<std::string> tessdata_language_files(const std::string& languages) {
+    std::vector<std::string> files;
+    size_t start = 0;
+    while (start <= languages.size()) {
+        size_t end = languages.find('+', start);
+        if (end == std::string::npos) end = languages.size();
+        const std::string name = languages.substr(start, end - start);
+        if (!name.empty() && name[0] != '~') files.push_back(name + ".traineddata");
+        start = end + 1;
+    }
+    return files;
+}
+
+}  // namespace qarn::base

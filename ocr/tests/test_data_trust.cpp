@@ -1,0 +1,118 @@
+// The Tesseract data the registry names is read only when nobody but root or this user may change
+// it: the engine obeys the settings a model holds, one of which writes every setting to a file
+// of the model's choice. Another user's models in a folder all may write give the default data;
+// another user's model in our own folder fails the start; our own models are obeyed. Engine 2
+// (in process) and engine 3 (the built host over the kit) alike.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "QarnImgProc.h"
+#include "support/ocr_test_support.h"
+
+using namespace qarn::ocr::test;
+
+namespace {
+
+constexpr uid_t other_user = 65534;  // nobody
+const std::string debian_data = "/usr/share/tesseract-ocr/5/tessdata/";
+
+// Debian's model of the language with a settings part that asks for every setting to be
+// written to the file.
+bool make_model(const std::string& folder, const std::string& language,
+                const std::string& params_file) {
+    const std::string model = folder + "/" + language + ".traineddata";
+    const std::string settings = folder + "/" + language + ".config";
+    std::error_code ec;
+    std::filesystem::copy_file(debian_data + language + ".traineddata", model,
+                               std::filesystem::copy_options::overwrite_existing, ec);
+    if (ec) return false;
+    std::ofstream(settings) << "tessedit_write_params_to_file " << params_file << "\n";
+    std::string report;
+    const bool made =
+        run_program({"/usr/bin/combine_tessdata", "-o", model, settings}, &report) == 0;
+    unlink(settings.c_str());
+    return made;
+}
+
+struct layout_case {
+    const char* name;
+    mode_t folder_mode;
+    bool others_files;  // the models are another user's, mode 0666
+    bool starts;        // the engine starts and reads the page
+    bool obeyed;        // the models' settings were followed
+};
+
+class DataTrust : public quiet_test, public ::testing::WithParamInterface<LumoUInt> {
+protected:
+    std::string text_of_page(LumoOCRMgr mgr) {
+        LumoImage page = to_image(draw_page({"Seven bright lanterns hung above the market.",
+                                             "The quick brown fox jumps over the lazy dog."},
+                                            "DejaVu Sans", 14, 1240, 600),
+                                  LUMO_IMAGE_GRAY, LUMO_ORIGIN_TOP_LEFT);
+        LumoOCRRet result = nullptr;
+        std::string text = "<failed>";
+        if (LumoImgProc_ImageOCR(mgr, page, &result) == 0) {
+            const char* block = nullptr;
+            LumoImgProc_GetOCRRetBlockText(result, 0, &block);
+            text = block ? block : "";
+            LumoImgProc_DestroyOCRRet(result);
+        }
+        LumoBase_DestroyImage(page);
+        return text;
+    }
+};
+
+TEST_P(DataTrust, OnlyDataNoOtherUserMayChangeIsRead) {
+    if (geteuid() != 0) GTEST_SKIP() << "files of another user can be made only by root here";
+    const LumoUInt engine = GetParam();
+    const std::string secret = fresh_folder("secret-" + std::to_string(engine));
+    ASSERT_EQ(chmod(secret.c_str(), 0700), 0);
+    const layout_case cases[] = {
+        {"our own data", 0755, false, true, true},
+        {"another user's data in a folder all may write", 01777, true, true, false},
+        {"another user's data in our folder", 0755, true, false, false},
+    };
+    int row = 0;
+    for (const layout_case& c : cases) {
+        const std::string data =
+            fresh_folder("tessdata-" + std::to_string(engine) + "-" + std::to_string(row++));
+        const std::string params = secret + "/params-" + std::to_string(row) + ".txt";
+        for (const char* language : {"eng", "osd"}) {
+            ASSERT_TRUE(make_model(data, language, params)) << c.name;
+            const std::string model = data + "/" + language + ".traineddata";
+            if (c.others_files) {
+                ASSERT_EQ(chown(model.c_str(), other_user, other_user), 0);
+                ASSERT_EQ(chmod(model.c_str(), 0666), 0);
+            }
+        }
+        ASSERT_EQ(chmod(data.c_str(), c.folder_mode), 0);
+        use_registry({"TessdataPath=" + data, "TesseractLanguages=eng"});
+
+        LumoOCRMgr mgr = nullptr;
+        const LumoUInt created = LumoImgProc_CreateOCRMgr(engine, &mgr);
+        std::string text;
+        if (created == 0) {
+            text = text_of_page(mgr);
+            EXPECT_EQ(LumoImgProc_DestroyOCRMgr(mgr), 0u) << c.name;
+        }
+        if (c.starts)
+            EXPECT_GE(found_words(text, {"seven", "lanterns", "market", "quick", "brown"}), 4u)
+                << c.name << ": " << text;
+        else
+            EXPECT_TRUE(created != 0 || text == "<failed>") << c.name << ": " << text;
+        EXPECT_EQ(access(params.c_str(), F_OK) == 0, c.obeyed) << c.name;
+        clear_registry();
+    }
+    EXPECT_TRUE(no_children());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, DataTrust, ::testing::Values(OCR_TYPE_TESSERACT, OCR_TYPE_YUNMAI),
+                         [](const ::testing::TestParamInfo<LumoUInt>& info) {
+                             return info.param == OCR_TYPE_TESSERACT ? std::string("InProcess")
+                                                                     : std::string("Host");
+                         });
+
+}  // namespace
