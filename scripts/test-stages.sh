@@ -3,7 +3,9 @@
 
 # Runs a command that runs a build's tests (ctest, or the run on a machine in use) and fails
 # when the tests left a file behind: what scripts/test-leftovers.sh lists after the run must
-# have been there before it.
+# have been there before it. The tests' own folders are emptied before the run and after it:
+# what a test that ctest killed on its time-out left there (in an earlier run, or in this one,
+# which then fails on it) goes.
 #
 #   checked_run BUILD COMMAND [ARGUMENTS...]
 checked_run() {
@@ -12,6 +14,7 @@ checked_run() {
   local before after
   before=$(mktemp)
   after=$(mktemp)
+  "$root/scripts/test-leftovers.sh" --clear "$build"
   "$root/scripts/test-leftovers.sh" "$build" | sort >"$before"
   local status=0
   "$@" || status=$?
@@ -24,6 +27,7 @@ checked_run() {
     echo "$left" >&2
     [ "$status" -ne 0 ] || status=1
   fi
+  "$root/scripts/test-leftovers.sh" --clear "$build"
   return "$status"
 }
 
