@@ -11,8 +11,13 @@ trap 'rm -rf "$work"' EXIT
 failures=0
 passed=0
 
-# A build folder of no tests, an empty peers folder and one with the manager's build script.
-mkdir -p "$work/build" "$work/no-peers" "$work/peers"
+# The scripts in a tree of their own that every user may read (the cases run as another user
+# too), a build folder of no tests, an empty peers folder and one with the manager's build
+# script.
+mkdir -p "$work/tree/scripts" "$work/build" "$work/no-peers" "$work/peers"
+cp "$root/scripts/test-stages.sh" "$root/scripts/test-busy-machine.sh" "$work/tree/scripts/"
+chmod -R a+rX "$work/tree"
+root=$work/tree
 printf '#!/bin/sh\nexit 0\n' >"$work/peers/build-twain-dsm.sh"
 chmod 0755 "$work/peers/build-twain-dsm.sh"
 
