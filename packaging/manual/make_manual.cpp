@@ -28,6 +28,13 @@ int fail(const QString& what) {
 
 }  // namespace
 
+// What Qt, its offscreen platform and the font libraries keep until the process ends (they are
+// built without the sanitizers): a sanitizer build runs this at build time too.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libQt5Core.so\nleak:libQt5Gui.so\nleak:qoffscreen\nleak:libfontconfig.so\n"
+           "leak:libfreetype.so\nleak:libglib-2.0.so\n";
+}
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     // Qt wants a private runtime folder and makes one in /tmp when the caller has none: a
