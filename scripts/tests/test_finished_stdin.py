@@ -63,6 +63,11 @@ def main():
         if name not in tests:
             print(f"{name}: not in this build, not run")
             continue
+        program = [c for c in tests[name]["command"] if not c.endswith("test-session.sh")][0]
+        if not os.access(program, os.X_OK):
+            failed += 1
+            print(f"FAIL: {name}: {program} is not built")
+            continue
         folder = tempfile.mkdtemp(prefix="finished-stdin.")
         try:
             status, output = run(tests[name], gtest_filter, folder)
