@@ -5,29 +5,51 @@
 # (its device lock in this user's runtime folder). The suite passes the same there as anywhere.
 #
 #   scripts/test-busy-machine.sh [BUILD_DIR] [ctest arguments...]
+#   scripts/test-busy-machine.sh --check [BUILD_DIR]
 #
 # Nothing lands on the machine: the run happens in a private mount namespace (unshare -m, which
-# needs root) where /usr/local/lib is a copy of its own, gone with the namespace. The reference
-# manager's sources come from $QARN_TWAIN_PEERS (default ../shared/peers beside the tree, with its
-# build-twain-dsm.sh).
+# needs root and, in a container, CAP_SYS_ADMIN) where /usr/local/lib is a copy of its own, gone
+# with the namespace. The reference manager's sources come from the peers folder:
+# $QARN_TWAIN_PEERS, else the build's QARN_TWAIN_PEERS setting, else ../shared/peers beside the
+# tree (with its build-twain-dsm.sh). When one of these is missing here it says why and exits
+# with 77 (--check says only that, 0 when the run can go ahead).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+check_only=
+if [ "${1:-}" = --check ]; then
+    check_only=1
+    shift
+fi
 build=${1:-$root/build}
 shift || true
 build=$(cd "$build" && pwd)
-peers=${QARN_TWAIN_PEERS:-$root/../shared/peers}
+peers=${QARN_TWAIN_PEERS:-}
+if [ -z "$peers" ] && [ -f "$build/CMakeCache.txt" ]; then
+    peers=$(sed -n 's/^QARN_TWAIN_PEERS:[A-Z]*=//p' "$build/CMakeCache.txt")
+fi
+peers=${peers:-$root/../shared/peers}
 
 fail() {
     echo "test-busy-machine: $*" >&2
     exit 1
 }
+# What this machine lacks for the run: exit status 77, as test runners take a skip.
+cannot() {
+    echo "test-busy-machine: cannot run here: $*" >&2
+    exit 77
+}
 
 if [ -z "${QARN_BUSY_MACHINE_INSIDE:-}" ]; then
-    [ "$(id -u)" -eq 0 ] || fail "a private mount namespace needs root (unshare -m)"
-    [ -x "$peers/build-twain-dsm.sh" ] || fail "no $peers/build-twain-dsm.sh (set QARN_TWAIN_PEERS)"
+    [ "$(id -u)" -eq 0 ] || cannot "a private mount namespace needs root (unshare -m)"
+    [ -f "$peers/build-twain-dsm.sh" ] ||
+        cannot "no reference TWAIN manager: $peers/build-twain-dsm.sh is missing (set QARN_TWAIN_PEERS to the peers folder)"
+    unshare_error=$(unshare -m --propagation private true 2>&1) ||
+        cannot "no private mount namespace (unshare -m: ${unshare_error:-refused})"
+    [ -z "$check_only" ] || exit 0
     [ -x "$build/bin/usbsim" ] && [ -x "$build/bin/tests/fwtool_hold_device" ] ||
         fail "$build has no usbsim or fwtool_hold_device: build first"
-    exec unshare -m --propagation private env QARN_BUSY_MACHINE_INSIDE=1 "$0" "$build" "$@"
+    exec unshare -m --propagation private env QARN_BUSY_MACHINE_INSIDE=1 QARN_TWAIN_PEERS="$peers" \
+        "$0" "$build" "$@"
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qarn-busy.XXXXXX")
@@ -59,7 +81,7 @@ trap cleanup EXIT
 mkdir -p "$work/usr-local-lib"
 cp -a /usr/local/lib/. "$work/usr-local-lib/"
 mount --bind "$work/usr-local-lib" /usr/local/lib
-"$peers/build-twain-dsm.sh" /usr/local/lib >"$work/dsm.log" 2>&1 || { cat "$work/dsm.log"; fail "building the reference manager failed"; }
+bash "$peers/build-twain-dsm.sh" /usr/local/lib >"$work/dsm.log" 2>&1 || { cat "$work/dsm.log"; fail "building the reference manager failed"; }
 "$root/scripts/install-twain-sources.sh" "$build" /usr/local/lib/twain/Tervana >"$work/install.log" 2>&1 ||
     { cat "$work/install.log"; fail "installing the sources failed"; }
 

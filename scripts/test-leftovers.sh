@@ -1,15 +1,38 @@
 #!/usr/bin/env bash
 # Lists what a build's tests may leave behind: the entries in each test's temp and runtime
-# folders (its TMPDIR and XDG_RUNTIME_DIR below /tmp, made when the build is configured) and, in
-# /tmp itself, the
-# entries named as our tests name their folders. scripts/test.sh lists them before and after
-# each run of the tests and fails on what is new.
+# folders (its TMPDIR and XDG_RUNTIME_DIR below /tmp, made when the build is configured); in
+# /tmp itself, the entries named as our tests name their folders; and what is in the home and
+# XDG folders of the user running the suite (the home's own entries, the configuration, data,
+# state and documents folders three levels down, the cache folder's and runtime folder's own
+# entries), where a test that wrote outside its own folders leaves it. scripts/test.sh lists
+# them before and after each run of the tests and fails on what is new.
 #
 #   scripts/test-leftovers.sh BUILD_DIR
+#   scripts/test-leftovers.sh --clear BUILD_DIR
+#
+# --clear empties the tests' own temp and runtime folders instead, as the session wrapper
+# (cmake/test-session.sh) does when a test ends: what a test that ctest killed on its time-out
+# (and its wrapper with it) left there.
 set -euo pipefail
-build=${1:?usage: test-leftovers.sh BUILD_DIR}
+clear=
+if [ "${1:-}" = --clear ]; then
+  clear=1
+  shift
+fi
+build=${1:?usage: test-leftovers.sh [--clear] BUILD_DIR}
 mapfile -t folders < <(ctest --test-dir "$build" --show-only=json-v1 |
   grep -o '"\(TMPDIR\|XDG_RUNTIME_DIR\)=/tmp/[^"]*"' | sed 's/^"[A-Z_]*=//; s/"$//' | sort -u)
+
+if [ -n "$clear" ]; then
+  for f in "${folders[@]}"; do
+    case $f in /tmp/qarn-test-*) ;; *) continue ;; esac
+    [ -d "$f" ] && [ ! -L "$f" ] || continue
+    chmod -R u+rwX "$f" 2>/dev/null || true
+    find "$f" -mindepth 1 -maxdepth 1 ! -path "$f/run" -exec rm -rf {} + 2>/dev/null || true
+  done
+  exit 0
+fi
+
 for f in "${folders[@]}"; do
   [ -d "$f" ] && find "$f" -mindepth 1 -maxdepth 1 ! -path "$f/run"
 done
@@ -18,4 +41,22 @@ done
 find /tmp -mindepth 1 -maxdepth 1 ! -name 'qarn-test-*' \( -name 'qarn-*' -o -name 'fwtool-*' \
   -o -name 'settings-*' -o -name 'scanner-core-*' -o -name 'manager-test-*' -o -name 'products.*' \
   -o -name 'runtime-*' \)
+# The account's own folders (the special folders of this system's programs), each once.
+if [ -n "${HOME:-}" ] && [ -d "$HOME" ]; then
+  declare -A seen=()
+  while read -r depth folder; do
+    [ -n "$folder" ] && [ -d "$folder" ] && [ -z "${seen[$folder]:-}" ] || continue
+    seen[$folder]=1
+    find "$folder" -mindepth 1 -maxdepth "$depth" 2>/dev/null || true
+  done <<EOF_FOLDERS
+1 $HOME
+3 ${XDG_CONFIG_HOME:-$HOME/.config}
+3 ${XDG_DATA_HOME:-$HOME/.local/share}
+3 ${LOCALAPPDATA:-${XDG_DATA_HOME:-$HOME/.local/share}}
+3 ${XDG_STATE_HOME:-$HOME/.local/state}
+3 ${XDG_DOCUMENTS_DIR:-$HOME/Documents}
+1 ${XDG_CACHE_HOME:-$HOME/.cache}
+1 ${XDG_RUNTIME_DIR:-}
+EOF_FOLDERS
+fi
 exit 0

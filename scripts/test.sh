@@ -2,35 +2,15 @@
 # Installs what is missing, builds everything and runs every test: first the normal build, then
 # the same tests under AddressSanitizer + UndefinedBehaviorSanitizer, then the tests labelled
 # "threads" under ThreadSanitizer (in CI the normal build's tests also run again on a machine in
-# use: scripts/test-busy-machine.sh). QARN_FAST=1 runs only the normal build, which treats
-# warnings as errors.
+# use: scripts/test-busy-machine.sh, skipped where the machine cannot give it). QARN_FAST=1 runs
+# only the normal build, which treats warnings as errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/install-deps.sh"
 
-# Runs ctest on a build and fails when the tests left a file behind: what
-# scripts/test-leftovers.sh lists after the run must have been there before it.
-checked_ctest() {
-  local build=$1
-  shift
-  local before after
-  before=$(mktemp)
-  after=$(mktemp)
-  "$root/scripts/test-leftovers.sh" "$build" | sort >"$before"
-  local status=0
-  ctest --test-dir "$build" "$@" || status=$?
-  "$root/scripts/test-leftovers.sh" "$build" | sort >"$after"
-  local left
-  left=$(comm -13 "$before" "$after")
-  rm -f "$before" "$after"
-  if [ -n "$left" ]; then
-    echo "== The tests left these behind:" >&2
-    echo "$left" >&2
-    [ "$status" -ne 0 ] || status=1
-  fi
-  return "$status"
-}
+# checked_ctest, and the stage on a machine in use.
+source "$root/scripts/test-stages.sh"
 
 echo "== Build and test (RelWithDebInfo)"
 # The normal build fails on any new warning.
@@ -39,12 +19,11 @@ checked_ctest "$root/build" -j "$jobs" --output-on-failure
 
 # In CI the same tests again as on a machine in use: a system TWAIN manager and the sources
 # installed, a simulated t72 held open by another process (in a private mount namespace, so
-# nothing stays). The tests that install on the machine ran above already.
-if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then
-  echo "== The same tests on a machine in use"
-  "$root/scripts/test-busy-machine.sh" "$root/build" -j "$jobs" --output-on-failure \
-    -E '^packaging_(deb_system|udev_parse)$'
-fi
+# nothing stays). The tests that install on the machine ran above already. A machine that cannot
+# give that run (no peers folder, no mount namespace, not root) skips it and says why, unless
+# QARN_BUSY_MACHINE=required.
+busy_machine_stage "$root/build" -j "$jobs" --output-on-failure \
+  -E '^packaging_(deb_system|udev_parse)$'
 
 [ "${QARN_FAST:-0}" = 1 ] && exit 0
 

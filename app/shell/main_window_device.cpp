@@ -306,10 +306,16 @@ void MainWindow::on_act_help_triggered() {
         name += "_TRADCN";
     else if (m_language == "vietnam")
         name += "_VN";
-    const QString path = QCoreApplication::applicationDirPath() + "/" + name + ".pdf";
-    if (QFileInfo(path).isFile()) {
-        openLocalFile(path);
-        return;
+    const QString folder = QCoreApplication::applicationDirPath();
+    const QString path = folder + "/" + name + ".pdf";
+    // Installed, the manuals are in the data folder, named from the program's folder.
+    const QString installed =
+        QDir::cleanPath(folder + "/" QARN_MANUAL_FROM_PROGRAM "/" + name + ".pdf");
+    for (const QString& manual : {path, installed}) {
+        if (QFileInfo(manual).isFile()) {
+            openLocalFile(manual);
+            return;
+        }
     }
     // The file it looked for, so that the user knows what to put back.
     prompts().warning(this, trMain("Error"),

@@ -175,6 +175,7 @@ TEST(program, help_lists_the_settings_of_each_scanner_family) {
         const char* family;
         std::vector<const char*> settings;
     } families[] = {
+        {"t72", {"rollers", "sides", "late=SHEET", "late-ms", "leftover"}},
         {"t74",
          {"release", "motor", "count-mode", "clock-length", "upgrade-check", "flat-texts",
           "announce", "double-marked", "drain-unplug", "busy-stop"}},

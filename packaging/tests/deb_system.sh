@@ -35,6 +35,14 @@ export TMPDIR=$work HOME=$work/home XDG_RUNTIME_DIR=$work/run
 unset LOCALAPPDATA XDG_DATA_HOME XDG_CONFIG_HOME
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 sim_pid=
+# The folder TWAIN managers search, there and empty before the package as on many machines: it
+# stays when the package goes (this test makes it when the machine has none, and removes it).
+twain_folder=$(dirname "$TWAINDIR")
+made_twain_folder=
+if [ ! -e "$twain_folder" ]; then
+    mkdir -m 0755 "$twain_folder"
+    made_twain_folder=1
+fi
 cleanup() {
     # Every step runs, whatever the one before gave: the package must not stay installed.
     set +e
@@ -43,6 +51,7 @@ cleanup() {
         wait "$sim_pid" 2>/dev/null
     fi
     dpkg -P tervana-scan >/dev/null 2>&1
+    [ -n "$made_twain_folder" ] && rmdir "$twain_folder" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -112,6 +121,9 @@ while read -r line; do
     case $path in "$REGISTRY" | "$SANECONF"/*) continue ;; esac # conffiles stay until purge
     [ ! -e "$path" ] && [ ! -L "$path" ] || fail "dpkg -r left $path"
 done < <(expected_list)
+[ -d "$twain_folder" ] || fail "dpkg -r took away $twain_folder, which was there before"
 dpkg -P tervana-scan >/dev/null 2>&1 || true
 [ ! -e "$REGISTRY" ] || fail "dpkg -P left $REGISTRY"
+[ -d "$twain_folder" ] || fail "dpkg -P took away $twain_folder, which was there before"
+[ ! -e /var/lib/tervana-scan ] || fail "dpkg -P left /var/lib/tervana-scan"
 echo "installed, listed by scanimage as $user, scanned by TWAIN, removed"

@@ -46,9 +46,14 @@ fi
 DESTDIR=$root cmake --build "$BUILD" --target uninstall >/dev/null 2>&1 || fail "uninstall failed"
 left=$(installed_list "$root")
 [ -z "$left" ] || fail "uninstall left: $left"
-for own in "$TWAINDIR" "$DATADIR" "$LIBDIR/OcrHost" "$(dirname "$REGISTRY")"; do
+# The suite's own folders go with their files; the shared ones (the TWAIN, SANE, udev, icon and
+# library folders, which the fresh root made for it) may stay.
+for own in "$TWAINDIR" "$DATADIR" "$LIBDIR" "$PREFIX/share/doc/tervana-scan" \
+    "$(dirname "$REGISTRY")"; do
     [ ! -e "$root$own" ] || fail "uninstall left the folder $own"
 done
+left=$(cd "$root" && find . -type d -iname '*tervana*' | sed 's|^\.||')
+[ -z "$left" ] || fail "uninstall left the folders: $left"
 
 # A registry file already there is the user's: install keeps it, uninstall leaves it.
 registry_dir=$(dirname "$REGISTRY")

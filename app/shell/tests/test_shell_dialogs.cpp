@@ -383,3 +383,32 @@ TEST_F(ShellDialogs, HelpOpensTheLanguagesManualOrWarnsWhenItIsMissing) {
     EXPECT_EQ(opener_.opened[0].toLocalFile(), manual);
     EXPECT_TRUE(prompts_.seen.empty());
 }
+
+// Installed, the program's folder has no manual: Help finds each language's in the data
+// folder, where the package puts them.
+TEST_F(ShellDialogs, HelpOpensTheInstalledManualOfEachLanguage) {
+    const QString installed =
+        QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" QARN_MANUAL_FROM_PROGRAM);
+    const QString madeFrom = QDir::cleanPath(installed + "/../..");
+    const bool madeHere = !QDir(madeFrom).exists();
+    const struct {
+        const char* language;
+        const char* file;
+    } cases[] = {{"chinese", "TervanaScan_Manual.pdf"},
+                 {"english", "TervanaScan_Manual_EN.pdf"},
+                 {"chinese-trad", "TervanaScan_Manual_TRADCN.pdf"},
+                 {"vietnam", "TervanaScan_Manual_VN.pdf"}};
+    for (const auto& c : cases) {
+        const QString manual = installed + "/" + c.file;
+        writeFile(manual, 10);
+        MainWindow window(c.language);
+        opener_.opened.clear();
+        prompts_.seen.clear();
+        window.action("act_help")->trigger();
+        QFile::remove(manual);
+        ASSERT_EQ(opener_.opened.size(), 1) << c.language;
+        EXPECT_EQ(opener_.opened[0].toLocalFile(), manual) << c.language;
+        EXPECT_TRUE(prompts_.seen.empty()) << c.language;
+    }
+    if (madeHere) QDir(madeFrom).removeRecursively();
+}

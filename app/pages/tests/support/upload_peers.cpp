@@ -94,6 +94,9 @@ bool Child::start(const QStringList& argv, const QString& output) {
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    // Never the test's own input: smbd in the foreground stops at its end of file, which a CI
+    // runner or a script hands the test at once.
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     const QByteArray outputPath = QFile::encodeName(output);
     posix_spawn_file_actions_addopen(&actions, 1, outputPath.constData(),
                                      O_WRONLY | O_CREAT | O_APPEND, 0600);
