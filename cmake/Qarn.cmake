@@ -39,9 +39,12 @@ set(QARN_TEST_SESSION ${CMAKE_CURRENT_LIST_DIR}/test-session.sh)
 # One GoogleTest program under build/bin/tests, registered with ctest under its name.
 # Test programs never write into the real account's folders: libraries that log or keep settings
 # from the moment they load find these per-build folders instead.
+# Nor do they take the machine's language: a TWAIN host without our application's config.ini
+# shows the language of the locale's messages, which the tests fix to the default language
+# (a test of that choice sets its own).
 set(QARN_TEST_HOME ${CMAKE_BINARY_DIR}/testenv)
 set(QARN_TEST_HOME_ENV
-  "LOCALAPPDATA=${QARN_TEST_HOME}/local;XDG_DATA_HOME=${QARN_TEST_HOME}/data;XDG_CONFIG_HOME=${QARN_TEST_HOME}/config")
+  "LOCALAPPDATA=${QARN_TEST_HOME}/local;XDG_DATA_HOME=${QARN_TEST_HOME}/data;XDG_CONFIG_HOME=${QARN_TEST_HOME}/config;LC_ALL=;LC_MESSAGES=zh_CN.UTF-8")
 
 function(qarn_test name)
   cmake_parse_arguments(Q "" "" "SOURCES;LIBS;LABELS;ENV" ${ARGN})

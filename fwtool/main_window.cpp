@@ -289,7 +289,32 @@ void MainWindow::buildForm() {
 
 void MainWindow::disableDeviceControls() {
     for (int i = 0; i < kDeviceTabs; ++i) m_tabs->setTabEnabled(i, false);
-    for (QWidget* w : m_deviceControls) w->setEnabled(false);
+    for (QWidget* w : m_deviceControls) {
+        w->setEnabled(false);
+        w->setToolTip(QString());
+    }
+}
+
+void MainWindow::offerWhatTheFamilySupports() {
+    m_offer = familyOffer(m_deviceName);
+    if (!m_offer.firmwareUpgrade) {
+        const QString why = tr("This scanner family does not support firmware upgrades");
+        for (QPushButton* b : {m_getVersions, m_download, m_openFile, m_upgrade}) {
+            b->setEnabled(false);
+            b->setToolTip(why);
+        }
+    }
+    if (!m_offer.factoryRestore) {
+        m_restore->setEnabled(false);
+        m_restore->setToolTip(
+            tr("This scanner family does not support restoring the factory "
+               "settings"));
+    }
+}
+
+void MainWindow::showOnlineUpgradeSupport() {
+    m_devInfo->setText(
+        tr("online upgrade: %1").arg(m_firmwareClass.isEmpty() ? notSupported() : tr("support")));
 }
 
 int MainWindow::FwToolSaneEventCallback(void*, unsigned int code, void* data, unsigned int* length,
@@ -368,6 +393,7 @@ void MainWindow::on_comboDevList_currentIndexChanged(int index) {
     m_serial.clear();
     m_deviceName.clear();
     m_firmwareClass.clear();
+    m_offer = {};
     m_calibrationAllowed = false;
     disableDeviceControls();
     if (index < 0) {
@@ -411,8 +437,7 @@ void MainWindow::readDeviceInfo() {
     m_serial = readIoText(kIoSerial);
     m_firmwareClass = FwToolParseFwVersion(m_firmware);
     const auto orNotSupported = [](const QString& s) { return s.isEmpty() ? notSupported() : s; };
-    m_devInfo->setText(
-        tr("online upgrade: %1").arg(m_firmwareClass.isEmpty() ? notSupported() : tr("support")));
+    showOnlineUpgradeSupport();
     m_fw->setText(tr("FirmWare number: %1").arg(orNotSupported(m_firmware)));
     m_sn->setText(tr("Serial number: %1").arg(orNotSupported(m_serial)));
     const auto counter = [this](unsigned int code) {
@@ -442,6 +467,7 @@ void MainWindow::readDeviceInfo() {
     m_tabs->setCurrentIndex(0);
     // That firmware line keeps its factory settings.
     m_restore->setEnabled(m_firmwareClass != QLatin1String("DV"));
+    offerWhatTheFamilySupports();
 }
 
 void MainWindow::enableCalibration(bool allowed) {
@@ -495,7 +521,7 @@ void MainWindow::on_btnClearRollCount_clicked() {
 }
 
 void MainWindow::on_pushButton_restoreSettings_clicked() {
-    if (!m_device) return;
+    if (!m_device || !m_offer.factoryRestore) return;
     // Restoring throws away the device's settings: ask first.
     if (QMessageBox::question(this, tr("Prompt"), tr("Restore the factory settings of the device?"),
                               QMessageBox::Yes | QMessageBox::No,

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "calibration_values.h"
+#include "family_offer.h"
 #include "firmware_versions.h"
 
 class QCheckBox;
@@ -82,6 +83,12 @@ private:
     void showPrompt(const QString& text);
     void fillDpiList();
     void enableCalibration(bool allowed);
+    // The upgrade and restore controls as far as the device's family offers them; what it does
+    // not offer is disabled with the reason as tool tip.
+    void offerWhatTheFamilySupports();
+    // The upgrade tab's device line as a new attempt finds it: whether the online upgrade is
+    // offered, no earlier attempt's end.
+    void showOnlineUpgradeSupport();
     static void appendLog(QTextBrowser* view, const QString& text, bool plain);
 
     // Calibration (main_window_calibration.cpp).
@@ -107,6 +114,7 @@ private:
     void* m_device = nullptr;
     QString m_deviceName, m_firmware, m_serial;
     QString m_firmwareClass;
+    FamilyOffer m_offer;
     bool m_correcting = false;
     bool m_countingDistortion = false;
     bool m_layerStarted = false;

@@ -54,7 +54,7 @@ QString statusText(uint32_t status) {
 }  // namespace
 
 void MainWindow::on_editFilePath_textChanged(const QString& text) {
-    m_upgrade->setEnabled(!text.isEmpty() && m_device);
+    m_upgrade->setEnabled(!text.isEmpty() && m_device && m_offer.firmwareUpgrade);
 }
 
 void MainWindow::on_btnOpenFilePath_clicked() {
@@ -63,7 +63,10 @@ void MainWindow::on_btnOpenFilePath_clicked() {
     if (!path.isEmpty()) m_filePath->setText(path);
 }
 
-void MainWindow::on_btnUpgrade_clicked() { upgradeFromArchive(m_filePath->text()); }
+void MainWindow::on_btnUpgrade_clicked() {
+    showOnlineUpgradeSupport();
+    upgradeFromArchive(m_filePath->text());
+}
 
 uint32_t MainWindow::runUpgrade(const QByteArray& archive) {
     Dialog_upgradeFirmware dialog(m_device, archive, this);
@@ -72,7 +75,7 @@ uint32_t MainWindow::runUpgrade(const QByteArray& archive) {
 }
 
 void MainWindow::upgradeFromArchive(const QString& path, UpgradeReport report) {
-    if (!m_device || path.isEmpty()) return;
+    if (!m_device || path.isEmpty() || !m_offer.firmwareUpgrade) return;
     // From the question on, the boxes' and the dialog's loops deliver the device events: a
     // removal would close the handle about to be flashed, so they wait until the end.
     m_jobRunning = true;
@@ -149,12 +152,14 @@ void MainWindow::on_btnGetVersionList_clicked() {
 }
 
 void MainWindow::on_comboVersionList_currentIndexChanged(int index) {
-    m_download->setEnabled(index != -1);
+    m_download->setEnabled(index != -1 && m_offer.firmwareUpgrade);
 }
 
 void MainWindow::on_btnDownloadUpgrade_clicked() {
     const int index = m_versionList->currentIndex();
     if (!m_device || index < 0 || index >= m_versions.size()) return;
+    // A new attempt: the end of an earlier one no longer stands in the device line.
+    showOnlineUpgradeSupport();
     const FirmwareVersion entry = m_versions.at(index);
     if (!(m_firmware.toUtf8() < entry.version)) {
         showTip(tr("the selected firmware is not newer than the current version"));

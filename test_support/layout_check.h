@@ -1,6 +1,8 @@
 // What a window's tests check of its layout as drawn: every label, button, combo-box item, tab
-// and group title has the room its text needs, and no widget lies outside its window. A text
-// elided on purpose (ending in "…" with its whole text as tool tip) has the room it needs.
+// and group title has the room its text needs, a wrapped label leaves no line holding only
+// punctuation (a colon cut off its title), and no widget lies outside its window. A text elided
+// on purpose (ending in "…" with its whole text as tool tip) has the room it needs, unless the
+// caller asks for every text whole (Elided::Cut).
 // Header only: the tests of every program include it.
 #ifndef QARN_TEST_SUPPORT_LAYOUT_CHECK_H
 #define QARN_TEST_SUPPORT_LAYOUT_CHECK_H
@@ -19,12 +21,15 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringList>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidget>
@@ -33,6 +38,10 @@
 #include <vector>
 
 namespace qarn::testing {
+
+// How a text elided on purpose counts: as having its room (a status line of any length), or as
+// cut (a window whose texts must all stand whole).
+enum class Elided { OnPurpose, Cut };
 
 namespace detail {
 
@@ -62,6 +71,45 @@ inline bool elidedOnPurpose(const QString& text, const QWidget* w) {
     return text.endsWith(QChar(0x2026)) && !w->toolTip().isEmpty() && w->toolTip() != text;
 }
 
+// A text elided on purpose: passed over, or a fault (its whole text, from the tool tip, is cut).
+inline bool skipElided(const QString& text, const QWidget* w, Elided elided,
+                       std::vector<std::string>& faults) {
+    if (!elidedOnPurpose(text, w)) return false;
+    if (elided == Elided::Cut)
+        faults.push_back(nameOf(w) + ": text " + quoted(w->toolTip()) + " is cut to " +
+                         quoted(text));
+    return true;
+}
+
+// The lines a word-wrapped label breaks its text into at its width, as the style draws them.
+inline QStringList wrappedLines(const QLabel* label, const QString& text) {
+    QString laid = text;
+    laid.replace('\n', QChar::LineSeparator);
+    QTextLayout layout(laid, label->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    const qreal width = label->contentsRect().width() - 2 * label->margin();
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        lines << laid.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// A wrapped line that holds nothing but punctuation or symbols: the end of a title that its last
+// word left behind (" :" alone under its title).
+inline bool onlyPunctuation(const QString& line) {
+    const QString t = line.trimmed();
+    if (t.isEmpty()) return false;
+    for (const QChar c : t)
+        if (!c.isPunct() && !c.isSymbol() && !c.isSpace()) return false;
+    return true;
+}
+
 // Inside a scroll area's viewport a widget may lie outside the window: it is scrolled to.
 inline const QAbstractScrollArea* scrolledIn(const QWidget* w, const QWidget* window) {
     for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
@@ -80,9 +128,10 @@ inline bool scrolledByPage(const QWidget* w, const QWidget* window) {
     return false;
 }
 
-inline void checkLabel(const QLabel* label, std::vector<std::string>& faults) {
+inline void checkLabel(const QLabel* label, Elided elided, std::vector<std::string>& faults) {
     QString text = label->text();
-    if (text.isEmpty() || Qt::mightBeRichText(text) || elidedOnPurpose(text, label)) return;
+    if (text.isEmpty() || Qt::mightBeRichText(text) || skipElided(text, label, elided, faults))
+        return;
     // A label with a buddy draws its "&" as the underline of the next letter.
     if (label->buddy()) text.remove('&');
     const QRect room = label->contentsRect();
@@ -92,6 +141,11 @@ inline void checkLabel(const QLabel* label, std::vector<std::string>& faults) {
             faults.push_back(nameOf(label) + ": text " + quoted(text) + " needs " +
                              std::to_string(label->heightForWidth(label->width())) +
                              " px of height, has " + std::to_string(label->height()));
+        const QStringList lines = wrappedLines(label, text);
+        for (int i = 1; i < lines.size(); ++i)
+            if (onlyPunctuation(lines[i]))
+                faults.push_back(nameOf(label) + ": text " + quoted(text) + " wraps " +
+                                 quoted(lines[i].trimmed()) + " onto a line of its own");
         return;
     }
     const int needW = textWidth(fm, text);
@@ -118,10 +172,11 @@ inline bool checkIconOnly(const QAbstractButton* button, std::vector<std::string
     return true;
 }
 
-inline void checkButton(const QAbstractButton* button, std::vector<std::string>& faults) {
+inline void checkButton(const QAbstractButton* button, Elided elided,
+                        std::vector<std::string>& faults) {
     if (checkIconOnly(button, faults)) return;
     const QString text = button->text();
-    if (text.isEmpty() || elidedOnPurpose(text, button)) return;
+    if (text.isEmpty() || skipElided(text, button, elided, faults)) return;
     QString plain = text;
     plain.remove('&');
     const QFontMetrics fm(button->font());
@@ -185,8 +240,8 @@ inline void checkTabs(const QTabBar* bar, std::vector<std::string>& faults) {
         }
 }
 
-inline void checkGroup(const QGroupBox* box, std::vector<std::string>& faults) {
-    if (box->title().isEmpty() || elidedOnPurpose(box->title(), box)) return;
+inline void checkGroup(const QGroupBox* box, Elided elided, std::vector<std::string>& faults) {
+    if (box->title().isEmpty() || skipElided(box->title(), box, elided, faults)) return;
     const QFontMetrics fm(box->font());
     // The frame's corners and the title's margins take about a line height.
     const int need = fm.horizontalAdvance(QString(box->title()).remove('&')) + fm.height();
@@ -203,7 +258,7 @@ inline void checkSpin(const QAbstractSpinBox* spin, std::vector<std::string>& fa
                          std::to_string(spin->width()));
 }
 
-inline void checkVisible(QWidget* window, std::vector<std::string>& faults) {
+inline void checkVisible(QWidget* window, Elided elided, std::vector<std::string>& faults) {
     const QRect inside = window->rect();
     for (QWidget* w : window->findChildren<QWidget*>()) {
         if (!w->isVisibleTo(window) || w->isWindow()) continue;
@@ -226,17 +281,17 @@ inline void checkVisible(QWidget* window, std::vector<std::string>& faults) {
                                  std::to_string(width) + " px wide)");
         }
         if (auto* label = qobject_cast<QLabel*>(w))
-            checkLabel(label, faults);
+            checkLabel(label, elided, faults);
         else if (auto* button = qobject_cast<QAbstractButton*>(w);
                  button && !qobject_cast<QTabBar*>(w->parentWidget()))
-            checkButton(button, faults);
+            checkButton(button, elided, faults);
         else if (auto* box = qobject_cast<QComboBox*>(w))
             checkCombo(box, faults);
         else if (auto* bar = qobject_cast<QTabBar*>(w))
             checkTabs(bar, faults);
         else if (auto* spin = qobject_cast<QAbstractSpinBox*>(w))
             checkSpin(spin, faults);
-        if (auto* group = qobject_cast<QGroupBox*>(w)) checkGroup(group, faults);
+        if (auto* group = qobject_cast<QGroupBox*>(w)) checkGroup(group, elided, faults);
         // Pages scroll up and down; one that needs to scroll sideways is too wide for its room
         // (lists and views of files may).
         if (auto* area = qobject_cast<QScrollArea*>(w);
@@ -255,18 +310,18 @@ inline void useDesktopFont() { QApplication::setFont(QFont(QStringLiteral("Sans 
 
 // The faults of the window as it shows now and with every page of each of its tab widgets in
 // front, each named by its widget, once.
-inline std::vector<std::string> layoutFaults(QWidget* window) {
+inline std::vector<std::string> layoutFaults(QWidget* window, Elided elided = Elided::OnPurpose) {
     std::vector<std::string> faults;
     window->ensurePolished();
     QApplication::processEvents();
-    detail::checkVisible(window, faults);
+    detail::checkVisible(window, elided, faults);
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         if (!tabs->isVisibleTo(window)) continue;
         const int front = tabs->currentIndex();
         for (int i = 0; i < tabs->count(); ++i) {
             tabs->setCurrentIndex(i);
             QApplication::processEvents();
-            detail::checkVisible(window, faults);
+            detail::checkVisible(window, elided, faults);
         }
         tabs->setCurrentIndex(front);
     }

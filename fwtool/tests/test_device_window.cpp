@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -135,7 +136,7 @@ TEST_F(DeviceWindow, UnplugClosesTheDeviceAndReplugReopensIt) {
 }
 
 TEST_F(DeviceWindow, FactoryRestoreAsksFirstAndNoSendsNothing) {
-    test::Simulator sim("t72:t72");
+    test::Simulator sim("t81:t81");
     ASSERT_TRUE(sim.plugged());
     MainWindow window(20127);
     auto* restore = window.findChild<QPushButton*>("pushButton_restoreSettings");
@@ -152,8 +153,54 @@ TEST_F(DeviceWindow, FactoryRestoreAsksFirstAndNoSendsNothing) {
     restore->click();
     const QStringList texts = answerer.texts().split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(texts.size(), 2) << answerer.texts().toStdString();
-    EXPECT_TRUE(texts[1] == "Restore successful" || texts[1] == "Not supported")
-        << texts[1].toStdString();
+    EXPECT_EQ(texts[1], QString("Restore successful"));
+}
+
+// The tool offers a device what its family supports: the t72 takes no firmware upgrade and has
+// no factory settings to restore, so those controls are off with the reason as tool tip, and
+// nothing asks the technician to confirm what the device would refuse.
+TEST_F(DeviceWindow, EachFamilyIsOfferedWhatItSupports) {
+    const struct {
+        const char* device;
+        bool upgrade;
+        bool restore;
+    } cases[] = {{"t72:t72", false, false},
+                 {"t74:t74", true, true},
+                 {"t81:t81", true, true},
+                 {"t86:t86", true, true}};
+    const char* const upgradeControls[] = {"btnOpenFilePath", "btnUpgrade", "btnGetVersionList",
+                                           "btnDownloadUpgrade"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        test::useFreshFolders();
+        test::Simulator sim(c.device);
+        ASSERT_TRUE(sim.plugged());
+        MainWindow window(20127);
+        auto* clear = window.findChild<QPushButton*>("btnClearRollCount");
+        ASSERT_TRUE(test::waitFor([&] { return clear->isEnabled(); }));
+        auto* open = window.findChild<QPushButton*>("btnOpenFilePath");
+        auto* restore = window.findChild<QPushButton*>("pushButton_restoreSettings");
+        EXPECT_EQ(open->isEnabled(), c.upgrade);
+        EXPECT_EQ(restore->isEnabled(), c.restore);
+        for (const char* name : upgradeControls)
+            EXPECT_EQ(window.findChild<QPushButton*>(name)->toolTip(),
+                      c.upgrade ? QString()
+                                : QString("This scanner family does not support firmware upgrades"))
+                << name;
+        EXPECT_EQ(restore->toolTip(),
+                  c.restore ? QString()
+                            : QString("This scanner family does not support restoring the "
+                                      "factory settings"));
+        // A path typed in does not bring the upgrade where the family takes none.
+        window.findChild<QLineEdit*>("editFilePath")->setText("/tmp/fw.zip");
+        EXPECT_EQ(window.findChild<QPushButton*>("btnUpgrade")->isEnabled(), c.upgrade);
+        if (!c.upgrade) {
+            test::MessageBoxAnswerer answerer;
+            window.findChild<QPushButton*>("btnUpgrade")->click();
+            restore->click();
+            EXPECT_TRUE(answerer.texts().isEmpty()) << answerer.texts().toStdString();
+        }
+    }
 }
 
 namespace {
@@ -204,10 +251,10 @@ TEST_F(DeviceWindow, AT72AsItComesOffersNoCalibration) {
     for (const char* name : kCalibrationControls)
         EXPECT_FALSE(window.findChild<QWidget*>(name)->isEnabled()) << name;
     EXPECT_EQ(labelText(window, "labelDevInfo"), QString("Online upgrade: Not supported"));
-    EXPECT_TRUE(window.findChild<QPushButton*>("btnOpenFilePath")->isEnabled());
+    EXPECT_FALSE(window.findChild<QPushButton*>("btnOpenFilePath")->isEnabled());
 }
 
-TEST_F(DeviceWindow, CalibrationAndUpgradeAnswerUnsupportedOnAT72) {
+TEST_F(DeviceWindow, CalibrationAnswersUnsupportedOnAT72AndItsUpgradeIsNotOffered) {
     test::Simulator sim("t72:t72");
     ASSERT_TRUE(sim.plugged());
     // A product code that the tool offers calibration to: the t72's firmware still has none.
@@ -229,16 +276,9 @@ TEST_F(DeviceWindow, CalibrationAndUpgradeAnswerUnsupportedOnAT72) {
     EXPECT_EQ(texts[1], QString("Not supported"));
     EXPECT_EQ(texts[2], QString("Not supported"));
 
-    const QString archive = QString::fromUtf8(qgetenv("XDG_CONFIG_HOME")) + "/fw.zip";
-    ASSERT_TRUE(test::writeZip(archive, {{"t72_firmware.bin", QByteArray(100, 'x')}}));
-    {
-        test::FileDialogAnswerer files(archive);
-        window.findChild<QPushButton*>("btnOpenFilePath")->click();
-    }
-    window.findChild<QPushButton*>("btnUpgrade")->click();
-    const QString last = answerer.texts().split('\n', Qt::SkipEmptyParts).last();
-    EXPECT_TRUE(last.startsWith("Device: ") && last.contains("Firmware upgrade failed: "))
-        << last.toStdString();
+    // The family takes no firmware upgrade: the tool offers none.
+    EXPECT_FALSE(window.findChild<QPushButton*>("btnOpenFilePath")->isEnabled());
+    EXPECT_FALSE(window.findChild<QPushButton*>("btnUpgrade")->isEnabled());
     EXPECT_TRUE(correct->isEnabled());
 }
 
@@ -251,7 +291,7 @@ TEST_F(DeviceWindow, AProductThatTakesNoCalibrationKeepsItsControlsOff) {
     ASSERT_TRUE(test::waitFor([&] { return clear->isEnabled(); }));
     for (const char* name : kCalibrationControls)
         EXPECT_FALSE(window.findChild<QWidget*>(name)->isEnabled()) << name;
-    EXPECT_TRUE(window.findChild<QPushButton*>("btnOpenFilePath")->isEnabled());
+    EXPECT_TRUE(window.findChild<QPushButton*>("btnClearRollCount")->isEnabled());
     EXPECT_TRUE(window.findChild<QTabWidget*>("tabWidget")->isTabEnabled(1));
 }
 
@@ -266,13 +306,14 @@ TEST_F(DeviceWindow, AnotherProductCodeAllowsCalibration) {
         EXPECT_TRUE(window.findChild<QWidget*>(name)->isEnabled()) << name;
 }
 
+// On a family that takes upgrades and restores (a t86 here).
 TEST_F(DeviceWindow, TheDvFirmwareLineKeepsItsFactorySettings) {
-    test::Simulator sim("t72:t72,firmware=T72AL001");
+    test::Simulator sim("t86:t86,firmware=T86DL00001");
     ASSERT_TRUE(sim.plugged());
     MainWindow window(20127);
     auto* clear = window.findChild<QPushButton*>("btnClearRollCount");
     ASSERT_TRUE(test::waitFor([&] { return clear->isEnabled(); }));
-    EXPECT_EQ(labelText(window, "label_fwNum"), QString("FirmWare number: T72AL001"));
+    EXPECT_EQ(labelText(window, "label_fwNum"), QString("FirmWare number: T86DL00001"));
     EXPECT_FALSE(window.findChild<QPushButton*>("pushButton_restoreSettings")->isEnabled());
     EXPECT_EQ(labelText(window, "labelDevInfo"), QString("Online upgrade: Supported"));
     EXPECT_TRUE(window.findChild<QPushButton*>("btnGetVersionList")->isEnabled());
@@ -293,4 +334,35 @@ TEST(DeviceWindowInChinese, TheColourModesReadColourAndGrey) {
     ASSERT_EQ(modes->count(), 2);
     EXPECT_EQ(modes->itemText(0), QString::fromUtf8("彩色"));
     EXPECT_EQ(modes->itemText(1), QString::fromUtf8("灰度"));
+}
+
+// A t72's upgrade and restore controls say why they are off in every shipped language.
+TEST(DeviceWindowInEveryLanguage, AT72SaysWhyItsUpgradeAndRestoreAreOff) {
+    const struct {
+        const char* language;
+        const char* upgrade;
+        const char* restore;
+    } cases[] = {
+        {"chinese", "该系列扫描仪不支持固件升级", "该系列扫描仪不支持恢复出厂设置"},
+        {"chinese-trad", "該系列掃描器不支援韌體升級", "該系列掃描器不支援恢復出廠設定"},
+        {"english", "This scanner family does not support firmware upgrades",
+         "This scanner family does not support restoring the factory settings"},
+        {"vietnam", "Dòng máy quét này không hỗ trợ nâng cấp firmware",
+         "Dòng máy quét này không hỗ trợ khôi phục cài đặt gốc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        test::useFreshFolders();
+        const LanguageChoice choice = languageChoice(c.language);
+        const Translators translators = installTranslators(choice);
+        test::Simulator sim("t72:t72");
+        ASSERT_TRUE(sim.plugged());
+        MainWindow window(choice.codePage);
+        auto* clear = window.findChild<QPushButton*>("btnClearRollCount");
+        ASSERT_TRUE(test::waitFor([&] { return clear->isEnabled(); }));
+        EXPECT_EQ(window.findChild<QPushButton*>("btnOpenFilePath")->toolTip(),
+                  QString::fromUtf8(c.upgrade));
+        EXPECT_EQ(window.findChild<QPushButton*>("pushButton_restoreSettings")->toolTip(),
+                  QString::fromUtf8(c.restore));
+    }
 }

@@ -468,6 +468,90 @@ TEST_F(Upgrade, APublishedVersionThatIsNotNewerOrNotWholeReachesNoDevice) {
     qputenv("TMPDIR", tmpBefore);
 }
 
+// The device line tells the end of an upgrade from the cache only until the next attempt: a
+// later failed upgrade, failed download or refused version leaves no "successful" there beside
+// its own report.
+TEST_F(Upgrade, EveryNewAttemptReplacesTheLastUpgradesLine) {
+    enum class Next { FailedUpgrade, FailedDownload, NotNewer };
+    const struct {
+        const char* what;
+        Next next;
+        const char* told;  // the end of the last box
+    } cases[] = {
+        {"a failed upgrade", Next::FailedUpgrade,
+         "Firmware upgrade failed: the archive is not for this device"},
+        {"a failed download", Next::FailedDownload, "Firmware download failed"},
+        {"a version that is not newer", Next::NotNewer,
+         "The selected firmware is not newer than the current version"},
+    };
+    const QByteArray tmpBefore = qgetenv("TMPDIR");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case's folders beside the first's, not inside the last one's (socket paths are
+        // short).
+        qputenv("TMPDIR", tmpBefore);
+        test::useFreshFolders();
+        folder_ = QString::fromUtf8(qgetenv("XDG_CONFIG_HOME"));
+        QDir().mkpath(folder_ + "/tmp");
+        qputenv("TMPDIR", (folder_ + "/tmp").toUtf8());
+        test::Simulator sim("t81:t81,firmware=T840230306");
+        ASSERT_TRUE(sim.plugged());
+        MainWindow window(20127);
+        ASSERT_TRUE(test::waitFor(
+            [&] { return child<QPushButton>(window, "btnGetVersionList")->isEnabled(); }));
+        const QString firmware =
+            child<QLabel>(window, "label_fwNum")->text().section(": ", 1).trimmed();
+        const QString firmwareClass = FwToolParseFwVersion(firmware);
+        char tmp[512] = {};
+        LumoBase_GetTmpPath(tmp, sizeof tmp);
+        LumoBase_CreateDir(tmp);
+        const QString cached =
+            QString::fromUtf8(tmp) + "{644759d6-7e4e-47c7-b42e-5105bb2de4a3}.zip";
+        // The cached download and the list publishing `version` with `digest`.
+        const auto publish = [&](const QString& version, const QByteArray& digest) {
+            ASSERT_TRUE(test::writeZip(cached, {{"t840_firmware.bin", QByteArray(3000, 'u')}}));
+            const QString list = folder_ + "/versions.txt";
+            QFile listFile(list);
+            ASSERT_TRUE(listFile.open(QIODevice::WriteOnly));
+            listFile.write(QStringLiteral("%1 %2 https://127.0.0.1/fw/%1.zip %3\n")
+                               .arg(firmwareClass, version,
+                                    QString::fromUtf8(digest.isEmpty() ? fileMd5(cached) : digest))
+                               .toUtf8());
+            listFile.close();
+            ASSERT_TRUE(writeConfigValue("fwtool", "versionList", list));
+            child<QPushButton>(window, "btnGetVersionList")->click();
+            ASSERT_EQ(child<QComboBox>(window, "comboVersionList")->count(), 1);
+        };
+        test::MessageBoxAnswerer answerer;
+        answerer.answerWith(QMessageBox::Yes);
+        publish(firmware + "~", QByteArray());
+        child<QPushButton>(window, "btnDownloadUpgrade")->click();
+        auto* line = child<QLabel>(window, "labelDevInfo");
+        ASSERT_TRUE(line->text().endsWith("Firmware upgrade successful"))
+            << line->text().toStdString();
+
+        switch (c.next) {
+            case Next::FailedUpgrade:
+                child<QLineEdit>(window, "editFilePath")->setText(zipFor("someone_else.bin"));
+                child<QPushButton>(window, "btnUpgrade")->click();
+                break;
+            case Next::FailedDownload:
+                publish(firmware + "~", "0123456789abcdef0123456789abcdef");
+                child<QPushButton>(window, "btnDownloadUpgrade")->click();
+                break;
+            case Next::NotNewer:
+                publish(firmware, QByteArray());
+                child<QPushButton>(window, "btnDownloadUpgrade")->click();
+                break;
+        }
+        const QString last = answerer.texts().split('\n', Qt::SkipEmptyParts).last();
+        EXPECT_TRUE(last.endsWith(c.told)) << last.toStdString();
+        EXPECT_EQ(line->text(), QString("Online upgrade: Supported"));
+        QFile::remove(cached);
+    }
+    qputenv("TMPDIR", tmpBefore);
+}
+
 TEST_F(Upgrade, TheVersionListOffersTheWholeLinesOfTheDevicesClass) {
     EXPECT_TRUE(publishedFirmwareVersions("t86").isEmpty());  // no list named
     const QString list = folder_ + "/versions.txt";

@@ -436,6 +436,14 @@ File: %3</source>
         <translation>更新升级</translation>
     </message>
     <message>
+        <source>This scanner family does not support firmware upgrades</source>
+        <translation>该系列扫描仪不支持固件升级</translation>
+    </message>
+    <message>
+        <source>This scanner family does not support restoring the factory settings</source>
+        <translation>该系列扫描仪不支持恢复出厂设置</translation>
+    </message>
+    <message>
         <source>online upgrade: %1</source>
         <translation>在线升级：%1</translation>
     </message>

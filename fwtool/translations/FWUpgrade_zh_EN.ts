@@ -236,6 +236,14 @@
         <translation>Device is running! Please wait for the process to end.</translation>
     </message>
     <message>
+        <source>This scanner family does not support firmware upgrades</source>
+        <translation>This scanner family does not support firmware upgrades</translation>
+    </message>
+    <message>
+        <source>This scanner family does not support restoring the factory settings</source>
+        <translation>This scanner family does not support restoring the factory settings</translation>
+    </message>
+    <message>
         <source>online upgrade: %1</source>
         <translation>Online upgrade: %1</translation>
     </message>

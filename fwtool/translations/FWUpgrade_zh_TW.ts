@@ -493,6 +493,14 @@ File: %3</source>
         <translation>更新升級</translation>
     </message>
     <message>
+        <source>This scanner family does not support firmware upgrades</source>
+        <translation>該系列掃描器不支援韌體升級</translation>
+    </message>
+    <message>
+        <source>This scanner family does not support restoring the factory settings</source>
+        <translation>該系列掃描器不支援恢復出廠設定</translation>
+    </message>
+    <message>
         <source>online upgrade: %1</source>
         <translation>線上升級：%1</translation>
     </message>

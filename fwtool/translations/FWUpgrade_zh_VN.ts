@@ -493,6 +493,14 @@ File: %3</translation>
         <translation>Upgrade</translation>
     </message>
     <message>
+        <source>This scanner family does not support firmware upgrades</source>
+        <translation>Dòng máy quét này không hỗ trợ nâng cấp firmware</translation>
+    </message>
+    <message>
+        <source>This scanner family does not support restoring the factory settings</source>
+        <translation>Dòng máy quét này không hỗ trợ khôi phục cài đặt gốc</translation>
+    </message>
+    <message>
         <source>online upgrade: %1</source>
         <translation>Online upgrade: %1</translation>
     </message>

@@ -15,8 +15,25 @@ namespace qarn::twainui {
 
 namespace {
 QString tr_(const char* text) { return QCoreApplication::translate("Dialog_Input", text); }
-constexpr int max_name_length = 20;
 }  // namespace
+
+QString Dialog_Input::proposal(const QString& name, const QStringList& taken) {
+    const QStringList words = name.split(QRegExp(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (int number = 1;; ++number) {
+        const QString suffix = QStringLiteral("_") + QString::number(number);
+        const int room = max_name_length - suffix.size();
+        QString stem;
+        for (const QString& word : words) {
+            const QString longer = stem.isEmpty() ? word : stem + QStringLiteral("_") + word;
+            if (longer.size() > room) break;
+            stem = longer;
+        }
+        // A first word longer than the room on its own is the only one cut.
+        if (stem.isEmpty() && !words.isEmpty()) stem = words.first().left(room);
+        const QString candidate = stem + suffix;
+        if (!taken.contains(candidate)) return candidate;
+    }
+}
 
 Dialog_Input::Dialog_Input(QWidget* parent) : QDialog(parent) {
     setupUi();

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QLabel;
 class QLineEdit;
@@ -15,7 +16,13 @@ namespace qarn::twainui {
 class Dialog_Input : public QDialog {
     Q_OBJECT
 public:
+    static constexpr int max_name_length = 20;
+
     explicit Dialog_Input(QWidget* parent = nullptr);
+    // A proposal the dialog takes as it stands, made from `name` (a scheme's name as the list
+    // shows it): its leading whole words that fit, joined by "_", and "_N" with the lowest N that
+    // gives a name `taken` does not hold.
+    static QString proposal(const QString& name, const QStringList& taken);
     // The proposal, selected whole so that typing replaces it.
     void set_text(const QString& text);
     // The field's text up to its first zero character.

@@ -15,19 +15,21 @@
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStyle>
-#include <QStyleOptionButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "QarnYuYanBao.h"
 #include "common/ui_log.h"
@@ -37,30 +39,21 @@ namespace qarn::twainui {
 
 namespace {
 
-// A text wider than the fixed room it is given is elided there and shown whole as the tool tip:
-// the scheme buttons and the scheme box keep their widths in every language.
-void elide_to_room(QPushButton* button) {
-    QStyleOptionButton option;
-    option.initFrom(button);
-    option.text = button->text();
-    option.rect.setWidth(button->minimumWidth());
-    const int room =
-        button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button).width();
-    const QString whole = button->text();
-    const QString shown = button->fontMetrics().elidedText(whole, Qt::ElideRight, room);
-    if (shown == whole) return;
-    button->setText(shown);
-    button->setToolTip(whole);
-}
-
-void elide_title(QGroupBox* box) {
+// The scheme buttons are 110 wide, wider where their text needs more; the scheme box is as wide
+// as its title and its buttons need, 230 at least: every text stands whole in every language.
+// Measured once the widgets are in the dialog, in its font.
+void fit_scheme_box(QGroupBox* box, QPushButton* const* buttons, std::size_t count) {
+    int widest_button = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!buttons[i]) continue;
+        buttons[i]->setFixedWidth(std::max(110, buttons[i]->sizeHint().width()));
+        widest_button = std::max(widest_button, buttons[i]->width());
+    }
     const QFontMetrics fm = box->fontMetrics();
-    const QString whole = box->title();
+    const QMargins margins = box->layout()->contentsMargins();
     // The frame's corners and the title's margins take about a line height.
-    const QString shown = fm.elidedText(whole, Qt::ElideRight, box->minimumWidth() - fm.height());
-    if (shown == whole) return;
-    box->setTitle(shown);
-    box->setToolTip(whole);
+    const int title = fm.horizontalAdvance(QString(box->title()).remove('&')) + fm.height();
+    box->setFixedWidth(std::max({230, title, widest_button + margins.left() + margins.right()}));
 }
 
 constexpr SANE_Int fixed_custom_gamma = 0x885A;
@@ -105,10 +98,12 @@ QWidget* check_with_button(QCheckBox* box, QPushButton* button) {
 }
 
 // An option's row title: long titles wrap, so that the fields keep their room inside the
-// dialog's width in every language.
+// dialog's width in every language. The colon is bound to the title's last word: a wrapped title
+// never shows it alone on a line of its own.
 constexpr int widest_row_label = 220;
 
-QLabel* row_label(const QString& text, const QFont& font) {
+QLabel* row_label(const QString& title, const QFont& font) {
+    const QString text = title + QChar(0x00A0) + QStringLiteral(": ");
     auto* label = new QLabel(text);
     label->setWordWrap(true);
     // As wide as its text up to the widest a title takes; a wrapped label alone would take less.
@@ -119,10 +114,46 @@ QLabel* row_label(const QString& text, const QFont& font) {
     return label;
 }
 
+// What an option page's rows take beside the label column: the widest field, the form's margins
+// and spacing, the page's frame and the room its vertical scroll bar may take (kept free, so
+// that the column does not change when the bar comes or goes).
+int room_beside_titles(const QScrollArea* page, const QFormLayout* form) {
+    int field_need = 0;
+    for (int r = 0; r < form->rowCount(); ++r) {
+        QLayoutItem* field = form->itemAt(r, QFormLayout::FieldRole);
+        if (field && !field->isEmpty())
+            field_need = std::max(field_need, field->minimumSize().width());
+    }
+    const QMargins margins = form->contentsMargins();
+    return 2 * page->frameWidth() + page->verticalScrollBar()->sizeHint().width() + margins.left() +
+           margins.right() + form->horizontalSpacing() + field_need;
+}
+
+// The titles of a page's rows (those that wrap: the option titles).
+std::vector<QLabel*> row_titles(const QFormLayout* form) {
+    std::vector<QLabel*> labels;
+    for (int r = 0; r < form->rowCount(); ++r) {
+        QLayoutItem* label = form->itemAt(r, QFormLayout::LabelRole);
+        if (auto* l = label ? qobject_cast<QLabel*>(label->widget()) : nullptr; l && l->wordWrap())
+            labels.push_back(l);
+    }
+    return labels;
+}
+
+int title_width(const QLabel* l) { return l->fontMetrics().horizontalAdvance(l->text()) + 2; }
+
+// The width a page needs for every title up to the widest a title takes on one line.
+int page_width_need(const QScrollArea* page) {
+    auto* form = qobject_cast<const QFormLayout*>(page->widget()->layout());
+    if (!form) return 0;
+    int column = 0;
+    for (const QLabel* l : row_titles(form)) column = std::max(column, title_width(l));
+    return room_beside_titles(page, form) + std::min(column, widest_row_label);
+}
+
 // An option page's label column takes what the page's widest field leaves of its width, up to
 // the widest a title takes: titles wrap, and every field keeps its room inside the dialog's width
-// whatever the language and whatever rows the device shows. The room the vertical scroll bar
-// may take stays free, so that the column does not change when the bar comes or goes.
+// whatever the language and whatever rows the device shows.
 class label_column_fitter : public QObject {
 public:
     explicit label_column_fitter(QScrollArea* page)
@@ -148,27 +179,13 @@ private:
     void fit(QScrollArea* page) {
         auto* form = qobject_cast<QFormLayout*>(page->widget()->layout());
         if (!form) return;
-        int field_need = 0;
-        std::vector<QLabel*> labels;
-        for (int r = 0; r < form->rowCount(); ++r) {
-            QLayoutItem* field = form->itemAt(r, QFormLayout::FieldRole);
-            if (field && !field->isEmpty())
-                field_need = std::max(field_need, field->minimumSize().width());
-            QLayoutItem* label = form->itemAt(r, QFormLayout::LabelRole);
-            if (auto* l = label ? qobject_cast<QLabel*>(label->widget()) : nullptr;
-                l && l->wordWrap())
-                labels.push_back(l);
-        }
-        const QMargins margins = form->contentsMargins();
-        const int room = page->width() - 2 * page->frameWidth() -
-                         page->verticalScrollBar()->sizeHint().width() - margins.left() -
-                         margins.right() - form->horizontalSpacing() - field_need;
+        const int room = page->width() - room_beside_titles(page, form);
         const int column = std::max(narrowest, std::min(room, widest_row_label));
         // Each title as wide as its text up to the column, and as high as its lines: the form
         // aligns titles on their fields' base lines and would otherwise cut a wrapped title's
         // last line.
-        for (QLabel* l : labels) {
-            const int width = std::min(l->fontMetrics().horizontalAdvance(l->text()) + 2, column);
+        for (QLabel* l : row_titles(form)) {
+            const int width = std::min(title_width(l), column);
             const int height = l->heightForWidth(width);
             if (l->minimumWidth() != width || l->maximumWidth() != width) l->setFixedWidth(width);
             if (l->minimumHeight() != height) l->setMinimumHeight(height);
@@ -258,13 +275,12 @@ lumo_settingdialog::lumo_settingdialog(Manager* manager, SANE_Handle handle,
     // Return closes as OK wherever the focus is (keyPressEvent): a focused push button of the
     // dialog, "about..." first of all, never takes it first.
     for (QPushButton* button : findChildren<QPushButton*>()) button->setAutoDefault(false);
-    for (QPushButton* button : scheme_buttons_)
-        if (button) elide_to_room(button);
-    if (auto* box = findChild<QGroupBox*>(QStringLiteral("scheme_box"))) elide_title(box);
+    if (auto* box = findChild<QGroupBox*>(QStringLiteral("scheme_box")))
+        fit_scheme_box(box, scheme_buttons_, std::size(scheme_buttons_));
 
     setWindowTitle(QStringLiteral("Tervana Quillora EX TWAIN"));
     setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint);
-    resize(770, height());
+    fit_width();
 
     saved_values_ = current_values_;
     saved_tone_curve_ = tone_curve_;
@@ -279,6 +295,32 @@ lumo_settingdialog::lumo_settingdialog(Manager* manager, SANE_Handle handle,
     }
     if (notify) *notify = &lumo_settingdialog::setting_notify;
     if (notify_context) *notify_context = this;
+}
+
+void lumo_settingdialog::fit_width() {
+    // The narrowest the dialog may be with the pages' widths as they are now: the layouts below
+    // the dialog's keep what they measured until they are invalidated.
+    const auto narrowest = [this] {
+        layout()->invalidate();
+        layout()->activate();
+        return minimumSizeHint().width();
+    };
+    // Each page as wide as its titles need to stand on one line, up to the widest a title takes.
+    std::vector<QScrollArea*> pages;
+    for (int i = 0; i < tabs_->count(); ++i)
+        if (auto* page = qobject_cast<QScrollArea*>(tabs_->widget(i))) {
+            page->setMinimumWidth(page_width_need(page));
+            pages.push_back(page);
+        }
+    // As far as the screen has room (the window's frame aside); the titles wrap in what is left.
+    constexpr int frame_allowance = 20;
+    if (const QScreen* shown_on = screen()) {
+        const int excess = narrowest() - (shown_on->availableGeometry().width() - frame_allowance);
+        if (excess > 0)
+            for (QScrollArea* page : pages)
+                page->setMinimumWidth(std::max(0, page->minimumWidth() - excess));
+    }
+    resize(std::max(770, narrowest()), height());
 }
 
 lumo_settingdialog::~lumo_settingdialog() {
@@ -457,7 +499,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
                                           QFormLayout* form) {
     const QString name = QString::fromUtf8(d->name ? d->name : "");
     const QString tip = QString::fromUtf8(d->desc ? d->desc : "");
-    const QString label = QString::fromUtf8(d->title ? d->title : "") + QStringLiteral(" : ");
+    const QString label = QString::fromUtf8(d->title ? d->title : "");
     const bool enabled = !is_read_only(d);
     std::string start;
     if (scheme_) scheme_->get_value(d->name, start);
@@ -624,8 +666,7 @@ QWidget* lumo_settingdialog::make_control(int n, const SANE_Option_Descriptor* d
             connect(list, &QComboBox::currentTextChanged, this,
                     &lumo_settingdialog::slot_string_list_comboBoxClicked);
             if (name == QLatin1String("background-fill-color")) {
-                fill_label_ = row_label(
-                    tr_("Fill background fill with custom color") + QStringLiteral(" : "), font());
+                fill_label_ = row_label(tr_("Fill background fill with custom color"), font());
                 fill_button_ = new QPushButton(tr_("Edit color..."));
                 fill_button_->setObjectName(QStringLiteral("fill_button"));
                 form->addRow(fill_label_, fill_button_);

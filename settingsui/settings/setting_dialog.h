@@ -117,6 +117,8 @@ private:
     void load_options();
     void build_pages();
     void build_scheme_box(QLayout* box);
+    // 770 wide, wider where the option titles need more room and the screen has it.
+    void fit_width();
     QWidget* make_control(int number, const SANE_Option_Descriptor* d, QFormLayout* form);
     void mirror_after_build(int number, const SANE_Option_Descriptor* d);
     void restore_saved_values();

@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStringList>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cstring>
@@ -161,8 +162,12 @@ void lumo_settingdialog::scheme_add() {
     int index = -1;
     const QString text = current_scheme_entry(&index);
     if (text.isEmpty() || index == -1) return;
+    // The proposal is a whole name that Add takes: neither listed nor reserved.
+    QStringList taken;
+    for (int i = 0; i < scheme_list_->count(); ++i) taken << scheme_list_->itemText(i);
+    for (const char* reserved : reserved_names) taken << QString::fromUtf8(reserved);
     Dialog_Input input(this);
-    input.set_text(text);
+    input.set_text(Dialog_Input::proposal(text, taken));
     input.setWindowTitle(tr_("Add new scheme"));
     if (input.exec() != QDialog::Accepted) return;
     const QString name = input.get_text();

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegExp>
+#include <QStringList>
 #include <QTest>
 #include <QTimer>
 
@@ -53,6 +55,30 @@ TEST(SchemeNameInput, WhiteSpaceAndA21stCharacterAreRefused) {
     d.set_text("");
     QTest::keyClicks(field(d), "abcdefghijklmnopqrstu");
     EXPECT_EQ(d.get_text(), "abcdefghijklmnopqrst");
+}
+
+// The proposal for a new scheme is a name the dialog and Add take as it stands: whole words of
+// the chosen scheme's name that fit the 20 characters, and a number no listed name has.
+TEST(SchemeNameInput, TheProposalIsWholeFitsAndIsFree) {
+    const struct {
+        const char* name;
+        QStringList taken;
+        const char* proposal;
+    } cases[] = {
+        {"Default configuration", {"Default configuration"}, "Default_1"},
+        {"Default configuration", {"Default configuration", "Default_1"}, "Default_2"},
+        {"Cấu hình mặc định", {"Cấu hình mặc định"}, "Cấu_hình_mặc_định_1"},
+        {"默认设置", {"默认设置"}, "默认设置_1"},
+        {"mine", {"mine", "mine_1", "mine_2"}, "mine_3"},
+        {"a b c d e f g h i j k", {}, "a_b_c_d_e_f_g_h_i_1"},
+        {"abcdefghijklmnopqrstuvwxyz", {}, "abcdefghijklmnopqr_1"},
+    };
+    for (const auto& c : cases) {
+        const QString proposal = Dialog_Input::proposal(QString::fromUtf8(c.name), c.taken);
+        EXPECT_EQ(proposal.toStdString(), c.proposal) << c.name;
+        EXPECT_LE(proposal.size(), Dialog_Input::max_name_length) << c.name;
+        EXPECT_FALSE(proposal.contains(QRegExp(QStringLiteral("\\s")))) << c.name;
+    }
 }
 
 TEST(SchemeNameInput, OkAcceptsANameAndRefusesAnEmptyOne) {

@@ -465,18 +465,20 @@ TEST_F(SettingsDialog, ReturnClosesAsOk) {
 
 // The dialog and its name prompt in every shipped language, reached as a host reaches them:
 // the driver's language names the code page, and the library's Manager picks its table from
-// it. Every text has its room and every field lies inside the window; Qt's own texts stay the
-// host's (none here: English); the default scheme's template buttons work in every language.
+// it. Every text stands whole and every field lies inside the window; the name prompt proposes
+// a whole name that Add takes; Qt's own texts stay the host's (none here: English); the default
+// scheme's template buttons work in every language.
 TEST_F(SettingsDialog, EveryTextHasItsRoomInEveryLanguage) {
     qarn::testing::useDesktopFont();
     const struct {
         LumoUInt code_page;
         const char* language;  // as in the table's file name
         const char* add_new;
-    } languages[] = {{936, "zh_CN", "新增"},
-                     {950, "zh_TW", "新增"},
-                     {1258, "zh_VN", "Thêm mới"},
-                     {20127, "zh_EN", "Add new"}};
+        const char* proposal;  // for a new scheme while the default one is chosen
+    } languages[] = {{936, "zh_CN", "新增", "默认设置_1"},
+                     {950, "zh_TW", "新增", "預設設定_1"},
+                     {1258, "zh_VN", "Thêm mới", "Cấu_hình_mặc_định_1"},
+                     {20127, "zh_EN", "Add new", "Default_1"}};
     for (const auto& l : languages) {
         const QString language = QString::fromLatin1(l.language);
         ASSERT_EQ(lang_set_code_page(l.code_page), 0) << l.code_page;
@@ -490,12 +492,17 @@ TEST_F(SettingsDialog, EveryTextHasItsRoomInEveryLanguage) {
             << l.language << ": the library replaced the host's Qt translation";
         EXPECT_TRUE(widget<QPushButton>("scheme_import")->isEnabled()) << l.language;
         EXPECT_TRUE(widget<QPushButton>("scheme_export")->isEnabled()) << l.language;
-        for (const std::string& fault : qarn::testing::layoutFaults(dialog_))
+        for (const std::string& fault :
+             qarn::testing::layoutFaults(dialog_, qarn::testing::Elided::Cut))
             ADD_FAILURE() << "lumo_settingdialog (" << l.language << "): " << fault;
         save_picture(dialog_, "settings_dialog_" + language);
-        answer_next_modal([language](QWidget* w) {
+        const QString proposal = QString::fromUtf8(l.proposal);
+        answer_next_modal([language, proposal](QWidget* w) {
             if (w->objectName() != QLatin1String("Dialog_Input")) return false;
-            for (const std::string& fault : qarn::testing::layoutFaults(w))
+            auto* edit = w->findChild<QLineEdit*>(QStringLiteral("lineEdit"));
+            EXPECT_EQ(edit ? edit->text() : QString(), proposal) << language.toStdString();
+            for (const std::string& fault :
+                 qarn::testing::layoutFaults(w, qarn::testing::Elided::Cut))
                 ADD_FAILURE() << "Dialog_Input (" << language.toStdString() << "): " << fault;
             save_picture(w, "scheme_name_" + language);
             static_cast<QDialog*>(w)->reject();
@@ -507,7 +514,8 @@ TEST_F(SettingsDialog, EveryTextHasItsRoomInEveryLanguage) {
         click("scheme_add");
         widget<QSpinBox>("brightness")->setValue(widget<QSpinBox>("brightness")->value() + 1);
         EXPECT_TRUE(widget<QLabel>("scheme_mismatch")->isVisibleTo(dialog_));
-        for (const std::string& fault : qarn::testing::layoutFaults(dialog_))
+        for (const std::string& fault :
+             qarn::testing::layoutFaults(dialog_, qarn::testing::Elided::Cut))
             ADD_FAILURE() << "lumo_settingdialog with its note (" << l.language << "): " << fault;
         save_picture(dialog_, "settings_dialog_note_" + language);
         click("button_cancel");

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "QarnSaneXY.h"
 #include "QarnTwainUI.h"
@@ -79,6 +81,29 @@ std::vector<std::string> chinese_texts(QWidget* dialog) {
         for (int i = 0; i < w->count(); ++i) note(w, w->itemText(i));
     for (const QTabBar* w : dialog->findChildren<QTabBar*>())
         for (int i = 0; i < w->count(); ++i) note(w, w->tabText(i));
+    return found;
+}
+
+// Titles that wrap although the dialog could be wider on its screen: a title as narrow as the
+// widest a title takes on one line (220 pixels) stands on one line while the screen leaves the
+// dialog room to grow.
+std::vector<std::string> wrapped_titles(QWidget* dialog) {
+    constexpr int one_line_title = 220;
+    const QScreen* screen = dialog->screen();
+    if (!screen || dialog->frameGeometry().width() + 40 >= screen->availableGeometry().width())
+        return {};
+    std::vector<std::string> found;
+    for (const QScrollArea* page : dialog->findChildren<QScrollArea*>()) {
+        for (const QLabel* l : page->findChildren<QLabel*>()) {
+            if (!l->wordWrap() || !l->isVisibleTo(dialog)) continue;
+            const QFontMetrics fm(l->font());
+            if (fm.horizontalAdvance(l->text()) + 2 <= one_line_title &&
+                l->height() >= 2 * fm.height())
+                found.push_back(l->text().toStdString() + " wraps in a dialog " +
+                                std::to_string(dialog->width()) + " px wide on a screen " +
+                                std::to_string(screen->availableGeometry().width()) + " px wide");
+        }
+    }
     return found;
 }
 
@@ -231,7 +256,10 @@ TEST_P(DeviceSettingsDialog, EveryPageHasItsRoomInEveryLanguage) {
         const bool pictures = l.code_page != 950;
         const QString picture = QStringLiteral("settings_%1_%2").arg(family, l.name);
         auto check = [&](const QString& state) {
-            for (const std::string& fault : qarn::testing::layoutFaults(dialog))
+            std::vector<std::string> faults =
+                qarn::testing::layoutFaults(dialog, qarn::testing::Elided::Cut);
+            for (const std::string& wrapped : wrapped_titles(dialog)) faults.push_back(wrapped);
+            for (const std::string& fault : faults)
                 ADD_FAILURE() << "lumo_settingdialog (" << family.toStdString() << ", " << l.name
                               << ", " << state.toStdString() << "): " << fault;
         };

@@ -859,7 +859,8 @@ TEST(ToolLayouts, EveryTextHasItsRoomInEveryLanguage) {
         Dialog_fillEdge fill;
         for (QWidget* tool : std::initializer_list<QWidget*>{&colour, &grey, &area, &fill}) {
             tool->show();
-            for (const std::string& fault : qarn::testing::layoutFaults(tool))
+            for (const std::string& fault :
+                 qarn::testing::layoutFaults(tool, qarn::testing::Elided::Cut))
                 ADD_FAILURE() << tool->objectName().toStdString() << " (" << file << "): " << fault;
             tool->hide();
         }

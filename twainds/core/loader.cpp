@@ -174,14 +174,37 @@ std::string driver_dir_lookup() {
     return folder;
 }
 
+std::uint32_t locale_code_page(const std::string& locale) {
+    // "language[_territory][.codeset][@modifier]"
+    const std::string language = locale.substr(0, locale.find_first_of("_.@"));
+    if (language == "vi") return 1258;
+    if (language != "zh") return 20127;
+    const std::size_t underscore = locale.find('_');
+    const std::string territory =
+        underscore == std::string::npos
+            ? std::string()
+            : locale.substr(underscore + 1,
+                            locale.find_first_of(".@", underscore) - underscore - 1);
+    return territory == "TW" || territory == "HK" || territory == "MO" ? 950 : 936;
+}
+
+std::uint32_t user_locale_code_page() {
+    // The locale that chooses the language of messages, as the C library resolves it.
+    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return locale_code_page(value);
+    }
+    return locale_code_page("C");
+}
+
 std::uint32_t interface_code_page() {
     std::optional<std::string> roaming = base::roaming_app_data_folder();
-    std::string language = "chinese";
-    if (roaming) {
-        language = cfg_text(*roaming + "/TervanaScan/Cfg/config.ini", "global", "language")
-                       .value_or("chinese")
-                       .substr(0, 255);
-    }
+    std::optional<std::string> chosen;
+    if (roaming) chosen = cfg_text(*roaming + "/TervanaScan/Cfg/config.ini", "global", "language");
+    // No language chosen in our application (a TWAIN host of others on a machine where ours
+    // never ran): the user's locale says which of the shipped languages to show.
+    if (!chosen || chosen->empty()) return user_locale_code_page();
+    const std::string language = chosen->substr(0, 255);
     if (language == "english") return 20127;
     if (language == "chinese-trad") return 950;
     if (language == "vietnam") return 1258;

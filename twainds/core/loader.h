@@ -38,8 +38,15 @@ bool sane_is_scanner_online(std::uint32_t scanner_id);
 // The driver folder by the rules above, ending with "/"; the module's own folders are the last
 // rule.
 std::string driver_dir_lookup();
-// The interface language's code page from config.ini [global] "language".
+// The interface language's code page from config.ini [global] "language"; without one, the
+// language of the user's locale (user_locale_code_page).
 std::uint32_t interface_code_page();
+// The shipped language a locale name ("vi_VN.UTF-8") means: Chinese for Chinese locales (950,
+// Traditional, for Taiwan, Hong Kong and Macau, else 936), 1258 for Vietnamese, 20127 (English)
+// for every other.
+std::uint32_t locale_code_page(const std::string& locale);
+// locale_code_page of the first of LC_ALL, LC_MESSAGES and LANG that is set, else of "C".
+std::uint32_t user_locale_code_page();
 
 // The folder of the data source module (resolved through links), ending with "/".
 std::string module_folder();

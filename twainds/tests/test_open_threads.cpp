@@ -4,6 +4,12 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "entry.h"
 #include "loader.h"
 #include "qarn_dialogkit/dialogkit.h"
@@ -187,29 +193,60 @@ TEST(OpenClose, OnePageSideOnlyMeansNoCameraSides) {
     ASSERT_EQ(app.close(), TWRC_SUCCESS);
 }
 
+// The language chosen in our application's config.ini; without a choice (a TWAIN host of others
+// on a machine where our application never ran), the language of the user's locale.
 TEST(OpenClose, TheAccessLayerStartsWithTheUsersLanguage) {
     struct row {
-        const char* config;
+        const char* config;  // null: no config.ini
+        const char* lang;    // $LANG
+        const char* lc_all;  // $LC_ALL, null: unset
         unsigned code_page;
     };
-    const row rows[] = {{nullptr, 936},
-                        {"language=english\n", 20127},
-                        {"language=English\n", 936},
-                        {"language=chinese-trad\n", 950},
-                        {"language=vietnam\n", 1258},
-                        {"language=chinese\n", 936}};
+    const row rows[] = {{nullptr, "vi_VN.UTF-8", nullptr, 1258},
+                        {nullptr, "de_DE.UTF-8", nullptr, 20127},
+                        {nullptr, "pt_BR.UTF-8", nullptr, 20127},
+                        {nullptr, "C.UTF-8", nullptr, 20127},
+                        {nullptr, "", nullptr, 20127},
+                        {nullptr, "zh_CN.UTF-8", nullptr, 936},
+                        {nullptr, "zh_SG.UTF-8", nullptr, 936},
+                        {nullptr, "zh_TW.UTF-8", nullptr, 950},
+                        {nullptr, "zh_HK.UTF-8", nullptr, 950},
+                        {nullptr, "de_DE.UTF-8", "vi_VN.UTF-8", 1258},
+                        {"[other]\nkey=1\n", "vi_VN.UTF-8", nullptr, 1258},
+                        {"[global]\nlanguage=\n", "zh_TW.UTF-8", nullptr, 950},
+                        {"[global]\nlanguage=english\n", "zh_CN.UTF-8", nullptr, 20127},
+                        {"[global]\nlanguage=English\n", "vi_VN.UTF-8", nullptr, 936},
+                        {"[global]\nlanguage=chinese-trad\n", "C", nullptr, 950},
+                        {"[global]\nlanguage=vietnam\n", "de_DE.UTF-8", nullptr, 1258},
+                        {"[global]\nlanguage=chinese\n", "pt_BR.UTF-8", nullptr, 936}};
+    const char* const variables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const char* v : variables) {
+        const char* value = std::getenv(v);
+        saved.emplace_back(v, value ? std::optional<std::string>(value) : std::nullopt);
+    }
     for (const row& r : rows) {
         reset_entry();
         source_env env;
-        if (r.config)
-            write_text(env.root + "/config/TervanaScan/Cfg/config.ini",
-                       std::string("[global]\n") + r.config);
+        unsetenv("LC_MESSAGES");
+        setenv("LANG", r.lang, 1);
+        if (r.lc_all)
+            setenv("LC_ALL", r.lc_all, 1);
+        else
+            unsetenv("LC_ALL");
+        if (r.config) write_text(env.root + "/config/TervanaScan/Cfg/config.ini", r.config);
         ds_app app(12);
         ASSERT_EQ(app.open(), TWRC_SUCCESS);
         EXPECT_EQ(count_containing(env.record(), "cp=" + std::to_string(r.code_page)), 1)
-            << (r.config ? r.config : "no config.ini");
+            << (r.config ? r.config : "no config.ini") << ", LANG=" << r.lang
+            << (r.lc_all ? std::string(", LC_ALL=") + r.lc_all : std::string());
         ASSERT_EQ(app.close(), TWRC_SUCCESS);
     }
+    for (const auto& [name, value] : saved)
+        if (value)
+            setenv(name.c_str(), value->c_str(), 1);
+        else
+            unsetenv(name.c_str());
 }
 
 TEST(OpenClose, AnAccessLayerLeftInitialisedIsInitialisedAgain) {

@@ -1,19 +1,24 @@
 // A test facility loaded into a TWAIN application with LD_PRELOAD: once the settings dialog of
 // the settings library shows, it sets the options named in QARN_SETTINGS_HOOK (a list of
 // "option=value" pairs separated by ";", values as the dialog lists them), saves a picture of
-// the dialog from the X server when QARN_SETTINGS_HOOK_SHOT names a file, and presses Scan, as
-// a user would, through the widgets' object names. Without QARN_SETTINGS_HOOK it does nothing.
+// the dialog from the X server when QARN_SETTINGS_HOOK_SHOT names a file, writes the texts the
+// dialog shows into the file QARN_SETTINGS_HOOK_TEXTS names (one "object name<TAB>text" a line:
+// window title, labels, buttons, list items and tabs), and presses Scan, as a user would,
+// through the widgets' object names. Without QARN_SETTINGS_HOOK it does nothing.
 // It reports what it did on standard error, prefixed "settings-hook:".
 #include <QAbstractButton>
 #include <QAbstractSlider>
 #include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFile>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPixmap>
 #include <QScreen>
 #include <QSpinBox>
 #include <QStringList>
+#include <QTabBar>
 #include <QWidget>
 #include <atomic>
 #include <chrono>
@@ -70,6 +75,27 @@ void save_picture(QWidget* dialog, const char* path) {
         std::fprintf(stderr, "settings-hook: the picture %s was not saved\n", path);
 }
 
+void save_texts(QWidget* dialog, const char* path) {
+    QFile file(QString::fromLocal8Bit(path));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        std::fprintf(stderr, "settings-hook: the texts were not written to %s\n", path);
+        return;
+    }
+    auto line = [&](const QObject* w, const QString& text) {
+        if (text.isEmpty()) return;
+        QString one = text;
+        one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        file.write((w->objectName() + QLatin1Char('\t') + one + QLatin1Char('\n')).toUtf8());
+    };
+    line(dialog, dialog->windowTitle());
+    for (const QLabel* w : dialog->findChildren<QLabel*>()) line(w, w->text());
+    for (const QAbstractButton* w : dialog->findChildren<QAbstractButton*>()) line(w, w->text());
+    for (const QComboBox* w : dialog->findChildren<QComboBox*>())
+        for (int i = 0; i < w->count(); ++i) line(w, w->itemText(i));
+    for (const QTabBar* w : dialog->findChildren<QTabBar*>())
+        for (int i = 0; i < w->count(); ++i) line(w, w->tabText(i));
+}
+
 // Runs on the application object's thread.
 void act(const QString& settings) {
     if (done.load()) return;
@@ -86,6 +112,7 @@ void act(const QString& settings) {
     }
     QApplication::processEvents();
     if (const char* shot = std::getenv("QARN_SETTINGS_HOOK_SHOT")) save_picture(dialog, shot);
+    if (const char* texts = std::getenv("QARN_SETTINGS_HOOK_TEXTS")) save_texts(dialog, texts);
     auto* scan = dialog->findChild<QAbstractButton*>(QStringLiteral("button_scan"));
     if (!ok || !scan || !scan->isVisible()) {
         std::fprintf(stderr, "settings-hook: Scan not pressed\n");
