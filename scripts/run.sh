@@ -45,6 +45,11 @@ if [ "$gui" = 1 ]; then
   exit 0
 fi
 
-"$root/build/bin/qarn-scan" --duplex 1 --output "$out"
-echo "Scanned pages are in $out:"
-ls -1 "$out" | sed 's/^/  /'
+# qarn-scan prints each page it wrote once the file is whole: those are this scan's pages, also
+# when the folder holds an earlier scan's, and also when the scan failed after some of them.
+status=0
+pages=$("$root/build/bin/qarn-scan" --duplex 1 --output "$out") || status=$?
+count=$(printf '%s' "$pages" | grep -c . || true)
+echo "This scan wrote $count page(s) into $out:"
+[ -z "$pages" ] || printf '%s\n' "$pages" | sed 's|^.*/|  |'
+exit "$status"

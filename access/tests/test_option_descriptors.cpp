@@ -67,7 +67,8 @@ const expected_descriptor t72_descriptors[] = {
     {"brightness", SANE_TYPE_INT, 0, 4, 0x15, SANE_CONSTRAINT_RANGE, {1, 255, 1}, 0x881E},
     {"auto-contrast", SANE_TYPE_BOOL, 0, 4, 0x15, SANE_CONSTRAINT_NONE, {0, 0, 0}, 0x887F},
     {"contrast", SANE_TYPE_INT, 0, 4, 0x15, SANE_CONSTRAINT_RANGE, {1, 7, 1}, 0x881F},
-    {"gamma", SANE_TYPE_FIXED, 0, 4, 0x15, SANE_CONSTRAINT_RANGE, {655, 327680, 32702}, 0x8820},
+    // The minimum 0.01 as the first fixed value the driver keeps (655 is below it).
+    {"gamma", SANE_TYPE_FIXED, 0, 4, 0x15, SANE_CONSTRAINT_RANGE, {656, 327680, 32702}, 0x8820},
     {"grp-3", SANE_TYPE_GROUP, 0, 0, 0x15, SANE_CONSTRAINT_NONE, {0, 0, 0}, 0x0000},
     {"is-anti-skew", SANE_TYPE_BOOL, 0, 4, 0x15, SANE_CONSTRAINT_NONE, {0, 0, 0}, 0x881C},
     {"is-split", SANE_TYPE_BOOL, 0, 4, 0x15, SANE_CONSTRAINT_NONE, {0, 0, 0}, 0x881B},

@@ -309,8 +309,32 @@ TEST_F(SaneOptions, EmulatedDuplexAndPageSize) {
     EXPECT_EQ(info, SANE_INFO_RELOAD_OPTIONS);
     EXPECT_EQ(fake::state().schema["page"]["cur"], "单面");
     EXPECT_TRUE(inactive("is-exchange"));  // "page!=单面"
-    ASSERT_EQ(set_text("paper", "A4"), SANE_STATUS_GOOD);
+    // Every paper of a fixed size reads as its own size.
+    const struct {
+        const char* paper;
+        SANE_Word width, height;
+    } papers[] = {
+        {"A3", 297, 420},     {"8开", 297, 420},        {"A4横向", 297, 210},
+        {"B4", 257, 364},     {"B5横向", 250, 176},     {"A4", 210, 297},
+        {"16开", 210, 285},   {"A5横向", 210, 148},     {"B5", 176, 250},
+        {"B6横向", 176, 125}, {"A5", 148, 210},         {"A6横向", 148, 105},
+        {"B6", 125, 176},     {"A6", 105, 148},         {"16开横向", 285, 210},
+        {"Letter", 216, 279}, {"Letter横向", 279, 216}, {"Double Letter", 279, 432},
+        {"LEGAL", 216, 356},
+    };
     SANE_Word w = 0, hgt = 0;
+    for (const auto& p : papers) {
+        ASSERT_EQ(set_text("paper", p.paper), SANE_STATUS_GOOD) << p.paper;
+        ASSERT_EQ(
+            sane_qarnsane_control_option_ex(h, "page-width", SANE_ACTION_GET_VALUE, &w, nullptr),
+            0);
+        ASSERT_EQ(
+            sane_qarnsane_control_option_ex(h, "page-height", SANE_ACTION_GET_VALUE, &hgt, nullptr),
+            0);
+        EXPECT_EQ(w, p.width) << p.paper;
+        EXPECT_EQ(hgt, p.height) << p.paper;
+    }
+    ASSERT_EQ(set_text("paper", "A4"), SANE_STATUS_GOOD);
     ASSERT_EQ(sane_qarnsane_control_option_ex(h, "page-width", SANE_ACTION_GET_VALUE, &w, nullptr),
               0);
     ASSERT_EQ(

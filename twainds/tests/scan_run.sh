@@ -106,4 +106,49 @@ expect "twain-probe: DAT_IMAGENATIVEXFER answered Cancel, condition 0"
 [ "$(count 'MSG_DISABLEDS answered')" = 0 ] || fail "MSG_DISABLEDS refused after the stop"
 [ "$(count '^image [0-9]*: native')" -lt 40 ] || fail "the feeder did not stop"
 expect_handles_freed
+
+# A full disk in the middle of image 2 (a 15 MB file system in a private mount namespace, so
+# that nothing of it stays; an image is about 11.6 MB): the reason, exit status 1, everything
+# closed, image 1 whole and nothing of image 2, by native and by memory transfer.
+full_disk_scan() {  # full_disk_scan PROBE_ARGS...
+  local dir=$work/full ns=(unshare -m)
+  rm -rf "$dir" "$dir.listing" && mkdir -p "$dir"
+  [ "$(id -u)" = 0 ] || ns+=(-r)
+  "${ns[@]}" sh -c 'mount -t tmpfs -o size=15m qarn-full "$0" || exit 97
+    "$@"; status=$?; ls -A "$0" >"$0.listing"; exit $status' "$dir" \
+    "$probe" --source "Tervana RV41 Scanner" --timeout-ms 60000 --out "$dir" "$@" >"$work/log" 2>&1
+}
+for transfer in native:bmp memory:pnm; do
+  mech=${transfer%%:*} ext=${transfer##*:}
+  start_sim sheets=3
+  status=0; full_disk_scan "--$mech" -1 || status=$?
+  if [ "$status" = 97 ] || grep -q '^unshare:' "$work/log"; then
+    echo "SKIP: the full-disk scans need a private mount namespace"
+    break
+  fi
+  [ "$status" = 1 ] || fail "the $mech scan on a full disk exited with $status, not 1"
+  expect "twain-probe: cannot write $work/full/image-002.$ext: No space left on device"
+  expect "closed: Tervana RV41 Scanner"
+  expect "manager closed"
+  expect_handles_freed
+  [ "$(cat "$work/full.listing")" = "image-001.$ext" ] ||
+    fail "the full disk held $(cat "$work/full.listing"), not image-001.$ext alone"
+done
+
+# A scanner that another program holds (qarn-scan, which has sheet 1 and waits for sheet 2,
+# held in the feeder) cannot be opened: the probe says why; TWAIN gives no name of the holder.
+start_sim sheets=2,hold=2
+mkdir -p "$work/held"
+"$qarn_scan" --output "$work/held" >"$work/held.log" 2>&1 &
+holder=$!
+for _ in $(seq 1200); do
+  echo "send t72 status" >&3
+  grep -q 'fed=1 ' "$work/usbsim.log" && break
+  sleep 0.05
+done
+grep -q 'fed=1 ' "$work/usbsim.log" || fail "the holding scan never fed its first sheet"
+scan "$work/held-probe" --open-close 1 && fail "the probe opened a scanner another program holds"
+expect "twain-probe: the scanner is in use by another program (TWAIN does not say which)"
+echo "send t72 release" >&3
+wait "$holder" || fail "the holding scan failed: $(cat "$work/held.log")"
 echo "scan_run: ok"

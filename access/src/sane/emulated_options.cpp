@@ -1,5 +1,6 @@
 #include "sane/emulated_options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,15 +20,33 @@ struct paper_row {
 };
 
 const paper_row paper_table[] = {
-    {"A3", 297, 420},     {"8开", 297, 420},    {"A4横向", 297, 210}, {"B4", 257, 364},
-    {"B5横向", 250, 176}, {"A4", 210, 297},     {"16开", 210, 285},   {"A5横向", 210, 148},
-    {"B5", 176, 250},     {"B6横向", 176, 125}, {"A5", 148, 210},     {"A6横向", 148, 105},
-    {"B6", 125, 176},     {"A6", 105, 148},
+    {"A3", 297, 420},     {"8开", 297, 420},        {"A4横向", 297, 210},
+    {"B4", 257, 364},     {"B5横向", 250, 176},     {"A4", 210, 297},
+    {"16开", 210, 285},   {"A5横向", 210, 148},     {"B5", 176, 250},
+    {"B6横向", 176, 125}, {"A5", 148, 210},         {"A6横向", 148, 105},
+    {"B6", 125, 176},     {"A6", 105, 148},         {"16开横向", 285, 210},
+    {"Letter", 216, 279}, {"Letter横向", 279, 216}, {"Double Letter", 279, 432},
+    {"LEGAL", 216, 356},
 };
 
 const char* const single_sided = "单面";
 const char* const double_sided = "双面";
 const char* const original_size = "匹配原始尺寸";
+
+// The pages that scan one side of each sheet (the families with a front and a back source
+// name the side instead of "单面").
+bool one_side(const std::string& page) {
+    return page == single_sided || page == "正面" || page == "背面";
+}
+
+// The values a driver option offers, as texts of the default language.
+std::vector<std::string> offered_texts(const SANE_Option_Descriptor* d) {
+    std::vector<std::string> out;
+    if (d->constraint_type != SANE_CONSTRAINT_STRING_LIST || !d->constraint.string_list) return out;
+    for (const SANE_String_Const* s = d->constraint.string_list; *s; ++s)
+        out.push_back(to_default(*s));
+    return out;
+}
 
 }  // namespace
 
@@ -78,7 +97,7 @@ void emulated_options::add(kind what, int base_number, const SANE_Option_Descrip
     d->cap = SANE_CAP_SOFT_SELECT | SANE_CAP_SOFT_DETECT | SANE_CAP_AUTOMATIC;
     d->constraint_type = SANE_CONSTRAINT_NONE;
     entries_.push_back({d, first_number_ + int(entries_.size()), base->name, base_number,
-                        base->size, r.def, what});
+                        base->size, r.def, what, offered_texts(base)});
 }
 
 void emulated_options::add_derived(int n, const SANE_Option_Descriptor* d) {
@@ -90,6 +109,7 @@ void emulated_options::add_derived(int n, const SANE_Option_Descriptor* d) {
         if (!e) return false;
         e->base_number = n;
         e->base_size = d->size;
+        e->offered = offered_texts(d);
         return true;
     };
     if (std::strcmp(d->name, "page") == 0) {
@@ -136,8 +156,9 @@ std::string emulated_options::read_base_text(uint64_t handle, int base_number) c
     const char* brace = std::strchr(p, '{');
     gb::json_doc json(brace ? brace : p);
     std::string cur;
-    json.get_value_text("cur", cur, true);
-    return cur;
+    json.get_value_text("cur", cur, false);
+    // The driver keeps a text as its language-pack id.
+    return resolve_string_id(cur);
 }
 
 void emulated_options::paper_size(const std::string& text, uint32_t& width, uint32_t& height) {
@@ -161,10 +182,13 @@ bool emulated_options::paper_known(const std::string& text, uint32_t& width, uin
     return false;
 }
 
-std::string emulated_options::match_paper(uint32_t width, uint32_t height) {
+std::string emulated_options::match_paper(uint32_t width, uint32_t height,
+                                          const std::vector<std::string>& offered) {
     const paper_row* best = nullptr;
     uint32_t best_distance = 41600;
     for (const paper_row& r : paper_table) {
+        if (!offered.empty() && std::find(offered.begin(), offered.end(), r.text) == offered.end())
+            continue;
         uint32_t dw = width - r.width, dh = height - r.height;
         uint32_t distance = dw * dw + dh * dh;
         if (distance < best_distance) best = &r, best_distance = distance;
@@ -178,7 +202,7 @@ int emulated_options::get_value(uint64_t handle, int n, void* value) {
     std::string text = read_base_text(handle, e->base_number);
     int32_t v = 0;
     if (e->what == duplex) {
-        v = text == from_default(single_sided) ? 0 : 1;
+        v = one_side(to_default(text)) ? 0 : 1;
     } else {
         paper_size(to_default(text), width_, height_);
         v = int32_t(e->what == page_width ? width_ : height_);
@@ -192,12 +216,21 @@ int emulated_options::set_value(uint64_t handle, int n, void* value) {
     if (!e || !value) return drv_invalid_parameter;
     int32_t v;
     std::memcpy(&v, value, 4);
+    // The value the option holds, set again, leaves its driver option as it is: "duplex" on
+    // stays a page that skips blank pages, a width of 210 stays "match the original size".
+    const std::string current = to_default(read_base_text(handle, e->base_number));
     std::string text;
     if (e->what == duplex) {
+        if ((v == 1) == !one_side(current)) return drv_ok;
         text = from_default(v == 1 ? double_sided : single_sided);
     } else {
+        uint32_t width = 0, height = 0;
+        paper_size(current, width, height);
+        // Nothing asked yet: the other side is the current paper's.
+        if (width_ == 0 && height_ == 0) width_ = width, height_ = height;
         (e->what == page_width ? width_ : height_) = uint32_t(v);
-        text = from_default(match_paper(width_, height_));
+        if (width_ == width && height_ == height) return drv_ok;
+        text = from_default(match_paper(width_, height_, e->offered));
         QS_LOG(DebugLog, "match paper(%u * %u) to '%s'", width_, height_, text.c_str());
     }
     size_t size = e->base_size > 0 ? size_t(e->base_size) : text.size() + 1;

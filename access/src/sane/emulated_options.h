@@ -37,7 +37,9 @@ public:
 
     // The paper that a width and height in millimetres match (a text of the default
     // language), and the size of a paper text; for tests.
-    static std::string match_paper(uint32_t width, uint32_t height);
+    // Only the papers `offered` (texts of the default language) are matched, when there are.
+    static std::string match_paper(uint32_t width, uint32_t height,
+                                   const std::vector<std::string>& offered = {});
     static void paper_size(const std::string& text, uint32_t& width, uint32_t& height);
     // The size in millimetres of a paper of the table; false for any other text.
     static bool paper_known(const std::string& text, uint32_t& width, uint32_t& height);
@@ -52,6 +54,7 @@ private:
         int base_size;
         std::string default_text;
         kind what;
+        std::vector<std::string> offered;  // the base option's values, in the default language
     };
     const entry* find(int sane_number) const;
     void add(kind what, int base_number, const SANE_Option_Descriptor* base);

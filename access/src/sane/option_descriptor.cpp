@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -333,8 +334,12 @@ SANE_Option_Descriptor* build_option_descriptor(device_record* device, const std
                     json.get_double("range/min", min);
                     json.get_double("range/max", max);
                     if (!json.get_double("range/step", step)) step = (max - min) / 10;
-                    constraint = make_range(SANE_Word(min * 65536), SANE_Word(max * 65536),
-                                            SANE_Word(step * 65536));
+                    // The ends in fixed point lie inside the driver's bounds: a minimum of 0.01
+                    // cut to 655 (0.0099945) is below it, and the driver answers that value,
+                    // or the one it wrote back, as inexact every time.
+                    constraint =
+                        make_range(SANE_Word(std::ceil(min * 65536)),
+                                   SANE_Word(std::floor(max * 65536)), SANE_Word(step * 65536));
                 } else {
                     int max = 0, step = 1;
                     json.get_int("range/max", max);

@@ -179,6 +179,8 @@ bool lumo_sane_middleware::get_current_value(device_record& dev, int64_t key, bo
         double d = 0;
         json.get_double("cur", d);
         word = int32_t(d * 65536);
+        // A value the driver holds at its bound reads as the range's end.
+        if (rec && rec->descriptor) constrain_value(rec->descriptor, &word, nullptr);
         copy(&word, 4, destination);
         code = SANE_TYPE_FIXED;
     } else if (t == "string") {
@@ -411,6 +413,9 @@ int lumo_sane_middleware::set_value(device_record& dev, int64_t key, int action,
                 unsigned int len = 8;
                 ret = driver().set_parameter(dev.driver_handle, k, &d, &len);
                 v = int32_t(std::lround(d * 65536));
+                // What the driver applied, as a value the option offers: setting it again is
+                // exact.
+                constrain_value(desc, &v, nullptr);
                 std::memcpy(value, &v, 4);
                 break;
             }

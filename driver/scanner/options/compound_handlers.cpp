@@ -277,7 +277,9 @@ uint32_t scanner_option_set::set_source(void* data, unsigned* length) {
     const char* page = "双面";
     if (text == option_values::current_text("ADF正面")) {
         code = 2;
-        page = "正面";
+        // Only a device with front and back pages offers "正面": the others scan the front
+        // as "单面".
+        page = host_.option_traits().front_back_page ? "正面" : "单面";
     } else if (text == option_values::current_text("ADF背面")) {
         code = 3;
         page = "背面";

@@ -1,8 +1,14 @@
 #include "image_files.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "qarnbase_core/file_mode.h"
+#include "qarnbase_core/file_rewrite.h"
 
 namespace qarn::twain::probe {
 namespace {
@@ -35,17 +41,47 @@ bool write_pieces(FILE* f, const void* bytes, size_t size) {
     return true;
 }
 
-bool write_all(const std::string& path, const void* head, size_t head_size, const void* body,
-               size_t body_size, std::string* error) {
-    FILE* f = std::fopen(path.c_str(), "wb");
+// A new file under a temporary name beside `path`, with the permissions of a file made the
+// usual way; its name in `temporary`. Null with the reason in `error`.
+std::FILE* create_temporary(const std::string& path, std::string* temporary, std::string* error) {
+    *temporary = qarn::base::temporary_template(path);
+    const int fd = mkstemp(&(*temporary)[0]);
+    if (fd < 0) {
+        *error = "cannot create " + path + ": " + std::strerror(errno);
+        return nullptr;
+    }
+    fchmod(fd, 0666 & ~qarn::base::current_umask());
+    std::FILE* f = fdopen(fd, "wb");
     if (!f) {
         *error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
+        close(fd);
+        unlink(temporary->c_str());
     }
-    bool ok = write_pieces(f, head, head_size) && write_pieces(f, body, body_size);
-    ok = (std::fclose(f) == 0) && ok;
-    if (!ok) *error = "cannot write " + path;
+    return f;
+}
+
+// Closes the temporary and gives it its name when everything was written; otherwise removes
+// it. `err` is the errno of a failed write, 0 when every write worked.
+bool finish_temporary(std::FILE* f, const std::string& temporary, const std::string& path, int err,
+                      std::string* error) {
+    bool ok = err == 0;
+    if (std::fclose(f) != 0 && ok) ok = false, err = errno;
+    if (ok && std::rename(temporary.c_str(), path.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+        unlink(temporary.c_str());
+        *error = "cannot write " + path + ": " + std::strerror(err ? err : EIO);
+    }
     return ok;
+}
+
+// The file appears under its name only when whole: a failed write leaves nothing behind.
+bool write_all(const std::string& path, const void* head, size_t head_size, const void* body,
+               size_t body_size, std::string* error) {
+    std::string temporary;
+    std::FILE* f = create_temporary(path, &temporary, error);
+    if (!f) return false;
+    const bool ok = write_pieces(f, head, head_size) && write_pieces(f, body, body_size);
+    return finish_temporary(f, temporary, path, ok ? 0 : (errno ? errno : EIO), error);
 }
 
 }  // namespace
@@ -88,8 +124,13 @@ bool write_bmp(const std::string& path, const uint8_t* dib, const DibCheck& chec
     return write_all(path, header, sizeof header, dib, check.bytes, error);
 }
 
-PnmWriter::~PnmWriter() {
-    if (file_) std::fclose(file_);
+PnmWriter::~PnmWriter() { discard(); }
+
+void PnmWriter::discard() {
+    if (!file_) return;
+    std::fclose(file_);
+    file_ = nullptr;
+    unlink(temporary_.c_str());
 }
 
 bool PnmWriter::open(const std::string& path, int width, int height, int channels,
@@ -97,11 +138,8 @@ bool PnmWriter::open(const std::string& path, int width, int height, int channel
     path_ = path;
     row_ = static_cast<size_t>(width) * channels;
     height_ = height;
-    file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) {
-        *error = "cannot create " + path + ": " + std::strerror(errno);
-        return false;
-    }
+    file_ = create_temporary(path, &temporary_, error);
+    if (!file_) return false;
     std::setvbuf(file_, nullptr, _IOFBF, k_piece);
     char header[64];
     int n = std::snprintf(header, sizeof header, "P%c\n%d %d\n255\n", channels == 1 ? '5' : '6',
@@ -109,7 +147,7 @@ bool PnmWriter::open(const std::string& path, int width, int height, int channel
     header_ = static_cast<long>(n);
     next_row_ = 0;
     if (std::fwrite(header, 1, static_cast<size_t>(n), file_) != static_cast<size_t>(n)) {
-        *error = "cannot write " + path;
+        *error = "cannot write " + path + ": " + std::strerror(errno);
         return false;
     }
     return true;
@@ -130,15 +168,18 @@ bool PnmWriter::write_rows(uint64_t first, uint64_t rows, const uint8_t* data, s
             ok = std::fwrite(data + r * stride, 1, row_, file_) == row_;
     }
     next_row_ = first + rows;
-    if (!ok) *error = "cannot write " + path_;
+    if (!ok) *error = "cannot write " + path_ + ": " + std::strerror(errno ? errno : EIO);
     return ok;
 }
 
 bool PnmWriter::close(std::string* error) {
-    const bool ok = file_ && std::fclose(file_) == 0;
+    if (!file_) {
+        *error = "cannot write " + path_;
+        return false;
+    }
+    std::FILE* f = file_;
     file_ = nullptr;
-    if (!ok) *error = "cannot write " + path_;
-    return ok;
+    return finish_temporary(f, temporary_, path_, 0, error);
 }
 
 }  // namespace qarn::twain::probe

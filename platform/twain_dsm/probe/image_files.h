@@ -24,12 +24,13 @@ struct DibCheck {
 // or 32 bits, uncompressed, its palette and rows within the block).
 DibCheck check_dib(const uint8_t* dib, size_t size);
 
-// Writes a BMP file: a file header, then the DIB's `bytes` bytes.
+// Writes a BMP file: a file header, then the DIB's `bytes` bytes; the file appears only whole.
 bool write_bmp(const std::string& path, const uint8_t* dib, const DibCheck& check,
                std::string* error);
 
 // A PNM file of 8-bit grey (channels 1, PGM) or R, G, B (channels 3, PPM) rows, written as the
-// rows arrive: the image is never held whole.
+// rows arrive: the image is never held whole. The rows go to a temporary file beside it that
+// takes the file's name at close; one never closed or discarded leaves nothing behind.
 class PnmWriter {
 public:
     PnmWriter() = default;
@@ -43,10 +44,12 @@ public:
     bool write_rows(uint64_t first, uint64_t rows, const uint8_t* data, size_t stride,
                     std::string* error);
     bool close(std::string* error);
+    // Drops what was written.
+    void discard();
 
 private:
     std::FILE* file_ = nullptr;
-    std::string path_;
+    std::string path_, temporary_;
     size_t row_ = 0;
     int height_ = 0;
     long header_ = 0;

@@ -202,10 +202,14 @@ private:
         call(dest, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
         return status.ConditionCode;
     }
+    // The condition's text from whoever reported it (DAT_STATUSUTF8, which not every manager
+    // or source answers), in brackets; empty when there is none.
+    std::string condition_text(pTW_IDENTITY dest, TW_UINT16 cc);
     bool check(TW_UINT16 rc, TW_UINT16 want, const char* what, pTW_IDENTITY dest) {
         if (rc == want) return true;
-        std::fprintf(stderr, "twain-probe: %s answered %s, condition %u\n", what, rc_name(rc),
-                     condition(dest));
+        const TW_UINT16 cc = condition(dest);
+        std::fprintf(stderr, "twain-probe: %s answered %s, condition %u%s\n", what, rc_name(rc), cc,
+                     condition_text(dest, cc).c_str());
         return false;
     }
     bool load();
@@ -244,6 +248,21 @@ private:
     std::vector<TW_UINT16> audited_;  // the ids of --audit, refused a set while enabled
     bool audit_sets_done_ = false;
 };
+
+std::string Probe::condition_text(pTW_IDENTITY dest, TW_UINT16 cc) {
+    if (cc == TWCC_SUCCESS || !points_.DSM_MemFree) return std::string();
+    TW_STATUSUTF8 text{};
+    text.Status.ConditionCode = cc;
+    if (call(dest, DG_CONTROL, DAT_STATUSUTF8, MSG_GET, &text) != TWRC_SUCCESS || !text.UTF8string)
+        return std::string();
+    std::string out;
+    if (const auto* p = static_cast<const char*>(points_.DSM_MemLock(text.UTF8string))) {
+        out.assign(p, strnlen(p, text.Size));
+        points_.DSM_MemUnlock(text.UTF8string);
+    }
+    free_handle(text.UTF8string);
+    return out.empty() ? out : " (" + out + ")";
+}
 
 bool Probe::load() {
     library_ = dlopen(o_.dsm.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -303,9 +322,19 @@ bool Probe::open_source() {
     } else {
         std::memcpy(chosen.ProductName, o_.source.c_str(), o_.source.size() + 1);
     }
-    if (!check(call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &chosen), TWRC_SUCCESS,
-               "MSG_OPENDS", nullptr))
+    const TW_UINT16 rc = call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &chosen);
+    if (rc != TWRC_SUCCESS) {
+        const TW_UINT16 cc = condition(nullptr);
+        std::fprintf(stderr, "twain-probe: MSG_OPENDS answered %s, condition %u%s\n", rc_name(rc),
+                     cc, condition_text(nullptr, cc).c_str());
+        // A source answers a scanner that another program holds with this condition alone:
+        // a refused open carries no text of the source's, so the holder cannot be named here.
+        if (cc == TWCC_MAXCONNECTIONS)
+            std::fprintf(stderr,
+                         "twain-probe: the scanner is in use by another program (TWAIN does not "
+                         "say which)\n");
         return false;
+    }
     source_ = chosen;
     source_open_ = true;
     source_.ProductName[sizeof source_.ProductName - 1] = '\0';
@@ -513,10 +542,8 @@ bool Probe::take_memory(int index) {
         return false;
     }
     // A transfer that fails leaves no file behind.
-    auto failed = [&path, &file](const std::string& why) {
-        std::string ignored;
-        file.close(&ignored);
-        std::remove(path.c_str());
+    auto failed = [&file](const std::string& why) {
+        file.discard();
         if (!why.empty()) std::fprintf(stderr, "twain-probe: %s\n", why.c_str());
         return false;
     };
@@ -649,7 +676,16 @@ bool Probe::session(TW_UINT16 mech, int count) {
         TW_PENDINGXFERS pending{};
         TW_UINT16 rc = call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
         if (!check(rc, TWRC_SUCCESS, "MSG_ENDXFER", &source_)) ok = false;
-        if (!ok) break;
+        if (!ok) {
+            // Images still pending keep the source in state 6, where it cannot be disabled
+            // and so neither closed: drop them first.
+            if (rc != TWRC_SUCCESS || pending.Count != 0) {
+                TW_PENDINGXFERS reset{};
+                check(call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset), TWRC_SUCCESS,
+                      "MSG_RESET", &source_);
+            }
+            break;
+        }
         ++taken;
         if (pending.Count == 0) {
             wait_close_request();
