@@ -35,6 +35,8 @@ namespace qarn::app {
 namespace {
 
 constexpr char kSelectDeviceText[] = "Please go to 'Menu Bar ->Scan' to select a device";
+constexpr char kNoScannerText[] =
+    "No scanner is attached: connect one, then go to 'Menu Bar ->Scan' to select it";
 constexpr char kFlatbedModel[] = "MORVANE ADF+FLAT";
 
 QString trMain(const char* key) { return QCoreApplication::translate("MainWindow", key); }
@@ -387,7 +389,9 @@ void MainWindow::connectDefaultDevice() {
     m_pump = new MessagePump();
     m_devUserMgr =
         new DeviceUserMgr(QString::fromUtf8(kDeviceLoginPassword), this, m_pump->ownerWindow());
-    m_devUser = m_devUserMgr->createDefaultDevice();
+    bool noScanner = false;
+    m_devUser = m_devUserMgr->createDefaultDevice(&noScanner);
+    if (noScanner) showStatus(trMain(kNoScannerText), true);
     if (!m_devUser) return;
     if (m_devUser->open() != 0) {
         delete m_devUser;
