@@ -130,6 +130,7 @@ MainWindow::MainWindow(const QString& language, QWidget* parent)
             Qt::QueuedConnection);
     showStatus(trMain(kSelectDeviceText), false);
 
+    removeInterruptedRunFiles();
     connectDefaultDevice();
     readAdminPassword();
 
@@ -391,7 +392,7 @@ void MainWindow::connectDefaultDevice() {
         new DeviceUserMgr(QString::fromUtf8(kDeviceLoginPassword), this, m_pump->ownerWindow());
     bool noScanner = false;
     m_devUser = m_devUserMgr->createDefaultDevice(&noScanner);
-    if (noScanner) showStatus(trMain(kNoScannerText), true);
+    if (noScanner) showStatus(trMain(kNoScannerText), false);
     if (!m_devUser) return;
     if (m_devUser->open() != 0) {
         delete m_devUser;

@@ -458,7 +458,6 @@ void MainWindow::on_post_new_image(const QString& fileName) {
     DebugLog(g_logHandle, "on_post_new_image start, m_currScanCount=%d", m_currScanCount.load());
     m_thumbnail->addItem(fileName);
     showPreviewInViewer(fileName, 1, 0);
-    postOcrFile(fileName);
     updateActionStatus();
     uint64_t end = 0;
     LumoBase_GetTickCount(&end);
