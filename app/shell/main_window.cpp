@@ -322,6 +322,12 @@ void MainWindow::fillAcquireIntoBox() {
     }
     m_acquireIntoCfg->setCurrentIndex(current);
     m_acquireIntoCfg->setToolTip(m_acquireIntoCfg->currentText());
+    // Never squeezed below its names (up to its maximum): a tool bar short of room would
+    // otherwise keep the box at its old width for a name added later and cut it, where it moves
+    // buttons into its extension menu at a start.
+    m_acquireIntoCfg->setMinimumWidth(0);
+    m_acquireIntoCfg->setMinimumWidth(
+        std::min(m_acquireIntoCfg->sizeHint().width(), m_acquireIntoCfg->maximumWidth()));
 }
 
 void MainWindow::buildLanguageMenu(const QString& language) {
