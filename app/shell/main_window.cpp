@@ -35,8 +35,7 @@ namespace qarn::app {
 namespace {
 
 constexpr char kSelectDeviceText[] = "Please go to 'Menu Bar ->Scan' to select a device";
-constexpr char kNoScannerText[] =
-    "No scanner is attached: connect one, then go to 'Menu Bar ->Scan' to select it";
+constexpr char kNoScannerText[] = "No scanner of the installed sources is attached";
 constexpr char kFlatbedModel[] = "MORVANE ADF+FLAT";
 
 QString trMain(const char* key) { return QCoreApplication::translate("MainWindow", key); }

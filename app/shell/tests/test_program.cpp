@@ -102,8 +102,9 @@ TEST(Program, AFirstStartOpensTheSourceOfTheAttachedScanner) {
         useFreshFolders();
         Simulator sim(c.settings, c.model);
         ASSERT_TRUE(sim.plugged()) << c.model;
-        const QString log =
-            runUntilLogged({"-language=english"}, c.source ? " is open" : "No scanner is attached");
+        const QString log = runUntilLogged(
+            {"-language=english"},
+            c.source ? " is open" : "No scanner of the installed sources is attached");
         const QString config = readFile(QString::fromUtf8(std::getenv("XDG_CONFIG_HOME")) +
                                         "/TervanaScan/Cfg/config.ini");
         if (c.source) {
@@ -111,7 +112,8 @@ TEST(Program, AFirstStartOpensTheSourceOfTheAttachedScanner) {
             EXPECT_TRUE(config.contains(QString("source=") + c.source))
                 << c.model << config.toStdString();
         } else {
-            EXPECT_TRUE(log.contains("status: No scanner is attached")) << log.toStdString();
+            EXPECT_TRUE(log.contains("status: No scanner of the installed sources is attached"))
+                << log.toStdString();
             EXPECT_FALSE(config.contains("source=")) << config.toStdString();
         }
         EXPECT_FALSE(log.contains("No scanner found")) << c.model << log.toStdString();

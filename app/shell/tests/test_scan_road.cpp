@@ -218,7 +218,7 @@ TEST_F(ScanRoad, WithoutAScannerTheStatusAsksForADevice) {
     openWindow();
     EXPECT_EQ(window_->device(), nullptr);
     EXPECT_EQ(window_->statusBarWidget()->statusText(),
-              "No scanner is attached: connect one, then go to 'Menu Bar ->Scan' to select it");
+              "No scanner of the installed sources is attached");
     EXPECT_FALSE(window_->statusBarWidget()->statusIsError());
     expectActionStates(*window_, false, false);
 }

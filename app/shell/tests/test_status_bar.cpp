@@ -90,6 +90,7 @@ TEST_F(StatusBar, AShortMessageIsShownWholeBesideTheFields) {
     host.show();
     QLabel* status = bar.findChild<QLabel*>("lbl_devSts");
     const QString messages[] = {"Please go to 'Menu Bar ->Scan' to select a device",
+                                "No scanner of the installed sources is attached",
                                 "Device T7200 is open"};
     for (int width : {966, 1366}) {
         host.resize(width, 24);

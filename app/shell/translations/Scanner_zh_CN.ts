@@ -332,8 +332,8 @@
       <translation>请到“菜单栏-&gt;扫描”选择设备</translation>
     </message>
     <message>
-      <source>No scanner is attached: connect one, then go to 'Menu Bar -&gt;Scan' to select it</source>
-      <translation>没有连接扫描仪：请连接后到“菜单栏-&gt;扫描”选择设备</translation>
+      <source>No scanner of the installed sources is attached</source>
+      <translation>没有连接已安装数据源的扫描仪</translation>
     </message>
     <message>
       <source>Device %1 is open</source>

@@ -600,8 +600,8 @@ Please finish scanning first.</translation>
       <translation>Please go to 'Menu bar -&gt; Scan' to select a device</translation>
     </message>
     <message>
-      <source>No scanner is attached: connect one, then go to 'Menu Bar -&gt;Scan' to select it</source>
-      <translation>No scanner is attached: connect one, then go to 'Menu bar -&gt; Scan' to select it</translation>
+      <source>No scanner of the installed sources is attached</source>
+      <translation>No scanner of the installed sources is attached</translation>
     </message>
     <message>
       <source>Please select at least one picture before export</source>

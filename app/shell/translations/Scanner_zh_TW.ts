@@ -328,8 +328,8 @@
       <translation>請到「功能表列-&gt;掃描」選擇裝置</translation>
     </message>
     <message>
-      <source>No scanner is attached: connect one, then go to 'Menu Bar -&gt;Scan' to select it</source>
-      <translation>沒有連接掃描器：請連接後到「功能表列-&gt;掃描」選擇裝置</translation>
+      <source>No scanner of the installed sources is attached</source>
+      <translation>沒有連接已安裝資料來源的掃描器</translation>
     </message>
     <message>
       <source>Device %1 is open</source>

@@ -328,8 +328,8 @@
       <translation>Vui lòng vào 'Thanh menu -&gt;Quét' để chọn thiết bị</translation>
     </message>
     <message>
-      <source>No scanner is attached: connect one, then go to 'Menu Bar -&gt;Scan' to select it</source>
-      <translation>Chưa kết nối máy quét: hãy kết nối rồi vào 'Thanh menu -&gt;Quét' để chọn thiết bị</translation>
+      <source>No scanner of the installed sources is attached</source>
+      <translation>Chưa kết nối máy quét nào của các nguồn đã cài đặt</translation>
     </message>
     <message>
       <source>Device %1 is open</source>
