@@ -36,10 +36,8 @@ if [ "$gui" = 1 ]; then
   # The build's TWAIN manager and sources, found without installing anything.
   printf '[TWAIN]\nManagerLibrary=%s\n' "$root/build/lib/libQarnTwainDsm.so" >"$work/registry.ini"
   chmod 600 "$work/registry.ini"
-  # A settings folder of the run's own that chooses the t72's source.
+  # A settings folder of the run's own: a first start, which opens the attached t72's source.
   export XDG_CONFIG_HOME=$work/config
-  mkdir -p "$XDG_CONFIG_HOME/TervanaScan/Cfg"
-  printf '[twain]\nsource=Tervana RV41 Scanner\n' >"$XDG_CONFIG_HOME/TervanaScan/Cfg/config.ini"
   QARN_REGISTRY=$work/registry.ini QARN_TWAIN_DS_PATH=$root/build/lib/twain \
     "$root/build/bin/TervanaScan" -language=english
   exit 0

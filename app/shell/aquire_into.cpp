@@ -158,6 +158,18 @@ QString storedSchemeName(int index, const QString& text) {
     return index == 0 ? QString::fromLatin1(kDefaultSchemeName) : text;
 }
 
+QStringList storedSchemeFolders() {
+    QStringList names{QString::fromLatin1(kDefaultSchemeName)};
+    for (const QString& name : getCfgValueString(kListSection, "cfgNameList", "").split(','))
+        if (!name.isEmpty()) names << name;
+    QStringList folders;
+    for (const QString& name : names) {
+        const QString folder = readString(name, "aquireIntoPath", defaultFolder());
+        if (!folder.isEmpty() && !folders.contains(folder)) folders << folder;
+    }
+    return folders;
+}
+
 void adoptOldDefaultScheme() {
     const QStringList users = getCfgValueString(kListSection, "cfgNameList", "").split(',');
     const QString current = getCfgValueString(kListSection, "currentKeyName", "aquire");

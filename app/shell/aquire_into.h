@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class QCheckBox;
@@ -55,6 +56,8 @@ int formatEntryOf(const QString& stored);
 extern const char kDefaultSchemeName[];
 // The stored name of a scheme box's entry: the default's for the first, else the entry's text.
 QString storedSchemeName(int index, const QString& text);
+// The folders of the default scheme and of every stored one, each once.
+QStringList storedSchemeFolders();
 // Earlier versions stored the default scheme under its text in the interface language: a
 // settings file written so has that section renamed to the stored name (unless the stored name
 // has one already, or a user's scheme has that name) and its current name follows.

@@ -2,11 +2,16 @@
 
 #include <QCoreApplication>
 #include <QWidget>
+#include <algorithm>
+#include <cstdint>
+#include <vector>
 
+#include "QarnScannerQd.h"
 #include "app_config.h"
 #include "file_chooser.h"
 #include "prompts.h"
 #include "shell_paths.h"
+#include "twain_source_models.h"
 
 namespace qarn::app {
 
@@ -37,6 +42,11 @@ LumoUInt DeviceUser::startSingleScan() {
     clearScanReport();
     return LumoTwain_EnableDSWithSingleScan(m_ds, m_owner, &DeviceUser::eventCallback, this,
                                             &DeviceUser::imageCallback, this);
+}
+
+LumoUInt DeviceUser::startRefusalCondition() {
+    LumoUInt condition = 0;
+    return LumoTwain_GetDSEndCondition(m_ds, &condition) == 0 ? condition : 0;
 }
 
 LumoUInt DeviceUser::showSettingsUI() {
@@ -121,9 +131,63 @@ DeviceUserMgr::~DeviceUserMgr() {
     m_dsm = nullptr;
 }
 
-DeviceUser* DeviceUserMgr::createDefaultDevice() {
+namespace {
+
+constexpr int kBridgeDefault = -1;
+constexpr int kNoneAttached = -2;
+
+// The scanner a source of the build opens; 0 for a source the build does not know.
+std::uint32_t sourceModel(const QString& productName) {
+    for (const TwainSourceModel& row : kTwainSourceModels)
+        if (productName == QString::fromUtf8(row.productName)) return row.model;
+    return 0;
+}
+
+// The index of the source a start opens (see createDefaultDevice), kBridgeDefault when the
+// bridge's own choice stands, kNoneAttached when no listed source's scanner is attached.
+int chooseStartSource(LumoTwainDSM* dsm) {
+    unsigned count = 0;
+    if (lumo_scanner_attached_models(nullptr, &count) != 0 && count == 0) return kBridgeDefault;
+    std::vector<std::uint32_t> attached(count + 1);
+    count = unsigned(attached.size());
+    if (lumo_scanner_attached_models(attached.data(), &count) != 0) return kBridgeDefault;
+    attached.resize(count);
+    LumoUInt sources = 0;
+    if (LumoTwain_GetDSCount(dsm, &sources) != 0 || sources == 0) return kBridgeDefault;
+    const QString remembered = getCfgValueString("twain", "source", "");
+    int first = kNoneAttached;
+    bool known = false;
+    for (LumoUInt i = 0; i < sources; ++i) {
+        char name[256] = {};
+        if (LumoTwain_GetDSNameWithIndex(dsm, i, name, sizeof name) != 0) continue;
+        const QString productName = QString::fromUtf8(name);
+        const std::uint32_t model = sourceModel(productName);
+        known = known || model != 0;
+        const bool isAttached =
+            model != 0 && std::find(attached.begin(), attached.end(), model) != attached.end();
+        if (productName == remembered) {
+            if (model == 0) return kBridgeDefault;  // a source of another build: its own choice
+            if (isAttached) return int(i);
+        }
+        if (isAttached && first == kNoneAttached) first = int(i);
+    }
+    // Sources of another build alone: nothing here tells which scanner they open.
+    return known ? first : kBridgeDefault;
+}
+
+}  // namespace
+
+DeviceUser* DeviceUserMgr::createDefaultDevice(bool* noScanner) {
+    if (noScanner) *noScanner = false;
     LumoTwainDS* ds = nullptr;
-    if (LumoTwain_CreateDefaultDS(m_dsm, &ds) != 0 || !ds) {
+    const int chosen = m_dsm ? chooseStartSource(m_dsm) : kBridgeDefault;
+    if (chosen == kNoneAttached) {
+        if (noScanner) *noScanner = true;
+        return nullptr;
+    }
+    const LumoUInt result = chosen >= 0 ? LumoTwain_CreateDS(m_dsm, LumoUInt(chosen), &ds)
+                                        : LumoTwain_CreateDefaultDS(m_dsm, &ds);
+    if (result != 0 || !ds) {
         prompts().information(
             m_parent, QCoreApplication::translate("DeviceUserMgr", "Prompt"),
             QCoreApplication::translate("DeviceUserMgr", "Device source not found!"));

@@ -43,6 +43,8 @@ public:
     // image thread before the scan's end event; cleared by the next start.
     int unreadablePages() const { return m_unreadablePages; }
     LumoUInt faultCondition() const { return m_faultCondition; }
+    // The TWAIN condition code of the source's refusal of the last start; 0 when unknown.
+    LumoUInt startRefusalCondition();
     // One event of the bridge's enable (LUMO_TWAIN_EVENT_*), on the thread the bridge raises it.
     void handleBridgeEvent(LumoUInt event);
 
@@ -73,9 +75,11 @@ public:
     DeviceUserMgr(const QString& password, QWidget* parent, LumoTwainHwnd owner);
     ~DeviceUserMgr() override;
 
-    // The source named in config.ini, else the brand's first; null (after telling the user)
-    // when there is none.
-    DeviceUser* createDefaultDevice();
+    // The source named in config.ini while its scanner is attached, else the first source whose
+    // scanner is attached; the named source (else the brand's first) when the build does not
+    // know which scanner a source opens. Null (after telling the user) when there is no source;
+    // null with *noScanner set when no scanner of the build's sources is attached.
+    DeviceUser* createDefaultDevice(bool* noScanner = nullptr);
     // The source the user picks; null when cancelled (silently) or when there is none.
     DeviceUser* createSelectedDevice();
 

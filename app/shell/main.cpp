@@ -4,6 +4,8 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTranslator>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "QarnYuYanBao.h"
@@ -14,7 +16,33 @@
 
 using namespace qarn::app;
 
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: TervanaScan [-language=LANGUAGE]\n"
+    "The scanning application: scans from the attached scanner and edits, saves and exports\n"
+    "the pages.\n"
+    "  -language=LANGUAGE  the interface language, kept for later starts: chinese (the\n"
+    "                      default), chinese-trad, english or vietnam\n"
+    "  -h, --help          print this text and exit\n"
+    "Qt's own options (-platform, -display, ...) are accepted as well.\n";
+
+bool asksForHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
+            std::strcmp(argv[i], "-help") == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Help is printed without a display or a window.
+    if (asksForHelp(argc, argv)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     // The arguments as given, before Qt takes its own options out of argv.
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);

@@ -35,6 +35,7 @@ namespace qarn::app {
 namespace {
 
 constexpr char kSelectDeviceText[] = "Please go to 'Menu Bar ->Scan' to select a device";
+constexpr char kNoScannerText[] = "No scanner of the installed sources is attached";
 constexpr char kFlatbedModel[] = "MORVANE ADF+FLAT";
 
 QString trMain(const char* key) { return QCoreApplication::translate("MainWindow", key); }
@@ -128,6 +129,7 @@ MainWindow::MainWindow(const QString& language, QWidget* parent)
             Qt::QueuedConnection);
     showStatus(trMain(kSelectDeviceText), false);
 
+    removeInterruptedRunFiles();
     connectDefaultDevice();
     readAdminPassword();
 
@@ -319,6 +321,12 @@ void MainWindow::fillAcquireIntoBox() {
     }
     m_acquireIntoCfg->setCurrentIndex(current);
     m_acquireIntoCfg->setToolTip(m_acquireIntoCfg->currentText());
+    // Never squeezed below its names (up to its maximum): a tool bar short of room would
+    // otherwise keep the box at its old width for a name added later and cut it, where it moves
+    // buttons into its extension menu at a start.
+    m_acquireIntoCfg->setMinimumWidth(0);
+    m_acquireIntoCfg->setMinimumWidth(
+        std::min(m_acquireIntoCfg->sizeHint().width(), m_acquireIntoCfg->maximumWidth()));
 }
 
 void MainWindow::buildLanguageMenu(const QString& language) {
@@ -387,7 +395,9 @@ void MainWindow::connectDefaultDevice() {
     m_pump = new MessagePump();
     m_devUserMgr =
         new DeviceUserMgr(QString::fromUtf8(kDeviceLoginPassword), this, m_pump->ownerWindow());
-    m_devUser = m_devUserMgr->createDefaultDevice();
+    bool noScanner = false;
+    m_devUser = m_devUserMgr->createDefaultDevice(&noScanner);
+    if (noScanner) showStatus(trMain(kNoScannerText), false);
     if (!m_devUser) return;
     if (m_devUser->open() != 0) {
         delete m_devUser;

@@ -336,10 +336,20 @@ private:
     QString acquireIntoReport() const;
     void startOcrWorker();
     void stopOcrWorker();
-    void postOcrFile(const QString& fileName);
+    // Hands a scanned TIFF (under its temporary name) to the recognition worker, which makes the
+    // document under the final name and only then lists it.
+    void postOcrFile(const QString& scannedTiff, const QString& fileName);
+    // A written file of the run: listed at once, or recognised first for an OCR scheme (its
+    // TIFF removed when the write failed).
+    void fileWritten(const QString& writtenAs, const QString& fileName);
     static void ocrThreadProc(LumoThread thread, void* param);
     static void ocrPumpHandler(LumoMsgPump pump, LumoMsg* msg, void* param);
-    void recogniseFile(const QString& fileName);
+    void recogniseFile(const QString& scannedTiff, const QString& fileName);
+    void keepScannedTiff(const QString& scannedTiff, const QString& fileName);
+    // Closes the run's open file and hands it on (listed at once when on the GUI thread).
+    void closeScanWriter(bool onGuiThread);
+    // Removes what a run ended by a kill left in the schemes' folders: its temporaries.
+    void removeInterruptedRunFiles();
     AcquireIntoParam m_acquireIntoParam;
     bool m_acquireIntoStarted = false;
     bool m_prevBlank = true;
@@ -347,6 +357,8 @@ private:
     int m_pageCounter = 0;
     int m_pagesInFile = 0;
     LumoImageWriter m_scanWriter = nullptr;
+    // What m_scanWriter writes into: m_scanFileName, or for an OCR scheme a temporary TIFF.
+    QString m_scanWrittenAs;
     std::atomic<int> m_folderFailedPages{0};
     LumoMsgPump m_ocrPump = nullptr;
     LumoThread m_ocrThread = nullptr;

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "QarnImgProc.h"
 #include "QarnScannerQd.h"
@@ -81,6 +82,31 @@ QString tempBeside(const QString& target, const QString& suffix) {
     return QString::fromUtf8(ansiToUtf8(pattern));
 }
 
+// Where a page of the run is written: its file, or for an OCR scheme a temporary TIFF beside
+// it, so that a document's name never holds the image it is made from (empty when no temporary
+// can be made).
+QString scanWriteName(const QString& fileName, bool ocr) {
+    return ocr ? tempBeside(fileName, "tif") : fileName;
+}
+
+// The temporaries of a run that ended before its files were whole: our own names only.
+bool isInterruptedRunFile(const QString& name) {
+    static const QRegularExpression pattern("^\\.ocr-[A-Za-z0-9]{6}\\.[A-Za-z]{3,4}$");
+    return pattern.match(name).hasMatch();
+}
+
+// Removes them from a scheme's folder and the subfolders a run makes (date, batch, colour).
+void removeTemporariesIn(const QString& folder, int depth) {
+    const QDir dir(folder);
+    for (const QFileInfo& entry :
+         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
+        if (isInterruptedRunFile(entry.fileName())) QFile::remove(entry.absoluteFilePath());
+    if (depth <= 0) return;
+    for (const QFileInfo& sub :
+         dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
+        removeTemporariesIn(sub.absoluteFilePath(), depth - 1);
+}
+
 // A name no file has yet: the wanted one, else "<base> (2).<suffix>" and on.
 QString unusedName(const QString& wanted) {
     if (!QFileInfo::exists(wanted)) return wanted;
@@ -116,6 +142,11 @@ bool recogniseWithManager(const QString& fileName, const QString& temp) {
 }
 
 }  // namespace
+
+void MainWindow::removeInterruptedRunFiles() {
+    // A run writes into the scheme's folder and at most three levels of subfolders below it.
+    for (const QString& folder : storedSchemeFolders()) removeTemporariesIn(folder, 3);
+}
 
 int tesseractTimeLimitSeconds() {
     return getCfgValueInt("ocr", "tesseractTimeLimit", kDefaultTesseractSeconds);
@@ -282,14 +313,17 @@ void MainWindow::writeSinglePage(LumoImage image, const LumoImgFmtSaveInfo& save
     }
     const LumoUInt made = LumoBase_CreateDir(local(folder).constData());
     m_scanFileName = nextFreeFileName(folder);
-    const LumoUInt result = made != 0
-                                ? made
+    const QString writtenAs = scanWriteName(m_scanFileName, p.isOcr);
+    const LumoUInt result = made != 0 ? made
+                            : writtenAs.isEmpty()
+                                ? LumoUInt(LUMO_ERR_FILE_ACCESS)
                                 : LumoImgFmt_SaveImage(image, p.isOcr ? LUMO_IMGFMT_TIFF : 0, &save,
-                                                       local(m_scanFileName).constData());
+                                                       local(writtenAs).constData());
     if (result == 0) {
-        emit post_new_image(m_scanFileName);
+        fileWritten(writtenAs, m_scanFileName);
         ++m_acquireIntoParam.startIndex;
     } else {
+        if (writtenAs != m_scanFileName && !writtenAs.isEmpty()) QFile::remove(writtenAs);
         lostFolderPage(m_scanFileName, result);
     }
     m_scanFileName.clear();
@@ -306,16 +340,21 @@ void MainWindow::writeMultiPage(LumoImage image, const LumoImgFmtSaveInfo& save)
     if (!m_scanWriter) {
         const LumoUInt made = LumoBase_CreateDir(local(p.aquireIntoPath).constData());
         const QString name = nextFreeFileName(p.aquireIntoPath);
+        const QString writtenAs = scanWriteName(standardisePath(name), p.isOcr);
         const LumoUInt opened =
             made != 0 ? made
-                      : LumoImgFmt_OpenImageWriter(local(standardisePath(name)).constData(),
-                                                   p.isOcr ? LUMO_IMGFMT_TIFF : 0, &m_scanWriter);
+            : writtenAs.isEmpty()
+                ? LumoUInt(LUMO_ERR_FILE_ACCESS)
+                : LumoImgFmt_OpenImageWriter(local(writtenAs).constData(),
+                                             p.isOcr ? LUMO_IMGFMT_TIFF : 0, &m_scanWriter);
         if (opened != 0 || !m_scanWriter) {
             m_scanWriter = nullptr;
+            if (p.isOcr && !writtenAs.isEmpty()) QFile::remove(writtenAs);
             lostFolderPage(name, opened ? opened : 1);
             return;
         }
         m_scanFileName = name;
+        m_scanWrittenAs = writtenAs;
         m_pagesInFile = 0;
     }
     const LumoUInt saved = LumoImgFmt_SaveImageToWriter(m_scanWriter, image, &save);
@@ -325,18 +364,34 @@ void MainWindow::writeMultiPage(LumoImage image, const LumoImgFmtSaveInfo& save)
     }
     ++m_pagesInFile;
     if (p.multiCustom && m_pagesInFile >= p.multiPages) {
-        const LumoUInt closed = LumoImgFmt_CloseImageWriter(m_scanWriter);
-        m_scanWriter = nullptr;
-        if (closed == 0)
-            emit post_new_image(m_scanFileName);
-        else
-            lostFolderPage(m_scanFileName, closed);
-        m_scanFileName.clear();
+        closeScanWriter(false);
         ++m_acquireIntoParam.startIndex;
         m_pagesInFile = 0;
     } else {
         emit preview_image();
     }
+}
+
+void MainWindow::closeScanWriter(bool onGuiThread) {
+    const LumoUInt closed = LumoImgFmt_CloseImageWriter(m_scanWriter);
+    m_scanWriter = nullptr;
+    if (closed == 0 && onGuiThread && m_scanWrittenAs == m_scanFileName) {
+        on_post_new_image(m_scanFileName);
+    } else if (closed == 0) {
+        fileWritten(m_scanWrittenAs, m_scanFileName);
+    } else {
+        if (m_scanWrittenAs != m_scanFileName) QFile::remove(m_scanWrittenAs);
+        lostFolderPage(m_scanFileName, closed);
+    }
+    m_scanFileName.clear();
+    m_scanWrittenAs.clear();
+}
+
+void MainWindow::fileWritten(const QString& writtenAs, const QString& fileName) {
+    if (writtenAs == fileName)
+        emit post_new_image(fileName);
+    else
+        postOcrFile(writtenAs, fileName);
 }
 
 void MainWindow::showAcquireIntoPageFailed(const QString& fileName, unsigned result) {
@@ -355,13 +410,7 @@ void MainWindow::storeAcquireIntoIndex() {
 
 void MainWindow::finishAcquireIntoRun() {
     if (m_scanWriter) {
-        const LumoUInt closed = LumoImgFmt_CloseImageWriter(m_scanWriter);
-        m_scanWriter = nullptr;
-        if (closed == 0)
-            on_post_new_image(m_scanFileName);
-        else
-            lostFolderPage(m_scanFileName, closed);
-        m_scanFileName.clear();
+        closeScanWriter(true);
         ++m_acquireIntoParam.startIndex;
         m_pagesInFile = 0;
         storeAcquireIntoIndex();
@@ -416,11 +465,13 @@ void MainWindow::stopOcrWorker() {
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-void MainWindow::postOcrFile(const QString& fileName) {
-    if (!m_ocrPump) return;
-    auto* text = new QString(fileName);
-    LumoMsg msg{kOcrFileMessage, reinterpret_cast<uint64_t>(text)};
-    if (LumoBase_PostPumpMessage(m_ocrPump, &msg) != 0) delete text;
+void MainWindow::postOcrFile(const QString& scannedTiff, const QString& fileName) {
+    auto* names = new QStringList{scannedTiff, fileName};
+    LumoMsg msg{kOcrFileMessage, reinterpret_cast<uint64_t>(names)};
+    if (m_ocrPump && LumoBase_PostPumpMessage(m_ocrPump, &msg) == 0) return;
+    delete names;
+    // No worker to recognise it: the scan is kept as the TIFF image it is.
+    keepScannedTiff(scannedTiff, fileName);
 }
 
 void MainWindow::ocrThreadProc(LumoThread, void* param) {
@@ -431,12 +482,12 @@ void MainWindow::ocrThreadProc(LumoThread, void* param) {
 
 void MainWindow::ocrPumpHandler(LumoMsgPump, LumoMsg* msg, void* param) {
     if (msg->id != kOcrFileMessage) return;
-    auto* text = reinterpret_cast<QString*>(msg->data);
-    static_cast<MainWindow*>(param)->recogniseFile(*text);
-    delete text;
+    auto* names = reinterpret_cast<QStringList*>(msg->data);
+    static_cast<MainWindow*>(param)->recogniseFile(names->at(0), names->at(1));
+    delete names;
 }
 
-void MainWindow::recogniseFile(const QString& fileName) {
+void MainWindow::recogniseFile(const QString& scannedTiff, const QString& fileName) {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     const LumoUInt codePage = lang_get_cur_code_page();
     const char* language = codePage == 1258 ? "vie" : codePage == 950 ? "chi_tra" : nullptr;
@@ -448,26 +499,35 @@ void MainWindow::recogniseFile(const QString& fileName) {
         TesseractRunControl control;
         control.stop = &m_ocrStop;
         control.timeLimitSeconds = tesseractTimeLimitSeconds();
-        done = !temp.isEmpty() && runTesseractOcr(fileName, temp, language, control);
+        done = !temp.isEmpty() && runTesseractOcr(scannedTiff, temp, language, control);
         if (!done && !temp.isEmpty()) QFile::remove(temp);
     }
     if (!done) {
         temp = tempBeside(fileName, suffix);
-        done = !temp.isEmpty() && recogniseWithManager(fileName, temp);
+        done = !temp.isEmpty() && recogniseWithManager(scannedTiff, temp);
     }
-    if (done && std::rename(local(temp).constData(), local(fileName).constData()) == 0) return;
+    if (done && std::rename(local(temp).constData(), local(fileName).constData()) == 0) {
+        QFile::remove(scannedTiff);
+        emit post_new_image(fileName);
+        return;
+    }
     if (!temp.isEmpty()) QFile::remove(temp);
-    // The scan wrote a TIFF image: it must not go on under a document's name.
+    keepScannedTiff(scannedTiff, fileName);
+}
+
+void MainWindow::keepScannedTiff(const QString& scannedTiff, const QString& fileName) {
+    // The scanned TIFF image is kept under a TIFF name beside the document that was wanted.
     const QString kept = unusedName(QFileInfo(fileName).path() + "/" +
                                     QFileInfo(fileName).completeBaseName() + ".tif");
-    if (std::rename(local(fileName).constData(), local(kept).constData()) != 0) {
+    if (std::rename(local(scannedTiff).constData(), local(kept).constData()) != 0) {
         ErrorLog(g_logHandle, "recognition failed and %s could not be renamed",
-                 local(fileName).constData());
-        emit ocr_file_kept(fileName, fileName);
+                 local(scannedTiff).constData());
+        emit ocr_file_kept(fileName, scannedTiff);
         return;
     }
     ErrorLog(g_logHandle, "recognition failed, %s kept as %s", local(fileName).constData(),
              local(kept).constData());
+    emit post_new_image(kept);
     emit ocr_file_kept(fileName, kept);
 }
 

@@ -203,6 +203,31 @@ void MainWindow::showLowSpaceMessage() {
                              "scanning failed to start, please clear the disk space and retry."));
 }
 
+namespace {
+
+// Why a source refused to start, by its TWAIN condition code.
+struct RefusalReason {
+    LumoUInt condition;
+    const char* text;
+};
+constexpr RefusalReason kRefusalReasons[] = {
+    {29, QT_TRANSLATE_NOOP("MainWindow", "the feeder is empty")},
+    {20, QT_TRANSLATE_NOOP("MainWindow", "the paper jammed")},
+    {21, QT_TRANSLATE_NOOP("MainWindow", "a double feed was detected")},
+    {25, QT_TRANSLATE_NOOP("MainWindow", "a folded corner was detected")},
+    {4, QT_TRANSLATE_NOOP("MainWindow", "the scanner is in use by another program")},
+    {16, QT_TRANSLATE_NOOP("MainWindow", "access to the scanner was denied")},
+    {2, QT_TRANSLATE_NOOP("MainWindow", "there is not enough memory")},
+};
+
+QString startRefusalReason(LumoUInt condition) {
+    for (const RefusalReason& r : kRefusalReasons)
+        if (r.condition == condition) return trMain(r.text);
+    return QString();
+}
+
+}  // namespace
+
 bool MainWindow::startDevice() {
     if (!m_devUser) return false;
     // Taken here, on the GUI thread: the image thread sets them from the first page on, possibly
@@ -219,9 +244,13 @@ bool MainWindow::startDevice() {
     } else if (result == LUMO_TWAIN_NOT_SUPPORTED) {
         prompts().information(this, trMain("Prompt"), trMain("Not supported"));
     } else {
-        // A start that failed is a failure, not a finished scan to continue.
-        const QString text =
-            trMain("The scan could not be started (error 0x%1).").arg(QString::number(result, 16));
+        // A start that failed is a failure, not a finished scan to continue; the source's reason
+        // is told in words where there are words for it.
+        const QString reason = startRefusalReason(m_devUser->startRefusalCondition());
+        const QString text = reason.isEmpty()
+                                 ? trMain("The scan could not be started (error 0x%1).")
+                                       .arg(QString::number(result, 16))
+                                 : trMain("The scan could not be started: %1.").arg(reason);
         prompts().critical(this, trMain("error"), text);
         showStatus(text, true);
     }
@@ -429,7 +458,6 @@ void MainWindow::on_post_new_image(const QString& fileName) {
     DebugLog(g_logHandle, "on_post_new_image start, m_currScanCount=%d", m_currScanCount.load());
     m_thumbnail->addItem(fileName);
     showPreviewInViewer(fileName, 1, 0);
-    postOcrFile(fileName);
     updateActionStatus();
     uint64_t end = 0;
     LumoBase_GetTickCount(&end);

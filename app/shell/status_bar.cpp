@@ -6,7 +6,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QSpacerItem>
 #include <QToolBar>
 
 namespace qarn::app {
@@ -38,9 +37,9 @@ Widget_StatusBar::Widget_StatusBar(QAction* zoomIn, QAction* zoomOut, QWidget* p
     layout->setContentsMargins(0, 0, 0, 0);
     lbl_devSts = label(this, "lbl_devSts", QString());
     // A long message never pushes the fields beside it away: it is elided, whole in its tool tip.
+    // The label takes all the room the fields leave (an ignored size hint alone gets none).
     lbl_devSts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    layout->addWidget(lbl_devSts);
-    layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    layout->addWidget(lbl_devSts, 1);
     layout->addWidget(separatorLine(this, "frame_2"));
     lbl_page = label(this, "lbl_page", QCoreApplication::translate("Widget_StatusBar", "page"));
     layout->addWidget(lbl_page);

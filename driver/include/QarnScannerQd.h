@@ -211,6 +211,10 @@ QARN_SCANNER_API void lumo_scanner_set_sane_info(const char* name, const char* v
 /* Lists the attached devices: 0, or 258 with the needed count when *count is too small. */
 QARN_SCANNER_API int lumo_scanner_enum(struct scanner_enum_record* records, unsigned int* count,
                                        bool flag);
+/* The scanners of the product line attached now, found without initialising the driver or
+ * opening a device: for each, its vendor id << 16 | its model code (the product id a data source
+ * asks for). 0, or 258 with the needed count when *count is too small. */
+QARN_SCANNER_API int lumo_scanner_attached_models(uint32_t* models, unsigned int* count);
 /* Opens a listed device by name; the arguments after the name are not read. */
 QARN_SCANNER_API int lumo_scanner_open(scanner_handle* handle, const char* name, bool flag,
                                        void* arg1, void* arg2, void* arg3, void* arg4);

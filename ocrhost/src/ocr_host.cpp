@@ -20,6 +20,16 @@ namespace {
 
 constexpr int watch_ms = 10;
 
+constexpr char usage_text[] =
+    "Usage: OcrHost MODE LIST_FILE [OUTPUT FORMAT]\n"
+    "Recognises the images named in LIST_FILE (one path a line).\n"
+    "  MODE 1  the recognised text, as a RESULT line on standard error\n"
+    "  MODE 2  a document written to OUTPUT; FORMAT is one of\n"
+    "          pdf, txt, doc, xls, ofd, xml, html, csv, ppt\n"
+    "  MODE 3  the text direction, as an ANGLE line on standard error\n"
+    "Standard input: STOP (or q on a terminal) cancels the run.\n"
+    "Exit status: 0 done, 2 no input file, 3 any other failure.\n";
+
 // The kit's format arguments in the order the format name is matched.
 enum format_slot { pdf, txt, doc, xls, ofd, xml, html, csv, ppt, format_count };
 constexpr const char* format_names[format_count] = {"pdf", "txt",  "doc", "xls", "ofd",
@@ -171,6 +181,10 @@ void OcrHostPrintf(const char* format, ...) {
 }
 
 int OcrHostMain(int argc, char** argv) {
+    if (argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(usage_text, stdout);
+        return exit_ok;
+    }
     const int mode = argc > 1 ? std::atoi(argv[1]) : 0;
     const char* list_path = argc > 2 ? argv[2] : "";
     int count = 0;

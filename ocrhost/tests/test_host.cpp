@@ -216,6 +216,18 @@ TEST_F(Host, NoReadableListGivesNoInputFile) {
     }
 }
 
+// Asked for help, the host prints its usage and exits with success, calling no kit.
+TEST_F(Host, HelpPrintsTheUsageAndSucceeds) {
+    for (const char* option : {"--help", "-h"}) {
+        const host_run run = run_host({option}, kit());
+        EXPECT_EQ(run.code, 0) << option;
+        EXPECT_EQ(run.out.rfind("Usage: OcrHost MODE LIST_FILE", 0), 0u) << run.out;
+        EXPECT_NE(run.out.find("Exit status"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err, "") << option;
+        EXPECT_EQ(record(), "") << option;
+    }
+}
+
 TEST_F(Host, AnEmptyListCallsTheKitWithNoPaths) {
     const std::string list = write_file("empty.txt", "\n\r\n");
     const host_run run = run_host({"1", list}, kit({{"FAKE_KIT_TEXT", ""}}));

@@ -163,7 +163,8 @@ LUMOTWAIN_API LumoUInt LumoTwain_GetDSDeviceName(LumoTwainDS* ds, char* name, Lu
 /* The block is a base-library global memory block (LumoHGlobal); the caller keeps and frees it. */
 LUMOTWAIN_API LumoUInt LumoTwain_SetCustomData(LumoTwainDS* ds, void* data);
 /* The TWAIN condition code of the transfer that ended the last scan (TWCC_PAPERJAM,
- * TWCC_PAPERDOUBLEFEED, TWCC_CHECKDEVICEONLINE, ...); 0 when it ended normally. */
+ * TWCC_PAPERDOUBLEFEED, TWCC_CHECKDEVICEONLINE, ...), or of the source's refusal of the last
+ * enable (TWCC_NOMEDIA for an empty feeder, ...); 0 when it ended normally. */
 LUMOTWAIN_API LumoUInt LumoTwain_GetDSEndCondition(LumoTwainDS* ds, LumoUInt* condition);
 
 #endif

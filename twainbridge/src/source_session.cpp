@@ -47,9 +47,11 @@ TW_UINT16 on_notice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32 dg, TW_UINT16 dat, TW_
 bool is_offline(TW_UINT16 cc) { return cc == TWCC_CHECKDEVICEONLINE || cc == TWCC_NODS; }
 
 LumoUInt refused_enable(LumoTwainDS& ds) {
+    const TW_UINT16 cc = condition_code(*ds.dsm, &ds.identity);
     clear_enable_fields(ds);
-    return is_offline(condition_code(*ds.dsm, &ds.identity)) ? LUMO_TWAIN_OFFLINE
-                                                             : LUMO_TWAIN_REQUEST_FAILED;
+    // Kept for the caller, who tells its user why the scan did not start.
+    ds.endCondition = cc;
+    return is_offline(cc) ? LUMO_TWAIN_OFFLINE : LUMO_TWAIN_REQUEST_FAILED;
 }
 
 void store_enable(LumoTwainDS& ds, TW_UINT16 showUI, wm::window_handle window,
@@ -315,6 +317,7 @@ LUMOTWAIN_API LumoUInt LumoTwain_EnableDSWithSingleScan(LumoTwainDS* ds, LumoTwa
     const TW_UINT16 cc = condition_code(*ds->dsm, &ds->identity);
     clear_enable_fields(*ds);
     write_xfer_count(*ds, saved);
+    ds->endCondition = cc;
     return is_offline(cc) ? LUMO_TWAIN_OFFLINE : LUMO_TWAIN_REQUEST_FAILED;
 }
 

@@ -107,7 +107,7 @@ void Dialog_Export::buildForm() {
     layout->addWidget(box);
 
     auto* bottom = new QHBoxLayout;
-    multi_ = new QCheckBox(trExport("Save as multipages (TIFF/PDF/OFD/GIF/RTF)"), this);
+    multi_ = new QCheckBox(trExport("Save as multipages (TIFF/PDF/OFD/GIF)"), this);
     multi_->setObjectName("check_saveAsMulti");
     ocrLabel_ = new QLabel(trExport("Ocr type:"), this);
     ocrLabel_->setObjectName("label_ocrType");

@@ -232,3 +232,22 @@ TEST_F(ExportDialog, ASelectedFolderIsEnteredNotExportedTo) {
     EXPECT_EQ(QDir(d->fileDialog()->directory()).absolutePath(), dir.file("inner"));
     EXPECT_TRUE(prompts.shown.isEmpty());
 }
+
+// The multi-page box names exactly the offered formats that can hold every page in one file.
+TEST_F(ExportDialog, TheMultiPageBoxNamesTheOfferedMultiPageTypes) {
+    auto d = make();
+    const QString text = d->findChild<QCheckBox*>("check_saveAsMulti")->text();
+    const int open = text.indexOf('('), close = text.indexOf(')');
+    ASSERT_TRUE(open >= 0 && close > open) << text.toStdString();
+    QStringList named;
+    for (const QString& type : text.mid(open + 1, close - open - 1).split('/'))
+        named << type.left(3).toLower();
+    named.sort();
+    QStringList offered;
+    for (const ExportFormat& f : exportFormats()) {
+        const QString suffix = QString(f.suffix).mid(1);
+        if ((f.flags & kExportMultiPage) && !offered.contains(suffix)) offered << suffix;
+    }
+    offered.sort();
+    EXPECT_EQ(named, offered) << text.toStdString();
+}

@@ -405,6 +405,50 @@ TEST_F(AcquireIntoOcr, EachFileBecomesASearchablePdfInPostingOrder) {
     EXPECT_EQ(names(target_).size(), 4);
 }
 
+// While the pages are recognised, a visible name ending in .pdf only ever holds a PDF: the
+// scanned TIFF waits under a temporary name, so a run ended by a kill leaves no image posing
+// as a document. What a killed run left (its temporaries alone) goes at the next start.
+TEST_F(AcquireIntoOcr, APdfNameNeverHoldsTheScannedImage) {
+    const QStringList leftovers = {".ocr-a1B2c3.pdf", ".ocr-Zz9x8y.tif",
+                                   "2026-12-28/batch1/.ocr-q1w2e3.tif"};
+    const QStringList kept = {"notes.pdf", ".ocr-notes-1.pdf", "2026-12-28/batch1/ocr-abcdef.tif"};
+    for (const QString& name : leftovers + kept) {
+        QDir().mkpath(QFileInfo(target_ + name).path());
+        QFile f(target_ + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name.endsWith(".pdf") && !name.startsWith('.') ? "%PDF-1.4\n" : "II*\0");
+    }
+    Simulator sim(simulatorSettings(2));
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(target_ + name)) << name.toStdString();
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(target_ + name)) << name.toStdString();
+
+    QStringList posing;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (const QString& name : QDir(target_).entryList({"*.pdf"}, QDir::Files)) {
+            QFile f(target_ + name);
+            if (f.open(QIODevice::ReadOnly) && f.size() > 0 && f.read(5) != "%PDF-" &&
+                !posing.contains(name))
+                posing << name;
+        }
+    });
+    watch.start(5);
+    scanIntoFolder();
+    watch.stop();
+    EXPECT_TRUE(posing.isEmpty()) << posing.join(", ").toStdString();
+    const QStringList files = {target_ + "QARNScan001.pdf", target_ + "QARNScan002.pdf",
+                               target_ + "QARNScan003.pdf", target_ + "QARNScan004.pdf"};
+    EXPECT_EQ(posted_, files);
+    expectSearchablePdfs(files, {"FIRST", "SECOND", "THIRD", "FOURTH"});
+    // No temporary is left once the run is done.
+    for (const QString& name : QDir(target_).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(name.startsWith(".ocr-") && name != ".ocr-notes-1.pdf") << name.toStdString();
+}
+
 TEST_F(AcquireIntoOcr, TheVietnameseInterfaceUsesTheCommandLineProgram) {
     useCommandLineEngine();
     saveCfgValueBool(kScheme, "multiFile", true);

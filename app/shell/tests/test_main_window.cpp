@@ -3,16 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 
 #include "admin_password.h"
 #include "app_config.h"
+#include "aquire_into.h"
 #include "main_window.h"
+#include "startup.h"
 #include "support/shell_session.h"
 
 using namespace qarn::app;
@@ -121,4 +127,42 @@ TEST_F(Window, ClosingAsksAndNoKeepsTheWindow) {
     EXPECT_EQ(prompts_.seen[0].text, "Are you sure to close?");
     prompts_.answer = [](const PromptSeen&) { return 0; };  // Yes
     EXPECT_TRUE(w.close());
+}
+
+// A scheme founded in the scheme dialog gets the room its name needs in the tool bar at once,
+// as it does at a start, also where the bar is short of room for all its buttons.
+TEST_F(Window, TheSchemeBoxGrowsForASchemeFoundedInTheDialog) {
+    const QFont font = QApplication::font();
+    useInterfaceFont();
+    const QString name = QString::fromUtf8("Cấu hình quét hóa đơn");
+    replaceSchemeNameAsker([&](QWidget*, const QString&, QString& asked) {
+        asked = name;
+        return true;
+    });
+    MainWindow w("english");
+    w.resize(700, 600);
+    w.show();
+    QApplication::processEvents();
+    bool founded = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->findChild<QPushButton*>("pbtn_foundScheme")->click();
+        founded = true;
+        dialog->reject();
+    });
+    w.action("act_acquireInto")->trigger();
+    runEventsFor(std::chrono::milliseconds(100));
+    replaceSchemeNameAsker(nullptr);
+    ASSERT_TRUE(founded);
+    ASSERT_EQ(w.acquireIntoBox()->findText(name), 1);
+    MainWindow fresh("english");
+    fresh.resize(700, 600);
+    fresh.show();
+    runEventsFor(std::chrono::milliseconds(100));
+    const int atStart = fresh.acquireIntoBox()->width();
+    EXPECT_GE(atStart, std::min(fresh.acquireIntoBox()->fontMetrics().horizontalAdvance(name),
+                                fresh.acquireIntoBox()->maximumWidth() - 40));
+    EXPECT_EQ(w.acquireIntoBox()->width(), atStart);
+    QApplication::setFont(font);
 }

@@ -83,3 +83,58 @@ TEST(Program, StartsOnTheSimulatedScannerAndOpensIt) {
     const QString debugCfg = readFile(local("/TervanaScan/config/debug.cfg"));
     EXPECT_TRUE(debugCfg.contains("TervanaScan=20127")) << debugCfg.toStdString();
 }
+
+// A first start (nothing remembered) opens the source whose scanner is attached, wherever it
+// stands in the list, and remembers it; with no scanner of the sources attached it says so
+// instead of opening one that fails.
+TEST(Program, AFirstStartOpensTheSourceOfTheAttachedScanner) {
+    const struct {
+        const char* model;
+        const char* settings;
+        const char* source;  // null: no source opens this scanner
+    } cases[] = {
+        {"t72", "sheets=1", "Tervana RV41 Scanner"},
+        {"t86", "sheets=1,pid=0x8620", "Tervana RV45 Scanner"},
+        {"t74", "sheets=1", "Tervana RV34 Scanner"},
+        {"t81", "sheets=1", nullptr},
+    };
+    for (const auto& c : cases) {
+        useFreshFolders();
+        Simulator sim(c.settings, c.model);
+        ASSERT_TRUE(sim.plugged()) << c.model;
+        const QString log = runUntilLogged(
+            {"-language=english"},
+            c.source ? " is open" : "No scanner of the installed sources is attached");
+        const QString config = readFile(QString::fromUtf8(std::getenv("XDG_CONFIG_HOME")) +
+                                        "/TervanaScan/Cfg/config.ini");
+        if (c.source) {
+            EXPECT_TRUE(log.contains("status: Device ")) << c.model << log.toStdString();
+            EXPECT_TRUE(config.contains(QString("source=") + c.source))
+                << c.model << config.toStdString();
+        } else {
+            EXPECT_TRUE(log.contains("status: No scanner of the installed sources is attached"))
+                << log.toStdString();
+            EXPECT_FALSE(config.contains("source=")) << config.toStdString();
+        }
+        EXPECT_FALSE(log.contains("No scanner found")) << c.model << log.toStdString();
+    }
+}
+
+TEST(Program, HelpPrintsTheUsageAndStartsNothing) {
+    useFreshFolders();
+    const std::string program = envOrFail("QARN_TERVANASCAN");
+    // Bounded, so that a program that starts its window instead fails the test.
+    const std::string command = "timeout 120 '" + program + "' --help 2>&1";
+    FILE* out = popen(command.c_str(), "r");
+    ASSERT_TRUE(out);
+    std::string text;
+    char buffer[512];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, out)) > 0;) text.append(buffer, n);
+    const int status = pclose(out);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(text.rfind("Usage: TervanaScan", 0), 0u) << text;
+    EXPECT_NE(text.find("-language="), std::string::npos) << text;
+    // No window was made: the program wrote no settings.
+    EXPECT_FALSE(QFile::exists(QString::fromUtf8(std::getenv("XDG_CONFIG_HOME")) +
+                               "/TervanaScan/Cfg/config.ini"));
+}

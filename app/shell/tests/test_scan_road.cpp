@@ -213,11 +213,12 @@ protected:
 
 }  // namespace
 
+// Without a scanner the window says so and asks for one; no source is tried.
 TEST_F(ScanRoad, WithoutAScannerTheStatusAsksForADevice) {
     openWindow();
     EXPECT_EQ(window_->device(), nullptr);
     EXPECT_EQ(window_->statusBarWidget()->statusText(),
-              "Please go to 'Menu Bar ->Scan' to select a device");
+              "No scanner of the installed sources is attached");
     EXPECT_FALSE(window_->statusBarWidget()->statusIsError());
     expectActionStates(*window_, false, false);
 }

@@ -80,6 +80,29 @@ TEST_F(StartRefusals, AnyOtherRefusalIsShownAsAFailure) {
     EXPECT_FALSE(window_->action("act_acquire")->shortcut().isEmpty());
 }
 
+// A refusal whose reason has words says it in them, not as a bare code.
+TEST_F(StartRefusals, ARefusalWithAKnownReasonSaysItInWords) {
+    const struct {
+        TW_UINT16 condition;
+        const char* reason;
+    } cases[] = {
+        {TWCC_NOMEDIA, "the feeder is empty"},
+        {TWCC_PAPERJAM, "the paper jammed"},
+        {TWCC_MAXCONNECTIONS, "the scanner is in use by another program"},
+    };
+    for (const auto& c : cases) {
+        prompts_.seen.clear();
+        fake_->enableRefusal = c.condition;
+        window_->action("act_acquire")->trigger();
+        runEventsFor(std::chrono::milliseconds(200));
+        ASSERT_EQ(prompts_.seen.size(), 1u) << c.reason;
+        const QString expected = QString("The scan could not be started: ") + c.reason + ".";
+        EXPECT_EQ(prompts_.seen[0].text, expected) << prompts_.seen[0].text.toStdString();
+        EXPECT_EQ(window_->statusBarWidget()->statusText(), expected);
+        EXPECT_FALSE(window_->isScanning());
+    }
+}
+
 TEST_F(StartRefusals, TheFakesPagesReachTheCacheByDepth) {
     fake_->pages = {{24, 64, 48}, {8, 64, 48}, {1, 64, 48}};
     prompts_.answer = [](const PromptSeen& p) { return p.buttons.size() > 1 ? 1 : 0; };

@@ -82,3 +82,23 @@ TEST_F(StatusBar, OnlyADoubleClickOnTheStatusTextIsSignalled) {
     QTest::mouseDClick(bar.findChild<QLabel*>("lbl_devSts"), Qt::LeftButton);
     EXPECT_EQ(spy.count(), 1);
 }
+
+// The status text has the room the fields beside it leave: a short message is shown whole at
+// the window widths the application meets, never cut to nothing.
+TEST_F(StatusBar, AShortMessageIsShownWholeBesideTheFields) {
+    host.addWidget(&bar, 1);
+    host.show();
+    QLabel* status = bar.findChild<QLabel*>("lbl_devSts");
+    const QString messages[] = {"Please go to 'Menu Bar ->Scan' to select a device",
+                                "No scanner of the installed sources is attached",
+                                "Device T7200 is open"};
+    for (int width : {966, 1366}) {
+        host.resize(width, 24);
+        for (const QString& message : messages) {
+            bar.setStatusInfo(message, false);
+            QApplication::processEvents();
+            EXPECT_GE(status->width(), status->fontMetrics().horizontalAdvance(message)) << width;
+            EXPECT_EQ(status->text(), message) << width;
+        }
+    }
+}

@@ -332,6 +332,10 @@
       <translation>请到“菜单栏-&gt;扫描”选择设备</translation>
     </message>
     <message>
+      <source>No scanner of the installed sources is attached</source>
+      <translation>没有连接已安装数据源的扫描仪</translation>
+    </message>
+    <message>
       <source>Device %1 is open</source>
       <translation>设备 %1 已打开</translation>
     </message>
@@ -646,6 +650,38 @@ Please finish scanning first.</source>
     <message>
       <source>The scan could not be started (error 0x%1).</source>
       <translation>无法启动扫描（错误 0x%1）。</translation>
+    </message>
+    <message>
+      <source>The scan could not be started: %1.</source>
+      <translation>无法开始扫描：%1。</translation>
+    </message>
+    <message>
+      <source>the feeder is empty</source>
+      <translation>进纸器中没有纸张</translation>
+    </message>
+    <message>
+      <source>the paper jammed</source>
+      <translation>卡纸</translation>
+    </message>
+    <message>
+      <source>a double feed was detected</source>
+      <translation>检测到双张进纸</translation>
+    </message>
+    <message>
+      <source>a folded corner was detected</source>
+      <translation>检测到折角</translation>
+    </message>
+    <message>
+      <source>the scanner is in use by another program</source>
+      <translation>扫描仪正被其他程序使用</translation>
+    </message>
+    <message>
+      <source>access to the scanner was denied</source>
+      <translation>扫描仪拒绝访问</translation>
+    </message>
+    <message>
+      <source>there is not enough memory</source>
+      <translation>内存不足</translation>
     </message>
     <message>
       <source>There are pictures that have not been saved.
@@ -1224,8 +1260,8 @@ Page range will be 'Chosen Pages'.</source>
       <translation>询问</translation>
     </message>
     <message>
-      <source>Save as multipages (TIFF/PDF/OFD/GIF/RTF)</source>
-      <translation>保存为多页文件（TIFF/PDF/OFD/GIF/RTF）</translation>
+      <source>Save as multipages (TIFF/PDF/OFD/GIF)</source>
+      <translation>保存为多页文件（TIFF/PDF/OFD/GIF）</translation>
     </message>
     <message>
       <source>The file already exists. Do you want to overwrite it?</source>

@@ -600,6 +600,10 @@ Please finish scanning first.</translation>
       <translation>Please go to 'Menu bar -&gt; Scan' to select a device</translation>
     </message>
     <message>
+      <source>No scanner of the installed sources is attached</source>
+      <translation>No scanner of the installed sources is attached</translation>
+    </message>
+    <message>
       <source>Please select at least one picture before export</source>
       <translation>Please select at least one image before exporting</translation>
     </message>
@@ -650,6 +654,38 @@ Please finish scanning first.</translation>
     <message>
       <source>The scan could not be started (error 0x%1).</source>
       <translation>The scan could not be started (error 0x%1).</translation>
+    </message>
+    <message>
+      <source>The scan could not be started: %1.</source>
+      <translation>The scan could not be started: %1.</translation>
+    </message>
+    <message>
+      <source>the feeder is empty</source>
+      <translation>the feeder is empty</translation>
+    </message>
+    <message>
+      <source>the paper jammed</source>
+      <translation>the paper jammed</translation>
+    </message>
+    <message>
+      <source>a double feed was detected</source>
+      <translation>a double feed was detected</translation>
+    </message>
+    <message>
+      <source>a folded corner was detected</source>
+      <translation>a folded corner was detected</translation>
+    </message>
+    <message>
+      <source>the scanner is in use by another program</source>
+      <translation>the scanner is in use by another program</translation>
+    </message>
+    <message>
+      <source>access to the scanner was denied</source>
+      <translation>access to the scanner was denied</translation>
+    </message>
+    <message>
+      <source>there is not enough memory</source>
+      <translation>there is not enough memory</translation>
     </message>
     <message>
       <source>There are pictures that have not been saved.
@@ -884,8 +920,8 @@ The page range will be “selected pages”</translation>
       <translation>Ask</translation>
     </message>
     <message>
-      <source>Save as multipages (TIFF/PDF/OFD/GIF/RTF)</source>
-      <translation>Save as multipages (TIFF/PDF/OFD/GIF/RTF)</translation>
+      <source>Save as multipages (TIFF/PDF/OFD/GIF)</source>
+      <translation>Save as multipages (TIFF/PDF/OFD/GIF)</translation>
     </message>
     <message>
       <source>The file already exists. Do you want to overwrite it?</source>

@@ -328,6 +328,10 @@
       <translation>請到「功能表列-&gt;掃描」選擇裝置</translation>
     </message>
     <message>
+      <source>No scanner of the installed sources is attached</source>
+      <translation>沒有連接已安裝資料來源的掃描器</translation>
+    </message>
+    <message>
       <source>Device %1 is open</source>
       <translation>裝置 %1 已開啟</translation>
     </message>
@@ -470,6 +474,38 @@ Please finish scanning first.</source>
     <message>
       <source>The scan could not be started (error 0x%1).</source>
       <translation>無法開始掃描（錯誤 0x%1）。</translation>
+    </message>
+    <message>
+      <source>The scan could not be started: %1.</source>
+      <translation>無法開始掃描：%1。</translation>
+    </message>
+    <message>
+      <source>the feeder is empty</source>
+      <translation>進紙器中沒有紙張</translation>
+    </message>
+    <message>
+      <source>the paper jammed</source>
+      <translation>卡紙</translation>
+    </message>
+    <message>
+      <source>a double feed was detected</source>
+      <translation>偵測到雙張進紙</translation>
+    </message>
+    <message>
+      <source>a folded corner was detected</source>
+      <translation>偵測到折角</translation>
+    </message>
+    <message>
+      <source>the scanner is in use by another program</source>
+      <translation>掃描器正被其他程式使用</translation>
+    </message>
+    <message>
+      <source>access to the scanner was denied</source>
+      <translation>掃描器拒絕存取</translation>
+    </message>
+    <message>
+      <source>there is not enough memory</source>
+      <translation>記憶體不足</translation>
     </message>
     <message>
       <source>There are pictures that have not been saved.
@@ -865,8 +901,8 @@ Page range will be 'Chosen Pages'.</source>
 頁面範圍將為「選取的頁面」。</translation>
     </message>
     <message>
-      <source>Save as multipages (TIFF/PDF/OFD/GIF/RTF)</source>
-      <translation>儲存為多頁檔案（TIFF/PDF/OFD/GIF/RTF）</translation>
+      <source>Save as multipages (TIFF/PDF/OFD/GIF)</source>
+      <translation>儲存為多頁檔案（TIFF/PDF/OFD/GIF）</translation>
     </message>
     <message>
       <source>The file already exists. Do you want to overwrite it?</source>

@@ -328,6 +328,10 @@
       <translation>Vui lòng vào 'Thanh menu -&gt;Quét' để chọn thiết bị</translation>
     </message>
     <message>
+      <source>No scanner of the installed sources is attached</source>
+      <translation>Chưa kết nối máy quét nào của các nguồn đã cài đặt</translation>
+    </message>
+    <message>
       <source>Device %1 is open</source>
       <translation>Thiết bị %1 đã mở</translation>
     </message>
@@ -470,6 +474,38 @@ Vui lòng hoàn tất việc quét trước.</translation>
     <message>
       <source>The scan could not be started (error 0x%1).</source>
       <translation>Không thể bắt đầu quét (lỗi 0x%1).</translation>
+    </message>
+    <message>
+      <source>The scan could not be started: %1.</source>
+      <translation>Không thể bắt đầu quét: %1.</translation>
+    </message>
+    <message>
+      <source>the feeder is empty</source>
+      <translation>khay nạp giấy trống</translation>
+    </message>
+    <message>
+      <source>the paper jammed</source>
+      <translation>giấy bị kẹt</translation>
+    </message>
+    <message>
+      <source>a double feed was detected</source>
+      <translation>phát hiện nạp hai tờ</translation>
+    </message>
+    <message>
+      <source>a folded corner was detected</source>
+      <translation>phát hiện góc giấy bị gấp</translation>
+    </message>
+    <message>
+      <source>the scanner is in use by another program</source>
+      <translation>máy quét đang được chương trình khác sử dụng</translation>
+    </message>
+    <message>
+      <source>access to the scanner was denied</source>
+      <translation>quyền truy cập máy quét bị từ chối</translation>
+    </message>
+    <message>
+      <source>there is not enough memory</source>
+      <translation>không đủ bộ nhớ</translation>
     </message>
     <message>
       <source>There are pictures that have not been saved.
@@ -865,8 +901,8 @@ Page range will be 'Chosen Pages'.</source>
 Phạm vi trang sẽ là 'Các trang đã chọn'.</translation>
     </message>
     <message>
-      <source>Save as multipages (TIFF/PDF/OFD/GIF/RTF)</source>
-      <translation>Save as multipages (TIFF/PDF/OFD/GIF/RTF)</translation>
+      <source>Save as multipages (TIFF/PDF/OFD/GIF)</source>
+      <translation>Lưu thành tệp nhiều trang (TIFF/PDF/OFD/GIF)</translation>
     </message>
     <message>
       <source>The file already exists. Do you want to overwrite it?</source>

@@ -80,7 +80,8 @@ void useFreshFolders() {
 
 void chooseT72Source() { ASSERT_TRUE(saveCfgValueString("twain", "source", kT72Source)); }
 
-Simulator::Simulator(const std::string& settings) : dir_(envOrFail("QARN_USBSIM_DIR")) {
+Simulator::Simulator(const std::string& settings, const std::string& model)
+    : dir_(envOrFail("QARN_USBSIM_DIR")) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) return;
     posix_spawn_file_actions_t actions;
@@ -92,7 +93,7 @@ Simulator::Simulator(const std::string& settings) : dir_(envOrFail("QARN_USBSIM_
                                      0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     const std::string program = envOrFail("QARN_USBSIM");
-    const std::string device = "t72:t72," + settings;
+    const std::string device = model + ":t72," + settings;
     char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>("--dir"),
                     const_cast<char*>(dir_.c_str()), const_cast<char*>(device.c_str()), nullptr};
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0) pid_ = -1;

@@ -31,11 +31,11 @@ void useFreshFolders();
 // Names the t72's source as the chosen one in config.ini ([twain] source, kept by the bridge).
 void chooseT72Source();
 
-// A simulated t72 named "t72" in the folder of $QARN_USBSIM_DIR (see useFreshFolders); it runs
-// until its standard input closes and reads its commands there.
+// A simulated t72 (or another model) named "t72" in the folder of $QARN_USBSIM_DIR (see
+// useFreshFolders); it runs until its standard input closes and reads its commands there.
 class Simulator {
 public:
-    explicit Simulator(const std::string& settings);
+    explicit Simulator(const std::string& settings, const std::string& model = "t72");
     ~Simulator();
     bool plugged() const;
     void command(const std::string& line);
