@@ -109,8 +109,7 @@ protected:
         args.insert(args.begin(), {kScanimage, "-d", GetParam().f.device, "--format=pnm"});
         std::vector<std::string> env = {
             "SANE_CONFIG_DIR=" + config_.path(),
-            "LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib",
-            "QARN_USBSIM_DIR=" + dir};
+            "LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib", "QARN_USBSIM_DIR=" + dir};
         const std::string preload = sanitizer_preload();
         if (!preload.empty()) {
             env.push_back("LD_PRELOAD=" + preload);
@@ -125,7 +124,8 @@ protected:
         r = scan(dir, {"--batch=" + files_.file(prefix + "-%d.pnm")});
         std::vector<std::string> pages;
         for (int n = 1;; ++n) {
-            const std::string page = read_file(files_.file(prefix + "-" + std::to_string(n) + ".pnm"));
+            const std::string page =
+                read_file(files_.file(prefix + "-" + std::to_string(n) + ".pnm"));
             if (page.empty()) break;
             pages.push_back(page);
         }
@@ -185,8 +185,8 @@ TEST_P(LateAnswers, CostAtMostTheirPageAndShiftNothing) {
     ASSERT_NO_FATAL_FAILURE(take_reference());
     simulator sim;
     const std::string model = std::string(p.f.model) + ":" + p.f.model;
-    ASSERT_TRUE(sim.start_devices({model + ",sheets=" + std::to_string(kSheets) + "," +
-                                   p.c.settings}));
+    ASSERT_TRUE(
+        sim.start_devices({model + ",sheets=" + std::to_string(kSheets) + "," + p.c.settings}));
     const std::vector<run> runs = scan_until_empty(sim.dir());
     ASSERT_FALSE(runs.empty());
 
