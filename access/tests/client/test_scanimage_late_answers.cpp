@@ -39,7 +39,9 @@ const family kFamilies[] = {
 };
 
 // The reads that come late: one (the driver waits for it), or every read the driver makes for
-// the answer (it gives up; the answer then waits on the pipe).
+// the answer (it gives up; the answer then waits on the pipe). A status answer given up costs
+// nothing: the board announces its sheet again at the next poll. An image given up may cost its
+// sheet, reported.
 struct late_case {
     const char* name;
     const char* settings;
@@ -48,6 +50,7 @@ struct late_case {
 const late_case kCases[] = {
     {"status_late", "late-status=2,late-reads=1", false},
     {"chunk_late", "late-image=2,late-reads=1", false},
+    {"status_after_the_read_gave_up", "late-status=2,late-reads=4", false},
     {"answer_after_the_read_gave_up", "late-image=2,late-reads=4", true},
 };
 
