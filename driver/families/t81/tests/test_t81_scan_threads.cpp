@@ -304,4 +304,32 @@ TEST_F(T81Scan, ALateAnswerCostsAtMostItsSheetAndShiftsNothing) {
     }
 }
 
+// A block that reached the board although its write reported a time-out (on a busy machine):
+// the board's answer waited on the pipe, the next block read it as its own, and every exchange
+// after it was one behind, so that every later start failed. The start that saw the failure
+// fails; the next one scans every sheet in order.
+TEST_F(T81Scan, AnAnswerToABlockWhoseWriteTimedOutIsDroppedBeforeTheNextBlock) {
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t81_options o;
+    o.sheets = 2;
+    open(o);
+    qarn::usbsim::fault f;
+    f.kind = qarn::usbsim::fault_kind::partial_transfer;  // the block moves, then a time-out
+    f.endpoint = 0x02;
+    f.length = 12;
+    device_->inject(f);
+    int end = 0;
+    EXPECT_TRUE(scan(end).empty());
+    EXPECT_NE(end, 0);
+    const auto images = scan(end);
+    EXPECT_EQ(end, SCANNER_ERR_NO_DATA);
+    ASSERT_EQ(images.size(), 4u);
+    for (size_t i = 0; i < images.size(); ++i) {
+        cv::Mat got = images[i].mat();
+        cv::cvtColor(got, got, cv::COLOR_RGB2BGR);
+        EXPECT_LT(registered_difference(got, device_->side_image(int(i / 2) + 1, int(i % 2))), 3.0)
+            << "image " << i;
+    }
+}
+
 }  // namespace
