@@ -7,10 +7,16 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <link.h>
+#include <sane/sane.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -54,17 +60,22 @@ const late_case kCases[] = {
     {"answer_after_the_read_gave_up", "late-image=2,late-reads=4", true},
 };
 
+// scanimage once per page (each run a session of its own), scanimage --batch (until a batch
+// ends without an error), or one session of SANE's dll loader taking a page per start.
+enum class front_end { single, batch, session };
+
 struct param {
     family f;
     late_case c;
-    bool batch;
+    front_end mode;
 };
 
 std::vector<param> all_params() {
     std::vector<param> out;
     for (const family& f : kFamilies)
         for (const late_case& c : kCases)
-            for (bool batch : {false, true}) out.push_back({f, c, batch});
+            for (front_end m : {front_end::single, front_end::batch, front_end::session})
+                out.push_back({f, c, m});
     return out;
 }
 
@@ -88,6 +99,93 @@ std::string sanitizer_preload() {
         else
             out += (out.empty() ? "" : ":") + n;
     }
+    return out;
+}
+
+// The pixels of a PNM file, after its header.
+std::string pixels_of(const std::string& pnm) {
+    std::istringstream in(pnm);
+    std::string magic;
+    in >> magic;
+    const int numbers = magic == "P4" ? 2 : 3;
+    for (int n = 0; n < numbers; ++n) {
+        in >> std::ws;
+        while (in.peek() == '#') {
+            std::string comment;
+            std::getline(in, comment);
+            in >> std::ws;
+        }
+        int value = 0;
+        if (!(in >> value)) return std::string();
+    }
+    in.get();  // the one blank before the pixels
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// One front end's session through SANE's own dll loader, in a child process: per page a start,
+// reads to the end of the frame, a cancel, until a start finds the feeder empty. Each start's
+// status (a failed read as SANE_STATUS_IO_ERROR) and frame, in order.
+std::vector<std::pair<int, std::string>> pages_of_one_session(const std::string& device, int starts,
+                                                              const std::vector<std::string>& env) {
+    FILE* results = std::tmpfile();
+    const int file = fileno(results);
+    const pid_t child = fork();
+    if (child == 0) {
+        for (const std::string& e : env) putenv(strdup(e.c_str()));
+        void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!sane) _exit(2);
+        auto sym = [sane](const char* name) { return dlsym(sane, name); };
+        auto init =
+            reinterpret_cast<SANE_Status (*)(SANE_Int*, SANE_Auth_Callback)>(sym("sane_init"));
+        auto open =
+            reinterpret_cast<SANE_Status (*)(SANE_String_Const, SANE_Handle*)>(sym("sane_open"));
+        auto start = reinterpret_cast<SANE_Status (*)(SANE_Handle)>(sym("sane_start"));
+        auto read = reinterpret_cast<SANE_Status (*)(SANE_Handle, SANE_Byte*, SANE_Int, SANE_Int*)>(
+            sym("sane_read"));
+        auto cancel = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_cancel"));
+        auto close = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_close"));
+        auto done = reinterpret_cast<void (*)()>(sym("sane_exit"));
+        SANE_Int version = 0;
+        SANE_Handle h = nullptr;
+        if (init(&version, nullptr) != SANE_STATUS_GOOD || open(device.c_str(), &h) != 0) _exit(3);
+        std::vector<SANE_Byte> chunk(256 * 1024);
+        for (int n = 0; n < starts; ++n) {
+            int32_t status = start(h);
+            std::string page;
+            if (status == SANE_STATUS_GOOD) {
+                SANE_Int got = 0;
+                SANE_Status s;
+                while ((s = read(h, chunk.data(), SANE_Int(chunk.size()), &got)) ==
+                       SANE_STATUS_GOOD)
+                    page.append(reinterpret_cast<const char*>(chunk.data()), size_t(got));
+                if (s != SANE_STATUS_EOF) status = SANE_STATUS_IO_ERROR;
+            }
+            cancel(h);
+            const uint64_t size = page.size();
+            if (write(file, &status, sizeof status) != sizeof status ||
+                write(file, &size, sizeof size) != sizeof size ||
+                write(file, page.data(), page.size()) != ssize_t(page.size()))
+                _exit(6);
+            if (status == SANE_STATUS_NO_DOCS) break;
+        }
+        close(h);
+        done();
+        _exit(0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    std::vector<std::pair<int, std::string>> out;
+    lseek(file, 0, SEEK_SET);
+    int32_t code = 0;
+    uint64_t size = 0;
+    while (::read(file, &code, sizeof code) == sizeof code &&
+           ::read(file, &size, sizeof size) == sizeof size) {
+        std::string page(size, '\0');
+        if (size && ::read(file, &page[0], size) != ssize_t(size)) break;
+        out.emplace_back(code, page);
+    }
+    std::fclose(results);
     return out;
 }
 
@@ -119,6 +217,28 @@ protected:
             env.push_back("ASAN_OPTIONS=detect_leaks=0");
         }
         return run_program(args, env, out_file);
+    }
+    // The starts of one session in this process's child: it has the sanitizer's run-time.
+    std::vector<run> session_runs(const std::string& dir) {
+        const std::vector<std::string> env = {
+            "SANE_CONFIG_DIR=" + config_.path(),
+            "LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib", "QARN_USBSIM_DIR=" + dir};
+        std::vector<run> runs;
+        for (const auto& start : pages_of_one_session(GetParam().f.device, 2 * kSheets + 2, env)) {
+            run one;
+            if (start.first == SANE_STATUS_GOOD) {
+                const std::string pixels = start.second;
+                one.pages.push_back(-1);
+                for (size_t i = 0; i < reference_.size(); ++i)
+                    if (pixels_of(reference_[i]) == pixels) one.pages.back() = int(i);
+            }
+            one.feeder_empty = start.first == SANE_STATUS_NO_DOCS;
+            one.failed = start.first != SANE_STATUS_GOOD && !one.feeder_empty;
+            if (one.failed) one.err = "status " + std::to_string(start.first);
+            if (start.first == SANE_STATUS_COVER_OPEN) one.err += " cover open";
+            runs.push_back(one);
+        }
+        return runs;
     }
 
     // The pages of a batch into files named `prefix`-N.pnm, in order, until one is missing.
@@ -157,11 +277,13 @@ protected:
 
     // scanimage runs until the feeder is empty (or a bound on the runs is reached).
     std::vector<run> scan_until_empty(const std::string& dir) {
+        if (GetParam().mode == front_end::session) return session_runs(dir);
+        const bool batch = GetParam().mode == front_end::batch;
         std::vector<run> runs;
         for (int n = 0; n < 2 * kSheets + 2; ++n) {
             run one;
             program_result r;
-            if (GetParam().batch) {
+            if (batch) {
                 for (const std::string& page : batch_pages(dir, "b" + std::to_string(n), r))
                     one.pages.push_back(index_of(page));
             } else {
@@ -172,7 +294,7 @@ protected:
             one.err = r.err;
             one.feeder_empty = r.err.find("out of documents") != std::string::npos;
             one.failed = r.exit_code != 0 && !one.feeder_empty;
-            const bool batch_done = GetParam().batch && r.exit_code == 0;
+            const bool batch_done = batch && r.exit_code == 0;
             runs.push_back(one);
             if (one.feeder_empty || batch_done) break;
         }
@@ -185,6 +307,7 @@ protected:
 
 TEST_P(LateAnswers, CostAtMostTheirPageAndShiftNothing) {
     const param p = GetParam();
+    const bool batch = p.mode == front_end::batch;
     ASSERT_NO_FATAL_FAILURE(take_reference());
     simulator sim;
     const std::string model = std::string(p.f.model) + ":" + p.f.model;
@@ -210,7 +333,7 @@ TEST_P(LateAnswers, CostAtMostTheirPageAndShiftNothing) {
         }
     }
     SCOPED_TRACE("pages (sheet - 1) * 2 + side:" + told);
-    EXPECT_TRUE(runs.back().feeder_empty || (p.batch && !runs.back().failed))
+    EXPECT_TRUE(runs.back().feeder_empty || (batch && !runs.back().failed))
         << "the runs never emptied the feeder";
     // A front end that takes one page per start gets the fronts; a batch both sides.
     std::vector<int> pages;
@@ -218,7 +341,7 @@ TEST_P(LateAnswers, CostAtMostTheirPageAndShiftNothing) {
         if (page >= 0) pages.push_back(page);
     for (size_t i = 0; i < pages.size(); ++i) {
         EXPECT_LT(pages[i], 2 * kSheets) << "a page that is no sheet's side";
-        if (!p.batch) {
+        if (!batch) {
             EXPECT_EQ(pages[i] % 2, 0) << "a single page that is no front";
         }
         if (i) {
@@ -226,7 +349,7 @@ TEST_P(LateAnswers, CostAtMostTheirPageAndShiftNothing) {
         }
     }
     std::vector<int> missing;
-    for (int page = 0; page < 2 * kSheets; page += p.batch ? 1 : 2)
+    for (int page = 0; page < 2 * kSheets; page += batch ? 1 : 2)
         if (std::find(pages.begin(), pages.end(), page) == pages.end()) missing.push_back(page);
     if (!p.c.may_cost_a_sheet) {
         EXPECT_TRUE(missing.empty()) << "a late answer that was waited for cost a page";
@@ -248,7 +371,9 @@ TEST_P(LateAnswers, CostAtMostTheirPageAndShiftNothing) {
 INSTANTIATE_TEST_SUITE_P(EveryFamily, LateAnswers, ::testing::ValuesIn(all_params()),
                          [](const ::testing::TestParamInfo<param>& info) {
                              return std::string(info.param.f.model) + "_" + info.param.c.name +
-                                    (info.param.batch ? "_batch" : "_single");
+                                    (info.param.mode == front_end::batch     ? "_batch"
+                                     : info.param.mode == front_end::session ? "_session"
+                                                                             : "_single");
                          });
 
 }  // namespace
