@@ -316,7 +316,8 @@ TEST_P(LateAnswers, CostAtMostTheirPageAndShiftNothing) {
     const std::vector<run> runs = scan_until_empty(sim.dir());
     ASSERT_FALSE(runs.empty());
 
-    // The pages delivered in order, and where a run reported an error (-1).
+    // The pages delivered in order, and where a run reported an error.
+    constexpr int reported = -100;
     std::vector<int> story;
     std::string told;
     int failures = 0;
@@ -326,7 +327,7 @@ TEST_P(LateAnswers, CostAtMostTheirPageAndShiftNothing) {
             told += " " + std::to_string(page);
         }
         if (r.failed) {
-            story.push_back(-1);
+            story.push_back(reported);
             told += " (" + r.err.substr(0, r.err.find('\n')) + ")";
             ++failures;
             EXPECT_EQ(r.err.find("cover"), std::string::npos) << "a false condition: " << r.err;
@@ -338,9 +339,9 @@ TEST_P(LateAnswers, CostAtMostTheirPageAndShiftNothing) {
     // A front end that takes one page per start gets the fronts; a batch both sides.
     std::vector<int> pages;
     for (int page : story)
-        if (page >= 0) pages.push_back(page);
+        if (page != reported) pages.push_back(page);
     for (size_t i = 0; i < pages.size(); ++i) {
-        EXPECT_LT(pages[i], 2 * kSheets) << "a page that is no sheet's side";
+        EXPECT_TRUE(pages[i] >= 0 && pages[i] < 2 * kSheets) << "a page that is no sheet's side";
         if (!batch) {
             EXPECT_EQ(pages[i] % 2, 0) << "a single page that is no front";
         }
@@ -360,7 +361,7 @@ TEST_P(LateAnswers, CostAtMostTheirPageAndShiftNothing) {
     EXPECT_EQ(failures, missing.empty() ? 0 : 1) << "errors reported for no page lost, or none";
     for (int page : missing) EXPECT_EQ(page / 2, missing.front() / 2) << "more than a sheet lost";
     if (!missing.empty() && failures == 1) {
-        const size_t at = size_t(std::find(story.begin(), story.end(), -1) - story.begin());
+        const size_t at = size_t(std::find(story.begin(), story.end(), reported) - story.begin());
         const int before = at > 0 ? story[at - 1] : -1;
         const int after = at + 1 < story.size() ? story[at + 1] : 2 * kSheets;
         EXPECT_TRUE(before < missing.front() && missing.back() < after)
