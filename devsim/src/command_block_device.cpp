@@ -22,6 +22,8 @@ void put_le32(uint8_t* p, uint32_t v) {
 
 int parse_feeder_setting(const std::string& k, const std::string& text,
                          const feeder_setting_targets& to, std::string& error) {
+    const int late = parse_late_reads_setting(k, text, to.late, error);
+    if (late != 0) return late;
     unsigned long v = 0;
     auto number = [&](unsigned long max) {
         if (parse_number(text, max, v)) return true;
@@ -210,6 +212,11 @@ void command_block_device::feed_sheet(int sheet, bool counted) {
     }
     ready_sheet_ = sheet;
     image_served_ = image_queued_ = 0;
+    // The state answer that announces the sheet is the next thing on bulk-IN.
+    if (sheet == late_.status_sheet) {
+        late_.status_sheet = 0;
+        hold_reads_locked(in_ep, late_.reads);
+    }
 }
 
 void command_block_device::serve_image(const bytes& image, uint32_t asked) {
@@ -217,6 +224,10 @@ void command_block_device::serve_image(const bytes& image, uint32_t asked) {
     image_served_ = 0;
     image_queued_ = n;
     push(image.data(), n);
+    if (ready_sheet_ && ready_sheet_ == late_.image_sheet) {
+        late_.image_sheet = 0;
+        hold_reads_locked(in_ep, late_.reads);
+    }
 }
 
 bool command_block_device::pop_ready_sheet() {

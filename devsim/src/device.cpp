@@ -102,6 +102,23 @@ config_descriptor one_interface_configuration(uint8_t interface_class,
     return c;
 }
 
+int parse_late_reads_setting(const std::string& key, const std::string& text,
+                             late_reads_setting& out, std::string& error) {
+    if (key != "late-status" && key != "late-image" && key != "late-reads") return 0;
+    unsigned long v = 0;
+    if (!parse_number(text, key == "late-reads" ? 100 : 1000000, v) || v == 0) {
+        error = "bad value '" + text + "' for " + key;
+        return -1;
+    }
+    if (key == "late-status")
+        out.status_sheet = int(v);
+    else if (key == "late-image")
+        out.image_sheet = int(v);
+    else
+        out.reads = unsigned(v);
+    return 1;
+}
+
 bool parse_fault_kind(const std::string& text, fault_kind& out) {
     static const std::pair<const char*, fault_kind> kinds[] = {
         {"delay", fault_kind::delay},          {"timeout", fault_kind::timeout},
@@ -452,6 +469,15 @@ const endpoint_descriptor* device::find_endpoint(uint8_t address) const {
 
 bool device::descriptor_hidden(uint8_t type, uint8_t index) const {
     return hidden_descriptors_.count({type, -1}) || hidden_descriptors_.count({type, index});
+}
+
+void device::hold_reads_locked(uint8_t endpoint, unsigned reads) {
+    fault f;
+    f.kind = fault_kind::delay;
+    f.endpoint = endpoint;
+    f.count = reads;
+    f.delay_ms = 3600u * 1000u;  // longer than any reader waits
+    faults_.insert(faults_.begin(), f);
 }
 
 bool device::take_fault(int endpoint, fault& out) {

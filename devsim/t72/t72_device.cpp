@@ -122,9 +122,10 @@ bool parse_t72_options(const settings& s, t72_options& out, std::string& error) 
     for (const auto& kv : s) {
         const std::string& k = kv.first;
         t72_condition c;
-        const feeder_setting_targets to{o.vendor_id, o.product_id, o.serial, o.sheets, o.dpi,
-                                        o.paper,     o.width,      o.height, o.colour, o.quality,
-                                        o.seed,      o.variety,    o.hold,   o.rollers};
+        const feeder_setting_targets to{o.vendor_id, o.product_id, o.serial,    o.sheets,
+                                        o.dpi,       o.paper,      o.width,     o.height,
+                                        o.colour,    o.quality,    o.seed,      o.variety,
+                                        o.hold,      o.rollers,    o.late_reads};
         const int shared = parse_feeder_setting(k, kv.second, to, error);
         if (shared < 0) return false;
         if (shared > 0) continue;
@@ -211,6 +212,7 @@ t72_device::t72_device(std::string name, const t72_options& o)
     : command_block_device(std::move(name), o.vendor_id, o.product_id, "t72 sheet feeder", o.serial,
                            o.sheets, o.hold, o.rollers),
       options_(o) {
+    late_ = o.late_reads;
     // The t72's board names its product in the upper half of its device code.
     device_code_ = uint32_t(o.product_id) << 16;
 }

@@ -154,6 +154,8 @@ bool parse_t74_options(const settings& s, t74_options& out, std::string& error) 
              : k == "ip"      ? o.ip
              : k == "motor"   ? o.motor
                               : o.firmware_text) = text;
+        } else if (const int late = parse_late_reads_setting(k, text, o.late, error)) {
+            if (late < 0) return false;
         } else if (parse_t74_condition(k, c)) {
             if (!number(1000000) || v == 0) {
                 error = "bad sheet '" + text + "' for " + k;
@@ -513,6 +515,10 @@ void t74_device::feed(int sheet, bool announce, uint32_t detail) {
     const std::vector<int> chosen = scanned_sides();
     const int sides = int(chosen.size());
     count_scanned(sides);
+    if (announce && sheet == options_.late.status_sheet) {
+        options_.late.status_sheet = 0;
+        hold_reads_locked(int_ep, options_.late.reads);
+    }
     for (int n = 0; n < sides; ++n) {
         const int s = chosen[n];
         std::vector<uchar> jpeg;
@@ -704,6 +710,10 @@ void t74_device::write_register(uint16_t reg, uint32_t value) {
                 image_queued_ = b.size();
                 image_served_ = 0;
                 push(b.data(), b.size());
+                if (images_.front().sheet == options_.late.image_sheet) {
+                    options_.late.image_sheet = 0;
+                    hold_reads_locked(in_ep, options_.late.reads);
+                }
             }
             return;
         case r_pop_image:

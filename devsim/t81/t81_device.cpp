@@ -109,7 +109,7 @@ bool parse_t81_options(const settings& s, t81_options& out, std::string& error) 
         const feeder_setting_targets to{
             o.vendor_id,    o.product_id,     o.serial,        o.sheets,        o.layout.dpi,
             o.layout.paper, o.layout.width,   o.layout.height, o.layout.colour, o.quality,
-            o.layout.seed,  o.layout.variety, o.hold,          o.rollers};
+            o.layout.seed,  o.layout.variety, o.hold,          o.rollers,       o.late};
         const int shared = parse_feeder_setting(k, text, to, error);
         if (shared < 0) return false;
         if (shared > 0) continue;
@@ -189,6 +189,7 @@ t81_device::t81_device(std::string name, const t81_options& o)
     : command_block_device(std::move(name), o.vendor_id, o.product_id, "t81 sheet feeder", o.serial,
                            o.sheets, o.hold, o.rollers),
       options_(o) {
+    late_ = o.late;
     files_[device_log_path] = bytes(o.log.begin(), o.log.end());
     bytes model(o.model_text.begin(), o.model_text.end());
     model.resize(32, 0);  // the board pads the model text with zero bytes

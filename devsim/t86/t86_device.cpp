@@ -119,7 +119,9 @@ bool parse_t86_options(const settings& s, t86_options& out, std::string& error) 
             error = "bad value '" + text + "' for " + k;
             return false;
         };
-        if (k == "reload") {
+        if (const int late = parse_late_reads_setting(k, text, o.late, error)) {
+            if (late < 0) return false;
+        } else if (k == "reload") {
             if (!number(1000000)) return false;
             o.reload = int(v);
         } else if (k == "serial") {
@@ -553,6 +555,10 @@ void t86_device::answer_status() {
     if (to_scan_ != 0xFFFFFFFFu) --to_scan_;
     waiting_pick_ = free_feed_ == 0;
     queue_sheet(current_sheet_);
+    if (current_sheet_ == options_.late.status_sheet) {
+        options_.late.status_sheet = 0;
+        hold_reads_locked(in_ep, options_.late.reads);
+    }
     reply(cmd_get_status, state_image_ready, 0);
 }
 
@@ -561,6 +567,10 @@ void t86_device::answer_image() {
     const bytes packet = std::move(records_.front());
     records_.pop_front();
     push(packet.data(), packet.size());
+    if (current_sheet_ == options_.late.image_sheet) {
+        options_.late.image_sheet = 0;
+        hold_reads_locked(in_ep, options_.late.reads);
+    }
 }
 
 // Correction images: the zipped dynamic one is the archive the settings give, the same for

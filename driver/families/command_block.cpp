@@ -7,6 +7,7 @@
 
 #include "api/usb/usb_io.h"
 #include "api/util/driver_log.h"
+#include "families/bulk_in_pipe.h"
 
 namespace qarn {
 
@@ -38,46 +39,15 @@ uint32_t command_block_scanner::read_block(usbcb& block) {
 
 uint32_t command_block_scanner::read_in(void* data, int& length) {
     if (!io_) return SCANNER_ERR_NOT_OPEN;
-    const int asked = length;
-    uint32_t r = 0;
-    for (int rereads = 0;; ++rereads) {
-        length = asked;
-        r = uint32_t(io_->read_bulk(data, &length));
-        if (!settles_in_pipe_ || r != SCANNER_ERR_TIMEOUT) break;
-        if (length > 0) {
-            r = 0;  // what came before the time-out is the read
-            break;
-        }
-        if (rereads == late_answer_rereads) break;
-        driver_log(log_level::warning,
-                   "No answer on bulk-IN within %u ms: reading again for a late one (%d of %d).",
-                   unsigned(io_->get_timeout()), rereads + 1, late_answer_rereads);
-    }
-    if (r != 0 && settles_in_pipe_) in_pipe_unsettled_ = true;
+    if (!settles_in_pipe_) return uint32_t(io_->read_bulk(data, &length));
+    const uint32_t r = read_bulk_waiting(*io_, data, length);
+    if (r != 0) in_pipe_unsettled_ = true;
     return r;
 }
 
 void command_block_scanner::settle_in_pipe() {
     in_pipe_unsettled_ = false;
-    settled_bytes_ = 0;
-    if (!io_) return;
-    std::vector<uint8_t> sink(usbcb_read_piece);
-    const uint32_t previous = io_->set_timeout(settle_wait_ms);
-    uint64_t total = 0;
-    // A board that keeps sending is not drained for ever: at most the largest image there is.
-    while (total <= uint64_t(usbcb_max_image_bytes)) {
-        int length = int(sink.size());
-        const int r = io_->read_bulk(sink.data(), &length);
-        if (length <= 0 || (r != 0 && r != SCANNER_ERR_TIMEOUT)) break;
-        total += uint64_t(length);
-    }
-    io_->set_timeout(previous);
-    settled_bytes_ = total;
-    if (total)
-        driver_log(log_level::warning,
-                   "Dropped %llu byte(s) waiting on bulk-IN that no read of this session asked "
-                   "for (a late answer, the rest of a failed read, or a previous session's).",
-                   static_cast<unsigned long long>(total));
+    settled_bytes_ = io_ ? drop_waiting_bulk_in(*io_, uint64_t(usbcb_max_image_bytes)) : 0;
 }
 
 uint32_t command_block_scanner::write_bytes(const void* data, uint32_t length) {

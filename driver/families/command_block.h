@@ -145,8 +145,8 @@ protected:
     // the answer on the pipe for whatever read comes next), a read that timed out after some
     // bytes came is those bytes, and a read that fails for good leaves the pipe unsettled.
     uint32_t read_in(void* data, int& length);
-    // Reads and drops whatever waits on bulk-IN, in pieces of 512 KiB until a read finds nothing
-    // within `settle_wait_ms`; the pipe is settled then. Caller holds `io_lock_`.
+    // Reads and drops whatever waits on bulk-IN (drop_waiting_bulk_in); the pipe is settled
+    // then. Caller holds `io_lock_`.
     void settle_in_pipe();
     // Reads exactly `length` bytes in pieces of at most 512 KiB; a read that moves nothing ends
     // with SCANNER_ERR_IO.
@@ -183,8 +183,6 @@ protected:
     // under `io_lock_`.
     bool settles_in_pipe_ = false;
     bool in_pipe_unsettled_ = false;
-    static constexpr int late_answer_rereads = 3;
-    static constexpr uint32_t settle_wait_ms = 100;
 
 private:
     uint64_t settled_bytes_ = 0;

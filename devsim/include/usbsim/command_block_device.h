@@ -64,10 +64,11 @@ struct feeder_setting_targets {
     int& variety;
     int& hold;
     uint32_t& rollers;
+    late_reads_setting& late;
 };
 // Reads one of the shared settings (vid, pid, serial, sheets, dpi, paper, width, height,
-// colour, quality, seed, variety, hold, rollers): 1 when taken, 0 when `key` is none of them, -1
-// for a bad value (with `error`).
+// colour, quality, seed, variety, hold, rollers, late-status, late-image, late-reads): 1 when
+// taken, 0 when `key` is none of them, -1 for a bad value (with `error`).
 int parse_feeder_setting(const std::string& key, const std::string& text,
                          const feeder_setting_targets& to, std::string& error);
 
@@ -160,6 +161,8 @@ protected:
     int stops_ = 0;
     std::vector<uint32_t> commands_;
     std::chrono::steady_clock::time_point in_held_until_{};  // see answer_late
+    // Set by the family from its settings; each sheet's late reads happen once.
+    late_reads_setting late_;
 
 private:
     void unplug_thread_main();

@@ -75,6 +75,20 @@ struct fault {
     int error = error_io;
 };
 
+// A board busy past the driver's wait at one sheet (settings late-status=K, late-image=K,
+// late-reads=N of every scanner model): the next `reads` reads of the pipe after sheet K is
+// announced, or after its image was asked for, give up at their time-out and take nothing; the
+// answer waits on the pipe for the reads after them.
+struct late_reads_setting {
+    int status_sheet = 0;
+    int image_sheet = 0;
+    unsigned reads = 1;
+};
+// Reads late-status, late-image or late-reads: 1 when taken, 0 when `key` is none of them, -1
+// for a bad value (with `error`).
+int parse_late_reads_setting(const std::string& key, const std::string& text,
+                             late_reads_setting& out, std::string& error);
+
 // "delay", "timeout", "short", "partial", "error", "stall", "unplug"; false for other text.
 bool parse_fault_kind(const std::string& text, fault_kind& out);
 // An error by its number or its name, with or without "LIBUSB_ERROR_" ("pipe", "-9").
@@ -214,6 +228,9 @@ protected:
     // For handlers: queued bulk-IN bytes of an endpoint (under the lock).
     std::deque<uint8_t>& bulk_in_queue(uint8_t endpoint) { return bulk_in_[endpoint]; }
     void push_bulk_in_locked(uint8_t endpoint, const uint8_t* data, size_t n);
+    // The next `reads` transfers of `endpoint` give up at their time-out taking nothing, ahead
+    // of every injected fault (under the lock; see late_reads_setting).
+    void hold_reads_locked(uint8_t endpoint, unsigned reads);
     mutable std::mutex mutex_;
     std::condition_variable cv_;
 

@@ -292,6 +292,38 @@ TEST_F(T72Device, ALateAnswerStaysOnThePipeForTheReadAfterTheOneThatGaveUp) {
     EXPECT_EQ(device_->sheets_fed(), 2);
 }
 
+// late-reads: that many reads give up at their time-out taking nothing, whatever their wait;
+// the answer is there for the read after them. late-image does the same after GET_IMAGE.
+TEST_F(T72Device, LateReadsTakeNothingAndLeaveTheAnswerForTheReadAfterThem) {
+    qarn::usbsim::t72_options o;
+    o.sheets = 2;
+    o.late_reads.status_sheet = 1;
+    o.late_reads.image_sheet = 2;
+    o.late_reads.reads = 2;
+    plug(o);
+    ASSERT_EQ(send(4, 0xFFFF), qarn::usbsim::success);
+    for (int sheet = 1; sheet <= 2; ++sheet) {
+        SCOPED_TRACE(sheet);
+        ASSERT_EQ(send(1), qarn::usbsim::success);
+        bytes b;
+        const int late_reads = sheet == 1 ? 2 : 0;
+        for (int n = 0; n < late_reads; ++n) {
+            EXPECT_EQ(read(b, 12, 100), qarn::usbsim::error_timeout);
+            EXPECT_TRUE(b.empty());
+        }
+        ASSERT_EQ(read(b, 12, 100), qarn::usbsim::success);
+        block state{};
+        std::memcpy(&state, b.data(), 12);
+        ASSERT_EQ(state.data, 71u);
+        ASSERT_EQ(send(2, 0, state.length), qarn::usbsim::success);
+        for (int n = 0; n < (sheet == 2 ? 2 : 0); ++n)
+            EXPECT_EQ(read(b, 1024, 100), qarn::usbsim::error_timeout);
+        EXPECT_EQ(device_->pending_bulk_in(0x81), state.length);  // nothing was taken away
+        ASSERT_EQ(read(b, state.length, 1000), qarn::usbsim::success);
+        ASSERT_EQ(send(3), qarn::usbsim::success);
+    }
+}
+
 TEST_F(T72Device, WhatAPreviousSessionLeftWaitsOnThePipeWhenPlugged) {
     qarn::usbsim::t72_options o;
     o.leftover = 100;
@@ -314,12 +346,18 @@ TEST(T72Options, SettingsAreReadAndBadOnesRefused) {
                                                  {"rollers", "445500"},
                                                  {"late", "3"},
                                                  {"late-ms", "900"},
-                                                 {"leftover", "14"}},
+                                                 {"leftover", "14"},
+                                                 {"late-status", "2"},
+                                                 {"late-image", "3"},
+                                                 {"late-reads", "4"}},
                                                 o, error))
         << error;
     EXPECT_EQ(o.late, 3);
     EXPECT_EQ(o.late_ms, 900);
     EXPECT_EQ(o.leftover, 14);
+    EXPECT_EQ(o.late_reads.status_sheet, 2);
+    EXPECT_EQ(o.late_reads.image_sheet, 3);
+    EXPECT_EQ(o.late_reads.reads, 4u);
     EXPECT_EQ(o.sheets, 50);
     EXPECT_EQ(o.rollers, 445500u);
     EXPECT_EQ(o.dpi, 300);
@@ -329,7 +367,7 @@ TEST(T72Options, SettingsAreReadAndBadOnesRefused) {
     const qarn::usbsim::settings bad[] = {
         {{"sheets", "many"}},  {{"jam", "0"}},         {{"dpi", "10"}},       {{"width", "100"}},
         {{"quality", "0"}},    {{"feeder", "1"}},      {{"rollers", "worn"}}, {{"late", "0"}},
-        {{"late-ms", "soon"}}, {{"leftover", "some"}},
+        {{"late-ms", "soon"}}, {{"leftover", "some"}}, {{"late-reads", "0"}}, {{"late-image", "x"}},
     };
     for (const auto& s : bad) {
         qarn::usbsim::t72_options kept;

@@ -437,6 +437,14 @@ uint32_t lumo_scanner_t72::usb_read_loop() {
             break;
         }
         last = get_scanner_status(block);
+        if (last == SCANNER_ERR_TIMEOUT) {
+            // No device condition: an answer that still comes is dropped before the next
+            // block, the next poll asks again, and a board that stays silent ends the scan by
+            // the no-progress limit above.
+            driver_log(log_level::warning, "A status poll went unanswered; polling again.");
+            clock.sleep_ms(idle_poll_ms);
+            continue;
+        }
         if (last == SCANNER_ERR_DEVICE_AUTO_FAIL_OVER) {
             auto_flat_requested_ = 0;
             result = last;

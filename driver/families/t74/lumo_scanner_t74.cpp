@@ -10,6 +10,7 @@
 #include "api/usb/usb_io.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
+#include "families/bulk_in_pipe.h"
 #include "families/t74/t74_internal.h"
 #include "qarn_products/product_ids.h"
 #include "scanner/options/scanner_option_set.h"
@@ -90,6 +91,10 @@ void lumo_scanner_t74::set_timeout(uint32_t ms) {
 
 uint32_t lumo_scanner_t74::write_register(uint16_t r, uint32_t value) {
     if (!io_) return SCANNER_ERR_NOT_OPEN;
+    if (in_pipe_unsettled_) {
+        in_pipe_unsettled_ = false;
+        drop_waiting_bulk_in(*io_, uint64_t(t74_max_image_bytes));
+    }
     uint8_t data[4];
     t74_detail::put_u32(data, value);
     int length = sizeof data;
@@ -138,12 +143,16 @@ uint32_t lumo_scanner_t74::read_bytes(void* data, uint32_t length) {
     uint32_t offset = 0;
     while (offset < length) {
         int n = int(std::min<uint32_t>(length - offset, t74_detail::read_piece));
-        const uint32_t r = uint32_t(io_->read_bulk(p + offset, &n));
+        const uint32_t r = read_bulk_waiting(*io_, p + offset, n);
         if (r != 0) {
             status_ = r;
+            in_pipe_unsettled_ = true;
             return r;
         }
-        if (n <= 0) return SCANNER_ERR_IO;
+        if (n <= 0) {
+            in_pipe_unsettled_ = true;
+            return SCANNER_ERR_IO;
+        }
         offset += uint32_t(n);
     }
     return 0;

@@ -300,8 +300,9 @@ private:
     uint32_t locked_write(uint16_t reg, uint32_t value);
     uint32_t locked_read(uint16_t reg, uint32_t& value);
     uint32_t write_bytes(const void* data, uint32_t length);
-    // Reads exactly `length` bytes in pieces of at most 512 KiB; a read that moves nothing ends
-    // with SCANNER_ERR_IO.
+    // Reads exactly `length` bytes in pieces of at most 512 KiB, waiting for a late piece
+    // (read_bulk_waiting); a read that moves nothing ends with SCANNER_ERR_IO. A failure leaves
+    // the pipe unsettled.
     uint32_t read_bytes(void* data, uint32_t length);
     std::string control_fetch(uint16_t reg, uint32_t value, uint32_t length);
     // Length register, then the text: an identity text cut to the announced length.
@@ -321,6 +322,12 @@ private:
     uint32_t images_per_paper_ = 1;
     bool is_quality_ = false;
     uint32_t last_fetch_ = 0;
+    // Bulk-IN may hold bytes no read asked for: the rest of an image or text whose read failed
+    // (a board busy past the read's wait sends it later), or what a previous session left.
+    // Read as the next image, they shift every image after them. While set (from the opening
+    // on, and after a bulk-IN read failed), the next register write, which is what makes the
+    // board send, first has the pipe settled. Under `io_lock_`.
+    bool in_pipe_unsettled_ = true;
 };
 
 }  // namespace qarn

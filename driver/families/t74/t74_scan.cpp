@@ -10,6 +10,7 @@
 #include "api/util/clock.h"
 #include "api/util/driver_log.h"
 #include "api/util/tiny_buffer.h"
+#include "families/bulk_in_pipe.h"
 #include "families/t74/lumo_scanner_t74.h"
 #include "families/t74/t74_internal.h"
 #include "qarn_products/product_ids.h"
@@ -362,12 +363,16 @@ uint32_t lumo_scanner_t74::read_one_image_from_usb(uint32_t mark) {
                            "memory(0x%08x + %u) fatal when read USB image %d !!!", 0u,
                            unsigned(size), int(usb_packet_count_.load()));
                 r = SCANNER_ERR_INSUFFICIENT_MEMORY;
+                in_pipe_unsettled_ = true;
                 break;
             }
             int length = int(std::min<uint64_t>(piece, t74_detail::read_piece));
-            r = io_ ? uint32_t(io_->read_bulk(target, &length)) : uint32_t(SCANNER_ERR_NOT_OPEN);
+            r = io_ ? read_bulk_waiting(*io_, target, length) : uint32_t(SCANNER_ERR_NOT_OPEN);
             if (r == 0 && length <= 0) r = SCANNER_ERR_IO;
             if (r != 0) {
+                // The rest of the image is dropped before the next request: the image stays
+                // in the device, and the next fetch asks for it whole.
+                in_pipe_unsettled_ = true;
                 status_ = r;
                 driver_log(log_level::error,
                            "read_one_image_from_usb read_data:%s!!!  read data[%d/:%d]", name_of(r),

@@ -123,6 +123,11 @@ lumo_scanner_t81::lumo_scanner_t81(const char* name, usb_io* io, uint32_t model_
     driver_log(log_level::info, "lumo_scanner_t81(%s) constructing ...",
                hex_pointer_string(reinterpret_cast<uintptr_t>(this)).c_str());
     params_3288_ = w::initial;
+    // A status answer that comes after its read gave up, or the rest of an image whose read
+    // failed, would otherwise be read as the answer of the next block, and every exchange after
+    // it would be one behind, in this session and the next: late answers are waited for, and
+    // after a failed transfer the pipe is settled before the next block.
+    settles_in_pipe_ = true;
     empty_bulk_in();
     status_ = 0;
 }
@@ -163,7 +168,10 @@ void lumo_scanner_t81::empty_bulk_in() {
                 qarn::current_clock().sleep_ms(10);
                 uint8_t reply[serial_length];
                 int got = int(sizeof reply);
-                io_->read_bulk(reply, &got);  // the answer only clears the pipe
+                // The answer only clears the pipe; one that did not come whole is dropped
+                // before the next block.
+                if (io_->read_bulk(reply, &got) != 0 || got != int(sizeof reply))
+                    in_pipe_unsettled_ = true;
             }
         }
         break;
@@ -534,7 +542,6 @@ uint32_t lumo_scanner_t81::fetch_image(const std::shared_ptr<tiny_buffer>& buffe
                        "Get image data through setting3288dsp::GET_IMAGE, total len is: %d",
                        int(size));
             uint64_t offset = 0;
-            int timeouts = 0;  // in a row, without a byte
             while (offset < size) {
                 uint64_t piece = std::min<uint64_t>(size - offset, usbcb_read_piece);
                 uint8_t* target = buffer->data(offset, &piece);
@@ -545,31 +552,22 @@ uint32_t lumo_scanner_t81::fetch_image(const std::shared_ptr<tiny_buffer>& buffe
                     r = SCANNER_ERR_INSUFFICIENT_MEMORY;
                     break;
                 }
+                // A slow board's piece is waited for (read_in), a bounded number of times.
                 int length = int(std::min<uint64_t>(piece, usbcb_read_piece));
-                r = uint32_t(io_->read_bulk(target, &length));
-                if (length > 0) {
-                    offset += uint64_t(length);
-                    timeouts = 0;
-                }
-                if (r == SCANNER_ERR_TIMEOUT && io_->get_timeout() <= 3000 && length <= 0 &&
-                    ++timeouts < image_timeout_retries) {
-                    r = 0;  // a slow board: the piece is asked for again, a bounded number of times
-                    continue;
-                }
-                if (r == SCANNER_ERR_TIMEOUT && length > 0) {
-                    r = 0;
-                    continue;
-                }
+                r = read_in(target, length);
                 if (r != 0) {
                     driver_log(log_level::critical, "Get image data, read_data: %s!!! ",
                                name_of(r));
                     break;
                 }
+                offset += uint64_t(std::max(length, 0));
                 if (length <= 0) {
                     r = SCANNER_ERR_IO;  // nothing moved: the board sends no more of it
                     break;
                 }
             }
+            // The rest of the image may still come: it is dropped before the next block.
+            if (r != 0) in_pipe_unsettled_ = true;
         }
     }
     if (r != 0) {
@@ -611,6 +609,11 @@ uint32_t lumo_scanner_t81::usb_read_loop() {
             }
             result = last;
             notify_ui(&text[0], SCANNER_EVENT_STATUS_TEXT, last);
+        } else if (last == SCANNER_ERR_TIMEOUT) {
+            // No device condition: an answer that still comes is dropped before the next
+            // block, the next poll asks again, and a board that stays silent ends the scan
+            // by the idle limit below.
+            driver_log(log_level::warning, "A status poll went unanswered; polling again.");
         } else if (last != 0 && last != SCANNER_ERR_NO_DATA) {
             driver_log(log_level::info, "status from bulk point is '%s', ret: %d",
                        description_of(last), int(last));

@@ -171,9 +171,6 @@ public:
     // Bytes the constructor found waiting on the bulk-IN pipe and threw away.
     uint64_t drained_bytes() const { return drained_bytes_; }
 
-    // Reads of an image piece that may time out in a row before the image is given up.
-    static constexpr int image_timeout_retries = 3;
-
 private:
     void empty_bulk_in();
     void apply_features();

@@ -211,6 +211,10 @@ lumo_scanner_t86::lumo_scanner_t86(const char* name, usb_io* io, uint32_t model_
     device_traits_.dirty_check = true;
     device_traits_.blank_edge_width = true;
     device_traits_.front_back_page = true;
+    // A late answer, or the rest of a frame whose read failed, would otherwise be read as the
+    // answer of the next block and shift every exchange after it: late answers are waited for,
+    // and after a failed transfer the pipe is settled before the next block.
+    settles_in_pipe_ = true;
     empty_bulk_in();
     drain_interrupt_packets();
     device_traits_.morr = true;
@@ -267,7 +271,8 @@ void lumo_scanner_t86::empty_bulk_in() {
         // The 14 bytes of the answer only clear the pipe.
         uint8_t reply[serial_length];
         int got = int(sizeof reply);
-        if (written == 0) io_->read_bulk(reply, &got);
+        if (written == 0 && (io_->read_bulk(reply, &got) != 0 || got != int(sizeof reply)))
+            in_pipe_unsettled_ = true;  // dropped before the next block
     }
     set_timeout(old_timeout);
     if (total)
@@ -790,6 +795,11 @@ uint32_t lumo_scanner_t86::read_loop_pass() {
             notify_ui(&text[0], LUMO_EVENT_STATUS_TEXT, s);
             t0 = clock.now_ms();
             result = s;
+        } else if (s == SCANNER_ERR_TIMEOUT) {
+            // No device condition: an answer that still comes is dropped before the next
+            // block, the next poll asks again, and a board that stays silent ends the scan by
+            // the idle limit below.
+            driver_log(log_level::warning, "A status poll went unanswered; polling again.");
         } else if (s != 0 && s != SCANNER_ERR_NO_DATA) {
             device_status_list_.push_back(s);
         }
@@ -848,9 +858,12 @@ uint32_t lumo_scanner_t86::read_frame_bytes(uint8_t* target, uint64_t room, uint
             where = scratch.data();
         }
         int length = int(piece);
-        const uint32_t r = uint32_t(io_->read_bulk(where, &length));
+        const uint32_t r = read_in(where, length);
         if (r != 0) return r;
-        if (length <= 0) return SCANNER_ERR_IO;
+        if (length <= 0) {
+            in_pipe_unsettled_ = true;  // the rest of the frame may still come
+            return SCANNER_ERR_IO;
+        }
         got += uint32_t(length);
     }
     return 0;

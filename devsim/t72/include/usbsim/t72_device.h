@@ -33,6 +33,7 @@ bool parse_t72_condition(const std::string& text, t72_condition& out);
 const char* t72_condition_name(t72_condition c);
 
 struct t72_options {
+    late_reads_setting late_reads;  // late-status, late-image, late-reads
     uint16_t vendor_id = qarn::devices::vendor_id;
     uint16_t product_id = PID_T72_A;
     std::string serial = "T72S20260001";  // 12 characters

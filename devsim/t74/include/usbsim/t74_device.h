@@ -46,6 +46,7 @@ enum class t74_condition {
 bool parse_t74_condition(const std::string& text, t74_condition& out);
 
 struct t74_options {
+    late_reads_setting late;  // late-status: the sheet's image-ready records
     uint16_t vendor_id = qarn::devices::vendor_id;
     uint16_t product_id = PID_T74_A;
     std::string serial = "T74S2026000001";

@@ -38,6 +38,7 @@ bool parse_t81_condition(const std::string& text, t81_condition& out);
 const char* t81_condition_name(t81_condition c);
 
 struct t81_options {
+    late_reads_setting late;
     uint16_t vendor_id = qarn::devices::vendor_id;
     uint16_t product_id = PID_T81_A;
     std::string serial = "T81S2026000001";  // 14 characters

@@ -22,6 +22,7 @@
 namespace qarn::usbsim {
 
 struct t86_options {
+    late_reads_setting late;  // late-image: the first packet GET_IMAGE answers of the sheet
     uint16_t vendor_id = qarn::devices::vendor_id;
     uint16_t product_id = PID_T86_D;
     std::string serial = "T86S2026000001";  // 14 characters

@@ -242,4 +242,94 @@ TEST_F(T81Scan, EveryStartSendsTheQualityChoiceOfThatScan) {
     }
 }
 
+// A board busy past the driver's 2-second read: the reads after sheet 2's announcement, or after
+// its image was asked for, give up taking nothing, once (the answer is waited for) or as often
+// as the driver reads (it gives up; the answer then waits on the pipe and is dropped before the
+// next block). Read as the next answer, it shifted every exchange after it: wrong states (a
+// cover open), images that did not decode, sheets fed and never delivered. The sheets that come
+// are the fed ones, whole and in order, in that scan and the next; a sheet that was lost ends
+// its scan with an error.
+TEST_F(T81Scan, ALateAnswerCostsAtMostItsSheetAndShiftsNothing) {
+    clock_mode clock(test_clock::skipping);
+    const struct {
+        const char* name;
+        bool image;
+        unsigned reads;
+        bool lost;  // sheet 2 is lost, and the scan ends with an error
+    } cases[] = {
+        {"status answer late", false, 1, false},
+        {"image piece late", true, 1, false},
+        {"status answer after the read gave up", false, 4, false},
+        {"image piece after the read gave up", true, 4, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        qarn::usbsim::t81_options o;
+        o.sheets = 3;
+        (c.image ? o.late.image_sheet : o.late.status_sheet) = 2;
+        o.late.reads = c.reads;
+        open(o);
+        std::vector<int> sheets;  // of each image, by its content
+        auto record = [&](const std::vector<finished_image>& images) {
+            for (size_t i = 0; i < images.size(); ++i) {
+                cv::Mat got = images[i].mat();
+                cv::cvtColor(got, got, cv::COLOR_RGB2BGR);
+                int sheet = 0;
+                for (int n = 1; n <= 5 && !sheet; ++n)
+                    if (got.size() == device_->side_image(n, int(i % 2)).size() &&
+                        registered_difference(got, device_->side_image(n, int(i % 2))) < 3.0)
+                        sheet = n;
+                sheets.push_back(sheet);
+            }
+        };
+        int end = 0;
+        record(scan(end));
+        if (c.lost) {
+            EXPECT_NE(end, SCANNER_ERR_NO_DATA);
+            EXPECT_NE(uint32_t(end), uint32_t(SCANNER_ERR_DEVICE_COVER_OPENNED));
+        } else {
+            EXPECT_EQ(end, SCANNER_ERR_NO_DATA);
+        }
+        // The next scan of the session, two sheets in the feeder: after a loss the one left
+        // (sheet 3) and a new one.
+        device_->load_sheets(2);
+        record(scan(end));
+        EXPECT_EQ(end, SCANNER_ERR_NO_DATA);
+        const std::vector<int> expected = c.lost ? std::vector<int>{1, 1, 3, 3, 4, 4}
+                                                 : std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4, 5, 5};
+        EXPECT_EQ(sheets, expected);
+        TearDown();
+        h_ = nullptr;
+        initialized_ = false;
+    }
+}
+
+// A block that reached the board although its write reported a time-out (on a busy machine):
+// the board's answer waited on the pipe, the next block read it as its own, and every exchange
+// after it was one behind, so that every later start failed. The start that saw the failure
+// fails; the next one scans every sheet in order.
+TEST_F(T81Scan, AnAnswerToABlockWhoseWriteTimedOutIsDroppedBeforeTheNextBlock) {
+    clock_mode clock(test_clock::skipping);
+    qarn::usbsim::t81_options o;
+    o.sheets = 2;
+    open(o);
+    qarn::usbsim::fault f;
+    f.kind = qarn::usbsim::fault_kind::partial_transfer;  // the block moves, then a time-out
+    f.endpoint = 0x02;
+    f.length = 12;
+    device_->inject(f);
+    int end = 0;
+    EXPECT_TRUE(scan(end).empty());
+    EXPECT_NE(end, 0);
+    const auto images = scan(end);
+    EXPECT_EQ(end, SCANNER_ERR_NO_DATA);
+    ASSERT_EQ(images.size(), 4u);
+    for (size_t i = 0; i < images.size(); ++i) {
+        cv::Mat got = images[i].mat();
+        cv::cvtColor(got, got, cv::COLOR_RGB2BGR);
+        EXPECT_LT(registered_difference(got, device_->side_image(int(i / 2) + 1, int(i % 2))), 3.0)
+            << "image " << i;
+    }
+}
+
 }  // namespace
