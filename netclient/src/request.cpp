@@ -17,6 +17,7 @@ namespace {
 // take: it may still be working through what its own buffers hold.
 constexpr long kFinalReplyStalls = 2;
 // A reply nobody reads: enough for an answer page, far short of what a peer that talks on sends.
+// What comes after it is dropped; the server's status still answers for the exchange.
 constexpr long long kDiscardedReplyLimit = 1024 * 1024;
 
 size_t reply_hook(char* data, size_t size, size_t count, void* user) {
@@ -112,8 +113,10 @@ void Request::add_header(const char* line) {
 void Request::take_reply_into(ReplyTo to, long long limit) {
     reply_to_ = to;
     reply_limit_ = limit;
-    // A reply that announces more is refused before its body comes.
-    curl_easy_setopt(curl_, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limit));
+    // A kept reply that announces more is refused before its body comes; one nobody reads is
+    // read up to its bound whatever it announces.
+    curl_easy_setopt(curl_, CURLOPT_MAXFILESIZE_LARGE,
+                     curl_off_t(to == ReplyTo::nowhere ? 0 : limit));
 }
 
 void Request::collect_reply(size_t limit) {
@@ -129,7 +132,8 @@ void Request::discard_reply() { take_reply_into(ReplyTo::nowhere, kDiscardedRepl
 
 bool Request::take_reply(const char* data, size_t size) {
     if (static_cast<long long>(size) > reply_limit_ - reply_bytes_) {
-        cut_ = Cut::reply_too_long;
+        cut_ = reply_to_ == ReplyTo::nowhere && whole_upload_taken() ? Cut::reply_dropped
+                                                                     : Cut::reply_too_long;
         end_exchange();
         return false;
     }
@@ -165,6 +169,14 @@ long long Request::unsent_bytes() {
     for (curl_socket_t socket : sockets_) unsent += queued_bytes(socket);
     for (curl_socket_t socket : draining_) unsent += queued_bytes(socket);
     return unsent;
+}
+
+bool Request::whole_upload_taken() {
+    curl_off_t total = 0;
+    curl_off_t sent = 0;
+    curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_UPLOAD_T, &total);
+    curl_easy_getinfo(curl_, CURLINFO_SIZE_UPLOAD_T, &sent);
+    return sent >= total && unsent_bytes() == 0;
 }
 
 void Request::close_drained(bool all) {
@@ -220,7 +232,7 @@ int Request::on_progress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultota
     } else if (now - last_move_ms_ >= limit_ms) {
         cut_limit_seconds_ = limit_ms / 1000;
         if (!reply_read && dlnow > 0)
-            cut_ = Cut::reply_unending;
+            cut_ = whole_upload_taken() ? Cut::reply_dropped : Cut::reply_unending;
         else
             cut_ = awaiting_reply ? Cut::no_final_reply : Cut::no_progress;
         end_exchange();
@@ -252,8 +264,15 @@ CURLcode Request::perform() {
     last_move_ms_ = now_ms();
     cut_ = Cut::none;
     cancelled_ = false;
-    const CURLcode code = curl_easy_perform(curl_);
+    CURLcode code = curl_easy_perform(curl_);
     close_drained(true);
+    // The server has answered when the body of its reply comes: the rest of a reply nobody
+    // reads is not waited for, and the exchange ends with that answer.
+    if (code != CURLE_OK && cut_ == Cut::reply_dropped) {
+        DebugLog(log_handle(), "the rest of the reply (after %lld bytes) was dropped",
+                 reply_bytes_);
+        code = CURLE_OK;
+    }
     return code;
 }
 
@@ -275,6 +294,7 @@ std::string Request::error_text(CURLcode code) const {
                    " seconds of the last byte sent";
         case Cut::reply_too_long:
             return "the reply is longer than " + std::to_string(reply_limit_) + " bytes";
+        case Cut::reply_dropped:  // an exchange that ended answered
         case Cut::none:
             break;
     }

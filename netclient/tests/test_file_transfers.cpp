@@ -361,6 +361,7 @@ TEST_F(HttpTransfer, ASilentServerFailsWithinTheStallTime) {
 
 // Replies nobody reads, from servers that never stop talking: a fast one is cut at the reply's
 // byte bound (also with the default stall time), a slow one by time once the request is out.
+// The server has answered by then: the call's result is its status.
 TEST_F(HttpTransfer, AReplyNobodyReadsEndsWithinItsBounds) {
     write_file(local_.file("scan.jpg"), random_bytes(100000, 13));
     const auto test = [&] { return LumoVersion_HttpTest(http_.url("/talk").c_str()); };
@@ -373,23 +374,51 @@ TEST_F(HttpTransfer, AReplyNobodyReadsEndsWithinItsBounds) {
         std::function<LumoUInt()> call;
         const char* stall_seconds;  // empty: the default
         int rate;                   // bytes a second, 0: as fast as they are taken
+        int status;
+        LumoUInt result;
         double bound;
     } cases[] = {
-        {"test, fast talk, default stall", test, "", 0, 8.0},
-        {"upload, fast talk, default stall", upload, "", 0, 8.0},
-        {"test, slow talk", test, "2", 2000, 10.0},
-        {"upload, slow talk", upload, "2", 2000, 12.0},
+        {"test, fast talk, default stall", test, "", 0, 200, 0, 8.0},
+        {"upload, fast talk, default stall", upload, "", 0, 200, 0, 8.0},
+        {"upload refused, fast talk, default stall", upload, "", 0, 500, 1, 8.0},
+        {"test, slow talk", test, "2", 2000, 200, 0, 10.0},
+        {"upload, slow talk", upload, "2", 2000, 200, 0, 12.0},
+        {"upload refused, slow talk", upload, "2", 2000, 503, 1, 12.0},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> settings;
         if (*c.stall_seconds) settings["StallSeconds"] = c.stall_seconds;
         registry_.set(settings);
         http_.set_rules(R"([{"path": "/talk", "endless": true, "rate": )" + std::to_string(c.rate) +
-                        "}]");
+                        R"(, "status": )" + std::to_string(c.status) + "}]");
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(c.call(), 1u) << c.what;
+        EXPECT_EQ(c.call(), c.result) << c.what;
         EXPECT_LT(seconds_since(start), c.bound) << c.what;
     }
+}
+
+// A long answer page, an echo of the upload for one: the server took the whole file and said
+// so, whatever the length of the page that says it.
+TEST_F(HttpTransfer, ALongReplyPageFailsNoTransferTheServerAccepted) {
+    const std::string content = random_bytes(300000, 14);
+    write_file(local_.file("scan.jpg"), content);
+    for (const long size : {1048576L, 1048577L, 2000000L}) {
+        http_.set_rules(R"([{"path": "/upload", "pad": )" + std::to_string(size - 2) +
+                        R"(, "body": "ok"}, {"path": "/refused", "status": 500, "pad": )" +
+                        std::to_string(size - 2) + R"(, "body": "no"}])");
+        EXPECT_EQ(LumoVersion_HttpUpload(http_.url("/upload").c_str(),
+                                         local_.file("scan.jpg").c_str(), nullptr, nullptr),
+                  0u)
+            << size;
+        EXPECT_EQ(LumoVersion_HttpTest(http_.url("/upload").c_str()), 0u) << size;
+        EXPECT_EQ(LumoVersion_HttpUpload(http_.url("/refused").c_str(),
+                                         local_.file("scan.jpg").c_str(), nullptr, nullptr),
+                  1u)
+            << size;
+    }
+    const auto requests = http_.requests();
+    ASSERT_EQ(requests.size(), 9u);
+    EXPECT_NE(requests[0].body.find(content), std::string::npos);
 }
 
 TEST_F(HttpTransfer, ADownloadLongerThanItsBoundFailsAndKeepsTheOldFile) {
