@@ -65,6 +65,8 @@ public:
     // taken yet, also after libcurl is done with one (an FTP data connection).
     void on_socket_opened(curl_socket_t socket);
     void on_socket_closed(curl_socket_t socket);
+    // libcurl's trace hook saw the closing QUIT go out.
+    void on_quit_sent();
     // libcurl's write hook: false ends the exchange.
     bool take_reply(const char* data, size_t size);
 
@@ -77,7 +79,8 @@ private:
         no_final_reply,
         reply_unending,
         reply_dropped,
-        reply_too_long
+        reply_too_long,
+        quit_unanswered
     };
     enum class ReplyTo { nowhere, text, file };
     void take_reply_into(ReplyTo to, long long limit);
@@ -103,6 +106,7 @@ private:
     Cut cut_ = Cut::none;
     long long cut_limit_seconds_ = 0;
     bool cancelled_ = false;
+    long long quit_sent_ms_ = -1;
     ReplyTo reply_to_ = ReplyTo::nowhere;
     FILE* reply_file_ = nullptr;
     long long reply_limit_ = 0;

@@ -117,6 +117,50 @@ TEST(FtpSilentServer, AnUploadEndsSoonAfterTheServerFallsSilent) {
     }
 }
 
+// A server that accepts AUTH TLS and then says nothing: the silence ends at the stall time (2 s),
+// not at the 10-second connect limit of an upload.
+TEST(FtpSilentServer, SilenceAfterAuthTlsEndsAtTheStallTime) {
+    Registry registry;
+    registry.set({{"StallSeconds", "2"}});
+    FtpPeer ftp;
+    ASSERT_TRUE(ftp.start("scan", "pw", {}, {}, 0, {"--silent-after-auth"}));
+    TempDir local;
+    write_file(local.file("page.pdf"), "page");
+    const std::string url = "ftp://scan:pw@127.0.0.1:" + std::to_string(ftp.port()) + "/page.pdf";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LumoVersion_FtpUpload(url.c_str(), local.file("page.pdf").c_str(), nullptr, nullptr),
+              1u);
+    const double took = seconds_since(start);
+    EXPECT_GT(took, 1.5);
+    EXPECT_LT(took, 7.0);
+    EXPECT_FALSE(fs::exists(ftp.root() + "/page.pdf"));
+}
+
+// A server that confirms every file (226) but never answers QUIT: each upload counts as sent and
+// ends soon after its confirmation, with the default stall time as with a short one.
+TEST(FtpSilentServer, AnUnansweredQuitHoldsNoUploadOfARun) {
+    TempDir local;
+    const std::string content = random_bytes(200000, 15);
+    write_file(local.file("page.pdf"), content);
+    for (const char* stall : {"", "5"}) {
+        Registry registry;
+        if (*stall) registry.set({{"StallSeconds", stall}});
+        FtpPeer ftp;
+        ASSERT_TRUE(ftp.start("scan", "pw", {}, {}, 0, {"--no-quit-reply"}));
+        const auto start = std::chrono::steady_clock::now();
+        for (const char* name : {"/a.pdf", "/b.pdf", "/c.pdf"}) {
+            const std::string url = "ftp://scan:pw@127.0.0.1:" + std::to_string(ftp.port()) + name;
+            EXPECT_EQ(LumoVersion_FtpUpload(url.c_str(), local.file("page.pdf").c_str(), nullptr,
+                                            nullptr),
+                      0u)
+                << name << " stall '" << stall << "'";
+            EXPECT_TRUE(read_file(ftp.root() + name) == content) << name;
+        }
+        // Three waits of the old ten seconds (sixty with the default) would take 30 s or more.
+        EXPECT_LT(seconds_since(start), 12.0) << "stall '" << stall << "'";
+    }
+}
+
 // Cancels once the whole file has been handed over and the call waits for the server's word.
 struct LateCancel {
     std::chrono::steady_clock::time_point all_sent{}, cancelled{};
