@@ -9,13 +9,12 @@
 #include "QarnVersion.h"
 #include "library.h"
 #include "qarn_smb/smb_client.h"
+#include "settings.h"
 #include "smb_url.h"
 
 using namespace qarn::netclient;
 
 namespace {
-
-constexpr int kTimeoutMs = 5000;
 
 void log_client_message(int level, const char* text) {
     if (level <= 0)
@@ -69,8 +68,8 @@ LumoUInt LumoVersion_SambaUpload(const char* url, const char* localPath) {
     credentials.user = target.has_user ? target.user : "Guest";
     credentials.password = target.has_user ? target.password : "";
     credentials.guest = !target.has_user;
-    auto connection =
-        qarn::smb::Connection::create(credentials, target.port, kTimeoutMs, log_client_message);
+    auto connection = qarn::smb::Connection::create(
+        credentials, target.port, load_settings().stall_seconds * 1000, log_client_message);
     if (!connection) return 1;
     if (!connection->open_for_write(target.server, target.share, target.path)) {
         ErrorLog(log_handle(), "SambaUpload: %s", connection->error().c_str());

@@ -1,9 +1,12 @@
 // SMB uploads to smbd on a free high port, run by the user running the test.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <map>
 
 #include "QarnVersion.h"
+#include "support/mute_relay.h"
 #include "support/peers.h"
 
 using namespace qarn::netclient::test;
@@ -63,6 +66,43 @@ TEST_F(SambaUpload, AnEmptyFileIsRefusedBeforeTheRemoteFileIsTruncated) {
         LumoVersion_SambaUpload(user_url("up/page.jpg").c_str(), local_.file("empty.jpg").c_str()),
         1u);
     EXPECT_EQ(read_file(remote), "what the share held");
+}
+
+// A server that stops, for good or for a while: the upload ends within the stall time of the
+// stop (2 s here, where three fixed waits took 15 s), and waits out a pause shorter than it.
+TEST_F(SambaUpload, AServerThatStopsIsWaitedForTheStallTime) {
+    struct Case {
+        const char* what;
+        const char* stall_seconds;
+        long long after;  // bytes the client sends before the server stops
+        double pause;     // 0: for good
+        LumoUInt result;
+        double at_least, at_most;  // seconds from the start of the upload
+    } cases[] = {
+        {"stops in the middle of the file, for good", "2", 2 << 20, 0, 1, 1.5, 7.0},
+        {"stops while signing in, for good", "2", 1200, 0, 1, 1.5, 7.0},
+        {"pauses seven seconds, shorter than the stall time", "12", 2 << 20, 7, 0, 6.5, 11.5},
+    };
+    const std::string content = random_bytes(8 << 20, 16);
+    write_file(local_.file("big.tif"), content);
+    for (const Case& c : cases) {
+        Registry registry;
+        registry.set({{"StallSeconds", c.stall_seconds}});
+        MuteRelay relay;
+        ASSERT_TRUE(relay.start(smb_.port(), c.after, c.pause)) << c.what;
+        const std::string url = "smb://" + smb_.user() + ":" + kEncodedPassword +
+                                "@127.0.0.1:" + std::to_string(relay.port()) + "/up/big.tif";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(LumoVersion_SambaUpload(url.c_str(), local_.file("big.tif").c_str()), c.result)
+            << c.what;
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GT(took, c.at_least) << c.what;
+        EXPECT_LT(took, c.at_most) << c.what;
+        if (c.result == 0) {
+            EXPECT_TRUE(read_file(smb_.share_folder("up") + "/big.tif") == content) << c.what;
+        }
+    }
 }
 
 TEST(SambaUploadOffline, BadArgumentsFailWithoutTheNetwork) {
