@@ -1,4 +1,6 @@
-// SMB uploads to smbd on a free high port, run by the user running the test.
+// SMB uploads to smbd on a free high port, run by the user running the test. The uploads run in
+// the shared library, as programs get it, which loads the SMB plug-in from its own folder.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,6 +15,36 @@ using namespace qarn::netclient::test;
 namespace fs = std::filesystem;
 
 namespace {
+
+// LumoVersion_SambaUpload of the shared library at the path.
+class SharedLibrary {
+public:
+    explicit SharedLibrary(const std::string& path)
+        : handle_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+        if (handle_)
+            upload_ =
+                reinterpret_cast<decltype(upload_)>(dlsym(handle_, "LumoVersion_SambaUpload"));
+    }
+    ~SharedLibrary() {
+        if (handle_) dlclose(handle_);
+    }
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+    LumoUInt upload(const char* url, const char* path) const {
+        return upload_ ? upload_(url, path) : 99u;
+    }
+
+private:
+    void* handle_;
+    LumoUInt (*upload_)(const char*, const char*) = nullptr;
+};
+
+std::string built_library() { return env_or_empty("QARN_BINARY_DIR") + "/lib/libQarnVersion.so"; }
+
+LumoUInt samba_upload(const char* url, const char* path) {
+    static const SharedLibrary library(built_library());
+    return library.upload(url, path);
+}
 
 // The password holds characters that must be percent-encoded in a URL.
 constexpr const char* kPassword = "s3cr@t:/%pw";
@@ -36,25 +68,21 @@ TEST_F(SambaUpload, ALargeFileArrivesIntactWithAPercentEncodedPassword) {
     // 20 MB: more than the largest single write a server takes.
     const std::string content = random_bytes(20 << 20, 7);
     write_file(local_.file("big.tif"), content);
-    ASSERT_EQ(
-        LumoVersion_SambaUpload(user_url("up/big.tif").c_str(), local_.file("big.tif").c_str()),
-        0u);
+    ASSERT_EQ(samba_upload(user_url("up/big.tif").c_str(), local_.file("big.tif").c_str()), 0u);
     EXPECT_EQ(read_file(smb_.share_folder("up") + "/big.tif"), content);
 }
 
 TEST_F(SambaUpload, WithoutAUserItSignsInAsGuest) {
     write_file(local_.file("page.jpg"), "guest page");
-    ASSERT_EQ(
-        LumoVersion_SambaUpload(url("", "pub/page.jpg").c_str(), local_.file("page.jpg").c_str()),
-        0u);
+    ASSERT_EQ(samba_upload(url("", "pub/page.jpg").c_str(), local_.file("page.jpg").c_str()), 0u);
     EXPECT_EQ(read_file(smb_.share_folder("pub") + "/page.jpg"), "guest page");
 }
 
 TEST_F(SambaUpload, AWrongPasswordGivesOne) {
     write_file(local_.file("page.jpg"), "page");
-    EXPECT_EQ(LumoVersion_SambaUpload(user_url("up/page.jpg", "wrong").c_str(),
-                                      local_.file("page.jpg").c_str()),
-              1u);
+    EXPECT_EQ(
+        samba_upload(user_url("up/page.jpg", "wrong").c_str(), local_.file("page.jpg").c_str()),
+        1u);
     EXPECT_FALSE(fs::exists(smb_.share_folder("up") + "/page.jpg"));
 }
 
@@ -62,9 +90,7 @@ TEST_F(SambaUpload, AnEmptyFileIsRefusedBeforeTheRemoteFileIsTruncated) {
     const std::string remote = smb_.share_folder("up") + "/page.jpg";
     write_file(remote, "what the share held");
     write_file(local_.file("empty.jpg"), "");
-    EXPECT_EQ(
-        LumoVersion_SambaUpload(user_url("up/page.jpg").c_str(), local_.file("empty.jpg").c_str()),
-        1u);
+    EXPECT_EQ(samba_upload(user_url("up/page.jpg").c_str(), local_.file("empty.jpg").c_str()), 1u);
     EXPECT_EQ(read_file(remote), "what the share held");
 }
 
@@ -93,8 +119,7 @@ TEST_F(SambaUpload, AServerThatStopsIsWaitedForTheStallTime) {
         const std::string url = "smb://" + smb_.user() + ":" + kEncodedPassword +
                                 "@127.0.0.1:" + std::to_string(relay.port()) + "/up/big.tif";
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(LumoVersion_SambaUpload(url.c_str(), local_.file("big.tif").c_str()), c.result)
-            << c.what;
+        EXPECT_EQ(samba_upload(url.c_str(), local_.file("big.tif").c_str()), c.result) << c.what;
         const double took =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_GT(took, c.at_least) << c.what;
@@ -103,6 +128,27 @@ TEST_F(SambaUpload, AServerThatStopsIsWaitedForTheStallTime) {
             EXPECT_TRUE(read_file(smb_.share_folder("up") + "/big.tif") == content) << c.what;
         }
     }
+}
+
+// The library without its plug-in beside it (a copy elsewhere) fails an upload cleanly.
+TEST_F(SambaUpload, WithoutThePluginAnUploadFailsAsSmbNotAvailable) {
+    TempDir folder;
+    const std::string copy = folder.file("libQarnVersion.so");
+    fs::copy_file(built_library(), copy);
+    write_file(local_.file("page.jpg"), "page");
+    const std::string log_file =
+        env_or_empty("LOCALAPPDATA") + "/TervanaScan/log/netclient_samba_upload/app.log";
+    const size_t logged_before = read_file(log_file).size();
+    {
+        const SharedLibrary alone(copy);
+        EXPECT_EQ(alone.upload(user_url("up/page.jpg").c_str(), local_.file("page.jpg").c_str()),
+                  1u);
+    }
+    EXPECT_FALSE(fs::exists(smb_.share_folder("up") + "/page.jpg"));
+    EXPECT_NE(read_file(log_file).substr(logged_before).find("SMB not available"),
+              std::string::npos);
+    // Beside its plug-in the same upload goes through.
+    EXPECT_EQ(samba_upload(user_url("up/page.jpg").c_str(), local_.file("page.jpg").c_str()), 0u);
 }
 
 TEST(SambaUploadOffline, BadArgumentsFailWithoutTheNetwork) {
@@ -119,11 +165,10 @@ TEST(SambaUploadOffline, BadArgumentsFailWithoutTheNetwork) {
         {"smb://127.0.0.1:99999/up/x.jpg", 1},  // no such port
         {"smb://u:%zz@127.0.0.1/up/x.jpg", 1},  // broken escape
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(LumoVersion_SambaUpload(c.url, path.c_str()), c.result) << c.url;
-    EXPECT_EQ(LumoVersion_SambaUpload(nullptr, path.c_str()), 3u);
-    EXPECT_EQ(LumoVersion_SambaUpload("smb://h/s/f", nullptr), 3u);
-    EXPECT_EQ(LumoVersion_SambaUpload("smb://h/s/f", local.file("none").c_str()), 1u);
+    for (const Case& c : cases) EXPECT_EQ(samba_upload(c.url, path.c_str()), c.result) << c.url;
+    EXPECT_EQ(samba_upload(nullptr, path.c_str()), 3u);
+    EXPECT_EQ(samba_upload("smb://h/s/f", nullptr), 3u);
+    EXPECT_EQ(samba_upload("smb://h/s/f", local.file("none").c_str()), 1u);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "qarn_smb/smb_client.h"
+#include "smb_client.h"
 
 #include <fcntl.h>
 #include <libsmbclient.h>

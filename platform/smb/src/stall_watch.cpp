@@ -1,8 +1,8 @@
 #include "stall_watch.h"
 
 #include <dirent.h>
-#include <netinet/in.h>
 #include <linux/tcp.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -54,7 +54,8 @@ int peer_port(int fd) {
 
 }  // namespace
 
-StallWatch::StallWatch(uint16_t server_port, int stall_ms) : port_(server_port), stall_ms_(stall_ms) {
+StallWatch::StallWatch(uint16_t server_port, int stall_ms)
+    : port_(server_port), stall_ms_(stall_ms) {
     for (int fd : open_descriptors())
         if (ino_t inode = socket_inode(fd)) before_.insert(inode);
     thread_ = std::thread([this] { run(); });
@@ -100,8 +101,7 @@ bool StallWatch::moved() {
     for (const auto& [fd, inode] : connections_) {
         tcp_info info{};
         socklen_t length = sizeof info;
-        if (socket_inode(fd) == inode &&
-            getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0)
+        if (socket_inode(fd) == inode && getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0)
             bytes += info.tcpi_bytes_received + info.tcpi_bytes_acked;
     }
     if (bytes == moved_bytes_) return false;

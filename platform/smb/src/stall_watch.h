@@ -39,7 +39,7 @@ private:
 
     const uint16_t port_;
     const int stall_ms_;
-    std::set<ino_t> before_;              // sockets of the process before the session
+    std::set<ino_t> before_;            // sockets of the process before the session
     std::map<int, ino_t> connections_;  // the session's: descriptor, socket inode
     unsigned long long moved_bytes_ = 0;
     mutable std::mutex lock_;
