@@ -1,9 +1,10 @@
 // The plug-in's exports, each a thin shell over the connection class.
+#include "qarn_smb/smb_plugin.h"
+
 #include <memory>
 #include <new>
 #include <string>
 
-#include "qarn_smb/smb_plugin.h"
 #include "smb_client.h"
 
 #define QARN_SMB_EXPORT extern "C" __attribute__((visibility("default")))
@@ -13,9 +14,8 @@ struct QarnSmbSession {
 };
 
 QARN_SMB_EXPORT QarnSmbSession* QarnSmbConnect(const char* domain, const char* user,
-                                               const char* password, int guest,
-                                               unsigned short port, int stall_ms,
-                                               QarnSmbLogFunc log, void* log_user) {
+                                               const char* password, int guest, unsigned short port,
+                                               int stall_ms, QarnSmbLogFunc log, void* log_user) {
     qarn::smb::Credentials credentials;
     credentials.domain = domain ? domain : "";
     credentials.user = user ? user : "";

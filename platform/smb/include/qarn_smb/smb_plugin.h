@@ -21,9 +21,8 @@ typedef void (*QarnSmbLogFunc)(void* user, int level, const char* text);
  * call waits for the server, the session ends and that call and every later one fail. NULL when
  * the client library's context cannot be made. */
 typedef QarnSmbSession* (*QarnSmbConnectFunc)(const char* domain, const char* user,
-                                              const char* password, int guest,
-                                              unsigned short port, int stall_ms,
-                                              QarnSmbLogFunc log, void* log_user);
+                                              const char* password, int guest, unsigned short port,
+                                              int stall_ms, QarnSmbLogFunc log, void* log_user);
 /* Creates or truncates smb://server/share/path (path percent-encoded as in URLs): 0, or -1
  * with the reason in QarnSmbError. */
 typedef int (*QarnSmbOpenForWriteFunc)(QarnSmbSession* session, const char* server,
