@@ -99,21 +99,21 @@ TEST_F(SambaUpload, AnEmptyFileIsRefusedBeforeTheRemoteFileIsTruncated) {
 TEST_F(SambaUpload, AServerThatStopsIsWaitedForTheStallTime) {
     struct Case {
         const char* what;
-        const char* stall_seconds;
-        long long after;  // bytes the client sends before the server stops
-        double pause;     // 0: for good
+        const char* stall_seconds;  // empty: the default
+        long long after;            // bytes the client sends before the server stops
+        double pause;               // 0: for good
         LumoUInt result;
         double at_least, at_most;  // seconds from the start of the upload
     } cases[] = {
         {"stops in the middle of the file, for good", "2", 2 << 20, 0, 1, 1.5, 7.0},
         {"stops while signing in, for good", "2", 1200, 0, 1, 1.5, 7.0},
-        {"pauses seven seconds, shorter than the stall time", "12", 2 << 20, 7, 0, 6.5, 11.5},
+        {"pauses seven seconds, within the default stall time", "", 2 << 20, 7, 0, 6.5, 11.5},
     };
     const std::string content = random_bytes(8 << 20, 16);
     write_file(local_.file("big.tif"), content);
     for (const Case& c : cases) {
         Registry registry;
-        registry.set({{"StallSeconds", c.stall_seconds}});
+        if (*c.stall_seconds) registry.set({{"StallSeconds", c.stall_seconds}});
         MuteRelay relay;
         ASSERT_TRUE(relay.start(smb_.port(), c.after, c.pause)) << c.what;
         const std::string url = "smb://" + smb_.user() + ":" + kEncodedPassword +
