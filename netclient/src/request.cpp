@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 #include "library.h"
 
@@ -16,7 +17,11 @@ namespace {
 // Once the peer has taken the last byte of an upload, how many stall times its final reply may
 // take: it may still be working through what its own buffers hold.
 constexpr long kFinalReplyStalls = 2;
+// How long an FTP QUIT waits for its answer: the transfer has been judged by then, and a run of
+// uploads must not wait out a stall time per file on a server that never answers it.
+constexpr long long kQuitReplyMs = 1000;
 // A reply nobody reads: enough for an answer page, far short of what a peer that talks on sends.
+// What comes after it is dropped; the server's status still answers for the exchange.
 constexpr long long kDiscardedReplyLimit = 1024 * 1024;
 
 size_t reply_hook(char* data, size_t size, size_t count, void* user) {
@@ -48,6 +53,13 @@ void close_quietly(curl_socket_t socket) {
          ++reads) {
     }
     close(socket);
+}
+
+// libcurl's trace, on only for FTP: it shows when the closing QUIT goes out.
+int trace_hook(CURL* /*handle*/, curl_infotype type, char* data, size_t size, void* user) {
+    if (type == CURLINFO_HEADER_OUT && size >= 4 && std::memcmp(data, "QUIT", 4) == 0)
+        static_cast<Request*>(user)->on_quit_sent();
+    return 0;
 }
 
 int progress_hook(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal,
@@ -88,6 +100,11 @@ Request::Request(const Settings& settings, const char* protocols) : curl_(curl_e
     curl_easy_setopt(curl_, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, reply_hook);
     curl_easy_setopt(curl_, CURLOPT_WRITEDATA, this);
+    if (std::strstr(protocols, "ftp")) {
+        curl_easy_setopt(curl_, CURLOPT_DEBUGFUNCTION, trace_hook);
+        curl_easy_setopt(curl_, CURLOPT_DEBUGDATA, this);
+        curl_easy_setopt(curl_, CURLOPT_VERBOSE, 1L);
+    }
     discard_reply();
 }
 
@@ -101,8 +118,12 @@ Request::~Request() {
 void Request::set_url(const std::string& url) { curl_easy_setopt(curl_, CURLOPT_URL, url.c_str()); }
 
 void Request::set_connect_timeout(long seconds) {
-    curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, seconds);
+    // libcurl calls no progress hook during a TLS handshake (an FTP AUTH TLS one included), so
+    // the watch cannot see a peer fall silent there: the stall time bounds the connection too.
+    curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, std::min(seconds, stall_seconds_));
 }
+
+void Request::on_quit_sent() { quit_sent_ms_ = now_ms(); }
 
 void Request::add_header(const char* line) {
     headers_ = curl_slist_append(headers_, line);
@@ -112,8 +133,10 @@ void Request::add_header(const char* line) {
 void Request::take_reply_into(ReplyTo to, long long limit) {
     reply_to_ = to;
     reply_limit_ = limit;
-    // A reply that announces more is refused before its body comes.
-    curl_easy_setopt(curl_, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(limit));
+    // A kept reply that announces more is refused before its body comes; one nobody reads is
+    // read up to its bound whatever it announces.
+    curl_easy_setopt(curl_, CURLOPT_MAXFILESIZE_LARGE,
+                     curl_off_t(to == ReplyTo::nowhere ? 0 : limit));
 }
 
 void Request::collect_reply(size_t limit) {
@@ -129,7 +152,8 @@ void Request::discard_reply() { take_reply_into(ReplyTo::nowhere, kDiscardedRepl
 
 bool Request::take_reply(const char* data, size_t size) {
     if (static_cast<long long>(size) > reply_limit_ - reply_bytes_) {
-        cut_ = Cut::reply_too_long;
+        cut_ = reply_to_ == ReplyTo::nowhere && whole_upload_taken() ? Cut::reply_dropped
+                                                                     : Cut::reply_too_long;
         end_exchange();
         return false;
     }
@@ -165,6 +189,14 @@ long long Request::unsent_bytes() {
     for (curl_socket_t socket : sockets_) unsent += queued_bytes(socket);
     for (curl_socket_t socket : draining_) unsent += queued_bytes(socket);
     return unsent;
+}
+
+bool Request::whole_upload_taken() {
+    curl_off_t total = 0;
+    curl_off_t sent = 0;
+    curl_easy_getinfo(curl_, CURLINFO_CONTENT_LENGTH_UPLOAD_T, &total);
+    curl_easy_getinfo(curl_, CURLINFO_SIZE_UPLOAD_T, &sent);
+    return sent >= total && unsent_bytes() == 0;
 }
 
 void Request::close_drained(bool all) {
@@ -205,6 +237,14 @@ int Request::on_progress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultota
     // libcurl still calls while it closes the connection after the exchange was ended.
     if (cut_ != Cut::none || cancelled_) return 1;
     const long long now = now_ms();
+    if (quit_sent_ms_ >= 0) {
+        // The exchange is over; its QUIT gets a short answer time, whatever libcurl waits.
+        if (now - quit_sent_ms_ < kQuitReplyMs) return 0;
+        cut_limit_seconds_ = kQuitReplyMs / 1000;
+        cut_ = Cut::quit_unanswered;
+        end_exchange();
+        return 1;
+    }
     // What the peer has taken: bytes handed to libcurl still queued in a socket do not count,
     // nor do the bytes of a reply nobody reads.
     const long long unsent = unsent_bytes();
@@ -220,7 +260,7 @@ int Request::on_progress(curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultota
     } else if (now - last_move_ms_ >= limit_ms) {
         cut_limit_seconds_ = limit_ms / 1000;
         if (!reply_read && dlnow > 0)
-            cut_ = Cut::reply_unending;
+            cut_ = whole_upload_taken() ? Cut::reply_dropped : Cut::reply_unending;
         else
             cut_ = awaiting_reply ? Cut::no_final_reply : Cut::no_progress;
         end_exchange();
@@ -252,8 +292,16 @@ CURLcode Request::perform() {
     last_move_ms_ = now_ms();
     cut_ = Cut::none;
     cancelled_ = false;
-    const CURLcode code = curl_easy_perform(curl_);
+    quit_sent_ms_ = -1;
+    CURLcode code = curl_easy_perform(curl_);
     close_drained(true);
+    // The server has answered when the body of its reply comes: the rest of a reply nobody
+    // reads is not waited for, and the exchange ends with that answer.
+    if (code != CURLE_OK && cut_ == Cut::reply_dropped) {
+        DebugLog(log_handle(), "the rest of the reply (after %lld bytes) was dropped",
+                 reply_bytes_);
+        code = CURLE_OK;
+    }
     return code;
 }
 
@@ -273,8 +321,11 @@ std::string Request::error_text(CURLcode code) const {
         case Cut::reply_unending:
             return "the reply did not end within " + std::to_string(cut_limit_seconds_) +
                    " seconds of the last byte sent";
+        case Cut::quit_unanswered:
+            return "no answer to QUIT within " + std::to_string(cut_limit_seconds_) + " seconds";
         case Cut::reply_too_long:
             return "the reply is longer than " + std::to_string(reply_limit_) + " bytes";
+        case Cut::reply_dropped:  // an exchange that ended answered
         case Cut::none:
             break;
     }

@@ -43,7 +43,8 @@ public:
     // The reply body written to the file, at most limit bytes, as collect_reply.
     void write_reply(FILE* file, long long limit);
     // The reply body read and dropped (the default): nobody waits for it, so its bytes do not
-    // keep the exchange alive, and one longer than a small bound fails the exchange.
+    // keep the exchange alive. Once its first bytes have come, the exchange ends with the
+    // server's answer: what comes past a small bound, or after the stall time, is dropped.
     void discard_reply();
     void post_body(const std::string& body);
     // The GET headers of the report server, which also turn on decoding compressed replies.
@@ -64,16 +65,29 @@ public:
     // taken yet, also after libcurl is done with one (an FTP data connection).
     void on_socket_opened(curl_socket_t socket);
     void on_socket_closed(curl_socket_t socket);
+    // libcurl's trace hook saw the closing QUIT go out.
+    void on_quit_sent();
     // libcurl's write hook: false ends the exchange.
     bool take_reply(const char* data, size_t size);
 
 private:
-    // Why this side ended the exchange, for its error text.
-    enum class Cut { none, no_progress, no_final_reply, reply_unending, reply_too_long };
+    // Why this side ended the exchange, for its error text. reply_dropped: the rest of a reply
+    // nobody reads, once the peer has taken the whole upload (if any): the exchange ends answered.
+    enum class Cut {
+        none,
+        no_progress,
+        no_final_reply,
+        reply_unending,
+        reply_dropped,
+        reply_too_long,
+        quit_unanswered
+    };
     enum class ReplyTo { nowhere, text, file };
     void take_reply_into(ReplyTo to, long long limit);
     // Bytes written to the exchange's sockets that the peer has not acknowledged.
     long long unsent_bytes();
+    // Whether the peer has taken every byte of the upload (true without one).
+    bool whole_upload_taken();
     void close_drained(bool all);
     // Once this side has ended the exchange nothing more is said or awaited on its sockets: a
     // closing command (an FTP QUIT) to a peer that no longer answers would wait for it.
@@ -92,6 +106,7 @@ private:
     Cut cut_ = Cut::none;
     long long cut_limit_seconds_ = 0;
     bool cancelled_ = false;
+    long long quit_sent_ms_ = -1;
     ReplyTo reply_to_ = ReplyTo::nowhere;
     FILE* reply_file_ = nullptr;
     long long reply_limit_ = 0;

@@ -117,6 +117,50 @@ TEST(FtpSilentServer, AnUploadEndsSoonAfterTheServerFallsSilent) {
     }
 }
 
+// A server that accepts AUTH TLS and then says nothing: the silence ends at the stall time (2 s),
+// not at the 10-second connect limit of an upload.
+TEST(FtpSilentServer, SilenceAfterAuthTlsEndsAtTheStallTime) {
+    Registry registry;
+    registry.set({{"StallSeconds", "2"}});
+    FtpPeer ftp;
+    ASSERT_TRUE(ftp.start("scan", "pw", {}, {}, 0, {"--silent-after-auth"}));
+    TempDir local;
+    write_file(local.file("page.pdf"), "page");
+    const std::string url = "ftp://scan:pw@127.0.0.1:" + std::to_string(ftp.port()) + "/page.pdf";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(LumoVersion_FtpUpload(url.c_str(), local.file("page.pdf").c_str(), nullptr, nullptr),
+              1u);
+    const double took = seconds_since(start);
+    EXPECT_GT(took, 1.5);
+    EXPECT_LT(took, 7.0);
+    EXPECT_FALSE(fs::exists(ftp.root() + "/page.pdf"));
+}
+
+// A server that confirms every file (226) but never answers QUIT: each upload counts as sent and
+// ends soon after its confirmation, with the default stall time as with a short one.
+TEST(FtpSilentServer, AnUnansweredQuitHoldsNoUploadOfARun) {
+    TempDir local;
+    const std::string content = random_bytes(200000, 15);
+    write_file(local.file("page.pdf"), content);
+    for (const char* stall : {"", "5"}) {
+        Registry registry;
+        if (*stall) registry.set({{"StallSeconds", stall}});
+        FtpPeer ftp;
+        ASSERT_TRUE(ftp.start("scan", "pw", {}, {}, 0, {"--no-quit-reply"}));
+        const auto start = std::chrono::steady_clock::now();
+        for (const char* name : {"/a.pdf", "/b.pdf", "/c.pdf"}) {
+            const std::string url = "ftp://scan:pw@127.0.0.1:" + std::to_string(ftp.port()) + name;
+            EXPECT_EQ(LumoVersion_FtpUpload(url.c_str(), local.file("page.pdf").c_str(), nullptr,
+                                            nullptr),
+                      0u)
+                << name << " stall '" << stall << "'";
+            EXPECT_TRUE(read_file(ftp.root() + name) == content) << name;
+        }
+        // Three waits of the old ten seconds (sixty with the default) would take 30 s or more.
+        EXPECT_LT(seconds_since(start), 12.0) << "stall '" << stall << "'";
+    }
+}
+
 // Cancels once the whole file has been handed over and the call waits for the server's word.
 struct LateCancel {
     std::chrono::steady_clock::time_point all_sent{}, cancelled{};
@@ -361,6 +405,7 @@ TEST_F(HttpTransfer, ASilentServerFailsWithinTheStallTime) {
 
 // Replies nobody reads, from servers that never stop talking: a fast one is cut at the reply's
 // byte bound (also with the default stall time), a slow one by time once the request is out.
+// The server has answered by then: the call's result is its status.
 TEST_F(HttpTransfer, AReplyNobodyReadsEndsWithinItsBounds) {
     write_file(local_.file("scan.jpg"), random_bytes(100000, 13));
     const auto test = [&] { return LumoVersion_HttpTest(http_.url("/talk").c_str()); };
@@ -373,23 +418,51 @@ TEST_F(HttpTransfer, AReplyNobodyReadsEndsWithinItsBounds) {
         std::function<LumoUInt()> call;
         const char* stall_seconds;  // empty: the default
         int rate;                   // bytes a second, 0: as fast as they are taken
+        int status;
+        LumoUInt result;
         double bound;
     } cases[] = {
-        {"test, fast talk, default stall", test, "", 0, 8.0},
-        {"upload, fast talk, default stall", upload, "", 0, 8.0},
-        {"test, slow talk", test, "2", 2000, 10.0},
-        {"upload, slow talk", upload, "2", 2000, 12.0},
+        {"test, fast talk, default stall", test, "", 0, 200, 0, 8.0},
+        {"upload, fast talk, default stall", upload, "", 0, 200, 0, 8.0},
+        {"upload refused, fast talk, default stall", upload, "", 0, 500, 1, 8.0},
+        {"test, slow talk", test, "2", 2000, 200, 0, 10.0},
+        {"upload, slow talk", upload, "2", 2000, 200, 0, 12.0},
+        {"upload refused, slow talk", upload, "2", 2000, 503, 1, 12.0},
     };
     for (const Case& c : cases) {
         std::map<std::string, std::string> settings;
         if (*c.stall_seconds) settings["StallSeconds"] = c.stall_seconds;
         registry_.set(settings);
         http_.set_rules(R"([{"path": "/talk", "endless": true, "rate": )" + std::to_string(c.rate) +
-                        "}]");
+                        R"(, "status": )" + std::to_string(c.status) + "}]");
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(c.call(), 1u) << c.what;
+        EXPECT_EQ(c.call(), c.result) << c.what;
         EXPECT_LT(seconds_since(start), c.bound) << c.what;
     }
+}
+
+// A long answer page, an echo of the upload for one: the server took the whole file and said
+// so, whatever the length of the page that says it.
+TEST_F(HttpTransfer, ALongReplyPageFailsNoTransferTheServerAccepted) {
+    const std::string content = random_bytes(300000, 14);
+    write_file(local_.file("scan.jpg"), content);
+    for (const long size : {1048576L, 1048577L, 2000000L}) {
+        http_.set_rules(R"([{"path": "/upload", "pad": )" + std::to_string(size - 2) +
+                        R"(, "body": "ok"}, {"path": "/refused", "status": 500, "pad": )" +
+                        std::to_string(size - 2) + R"(, "body": "no"}])");
+        EXPECT_EQ(LumoVersion_HttpUpload(http_.url("/upload").c_str(),
+                                         local_.file("scan.jpg").c_str(), nullptr, nullptr),
+                  0u)
+            << size;
+        EXPECT_EQ(LumoVersion_HttpTest(http_.url("/upload").c_str()), 0u) << size;
+        EXPECT_EQ(LumoVersion_HttpUpload(http_.url("/refused").c_str(),
+                                         local_.file("scan.jpg").c_str(), nullptr, nullptr),
+                  1u)
+            << size;
+    }
+    const auto requests = http_.requests();
+    ASSERT_EQ(requests.size(), 9u);
+    EXPECT_NE(requests[0].body.find(content), std::string::npos);
 }
 
 TEST_F(HttpTransfer, ADownloadLongerThanItsBoundFailsAndKeepsTheOldFile) {

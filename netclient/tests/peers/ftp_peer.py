@@ -3,13 +3,16 @@
 
     ftp_peer.py --dir DIR --root FOLDER --user NAME --password TEXT
                 [--cert FILE --key FILE] [--read-rate BYTES]
-                [--stop-reading-after BYTES | --no-final-reply]
+                [--stop-reading-after BYTES | --no-final-reply | --no-quit-reply |
+                 --silent-after-auth]
 
 Serves FOLDER with full rights to the one user, binds a free port on 127.0.0.1 and writes it to
 DIR/port. With a certificate and key it requires explicit TLS (AUTH TLS) on the control and
 the data connections; with a read rate it takes uploads at that many bytes a second. Two ways to
 fall silent: after taking that many bytes of an upload it reads no more of it, or it takes a
-whole upload but never confirms it; from then on it answers nothing, QUIT included.
+whole upload but never confirms it; from then on it answers nothing, QUIT included. Two more:
+it confirms every upload but never answers QUIT, or it accepts AUTH TLS (234) and from then on
+reads and answers nothing.
 """
 import argparse
 import logging
@@ -80,6 +83,30 @@ def falling_silent(base, stop_reading_after, no_final_reply):
     return Handler
 
 
+def never_answering_quit(base):
+    class Handler(base):
+        def ftp_QUIT(self, line):
+            pass
+
+    return Handler
+
+
+def silent_after_auth(base):
+    class Handler(base):
+        proto_cmds = dict(base.proto_cmds)
+        proto_cmds["AUTH"] = {"perm": None, "auth": False, "arg": True, "help": "AUTH TLS|SSL"}
+        muted = False
+
+        def ftp_AUTH(self, line):
+            self.respond("234 AUTH %s successful." % line.upper())
+            self.muted = True
+
+        def readable(self):
+            return not self.muted and super().readable()
+
+    return Handler
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--dir", required=True)
@@ -91,6 +118,8 @@ def main():
     p.add_argument("--read-rate", type=int, default=0)
     p.add_argument("--stop-reading-after", type=int, default=0)
     p.add_argument("--no-final-reply", action="store_true")
+    p.add_argument("--no-quit-reply", action="store_true")
+    p.add_argument("--silent-after-auth", action="store_true")
     a = p.parse_args()
     logging.basicConfig(level=logging.CRITICAL)
     authorizer = DummyAuthorizer()
@@ -102,6 +131,10 @@ def main():
         handler.dtp_handler = dtp
     if a.stop_reading_after or a.no_final_reply:
         handler = falling_silent(handler, a.stop_reading_after, a.no_final_reply)
+    if a.no_quit_reply:
+        handler = never_answering_quit(handler)
+    if a.silent_after_auth:
+        handler = silent_after_auth(handler)
     handler.authorizer = authorizer
     handler.auth_failed_timeout = 0.1
     server = FTPServer(("127.0.0.1", 0), handler)

@@ -1,4 +1,4 @@
-#include "qarn_smb/smb_client.h"
+#include "smb_client.h"
 
 #include <fcntl.h>
 #include <libsmbclient.h>
@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "stall_watch.h"
+
 namespace qarn::smb {
 
 struct Connection::Context {
@@ -15,6 +17,8 @@ struct Connection::Context {
     SMBCFILE* file = nullptr;
     Credentials credentials;
     LogSink sink;
+    std::unique_ptr<StallWatch> watch;
+    int stall_ms = 0;
 };
 
 namespace {
@@ -53,6 +57,20 @@ private:
     Connection::Context* saved_;
 };
 
+// One call into the client library, watched for a stall.
+class WatchedCall {
+public:
+    explicit WatchedCall(Connection::Context* c) : watch_(c->watch.get()) {
+        if (watch_) watch_->call_started();
+    }
+    ~WatchedCall() {
+        if (watch_) watch_->call_ended();
+    }
+
+private:
+    StallWatch* watch_;
+};
+
 std::string encode_component(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
     std::string out;
@@ -71,7 +89,7 @@ std::string encode_component(const std::string& text) {
 }  // namespace
 
 std::unique_ptr<Connection> Connection::create(const Credentials& credentials, uint16_t port,
-                                               int timeout_ms, LogSink sink) {
+                                               int stall_ms, LogSink sink) {
     std::unique_ptr<Connection> connection(new Connection);
     connection->context_ = std::make_unique<Context>();
     Context* c = connection->context_.get();
@@ -89,13 +107,17 @@ std::unique_ptr<Connection> Connection::create(const Credentials& credentials, u
     smbc_setOptionNoAutoAnonymousLogin(c->ctx, credentials.guest ? 0 : 1);
     smbc_setOptionUseKerberos(c->ctx, 0);
     smbc_setOptionFallbackAfterKerberos(c->ctx, 1);
-    smbc_setTimeout(c->ctx, timeout_ms);
+    // The watch ends a stalled session; the library's own bound on each request stays behind
+    // it, in case the watch cannot see the session's connection.
+    c->stall_ms = stall_ms;
+    smbc_setTimeout(c->ctx, 2 * stall_ms);
     if (port) smbc_setPort(c->ctx, port);
     if (!smbc_init_context(c->ctx)) {
         smbc_free_context(c->ctx, 1);
         c->ctx = nullptr;
         return nullptr;
     }
+    c->watch = std::make_unique<StallWatch>(port ? port : 445, stall_ms);
     return connection;
 }
 
@@ -103,11 +125,25 @@ Connection::~Connection() {
     if (!context_) return;
     LogScope scope(context_.get());
     close_file();
-    if (context_->ctx) smbc_free_context(context_->ctx, 1);
+    if (context_->ctx) {
+        WatchedCall call(context_.get());
+        smbc_free_context(context_->ctx, 1);
+    }
+    context_->watch.reset();
 }
 
 void Connection::fail(const char* what) {
-    error_ = std::string(what) + ": " + std::strerror(errno);
+    if (context_->watch && context_->watch->cut())
+        error_ = std::string(what) + ": no byte moved for " +
+                 std::to_string(context_->stall_ms / 1000) + " seconds";
+    else
+        error_ = std::string(what) + ": " + std::strerror(errno);
+}
+
+bool Connection::stalled() {
+    if (!context_->watch || !context_->watch->cut()) return false;
+    errno = ETIMEDOUT;
+    return true;
 }
 
 bool Connection::open_for_write(const std::string& server, const std::string& share,
@@ -117,7 +153,10 @@ bool Connection::open_for_write(const std::string& server, const std::string& sh
     close_file();
     const std::string url = "smb://" + server + "/" + encode_component(share) + "/" + path;
     smbc_open_fn open = smbc_getFunctionOpen(c->ctx);
-    c->file = open(c->ctx, url.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (!stalled()) {
+        WatchedCall call(c);
+        c->file = open(c->ctx, url.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    }
     if (!c->file) {
         fail("open");
         return false;
@@ -130,7 +169,11 @@ ssize_t Connection::write(const void* data, size_t size) {
     LogScope scope(c);
     if (!c->file) return -1;
     smbc_write_fn write_fn = smbc_getFunctionWrite(c->ctx);
-    ssize_t n = write_fn(c->ctx, c->file, data, size);
+    ssize_t n = -1;
+    if (!stalled()) {
+        WatchedCall call(c);
+        n = write_fn(c->ctx, c->file, data, size);
+    }
     if (n < 0) fail("write");
     return n;
 }
@@ -140,7 +183,13 @@ bool Connection::close_file() {
     if (!c || !c->file) return true;
     LogScope scope(c);
     smbc_close_fn close_fn = smbc_getFunctionClose(c->ctx);
-    const int rc = close_fn(c->ctx, c->file);
+    int rc = -1;
+    {
+        // Also after a stall: the client library releases the file, with nothing left to wait
+        // for on a connection that has ended.
+        WatchedCall call(c);
+        rc = close_fn(c->ctx, c->file);
+    }
     c->file = nullptr;
     if (rc < 0) {
         fail("close");

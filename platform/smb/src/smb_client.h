@@ -27,9 +27,10 @@ struct Credentials {
 
 class Connection {
 public:
-    // Null when the context cannot be made. timeout_ms bounds every exchange with the server.
+    // Null when the context cannot be made. Once no byte has moved for stall_ms while a call
+    // waits for the server, the session ends: that call and every later one fail.
     static std::unique_ptr<Connection> create(const Credentials& credentials, uint16_t port,
-                                              int timeout_ms, LogSink sink);
+                                              int stall_ms, LogSink sink);
     ~Connection();
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
@@ -49,6 +50,8 @@ public:
 private:
     Connection() = default;
     void fail(const char* what);
+    // Whether the session has stalled (errno then says so).
+    bool stalled();
     std::unique_ptr<Context> context_;
     std::string error_;
 };

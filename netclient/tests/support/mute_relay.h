@@ -1,0 +1,26 @@
+// A relay in front of a loopback server that falls silent once the client has sent so many
+// bytes (tests/peers/mute_relay.py): the client sees a server that stops, for good or a while.
+#ifndef QARN_NETCLIENT_TESTS_MUTE_RELAY_H
+#define QARN_NETCLIENT_TESTS_MUTE_RELAY_H
+
+#include <string>
+
+#include "support/peers.h"
+
+namespace qarn::netclient::test {
+
+class MuteRelay {
+public:
+    // pause_seconds 0: silent for good.
+    bool start(int server_port, long long after_bytes, double pause_seconds = 0);
+    int port() const { return port_; }
+
+private:
+    TempDir dir_;
+    Child child_;
+    int port_ = 0;
+};
+
+}  // namespace qarn::netclient::test
+
+#endif
