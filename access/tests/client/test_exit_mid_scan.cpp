@@ -40,8 +40,8 @@ protected:
         std::ofstream(config_.file("dll.conf")) << "qarnsane\n";
         std::vector<std::string> models;
         for (const family& f : families)
-            models.push_back(std::string(f.model) + ":" + f.model + ",sheets=" +
-                             std::to_string(sheets));
+            models.push_back(std::string(f.model) + ":" + f.model +
+                             ",sheets=" + std::to_string(sheets));
         ASSERT_TRUE(sim_.start_devices(models));
     }
     // One child per family at once, each on its own device; what went wrong, one line each.
@@ -58,7 +58,8 @@ protected:
             children.emplace_back([this, &results, i, loader, when, device] {
                 results[i] = run_program(
                     {binary_dir() + "/bin/tests/access_sane_exit_child", loader, device, when},
-                    {"SANE_CONFIG_DIR=" + config_.path(), "LD_LIBRARY_PATH=" + binary_dir() + "/lib",
+                    {"SANE_CONFIG_DIR=" + config_.path(),
+                     "LD_LIBRARY_PATH=" + binary_dir() + "/lib",
                      "QARN_SANE_LIBRARY=" + binary_dir() + "/lib/libQarnSaneXY.so",
                      "QARN_USBSIM_DIR=" + sim_.dir()});
             });
