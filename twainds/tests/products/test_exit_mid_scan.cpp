@@ -39,9 +39,8 @@ std::string read_all(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Waits for the child to end, a hung exit killed after a bound far above a run's few seconds.
-bool ended(pid_t pid, int* status) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+// Waits for the child to end until `deadline`, a hung exit killed then.
+bool ended(pid_t pid, int* status, std::chrono::steady_clock::time_point deadline) {
     while (std::chrono::steady_clock::now() < deadline) {
         const pid_t got = waitpid(pid, status, WNOHANG);
         if (got == pid) return true;
@@ -106,14 +105,16 @@ protected:
                                               std::to_string(sheets)));
                 runs.push_back(spawn(p, road, round % 2 == 0));
             }
+            // A bound far above a round's few seconds, for the whole round.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
             for (child_run& run : runs) {
                 int status = 0;
                 if (run.pid <= 0) {
                     ADD_FAILURE() << run.label << ": the child did not start";
                     continue;
                 }
-                if (!ended(run.pid, &status)) {
-                    ADD_FAILURE() << run.label << ": did not end in 3 minutes\n"
+                if (!ended(run.pid, &status, deadline)) {
+                    ADD_FAILURE() << run.label << ": did not end within 3 minutes\n"
                                   << read_all(run.output);
                     continue;
                 }
