@@ -2,6 +2,7 @@
 #include "entry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -315,7 +316,10 @@ void reset_entry() { end_open_sources(); }
 
 void end_open_sources_at_exit() {
     // Registered by this module, the call also runs when the module is unloaded before exit,
-    // and then finds nothing left to end.
+    // and then finds nothing left to end. Each registration stays until then: a few suffice
+    // for the loads of a session, the access layer keeping its objects once loaded.
+    static std::atomic<int> registered{0};
+    if (registered.fetch_add(1) >= 64) return;
     if (std::atexit(&end_open_sources) != 0)
         ds_log_info("end_open_sources_at_exit: not registered; exit may find sources open");
 }

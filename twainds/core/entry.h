@@ -43,7 +43,7 @@ void for_each_instance(const std::function<void(veyra_ds&)>& visit);
 // Makes exit() end the instances an application left open, and the access layer they hold,
 // before the access layer's own objects are destroyed: exit() destroys the objects of every
 // library newest first, and those of the access layer are newer than this module's. Called
-// each time the access layer has been loaded.
+// each time the access layer has been loaded (registered for the first 64 loads).
 void end_open_sources_at_exit();
 
 namespace test {
