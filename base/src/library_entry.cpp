@@ -32,9 +32,10 @@ std::mutex& watcher_mutex() {
     return mutex;
 }
 
+// Never destroyed: any thread may report an error while the process exits.
 std::function<void(const std::string&)>& watcher() {
-    static std::function<void(const std::string&)> function;
-    return function;
+    static auto* function = new std::function<void(const std::string&)>;
+    return *function;
 }
 
 }  // namespace

@@ -87,6 +87,24 @@ std::vector<std::string> matches(const std::string& text, const std::string& pat
     return found;
 }
 
+// Every ID of the document's parts (its pages' contents and the three document parts), and its
+// MaxUnitID.
+std::vector<std::string> document_ids(const std::string& package, int pages, long* max_unit_id) {
+    std::vector<std::string> names = {"Doc_0/Document.xml", "Doc_0/DocumentRes.xml",
+                                      "Doc_0/PublicRes.xml"};
+    for (int n = 0; n < pages; ++n)
+        names.push_back("Doc_0/Pages/Page_" + std::to_string(n) + "/Content.xml");
+    std::vector<std::string> ids;
+    for (const std::string& name : names) {
+        const std::vector<std::string> found =
+            matches(xpath(package, name, "//@ID"), "ID=\"([0-9]+)\"");
+        ids.insert(ids.end(), found.begin(), found.end());
+    }
+    *max_unit_id =
+        std::stol(xpath(package, "Doc_0/Document.xml", "string(//*[local-name()='MaxUnitID'])"));
+    return ids;
+}
+
 size_t temp_entries() {
     char folder[1024];
     LumoBase_GetTmpPath(folder, sizeof folder);
@@ -374,21 +392,13 @@ TEST(OfdPackages, ATextLayerHoldsEachWordInvisiblyOverItsBox) {
         "Body");
 
     // Every ID once in the document, the font's among them, none above MaxUnitID.
-    std::vector<std::string> ids;
-    for (const char* name : {"Doc_0/Pages/Page_0/Content.xml", "Doc_0/Pages/Page_1/Content.xml",
-                             "Doc_0/Pages/Page_2/Content.xml", "Doc_0/Document.xml",
-                             "Doc_0/DocumentRes.xml", "Doc_0/PublicRes.xml"}) {
-        const std::vector<std::string> found =
-            matches(xpath(path, name, "//@ID"), "ID=\"([0-9]+)\"");
-        ids.insert(ids.end(), found.begin(), found.end());
-    }
+    long max = 0;
+    const std::vector<std::string> ids = document_ids(path, 3, &max);
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
     const std::string font =
         xpath(path, "Doc_0/PublicRes.xml", "string(//*[local-name()='Font']/@ID)");
     ASSERT_FALSE(font.empty());
     EXPECT_EQ(matches(page0, "Font=\"([0-9]+)\"")[0], font);
-    const long max =
-        std::stol(xpath(path, "Doc_0/Document.xml", "string(//*[local-name()='MaxUnitID'])"));
     for (const std::string& id : ids) EXPECT_LE(std::stol(id), max) << id;
 
     // The reader still finds each page's image.
@@ -404,4 +414,42 @@ TEST(OfdPackages, ATextLayerHoldsEachWordInvisiblyOverItsBox) {
         EXPECT_EQ(info_of(loaded.get()).width, 600u);
     }
     LumoImgFmt_CloseOfdReader(reader);
+}
+
+// A page scanned at 200 by 300 dpi holding more words than an ID block of ten, followed by
+// another page: each word's box is in millimetres along its own axis, and the next page's IDs
+// follow the last one the page before took, so every ID is used once and none passes MaxUnitID
+// (strict readers refuse either).
+TEST(OfdPackages, ATextLayerFollowsEachAxisAndLeavesTheNextPageFreshIds) {
+    if (!program_exists(kUnzip) || !program_exists(kXmllint)) GTEST_SKIP() << "unzip or xmllint";
+    TempDir dir;
+    const std::string path = dir.file("uneven.ofd");
+    LumoOfdImageWriter writer = nullptr;
+    ASSERT_EQ(LumoImgFmt_OpenOfdImageWriter(path.c_str(), &writer), 0u);
+    ImagePtr picture = make_pattern(800, 900, LUMO_IMAGE_GRAY);
+    const LumoJpegSaveInfo uneven{90, 1, 200, 300};
+    std::vector<std::string> texts;
+    std::vector<LumoOfdTextWord> words;
+    for (LumoUInt i = 0; i < 12; ++i) texts.push_back("word" + std::to_string(i));
+    for (LumoUInt i = 0; i < 12; ++i)
+        words.push_back({texts[i].c_str(), 20 + 50 * i, 60 + 60 * i, 220 + 50 * i, 120 + 60 * i});
+    ASSERT_EQ(LumoImgFmt_SaveJpegImageToOfdImageWriterWithText(writer, picture.get(), &uneven,
+                                                               words.data(), 12),
+              0u);
+    const LumoOfdTextWord next[] = {{"Lighthouse", 10, 10, 210, 60}};
+    ASSERT_EQ(
+        LumoImgFmt_SaveJpegImageToOfdImageWriterWithText(writer, picture.get(), &uneven, next, 1),
+        0u);
+    ASSERT_EQ(LumoImgFmt_CloseOfdImageWriter(writer), 0u);
+
+    // 20 pixels across at 200 dpi and 60 down at 300 dpi are both 2.54 and 5.08 mm.
+    const std::string page0 = part(path, "Doc_0/Pages/Page_0/Content.xml");
+    EXPECT_NE(page0.find("Boundary=\"2.540000 5.080000 25.4"), std::string::npos) << page0;
+    EXPECT_NE(page0.find("Size=\"5.080000\""), std::string::npos) << page0;
+    EXPECT_EQ(matches(page0, "<ofd:TextCode[^>]*>(word[0-9]+)<").size(), 12u);
+
+    long max = 0;
+    const std::vector<std::string> ids = document_ids(path, 2, &max);
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+    for (const std::string& id : ids) EXPECT_LE(std::stol(id), max) << id;
 }

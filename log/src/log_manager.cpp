@@ -79,12 +79,13 @@ struct LogManagerInstance {
     LogManager manager;
 };
 
+// Made when the library loads, before the objects of the libraries that log through it: exit
+// destroys the newest first, and their unload work logs while it stops their threads.
+LogManagerInstance g_instance;
+
 }  // namespace
 
-LogManager* TheLogManager() {
-    static LogManagerInstance instance;
-    return g_managerAlive ? &instance.manager : nullptr;
-}
+LogManager* TheLogManager() { return g_managerAlive ? &g_instance.manager : nullptr; }
 
 bool LogResolveNames(const char* root, const char* app, const char* module, std::string* rootOut,
                      std::string* appOut, std::string* moduleOut) {

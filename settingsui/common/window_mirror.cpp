@@ -15,9 +15,10 @@ std::mutex& registry_lock() {
     static std::mutex m;
     return m;
 }
+// Never destroyed: the windows' threads may still look windows up while the process exits.
 std::map<winmsg::window_handle, QWidget*>& registry() {
-    static std::map<winmsg::window_handle, QWidget*> r;
-    return r;
+    static auto* r = new std::map<winmsg::window_handle, QWidget*>;
+    return *r;
 }
 
 }  // namespace

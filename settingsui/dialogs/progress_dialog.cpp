@@ -22,14 +22,15 @@ namespace {
 const char count_mismatch_text[] = "检测到图像数量不匹配，请仔细核对！";
 constexpr std::int32_t status_user_canceled = 257;
 
-// Live dialogs by token: what the notify function may reach.
+// Live dialogs by token: what the notify function may reach. Never destroyed: a scan that the
+// process's exit stops still reports its progress.
 std::mutex& live_lock() {
     static std::mutex m;
     return m;
 }
 std::map<std::uintptr_t, Dialog_progress_ui*>& live_dialogs() {
-    static std::map<std::uintptr_t, Dialog_progress_ui*> live;
-    return live;
+    static auto* live = new std::map<std::uintptr_t, Dialog_progress_ui*>;
+    return *live;
 }
 std::uintptr_t next_token() {
     static std::atomic<std::uintptr_t> next{1};

@@ -2,6 +2,8 @@
 #include "entry.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -210,6 +212,21 @@ TW_UINT16 dispatch(pTW_IDENTITY origin, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 m
     return TWRC_FAILURE;
 }
 
+// Drops every instance an application left open, then the access layer they held.
+void end_open_sources() {
+    std::vector<std::shared_ptr<veyra_ds>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(entry().mutex);
+        dropped.swap(entry().instances);
+        entry().entry_points = TW_ENTRYPOINT{};
+        entry().notify_enabled = false;
+        entry().static_status = Status(ConditionCode::Bummer);
+    }
+    dropped.clear();
+    // Sources an application left open held the access layer: it goes with them.
+    load_sane_util_unload();
+}
+
 // The module's lifetime: the triplet log opens when the module loads; at unload it closes and
 // the instances an application left open are destroyed.
 struct module_lifetime {
@@ -222,7 +239,7 @@ struct module_lifetime {
     }
     ~module_lifetime() {
         triple_log_exit();
-        test::reset_entry();
+        end_open_sources();
     }
 };
 module_lifetime g_module;
@@ -293,21 +310,19 @@ std::shared_ptr<veyra_ds> find_instance(TW_UINT32 app_id) {
     return find(&origin);
 }
 
-void reset_entry() {
-    std::vector<std::shared_ptr<veyra_ds>> dropped;
-    {
-        std::lock_guard<std::mutex> lock(entry().mutex);
-        dropped.swap(entry().instances);
-        entry().entry_points = TW_ENTRYPOINT{};
-        entry().notify_enabled = false;
-        entry().static_status = Status(ConditionCode::Bummer);
-    }
-    dropped.clear();
-    // Sources an application left open held the access layer: it goes with them.
-    load_sane_util_unload();
-}
+void reset_entry() { end_open_sources(); }
 
 }  // namespace test
+
+void end_open_sources_at_exit() {
+    // Registered by this module, the call also runs when the module is unloaded before exit,
+    // and then finds nothing left to end. Each registration stays until then: a few suffice
+    // for the loads of a session, the access layer keeping its objects once loaded.
+    static std::atomic<int> registered{0};
+    if (registered.fetch_add(1) >= 64) return;
+    if (std::atexit(&end_open_sources) != 0)
+        ds_log_info("end_open_sources_at_exit: not registered; exit may find sources open");
+}
 
 }  // namespace qarn::twain
 

@@ -40,6 +40,12 @@ Status folded_status(const Result& result);
 // while another application's instance is enabled). Calls visit outside the list's lock.
 void for_each_instance(const std::function<void(veyra_ds&)>& visit);
 
+// Makes exit() end the instances an application left open, and the access layer they hold,
+// before the access layer's own objects are destroyed: exit() destroys the objects of every
+// library newest first, and those of the access layer are newer than this module's. Called
+// each time the access layer has been loaded (registered for the first 64 loads).
+void end_open_sources_at_exit();
+
 namespace test {
 // Tests make their instances through this instead of the real source object (null: the real
 // one again).

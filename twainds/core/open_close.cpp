@@ -14,6 +14,7 @@
 
 #include "conditions.h"
 #include "debug_cfg.h"
+#include "entry.h"
 #include "loader.h"
 #include "product.h"
 #include "source.h"
@@ -68,7 +69,7 @@ void invoker_event_callback(std::int32_t code, void* user) {
 }  // namespace
 
 Result veyra_ds::identityOpenDs(pTW_IDENTITY origin) {
-    if (!load_sane_util_is_loaded()) load_sane_util_initialize();
+    if (!load_sane_util_is_loaded() && load_sane_util_initialize()) end_open_sources_at_exit();
     if (!load_sane_util_is_loaded()) {
         ds_log_info("veyra_ds::identityOpenDs: %s", "load_sane_util::initialize failed");
         if (!load_sane_util_held()) load_sane_util_unload();

@@ -21,6 +21,13 @@ veyra_ds::~veyra_ds() {
     ui_event.set();
     while (threads.running() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
     if (current_image_) current_image_->release();
+    // Left open in the middle of a scan (an application that exits while enabled), the feeder
+    // stops first: the scanner's close waits for the start still inside the driver, which
+    // would otherwise wait for the next sheet.
+    if (sane::ISaneInvoker* invoker = invoker_ref()) {
+        invoker->stop();
+        release(invoker);
+    }
     set_invoker(nullptr);
 }
 

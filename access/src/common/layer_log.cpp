@@ -22,9 +22,11 @@ struct layer_state {
     }
 };
 
+// Never destroyed: the driver's threads log through it until the layer's unload has stopped
+// them, and the unload logs too.
 layer_state& state() {
-    static layer_state s;
-    return s;
+    static layer_state* s = new layer_state;
+    return *s;
 }
 
 }  // namespace

@@ -93,14 +93,17 @@ SaneEntryTable make_entry_table() {
 // ---------------------------------------------------------------------------------------------
 // Opened scanners.
 
+// Never destroyed: the driver's threads find the scanner of an event here, and a scanner a
+// process leaves open is closed by the unload work at exit, after the layer's newer objects
+// have gone.
 std::mutex& opened_scanners_lock() {
     static std::mutex lock;
     return lock;
 }
 
 std::vector<std::pair<std::uint64_t, scanner*>>& opened_scanners() {
-    static std::vector<std::pair<std::uint64_t, scanner*>> list;
-    return list;
+    static auto* list = new std::vector<std::pair<std::uint64_t, scanner*>>;
+    return *list;
 }
 
 bool roller_warning_due(std::int32_t count, std::int32_t life) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <new>
 #include <opencv2/core.hpp>
 #include <string>
 #include <vector>
@@ -89,7 +90,13 @@ private:
     LumoLogHandle log_ = nullptr;
 };
 
-void attach_services() { static driver_services services; }
+// Never destroyed: the driver logs through it while the unload work of the layer above closes the
+// scanners, which at exit comes after the objects made later than that layer's are gone.
+void attach_services() {
+    alignas(driver_services) static unsigned char storage[sizeof(driver_services)];
+    static std::once_flag once;
+    std::call_once(once, [] { new (storage) driver_services; });
+}
 
 lumo_scanner_mgr* manager() {
     attach_services();

@@ -21,27 +21,35 @@ public:
     }
 };
 
-std::mutex g_clock_mutex;
-std::shared_ptr<driver_clock> g_clock;
+// Made at first use and never destroyed: exit() runs the static destructors of every library in
+// one order while the driver's threads may still wait on the clock and the unload work of the
+// layers above (which stops them) waits on it too.
+struct clock_state {
+    std::mutex mutex;
+    std::shared_ptr<driver_clock> steady = std::make_shared<steady_clock_impl>();
+    std::shared_ptr<driver_clock> installed;
+};
 
-std::shared_ptr<driver_clock> steady() {
-    static std::shared_ptr<driver_clock> c = std::make_shared<steady_clock_impl>();
-    return c;
+clock_state& state() {
+    static clock_state* s = new clock_state;
+    return *s;
 }
 
 }  // namespace
 
 driver_clock& current_clock() {
-    std::lock_guard<std::mutex> lock(g_clock_mutex);
+    clock_state& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
     // The installed clock outlives every use: set_clock keeps the previous one alive for its
     // caller, and tests restore clocks only while the driver is idle.
-    return g_clock ? *g_clock : *steady();
+    return s.installed ? *s.installed : *s.steady;
 }
 
 std::shared_ptr<driver_clock> set_clock(std::shared_ptr<driver_clock> c) {
-    std::lock_guard<std::mutex> lock(g_clock_mutex);
-    auto previous = g_clock ? g_clock : steady();
-    g_clock = std::move(c);
+    clock_state& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto previous = s.installed ? s.installed : s.steady;
+    s.installed = std::move(c);
     return previous;
 }
 

@@ -105,9 +105,11 @@ namespace {
 
 std::string local_data_folder() {
     static std::once_flag once;
-    static std::string configured;
-    std::call_once(once, [] { configured = read_first_cfg(driver_folder()); });
-    const std::string folder = local_data_folder_for(configured);
+    // Never destroyed, as the settings below: the driver's threads read the debug settings
+    // until the unload work has stopped them.
+    static std::string* configured = new std::string;
+    std::call_once(once, [] { *configured = read_first_cfg(driver_folder()); });
+    const std::string folder = local_data_folder_for(*configured);
     if (!folder.empty()) make_folder(folder);
     return folder;
 }
@@ -131,8 +133,8 @@ struct process_settings {
 };
 
 process_settings& process() {
-    static process_settings p;
-    return p;
+    static process_settings* p = new process_settings;
+    return *p;
 }
 
 }  // namespace

@@ -27,10 +27,11 @@ struct codec_plugin {
     }
 };
 
-// Loaded on the first call, once; a plug-in that failed to load is not tried again.
+// Loaded on the first call, once; a plug-in that failed to load is not tried again. Never
+// unloaded: an image thread may still decode while the process exits.
 const codec_plugin_calls* codecs() {
-    static const codec_plugin plugin;
-    return plugin.calls;
+    static const codec_plugin* plugin = new codec_plugin;
+    return plugin->calls;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The pipeline as the scanner core calls it: plain functions over the pipeline object.
 #include <cstring>
+#include <opencv2/core.hpp>
 
 #include "QarnScannerQd.h"
 #include "api/util/driver_log.h"
@@ -9,6 +10,18 @@
 #include "imgproc/steps/side_buffers.h"
 
 namespace qarn {
+
+namespace {
+
+// OpenCV makes the state of its parallel loops at their first use and destroys it at exit, the
+// newest objects first. Made while this library loads, it is older than the unload work of the
+// layers above (made when they load, after this library), which stops the image threads that
+// run those loops; made at a scan's first image, exit would destroy it under a running scan.
+struct parallel_state_made_at_load {
+    parallel_state_made_at_load() { cv::getNumThreads(); }
+} g_parallel_state;
+
+}  // namespace
 
 imgproc* create_imgproc(uint32_t model_code, bool advanced_cpu) {
     try {

@@ -39,10 +39,11 @@ private:
     }
 };
 
-// Null when the library or its calls are missing; tried once.
+// Null when the library or its calls are missing; tried once. Never unloaded: an image thread
+// may still ask it while the process exits.
 const ocr_library* loaded_ocr_library() {
-    static const ocr_library ocr;
-    return ocr.usable() ? &ocr : nullptr;
+    static const ocr_library* ocr = new ocr_library;
+    return ocr->usable() ? ocr : nullptr;
 }
 
 // The OCR library's manager of one engine type, asked for the direction of each page.

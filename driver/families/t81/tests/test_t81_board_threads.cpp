@@ -277,6 +277,9 @@ TEST_F(T81Board, APackageIsCheckedBeforeAnythingIsSent) {
     std::ofstream(not_zip) << "not an archive";
     const std::string other_family = temp_path("other.zip");
     write_package(other_family, "T72D_firmware.img");
+    // A sister board's package differs from the board's family only in its fourth character.
+    const std::string sister_family = temp_path("sister.zip");
+    write_package(sister_family, "T81B_firmware.img");
     const std::string empty = temp_path("empty.bin");
     std::ofstream(empty).flush();
     const struct {
@@ -287,6 +290,7 @@ TEST_F(T81Board, APackageIsCheckedBeforeAnythingIsSent) {
         {empty, SCANNER_ERR_NO_DATA},
         {not_zip, SCANNER_ERR_DATA_DAMAGED},
         {other_family, SCANNER_ERR_DATA_DAMAGED},
+        {sister_family, SCANNER_ERR_DATA_DAMAGED},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);

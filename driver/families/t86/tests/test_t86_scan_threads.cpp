@@ -860,12 +860,16 @@ TEST_F(T86Scan, AnUpgradeWithAPackageForAnotherBoardSendsNothing) {
     write_package(t74, "t74_firmware.bin");
     const std::string t81 = temp_path("t86-t81.zip");
     write_package(t81, "t81a_firmware.bin");
+    // A sister board's package (the board is a t86d) differs only in the family's fourth
+    // character.
+    const std::string sister = temp_path("t86-t86a.zip");
+    write_package(sister, "t86a_firmware.bin");
     const std::string plain = temp_path("t86-plain.bin");
     std::ofstream(plain) << std::string(5000, 'p');
     qarn::usbsim::t86_options o;
     open(o);
     clock_mode clock(test_clock::racing);
-    for (const std::string& package : {t74, t81, plain}) {
+    for (const std::string& package : {t74, t81, sister, plain}) {
         SCOPED_TRACE(package);
         EXPECT_EQ(family_->upgrade_firmware(package.c_str()), SCANNER_ERR_DATA_DAMAGED);
         EXPECT_EQ(device_->upgrade_bytes(), 0u);

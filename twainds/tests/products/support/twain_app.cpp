@@ -137,6 +137,9 @@ std::string product_label(const product& p) { return p.folder; }
 void start_simulator() {
     simulator_state& s = simulator();
     if (s.pid > 0) return;
+    // A child program of a test uses the test's simulator and folders, which the environment
+    // it inherited names.
+    if (!env("QARN_PRODUCTS_CHILD").empty()) return;
     std::signal(SIGPIPE, SIG_IGN);
     // Everything the sources and the access layer keep goes below the program's temp folder.
     const std::string base = env("TMPDIR").empty() ? "/tmp" : env("TMPDIR");
@@ -533,10 +536,8 @@ bool twain_app::take_memory(image_facts& facts) {
     return false;
 }
 
-std::vector<image_facts> twain_app::scan(TW_UINT16 mech, int limit) {
-    std::vector<image_facts> images;
-    answer m = set_one(ICAP_XFERMECH, TWTY_UINT16, mech);
-    if (m.rc != TWRC_SUCCESS) return images;
+bool twain_app::enable(TW_UINT16 mech) {
+    if (set_one(ICAP_XFERMECH, TWTY_UINT16, mech).rc != TWRC_SUCCESS) return false;
     {
         // A close request of an earlier enable (one that came before its disable) is that
         // enable's: it does not end this one.
@@ -544,24 +545,42 @@ std::vector<image_facts> twain_app::scan(TW_UINT16 mech, int limit) {
         seen_ = notices_.size();
     }
     TW_USERINTERFACE ui{};
-    if (call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) != TWRC_SUCCESS)
-        return images;
+    return call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui) == TWRC_SUCCESS;
+}
+
+bool twain_app::take(TW_UINT16 mech, image_facts& facts) {
+    return mech == TWSX_MEMORY ? take_memory(facts) : take_native(facts);
+}
+
+TW_UINT16 twain_app::end_transfer(TW_UINT16* count) {
+    TW_PENDINGXFERS pending{};
+    const TW_UINT16 rc = call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
+    *count = pending.Count;
+    return rc;
+}
+
+void twain_app::reset_and_disable() {
+    TW_PENDINGXFERS reset{};
+    call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
+    TW_USERINTERFACE ui{};
+    call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+}
+
+std::vector<image_facts> twain_app::scan(TW_UINT16 mech, int limit) {
+    std::vector<image_facts> images;
+    if (!enable(mech)) return images;
     if (wait_for(MSG_XFERREADY, 30000)) {
         while (static_cast<int>(images.size()) < limit) {
             image_facts facts;
-            const bool ok = mech == TWSX_MEMORY ? take_memory(facts) : take_native(facts);
-            TW_PENDINGXFERS pending{};
-            const TW_UINT16 rc =
-                call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-            if (!ok || rc != TWRC_SUCCESS) break;
+            const bool ok = take(mech, facts);
+            TW_UINT16 count = 0;
+            if (end_transfer(&count) != TWRC_SUCCESS || !ok) break;
             images.push_back(std::move(facts));
-            if (pending.Count == 0) break;
+            if (count == 0) break;
         }
     }
     if (before_disable) before_disable();
-    TW_PENDINGXFERS reset{};
-    call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
-    call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
+    reset_and_disable();
     return images;
 }
 
@@ -581,11 +600,7 @@ enable_answer twain_app::enable_only() {
             if (notices_[i] == MSG_XFERREADY) a.xfer_ready = true;
         seen_ = notices_.size();
     }
-    if (a.rc == TWRC_SUCCESS) {
-        TW_PENDINGXFERS reset{};
-        call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset);
-        call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui);
-    }
+    if (a.rc == TWRC_SUCCESS) reset_and_disable();
     return a;
 }
 

@@ -94,6 +94,18 @@ public:
     std::function<void()> before_disable;
     // Waits until the source sent `message` in the current enable, without taking it.
     bool arrived(TW_UINT16 message, int ms);
+    // The steps of scan(), for an application that stops between them. Sets the transfer
+    // mechanism and enables without the user interface; true once enabled.
+    bool enable(TW_UINT16 mech);
+    // Takes the next notification of this enable when it is `message` (false on a close
+    // request or after `ms`).
+    bool wait_for(TW_UINT16 message, int ms);
+    // Takes the image announced by `mech`, leaving its MSG_ENDXFER to end_transfer().
+    bool take(TW_UINT16 mech, image_facts& facts);
+    // MSG_ENDXFER; the images still pending (0xFFFF: not known yet) in `count`.
+    TW_UINT16 end_transfer(TW_UINT16* count);
+    // MSG_RESET, then MSG_DISABLEDS.
+    void reset_and_disable();
     // One enable without the user interface that takes nothing; a source that was enabled is
     // reset and disabled again.
     enable_answer enable_only();
@@ -104,7 +116,6 @@ private:
     std::size_t handle_size(TW_HANDLE h) const;
     TW_UINT16 call(pTW_IDENTITY dest, TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data);
     TW_UINT16 condition();
-    bool wait_for(TW_UINT16 message, int ms);
     bool take_native(image_facts& facts);
     bool take_memory(image_facts& facts);
 

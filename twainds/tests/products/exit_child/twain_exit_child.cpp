@@ -1,0 +1,69 @@
+// A TWAIN application that calls exit() in the middle of a session, as one that is ended by its
+// own error handling does: one source opened by its product name through the manager of the
+// test (ours or the one QARN_TEST_TWAIN_DSM names) on the test's simulator, its indicators on or
+// off, then exit() at one moment of a scan with no MSG_CLOSEDS and no MSG_CLOSEDSM.
+//
+//   twain_exit_child PRODUCT ROAD on|off
+//
+// ROAD: "feeding" - the first image taken and ended while the feeder holds many more (the source
+// is enabled and the scan runs); "disabled" - the first image taken, then MSG_RESET and
+// MSG_DISABLEDS; "last-image" - every image of the one loaded sheet taken, the last one without
+// its MSG_ENDXFER. Exit status 0 when the process ended cleanly at that moment, 2..9 when the
+// session did not get there (the number says where).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "support/twain_app.h"
+
+using namespace qarn::twain::products;
+
+namespace {
+
+const product* find_product(const char* folder) {
+    for (const product& p : all_products())
+        if (std::strcmp(p.folder, folder) == 0) return &p;
+    return nullptr;
+}
+
+// The images one sheet gives with the source's defaults: both sides when duplex is on.
+int images_per_sheet(twain_app& app) {
+    const answer duplex = app.ask(CAP_DUPLEXENABLED, MSG_GETCURRENT);
+    return duplex.rc == TWRC_SUCCESS && duplex.reply.current_item() != 0 ? 2 : 1;
+}
+
+int run(const product& p, const std::string& road, bool indicators) {
+    // The application object stays alive: exit() ends the process with the source open.
+    auto* app = new twain_app(p);
+    if (!app->open() || !app->failure().empty()) {
+        std::fprintf(stderr, "%s\n", app->failure().c_str());
+        return 2;
+    }
+    if (app->set_one(CAP_INDICATORS, TWTY_BOOL, indicators ? 1 : 0).rc != TWRC_SUCCESS) return 3;
+    const int images = road == "last-image" ? images_per_sheet(*app) : 1;
+    if (!app->enable(TWSX_NATIVE)) return 4;
+    if (!app->wait_for(MSG_XFERREADY, 60000)) return 5;
+    for (int n = 1; n <= images; ++n) {
+        image_facts facts;
+        if (!app->take(TWSX_NATIVE, facts)) return 6;
+        if (road == "last-image" && n == images) std::exit(0);
+        TW_UINT16 count = 0;
+        if (app->end_transfer(&count) != TWRC_SUCCESS) return 7;
+        if (road == "last-image" && count == 0) return 8;
+    }
+    if (road == "disabled") app->reset_and_disable();
+    std::exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const product* p = argc == 4 ? find_product(argv[1]) : nullptr;
+    const std::string road = argc == 4 ? argv[2] : "";
+    if (!p || (road != "feeding" && road != "disabled" && road != "last-image")) {
+        std::fprintf(stderr, "usage: %s PRODUCT feeding|disabled|last-image on|off\n", argv[0]);
+        return 9;
+    }
+    return run(*p, road, std::strcmp(argv[3], "on") == 0);
+}

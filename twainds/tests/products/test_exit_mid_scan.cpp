@@ -1,0 +1,143 @@
+// A TWAIN application that calls exit() while a source is in the middle of a session, on each of
+// the five sources through the manager (ours, and the reference one in the *_reference run):
+// with the scan feeding, after MSG_RESET and MSG_DISABLEDS without MSG_CLOSEDS, and after the
+// last image of the feeder before its MSG_ENDXFER; indicators on and off. Each run is a child
+// program of its own (exit_child/twain_exit_child.cpp), the five products at once, each on its
+// own simulated device; every run ends with status 0.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/twain_app.h"
+
+extern char** environ;
+
+using namespace qarn::twain::products;
+
+namespace {
+
+constexpr int runs_per_road = 20;
+
+struct child_run {
+    pid_t pid = -1;
+    std::string label, output;
+};
+
+std::string read_all(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Waits for the child to end until `deadline`, a hung exit killed then.
+bool ended(pid_t pid, int* status, std::chrono::steady_clock::time_point deadline) {
+    while (std::chrono::steady_clock::now() < deadline) {
+        const pid_t got = waitpid(pid, status, WNOHANG);
+        if (got == pid) return true;
+        if (got < 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, status, 0);
+    return false;
+}
+
+class ExitMidScan : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* named = std::getenv("QARN_TEST_TWAIN_DSM");
+        if (named && *named && access(named, R_OK) != 0)
+            GTEST_SKIP() << "the reference TWAIN manager was not built (no ../shared/peers): "
+                         << named;
+        start_simulator();
+        // Five children open their sources at once on a busy machine: the driver may take
+        // longer to find its device than the products' tests allow.
+        std::ofstream(std::string(std::getenv("LOCALAPPDATA")) + "/TervanaScan/config/debug.cfg")
+            << "[twain-app]\nwait-ds-times=2000\n";
+        child_ = std::getenv("QARN_TWAIN_EXIT_CHILD") ? std::getenv("QARN_TWAIN_EXIT_CHILD") : "";
+        ASSERT_FALSE(child_.empty()) << "QARN_TWAIN_EXIT_CHILD not set";
+    }
+
+    child_run spawn(const product& p, const std::string& road, bool indicators) {
+        child_run run;
+        run.label = std::string(p.folder) + " " + road + (indicators ? " indicators" : "");
+        run.output = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                     "/exit-child-" + p.folder + ".log";
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.push_back(*e);
+        // The child shares this program's simulator; the indicators need a Qt platform.
+        env.push_back("QARN_PRODUCTS_CHILD=1");
+        env.push_back("QT_QPA_PLATFORM=offscreen");
+        std::vector<std::string> args = {child_, p.folder, road, indicators ? "on" : "off"};
+        std::vector<char*> argv, envp;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : env) envp.push_back(e.data());
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, run.output.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&run.pid, child_.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+            run.pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        return run;
+    }
+
+    // `runs_per_road` runs of the road: rounds of one child per product, the indicators on in
+    // every other round; the runs that did not end with status 0, with what they printed.
+    void exit_many_times(const std::string& road, int sheets) {
+        for (int round = 0; round * int(all_products().size()) < runs_per_road; ++round) {
+            std::vector<child_run> runs;
+            for (const product& p : all_products()) {
+                ASSERT_TRUE(simulator_command(std::string("send ") + p.device + " load " +
+                                              std::to_string(sheets)));
+                runs.push_back(spawn(p, road, round % 2 == 0));
+            }
+            // A bound far above a round's few seconds, for the whole round.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+            for (child_run& run : runs) {
+                int status = 0;
+                if (run.pid <= 0) {
+                    ADD_FAILURE() << run.label << ": the child did not start";
+                    continue;
+                }
+                if (!ended(run.pid, &status, deadline)) {
+                    ADD_FAILURE() << run.label << ": did not end within 3 minutes\n"
+                                  << read_all(run.output);
+                    continue;
+                }
+                const std::string output = read_all(run.output);
+                unlink(run.output.c_str());
+                if (WIFSIGNALED(status))
+                    ADD_FAILURE() << run.label << ": signal " << WTERMSIG(status) << "\n" << output;
+                else if (WEXITSTATUS(status) != 0)
+                    ADD_FAILURE() << run.label << ": exit " << WEXITSTATUS(status) << "\n"
+                                  << output;
+            }
+            if (HasFailure()) return;
+        }
+    }
+
+    std::string child_;
+};
+
+// The scan still feeds a full feeder when the application ends.
+TEST_F(ExitMidScan, WhileTheSourceIsEnabledAndFeeding) { exit_many_times("feeding", 30); }
+
+TEST_F(ExitMidScan, AfterResetAndDisableWithoutClose) { exit_many_times("disabled", 30); }
+
+TEST_F(ExitMidScan, AfterTheLastImageBeforeItsEndTransfer) { exit_many_times("last-image", 1); }
+
+}  // namespace
