@@ -22,8 +22,9 @@ printf '#!/bin/sh\nexit 0\n' >"$work/peers/build-twain-dsm.sh"
 chmod 0755 "$work/peers/build-twain-dsm.sh"
 
 # stage ENV... -- [PREFIX...]: runs the stage in a shell of its own with the variables given
-# (and none of the caller's CI settings), through PREFIX (setpriv, runuser), and sets $out and
-# $status.
+# (and none of the caller's CI settings, nor the mark of a run already inside the stage's
+# namespace, which this test is when the stage runs the suite), through PREFIX (setpriv,
+# runuser), and sets $out and $status.
 stage() {
     local env=()
     while [ "$1" != -- ]; do
@@ -31,7 +32,7 @@ stage() {
         shift
     done
     shift
-    out=$("$@" env -u CI -u QARN_BUSY_MACHINE -u QARN_TWAIN_PEERS "${env[@]}" bash -c '
+    out=$("$@" env -u CI -u QARN_BUSY_MACHINE -u QARN_BUSY_MACHINE_INSIDE -u QARN_TWAIN_PEERS "${env[@]}" bash -c '
         root=$1
         source "$root/scripts/test-stages.sh"
         busy_machine_stage "$2" -j 1' stage "$root" "$work/build" 2>&1)
