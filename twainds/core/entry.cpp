@@ -14,6 +14,11 @@
 #include "source.h"
 #include "triple_log.h"
 
+// The C++ runtime's registration of an exit call for a module (what atexit in a shared library
+// does), and this module's handle.
+extern "C" int __cxa_atexit(void (*)(void*), void*, void*);
+extern "C" void* __dso_handle;
+
 namespace qarn::twain {
 
 namespace {
@@ -314,13 +319,21 @@ void reset_entry() { end_open_sources(); }
 
 }  // namespace test
 
+namespace {
+
+void end_open_sources_of_module(void*) { end_open_sources(); }
+
+}  // namespace
+
 void end_open_sources_at_exit() {
-    // Registered by this module, the call also runs when the module is unloaded before exit,
-    // and then finds nothing left to end. Each registration stays until then: a few suffice
-    // for the loads of a session, the access layer keeping its objects once loaded.
+    // Registered for this module (its DSO handle, which a plain atexit loses under some
+    // runtimes, ThreadSanitizer's among them): the call also runs when the module is unloaded
+    // before exit, and then finds nothing left to end, and never points into an unloaded module.
+    // Each registration stays until then: a few suffice for the loads of a session, the access
+    // layer keeping its objects once loaded.
     static std::atomic<int> registered{0};
     if (registered.fetch_add(1) >= 64) return;
-    if (std::atexit(&end_open_sources) != 0)
+    if (__cxa_atexit(&end_open_sources_of_module, nullptr, &__dso_handle) != 0)
         ds_log_info("end_open_sources_at_exit: not registered; exit may find sources open");
 }
 
