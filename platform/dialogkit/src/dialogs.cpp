@@ -54,7 +54,7 @@ bool change(window_handle w, F f) {
 
 window_handle make_control(window_handle dialog, control_kind kind, int id, std::string_view text,
                            rect r, bool shown) {
-    window_handle w = winmsg::create_window(nullptr);
+    window_handle w = winmsg::create_window(detail::control_proc);
     if (!w) return nullptr;
     {
         std::lock_guard<std::mutex> g(lock());

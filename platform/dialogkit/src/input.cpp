@@ -29,23 +29,66 @@ T* hold(const T& value) {
     return slot;
 }
 
+// A click or a choice of the user's, taken by the control's procedure on the dialog's thread:
+// there the control's state changes and the dialog hears of it at once, in the order of the
+// thread's other messages, as a control of that thread takes a click. Changed by the poster
+// instead, work the dialog's thread had queued before the input (the controls refreshed from the
+// device after an earlier change) would overwrite it, and its notification would then carry the
+// old value: the user's choice lost.
+struct user_input {
+    enum kind_t { click, choice } kind;
+    int index;
+};
+
+constexpr message_id kUserInput = 0x7F01;  // to a control; wparam: the kind, lparam: the index
+
+bool post_input(window_handle control, const user_input& input) {
+    return winmsg::post_message(control, kUserInput, std::uintptr_t(input.kind), input.index);
+}
+
+// Sends a command of the control to its dialog, on the dialog's thread.
+void send_command(window_handle control, int code) {
+    if (window_handle dialog = control_dialog(control))
+        winmsg::send_message(dialog, kCommand, command_wparam(control_id(control), code),
+                             reinterpret_cast<std::intptr_t>(control));
+}
+
+void take_input(window_handle control, const user_input& input) {
+    // The control may have changed since the input was posted: hidden, disabled, refilled.
+    if (!usable(control)) return;
+    switch (input.kind) {
+        case user_input::click: {
+            const control_kind k = kind_of(control);
+            if (k == control_kind::check_box) {
+                set_checked(control, !checked(control));
+            } else if (k == control_kind::radio_button) {
+                // The radio buttons of a dialog form one group.
+                for (window_handle other : controls(control_dialog(control)))
+                    if (other != control && kind_of(other) == control_kind::radio_button)
+                        set_checked(other, false);
+                set_checked(control, true);
+            }
+            send_command(control, kClicked);
+            break;
+        }
+        case user_input::choice:
+            if (input.index >= item_count(control)) return;
+            set_selection(control, input.index);
+            set_text(control, item_text(control, input.index));
+            send_command(control, kSelChange);
+            break;
+    }
+}
+
 }  // namespace
 
 bool click(window_handle control) {
     if (!usable(control)) return false;
-    const control_kind k = kind_of(control);
-    if (k == control_kind::check_box) {
-        set_checked(control, !checked(control));
-    } else if (k == control_kind::radio_button) {
-        // The radio buttons of a dialog form one group.
-        for (window_handle other : controls(control_dialog(control)))
-            if (other != control && kind_of(other) == control_kind::radio_button)
-                set_checked(other, false);
-        set_checked(control, true);
-    }
-    return post_command(control, kClicked);
+    return post_input(control, user_input{user_input::click, 0});
 }
 
+// The text changes at once: a back end mirrors the edit key by key, and what it shows must stay
+// the edit's own text.
 bool type(window_handle edit, std::string_view t, bool leave) {
     if (!usable(edit)) return false;
     set_text(edit, t);
@@ -57,9 +100,7 @@ bool type(window_handle edit, std::string_view t, bool leave) {
 
 bool choose(window_handle combo, int index) {
     if (!usable(combo) || index < 0 || index >= item_count(combo)) return false;
-    set_selection(combo, index);
-    set_text(combo, item_text(combo, index));
-    return post_command(combo, kSelChange);
+    return post_input(combo, user_input{user_input::choice, index});
 }
 
 namespace {
@@ -149,3 +190,14 @@ bool menu_command(window_handle dialog, int id) {
 }
 
 }  // namespace qarn::dialogkit::input
+
+namespace qarn::dialogkit::detail {
+
+std::intptr_t control_proc(window_handle control, message_id id, std::uintptr_t wparam,
+                           std::intptr_t lparam) {
+    if (id != input::kUserInput) return winmsg::default_window_proc(control, id, wparam, lparam);
+    input::take_input(control, {input::user_input::kind_t(wparam), int(lparam)});
+    return 1;
+}
+
+}  // namespace qarn::dialogkit::detail

@@ -48,5 +48,8 @@ std::unordered_map<window_handle, window_state>& windows();
 // Tells the back end (outside the lock).
 void notify_changed(window_handle window);
 void forget_timers(window_handle window);
+// The procedure of every control: takes the user's input the input functions post to it.
+std::intptr_t control_proc(window_handle control, message_id id, std::uintptr_t wparam,
+                           std::intptr_t lparam);
 
 }  // namespace qarn::dialogkit::detail

@@ -86,20 +86,81 @@ TEST(DialogKit, ClicksToggleBoxesCheckOneRadioButtonAndReachTheDialogAsCommands)
     s.ids.clear();
     s.wparams.clear();
     EXPECT_TRUE(input::click(item(d, 7)));
-    EXPECT_TRUE(checked(item(d, 7)));
     EXPECT_TRUE(input::click(item(d, 8)));
     EXPECT_TRUE(input::click(item(d, 9)));
-    EXPECT_FALSE(checked(item(d, 8)));
-    EXPECT_TRUE(checked(item(d, 9)));
+    EXPECT_FALSE(checked(item(d, 7))) << "the dialog's thread takes the click";
     set_enabled(item(d, 1), false);
     EXPECT_FALSE(input::click(item(d, 1))) << "a disabled button takes no click";
     drain();
+    EXPECT_TRUE(checked(item(d, 7)));
+    EXPECT_FALSE(checked(item(d, 8)));
+    EXPECT_TRUE(checked(item(d, 9)));
     ASSERT_EQ(s.ids.size(), 3u);
     EXPECT_EQ(s.ids[0], kCommand);
     EXPECT_EQ(command_id(s.wparams[0]), 7);
     EXPECT_EQ(command_code(s.wparams[0]), kClicked);
     destroy_dialog(d);
     recorder = nullptr;
+}
+
+namespace {
+
+// A dialog that, on kRefresh, writes the device's values into its controls (as after a change
+// that made the device adjust others), and notes what the combo box and the check box hold when
+// their notifications come.
+constexpr message_id kRefresh = 0x8001;
+struct refreshing {
+    window_handle combo = nullptr;
+    std::vector<int> chosen;
+    std::vector<bool> ticked;
+};
+refreshing* refresher = nullptr;
+
+std::intptr_t refresh_proc(window_handle w, message_id id, std::uintptr_t wparam,
+                           std::intptr_t lparam) {
+    if (!refresher) return 0;
+    if (id == kRefresh) {
+        set_selection(refresher->combo, 0);
+        set_checked(item(w, 7), false);
+    }
+    if (id == kCommand && command_code(wparam) == kSelChange)
+        refresher->chosen.push_back(selection(reinterpret_cast<window_handle>(lparam)));
+    if (id == kCommand && command_id(wparam) == 7) refresher->ticked.push_back(checked(item(w, 7)));
+    return 0;
+}
+
+}  // namespace
+
+// The user's choice and click come after what the dialog's thread had queued before them: a
+// refresh waiting there cannot undo them, and the notifications carry them.
+TEST(DialogKit, AChoiceOrClickIsTakenAfterTheRefreshQueuedBeforeIt) {
+    headless();
+    refreshing r;
+    refresher = &r;
+    window_handle d = create_dialog(sample, nullptr, refresh_proc, 0);
+    ASSERT_TRUE(d);
+    r.combo = create_control(d, control_kind::combo_box, 20, "", {0, 0, 50, 20});
+    ASSERT_TRUE(r.combo);
+    add_item(r.combo, "Color");
+    add_item(r.combo, "Gray");
+    set_selection(r.combo, 0);
+    drain();
+    ASSERT_TRUE(winmsg::post_message(d, kRefresh, 0, 0));
+    EXPECT_TRUE(input::choose(r.combo, 1));
+    EXPECT_TRUE(input::click(item(d, 7)));
+    drain();
+    EXPECT_EQ(r.chosen, std::vector<int>{1});
+    EXPECT_EQ(selection(r.combo), 1);
+    EXPECT_EQ(text(r.combo), "Gray");
+    EXPECT_EQ(r.ticked, std::vector<bool>{true});
+    EXPECT_TRUE(checked(item(d, 7)));
+    // A choice the list no longer holds when it is taken changes nothing.
+    EXPECT_TRUE(input::choose(r.combo, 0));
+    clear_items(r.combo);
+    drain();
+    EXPECT_EQ(r.chosen.size(), 1u);
+    destroy_dialog(d);
+    refresher = nullptr;
 }
 
 TEST(DialogKit, ItemsSelectionAndRangesKeepTheirBounds) {
