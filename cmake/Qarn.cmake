@@ -35,6 +35,17 @@ endfunction()
 # The test programs run through this, which empties those folders when the program ends.
 set(QARN_TEST_SESSION ${CMAKE_CURRENT_LIST_DIR}/test-session.sh)
 
+# qarn_test_own_folders(<test>...)
+# Gives tests registered by hand (scripts run through ${QARN_TEST_SESSION}) the temp and runtime
+# folders of their own, after the environment they have: what they make goes there, never into
+# /tmp or another test's folder, and the wrapper or the leftovers check removes it.
+function(qarn_test_own_folders)
+  foreach(test IN LISTS ARGN)
+    qarn_test_folders(folders ${test})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT ${folders})
+  endforeach()
+endfunction()
+
 # qarn_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENV VAR=VALUE ...])
 # One GoogleTest program under build/bin/tests, registered with ctest under its name.
 # Test programs never write into the real account's folders: libraries that log or keep settings

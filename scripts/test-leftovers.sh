@@ -20,8 +20,11 @@ if [ "${1:-}" = --clear ]; then
   shift
 fi
 build=${1:?usage: test-leftovers.sh [--clear] BUILD_DIR}
-mapfile -t folders < <(ctest --test-dir "$build" --show-only=json-v1 |
-  grep -o '"\(TMPDIR\|XDG_RUNTIME_DIR\)=/tmp/[^"]*"' | sed 's/^"[A-Z_]*=//; s/"$//' | sort -u)
+# A listing that cannot read the build's tests fails: a check that saw nothing would pass.
+tests=$(ctest --test-dir "$build" --show-only=json-v1) ||
+  { echo "test-leftovers: cannot list the tests of $build" >&2; exit 1; }
+mapfile -t folders < <(grep -o '"\(TMPDIR\|XDG_RUNTIME_DIR\)=/tmp/[^"]*"' <<<"$tests" |
+  sed 's/^"[A-Z_]*=//; s/"$//' | sort -u)
 
 if [ -n "$clear" ]; then
   for f in "${folders[@]}"; do
@@ -33,14 +36,23 @@ if [ -n "$clear" ]; then
   exit 0
 fi
 
+# Names only, from the folders' own lists: other programs make and remove entries while this
+# runs (the leftovers check's own test runs beside the others), and an entry gone between the
+# list and a look at it is no error.
+shopt -s nullglob dotglob
 for f in "${folders[@]}"; do
-  [ -d "$f" ] && find "$f" -mindepth 1 -maxdepth 1 ! -path "$f/run"
+  [ -d "$f" ] || continue
+  for e in "$f"/*; do
+    [ "$e" = "$f/run" ] || printf '%s\n' "$e"
+  done
 done
 # Folders a test made in /tmp instead of its own temp folder; other builds' test folders are
 # theirs.
-find /tmp -mindepth 1 -maxdepth 1 ! -name 'qarn-test-*' \( -name 'qarn-*' -o -name 'fwtool-*' \
-  -o -name 'settings-*' -o -name 'scanner-core-*' -o -name 'manager-test-*' -o -name 'products.*' \
-  -o -name 'runtime-*' \)
+for e in /tmp/qarn-* /tmp/fwtool-* /tmp/settings-* /tmp/scanner-core-* /tmp/manager-test-* \
+  /tmp/products.* /tmp/runtime-* /tmp/twainds-* /tmp/twain-probe.*; do
+  case $e in /tmp/qarn-test-*) ;; *) printf '%s\n' "$e" ;; esac
+done
+shopt -u nullglob dotglob
 # The account's own folders (the special folders of this system's programs), each once.
 if [ -n "${HOME:-}" ] && [ -d "$HOME" ]; then
   declare -A seen=()

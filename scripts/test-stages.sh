@@ -15,13 +15,19 @@ checked_run() {
   before=$(mktemp)
   after=$(mktemp)
   "$root/scripts/test-leftovers.sh" --clear "$build"
-  "$root/scripts/test-leftovers.sh" "$build" | sort >"$before"
+  # A listing that failed would hide what the tests left: the run fails on it.
+  local listed=1
+  "$root/scripts/test-leftovers.sh" "$build" >"$before" || listed=
   local status=0
   "$@" || status=$?
-  "$root/scripts/test-leftovers.sh" "$build" | sort >"$after"
+  "$root/scripts/test-leftovers.sh" "$build" >"$after" || listed=
   local left
-  left=$(comm -13 "$before" "$after")
+  left=$(comm -13 <(sort "$before") <(sort "$after"))
   rm -f "$before" "$after"
+  if [ -z "$listed" ]; then
+    echo "== The leftovers check could not list what the tests left (above)" >&2
+    [ "$status" -ne 0 ] || status=1
+  fi
   if [ -n "$left" ]; then
     echo "== The tests left these behind:" >&2
     echo "$left" >&2

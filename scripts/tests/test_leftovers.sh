@@ -60,5 +60,27 @@ check "the session wrapper starts a test on empty folders" '[ $status -eq 0 ]'
 run -R '^writes_home$'
 check "a write into the home's data folder fails the run" '[ $status -ne 0 ] && grep -q "qarn-probe" <<<"$out"'
 
+# A listing that cannot read the build's tests would see nothing left: the run fails on it.
+out=$(bash -c 'root=$1; source "$root/scripts/test-stages.sh"; checked_run "$2" true' run \
+    "$root" "$work/no-build" 2>&1)
+status=$?
+check "a run whose leftovers cannot be listed fails, saying so" '[ $status -ne 0 ] && grep -q "could not list" <<<"$out"'
+
+# Other programs make and remove entries in /tmp while the listing reads it (this test runs
+# beside the others): an entry gone before the listing looks at it is no error.
+churn=/tmp/qarn-churn-$$
+( while [ -e "$work" ]; do mkdir "$churn" 2>/dev/null; rmdir "$churn" 2>/dev/null; done ) &
+churner=$!
+raced=0
+for _ in $(seq 40); do
+    err=$("$root/scripts/test-leftovers.sh" "$build" 2>&1 >/dev/null) || raced=$((raced + 1))
+    [ -z "$err" ] || { raced=$((raced + 1)); out=$err; }
+done
+kill "$churner" 2>/dev/null
+wait "$churner" 2>/dev/null
+rmdir "$churn" 2>/dev/null
+status=$raced
+check "the listing holds while entries in /tmp come and go" '[ $raced -eq 0 ]'
+
 echo "leftovers: $passed passed, $failures failed"
 [ "$failures" -eq 0 ]
