@@ -64,12 +64,18 @@ check "a write into the home's data folder fails the run" '[ $status -ne 0 ] && 
 out=$(bash -c 'root=$1; source "$root/scripts/test-stages.sh"; checked_run "$2" true' run \
     "$root" "$work/no-build" 2>&1)
 status=$?
-check "a run whose leftovers cannot be listed fails, saying so" '[ $status -ne 0 ] && grep -q "could not list" <<<"$out"'
+check "a run whose leftovers cannot be listed fails, saying so" \
+    '[ $status -ne 0 ] && grep -q "could not list" <<<"$out"'
 
 # Other programs make and remove entries in /tmp while the listing reads it (this test runs
 # beside the others): an entry gone before the listing looks at it is no error.
 churn=/tmp/qarn-churn-$$
-( while [ -e "$work" ]; do mkdir "$churn" 2>/dev/null; rmdir "$churn" 2>/dev/null; done ) &
+(
+    while [ -e "$work" ] && kill -0 $$ 2>/dev/null; do
+        mkdir "$churn" 2>/dev/null
+        rmdir "$churn" 2>/dev/null
+    done
+) &
 churner=$!
 raced=0
 for _ in $(seq 40); do
