@@ -1157,13 +1157,14 @@ TEST_F(T86Scan, TheKeyLoopWaitsBetweenFailedReads) {
     broken.endpoint = 0x83;
     broken.count = 0;
     device_->inject(broken);
+    // However slow the machine, the loop waits its 100 ms after each failed read: two waits
+    // come, and never more than the time gone allows.
     const auto begin = std::chrono::steady_clock::now();
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(eventually([] { return clock->count() >= 2; }));
     const int waits = clock->count();
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
                              std::chrono::steady_clock::now() - begin)
                              .count();
-    EXPECT_GE(waits, 2);
     EXPECT_LE(waits, elapsed / 100 + 2);
 
     device_->clear_faults();
