@@ -68,10 +68,12 @@ check "a run whose leftovers cannot be listed fails, saying so" \
     '[ $status -ne 0 ] && grep -q "could not list" <<<"$out"'
 
 # Other programs make and remove entries in /tmp while the listing reads it (this test runs
-# beside the others): an entry gone before the listing looks at it is no error.
-churn=/tmp/qarn-churn-$$
+# beside the others): an entry gone before the listing looks at it is no error. The entry's name
+# is none the listing looks for, so another suite's check never counts it; the churn ends after
+# a whole turn (a killed loop could leave its last entry behind), or with the test.
+churn=/tmp/leftovers-churn.$$
 (
-    while [ -e "$work" ] && kill -0 $$ 2>/dev/null; do
+    while [ ! -e "$work/stop-churn" ] && kill -0 $$ 2>/dev/null; do
         mkdir "$churn" 2>/dev/null
         rmdir "$churn" 2>/dev/null
     done
@@ -82,7 +84,7 @@ for _ in $(seq 40); do
     err=$("$root/scripts/test-leftovers.sh" "$build" 2>&1 >/dev/null) || raced=$((raced + 1))
     [ -z "$err" ] || { raced=$((raced + 1)); out=$err; }
 done
-kill "$churner" 2>/dev/null
+touch "$work/stop-churn"
 wait "$churner" 2>/dev/null
 rmdir "$churn" 2>/dev/null
 status=$raced
