@@ -15,16 +15,22 @@ veyra_ds::veyra_ds() : notify_enabled(dsm_notify_enabled()) {
 }
 
 veyra_ds::~veyra_ds() {
-    // Normally the close has stopped the threads already; an instance left open at unload
-    // stops them here, since they use the instance.
+    // Normally the close has done all this already. An instance left open at unload (an
+    // application that exits while enabled) unhooks from the scanner first, as the close does:
+    // the scanner's threads call into the instance with its events, and the last of them to
+    // end would otherwise hold the scanner past the unload of the layer it runs in.
+    sane::ISaneInvoker* invoker = invoker_ref();
+    if (invoker) invoker->set_event_callback(nullptr, nullptr);
+    stop_scanner_events();
+    // Its own threads use the instance.
     running.store(false);
     ui_event.set();
+    queue_event_.set();
     while (threads.running() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(3));
     if (current_image_) current_image_->release();
-    // Left open in the middle of a scan (an application that exits while enabled), the feeder
-    // stops first: the scanner's close waits for the start still inside the driver, which
-    // would otherwise wait for the next sheet.
-    if (sane::ISaneInvoker* invoker = invoker_ref()) {
+    // Left in the middle of a scan, the feeder stops first: the scanner's close waits for the
+    // start still inside the driver, which would otherwise wait for the next sheet.
+    if (invoker) {
         invoker->stop();
         release(invoker);
     }

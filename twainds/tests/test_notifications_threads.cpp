@@ -3,6 +3,7 @@
 // once the source is closing.
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "support/scanner_session.h"
@@ -142,6 +143,44 @@ TEST_F(Notifications, EventsDuringTheCloseStartNothing) {
     EXPECT_EQ(closed->threads.running(), 0);
     EXPECT_EQ(notices().size(), at_close);
     EXPECT_GT(scanner->dropped_events.load(), 0);
+}
+
+// The thread a test raises its held event on.
+thread_local bool t_raiser = false;
+
+// An instance an application left open ends at unload (as at exit, with the scan running) while
+// one of the scanner's threads is inside its event handling: the end waits for that thread to
+// leave the instance, and no event reaches the instance after.
+TEST_F(Notifications, AnInstanceLeftOpenEndsAfterTheEventUnderWay) {
+    enable_with_ui();
+    std::atomic<bool> entered{false}, go_on{false}, left{false};
+    // The user's stop from the progress dialog: the source stops the scan on the event's thread.
+    scanner->while_stopping = [&] {
+        if (!t_raiser) return;
+        entered.store(true);
+        while (!go_on.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        left.store(true);
+    };
+    std::thread raiser([&] {
+        t_raiser = true;
+        scanner->raise(0x1000);
+    });
+    for (int i = 0; i < 2000 && !entered.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(entered.load());
+    auto ended = std::async(std::launch::async, [&] {
+        ds.reset();
+        made.reset();  // the last holder: the instance ends as at unload
+        return left.load();
+    });
+    EXPECT_EQ(ended.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    go_on.store(true);
+    ASSERT_EQ(ended.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(ended.get()) << "the instance ended while an event was still inside it";
+    raiser.join();
+    const int dropped = scanner->dropped_events.load();
+    scanner->raise(0x1002);
+    EXPECT_EQ(scanner->dropped_events.load(), dropped + 1);
 }
 
 TEST_F(Notifications, AProcessEventWaitingForANotificationReturnsWhenTheSourceCloses) {

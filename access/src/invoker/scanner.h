@@ -9,6 +9,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -332,9 +333,16 @@ private:
     progress_notify_func progress_notify_ = nullptr;
     void* progress_context_ = nullptr;
     mutable std::mutex progress_lock_;
-    std::mutex callback_lock_;
-    invoker_event_callback event_callback_ = nullptr;
-    void* event_user_data_ = nullptr;
+    // The data source's event callback, and the calls of it under way. Shared with each call,
+    // which may outlive the scanner: the data source may release it from inside the callback.
+    struct event_hook {
+        std::mutex lock;  // the three fields below
+        invoker_event_callback callback = nullptr;
+        void* user_data = nullptr;
+        int running = 0;
+        std::condition_variable ended;
+    };
+    const std::shared_ptr<event_hook> hook_ = std::make_shared<event_hook>();
     window_handle message_parent_ = nullptr;
     bool log_dispatched_ = false;
     std::atomic<bool> working_seen_{false};

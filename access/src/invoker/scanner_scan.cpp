@@ -161,21 +161,51 @@ std::int32_t scanner::stop() {
 
 std::int32_t scanner::get_event() { return events_.take(true); }
 
+namespace {
+
+// The scanner whose event callback this thread is inside, and how deeply.
+struct callback_frames {
+    const void* scanner = nullptr;
+    int depth = 0;
+};
+thread_local callback_frames t_callback_frames;
+
+}  // namespace
+
 void scanner::set_event_callback(invoker_event_callback callback, void* user_data) {
-    std::lock_guard<std::mutex> g(callback_lock_);
-    event_callback_ = callback;
-    event_user_data_ = callback ? user_data : nullptr;
+    event_hook& hook = *hook_;
+    std::unique_lock<std::mutex> g(hook.lock);
+    hook.callback = callback;
+    hook.user_data = callback ? user_data : nullptr;
+    if (callback) return;
+    // The receiver may be gone once this returns (a data source that ends unhooks itself, then
+    // goes): calls already past the read of the callback end first. The caller's own, when it
+    // unhooks from inside one, is not waited for.
+    const int own = t_callback_frames.scanner == this ? t_callback_frames.depth : 0;
+    hook.ended.wait(g, [&] { return hook.running <= own; });
 }
 
 void scanner::call_event_callback(std::int32_t code) {
+    const std::shared_ptr<event_hook> hook = hook_;
     invoker_event_callback cb;
     void* user;
     {
-        std::lock_guard<std::mutex> g(callback_lock_);
-        cb = event_callback_;
-        user = event_user_data_;
+        std::lock_guard<std::mutex> g(hook->lock);
+        cb = hook->callback;
+        user = hook->user_data;
+        if (!cb) return;
+        ++hook->running;
     }
-    if (cb) cb(code, user);
+    const callback_frames outer = t_callback_frames;
+    t_callback_frames = {this, outer.scanner == this ? outer.depth + 1 : 1};
+    cb(code, user);
+    // Nothing of the scanner from here: the callback may have released it.
+    t_callback_frames = outer;
+    {
+        std::lock_guard<std::mutex> g(hook->lock);
+        --hook->running;
+    }
+    hook->ended.notify_all();
 }
 
 // ---------------------------------------------------------------------------------------------

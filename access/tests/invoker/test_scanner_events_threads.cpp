@@ -196,6 +196,38 @@ TEST_F(ScannerEvents, TheLastReleaseOnTheEndOfTheScanEndsTheScanner) {
     EXPECT_EQ(fake::state().opened, 0);
 }
 
+// A data source still inside its callback when it unhooks from another thread (one that ends
+// while the scan ends): the unhook returns only once that call has left the source.
+struct held_source {
+    std::atomic<bool> entered{false}, go_on{false}, left{false};
+    static void callback(std::int32_t code, void* self) {
+        auto* r = static_cast<held_source*>(self);
+        if (code != 12) return;
+        r->entered = true;
+        while (!r->go_on) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        r->left = true;
+    }
+};
+
+TEST_F(ScannerEvents, UnhookingWaitsForACallOfTheCallbackUnderWay) {
+    held_source source;
+    fake.get().set_event_callback(held_source::callback, &source);
+    start_scan();
+    fake.finished(0);
+    for (int i = 0; i < 2000 && !source.entered; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(source.entered);
+    scanner& s = fake.get();
+    auto unhooked = std::async(std::launch::async, [&] {
+        s.set_event_callback(nullptr, nullptr);
+        return source.left.load();
+    });
+    EXPECT_EQ(unhooked.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    source.go_on = true;
+    ASSERT_EQ(unhooked.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_TRUE(unhooked.get()) << "the unhook returned while the callback still ran";
+}
+
 // A data source that keeps the scan's error when it hears of the end, and takes its time.
 struct error_keeping_source {
     scanner* s = nullptr;
