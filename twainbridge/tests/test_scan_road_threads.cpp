@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -35,7 +37,8 @@ constexpr char kT5516[] = "Tervana RV41 Scanner";
 // and reads its commands there.
 class Simulator {
 public:
-    explicit Simulator(const std::string& settings) : dir_(make_temp_folder()) {
+    explicit Simulator(const std::string& settings)
+        : dir_(make_temp_folder()), log_(dir_ + "/usbsim.log") {
         // A simulator that has died fails the test's next command instead of ending the program
         // (which would leave its folders behind).
         std::signal(SIGPIPE, SIG_IGN);
@@ -46,8 +49,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
         posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-        const std::string log = dir_ + "/usbsim.log";
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, log_.c_str(), O_WRONLY | O_CREAT, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         const std::string program = env_or_fail("QARN_USBSIM");
         const std::string device = "t72:t72," + settings;
@@ -58,7 +60,9 @@ public:
         posix_spawn_file_actions_destroy(&actions);
         close(pipe_fds[0]);
         input_ = pipe_fds[1];
-        for (int i = 0; i < 200 && !plugged(); ++i)
+        // A bound that only guards a simulator that never starts: a loaded machine is slow.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!plugged() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
     }
     ~Simulator() {
@@ -71,14 +75,37 @@ public:
         globfree(&found);
         return any;
     }
+    // The simulator answers each command with one line once it has carried it out: the test
+    // goes on when that line is there, with the device changed.
     void command(const std::string& line) {
+        std::size_t from = logged().size();
         const std::string text = line + "\n";
         ASSERT_EQ(write(input_, text.data(), text.size()), ssize_t(text.size()));
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (;;) {
+            const std::string now = logged();
+            const std::size_t end = now.find('\n', from);
+            if (end != std::string::npos) {
+                const std::string reply = now.substr(from, end - from);
+                from = end + 1;
+                // Its start line may come after the device is plugged in.
+                if (reply.rfind("ready ", 0) == 0) continue;
+                ASSERT_EQ(reply.rfind("ok", 0), 0u) << line << ": " << reply;
+                return;
+            }
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << line << ": no answer";
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
 private:
+    std::string logged() const {
+        std::ifstream in(log_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     std::string dir_;
+    std::string log_;
     pid_t pid_ = -1;
     int input_ = -1;
 };

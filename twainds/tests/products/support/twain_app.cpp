@@ -2,7 +2,6 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <glob.h>
 #include <malloc.h>
 #include <qarn_twain/memory.h>
 #include <spawn.h>
@@ -111,12 +110,12 @@ simulator_state& simulator() {
     return s;
 }
 
-bool all_plugged(const std::string& dir) {
-    glob_t found{};
-    std::size_t n = 0;
-    if (glob((dir + "/*.usb").c_str(), 0, nullptr, &found) == 0) n = found.gl_pathc;
-    globfree(&found);
-    return n == all_products().size();
+// The simulator's first line, written once every device is plugged in: a command written
+// before it would read that line as its answer.
+bool ready(const std::string& log) {
+    std::ifstream in(log, std::ios::binary);
+    std::string line;
+    return std::getline(in, line) && !in.eof() && line.rfind("ready ", 0) == 0;
 }
 
 }  // namespace
@@ -189,8 +188,10 @@ void start_simulator() {
     posix_spawn_file_actions_destroy(&actions);
     close(fds[0]);
     s.input = fds[1];
-    for (int i = 0; i < 400 && !all_plugged(s.dir); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    // A bound that only guards a simulator that never starts: a loaded machine is slow.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (s.pid > 0 && !ready(s.log) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 // The simulator's log as far as it is written.
