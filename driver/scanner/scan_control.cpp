@@ -32,13 +32,7 @@ bool is_end_packet(tiny_buffer& packet) {
 
 bool lumo_scanner::wait_until(const std::function<bool()>& done, uint32_t step_ms,
                               uint32_t limit_ms) {
-    qarn::driver_clock& clock = qarn::current_clock();
-    const uint64_t begin = clock.now_ms();
-    while (!done()) {
-        if (clock.now_ms() - begin >= limit_ms) return done();
-        clock.sleep_ms(step_ms);
-    }
-    return true;
+    return qarn::current_clock().poll_until(done, step_ms, limit_ms);
 }
 
 bool lumo_scanner::wait_thread_start(platform_event& event, uint32_t timeout_ms) {

@@ -41,7 +41,10 @@ fake_family::fake_family(over_device_t, const char* name, uint32_t model, usb_io
     set_feed_mode_result = 0;
 }
 
-fake_family::~fake_family() { shutdown_threads(); }
+fake_family::~fake_family() {
+    release();  // a hung loop ends, even for a test that stopped before its own release
+    shutdown_threads();
+}
 
 void fake_family::set_original_size() {
     image_prc_param_ = settings_word::set(image_prc_param_, settings_word::paper,
@@ -157,7 +160,8 @@ uint32_t fake_family::transfer(const fake_packet& packet, std::vector<uint8_t>& 
 uint32_t fake_family::usb_read_loop() {
     if (hang) {
         std::unique_lock<std::mutex> lock(mutex_);
-        cv_.wait_for(lock, std::chrono::seconds(30), [this] { return released_; });
+        // However long the scan's time-outs take on a slow machine: only release() ends it.
+        cv_.wait(lock, [this] { return released_; });
     }
     for (size_t i = 0; i < packets.size(); ++i) {
         {

@@ -37,6 +37,16 @@ clock_state& state() {
 
 }  // namespace
 
+bool driver_clock::poll_until(const std::function<bool()>& done, uint64_t step_ms,
+                              uint64_t limit_ms) {
+    const uint64_t begin = now_ms();
+    while (!done()) {
+        if (now_ms() - begin >= limit_ms) return done();
+        sleep_ms(step_ms);
+    }
+    return true;
+}
+
 driver_clock& current_clock() {
     clock_state& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -75,6 +85,23 @@ bool manual_clock::wait_for(std::condition_variable& cv, std::unique_lock<std::m
         if (now >= deadline) return done();
         cv.wait_for(lock, std::chrono::milliseconds(1));
         advance(std::min(slice, deadline - now));
+    }
+    return true;
+}
+
+bool manual_clock::poll_until(const std::function<bool()>& done, uint64_t step_ms,
+                              uint64_t limit_ms) {
+    // As a wait: a real moment at a time, each moving this clock by a slice of the whole limit
+    // (never less than a step). A poll step by step would take the limit's steps in yields,
+    // which on a loaded machine made a two-minute time-out last many real minutes.
+    const uint64_t begin = now_ms();
+    const uint64_t slice =
+        std::max<uint64_t>({1, step_ms, std::min<uint64_t>(limit_ms / 64, 1000)});
+    while (!done()) {
+        const uint64_t passed = now_ms() - begin;
+        if (passed >= limit_ms) return done();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        advance(std::min(slice, limit_ms - passed));
     }
     return true;
 }

@@ -20,6 +20,9 @@ public:
     // Waits on `cv` until `done()` holds or `ms` have passed on this clock; true when done.
     virtual bool wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock,
                           uint64_t ms, const std::function<bool()>& done) = 0;
+    // Asks `done()` every `step_ms` until it holds or `limit_ms` have passed on this clock; true
+    // when done.
+    virtual bool poll_until(const std::function<bool()>& done, uint64_t step_ms, uint64_t limit_ms);
 };
 
 // The clock in force for the whole driver (the steady clock unless a test installed another).
@@ -35,6 +38,8 @@ public:
     void sleep_ms(uint64_t ms) override;
     bool wait_for(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, uint64_t ms,
                   const std::function<bool()>& done) override;
+    bool poll_until(const std::function<bool()>& done, uint64_t step_ms,
+                    uint64_t limit_ms) override;
     void advance(uint64_t ms);
 
 private:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 #include "api/util/clock.h"
@@ -41,4 +42,25 @@ TEST(ManualClock, SleepAdvances) {
     c.sleep_ms(500);
     c.advance(20);
     EXPECT_EQ(c.now_ms(), 520u);
+}
+
+// A poll of the driver's (a scan's two-minute wait in 1 ms steps) passes in slices of its limit:
+// step by step it took 120000 yields, many real minutes on a loaded machine.
+TEST(ManualClock, ALongPollAsksInSlicesOfTheLimit) {
+    manual_clock c;
+    int asked = 0;
+    EXPECT_FALSE(c.poll_until([&] { return ++asked < 0; }, 1, 120000));
+    EXPECT_GE(c.now_ms(), 120000u);
+    EXPECT_LE(asked, 200);
+}
+
+TEST(ManualClock, APollEndsWhenAnotherThreadMakesItDone) {
+    manual_clock c;
+    std::atomic<bool> flag{false};
+    std::thread t([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        flag = true;
+    });
+    EXPECT_TRUE(c.poll_until([&] { return flag.load(); }, 5, 10'000'000));
+    t.join();
 }
