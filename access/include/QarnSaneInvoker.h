@@ -114,6 +114,8 @@ public:
     virtual std::int32_t start() = 0;
     virtual std::int32_t stop() = 0;
     virtual std::int32_t get_event() = 0;
+    // A null callback unhooks: it returns once the calls already under way on other threads
+    // have left the receiver.
     virtual void set_event_callback(invoker_event_callback callback, void* user_data) = 0;
     virtual bool has_image(std::int32_t wait_ms) = 0;
     // wait_ms -1: as long as the scan runs. Answers the number of queued images.
