@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "QarnVersion.h"
 #include "support/mute_relay.h"
@@ -128,6 +129,45 @@ TEST_F(SambaUpload, AServerThatStopsIsWaitedForTheStallTime) {
             EXPECT_TRUE(read_file(smb_.share_folder("up") + "/big.tif") == content) << c.what;
         }
     }
+}
+
+// A slow link is no stall: the server answers each write seconds after it started, longer than
+// the stall time, while the client's bytes keep going out and the server keeps taking them.
+TEST_F(SambaUpload, ASlowLinkIsNoStall) {
+    Registry registry;
+    registry.set({{"StallSeconds", "2"}});
+    const std::string content = random_bytes(3 << 20, 21);
+    write_file(local_.file("big.tif"), content);
+    MuteRelay relay;
+    // About 3 s for each write of 1 MB: past the stall time, within the client library's bound.
+    ASSERT_TRUE(relay.start(smb_.port(), 1LL << 40, 0, 350 * 1024));
+    const std::string url = "smb://" + smb_.user() + ":" + kEncodedPassword +
+                            "@127.0.0.1:" + std::to_string(relay.port()) + "/up/big.tif";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(samba_upload(url.c_str(), local_.file("big.tif").c_str()), 0u);
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GT(took, 6.0) << "the link was not slow";
+    EXPECT_TRUE(read_file(smb_.share_folder("up") + "/big.tif") == content);
+}
+
+// Two uploads at once from two threads of one process both arrive whole.
+TEST_F(SambaUpload, TwoUploadsFromTwoThreadsBothArrive) {
+    const std::string first = random_bytes(20 << 20, 31);
+    const std::string second = random_bytes(20 << 20, 32);
+    write_file(local_.file("first.tif"), first);
+    write_file(local_.file("second.tif"), second);
+    LumoUInt results[2] = {99u, 99u};
+    std::thread other([&] {
+        results[1] =
+            samba_upload(user_url("up/second.tif").c_str(), local_.file("second.tif").c_str());
+    });
+    results[0] = samba_upload(user_url("up/first.tif").c_str(), local_.file("first.tif").c_str());
+    other.join();
+    EXPECT_EQ(results[0], 0u);
+    EXPECT_EQ(results[1], 0u);
+    EXPECT_TRUE(read_file(smb_.share_folder("up") + "/first.tif") == first);
+    EXPECT_TRUE(read_file(smb_.share_folder("up") + "/second.tif") == second);
 }
 
 // The library without its plug-in beside it (a copy elsewhere) fails an upload cleanly.

@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """A TCP relay in front of a loopback server that falls silent, for the network client's tests.
 
-    mute_relay.py --dir DIR --to PORT --after BYTES [--pause SECONDS]
+    mute_relay.py --dir DIR --to PORT --after BYTES [--pause SECONDS] [--rate BYTES_PER_SECOND]
 
 Binds a free port on 127.0.0.1, writes it to DIR/port and relays every connection to the server
 on 127.0.0.1:PORT. Once clients have sent BYTES bytes, it reads nothing more from either side
 and sends nothing: to the client, the server has stopped. With a pause it relays again after
-that many seconds (a server that stalls, then goes on).
+that many seconds (a server that stalls, then goes on). With a rate it takes what clients send
+no faster than that (a slow link: the server's answers come seconds apart while the client's
+bytes keep going out).
 """
 import argparse
 import os
@@ -16,9 +18,10 @@ import time
 
 
 class Relay:
-    def __init__(self, after, pause):
+    def __init__(self, after, pause, rate):
         self.after = after
         self.pause = pause
+        self.rate = rate
         self.sent = 0
         self.lock = threading.Lock()
         self.resume = None  # when the pause ends; None before it starts
@@ -36,12 +39,22 @@ class Relay:
             time.sleep(0.05)
 
     def pump(self, source, target, from_client):
+        throttled = from_client and self.rate > 0
+        # Small reads, so that a slow link still takes bytes steadily.
+        size = max(1024, int(self.rate / 20)) if throttled else 65536
+        started = time.monotonic()
+        taken = 0
         try:
             while True:
                 self.hold()
-                data = source.recv(65536)
+                if throttled:
+                    due = started + taken / self.rate
+                    if due > time.monotonic():
+                        time.sleep(due - time.monotonic())
+                data = source.recv(size)
                 if not data:
                     break
+                taken += len(data)
                 if from_client:
                     with self.lock:
                         self.sent += len(data)
@@ -80,6 +93,7 @@ def main():
     p.add_argument("--to", type=int, required=True)
     p.add_argument("--after", type=int, required=True)
     p.add_argument("--pause", type=float, default=0)
+    p.add_argument("--rate", type=float, default=0)
     a = p.parse_args()
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
@@ -89,7 +103,7 @@ def main():
         f.write(str(listener.getsockname()[1]))
     os.rename(tmp, os.path.join(a.dir, "port"))
     exit_with_parent()
-    relay = Relay(a.after, a.pause)
+    relay = Relay(a.after, a.pause, a.rate)
     while True:
         client, _ = listener.accept()
         relay.serve(client, a.to)

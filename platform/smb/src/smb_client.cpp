@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <libsmbclient.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "stall_watch.h"
 
@@ -57,10 +59,21 @@ private:
     Connection::Context* saved_;
 };
 
-// One call into the client library, watched for a stall.
+// The client library keeps process-wide state (its configuration, its memory pools) that two
+// contexts used from two threads at once corrupt, and this build of it exports no call that
+// makes it thread-aware: every call into it, from making a context to freeing it, holds this
+// lock. Two uploads from two threads then take turns call by call.
+std::mutex& library_lock() {
+    static std::mutex* lock = new std::mutex;  // never destroyed: an upload may outlive exit
+    return *lock;
+}
+
+// One call into the client library, in its turn, watched for a stall. The watch counts only the
+// time the call runs, not the time it waits for its turn.
 class WatchedCall {
 public:
-    explicit WatchedCall(Connection::Context* c) : watch_(c->watch.get()) {
+    explicit WatchedCall(Connection::Context* c)
+        : turn_(library_lock()), watch_(c->watch.get()) {
         if (watch_) watch_->call_started();
     }
     ~WatchedCall() {
@@ -68,8 +81,12 @@ public:
     }
 
 private:
+    std::lock_guard<std::mutex> turn_;
     StallWatch* watch_;
 };
+
+// A write call moves at most this much, so that an upload beside it gets its turn.
+constexpr size_t kWriteTurn = 1 << 20;
 
 std::string encode_component(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
@@ -96,6 +113,10 @@ std::unique_ptr<Connection> Connection::create(const Credentials& credentials, u
     c->credentials = credentials;
     c->sink = std::move(sink);
     LogScope scope(c);
+    c->stall_ms = stall_ms;
+    // Connections that appear while this session's calls run are the session's.
+    c->watch = std::make_unique<StallWatch>(port ? port : 445, stall_ms);
+    WatchedCall call(c);
     c->ctx = smbc_new_context();
     if (!c->ctx) return nullptr;
     smbc_setDebug(c->ctx, 0);
@@ -109,7 +130,6 @@ std::unique_ptr<Connection> Connection::create(const Credentials& credentials, u
     smbc_setOptionFallbackAfterKerberos(c->ctx, 1);
     // The watch ends a stalled session; the library's own bound on each request stays behind
     // it, in case the watch cannot see the session's connection.
-    c->stall_ms = stall_ms;
     smbc_setTimeout(c->ctx, 2 * stall_ms);
     if (port) smbc_setPort(c->ctx, port);
     if (!smbc_init_context(c->ctx)) {
@@ -117,7 +137,6 @@ std::unique_ptr<Connection> Connection::create(const Credentials& credentials, u
         c->ctx = nullptr;
         return nullptr;
     }
-    c->watch = std::make_unique<StallWatch>(port ? port : 445, stall_ms);
     return connection;
 }
 
@@ -172,7 +191,7 @@ ssize_t Connection::write(const void* data, size_t size) {
     ssize_t n = -1;
     if (!stalled()) {
         WatchedCall call(c);
-        n = write_fn(c->ctx, c->file, data, size);
+        n = write_fn(c->ctx, c->file, data, std::min(size, kWriteTurn));
     }
     if (n < 0) fail("write");
     return n;

@@ -56,8 +56,6 @@ int peer_port(int fd) {
 
 StallWatch::StallWatch(uint16_t server_port, int stall_ms)
     : port_(server_port), stall_ms_(stall_ms) {
-    for (int fd : open_descriptors())
-        if (ino_t inode = socket_inode(fd)) before_.insert(inode);
     thread_ = std::thread([this] { run(); });
 }
 
@@ -72,11 +70,16 @@ StallWatch::~StallWatch() {
 
 void StallWatch::call_started() {
     std::lock_guard<std::mutex> hold(lock_);
+    before_.clear();
+    for (int fd : open_descriptors())
+        if (ino_t inode = socket_inode(fd)) before_.insert(inode);
     in_call_ = true;
 }
 
 void StallWatch::call_ended() {
     std::lock_guard<std::mutex> hold(lock_);
+    // A connection the call opened and the watch has not looked at yet is still the session's.
+    look_for_connections();
     in_call_ = false;
 }
 
@@ -85,7 +88,9 @@ bool StallWatch::cut() const {
     return cut_;
 }
 
+// Only while a call of the session runs: another session's call may open the next connection.
 void StallWatch::look_for_connections() {
+    if (!in_call_) return;
     for (int fd : open_descriptors()) {
         const ino_t inode = socket_inode(fd);
         if (!inode || before_.count(inode)) continue;

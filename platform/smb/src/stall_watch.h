@@ -19,13 +19,15 @@ namespace qarn::smb {
 
 class StallWatch {
 public:
-    // Connections to the server's port that appear from now on are the session's.
+    // Connections to the server's port that appear while the session's calls run are the
+    // session's. The calls of all sessions take turns (the client library holds one lock), so a
+    // connection that appears during a call is that call's.
     StallWatch(uint16_t server_port, int stall_ms);
     ~StallWatch();
     StallWatch(const StallWatch&) = delete;
     StallWatch& operator=(const StallWatch&) = delete;
 
-    // A call into the client library starts or ends; only a running call can stall.
+    // A call into the client library starts or ends, in its turn; only a running call can stall.
     void call_started();
     void call_ended();
     // Whether the watch has ended the session's connections.
@@ -39,7 +41,7 @@ private:
 
     const uint16_t port_;
     const int stall_ms_;
-    std::set<ino_t> before_;            // sockets of the process before the session
+    std::set<ino_t> before_;            // sockets of the process before the running call
     std::map<int, ino_t> connections_;  // the session's: descriptor, socket inode
     unsigned long long moved_bytes_ = 0;
     mutable std::mutex lock_;
