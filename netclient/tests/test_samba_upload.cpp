@@ -139,8 +139,9 @@ TEST_F(SambaUpload, ASlowLinkIsNoStall) {
     const std::string content = random_bytes(3 << 20, 21);
     write_file(local_.file("big.tif"), content);
     MuteRelay relay;
-    // About 3 s for each write of 1 MB: past the stall time, within the client library's bound.
-    ASSERT_TRUE(relay.start(smb_.port(), 1LL << 40, 0, 350 * 1024));
+    // About 2.6 s for each write of 1 MB: past the stall time, within the client library's bound
+    // (twice the stall time).
+    ASSERT_TRUE(relay.start(smb_.port(), 1LL << 40, 0, 400 * 1024));
     const std::string url = "smb://" + smb_.user() + ":" + kEncodedPassword +
                             "@127.0.0.1:" + std::to_string(relay.port()) + "/up/big.tif";
     const auto start = std::chrono::steady_clock::now();
