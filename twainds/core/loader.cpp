@@ -36,6 +36,7 @@ constexpr std::int32_t k_already_initialised = 3;
 using enable_log_fn = void* (*)(const char*, const char*, const char*);
 using disable_log_fn = int (*)(void*);
 using info_log_fn = int (*)(void*, const char*, ...);
+using from_default_language_fn = const char* (*)(const char*, bool*);
 
 struct libraries {
     void* access = nullptr;
@@ -43,6 +44,8 @@ struct libraries {
     sane::ds_exports::open_scanner open_scanner = nullptr;
     sane::ds_exports::is_scanner_online is_scanner_online = nullptr;
     sane::ds_exports::uninitialize uninitialize = nullptr;
+    // The language pack the access layer shows its option values in (a library it links).
+    from_default_language_fn from_default_language = nullptr;
     void* log = nullptr;
     enable_log_fn enable_log = nullptr;
     disable_log_fn disable_log = nullptr;
@@ -247,6 +250,9 @@ bool load_sane_util_initialize() {
         start_record record{k_caller_tag, {0, 0}, interface_code_page()};
         error = libs.initialize(&record);
         initialised = error == 0;
+        // Searched among the libraries the access layer loaded: the pack it speaks, not a copy.
+        libs.from_default_language =
+            reinterpret_cast<from_default_language_fn>(dlsym(libs.access, "from_default_language"));
     }
 
     std::string log_path = folder + k_log_service;
@@ -348,6 +354,15 @@ bool sane_is_scanner_online(std::uint32_t scanner_id) {
         online = loader().libs.is_scanner_online;
     }
     return online && online(scanner_id) != 0;
+}
+
+std::string in_access_language(const char* default_text) {
+    if (!default_text) return {};
+    std::shared_lock<std::shared_mutex> lock(loader().mutex);
+    const char* shown = loader().libs.from_default_language
+                            ? loader().libs.from_default_language(default_text, nullptr)
+                            : nullptr;
+    return shown ? shown : default_text;
 }
 
 void ds_log_info(const char* format, ...) {

@@ -35,6 +35,12 @@ sane::ISaneInvoker* sane_open_scanner(std::uint32_t scanner_id, std::int32_t* er
                                       bool show_message);
 bool sane_is_scanner_online(std::uint32_t scanner_id);
 
+// A default-language option value as the access layer shows it: the text of the same string in
+// the language the access layer was started with, through its own language pack. The text
+// itself when no access layer is loaded or it has no pack (it then speaks the default language).
+// Option texts are compared and written in this form, never as the default-language texts.
+std::string in_access_language(const char* default_text);
+
 // The driver folder by the rules above, ending with "/"; the module's own folders are the last
 // rule.
 std::string driver_dir_lookup();

@@ -123,8 +123,9 @@ Result veyra_ds::identityOpenDs(pTW_IDENTITY origin) {
 
     std::vector<std::string> pages;
     invoker->get_value(k_page_option, &collect_text, &pages);
-    auto offers = [&](const char* text) {
-        return std::find(pages.begin(), pages.end(), text) != pages.end();
+    auto offers = [&](const char* default_text) {
+        return std::find(pages.begin(), pages.end(), in_access_language(default_text)) !=
+               pages.end();
     };
     both_camera_sides.store(offers(camera_side_table[0].text) && offers(camera_side_table[1].text));
 

@@ -1,5 +1,7 @@
-// Two code-to-text tables of the capability handlers: the texts are the scanner options'
-// canonical values (UTF-8).
+// Two code-to-text tables of the capability handlers: the texts are the scanner options' values
+// in the default language (UTF-8), which name the values whatever language the user has. The
+// scanner shows them in the user's language: compare and write them through in_access_language
+// (loader.h), never as they stand.
 #ifndef QARN_TWAINDS_TABLES_H
 #define QARN_TWAINDS_TABLES_H
 

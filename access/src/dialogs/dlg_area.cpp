@@ -161,10 +161,10 @@ void dlg_area::restore_area() {
 
 void dlg_area::on_command(int code, int id) {
     if (id == item_unit && code == kit::kSelChange) {
-        const std::string t = kit::text(item(item_unit));
-        const int next = t.find("mm") != std::string::npos     ? millimetres
-                         : t.find("inch") != std::string::npos ? inches
-                                                               : pixels;
+        // The items are added in the order of the units: the chosen one is its unit, in
+        // whatever language its text is.
+        const int chosen = kit::selection(item(item_unit));
+        const int next = chosen == inches || chosen == pixels ? chosen : millimetres;
         if (next == unit_) return;
         x_ = convert(x_, unit_, next);
         y_ = convert(y_, unit_, next);

@@ -60,6 +60,22 @@ TEST(ScanArea, TheDefaultsShowTheWholeA4SheetAt200Dpi) {
     EXPECT_NEAR(a.d.area_width_mm(), 210, 0.01);
 }
 
+// The unit is the item chosen, not a word of its text: a language may write the units as it
+// likes.
+TEST(ScanArea, TheUnitIsTheItemChosenWhateverItsText) {
+    headless();
+    area_dialog a;
+    ASSERT_TRUE(a.d.hwnd());
+    a.d.set_paper("A4", 210, 297, 200);
+    for (int i = 0; i < 3; ++i) kit::set_item_text(a.d.item(1008), i, "unit " + std::to_string(i));
+    a.unit(1);
+    EXPECT_EQ(a.text(1014), "8.27") << "210 mm in inches";
+    a.unit(2);
+    EXPECT_EQ(a.text(1014), "1654") << "210 mm at 200 dpi";
+    a.unit(0);
+    EXPECT_EQ(a.text(1014), "210.00");
+}
+
 TEST(ScanArea, APaperOfNoSizeIsTakenAsA4) {
     headless();
     area_dialog a;

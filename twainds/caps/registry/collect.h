@@ -97,7 +97,8 @@ std::string ansi_to_utf8(std::string_view ansi);
 Fix32 fix32_from_float(float value);
 float float_from_fix32(Fix32 value);
 
-// The power-save code of a `time-to-sleep` text: 0-7, 0 for a text in no row.
+// The power-save code of a `time-to-sleep` text as the scanner shows it (in the user's
+// language): 0-7, 0 for a text in no row.
 std::int32_t lookup_static_name_id(const std::string& text);
 
 }  // namespace qarn::twain

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "cap_log.h"
+#include "loader.h"
 #include "reply.h"
 #include "standard_caps_a.h"
 #include "tables.h"
@@ -29,7 +30,8 @@ Result page_fold(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     return reply_onevalue<Int32>(k_page_fold, msg, cap, current, 0);
 }
 
-// The sleep-time text of an id; id 3 (an empty text) stands for half an hour.
+// The sleep-time text of an id in the default language; id 3 (an empty text) stands for half an
+// hour.
 const char* sleep_text(std::uint32_t id) {
     if (id == 3) id = 4;
     for (const power_save_time_row& row : power_save_time_table)
@@ -48,7 +50,7 @@ Result sleep_time(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
         const UInt32 id = msg == MSG_SET ? request_value<UInt32>(cap) : def;
         const char* text = sleep_text(id);
         if (!text) return bad_value();  // an id of no row names no sleep time
-        std::string value = text;
+        std::string value = in_access_language(text);
         return status_result(scanner->set_value(k_sleep_option, &value));
     }
     std::vector<UInt32> list;

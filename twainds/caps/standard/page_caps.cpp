@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cap_log.h"
+#include "loader.h"
 #include "registration.h"
 #include "reply.h"
 #include "standard_caps_a.h"
@@ -19,10 +20,10 @@ constexpr std::int32_t k_page_option = 0x8816;
 // The direction extended option's value for automatic text-orientation recognition.
 constexpr float k_rotate_auto = 123.456f;
 
-// The camera side of a "page" text; false for a text of no row.
+// The camera side of a "page" text the scanner shows; false for a text of no row.
 bool side_of(const std::string& text, UInt16& side) {
     for (const camera_side_row& row : camera_side_table)
-        if (text == row.text) {
+        if (text == in_access_language(row.text)) {
             side = row.code;
             return true;
         }
@@ -58,7 +59,7 @@ Result camera_side(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
         for (const camera_side_row& row : camera_side_table)
             if (row.code == side) chosen = &row;
         if (!chosen || !offered(offered_sides(*scanner.get()), side)) return bad_value();
-        std::string text = chosen->text;
+        std::string text = in_access_language(chosen->text);
         if (scanner->set_value(k_page_option, &text) != 0) return bad_value();
         // Both sides give two images a sheet, one side one: the sheet count follows the
         // transfer count either way.
