@@ -50,6 +50,14 @@ void usage(FILE* out = stderr) {
         "       drop=SHEET, bad-frames=SHEET, corrupt=SHEET, upgrade (finish|stall|vanish),\n"
         "       backup (works|fails), wrapping-header=SHEET,\n"
         "       distortion (keyed|no-full-resolution|by-dpi), chart (0|1)\n"
+        "       t81 settings: sheets, dpi, paper, width, height, colour, quality, seed,\n"
+        "       variety, hold, vid, pid, serial, rollers, family, date-code, firmware,\n"
+        "       leftover, model, clock, upgrade (done|refuse|silent|vanish), backup\n"
+        "       (works|fails), distortion-sheet (1), and no-paper|jam|cover-open|\n"
+        "       double-feed|hole|lens-dirty|lens-dirty-stop|silent|unplug|stuck=SHEET\n"
+        "       all models' settings: late-status=SHEET, late-image=SHEET (a board busy\n"
+        "       past the driver's read wait at that sheet), late-reads=N (the reads that\n"
+        "       give up first, default 1)\n"
         "DIR defaults to $QARN_USBSIM_DIR. Models:");
     for (const auto& m : qarn::usbsim::models()) std::fprintf(out, " %s", m.model);
     std::fprintf(out,

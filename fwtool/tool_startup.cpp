@@ -4,6 +4,8 @@
 #include <QFontDatabase>
 #include <QScreen>
 #include <QTranslator>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
 #include "fwtool_build_settings.h"
@@ -59,7 +61,33 @@ void useDefaultFont() {
     if (!families.isEmpty()) QApplication::setFont(QFont(families.first(), 10));
 }
 
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: QarnFWUpgradeApp\n"
+    "The scanner maintenance tool: signs in the account admin, then shows the attached\n"
+    "scanners' information, calibration, firmware upgrade and factory restore.\n"
+    "The administrator password is the one the scanning application keeps; while none is\n"
+    "stored, the password set when the software was built applies (see the manual).\n"
+    "  -h, --help  print this text and exit\n"
+    "Qt's own options (-platform, -display, ...) are accepted as well.\n";
+
+bool asksForHelp(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
+            std::strcmp(argv[i], "-help") == 0)
+            return true;
+    return false;
+}
+
+}  // namespace
+
 int FwToolMain(int argc, char** argv) {
+    // Help is printed without a display or a window.
+    if (asksForHelp(argc, argv)) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     QApplication app(argc, argv);
     useDefaultFont();
     openToolLog();

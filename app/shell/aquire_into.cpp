@@ -346,21 +346,22 @@ void Dialog_AquireInto::setupUi() {
     auto* index = named<QGroupBox>(this, "groupBox_index", tr_("File name index"));
     ui->spin_index = named<QSpinBox>(index, "spin_index");
     ui->spin_index->setRange(0, 99999);
-    ui->spin_index->setFixedWidth(160);
     ui->cbox_digit = named<QComboBox>(index, "cbox_digit");
     ui->cbox_digit->addItems({"1", "2", "3", "4", "5"});
     ui->cbox_digit->setCurrentIndex(2);
-    ui->cbox_digit->setFixedWidth(80);
+
     ui->lab_digitExp = named<QLabel>(index, "lab_digitExp");
     ui->cbox_evenOdd = named<QComboBox>(index, "cbox_evenOdd");
     ui->cbox_evenOdd->addItems({tr_("Even and odd pages"), tr_("Odd pages"), tr_("Even pages")});
-    auto* indexRow = new QHBoxLayout(index);
-    indexRow->addWidget(new QLabel(tr_("Start index"), index));
-    indexRow->addWidget(ui->spin_index);
-    indexRow->addWidget(new QLabel(tr_("Digit(s)"), index));
-    indexRow->addWidget(ui->cbox_digit);
-    indexRow->addWidget(ui->lab_digitExp, 1);
-    indexRow->addWidget(ui->cbox_evenOdd);
+    // Two rows, so that the dialog fits a small screen in every language.
+    auto* indexRows = new QGridLayout(index);
+    indexRows->addWidget(new QLabel(tr_("Start index"), index), 0, 0);
+    indexRows->addWidget(ui->spin_index, 0, 1);
+    indexRows->addWidget(new QLabel(tr_("Digit(s)"), index), 0, 2);
+    indexRows->addWidget(ui->cbox_digit, 0, 3);
+    indexRows->addWidget(ui->lab_digitExp, 0, 4);
+    indexRows->setColumnStretch(4, 1);
+    indexRows->addWidget(ui->cbox_evenOdd, 1, 0, 1, 4, Qt::AlignLeft);
 
     ui->cbox_format = named<QComboBox>(this, "cbox_format");
     for (int i = 0; i < kAcquireIntoFormatCount; ++i)
@@ -387,19 +388,19 @@ void Dialog_AquireInto::setupUi() {
     right->addWidget(ui->lineEdit_fileName, 4, 1, 1, 2);
     right->addWidget(index, 5, 0, 1, 3);
     right->addWidget(new QLabel(tr_("Format"), this), 6, 0);
-    right->addWidget(ui->cbox_format, 6, 1);
-    right->addWidget(ui->btn_option, 6, 2);
+    right->addWidget(ui->cbox_format, 6, 1, 1, 2);
+    right->addWidget(ui->btn_option, 7, 1, Qt::AlignLeft);
     auto* multi = new QGridLayout;
     multi->addWidget(ui->cbtn_multiFile, 0, 0, 1, 3);
     multi->addWidget(ui->radio_multiAll, 1, 0);
     multi->addWidget(ui->radio_multiCustom, 1, 1);
     multi->addWidget(ui->spinBox_multiPages, 1, 2);
-    right->addLayout(multi, 7, 0, 1, 3);
+    right->addLayout(multi, 8, 0, 1, 3);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch(1);
     buttons->addWidget(ui->pushButton_okAndScan);
     buttons->addWidget(ui->pushButton_Cancel);
-    right->addLayout(buttons, 8, 0, 1, 3);
+    right->addLayout(buttons, 9, 0, 1, 3);
 
     auto* top = new QHBoxLayout(this);
     top->addWidget(schemes);

@@ -1,6 +1,8 @@
 // The main window's construction, device connection, close handling and teardown.
 #include "main_window.h"
 
+#include <unistd.h>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -173,6 +175,7 @@ MainWindow::~MainWindow() {
     delete m_thumbnail;
     delete m_viewer;
     delete m_pump;
+    if (m_instanceLock >= 0) ::close(m_instanceLock);
 }
 
 QAction* MainWindow::action(const QString& objectName) const {

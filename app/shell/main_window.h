@@ -348,8 +348,12 @@ private:
     void keepScannedTiff(const QString& scannedTiff, const QString& fileName);
     // Closes the run's open file and hands it on (listed at once when on the GUI thread).
     void closeScanWriter(bool onGuiThread);
-    // Removes what a run ended by a kill left in the schemes' folders: its temporaries.
+    // The box that tells why a scan or a chosen source did nothing: no scanner is attached.
+    void showNoScannerAttached();
+    // Removes what a run ended by a kill left in the schemes' folders: its temporaries, when no
+    // other window of the program is open (its runs may be under way).
     void removeInterruptedRunFiles();
+    int m_instanceLock = -1;  // held for the window's life
     AcquireIntoParam m_acquireIntoParam;
     bool m_acquireIntoStarted = false;
     bool m_prevBlank = true;

@@ -3,6 +3,7 @@
 // the end of the run, and the recognition worker that turns each finished file of an OCR scheme
 // into a searchable document while the scan goes on.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <cerrno>
 
 #include "QarnImgProc.h"
 #include "QarnScannerQd.h"
@@ -89,10 +91,33 @@ QString scanWriteName(const QString& fileName, bool ocr) {
     return ocr ? tempBeside(fileName, "tif") : fileName;
 }
 
-// The temporaries of a run that ended before its files were whole: our own names only.
+// The temporaries of a run that ended before its files were whole, by our own names only: a
+// page waiting for recognition or its document (".ocr-XXXXXX.tif"), and the image writer's
+// temporary of such a page ("..ocr-XXXXXX.tif.XXXXXX").
 bool isInterruptedRunFile(const QString& name) {
-    static const QRegularExpression pattern("^\\.ocr-[A-Za-z0-9]{6}\\.[A-Za-z]{3,4}$");
+    static const QRegularExpression pattern(
+        "^(\\.ocr-[A-Za-z0-9]{6}\\.[A-Za-z]{3,4}|\\.\\.ocr-[A-Za-z0-9]{6}\\.[A-Za-z]{3,4}\\."
+        "[A-Za-z0-9]{6})$");
     return pattern.match(name).hasMatch();
+}
+
+// The recognition's private folder beside its output, holding at most the page it renders.
+bool isInterruptedRecognitionFolder(const QString& name) {
+    static const QRegularExpression pattern("^\\.ymocr-[A-Za-z0-9]{6}$");
+    return pattern.match(name).hasMatch();
+}
+
+// Removes such a folder when it holds nothing but the renderer's page: any other file in it is
+// not ours, and the folder stays.
+void removeRecognitionFolder(const QString& path) {
+    static const QStringList ours = {"page.pdf", "page.txt", "page.ofd"};
+    QDir dir(path);
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries)
+        if (!entry.isFile() || entry.isSymLink() || !ours.contains(entry.fileName())) return;
+    for (const QFileInfo& entry : entries) QFile::remove(entry.absoluteFilePath());
+    QDir().rmdir(path);
 }
 
 // Removes them from a scheme's folder and the subfolders a run makes (date, batch, colour).
@@ -101,10 +126,28 @@ void removeTemporariesIn(const QString& folder, int depth) {
     for (const QFileInfo& entry :
          dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
         if (isInterruptedRunFile(entry.fileName())) QFile::remove(entry.absoluteFilePath());
-    if (depth <= 0) return;
     for (const QFileInfo& sub :
-         dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks))
-        removeTemporariesIn(sub.absoluteFilePath(), depth - 1);
+         dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        if (isInterruptedRecognitionFolder(sub.fileName()))
+            removeRecognitionFolder(sub.absoluteFilePath());
+        else if (depth > 0 && !sub.fileName().startsWith('.'))
+            removeTemporariesIn(sub.absoluteFilePath(), depth - 1);
+    }
+}
+
+// Every window of the program holds a shared lock on one file of the user's settings folder for
+// its life, and a kill lets it go: the temporaries of a run are stale only when no other window
+// holds it, for no run of another one can then be under way. The answer says whether this one
+// is alone; the descriptor stays open in *fd.
+bool holdInstanceLock(int* fd) {
+    const QString folder = QFileInfo(configFilePath()).absolutePath();
+    if (folder.isEmpty() || !QDir().mkpath(folder)) return false;
+    *fd = open(local(folder + "/.instances.lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (*fd < 0) return false;
+    const bool alone = flock(*fd, LOCK_EX | LOCK_NB) == 0;
+    while (flock(*fd, LOCK_SH) != 0 && errno == EINTR) {
+    }
+    return alone;
 }
 
 // A name no file has yet: the wanted one, else "<base> (2).<suffix>" and on.
@@ -144,6 +187,7 @@ bool recogniseWithManager(const QString& fileName, const QString& temp) {
 }  // namespace
 
 void MainWindow::removeInterruptedRunFiles() {
+    if (!holdInstanceLock(&m_instanceLock)) return;
     // A run writes into the scheme's folder and at most three levels of subfolders below it.
     for (const QString& folder : storedSchemeFolders()) removeTemporariesIn(folder, 3);
 }
@@ -156,8 +200,8 @@ int tesseractTimeLimitSeconds() {
 
 bool MainWindow::probeSchemeFolder() {
     const QString folder = m_acquireIntoParam.aquireIntoPath;
-    const QByteArray probe = local(folder + probeName());
-    if (LumoBase_CreateDir(probe.constData()) == 0) {
+    const QByteArray probe = local(joinPath(folder, probeName()));
+    if (!folder.isEmpty() && LumoBase_CreateDir(probe.constData()) == 0) {
         LumoBase_DeleteDir(probe.constData());
         return true;
     }
@@ -175,6 +219,10 @@ bool MainWindow::beginAcquireIntoRun(const AcquireIntoParam& param, bool checkSp
     m_scanMode = mode;
     m_thumbnail->setInsertPos(insertPos);
     m_acquireIntoParam = param;
+    // The folder as typed, with or without its trailing "/" (an empty one stays empty: the
+    // probe refuses it).
+    if (!param.aquireIntoPath.isEmpty())
+        m_acquireIntoParam.aquireIntoPath = withSlash(param.aquireIntoPath);
     m_acquireIntoStarted = true;
     m_prevBlank = true;
     m_batchIndex = 0;
@@ -183,8 +231,8 @@ bool MainWindow::beginAcquireIntoRun(const AcquireIntoParam& param, bool checkSp
     m_folderFailedPages = 0;
     m_ocrKeptFiles.clear();
     if (m_acquireIntoParam.subFolderByTime)
-        m_acquireIntoParam.aquireIntoPath = standardisePath(
-            m_acquireIntoParam.aquireIntoPath + QDate::currentDate().toString("yyyy-MM-dd") + "/");
+        m_acquireIntoParam.aquireIntoPath = withSlash(joinPath(
+            m_acquireIntoParam.aquireIntoPath, QDate::currentDate().toString("yyyy-MM-dd")));
     if (!probeSchemeFolder()) return false;
     if (checkSpace && !isDiskSpaceEnough(m_acquireIntoParam.aquireIntoPath)) {
         showLowSpaceMessage();
@@ -262,9 +310,9 @@ void MainWindow::on_reloadAcquireIntoCfg() {
 QString MainWindow::nextFreeFileName(const QString& folder) {
     const AcquireIntoParam& p = m_acquireIntoParam;
     for (;; ++m_acquireIntoParam.startIndex) {
-        const QString name =
-            folder + p.namePrefix +
-            QString("%1.%2").arg(p.startIndex, p.digit, 10, QChar('0')).arg(p.format);
+        const QString name = joinPath(
+            folder, p.namePrefix +
+                        QString("%1.%2").arg(p.startIndex, p.digit, 10, QChar('0')).arg(p.format));
         if (!QFileInfo(name).isFile()) return name;
     }
 }
@@ -303,13 +351,13 @@ void MainWindow::writeSinglePage(LumoImage image, const LumoImgFmtSaveInfo& save
             if (m_prevBlank) ++m_batchIndex;
             m_prevBlank = false;
         }
-        folder = withSlash(folder + "batch" + QString::number(m_batchIndex) + "/");
+        folder = withSlash(joinPath(folder, "batch" + QString::number(m_batchIndex)));
     }
     if (blank) return;
     if (p.subFolderByColor) {
         LumoImageInfo info{};
         LumoBase_GetImageInfo(image, &info);
-        folder = withSlash(folder + colourFolder(info.type) + "/");
+        folder = withSlash(joinPath(folder, colourFolder(info.type)));
     }
     const LumoUInt made = LumoBase_CreateDir(local(folder).constData());
     m_scanFileName = nextFreeFileName(folder);

@@ -113,6 +113,10 @@ void MainWindow::on_act_selectDevice_triggered() {
     if (DeviceUser* chosen = m_devUserMgr->createSelectedDevice()) {
         if (chosen->open() != 0) {
             delete chosen;
+            // Opening it did nothing: say so, and the likely reason.
+            prompts().warning(this, trMain("tips"),
+                              trMain("The chosen source could not be opened: its scanner may not "
+                                     "be attached or switched on."));
         } else {
             m_devUser = chosen;
             LumoTwainDeviceCustomInfo info{};

@@ -205,6 +205,24 @@ void MainWindow::showLowSpaceMessage() {
 
 namespace {
 
+// A menu item's text as a sentence names it: without the dots of an item that opens a dialog.
+QString menuItemName(const char* action) {
+    QString text = trMain(action);
+    if (text.endsWith(QLatin1String("..."))) text.chop(3);
+    return text;
+}
+
+}  // namespace
+
+void MainWindow::showNoScannerAttached() {
+    prompts().warning(this, trMain("tips"),
+                      trMain("No scanner is attached, so nothing was scanned. Connect the "
+                             "scanner, switch it on, then choose it in %1 > %2.")
+                          .arg(trMain("menu_scan"), menuItemName("act_selectDevice")));
+}
+
+namespace {
+
 // Why a source refused to start, by its TWAIN condition code.
 struct RefusalReason {
     LumoUInt condition;
@@ -241,6 +259,8 @@ bool MainWindow::startDevice() {
     if (result == 0) return true;
     if (result == LUMO_TWAIN_OFFLINE) {
         closeDevice();
+        // The scan did nothing: the user is told why where he looks, not only in the status line.
+        showNoScannerAttached();
     } else if (result == LUMO_TWAIN_NOT_SUPPORTED) {
         prompts().information(this, trMain("Prompt"), trMain("Not supported"));
     } else {

@@ -16,4 +16,8 @@ QString standardisePath(const QString& path) {
     return QString::fromUtf8(out.data());
 }
 
+QString joinPath(const QString& folder, const QString& name) {
+    return standardisePath(folder + "/" + name);
+}
+
 }  // namespace qarn::app

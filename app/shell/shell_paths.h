@@ -9,6 +9,9 @@ namespace qarn::app {
 // "\" becomes "/", runs of separators collapse (a leading run is kept).
 QString standardisePath(const QString& path);
 
+// A name inside a folder, whether or not the folder was typed with its trailing "/".
+QString joinPath(const QString& folder, const QString& name);
+
 }  // namespace qarn::app
 
 #endif

@@ -183,6 +183,11 @@ TEST(program, help_lists_the_settings_of_each_scanner_family) {
          {"frames (raw|jpeg)", "frame-height", "bad-frames", "corrupt",
           "upgrade (finish|stall|vanish)", "backup (works|fails)", "wrapping-header",
           "distortion (keyed|no-full-resolution|by-dpi)", "chart (0|1)"}},
+        {"t81",
+         {"rollers", "date-code", "leftover", "model", "clock",
+          "upgrade (done|refuse|silent|vanish)", "distortion-sheet", "hole", "lens-dirty-stop",
+          "stuck"}},
+        {"all models'", {"late-status=SHEET", "late-image=SHEET", "late-reads=N"}},
     };
     for (const auto& f : families) {
         SCOPED_TRACE(f.family);

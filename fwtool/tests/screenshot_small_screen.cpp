@@ -1,4 +1,4 @@
-// The tool's windows in each language it ships, on a 1366x768 virtual display (run under
+// The tool's windows in each language it ships, on a 1024x768 virtual display (run under
 // xvfb-run), in the tool's own font: each window's frame fits the screen's available room and
 // every text has its room. Each window is saved as
 // build/artifacts/fwtool/small_screen/<window>_<language>.png.
@@ -38,7 +38,7 @@ void expectFits(QWidget* window, const char* name, const char* language) {
 TEST(SmallScreen, EveryWindowFitsInEveryLanguage) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
-    ASSERT_EQ(screen->size(), QSize(1366, 768));
+    ASSERT_EQ(screen->size(), QSize(1024, 768));
     test::useFreshFolders();
     useDefaultFont();
     test::Simulator sim("t72:t72,serial=SIM72001");

@@ -24,8 +24,7 @@ constexpr char usage_text[] =
     "Usage: OcrHost MODE LIST_FILE [OUTPUT FORMAT]\n"
     "Recognises the images named in LIST_FILE (one path a line).\n"
     "  MODE 1  the recognised text, as a RESULT line on standard error\n"
-    "  MODE 2  a document written to OUTPUT; FORMAT is one of\n"
-    "          pdf, txt, doc, xls, ofd, xml, html, csv, ppt\n"
+    "  MODE 2  a document written to OUTPUT; FORMAT is pdf, txt or ofd\n"
     "  MODE 3  the text direction, as an ANGLE line on standard error\n"
     "Standard input: STOP (or q on a terminal) cancels the run.\n"
     "Exit status: 0 done, 2 no input file, 3 any other failure.\n";

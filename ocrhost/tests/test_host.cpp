@@ -223,6 +223,10 @@ TEST_F(Host, HelpPrintsTheUsageAndSucceeds) {
         EXPECT_EQ(run.code, 0) << option;
         EXPECT_EQ(run.out.rfind("Usage: OcrHost MODE LIST_FILE", 0), 0u) << run.out;
         EXPECT_NE(run.out.find("Exit status"), std::string::npos) << run.out;
+        // It offers the formats the kit writes, and none that end in failure.
+        EXPECT_NE(run.out.find("FORMAT is pdf, txt or ofd\n"), std::string::npos) << run.out;
+        for (const char* unwritten : {"doc,", ", doc", "xls", "xml", "html", "csv", "ppt"})
+            EXPECT_EQ(run.out.find(unwritten), std::string::npos) << unwritten;
         EXPECT_EQ(run.err, "") << option;
         EXPECT_EQ(record(), "") << option;
     }

@@ -259,6 +259,11 @@ TEST_P(DeviceSettingsDialog, EveryPageHasItsRoomInEveryLanguage) {
             std::vector<std::string> faults =
                 qarn::testing::layoutFaults(dialog, qarn::testing::Elided::Cut);
             for (const std::string& wrapped : wrapped_titles(dialog)) faults.push_back(wrapped);
+            // Whatever screen the test has, the dialog fits the smallest one it serves.
+            const QSize frame = dialog->frameGeometry().size();
+            if (frame.width() > 1024 || frame.height() > 768)
+                faults.push_back("frame " + std::to_string(frame.width()) + "x" +
+                                 std::to_string(frame.height()) + " is larger than 1024x768");
             for (const std::string& fault : faults)
                 ADD_FAILURE() << "lumo_settingdialog (" << family.toStdString() << ", " << l.name
                               << ", " << state.toStdString() << "): " << fault;

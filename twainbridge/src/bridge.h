@@ -80,7 +80,9 @@ void write_remembered_source(const char* productName);
 // library. Empty when none can be named.
 std::string manager_library_path();
 
-// The condition code of the source's (or, for a null source, the manager's) last answer.
+// The condition code of the source's (or, for a null source, the manager's) last answer, an
+// operation error that carries another condition read as that condition.
+TW_UINT16 unfolded_condition(const TW_STATUS& status);
 TW_UINT16 condition_code(LumoTwainDSM& dsm, pTW_IDENTITY source);
 
 // Makes a source handle from an identity and remembers its name (every create call ends here).

@@ -190,11 +190,23 @@ LumoTwainDSM* find_window(wm::window_handle window) {
     return it == windows().end() ? nullptr : it->second;
 }
 
+// A source tells a condition past the first standard ones (up to TWCC_CHECKDEVICEONLINE) as an
+// operation error carrying the condition as its data: custom ones up to 0xDAFF less
+// TWCC_CUSTOMBASE, the others as they are. Its caller wants the condition itself (an empty
+// feeder is TWCC_NOMEDIA, not an operation error).
+TW_UINT16 unfolded_condition(const TW_STATUS& status) {
+    const TW_UINT16 data = status.Data;
+    if (status.ConditionCode != TWCC_OPERATIONERROR || data == 0) return status.ConditionCode;
+    if (data > TWCC_CHECKDEVICEONLINE && data <= TWCC_NOMEDIA) return data;
+    if (data > 0xDAFF - TWCC_CUSTOMBASE) return data;
+    return static_cast<TW_UINT16>(data + TWCC_CUSTOMBASE);
+}
+
 TW_UINT16 condition_code(LumoTwainDSM& dsm, pTW_IDENTITY source) {
     TW_STATUS status{};
     if (dsm.call(source, DG_CONTROL, DAT_STATUS, MSG_GET, &status) != TWRC_SUCCESS)
         return TWCC_BUMMER;
-    return status.ConditionCode;
+    return unfolded_condition(status);
 }
 
 LumoUInt make_source_handle(LumoTwainDSM& dsm, const TW_IDENTITY& identity, LumoTwainDS** out) {

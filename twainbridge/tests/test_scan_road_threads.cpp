@@ -256,6 +256,36 @@ TEST_F(ScanRoad, ADisableInsideTheCallbackEndsTheScanAndTheNextOneWorks) {
     EXPECT_GE(next.image_count(), 2u);
 }
 
+// A refused start on an empty feeder keeps its reason: the source tells it as an operation error
+// with the condition as its data, and the caller reads the empty feeder itself.
+TEST_F(ScanRoad, AnEmptyFeederRefusesTheStartWithNoMedia) {
+    Simulator sim("sheets=0");
+    ASSERT_TRUE(sim.plugged());
+    open_t5516();
+    // Without the source's progress window: nobody is there to close it.
+    LumoTwainCapValue indicators{};
+    indicators.type = LUMO_TWAIN_BOOL;
+    indicators.value.boolValue = 0;
+    ASSERT_EQ(LumoTwain_SetCapbility(ds_, CAP_INDICATORS, &indicators, 0), 0u);
+    const struct {
+        const char* name;
+        bool single;
+    } starts[] = {{"a scan", false}, {"a one-page scan", true}};
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.name);
+        ScanLog log;
+        const LumoUInt rc =
+            start.single
+                ? LumoTwain_EnableDSWithSingleScan(ds_, window_, on_event, &log, on_image, &log)
+                : LumoTwain_EnableDS(ds_, 0, window_, on_event, &log, on_image, &log);
+        if (start.single && rc == LUMO_TWAIN_NOT_SUPPORTED) continue;
+        EXPECT_EQ(rc, LUMO_TWAIN_REQUEST_FAILED);
+        LumoUInt condition = 0;
+        ASSERT_EQ(LumoTwain_GetDSEndCondition(ds_, &condition), 0u);
+        EXPECT_EQ(condition, LumoUInt(TWCC_NOMEDIA));
+    }
+}
+
 TEST_F(ScanRoad, TheDevicesOwnRecords) {
     Simulator sim("sheets=1");
     ASSERT_TRUE(sim.plugged());

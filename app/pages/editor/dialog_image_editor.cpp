@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "editor/graphics_scene.h"
@@ -52,10 +54,21 @@ struct Dialog_ImageEditor::Form {
 
 namespace {
 
+// A text button's least width: its text and the style's margins and frame. A style's wider
+// minimum for every text button would hold the editor's row of eleven past a small screen.
+int textButtonWidth(const QPushButton* button) {
+    const QStyle* style = button->style();
+    const int text = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width();
+    return text + style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+           2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button) +
+           2 * style->pixelMetric(QStyle::PM_ButtonDefaultIndicator, nullptr, button);
+}
+
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& text, const QString& tip,
                         bool checkable, bool focus) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
+    if (!text.isEmpty()) button->setMinimumWidth(textButtonWidth(button));
     if (!tip.isEmpty()) button->setToolTip(tip);
     button->setCheckable(checkable);
     if (!focus) button->setFocusPolicy(Qt::NoFocus);
@@ -108,7 +121,10 @@ Dialog_ImageEditor::~Dialog_ImageEditor() {
 void Dialog_ImageEditor::buildForm() {
     ui_ = new Form;
     setWindowTitle(tr("Dialog_ImageEditor"));
-    resize(1093, 607);
+    // The size it opens at, within a small screen's room.
+    QSize size(1093, 607);
+    if (const QScreen* shown = screen()) size = size.boundedTo(shown->availableGeometry().size());
+    resize(size);
     auto* outer = new QVBoxLayout(this);
     outer->setSpacing(6);
     outer->setContentsMargins(11, 11, 11, 11);

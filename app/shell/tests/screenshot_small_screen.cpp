@@ -1,4 +1,4 @@
-// The main window and the application's dialogs in each language it ships, on a 1366x768 virtual
+// The main window and the application's dialogs in each language it ships, on a 1024x768 virtual
 // display (run under xvfb-run), in the program's own font: each window's frame fits the screen's
 // available room, the tool bar shows every action and every text has its room. Each window is
 // saved as build/artifacts/app/small_screen/<window>_<table>.png.
@@ -65,7 +65,7 @@ void savePicture(QWidget* window, const char* name, const char* language) {
 TEST(SmallScreen, TheScreenIsTheSmallOne) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->size(), QSize(1366, 768));
+    EXPECT_EQ(screen->size(), QSize(1024, 768));
 }
 
 TEST(SmallScreen, AWindowAskingForMoreThanTheScreenOpensWithinIt) {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -283,6 +284,80 @@ TEST_F(AcquireIntoScan, PagesPerFileGroupTiffAndPdfFiles) {
         EXPECT_EQ(code, 0) << name << ": " << out.toStdString();
     }
     EXPECT_EQ(names(target_).size(), 6);
+}
+
+// A folder typed or pasted without its trailing "/" gets the pages inside it, never beside it
+// under names glued to its own.
+TEST_F(AcquireIntoScan, AFolderTypedWithoutItsSlashGetsThePages) {
+    const QString date = QDate::currentDate().toString("yyyy-MM-dd");
+    const struct {
+        const char* name;
+        const char* key;
+        QStringList inside;
+    } cases[] = {
+        {"one page a file", nullptr, {"QARNScan001.jpg", "QARNScan002.jpg"}},
+        {"pages in one file", "multiFile", {"QARNScan001.tif"}},
+        {"a folder by date", "subFolderByTime", {date}},
+        {"a folder by colour", "subFolderByColor", {"rgb"}},
+    };
+    const QString parent = QString::fromStdString(makeTempFolder());
+    Simulator sim("sheets=0");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString typed = parent + "/" + QString::fromLatin1(c.name).replace(' ', '_');
+        scheme("aquireIntoPath", typed);
+        scheme("startIndex", "1");
+        scheme("format", c.key && std::strcmp(c.key, "multiFile") == 0
+                             ? "TIF - TIFF Revision 6(*.tif)"
+                             : "JPG - JPEG / JFIF(*.jpg)");
+        for (const char* key : {"multiFile", "subFolderByTime", "subFolderByColor"})
+            saveCfgValueBool(kScheme, key, c.key && std::strcmp(c.key, key) == 0);
+        sim.command("send t72 load 1");
+        prompts_.seen.clear();
+        scanIntoFolder();
+        EXPECT_EQ(names(typed).join(' ').toStdString(), c.inside.join(' ').toStdString());
+        // Nothing beside it under a name glued to its own.
+        EXPECT_EQ(names(parent).filter(QFileInfo(typed).fileName()).join(' ').toStdString(),
+                  QFileInfo(typed).fileName().toStdString());
+    }
+}
+
+// What a run killed during recognition left (the recognition's folder with its page, the image
+// writer's temporary of a waiting page) goes at the next start, and only when no other window of
+// the program is open; what is not ours stays.
+TEST_F(AcquireIntoScan, AKilledRecognitionIsClearedAtTheNextLoneStart) {
+    const QStringList leftovers = {".ymocr-a1B2c3/page.pdf", ".ymocr-Zz9x8y/page.ofd",
+                                   "..ocr-a1B2c3.tif.Q9w8e7", "2026-12-28/..ocr-q1w2e3.tif.R4t5y6",
+                                   ".ocr-Zz9x8y.tif"};
+    const QStringList kept = {".ymocr-Kp3x9Z/page.pdf", ".ymocr-Kp3x9Z/notes.txt",
+                              ".ymocr-notes/page.pdf", "..ocr-notes.tif.a1b2c3",
+                              "..scan.tif.a1b2c3"};
+    const auto plant = [&] {
+        for (const QString& name : leftovers + kept) {
+            QDir().mkpath(QFileInfo(target_ + name).path());
+            QFile f(target_ + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("page");
+        }
+    };
+    openWindow();
+    plant();
+    {
+        // Another window is open: its run may own them.
+        MainWindow second("english");
+        for (const QString& name : leftovers + kept)
+            EXPECT_TRUE(QFile::exists(target_ + name)) << name.toStdString();
+    }
+    window_.reset();
+    openWindow();
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFile::exists(target_ + name)) << name.toStdString();
+    for (const char* folder : {".ymocr-a1B2c3", ".ymocr-Zz9x8y"})
+        EXPECT_FALSE(QFileInfo::exists(target_ + folder)) << folder;
+    for (const QString& name : kept)
+        EXPECT_TRUE(QFile::exists(target_ + name)) << name.toStdString();
 }
 
 TEST_F(AcquireIntoScan, PagesThatCannotBeWrittenAreCountedShownAndReported) {

@@ -103,6 +103,25 @@ TEST_F(DeviceActions, ChoosingTheScannerAgainReopensItAndKeepsTheSignIn) {
     EXPECT_TRUE(window_->action("act_device_log")->isEnabled());
 }
 
+// Choosing a source whose scanner has gone does not end silently: a box says why nothing opened.
+TEST_F(DeviceActions, ChoosingASourceWithoutItsScannerSaysSoInABox) {
+    Simulator sim("sheets=1");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    ASSERT_NE(window_->device(), nullptr);
+    sim.command("unplug t72");
+    DialogDriver driver("Dialog_Twain_Source_Select",
+                        [](QWidget* w) { w->findChild<QPushButton*>("pushButton_OK")->click(); });
+    window_->action("act_selectDevice")->trigger();
+    ASSERT_TRUE(driver.acted());
+    EXPECT_EQ(window_->device(), nullptr);
+    EXPECT_TRUE(window_->isEnabled());
+    ASSERT_EQ(prompts_.seen.size(), 1u);
+    EXPECT_EQ(prompts_.seen[0].text.toStdString(),
+              "The chosen source could not be opened: its scanner may not be attached or "
+              "switched on.");
+}
+
 TEST_F(DeviceActions, TheSettingsActionTwiceShowsOneSourceDialog) {
     Simulator sim("sheets=1");
     ASSERT_TRUE(sim.plugged());

@@ -12,6 +12,7 @@
 #include <QString>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 #include "support/shell_session.h"
@@ -117,6 +118,51 @@ TEST(Program, AFirstStartOpensTheSourceOfTheAttachedScanner) {
             EXPECT_FALSE(config.contains("source=")) << config.toStdString();
         }
         EXPECT_FALSE(log.contains("No scanner found")) << c.model << log.toStdString();
+    }
+}
+
+// A start with a remembered source whose scanner is not attached: another attached scanner's
+// source opens (and is remembered); with none attached the window says so and the remembered
+// source stays for the day its scanner is back.
+TEST(Program, AStartWithTheRememberedSourcesScannerAwayOpensNoneThatFails) {
+    const struct {
+        const char* model;  // null: no scanner attached
+        const char* settings;
+        bool opens;
+        const char* remembered;  // after the start
+    } cases[] = {
+        {"t86", "sheets=1,pid=0x8610", true, "Tervana RV32 Scanner"},
+        {nullptr, nullptr, false, kT72Source},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model ? c.model : "no scanner");
+        useFreshFolders();
+        const QString folder =
+            QString::fromUtf8(std::getenv("XDG_CONFIG_HOME")) + "/TervanaScan/Cfg";
+        ASSERT_TRUE(QDir().mkpath(folder));
+        {
+            QFile config(folder + "/config.ini");
+            ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+            config.write(QByteArray("[twain]\nsource=") + kT72Source + "\n");
+        }
+        std::unique_ptr<Simulator> sim;
+        if (c.model) {
+            sim = std::make_unique<Simulator>(c.settings, c.model);
+            ASSERT_TRUE(sim->plugged());
+        }
+        const QString log = runUntilLogged(
+            {"-language=english"},
+            c.opens ? " is open" : "No scanner of the installed sources is attached");
+        const QString config = readFile(folder + "/config.ini");
+        if (c.opens) {
+            EXPECT_TRUE(log.contains("status: Device ")) << log.toStdString();
+        } else {
+            EXPECT_TRUE(log.contains("status: No scanner of the installed sources is attached"))
+                << log.toStdString();
+            EXPECT_FALSE(log.contains(" is open")) << log.toStdString();
+        }
+        EXPECT_TRUE(config.contains(QString("source=") + c.remembered)) << config.toStdString();
+        EXPECT_FALSE(log.contains("Device source not found")) << log.toStdString();
     }
 }
 

@@ -406,6 +406,73 @@ TEST_F(ScanRoad, AnEmptyFeederEndsTheStartWithItsText) {
     EXPECT_FALSE(window_->statusBarWidget()->statusText().contains(kStartFailedText));
 }
 
+// The reason the real sources give for an empty feeder is told in words, in the window's
+// language, on each family's source.
+TEST_F(ScanRoad, AnEmptyFeederIsToldInWordsOnEachFamily) {
+    const struct {
+        const char* model;
+        const char* settings;
+        const char* source;
+        const char* language;
+        const char* text;
+    } cases[] = {
+        {"t72", "sheets=0", kT72Source, "english",
+         "The scan could not be started: the feeder is empty."},
+        {"t74", "sheets=0", "Tervana RV34 Scanner", "chinese", "无法开始扫描：进纸器中没有纸张。"},
+        {"t86", "sheets=0,pid=0x8610", "Tervana RV32 Scanner", "english",
+         "The scan could not be started: the feeder is empty."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.model);
+        ASSERT_TRUE(saveCfgValueString("twain", "source", c.source));
+        Simulator sim(c.settings, c.model);
+        ASSERT_TRUE(sim.plugged());
+        const LanguageTable table(c.language);
+        ASSERT_TRUE(table.loaded());
+        window_ = std::make_unique<MainWindow>(c.language);
+        window_->show();
+        ASSERT_NE(window_->device(), nullptr);
+        prompts_.seen.clear();
+        window_->action("act_acquire")->trigger();
+        ASSERT_TRUE(waitFor([&] { return !window_->isScanning() && !prompts_.seen.empty(); }));
+        EXPECT_EQ(prompts_.seen.back().text.toStdString(), c.text);
+        EXPECT_EQ(window_->statusBarWidget()->statusText().toStdString(), c.text);
+        window_.reset();
+    }
+}
+
+// A scan whose scanner has gone says so in a box, in the window's language, and the window asks
+// for a device again.
+TEST_F(ScanRoad, AScanWithoutItsScannerSaysSoInABox) {
+    const struct {
+        const char* language;
+        const char* text;
+    } cases[] = {
+        {"english",
+         "No scanner is attached, so nothing was scanned. Connect the scanner, switch it on, then "
+         "choose it in Scan > Select device source."},
+        {"chinese",
+         "未连接扫描仪，因此没有扫描。请连接扫描仪并打开电源，然后在“扫描 > 选择设备源”中选择它。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        Simulator sim("sheets=1");
+        ASSERT_TRUE(sim.plugged());
+        const LanguageTable table(c.language);
+        ASSERT_TRUE(table.loaded());
+        window_ = std::make_unique<MainWindow>(c.language);
+        window_->show();
+        ASSERT_NE(window_->device(), nullptr);
+        sim.command("unplug t72");
+        prompts_.seen.clear();
+        window_->action("act_acquire")->trigger();
+        ASSERT_TRUE(waitFor([&] { return !window_->isScanning() && !prompts_.seen.empty(); }));
+        EXPECT_EQ(prompts_.seen.back().text.toStdString(), c.text);
+        EXPECT_EQ(window_->device(), nullptr);
+        window_.reset();
+    }
+}
+
 TEST_F(ScanRoad, PagesThatCannotBeCachedAreCountedShownAndReported) {
     Simulator sim("sheets=1");
     ASSERT_TRUE(sim.plugged());

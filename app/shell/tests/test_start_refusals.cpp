@@ -52,13 +52,19 @@ protected:
 
 }  // namespace
 
+// An offline device is closed, and the scan that did nothing says why in a box.
 TEST_F(StartRefusals, AnOfflineDeviceIsClosed) {
+    const LanguageTable table("english");
+    ASSERT_TRUE(table.loaded());
     fake_->enableRefusal = TWCC_CHECKDEVICEONLINE;
     window_->action("act_acquire")->trigger();
     EXPECT_EQ(window_->device(), nullptr);
     EXPECT_EQ(window_->statusBarWidget()->statusText(),
-              "Please go to 'Menu Bar ->Scan' to select a device");
-    EXPECT_TRUE(prompts_.seen.empty());
+              "Please go to 'Menu bar -> Scan' to select a device");
+    ASSERT_EQ(prompts_.seen.size(), 1u);
+    EXPECT_EQ(prompts_.seen[0].text,
+              "No scanner is attached, so nothing was scanned. Connect the scanner, switch it on, "
+              "then choose it in Scan > Select device source.");
     EXPECT_FALSE(window_->isScanning());
     EXPECT_FALSE(window_->action("act_acquire")->isEnabled());
     EXPECT_FALSE(window_->action("act_exit")->shortcut().isEmpty());

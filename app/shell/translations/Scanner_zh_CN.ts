@@ -656,6 +656,14 @@ Please finish scanning first.</source>
       <translation>无法开始扫描：%1。</translation>
     </message>
     <message>
+      <source>No scanner is attached, so nothing was scanned. Connect the scanner, switch it on, then choose it in %1 &gt; %2.</source>
+      <translation>未连接扫描仪，因此没有扫描。请连接扫描仪并打开电源，然后在“%1 &gt; %2”中选择它。</translation>
+    </message>
+    <message>
+      <source>The chosen source could not be opened: its scanner may not be attached or switched on.</source>
+      <translation>无法打开所选的设备源：其扫描仪可能未连接或未开机。</translation>
+    </message>
+    <message>
       <source>the feeder is empty</source>
       <translation>进纸器中没有纸张</translation>
     </message>

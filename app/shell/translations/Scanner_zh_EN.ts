@@ -660,6 +660,14 @@ Please finish scanning first.</translation>
       <translation>The scan could not be started: %1.</translation>
     </message>
     <message>
+      <source>No scanner is attached, so nothing was scanned. Connect the scanner, switch it on, then choose it in %1 &gt; %2.</source>
+      <translation>No scanner is attached, so nothing was scanned. Connect the scanner, switch it on, then choose it in %1 &gt; %2.</translation>
+    </message>
+    <message>
+      <source>The chosen source could not be opened: its scanner may not be attached or switched on.</source>
+      <translation>The chosen source could not be opened: its scanner may not be attached or switched on.</translation>
+    </message>
+    <message>
       <source>the feeder is empty</source>
       <translation>the feeder is empty</translation>
     </message>

@@ -480,6 +480,14 @@ Please finish scanning first.</source>
       <translation>無法開始掃描：%1。</translation>
     </message>
     <message>
+      <source>No scanner is attached, so nothing was scanned. Connect the scanner, switch it on, then choose it in %1 &gt; %2.</source>
+      <translation>未連接掃描器，因此沒有掃描。請連接掃描器並開啟電源，然後在「%1 &gt; %2」中選擇它。</translation>
+    </message>
+    <message>
+      <source>The chosen source could not be opened: its scanner may not be attached or switched on.</source>
+      <translation>無法開啟所選的裝置來源：其掃描器可能未連接或未開機。</translation>
+    </message>
+    <message>
       <source>the feeder is empty</source>
       <translation>進紙器中沒有紙張</translation>
     </message>

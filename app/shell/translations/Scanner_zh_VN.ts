@@ -480,6 +480,14 @@ Vui lòng hoàn tất việc quét trước.</translation>
       <translation>Không thể bắt đầu quét: %1.</translation>
     </message>
     <message>
+      <source>No scanner is attached, so nothing was scanned. Connect the scanner, switch it on, then choose it in %1 &gt; %2.</source>
+      <translation>Không có máy quét nào được kết nối nên chưa quét được gì. Hãy kết nối máy quét, bật nguồn, rồi chọn nó trong %1 &gt; %2.</translation>
+    </message>
+    <message>
+      <source>The chosen source could not be opened: its scanner may not be attached or switched on.</source>
+      <translation>Không thể mở nguồn thiết bị đã chọn: máy quét của nó có thể chưa được kết nối hoặc chưa bật.</translation>
+    </message>
+    <message>
       <source>the feeder is empty</source>
       <translation>khay nạp giấy trống</translation>
     </message>

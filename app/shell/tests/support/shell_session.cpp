@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +24,7 @@
 #include <thread>
 
 #include "app_config.h"
+#include "startup.h"
 
 extern char** environ;
 
@@ -207,6 +209,21 @@ QStringList filesIn(const QString& folder) {
     QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
     for (QString& f : files) f = QDir(folder).filePath(f);
     return files;
+}
+
+struct LanguageTable::State {
+    QTranslator table;
+};
+
+LanguageTable::LanguageTable(const char* language) : state_(new State) {
+    loaded_ = state_->table.load(
+        QString::fromLatin1(languageEntry(QString::fromLatin1(language)).appTranslation));
+    if (loaded_) QCoreApplication::installTranslator(&state_->table);
+}
+
+LanguageTable::~LanguageTable() {
+    if (loaded_) QCoreApplication::removeTranslator(&state_->table);
+    delete state_;
 }
 
 }  // namespace qarn::app::test

@@ -80,6 +80,20 @@ private:
     State* state_;
 };
 
+// The program's table of a language ("chinese", "english", ...) installed while it lives, as the
+// program's start installs it (the test program must hold the tables' resources).
+class LanguageTable {
+public:
+    explicit LanguageTable(const char* language);
+    ~LanguageTable();
+    bool loaded() const { return loaded_; }
+
+private:
+    struct State;
+    State* state_;
+    bool loaded_ = false;
+};
+
 // Runs the Qt loop until done() holds; false after the time-out.
 bool waitFor(const std::function<bool()>& done,
              std::chrono::milliseconds timeout = std::chrono::seconds(90));
