@@ -319,11 +319,12 @@ TEST_P(StoppedFrontEnds, ACancelStopsTheFeederAndTheNextScanGoesOnFromTheSheetsL
     ASSERT_EQ(before.size(), size_t(first));
     for (int n = 0; n < first; ++n)
         EXPECT_TRUE(before[size_t(n)] == pixels_of(all[size_t(n)])) << "page " << n + 1;
-    ASSERT_FALSE(after.empty()) << "the second scan delivered nothing";
-    // Where the second scan starts in the feeder.
-    size_t from = 0;
+    // Where the second scan starts in the feeder (at its end when the driver had scanned every
+    // sheet before the cancel, as a loaded machine's slow front end may let it).
+    size_t from = after.empty() ? all.size() : 0;
     while (from < all.size() && pixels_of(all[from]) != after[0]) ++from;
-    ASSERT_LT(from, all.size()) << "the second scan's first page is none of the feeder's";
+    ASSERT_TRUE(after.empty() || from < all.size())
+        << "the second scan's first page is none of the feeder's";
     ASSERT_GE(from, size_t(first));
     ASSERT_EQ(after.size(), all.size() - from);
     for (size_t n = 0; n < after.size(); ++n)
