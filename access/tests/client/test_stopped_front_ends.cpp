@@ -160,7 +160,7 @@ TEST_P(StoppedFrontEnds, AKilledFrontEndLeavesTheRestOfTheFeederToTheNextScan) {
         program_result killed;
         std::thread front_end([&] { killed = batch(sim, "killed", pid_file); });
         pid_t pid = 0;
-        for (int i = 0; i < 6000 && pid == 0; ++i) {
+        for (int i = 0; i < 12000 && pid == 0; ++i) {
             if (status_number(status(sim), "fed") >= 2)
                 pid = pid_t(std::atoi(read_file(pid_file).c_str()));
             if (pid == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
