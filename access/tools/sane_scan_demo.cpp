@@ -34,7 +34,8 @@ const char usage_text[] =
     "FOLDER/page-NNN.pnm (default: the current folder), printing each file once it is whole.\n"
     "Exit status: 0 every page written; 1 the scanner refused or stopped (the reason is\n"
     "printed); 2 a bad command line or a value the scanner does not offer; 3 a page could not\n"
-    "be written (the pages before it are kept).\n";
+    "be written (the scan stops there, the pages before it are kept, and the sheet to feed\n"
+    "again from is printed).\n";
 
 struct options {
     std::string device, mode, output = ".";
@@ -234,6 +235,35 @@ bool write_page(const std::string& path, const SANE_Parameters& p,
     return ok;
 }
 
+// The pages each sheet gives: two while the device scans both sides.
+int pages_per_sheet(SANE_Handle h) {
+    const SANE_Int n = find_option(h, "duplex");
+    SANE_Word duplex = SANE_FALSE;
+    if (!n || sane_qarnsane_control_option(h, n, SANE_ACTION_GET_VALUE, &duplex, nullptr) != 0)
+        return 1;
+    return duplex ? 2 : 1;
+}
+
+// A page could not be written: the feeder stops at once, and the user learns what is kept and
+// from which sheet on to feed the rest again (the sheets after it may have gone through).
+int stop_at_failed_write(SANE_Handle h, const std::string& path, const std::string& why,
+                         int written) {
+    sane_qarnsane_cancel(h);
+    std::fprintf(stderr, "qarn-scan: writing %s failed: %s\n", path.c_str(), why.c_str());
+    const int sheet = written / pages_per_sheet(h) + 1;
+    if (written == 0)
+        std::fprintf(stderr,
+                     "qarn-scan: the scan stopped with no page written; feed the sheets "
+                     "again from sheet 1 on\n");
+    else
+        std::fprintf(stderr,
+                     "qarn-scan: the scan stopped; pages 1 to %d are written (page-001.pnm to "
+                     "page-%03d.pnm); feed the sheets again from sheet %d on (the sheet of "
+                     "page %d)\n",
+                     written, written, sheet, written + 1);
+    return exit_write;
+}
+
 // Scans every page of the feeder into the folder; the exit status.
 int scan_pages(SANE_Handle h, const std::string& folder) {
     int s = sane_qarnsane_start(h);
@@ -270,10 +300,7 @@ int scan_pages(SANE_Handle h, const std::string& folder) {
         std::snprintf(name, sizeof(name), "/page-%03d.pnm", pages + 1);
         const std::string path = folder + name;
         std::string why;
-        if (!write_page(path, p, data, why)) {
-            std::fprintf(stderr, "qarn-scan: writing %s failed: %s\n", path.c_str(), why.c_str());
-            return exit_write;
-        }
+        if (!write_page(path, p, data, why)) return stop_at_failed_write(h, path, why, pages);
         ++pages;
         std::printf("%s\n", path.c_str());
         std::fflush(stdout);

@@ -57,6 +57,8 @@ struct device_record {
     bool one_sheet_run = false;
     // Pages the driver had scanned that no read took, thrown away after a cancel.
     uint64_t pages_discarded = 0;
+    // Pages of the current scan read to their end: what names the pages a cancel throws away.
+    uint64_t pages_read = 0;
 
     ~device_record();
     void free_options();

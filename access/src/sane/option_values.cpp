@@ -756,11 +756,25 @@ void lumo_sane_middleware::begin_frame(device_record& dev, const SANE_Parameters
     dev.frame_left = bytes;
 }
 
+// The pages are named by their number in the scan, so that the user knows which sheets to
+// feed again; the scan ends with them.
 void lumo_sane_middleware::count_discarded(device_record& dev, int pages, const char* when) {
+    const uint64_t first = dev.pages_read + 1;
+    dev.pages_read = 0;
     if (pages <= 0) return;
     dev.pages_discarded += uint64_t(pages);
-    QS_LOG(WarnLog, "%d scanned page(s) no read took were thrown away %s (%llu on this device)",
-           pages, when, static_cast<unsigned long long>(dev.pages_discarded));
+    const auto last = static_cast<unsigned long long>(first + uint64_t(pages) - 1);
+    const auto total = static_cast<unsigned long long>(dev.pages_discarded);
+    if (pages == 1)
+        QS_LOG(WarnLog,
+               "page %llu of the scan was scanned and not read: thrown away %s (%llu on this "
+               "device); feed its sheet again",
+               last, when, total);
+    else
+        QS_LOG(WarnLog,
+               "pages %llu to %llu of the scan were scanned and not read: thrown away %s (%llu "
+               "on this device); feed their sheets again",
+               static_cast<unsigned long long>(first), last, when, total);
 }
 
 namespace {
@@ -813,6 +827,7 @@ int lumo_sane_middleware::start(uint64_t handle, uintptr_t flag, bool page_at_a_
     if (!dev) return SANE_STATUS_INVAL;
     if (rest) dev->one_sheet_run = false;
     dev->scanning = ret == drv_ok;
+    if (ret != drv_ok) dev->pages_read = 0;  // the scan is over: the next one counts afresh
     if (ret == drv_ok) begin_frame(*dev, frame.params, frame.bytes);
     return driver_to_sane_status(ret);
 }
@@ -868,6 +883,7 @@ int lumo_sane_middleware::get_parameters(uint64_t handle, SANE_Parameters* param
         return SANE_STATUS_GOOD;
     }
     if (frame.bytes == 0) {
+        dev->pages_read = 0;  // the scan's end: the next one counts afresh
         int status = driver().get_status(d);
         return status > 0 && status != drv_no_data ? driver_to_sane_status(status)
                                                    : SANE_STATUS_NO_DOCS;
@@ -935,10 +951,11 @@ int lumo_sane_middleware::read(uint64_t handle, SANE_Byte* data, unsigned int* l
     // The driver ends an image with 266, with or without its last bytes, or (without its
     // end-of-file flag) with a read that hands out nothing once all of it went out.
     if (ret == drv_no_data && *length > 0) {
-        if (dev) dev->eof_pending = true;
+        if (dev) dev->eof_pending = true, ++dev->pages_read;
         return SANE_STATUS_GOOD;
     }
     if ((ret == drv_ok && *length == 0 && wanted > 0) || ret == drv_no_data) {
+        if (dev && dev->frame_open) ++dev->pages_read;
         if (dev) dev->frame_open = false;
         if (ret == drv_ok) return SANE_STATUS_EOF;
     }

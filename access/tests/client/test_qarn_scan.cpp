@@ -47,7 +47,8 @@ protected:
         ASSERT_TRUE(sim_.start(settings)) << "the simulator did not start";
     }
     std::vector<std::string> env() const {
-        return {"QARN_USBSIM_DIR=" + sim_.dir(), "LOCALAPPDATA=" + local_.path()};
+        return {"QARN_USBSIM_DIR=" + (sim_dir_.empty() ? sim_.dir() : sim_dir_),
+                "LOCALAPPDATA=" + local_.path()};
     }
     program_result scan(std::vector<std::string> args) {
         args.insert(args.begin(), qarn_scan());
@@ -85,6 +86,7 @@ protected:
     }
 
     simulator sim_;
+    std::string sim_dir_;  // another simulator's folder in place of sim_'s
     temp_folder local_, files_;
 };
 
@@ -162,6 +164,42 @@ TEST_F(QarnScan, AFullDiskFailsTheScanAndLeavesNoCutPage) {
     EXPECT_EQ(read_file(files_.file("listing")), "page-001.pnm\n");
     program_result id = run_program({kIdentify, files_.file("first.pnm")}, {});
     EXPECT_EQ(id.exit_code, 0) << id.err;
+}
+
+// A disk that fills after three pages (a 40 MB file system, pages of about 11.6 MB) in the
+// middle of a ten-sheet feed, on every family: the feeder stops there, before it ran empty, and
+// the message names the pages written and the sheet to feed again from.
+TEST_F(QarnScan, AFailedWriteStopsTheFeederAndSaysFromWhichSheetToFeedAgain) {
+    for (const char* model : {"t72", "t74", "t81", "t86"}) {
+        SCOPED_TRACE(model);
+        simulator sim;
+        ASSERT_TRUE(sim.start_devices({std::string(model) + ":" + model + ",sheets=10"}));
+        sim_dir_ = sim.dir();
+        const std::string folder = files_.file(std::string("scans-") + model);
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        program_result r =
+            scan_into_mount("size=40m", folder, files_.file("listing"), files_.file("first.pnm"));
+        if (r.exit_code == kNoNamespace) GTEST_SKIP() << "no private mount namespace: " << r.err;
+        EXPECT_EQ(r.exit_code, 3) << r.err;
+        const int written = int(lines_of(r.out).size());
+        ASSERT_GE(written, 1) << r.err;
+        EXPECT_EQ(lines_of(read_file(files_.file("listing"))).size(), size_t(written));
+        const std::string failed = folder + "/page-" + std::string(written < 9 ? "00" : "0") +
+                                   std::to_string(written + 1) + ".pnm";
+        EXPECT_NE(r.err.find("writing " + failed + " failed: No space left on device"),
+                  std::string::npos)
+            << r.err;
+        const std::string kept = "pages 1 to " + std::to_string(written) + " are written";
+        EXPECT_NE(r.err.find(kept), std::string::npos) << r.err;
+        // Both sides of each sheet: the failed page's sheet is the first to feed again.
+        const std::string again =
+            "feed the sheets again from sheet " + std::to_string(written / 2 + 1) + " on";
+        EXPECT_NE(r.err.find(again), std::string::npos) << r.err;
+        const std::string status = sim.command(std::string("send ") + model + " status");
+        const size_t at = status.find("loaded=");
+        ASSERT_NE(at, std::string::npos) << status;
+        EXPECT_GT(std::atoi(status.c_str() + at + 7), 0) << "the feeder ran empty: " << status;
+    }
 }
 
 // What it cannot run, or a value the device does not offer, is refused with the reason (the

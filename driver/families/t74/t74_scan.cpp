@@ -246,23 +246,34 @@ uint32_t lumo_scanner_t74::discard_previous_scan() {
         std::lock_guard<std::mutex> lock(io_lock_);
         old_timeout = io_ ? io_->get_timeout() : 0;
     }
+    // A scan a previous connection left running (its front end killed mid-feed) would feed
+    // the rest of the feeder while its images are taken away here: it stops first, and the
+    // sheets it has not fed stay for the scan to come.
+    const int64_t status = read_status_register();
+    const bool was_scanning = status >= 0 && (status & 1) != 0;
+    if (was_scanning) stop_scan();
     // A board that keeps sending is not drained for ever.
     for (int i = 0; i < 1000; ++i) {
         uint8_t record[t74_record_bytes] = {};
         int got = 0;
         if (read_record(record, got, 100) != 0 || got <= 0) break;
         ++records;
-        if (t74_parse_record(record, got).from != 4) continue;
-        for (int k = 0; k < 1000 && get_device_image_count() > 0; ++k) {
-            if (pop_firt_image() != 0) break;
-            ++images;
-        }
+    }
+    // The images the board holds, also those whose records the previous connection read.
+    for (int k = 0; k < 1000 && get_device_image_count() > 0; ++k) {
+        if (pop_firt_image() != 0) break;
+        ++images;
     }
     {
         std::lock_guard<std::mutex> lock(io_lock_);
         set_timeout(old_timeout);
     }
-    if (records)
+    if (was_scanning)
+        driver_log(log_level::warning,
+                   "A previous connection's scan was still running: stopped. The sheets it fed "
+                   "and did not read are lost: %d image(s) thrown away; feed those sheets again.",
+                   images);
+    else if (records || images)
         driver_log(log_level::warning,
                    "prev-connection has left %d interrupt packet(s) and %d image(s).", records,
                    images);

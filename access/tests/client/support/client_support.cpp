@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <link.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -180,6 +181,28 @@ program_result run_program(const std::vector<std::string>& args,
     if (out_file.empty()) result.out = read_file(out_path);
     result.err = read_file(err_path);
     return result;
+}
+
+std::string sanitizer_preload() {
+    std::vector<std::string> found;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* param) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/libasan.so") != std::string::npos ||
+                name.find("/libubsan.so") != std::string::npos)
+                static_cast<std::vector<std::string>*>(param)->push_back(name);
+            return 0;
+        },
+        &found);
+    std::string out;
+    for (const std::string& n : found) {
+        // The address sanitizer's run-time goes first.
+        if (n.find("/libasan.so") != std::string::npos)
+            out = n + (out.empty() ? "" : ":" + out);
+        else
+            out += (out.empty() ? "" : ":") + n;
+    }
+    return out;
 }
 
 }  // namespace qarn::sane::test

@@ -62,4 +62,9 @@ program_result run_program(const std::vector<std::string>& argv,
 
 std::string read_file(const std::string& path);
 
+// Under a sanitizer the backend needs the sanitizer's run-time, which an uninstrumented front
+// end does not load itself: the run-time libraries this process runs with, for LD_PRELOAD
+// (empty without a sanitizer).
+std::string sanitizer_preload();
+
 }  // namespace qarn::sane::test
