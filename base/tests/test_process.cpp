@@ -17,8 +17,8 @@
 #include "../src/path_internal.h"
 #include "../src/process_command_line.h"
 #include "qarnbase/path.h"
-#include "test_thread_log_sandbox.h"
 #include "temp_folder_of_test.h"
+#include "test_thread_log_sandbox.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 
 #include "../src/library_log.h"
 #include "qarnbase/profile.h"
-#include "test_thread_log_sandbox.h"  // the store's error lines go to a temporary log folder
 #include "temp_folder_of_test.h"
+#include "test_thread_log_sandbox.h"  // the store's error lines go to a temporary log folder
 
 namespace {
 
