@@ -29,10 +29,10 @@ using namespace qarn::twain::products;
 namespace {
 
 constexpr int runs_per_road = 20;
-// From the child's exit() to its end, as long as a host's user waits for a program to go: under
-// a second here, a few seconds under the sanitizers on a loaded machine. A source that leaves its
-// scanner feeding into the unload takes about ten seconds more.
-constexpr long long exit_bound_ns = 6'000'000'000LL;
+// From the child's exit() to its end, as long as a host's user waits for a program to go: about
+// a second normally, four under ASan on a loaded machine. A source that leaves its scanner
+// feeding into the unload takes ten seconds more.
+constexpr long long exit_bound_ns = 8'000'000'000LL;
 
 struct child_run {
     pid_t pid = -1;
