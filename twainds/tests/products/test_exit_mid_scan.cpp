@@ -29,10 +29,14 @@ using namespace qarn::twain::products;
 namespace {
 
 constexpr int runs_per_road = 20;
-// From the child's exit() to its end, as long as a host's user waits for a program to go: about
-// a second normally, four under ASan on a loaded machine. A source that leaves its scanner
-// feeding into the unload takes ten seconds more.
+// From the child's exit() to its end, as long as a host's user waits for a program to go: a few
+// seconds beyond the normal, which is about a second, four under ASan on a loaded machine. A
+// source that leaves its scanner feeding into the unload takes up to ten seconds more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 constexpr long long exit_bound_ns = 8'000'000'000LL;
+#else
+constexpr long long exit_bound_ns = 4'000'000'000LL;
+#endif
 
 struct child_run {
     pid_t pid = -1;
