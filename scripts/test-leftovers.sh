@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Lists what a build's tests may leave behind: the entries in each test's temp and runtime
-# folders (its TMPDIR and XDG_RUNTIME_DIR below /tmp, made when the build is configured); in
-# /tmp itself, the entries named as our tests name their folders; and what is in the home and
-# XDG folders of the user running the suite (the home's own entries, the configuration, data,
-# state and documents folders three levels down, the cache folder's and runtime folder's own
-# entries), where a test that wrote outside its own folders leaves it. scripts/test.sh lists
-# them before and after each run of the tests and fails on what is new.
+# folders (its TMPDIR and XDG_RUNTIME_DIR below /tmp, made when the build is configured); in the
+# temp folder of the run (${TMPDIR:-/tmp}; each test has its own), the entries named as our tests
+# name their folders; and everything in the home and XDG folders the tests run with, where a test
+# that wrote outside its own folders leaves it. scripts/test.sh gives each run of the tests a home
+# of its own, empty but for its XDG folders (checked_run in scripts/test-stages.sh), lists these
+# before and after the run and fails on what is new.
 #
 #   scripts/test-leftovers.sh BUILD_DIR
 #   scripts/test-leftovers.sh --clear BUILD_DIR
@@ -46,29 +46,31 @@ for f in "${folders[@]}"; do
     [ "$e" = "$f/run" ] || printf '%s\n' "$e"
   done
 done
-# Folders a test made in /tmp instead of its own temp folder; other builds' test folders are
-# theirs.
-for e in /tmp/qarn-* /tmp/fwtool-* /tmp/settings-* /tmp/scanner-core-* /tmp/manager-test-* \
-  /tmp/products.* /tmp/runtime-* /tmp/twainds-* /tmp/twain-probe.*; do
-  case $e in /tmp/qarn-test-*) ;; *) printf '%s\n' "$e" ;; esac
+# Folders a test made in the run's temp folder instead of its own; other builds' test folders
+# (and the runs' homes) are theirs.
+tmp=${TMPDIR:-/tmp}
+tmp=${tmp%/}
+for e in "$tmp"/qarn-* "$tmp"/fwtool-* "$tmp"/settings-* "$tmp"/scanner-core-* \
+  "$tmp"/manager-test-* "$tmp"/products.* "$tmp"/runtime-* "$tmp"/twainds-* "$tmp"/twain-probe.*; do
+  case $e in "$tmp"/qarn-test-*) ;; *) printf '%s\n' "$e" ;; esac
 done
 shopt -u nullglob dotglob
-# The account's own folders (the special folders of this system's programs), each once.
+# The home and XDG folders, every level: the run's home starts empty. A folder inside one already
+# listed is not listed again.
 if [ -n "${HOME:-}" ] && [ -d "$HOME" ]; then
-  declare -A seen=()
-  while read -r depth folder; do
-    [ -n "$folder" ] && [ -d "$folder" ] && [ -z "${seen[$folder]:-}" ] || continue
-    seen[$folder]=1
-    find "$folder" -mindepth 1 -maxdepth "$depth" 2>/dev/null || true
-  done <<EOF_FOLDERS
-1 $HOME
-3 ${XDG_CONFIG_HOME:-$HOME/.config}
-3 ${XDG_DATA_HOME:-$HOME/.local/share}
-3 ${LOCALAPPDATA:-${XDG_DATA_HOME:-$HOME/.local/share}}
-3 ${XDG_STATE_HOME:-$HOME/.local/state}
-3 ${XDG_DOCUMENTS_DIR:-$HOME/Documents}
-1 ${XDG_CACHE_HOME:-$HOME/.cache}
-1 ${XDG_RUNTIME_DIR:-}
-EOF_FOLDERS
+  listed=()
+  for folder in "$HOME" "${XDG_CONFIG_HOME:-$HOME/.config}" "${XDG_DATA_HOME:-$HOME/.local/share}" \
+    "${LOCALAPPDATA:-${XDG_DATA_HOME:-$HOME/.local/share}}" "${XDG_STATE_HOME:-$HOME/.local/state}" \
+    "${XDG_DOCUMENTS_DIR:-$HOME/Documents}" "${XDG_CACHE_HOME:-$HOME/.cache}" "${XDG_RUNTIME_DIR:-}"; do
+    [ -n "$folder" ] && [ -d "$folder" ] || continue
+    folder=${folder%/}
+    inside=
+    for l in "${listed[@]}"; do
+      case $folder/ in "$l"/*) inside=1 ;; esac
+    done
+    [ -z "$inside" ] || continue
+    listed+=("$folder")
+    find "$folder" -mindepth 1 2>/dev/null || true
+  done
 fi
 exit 0

@@ -9,8 +9,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
 "$root/scripts/install-deps.sh"
 
-# checked_ctest, and the stage on a machine in use.
+# checked_ctest, retried_ctest, and the stage on a machine in use.
 source "$root/scripts/test-stages.sh"
+# The tests that passed only on a second try, named at the end of the run however it ends.
+retried_tests=$(mktemp)
+trap 'report_retried_tests; rm -f "$retried_tests"' EXIT
 
 echo "== Build and test (RelWithDebInfo)"
 # The normal build fails on any new warning.
@@ -33,12 +36,12 @@ echo "== Build and test under ASan + UBSan"
 # compiler's runtime guesses such a block's bounds from the bytes before it when the block starts
 # 16 bytes into a page, reads garbage, and the check dies at exit in a program that happens to
 # place a loaded library's block there. Without those roots a check can only report more.
-# A test that fails here is run once more, its failure kept in the log: the sanitizers' slowdown
-# on a loaded machine has shown a timing fault in a test now and then (each found so far mended,
-# the last in a dialog test), and such a failure is to be read and mended, not to hold up the
-# run's other stages.
+# A test that fails here is run once more: the sanitizers' slowdown on a loaded machine has
+# shown a timing fault now and then (each found so far mended, the last a lost wake in the thread
+# pool), and such a failure is to be read and mended, not to hold up the run's other stages:
+# each test that passed only so is named at the end of the run, with its first failure.
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  checked_ctest "$root/build-asan" -j "$jobs" --output-on-failure --repeat until-pass:2
+  retried_ctest "$root/build-asan" -j "$jobs" --output-on-failure
 
 echo "== Threaded tests under TSan"
 tsan="$root/build-tsan"

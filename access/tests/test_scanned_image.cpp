@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "invoker/scanned_img.h"
@@ -203,9 +205,9 @@ TEST(ScannedImage, ReadErrors) {
 class TempFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        char t[] = "/tmp/qarnsane-test-XXXXXX";
-        ASSERT_NE(mkdtemp(t), nullptr);
-        dir = t;
+        const char* tmp = std::getenv("TMPDIR");
+        dir = std::string(tmp && *tmp ? tmp : "/tmp") + "/qarnsane-test-XXXXXX";
+        ASSERT_NE(mkdtemp(dir.data()), nullptr);
     }
     void TearDown() override {
         std::string cmd = dir;

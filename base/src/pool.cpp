@@ -55,9 +55,13 @@ LumoThreadPoolTask take_task(LumoThreadPool pool, Worker* worker) {
         pool->queue.pop_front();
         task->queued = false;
     }
+    // The event is reset before the flag says so: a creator that finds the flag cleared sets the
+    // event after the reset. Cleared first, a creator could set the flag and the event between
+    // the two, and the reset would leave the flag set over a reset event, which every later
+    // creator takes for a worker already woken.
     if (pool->queue.empty()) {
-        worker->awake.store(false);
         LumoBase_ResetEvent(worker->wake);
+        worker->awake.store(false);
     }
     LumoBase_LeaveLock(pool->lock);
     return task;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "qarnbase/buffer.h"
+#include "temp_folder_of_test.h"
 
 namespace {
 
@@ -212,8 +213,8 @@ TEST(Des, AgreesWithTheStandardCipherOnRandomBlocks) {
     if (system("openssl enc -des-ecb -K 0000000000000000 -nopad -provider legacy -provider default"
                " -in /dev/null >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no openssl program with the legacy provider";
-    char dir[] = "/tmp/qarn-des-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string dir = qarn::base::test::make_temp_folder("qarn-des");
+    ASSERT_FALSE(dir.empty());
     std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out";
     unsigned seed = 2024;
     for (int round = 0; round < 8; ++round) {

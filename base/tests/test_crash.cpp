@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "QarnBase.h"
+#include "temp_folder_of_test.h"
 
 namespace {
 
@@ -65,9 +66,8 @@ int in_child(F&& body) {
 class CrashHook : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qarn-crash-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        g_folder = pattern;
+        g_folder = qarn::base::test::make_temp_folder("qarn-crash");
+        ASSERT_FALSE(g_folder.empty());
     }
     void TearDown() override {
         for (const char* name : {"first", "second", "refused", "a.dmp", "b.dmp"})

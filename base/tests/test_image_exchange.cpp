@@ -18,6 +18,7 @@
 #include "../src/image_exchange_bmp.h"
 #include "qarnbase/image.h"
 #include "qarnbase/image_exchange.h"
+#include "temp_folder_of_test.h"
 
 namespace {
 
@@ -152,9 +153,8 @@ struct ImageHolder {
 class ImageExchange : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/qarn-exchange-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
+        dir_ = qarn::base::test::make_temp_folder("qarn-exchange");
+        ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override { ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0); }
     std::string path(const char* name) const { return dir_ + "/" + name; }

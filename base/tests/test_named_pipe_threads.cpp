@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "QarnBase.h"
+#include "temp_folder_of_test.h"
 
 namespace {
 
@@ -126,8 +127,9 @@ TEST(NamedPipes, MissingServersAndBadHandshakesAreRefused) {
     const std::string name = unique_name("zero");
     LumoNamedPipeServer server = nullptr;
     // The socket lies in a private runtime folder of this test's own.
-    char runtime[] = "/tmp/qarn-pipe-test-XXXXXX";
-    ASSERT_NE(mkdtemp(runtime), nullptr);
+    const std::string folder = qarn::base::test::make_temp_folder("qarn-pipe-test");
+    ASSERT_FALSE(folder.empty());
+    const char* runtime = folder.c_str();
     const char* before = getenv("XDG_RUNTIME_DIR");
     const std::string saved = before ? before : "";
     setenv("XDG_RUNTIME_DIR", runtime, 1);

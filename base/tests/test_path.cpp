@@ -17,6 +17,7 @@
 #include "../src/path_internal.h"
 #include "qarnbase/code_page.h"
 #include "qarnbase/path.h"
+#include "temp_folder_of_test.h"
 #include "test_thread_log_sandbox.h"
 
 namespace {
@@ -150,9 +151,11 @@ protected:
             if (value) saved_[name] = value;
             unsetenv(name);
         }
-        char pattern[] = "/tmp/qarn-path-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        // In the test's own temp folder, as it was before the variables were cleared.
+        auto tmp = saved_.find("TMPDIR");
+        root_ = qarn::base::test::make_temp_folder(
+            "qarn-path", tmp != saved_.end() ? tmp->second.c_str() : nullptr);
+        ASSERT_FALSE(root_.empty());
         setenv("HOME", (root_ + "/home").c_str(), 1);
     }
     void TearDown() override {

@@ -1,6 +1,7 @@
 // The thread pool: running, waiting for, removing and dropping tasks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -97,6 +98,83 @@ TEST(BasePool, SeveralWorkersRunEveryTask) {
     EXPECT_EQ(runs.load(), 100);
     for (auto task : tasks) LumoBase_DestroyThreadPoolTask(task);
     LumoBase_DestroyThreadPool(pool);
+}
+
+// Creators that each queue a tiny task and wait for it keep the workers going to sleep and being
+// woken all the time: a wake lost between the two leaves a worker asleep with work queued, the
+// pool stuck when it has one worker. The time limits only turn such a hang into a failure.
+TEST(BasePool, ManyCreatorsWaitingForTinyTasksAreAllServed) {
+    constexpr int kCreators = 4;
+    constexpr LumoUInt kStuckMs = 60000;
+    const auto spell = std::chrono::milliseconds(1000);
+    struct Creator {
+        LumoEvent ran = nullptr;  // auto-reset; set by each of this creator's tasks
+        long queued = 0;
+        long runs = 0;
+        LumoThreadPoolTask stuck = nullptr;
+        Creator() { LumoBase_CreateEvent(0, 0, &ran); }
+        ~Creator() { LumoBase_DestroyEvent(ran); }
+        static void run(LumoThreadPool, LumoThreadPoolTask, void* param) {
+            auto* creator = static_cast<Creator*>(param);
+            ++creator->runs;
+            LumoBase_SetEvent(creator->ran);
+        }
+    };
+    for (LumoUInt workers : {1u, 2u, 4u}) {
+        SCOPED_TRACE(testing::Message() << workers << " worker(s)");
+        LumoThreadPool pool = nullptr;
+        ASSERT_EQ(LumoBase_CreateThreadPool(workers, &pool), 0u);
+        std::atomic<bool> stuck{false};
+        const auto end = std::chrono::steady_clock::now() + spell;
+        std::vector<Creator> creators(kCreators);
+        std::vector<std::thread> threads;
+        for (auto& creator : creators)
+            threads.emplace_back([&] {
+                while (!stuck.load() && std::chrono::steady_clock::now() < end) {
+                    LumoThreadPoolTask task = nullptr;
+                    if (LumoBase_CreateThreadPoolTask(pool, nullptr, Creator::run, &creator,
+                                                      &task) != 0u)
+                        return;
+                    ++creator.queued;
+                    if (LumoBase_WaitEventTimeout(creator.ran, kStuckMs) != 0u) {
+                        creator.stuck = task;
+                        stuck.store(true);
+                        return;
+                    }
+                    LumoBase_WaitThreadPoolTask(task);
+                    LumoBase_DestroyThreadPoolTask(task);
+                }
+            });
+        for (auto& thread : threads) thread.join();
+        long queued = 0, runs = 0;
+        for (auto& creator : creators) queued += creator.queued;
+        EXPECT_FALSE(stuck.load()) << "a queued task was left unrun";
+        // A worker that lost its wake sleeps for good while the others serve the queue: as many
+        // tasks that hold their worker as there are workers must all start.
+        std::vector<Gate> gates(workers);
+        std::vector<LumoThreadPoolTask> held(workers);
+        for (LumoUInt i = 0; i < workers; ++i)
+            ASSERT_EQ(LumoBase_CreateThreadPoolTask(pool, nullptr, Gate::run, &gates[i], &held[i]),
+                      0u);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStuckMs);
+        for (LumoUInt i = 0; i < workers; ++i) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                give_up - std::chrono::steady_clock::now());
+            EXPECT_EQ(LumoBase_WaitEventTimeout(
+                          gates[i].started, static_cast<LumoUInt>(std::max<long>(left.count(), 0))),
+                      0u)
+                << "a worker no longer takes tasks";
+        }
+        for (auto& gate : gates) LumoBase_SetEvent(gate.release);
+        EXPECT_EQ(LumoBase_DestroyThreadPool(pool), 0u);
+        for (auto task : held) LumoBase_DestroyThreadPoolTask(task);
+        for (auto& creator : creators) {
+            runs += creator.runs;
+            if (creator.stuck) LumoBase_DestroyThreadPoolTask(creator.stuck);
+        }
+        EXPECT_EQ(runs, queued);
+        EXPECT_GT(queued, 0);
+    }
 }
 
 TEST(BasePool, QueuedTaskCanBeRemovedOnceAndNeverRuns) {

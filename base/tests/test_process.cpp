@@ -17,6 +17,7 @@
 #include "../src/path_internal.h"
 #include "../src/process_command_line.h"
 #include "qarnbase/path.h"
+#include "temp_folder_of_test.h"
 #include "test_thread_log_sandbox.h"
 
 namespace {
@@ -91,9 +92,8 @@ TEST(ProcessCommandLine, SplitsByTheWindowsQuotingRules) {
 class RunProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qarn-process-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
+        root_ = qarn::base::test::make_temp_folder("qarn-process");
+        ASSERT_FALSE(root_.empty());
         folder_ = root_ + "/my 'odd' dir";
         ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0);
         program_ = folder_ + "/echo args";

@@ -13,7 +13,7 @@
 
 namespace qarn::base::test::log_sandbox {
 
-static char g_folder[64];
+static char g_folder[4096];
 
 static int remove_entry(const char* path, const struct stat*, int, struct FTW*) {
     remove(path);
@@ -28,9 +28,15 @@ static void remove_folder() {
 // test inherit the parent's folder.
 __attribute__((constructor(101))) static void make_folder() {
     if (getenv("QARN_TEST_LOG_SANDBOX")) return;
-    char pattern[] = "/tmp/qarn-test-log-XXXXXX";
-    if (!mkdtemp(pattern)) return;
-    strcpy(g_folder, pattern);
+    // In the test's own temp folder: other programs' checks look at /tmp.
+    const char* tmp = getenv("TMPDIR");
+    if (!tmp || !*tmp) tmp = "/tmp";
+    if (snprintf(g_folder, sizeof g_folder, "%s/qarn-test-log-XXXXXX", tmp) >=
+            static_cast<int>(sizeof g_folder) ||
+        !mkdtemp(g_folder)) {
+        g_folder[0] = '\0';
+        return;
+    }
     setenv("LOCALAPPDATA", g_folder, 1);
     setenv("QARN_TEST_LOG_SANDBOX", g_folder, 1);
     atexit(remove_folder);  // after the base library's log handle is closed

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The decisions of scripts/test.sh's stage on a machine in use (scripts/test-stages.sh): where
-# the machine cannot give that run (no peers folder, no private mount namespace, not root) the
+# The decisions of scripts/test.sh's stages (scripts/test-stages.sh): where the machine cannot
+# give the run on a machine in use (no peers folder, no private mount namespace, not root) the
 # stage says "skipped:" and why and the run goes on; it fails only when the run is required.
-# Nothing here runs the suite: each case stops before the run would start.
+# Nothing here runs the suite: each case stops before the run would start. A stage that gives
+# each failing test a second try names, at the end, every test that passed only on it, with its
+# first failure (on a small build of its own).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/test-stages.XXXXXX")
@@ -15,7 +17,8 @@ passed=0
 # too), a build folder of no tests, an empty peers folder and one with the manager's build
 # script.
 mkdir -p "$work/tree/scripts" "$work/build" "$work/no-peers" "$work/peers"
-cp "$root/scripts/test-stages.sh" "$root/scripts/test-busy-machine.sh" "$work/tree/scripts/"
+cp "$root/scripts/test-stages.sh" "$root/scripts/test-busy-machine.sh" \
+    "$root/scripts/test-leftovers.sh" "$work/tree/scripts/"
 chmod -R a+rX "$work/tree"
 root=$work/tree
 printf '#!/bin/sh\nexit 0\n' >"$work/peers/build-twain-dsm.sh"
@@ -89,6 +92,62 @@ else
     echo "as a user: the cases of root's capabilities are not run"
     stage CI=true QARN_TWAIN_PEERS="$work/peers" --
     expect "CI as a user" 0 "^skipped: .*needs root"
+fi
+
+# A build of tests that fail their first try (by a failure, by a hang) and pass the second, one
+# that passes, and one that always fails.
+mkdir -p "$work/retried" "$work/tries" "$work/tmp"
+cat >"$work/retried/CTestTestfile.cmake" <<CTEST
+add_test(fails_once /bin/sh -c [=[[ -e "$work/tries/fails_once" ] && exit 0; : >"$work/tries/fails_once"; echo "expected 3, got 4"; exit 1]=])
+add_test(hangs_once /bin/sh -c [=[[ -e "$work/tries/hangs_once" ] && exit 0; : >"$work/tries/hangs_once"; echo "waiting for the task"; exec sleep 60]=])
+add_test(passes /bin/true)
+add_test(always_fails /bin/sh -c [=[echo "never passes"; exit 1]=])
+set_tests_properties(hangs_once PROPERTIES TIMEOUT 3)
+CTEST
+
+# retried_ctest on that build with ctest ARGS..., then what the end of the run says; in a temp
+# folder of its own, where the leftovers check sees no other tests' work.
+retried() {
+    rm -f "$work/tries/"*
+    out=$(TMPDIR=$work/tmp bash -c 'set -euo pipefail; root=$1; shift
+        source "$root/scripts/test-stages.sh"
+        retried_tests=$(mktemp)
+        status=0
+        retried_ctest "$@" || status=$?
+        echo "== the end of the run"
+        report_retried_tests
+        rm -f "$retried_tests"
+        exit "$status"' retried "$root" "$work/retried" -j 4 --output-on-failure "$@" 2>&1)
+    status=$?
+}
+# said_after_end TEXT: the end of the run said TEXT (a grep pattern).
+said_after_end() { sed -n '/^== the end of the run$/,$p' <<<"$out" | grep -q -- "$1"; }
+
+retried -E always_fails
+ok=1
+[ "$status" -eq 0 ] || ok=
+said_after_end "^== These tests passed only on a second try" || ok=
+said_after_end "^fails_once (.*): first try \*\*\*Failed" || ok=
+said_after_end "^ *expected 3, got 4$" || ok=
+said_after_end "^hangs_once (.*): first try \*\*\*Timeout" || ok=
+said_after_end "^ *waiting for the task$" || ok=
+! said_after_end "^passes" || ok=
+if [ -n "$ok" ]; then
+    passed=$((passed + 1))
+else
+    echo "FAIL: the tests that passed on their second try are named at the end: status $status, said: $out" >&2
+    failures=$((failures + 1))
+fi
+
+retried -R '^(passes|always_fails)$'
+ok=1
+[ "$status" -ne 0 ] || ok=
+! said_after_end "second try" || ok=
+if [ -n "$ok" ]; then
+    passed=$((passed + 1))
+else
+    echo "FAIL: a test that fails both tries fails the run and is not named as retried: status $status, said: $out" >&2
+    failures=$((failures + 1))
 fi
 
 echo "stages: $passed passed, $failures failed"

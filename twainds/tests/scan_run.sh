@@ -98,13 +98,17 @@ expect "twain-probe: DAT_IMAGENATIVEXFER answered Failure, condition 20"
 [ "$(count 'MSG_DISABLEDS answered')" = 0 ] || fail "MSG_DISABLEDS refused after the jam"
 expect_handles_freed
 
-# A stop in the middle of the feed: the images already scanned, then Cancel and state 5.
+# A stop in the middle of the feed: the images already in the paper path are still taken, then
+# the source cancels the next and is back in state 5; the run did what was asked.
 start_sim sheets=20
-scan "$work/stop" --native -1 --stop-after 1 && fail "the stopped scan succeeded"
-expect "feeder stopped after 1 image(s)"
-expect "twain-probe: DAT_IMAGENATIVEXFER answered Cancel, condition 0"
-[ "$(count 'MSG_DISABLEDS answered')" = 0 ] || fail "MSG_DISABLEDS refused after the stop"
-[ "$(count '^image [0-9]*: native')" -lt 40 ] || fail "the feeder did not stop"
+scan "$work/stop" --native -1 --stop-after 2 || fail "the stopped scan failed"
+expect "feeder stopped after 2 image(s)"
+taken=$(count '^image [0-9]*: native')
+[ "$taken" -ge 2 ] && [ "$taken" -lt 40 ] || fail "the feeder did not stop ($taken images)"
+expect "session: native, $taken image(s) taken"
+expect "images: $taken"
+[ "$(ls "$work/stop" | grep -c '^image-')" = "$taken" ] || fail "not $taken image files"
+[ "$(count 'answered')" = 0 ] || fail "a step was refused after the stop"
 expect_handles_freed
 
 # A full disk in the middle of image 2 (a 15 MB file system in a private mount namespace, so
@@ -128,6 +132,7 @@ for transfer in native:bmp memory:pnm; do
   fi
   [ "$status" = 1 ] || fail "the $mech scan on a full disk exited with $status, not 1"
   expect "twain-probe: cannot write $work/full/image-002.$ext: No space left on device"
+  expect "images: 1"
   expect "closed: Tervana RV41 Scanner"
   expect "manager closed"
   expect_handles_freed

@@ -194,52 +194,84 @@ TEST(OpenClose, OnePageSideOnlyMeansNoCameraSides) {
 }
 
 // The language chosen in our application's config.ini; without a choice (a TWAIN host of others
-// on a machine where our application never ran), the language of the user's locale.
+// on a machine where our application never ran), the language of the user's locale: the first
+// of LC_ALL, LC_MESSAGES and LANG that is set and not empty, Traditional Chinese for the
+// territories that write it.
 TEST(OpenClose, TheAccessLayerStartsWithTheUsersLanguage) {
     struct row {
-        const char* config;  // null: no config.ini
-        const char* lang;    // $LANG
-        const char* lc_all;  // $LC_ALL, null: unset
+        const char* config;       // null: no config.ini
+        const char* lc_all;       // null: unset
+        const char* lc_messages;  // null: unset
+        const char* lang;         // null: unset
         unsigned code_page;
     };
-    const row rows[] = {{nullptr, "vi_VN.UTF-8", nullptr, 1258},
-                        {nullptr, "de_DE.UTF-8", nullptr, 20127},
-                        {nullptr, "pt_BR.UTF-8", nullptr, 20127},
-                        {nullptr, "C.UTF-8", nullptr, 20127},
-                        {nullptr, "", nullptr, 20127},
-                        {nullptr, "zh_CN.UTF-8", nullptr, 936},
-                        {nullptr, "zh_SG.UTF-8", nullptr, 936},
-                        {nullptr, "zh_TW.UTF-8", nullptr, 950},
-                        {nullptr, "zh_HK.UTF-8", nullptr, 950},
-                        {nullptr, "de_DE.UTF-8", "vi_VN.UTF-8", 1258},
-                        {"[other]\nkey=1\n", "vi_VN.UTF-8", nullptr, 1258},
-                        {"[global]\nlanguage=\n", "zh_TW.UTF-8", nullptr, 950},
-                        {"[global]\nlanguage=english\n", "zh_CN.UTF-8", nullptr, 20127},
-                        {"[global]\nlanguage=English\n", "vi_VN.UTF-8", nullptr, 936},
-                        {"[global]\nlanguage=chinese-trad\n", "C", nullptr, 950},
-                        {"[global]\nlanguage=vietnam\n", "de_DE.UTF-8", nullptr, 1258},
-                        {"[global]\nlanguage=chinese\n", "pt_BR.UTF-8", nullptr, 936}};
+    const row rows[] = {
+        {nullptr, nullptr, nullptr, "vi_VN.UTF-8", 1258},
+        {nullptr, nullptr, nullptr, "de_DE.UTF-8", 20127},
+        {nullptr, nullptr, nullptr, "pt_BR.UTF-8", 20127},
+        {nullptr, nullptr, nullptr, "C.UTF-8", 20127},
+        {nullptr, nullptr, nullptr, "", 20127},
+        {nullptr, nullptr, nullptr, nullptr, 20127},
+        // Each territory, by each variable.
+        {nullptr, nullptr, nullptr, "zh_CN.UTF-8", 936},
+        {nullptr, nullptr, nullptr, "zh_SG.UTF-8", 936},
+        {nullptr, nullptr, nullptr, "zh.UTF-8", 936},
+        {nullptr, nullptr, nullptr, "zh_TW.UTF-8", 950},
+        {nullptr, nullptr, nullptr, "zh_HK.UTF-8", 950},
+        {nullptr, nullptr, nullptr, "zh_MO.UTF-8", 950},
+        {nullptr, nullptr, nullptr, "zh_MO", 950},
+        {nullptr, nullptr, "zh_CN.UTF-8", nullptr, 936},
+        {nullptr, nullptr, "zh_SG.GB18030", nullptr, 936},
+        {nullptr, nullptr, "zh_TW.UTF-8", nullptr, 950},
+        {nullptr, nullptr, "zh_HK.BIG5-HKSCS", nullptr, 950},
+        {nullptr, nullptr, "zh_MO.UTF-8", nullptr, 950},
+        {nullptr, nullptr, "vi_VN", nullptr, 1258},
+        {nullptr, "zh_CN.UTF-8", nullptr, nullptr, 936},
+        {nullptr, "zh_TW.UTF-8", nullptr, nullptr, 950},
+        {nullptr, "zh_HK.UTF-8", nullptr, nullptr, 950},
+        {nullptr, "zh_MO.UTF-8@stroke", nullptr, nullptr, 950},
+        {nullptr, "vi_VN.UTF-8", nullptr, nullptr, 1258},
+        // The order: LC_ALL, then LC_MESSAGES, then LANG; an empty one does not count.
+        {nullptr, "vi_VN.UTF-8", "zh_TW.UTF-8", "zh_CN.UTF-8", 1258},
+        {nullptr, "de_DE.UTF-8", "zh_MO.UTF-8", "vi_VN.UTF-8", 20127},
+        {nullptr, nullptr, "zh_HK.UTF-8", "zh_CN.UTF-8", 950},
+        {nullptr, nullptr, "de_DE.UTF-8", "zh_TW.UTF-8", 20127},
+        {nullptr, "", "zh_MO.UTF-8", "de_DE.UTF-8", 950},
+        {nullptr, "", "", "zh_MO.UTF-8", 950},
+        {nullptr, nullptr, "", "vi_VN.UTF-8", 1258},
+        // A language chosen in config.ini goes first.
+        {"[other]\nkey=1\n", nullptr, nullptr, "vi_VN.UTF-8", 1258},
+        {"[global]\nlanguage=\n", nullptr, nullptr, "zh_TW.UTF-8", 950},
+        {"[global]\nlanguage=english\n", nullptr, nullptr, "zh_CN.UTF-8", 20127},
+        {"[global]\nlanguage=english\n", "zh_TW.UTF-8", "zh_TW.UTF-8", nullptr, 20127},
+        {"[global]\nlanguage=English\n", nullptr, nullptr, "vi_VN.UTF-8", 936},
+        {"[global]\nlanguage=chinese-trad\n", nullptr, nullptr, "C", 950},
+        {"[global]\nlanguage=vietnam\n", nullptr, nullptr, "de_DE.UTF-8", 1258},
+        {"[global]\nlanguage=chinese\n", nullptr, "zh_MO.UTF-8", "pt_BR.UTF-8", 936}};
     const char* const variables[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
     std::vector<std::pair<std::string, std::optional<std::string>>> saved;
     for (const char* v : variables) {
         const char* value = std::getenv(v);
         saved.emplace_back(v, value ? std::optional<std::string>(value) : std::nullopt);
     }
+    auto shown = [](const char* value) {
+        return value ? std::string("\"") + value + "\"" : std::string("unset");
+    };
     for (const row& r : rows) {
         reset_entry();
         source_env env;
-        unsetenv("LC_MESSAGES");
-        setenv("LANG", r.lang, 1);
-        if (r.lc_all)
-            setenv("LC_ALL", r.lc_all, 1);
-        else
-            unsetenv("LC_ALL");
+        const char* const values[] = {r.lc_all, r.lc_messages, r.lang};
+        for (int i = 0; i < 3; ++i)
+            if (values[i])
+                setenv(variables[i], values[i], 1);
+            else
+                unsetenv(variables[i]);
         if (r.config) write_text(env.root + "/config/TervanaScan/Cfg/config.ini", r.config);
         ds_app app(12);
         ASSERT_EQ(app.open(), TWRC_SUCCESS);
         EXPECT_EQ(count_containing(env.record(), "cp=" + std::to_string(r.code_page)), 1)
-            << (r.config ? r.config : "no config.ini") << ", LANG=" << r.lang
-            << (r.lc_all ? std::string(", LC_ALL=") + r.lc_all : std::string());
+            << (r.config ? r.config : "no config.ini") << ", LC_ALL " << shown(r.lc_all)
+            << ", LC_MESSAGES " << shown(r.lc_messages) << ", LANG " << shown(r.lang);
         ASSERT_EQ(app.close(), TWRC_SUCCESS);
     }
     for (const auto& [name, value] : saved)

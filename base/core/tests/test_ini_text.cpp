@@ -83,8 +83,10 @@ TEST(IniText, LookupsMatchExactlyOrWithoutCase) {
 }
 
 TEST(IniText, MissingAndUnreadableFilesAreToldApart) {
-    char folder[] = "/tmp/qarn-ini-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string made = std::string(tmp && *tmp ? tmp : "/tmp") + "/qarn-ini-XXXXXX";
+    ASSERT_NE(mkdtemp(made.data()), nullptr);
+    const char* folder = made.c_str();
     const std::string path = std::string(folder) + "/a.ini";
     ini::document d{ini::section{}};
     EXPECT_EQ(ini::read_file(path.c_str(), kTrimmed, d), ini::read_result::missing);

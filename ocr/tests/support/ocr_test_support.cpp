@@ -37,6 +37,12 @@ QGuiApplication& application() {
     return *app;
 }
 
+// A name for mkstemp in the test's own temp folder.
+std::string temp_name(const char* stem) {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
+}
+
 }  // namespace
 
 QImage draw_page(const std::vector<std::string>& lines, const char* family, int point_size,
@@ -160,7 +166,8 @@ std::vector<std::string> entries(const std::string& folder) {
 }
 
 int run_program(const std::vector<std::string>& argv, std::string* output) {
-    char capture[] = "/tmp/ocr-run-XXXXXX";
+    std::string made = temp_name("ocr-run");
+    char* capture = made.data();
     const int fd = mkstemp(capture);
     if (fd < 0) return -1;
     posix_spawn_file_actions_t actions;
@@ -200,7 +207,8 @@ void quiet_test::SetUp() {
     application();
     fflush(stdout);
     fflush(stderr);
-    char path[] = "/tmp/ocr-quiet-XXXXXX";
+    std::string made = temp_name("ocr-quiet");
+    char* path = made.data();
     const int fd = mkstemp(path);
     ASSERT_GE(fd, 0);
     capture_ = path;

@@ -40,7 +40,8 @@ const char kUsage[] =
     "  --file N          then one enable by file transfer taking N images (-1: all)\n"
     "  --format FORMAT   the file transfers' format: bmp (default) or tiff\n"
     "                    (without --native, --memory and --file: one native enable taking all)\n"
-    "  --stop-after N    stop the feeder (MSG_STOPFEEDER) after N images of each enable\n"
+    "  --stop-after N    stop the feeder (MSG_STOPFEEDER) after N images of each enable; the\n"
+    "                    images already in the paper path are still taken\n"
     "  --reset-after N   drop the pending images (MSG_RESET) after N images of each enable\n"
     "  --pixeltype TYPE  set ICAP_PIXELTYPE to rgb or gray before scanning\n"
     "  --out DIR         folder for the image files (default: the current folder)\n"
@@ -224,9 +225,20 @@ private:
     bool wait_xfer_ready();
     // After the last transfer: the source's close request, when it sends one.
     void wait_close_request();
+    // Each takes one image and writes its file; false when it did not. A transfer the source
+    // cancelled once the feeder was stopped sets cancelled_ and says nothing: the images in the
+    // paper path have all come.
     bool take_native(int index);
     bool take_memory(int index);
     bool take_one_file(int index);
+    // An image transfer's answer: true when it is `want`; a cancel after the stop is noted.
+    bool transferred(TW_UINT16 rc, TW_UINT16 want, const char* what) {
+        if (rc == TWRC_CANCEL && feeder_stopped_) {
+            cancelled_ = true;
+            return false;
+        }
+        return check(rc, want, what, &source_);
+    }
     // Sets a capability when the source serves it; a source that does not leaves its default.
     bool set_if_served(TW_UINT16 cap, TW_UINT16 type, TW_UINT32 value, const char* what);
     void free_handle(TW_HANDLE h) {
@@ -244,7 +256,9 @@ private:
     std::vector<uint8_t> strip_buffer_;
     Notices notices_;
     size_t notices_seen_ = 0;
-    int images_ = 0;
+    int images_ = 0;  // the image files written
+    bool feeder_stopped_ = false;
+    bool cancelled_ = false;
     std::vector<TW_UINT16> audited_;  // the ids of --audit, refused a set while enabled
     bool audit_sets_done_ = false;
 };
@@ -474,9 +488,11 @@ void Probe::wait_close_request() {
 
 bool Probe::take_native(int index) {
     TW_HANDLE dib = nullptr;
-    if (!check(call(&source_, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE,
-               "DAT_IMAGENATIVEXFER", &source_))
+    if (!transferred(call(&source_, DG_IMAGE, DAT_IMAGENATIVEXFER, MSG_GET, &dib), TWRC_XFERDONE,
+                     "DAT_IMAGENATIVEXFER")) {
+        free_handle(dib);
         return false;
+    }
     if (!dib) {
         std::fprintf(stderr, "twain-probe: the native transfer handed no handle\n");
         return false;
@@ -556,7 +572,7 @@ bool Probe::take_memory(int index) {
         xfer.Memory.TheMem = buffer.data();
         TW_UINT16 rc = call(&source_, DG_IMAGE, DAT_IMAGEMEMXFER, MSG_GET, &xfer);
         if (rc != TWRC_SUCCESS && rc != TWRC_XFERDONE) {
-            check(rc, TWRC_XFERDONE, "DAT_IMAGEMEMXFER", &source_);
+            transferred(rc, TWRC_XFERDONE, "DAT_IMAGEMEMXFER");
             return failed("");
         }
         // Everything the source says about the strip is checked against the buffer and image.
@@ -595,10 +611,17 @@ bool Probe::take_memory(int index) {
 
 bool Probe::take_one_file(int index) {
     std::string path, error;
-    auto to_source = [this](TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
-        return call(&source_, dg, dat, msg, data);
+    TW_UINT16 transfer_rc = TWRC_SUCCESS;
+    auto to_source = [this, &transfer_rc](TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, void* data) {
+        const TW_UINT16 rc = call(&source_, dg, dat, msg, data);
+        if (dat == DAT_IMAGEFILEXFER) transfer_rc = rc;
+        return rc;
     };
     if (!take_file(to_source, o_.out, index, o_.format, &path, &error)) {
+        if (transfer_rc == TWRC_CANCEL && feeder_stopped_) {
+            cancelled_ = true;
+            return false;
+        }
         std::fprintf(stderr, "twain-probe: image %d: %s (condition %u)\n", index, error.c_str(),
                      condition(&source_));
         return false;
@@ -668,15 +691,19 @@ bool Probe::session(TW_UINT16 mech, int count) {
     }
     bool ok = wait_xfer_ready();
     int taken = 0;
+    feeder_stopped_ = false;
     while (ok) {
-        ++images_;
-        ok = mech == TWSX_NATIVE   ? take_native(images_)
-             : mech == TWSX_MEMORY ? take_memory(images_)
-                                   : take_one_file(images_);
+        const int index = images_ + 1;
+        cancelled_ = false;
+        ok = mech == TWSX_NATIVE   ? take_native(index)
+             : mech == TWSX_MEMORY ? take_memory(index)
+                                   : take_one_file(index);
+        bool cancelled = cancelled_;
+        if (ok) ++images_;
         TW_PENDINGXFERS pending{};
         TW_UINT16 rc = call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_ENDXFER, &pending);
-        if (!check(rc, TWRC_SUCCESS, "MSG_ENDXFER", &source_)) ok = false;
-        if (!ok) {
+        if (!check(rc, TWRC_SUCCESS, "MSG_ENDXFER", &source_)) ok = cancelled = false;
+        if (!ok && !cancelled) {
             // Images still pending keep the source in state 6, where it cannot be disabled
             // and so neither closed: drop them first.
             if (rc != TWRC_SUCCESS || pending.Count != 0) {
@@ -686,11 +713,18 @@ bool Probe::session(TW_UINT16 mech, int count) {
             }
             break;
         }
-        ++taken;
+        if (cancelled) {
+            // What was in the paper path when the feeder stopped has come.
+            std::printf("image %d: cancelled by the source, the feeder stopped\n", index);
+            ok = true;
+        } else {
+            ++taken;
+        }
         if (pending.Count == 0) {
             wait_close_request();
             break;
         }
+        if (cancelled) continue;
         if (o_.reset_after > 0 && taken == o_.reset_after) {
             TW_PENDINGXFERS reset{};
             if (check(call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_RESET, &reset), TWRC_SUCCESS,
@@ -703,10 +737,13 @@ bool Probe::session(TW_UINT16 mech, int count) {
         if (o_.stop_after > 0 && taken == o_.stop_after) {
             TW_PENDINGXFERS stop{};
             if (!check(call(&source_, DG_CONTROL, DAT_PENDINGXFERS, MSG_STOPFEEDER, &stop),
-                       TWRC_SUCCESS, "MSG_STOPFEEDER", &source_))
+                       TWRC_SUCCESS, "MSG_STOPFEEDER", &source_)) {
                 ok = false;
-            else
+            } else {
+                // The images already in the paper path stay pending and are taken.
+                feeder_stopped_ = true;
                 std::printf("feeder stopped after %d image(s)\n", taken);
+            }
         }
     }
     if (!check(call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui), TWRC_SUCCESS,
@@ -714,7 +751,8 @@ bool Probe::session(TW_UINT16 mech, int count) {
         ok = false;
     std::printf("session: %s, %d image(s) taken\n", mech_name, taken);
     if (!sets_refused) ok = false;
-    if (ok && count > 0 && taken != count) {
+    // A stopped feeder gives what was in its paper path, which may be fewer than asked.
+    if (ok && count > 0 && taken != count && !feeder_stopped_) {
         std::fprintf(stderr, "twain-probe: %d image(s) asked, %d taken\n", count, taken);
         ok = false;
     }

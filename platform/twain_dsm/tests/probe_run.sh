@@ -74,4 +74,19 @@ expect "live handles: 0"
 check image-001.pnm PGM 21x9
 check image-002.pnm PGM 21x9
 [ "$(pixel image-002.pnm 20 8)" = "183,183,183" ] || fail "image-002.pnm corner pixel wrong"
+# An image that cannot be written (a folder in its file's place) ends the run with status 1;
+# the count is of the files written.
+rm -f "$out"/image-*
+mkdir "$out/image-002.bmp"
+status=0
+QARN_TWAIN_DS_PATH=$sources QARN_FAKE_DS_SCRIPT='images=3;sizes=21x9' \
+  "$probe" --native 3 --out "$out" >"$out/log" 2>&1 || status=$?
+[ "$status" = 1 ] || fail "the probe that could not write image 2 exited with status $status, not 1"
+grep -q "^twain-probe: cannot write $out/image-002.bmp" "$out/log" || fail "no reason for image 2"
+expect "session: native, 1 image(s) taken"
+expect "images: 1"
+expect "live handles: 0"
+[ "$(ls "$out" | grep -c '^image-')" = 2 ] && [ -f "$out/image-001.bmp" ] ||
+  fail "the folder holds $(ls "$out"), not image-001.bmp and the folder image-002.bmp alone"
+rmdir "$out/image-002.bmp"
 echo "twain-probe runs passed"

@@ -3,11 +3,12 @@
 // with the scan feeding, after MSG_RESET and MSG_DISABLEDS without MSG_CLOSEDS, and after the
 // last image of the feeder before its MSG_ENDXFER; indicators on and off. Each run is a child
 // program of its own (exit_child/twain_exit_child.cpp), the five products at once, each on its
-// own simulated device; every run ends with status 0.
+// own simulated device; every run ends with status 0, its exit within what a host accepts.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,28 +29,67 @@ using namespace qarn::twain::products;
 namespace {
 
 constexpr int runs_per_road = 20;
+// From the child's exit() to its end, as long as a host's user waits for a program to go: a few
+// seconds beyond the normal, which is about a second, four under ASan on a loaded machine. A
+// source that leaves its scanner feeding into the unload takes up to ten seconds more.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr long long exit_bound_ns = 8'000'000'000LL;
+#else
+constexpr long long exit_bound_ns = 4'000'000'000LL;
+#endif
 
 struct child_run {
     pid_t pid = -1;
     std::string label, output;
+    bool ended = false;
+    int status = 0;
+    long long ended_ns = 0;  // the monotonic clock when its end was seen
 };
+
+long long monotonic_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+// The time of the child's exit() call it printed, -1 without one.
+long long exit_called_ns(const std::string& output) {
+    const std::string mark = "exit called at ";
+    const size_t at = output.rfind(mark);
+    if (at == std::string::npos) return -1;
+    return std::strtoll(output.c_str() + at + mark.size(), nullptr, 10);
+}
 
 std::string read_all(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Waits for the child to end until `deadline`, a hung exit killed then.
-bool ended(pid_t pid, int* status, std::chrono::steady_clock::time_point deadline) {
-    while (std::chrono::steady_clock::now() < deadline) {
-        const pid_t got = waitpid(pid, status, WNOHANG);
-        if (got == pid) return true;
-        if (got < 0) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+// Waits for the children to end until `deadline`, each end seen within a few milliseconds;
+// those still running then (hung exits) are killed.
+void wait_for_ends(std::vector<child_run>& runs, std::chrono::steady_clock::time_point deadline) {
+    while (true) {
+        bool running = false;
+        for (child_run& run : runs) {
+            if (run.pid <= 0 || run.ended) continue;
+            const pid_t got = waitpid(run.pid, &run.status, WNOHANG);
+            if (got == run.pid || got < 0) {
+                run.ended = got == run.pid;
+                run.ended_ns = monotonic_ns();
+                if (got < 0) run.pid = -1;
+            } else {
+                running = true;
+            }
+        }
+        if (!running) return;
+        if (std::chrono::steady_clock::now() >= deadline) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    kill(pid, SIGKILL);
-    waitpid(pid, status, 0);
-    return false;
+    for (child_run& run : runs) {
+        if (run.pid <= 0 || run.ended) continue;
+        kill(run.pid, SIGKILL);
+        waitpid(run.pid, &run.status, 0);
+    }
 }
 
 class ExitMidScan : public ::testing::Test {
@@ -105,26 +145,36 @@ protected:
                                               std::to_string(sheets)));
                 runs.push_back(spawn(p, road, round % 2 == 0));
             }
-            // A bound far above a round's few seconds, for the whole round.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+            // Only a hung child meets this bound, far above a round's few seconds: the session
+            // before the exit may take long on a loaded machine, the exit itself is bounded below.
+            wait_for_ends(runs, std::chrono::steady_clock::now() + std::chrono::minutes(3));
             for (child_run& run : runs) {
-                int status = 0;
+                const int status = run.status;
                 if (run.pid <= 0) {
                     ADD_FAILURE() << run.label << ": the child did not start";
                     continue;
                 }
-                if (!ended(run.pid, &status, deadline)) {
-                    ADD_FAILURE() << run.label << ": did not end within 3 minutes\n"
-                                  << read_all(run.output);
+                const std::string output = read_all(run.output);
+                if (!run.ended) {
+                    ADD_FAILURE() << run.label << ": did not end within 3 minutes\n" << output;
                     continue;
                 }
-                const std::string output = read_all(run.output);
                 unlink(run.output.c_str());
-                if (WIFSIGNALED(status))
+                if (WIFSIGNALED(status)) {
                     ADD_FAILURE() << run.label << ": signal " << WTERMSIG(status) << "\n" << output;
-                else if (WEXITSTATUS(status) != 0)
+                } else if (WEXITSTATUS(status) != 0) {
                     ADD_FAILURE() << run.label << ": exit " << WEXITSTATUS(status) << "\n"
                                   << output;
+                } else {
+                    const long long called = exit_called_ns(output);
+                    if (called < 0)
+                        ADD_FAILURE() << run.label << ": no exit call seen\n" << output;
+                    else if (run.ended_ns - called > exit_bound_ns)
+                        ADD_FAILURE()
+                            << run.label << ": the exit took " << (run.ended_ns - called) / 1000000
+                            << " ms, more than " << exit_bound_ns / 1000000 << " ms\n"
+                            << output;
+                }
             }
             if (HasFailure()) return;
         }

@@ -175,9 +175,9 @@ TEST(MonoPacking, BadRowsGiveAnEmptyResultAndACriticalLine) {
 class Dumps : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/pipeline_dumps_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        const char* tmp = std::getenv("TMPDIR");
+        folder_ = std::string(tmp && *tmp ? tmp : "/tmp") + "/pipeline_dumps_XXXXXX";
+        ASSERT_NE(mkdtemp(folder_.data()), nullptr);
     }
     void TearDown() override { std::system(("rm -rf '" + folder_ + "'").c_str()); }
     bool exists(const std::string& name) const {

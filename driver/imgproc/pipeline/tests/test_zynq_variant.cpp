@@ -14,6 +14,7 @@
 #include "imgproc/pipeline/zynq_variant.h"
 #include "imgproc/pipeline_api.h"
 #include "test_support/log_capture.h"
+#include "test_support/program_folders.h"
 
 using namespace qarn;
 
@@ -45,7 +46,8 @@ image_process_params params(float native, int pixtype, bool moire) {
 std::unique_ptr<tiny_buffer> packet(uint32_t width, uint32_t lines, uint32_t color_type,
                                     uint64_t size = 0) {
     if (!size) size = uint64_t(width) * lines * (color_type == 4 ? 3 : 1);
-    std::unique_ptr<tiny_buffer> b(new tiny_buffer(size, "/tmp", "zynq", ".raw", 0));
+    std::unique_ptr<tiny_buffer> b(
+        new tiny_buffer(size, qarn::test::temp_parent().c_str(), "zynq", ".raw", 0));
     uint64_t length = size;
     uint8_t* data = b->data(0, &length);
     for (uint64_t i = 0; i < size; ++i) data[i] = uint8_t(((i % width) + 3 * (i / width)) % 251);
@@ -96,7 +98,8 @@ TEST(ZynqVariant, APacketInMemoryBecomesTheWorkingImageWhereItLies) {
         p->set_params(params(200, c.channels == 3 ? 2 : 1, false),
                       settings_with_channels(c.channels), 128);
         const uint64_t size = uint64_t(c.width) * c.lines * (c.type == 4 ? 3 : 1);
-        std::unique_ptr<tiny_buffer> b(new tiny_buffer(size, "/tmp", "zynq", ".raw", 0, c.in_file));
+        std::unique_ptr<tiny_buffer> b(
+            new tiny_buffer(size, qarn::test::temp_parent().c_str(), "zynq", ".raw", 0, c.in_file));
         uint64_t length = size;
         uint8_t* data = b->data(0, &length);
         ASSERT_TRUE(data);

@@ -9,7 +9,10 @@
 // is enabled and the scan runs); "disabled" - the first image taken, then MSG_RESET and
 // MSG_DISABLEDS; "last-image" - every image of the one loaded sheet taken, the last one without
 // its MSG_ENDXFER. Exit status 0 when the process ended cleanly at that moment, 2..9 when the
-// session did not get there (the number says where).
+// session did not get there (the number says where). Just before exit() it prints "exit called
+// at NS", NS the monotonic clock's nanoseconds, from which its test measures the exit.
+#include <time.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +28,15 @@ const product* find_product(const char* folder) {
     for (const product& p : all_products())
         if (std::strcmp(p.folder, folder) == 0) return &p;
     return nullptr;
+}
+
+[[noreturn]] void exit_now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::printf("exit called at %lld\n",
+                static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+    std::fflush(stdout);
+    std::exit(0);
 }
 
 // The images one sheet gives with the source's defaults: both sides when duplex is on.
@@ -47,13 +59,13 @@ int run(const product& p, const std::string& road, bool indicators) {
     for (int n = 1; n <= images; ++n) {
         image_facts facts;
         if (!app->take(TWSX_NATIVE, facts)) return 6;
-        if (road == "last-image" && n == images) std::exit(0);
+        if (road == "last-image" && n == images) exit_now();
         TW_UINT16 count = 0;
         if (app->end_transfer(&count) != TWRC_SUCCESS) return 7;
         if (road == "last-image" && count == 0) return 8;
     }
     if (road == "disabled") app->reset_and_disable();
-    std::exit(0);
+    exit_now();
 }
 
 }  // namespace

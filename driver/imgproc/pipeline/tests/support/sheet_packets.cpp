@@ -4,6 +4,8 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "test_support/program_folders.h"
+
 namespace qarn::test::sheet {
 
 cv::Mat page(int width, int height, int seed) {
@@ -67,7 +69,8 @@ bytes interleave_t72(const bytes& front, const bytes& back) {
 }
 
 std::unique_ptr<tiny_buffer> packet(const bytes& data, uint32_t result) {
-    auto p = std::make_unique<tiny_buffer>(data.size(), "/tmp", "sheet", "raw", 0);
+    auto p = std::make_unique<tiny_buffer>(data.size(), qarn::test::temp_parent().c_str(), "sheet",
+                                           "raw", 0);
     uint64_t offset = 0;
     while (offset < data.size()) {
         uint64_t length = data.size() - offset;
