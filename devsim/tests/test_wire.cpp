@@ -4,9 +4,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/sim_fixture.h"
 #include "usbsim/wire.h"
@@ -243,6 +247,106 @@ TEST(wire_client_side, silent_device_is_a_time_out) {
     // not fail it.
     EXPECT_EQ(h.bulk_transfer(0x81, b, 4, &n, 20), error_timeout);
     EXPECT_EQ(n, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A device that goes quiet at its first read (as a stopped process does: not even the cancel is
+// answered) and, once woken, answers that read with "late" and every later read with "next".
+class waking_device {
+public:
+    explicit waking_device(const std::string& path) {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.data(), path.size());
+        listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        ::listen(listen_fd_, 4);
+        acceptor_ = std::thread([this] {
+            for (;;) {
+                int fd = ::accept(listen_fd_, nullptr, nullptr);
+                if (fd < 0) return;
+                std::lock_guard<std::mutex> lock(mutex_);
+                fds_.push_back(fd);
+                connections_.emplace_back([this, fd] { serve(fd); });
+            }
+        });
+    }
+    ~waking_device() {
+        wake();
+        ::shutdown(listen_fd_, SHUT_RDWR);
+        acceptor_.join();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (int fd : fds_) ::shutdown(fd, SHUT_RDWR);
+        }
+        for (auto& t : connections_) t.join();
+        for (int fd : fds_) ::close(fd);
+        ::close(listen_fd_);
+    }
+    void wake() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        awake_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    void serve(int fd) {
+        bytes body;
+        while (wire::read_message(fd, body) == 1) {
+            wire::reader r(body.data(), body.size());
+            r.u8();
+            const uint8_t kind = r.u8();
+            r.u16();
+            const uint32_t seq = r.u32();
+            if (kind == wire::kind_cancel) continue;
+            bytes reply, data;
+            if (kind == wire::kind_hello) {
+                device_info info;
+                info.name = "waking";
+                info.session = 9;
+                wire::encode_info(info, data);
+                wire::begin_reply(reply, kind, seq, 0, static_cast<uint32_t>(data.size()));
+            } else {
+                std::unique_lock<std::mutex> lock(mutex_);
+                const bool first = !read_once_;
+                read_once_ = true;
+                if (first) cv_.wait(lock, [&] { return awake_; });
+                const std::string text = first ? "late" : "next";
+                data.assign(text.begin(), text.end());
+                wire::begin_reply(reply, kind, seq, 0, static_cast<uint32_t>(data.size()));
+            }
+            wire::writer(reply).bytes(data.data(), data.size());
+            wire::send_message(fd, reply);
+        }
+    }
+    int listen_fd_ = -1;
+    std::thread acceptor_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool awake_ = false;
+    bool read_once_ = false;
+    std::vector<int> fds_;
+    std::vector<std::thread> connections_;
+};
+
+TEST(wire_client_side, an_answer_after_its_read_gave_up_is_the_next_read) {
+    qarn::usbsim::test::temp_dir dir;
+    const std::string path = dir.path() + "/waking.usb";
+    waking_device device(path);
+    device_handle h(path);
+    ASSERT_EQ(h.open(), success);
+    uint8_t b[16];
+    int n = -1;
+    EXPECT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 20), error_timeout);
+    EXPECT_EQ(n, 0);
+    device.wake();
+    for (const char* expected : {"late", "next"}) {
+        ASSERT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 5000), success) << expected;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), size_t(n)), expected);
+    }
 }
 
 }  // namespace
