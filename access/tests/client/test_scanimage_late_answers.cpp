@@ -44,7 +44,8 @@ const family kFamilies[] = {
 };
 
 // The reads that come late: one (the driver waits for it), or every read the driver makes for
-// the answer (it gives up; the answer then waits on the pipe). A status answer given up costs
+// the answer (it gives up; the answer then waits on the pipe); the first of them with part of
+// the answer, or none of it. A status answer given up costs
 // nothing: the board announces its sheet again at the next poll. An image given up may cost its
 // sheet, reported.
 struct late_case {
@@ -57,6 +58,10 @@ const late_case kCases[] = {
     {"chunk_late", "late-image=2,late-reads=1", false},
     {"status_after_the_read_gave_up", "late-status=2,late-reads=4", false},
     {"answer_after_the_read_gave_up", "late-image=2,late-reads=4", true},
+    // Part of the image comes, the read gives up, the rest follows: the part is the read.
+    {"part_then_the_rest", "late-image=2,late-part=1000", false},
+    // Part comes and every read after it gives up: the rest is dropped, not read as an answer.
+    {"part_then_given_up", "late-image=2,late-part=1000,late-reads=5", true},
 };
 
 // scanimage once per page (each run a session of its own), scanimage --batch (until a batch
