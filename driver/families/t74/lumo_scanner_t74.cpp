@@ -92,12 +92,6 @@ void lumo_scanner_t74::set_timeout(uint32_t ms) {
 uint32_t lumo_scanner_t74::write_register(uint16_t r, uint32_t value) {
     if (!io_) return SCANNER_ERR_NOT_OPEN;
     if (in_pipe_unsettled_) {
-        // A board that stalls sends nothing while its pipe is settled and the rest of a failed
-        // read afterwards, read then as the next image: the pipe is settled once the board
-        // answers.
-        uint32_t state = 0;
-        const uint32_t alive = read_register(reg::GET_STATUS, state);
-        if (alive != 0) return alive;
         in_pipe_unsettled_ = false;
         drop_waiting_bulk_in(*io_, uint64_t(t74_max_image_bytes));
     }
