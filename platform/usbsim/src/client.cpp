@@ -348,10 +348,15 @@ transfer_result device_handle::exchange(std::vector<uint8_t>& message, uint8_t* 
     if (!c) return {status, 0};
     int wait = timeout_ms == 0 ? -1 : static_cast<int>(std::min<unsigned>(timeout_ms, 0x7FFFFFFF));
     if (c->owed_seq != 0) {
-        status = take_owed_answer(*c, wait);
-        if (status == error_timeout) {
+        // A request without a time-out waits for the owed answer in slices, so that a close
+        // is not held up by a device that stays silent.
+        do {
+            status = take_owed_answer(*c, wait < 0 ? answer_grace_ms : wait);
+        } while (status == error_timeout && wait < 0 && !closing_.load());
+        if (status == error_timeout && wait < 0) status = error_interrupted;
+        if (status == error_timeout || status == error_interrupted) {
             give_back(c, true);
-            return {error_timeout, 0};
+            return {status, 0};
         }
         if (status != success) {
             give_back(c, false);
