@@ -162,6 +162,7 @@ void server::connection::execute(const bytes& body) {
     dev->update([&] {
         current_seq = seq;
         current.abort_status = cancelled_seq == seq ? cancelled_status : 0;
+        if (cancelled_seq == seq) cancelled_seq = 0;
         overtaken = current.abort_status;
     });
     auto finish = [&] { dev->update([&] { current_seq = 0; }); };

@@ -134,6 +134,25 @@ TEST_F(wire_server_side, foreign_or_oversized_messages_end_the_connection) {
     EXPECT_EQ(handle->bulk_transfer(0x02, b, 3, nullptr, 1000), success);
 }
 
+// A request whose cancel came first (a device that stalled reads both together) never reaches
+// the device: it is answered with the cancel's status, and what it would have done is not done.
+TEST_F(wire_server_side, a_request_cancelled_before_it_ran_is_not_carried_out) {
+    int fd = connect_raw(srv->socket_path("e1"));
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(wire::send_message(fd, request(wire::kind_cancel, [](wire::writer& w) {
+                                       w.u32(77), w.u32(static_cast<uint32_t>(error_timeout));
+                                   })));
+    const bytes write = request(wire::kind_bulk, [](wire::writer& w) {
+        w.u8(0x02), w.u8(0), w.u16(0), w.u32(3), w.u32(1000), w.u8(1), w.u8(2), w.u8(3);
+    });
+    EXPECT_EQ(status_of(fd, write), error_timeout);
+    EXPECT_EQ(dev->pending_bulk_in(0x81), 0u);  // the echo device never saw the bytes
+    // The next request of that number is carried out.
+    EXPECT_EQ(status_of(fd, write), success);
+    EXPECT_EQ(dev->pending_bulk_in(0x81), 3u);
+    ::close(fd);
+}
+
 // A fake device that greets properly and then answers every request with `bad` (an empty
 // answer: none at all).
 class fake_device {
