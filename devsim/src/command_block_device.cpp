@@ -215,7 +215,7 @@ void command_block_device::feed_sheet(int sheet, bool counted) {
     // The state answer that announces the sheet is the next thing on bulk-IN.
     if (sheet == late_.status_sheet) {
         late_.status_sheet = 0;
-        hold_reads_locked(in_ep, late_.reads);
+        hold_reads_locked(in_ep, late_);
     }
 }
 
@@ -226,7 +226,7 @@ void command_block_device::serve_image(const bytes& image, uint32_t asked) {
     push(image.data(), n);
     if (ready_sheet_ && ready_sheet_ == late_.image_sheet) {
         late_.image_sheet = 0;
-        hold_reads_locked(in_ep, late_.reads);
+        hold_reads_locked(in_ep, late_);
     }
 }
 

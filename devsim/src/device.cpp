@@ -104,7 +104,8 @@ config_descriptor one_interface_configuration(uint8_t interface_class,
 
 int parse_late_reads_setting(const std::string& key, const std::string& text,
                              late_reads_setting& out, std::string& error) {
-    if (key != "late-status" && key != "late-image" && key != "late-reads") return 0;
+    if (key != "late-status" && key != "late-image" && key != "late-reads" && key != "late-part")
+        return 0;
     unsigned long v = 0;
     if (!parse_number(text, key == "late-reads" ? 100 : 1000000, v) || v == 0) {
         error = "bad value '" + text + "' for " + key;
@@ -114,6 +115,8 @@ int parse_late_reads_setting(const std::string& key, const std::string& text,
         out.status_sheet = int(v);
     else if (key == "late-image")
         out.image_sheet = int(v);
+    else if (key == "late-part")
+        out.part = size_t(v);
     else
         out.reads = unsigned(v);
     return 1;
@@ -471,12 +474,27 @@ bool device::descriptor_hidden(uint8_t type, uint8_t index) const {
     return hidden_descriptors_.count({type, -1}) || hidden_descriptors_.count({type, index});
 }
 
-void device::hold_reads_locked(uint8_t endpoint, unsigned reads) {
+void device::hold_reads_locked(uint8_t endpoint, const late_reads_setting& late) {
     fault f;
     f.kind = fault_kind::delay;
     f.endpoint = endpoint;
-    f.count = reads;
+    f.count = late.reads;
     f.delay_ms = 3600u * 1000u;  // longer than any reader waits
+    const endpoint_descriptor* ep = find_endpoint(endpoint);
+    const bool bulk = ep && ep->type() == transfer_type::bulk;
+    if (bulk && late.part > 0) {
+        // The first read moves part of the answer before it gives up; the others none.
+        fault part;
+        part.kind = fault_kind::stalled_part;
+        part.endpoint = endpoint;
+        part.length = late.part;
+        if (f.count > 1) {
+            --f.count;
+            faults_.insert(faults_.begin(), f);
+        }
+        faults_.insert(faults_.begin(), part);
+        return;
+    }
     faults_.insert(faults_.begin(), f);
 }
 
@@ -592,6 +610,7 @@ bool device::apply_fault(const fault& f, uint8_t endpoint, transfer_context& ctx
             return true;
         case fault_kind::short_transfer:
         case fault_kind::partial_transfer:
+        case fault_kind::stalled_part:
             limit = std::min(limit, f.length);
             return false;
     }
@@ -667,6 +686,11 @@ device::outcome device::run_transfer(uint8_t endpoint, size_t length, const byte
         r = type == transfer_type::interrupt ? on_interrupt_in(ctx, endpoint, limit, data)
                                              : on_bulk_in(ctx, endpoint, limit, data);
         if (data.size() > limit) data.resize(limit);
+        if (faulty && f.kind == fault_kind::stalled_part && r.status == success) {
+            // The part went; the rest comes only after the read gave up.
+            ctx.wait([] { return false; });
+            r.status = error_timeout;
+        }
         r.transferred = data.size();
         o.data = std::move(data);
     } else {

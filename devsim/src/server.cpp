@@ -158,11 +158,25 @@ void server::connection::execute(const bytes& body) {
     const uint8_t kind = rd.u8();
     rd.u16();
     const uint32_t seq = rd.u32();
+    int overtaken = 0;
     dev->update([&] {
         current_seq = seq;
         current.abort_status = cancelled_seq == seq ? cancelled_status : 0;
+        if (cancelled_seq == seq) cancelled_seq = 0;
+        overtaken = current.abort_status;
     });
     auto finish = [&] { dev->update([&] { current_seq = 0; }); };
+    if (overtaken != 0 && kind != wire::kind_hello) {
+        // The caller gave the request up before the device took it (a device that stalled
+        // reads the request and its cancel together): it never reaches the device.
+        bytes none;
+        // The first field (request type, endpoint) says the direction.
+        const bool in_data = kind != wire::kind_halt && body.size() > wire::header_size &&
+                             (body[wire::header_size] & 0x80) != 0;
+        reply(fd, kind, seq, {overtaken, 0}, in_data ? &none : nullptr);
+        finish();
+        return;
+    }
 
     switch (kind) {
         case wire::kind_hello: {

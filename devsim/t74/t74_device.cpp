@@ -517,7 +517,7 @@ void t74_device::feed(int sheet, bool announce, uint32_t detail) {
     count_scanned(sides);
     if (announce && sheet == options_.late.status_sheet) {
         options_.late.status_sheet = 0;
-        hold_reads_locked(int_ep, options_.late.reads);
+        hold_reads_locked(int_ep, options_.late);
     }
     for (int n = 0; n < sides; ++n) {
         const int s = chosen[n];
@@ -712,7 +712,7 @@ void t74_device::write_register(uint16_t reg, uint32_t value) {
                 push(b.data(), b.size());
                 if (images_.front().sheet == options_.late.image_sheet) {
                     options_.late.image_sheet = 0;
-                    hold_reads_locked(in_ep, options_.late.reads);
+                    hold_reads_locked(in_ep, options_.late);
                 }
             }
             return;

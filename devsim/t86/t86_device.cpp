@@ -557,7 +557,7 @@ void t86_device::answer_status() {
     queue_sheet(current_sheet_);
     if (current_sheet_ == options_.late.status_sheet) {
         options_.late.status_sheet = 0;
-        hold_reads_locked(in_ep, options_.late.reads);
+        hold_reads_locked(in_ep, options_.late);
     }
     reply(cmd_get_status, state_image_ready, 0);
 }
@@ -569,7 +569,7 @@ void t86_device::answer_image() {
     push(packet.data(), packet.size());
     if (current_sheet_ == options_.late.image_sheet) {
         options_.late.image_sheet = 0;
-        hold_reads_locked(in_ep, options_.late.reads);
+        hold_reads_locked(in_ep, options_.late);
     }
 }
 

@@ -4,9 +4,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/sim_fixture.h"
 #include "usbsim/wire.h"
@@ -130,6 +134,25 @@ TEST_F(wire_server_side, foreign_or_oversized_messages_end_the_connection) {
     EXPECT_EQ(handle->bulk_transfer(0x02, b, 3, nullptr, 1000), success);
 }
 
+// A request whose cancel came first (a device that stalled reads both together) never reaches
+// the device: it is answered with the cancel's status, and what it would have done is not done.
+TEST_F(wire_server_side, a_request_cancelled_before_it_ran_is_not_carried_out) {
+    int fd = connect_raw(srv->socket_path("e1"));
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(wire::send_message(fd, request(wire::kind_cancel, [](wire::writer& w) {
+                                       w.u32(77), w.u32(static_cast<uint32_t>(error_timeout));
+                                   })));
+    const bytes write = request(wire::kind_bulk, [](wire::writer& w) {
+        w.u8(0x02), w.u8(0), w.u16(0), w.u32(3), w.u32(1000), w.u8(1), w.u8(2), w.u8(3);
+    });
+    EXPECT_EQ(status_of(fd, write), error_timeout);
+    EXPECT_EQ(dev->pending_bulk_in(0x81), 0u);  // the echo device never saw the bytes
+    // The next request of that number is carried out.
+    EXPECT_EQ(status_of(fd, write), success);
+    EXPECT_EQ(dev->pending_bulk_in(0x81), 3u);
+    ::close(fd);
+}
+
 // A fake device that greets properly and then answers every request with `bad` (an empty
 // answer: none at all).
 class fake_device {
@@ -243,6 +266,106 @@ TEST(wire_client_side, silent_device_is_a_time_out) {
     // not fail it.
     EXPECT_EQ(h.bulk_transfer(0x81, b, 4, &n, 20), error_timeout);
     EXPECT_EQ(n, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A device that goes quiet at its first read (as a stopped process does: not even the cancel is
+// answered) and, once woken, answers that read with "late" and every later read with "next".
+class waking_device {
+public:
+    explicit waking_device(const std::string& path) {
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.data(), path.size());
+        listen_fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ::bind(listen_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+        ::listen(listen_fd_, 4);
+        acceptor_ = std::thread([this] {
+            for (;;) {
+                int fd = ::accept(listen_fd_, nullptr, nullptr);
+                if (fd < 0) return;
+                std::lock_guard<std::mutex> lock(mutex_);
+                fds_.push_back(fd);
+                connections_.emplace_back([this, fd] { serve(fd); });
+            }
+        });
+    }
+    ~waking_device() {
+        wake();
+        ::shutdown(listen_fd_, SHUT_RDWR);
+        acceptor_.join();
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            for (int fd : fds_) ::shutdown(fd, SHUT_RDWR);
+        }
+        for (auto& t : connections_) t.join();
+        for (int fd : fds_) ::close(fd);
+        ::close(listen_fd_);
+    }
+    void wake() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        awake_ = true;
+        cv_.notify_all();
+    }
+
+private:
+    void serve(int fd) {
+        bytes body;
+        while (wire::read_message(fd, body) == 1) {
+            wire::reader r(body.data(), body.size());
+            r.u8();
+            const uint8_t kind = r.u8();
+            r.u16();
+            const uint32_t seq = r.u32();
+            if (kind == wire::kind_cancel) continue;
+            bytes reply, data;
+            if (kind == wire::kind_hello) {
+                device_info info;
+                info.name = "waking";
+                info.session = 9;
+                wire::encode_info(info, data);
+                wire::begin_reply(reply, kind, seq, 0, static_cast<uint32_t>(data.size()));
+            } else {
+                std::unique_lock<std::mutex> lock(mutex_);
+                const bool first = !read_once_;
+                read_once_ = true;
+                if (first) cv_.wait(lock, [&] { return awake_; });
+                const std::string text = first ? "late" : "next";
+                data.assign(text.begin(), text.end());
+                wire::begin_reply(reply, kind, seq, 0, static_cast<uint32_t>(data.size()));
+            }
+            wire::writer(reply).bytes(data.data(), data.size());
+            wire::send_message(fd, reply);
+        }
+    }
+    int listen_fd_ = -1;
+    std::thread acceptor_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool awake_ = false;
+    bool read_once_ = false;
+    std::vector<int> fds_;
+    std::vector<std::thread> connections_;
+};
+
+TEST(wire_client_side, an_answer_after_its_read_gave_up_is_the_next_read) {
+    qarn::usbsim::test::temp_dir dir;
+    const std::string path = dir.path() + "/waking.usb";
+    waking_device device(path);
+    device_handle h(path);
+    ASSERT_EQ(h.open(), success);
+    uint8_t b[16];
+    int n = -1;
+    EXPECT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 20), error_timeout);
+    EXPECT_EQ(n, 0);
+    device.wake();
+    for (const char* expected : {"late", "next"}) {
+        ASSERT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 5000), success) << expected;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), size_t(n)), expected);
+    }
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ uint32_t command_block_scanner::write_block(usbcb& block) {
     int length = int(sizeof block);
     const uint32_t r = uint32_t(io_->write_bulk(&block, &length));
     // A block whose write failed may still have reached the device, which answers it then.
-    if (r != 0 && settles_in_pipe_) in_pipe_unsettled_ = true;
+    if (r != 0 && settles_in_pipe_) in_pipe_unsettled_ = answer_on_its_way_ = true;
     return r;
 }
 
@@ -41,8 +41,21 @@ uint32_t command_block_scanner::read_in(void* data, int& length) {
     if (!io_) return SCANNER_ERR_NOT_OPEN;
     if (!settles_in_pipe_) return uint32_t(io_->read_bulk(data, &length));
     const uint32_t r = read_bulk_waiting(*io_, data, length);
-    if (r != 0) in_pipe_unsettled_ = true;
+    if (r != 0) in_pipe_unsettled_ = answer_on_its_way_ = true;
     return r;
+}
+
+uint32_t command_block_scanner::poll_block(usbcb& block) {
+    const usbcb poll = block;
+    for (int round = 0;; ++round) {
+        const bool after_failure = answer_on_its_way_;
+        block = poll;
+        uint32_t r = write_block(block);
+        if (r == 0) r = read_block(block);
+        if (r != 0 || !after_failure || round > 0) return r;
+        answer_on_its_way_ = false;
+        settle_in_pipe();
+    }
 }
 
 void command_block_scanner::settle_in_pipe() {

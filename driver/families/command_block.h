@@ -145,6 +145,12 @@ protected:
     // the answer on the pipe for whatever read comes next), a read that timed out after some
     // bytes came is those bytes, and a read that fails for good leaves the pipe unsettled.
     uint32_t read_in(void* data, int& length);
+    // A poll (GET_STATUS) written and its answer read. After a transfer failed, an answer the
+    // board gave late may come after the pipe was settled (a board that stalls answers
+    // nothing while it is settled), and the answer read is then that earlier one, with this
+    // poll's answer behind it: the first poll answered after a failure has the pipe settled
+    // again, now that the board answers, and is made once more.
+    uint32_t poll_block(usbcb& block);
     // Reads and drops whatever waits on bulk-IN (drop_waiting_bulk_in); the pipe is settled
     // then. Caller holds `io_lock_`.
     void settle_in_pipe();
@@ -186,6 +192,8 @@ protected:
 
 private:
     uint64_t settled_bytes_ = 0;
+    // A transfer failed since the last poll answered: an answer may still be on its way.
+    bool answer_on_its_way_ = false;
 };
 
 }  // namespace qarn

@@ -4,17 +4,13 @@
 // dropped, never read as the next one: the sheets delivered, in this session and the next ones,
 // are the fed ones in order, each whole, less at most the one whose loss was reported; none is
 // doubled or fed unseen, and no false condition (a cover open) is reported.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 #include <sane/sane.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -24,9 +20,12 @@
 
 namespace {
 
+using qarn::sane::test::pages_of_one_session;
+using qarn::sane::test::pixels_of;
 using qarn::sane::test::program_result;
 using qarn::sane::test::read_file;
 using qarn::sane::test::run_program;
+using qarn::sane::test::sanitizer_preload;
 using qarn::sane::test::simulator;
 using qarn::sane::test::temp_folder;
 
@@ -45,7 +44,8 @@ const family kFamilies[] = {
 };
 
 // The reads that come late: one (the driver waits for it), or every read the driver makes for
-// the answer (it gives up; the answer then waits on the pipe). A status answer given up costs
+// the answer (it gives up; the answer then waits on the pipe); the first of them with part of
+// the answer, or none of it. A status answer given up costs
 // nothing: the board announces its sheet again at the next poll. An image given up may cost its
 // sheet, reported.
 struct late_case {
@@ -58,6 +58,10 @@ const late_case kCases[] = {
     {"chunk_late", "late-image=2,late-reads=1", false},
     {"status_after_the_read_gave_up", "late-status=2,late-reads=4", false},
     {"answer_after_the_read_gave_up", "late-image=2,late-reads=4", true},
+    // Part of the image comes, the read gives up, the rest follows: the part is the read.
+    {"part_then_the_rest", "late-image=2,late-part=1000", false},
+    // Part comes and every read after it gives up: the rest is dropped, not read as an answer.
+    {"part_then_given_up", "late-image=2,late-part=1000,late-reads=5", true},
 };
 
 // scanimage once per page (each run a session of its own), scanimage --batch (until a batch
@@ -76,116 +80,6 @@ std::vector<param> all_params() {
         for (const late_case& c : kCases)
             for (front_end m : {front_end::single, front_end::batch, front_end::session})
                 out.push_back({f, c, m});
-    return out;
-}
-
-// Under a sanitizer the backend needs the sanitizer's run-time, which an uninstrumented
-// scanimage does not load itself.
-std::string sanitizer_preload() {
-    std::vector<std::string> found;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* param) {
-            std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("/libasan.so") != std::string::npos ||
-                name.find("/libubsan.so") != std::string::npos)
-                static_cast<std::vector<std::string>*>(param)->push_back(name);
-            return 0;
-        },
-        &found);
-    std::string out;
-    for (const std::string& n : found) {
-        if (n.find("/libasan.so") != std::string::npos)
-            out = n + (out.empty() ? "" : ":" + out);
-        else
-            out += (out.empty() ? "" : ":") + n;
-    }
-    return out;
-}
-
-// The pixels of a PNM file, after its header.
-std::string pixels_of(const std::string& pnm) {
-    std::istringstream in(pnm);
-    std::string magic;
-    in >> magic;
-    const int numbers = magic == "P4" ? 2 : 3;
-    for (int n = 0; n < numbers; ++n) {
-        in >> std::ws;
-        while (in.peek() == '#') {
-            std::string comment;
-            std::getline(in, comment);
-            in >> std::ws;
-        }
-        int value = 0;
-        if (!(in >> value)) return std::string();
-    }
-    in.get();  // the one blank before the pixels
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// One front end's session through SANE's own dll loader, in a child process: per page a start,
-// reads to the end of the frame, a cancel, until a start finds the feeder empty. Each start's
-// status (a failed read as SANE_STATUS_IO_ERROR) and frame, in order.
-std::vector<std::pair<int, std::string>> pages_of_one_session(const std::string& device, int starts,
-                                                              const std::vector<std::string>& env) {
-    FILE* results = std::tmpfile();
-    const int file = fileno(results);
-    const pid_t child = fork();
-    if (child == 0) {
-        for (const std::string& e : env) putenv(strdup(e.c_str()));
-        void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!sane) _exit(2);
-        auto sym = [sane](const char* name) { return dlsym(sane, name); };
-        auto init =
-            reinterpret_cast<SANE_Status (*)(SANE_Int*, SANE_Auth_Callback)>(sym("sane_init"));
-        auto open =
-            reinterpret_cast<SANE_Status (*)(SANE_String_Const, SANE_Handle*)>(sym("sane_open"));
-        auto start = reinterpret_cast<SANE_Status (*)(SANE_Handle)>(sym("sane_start"));
-        auto read = reinterpret_cast<SANE_Status (*)(SANE_Handle, SANE_Byte*, SANE_Int, SANE_Int*)>(
-            sym("sane_read"));
-        auto cancel = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_cancel"));
-        auto close = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_close"));
-        auto done = reinterpret_cast<void (*)()>(sym("sane_exit"));
-        SANE_Int version = 0;
-        SANE_Handle h = nullptr;
-        if (init(&version, nullptr) != SANE_STATUS_GOOD || open(device.c_str(), &h) != 0) _exit(3);
-        std::vector<SANE_Byte> chunk(256 * 1024);
-        for (int n = 0; n < starts; ++n) {
-            int32_t status = start(h);
-            std::string page;
-            if (status == SANE_STATUS_GOOD) {
-                SANE_Int got = 0;
-                SANE_Status s;
-                while ((s = read(h, chunk.data(), SANE_Int(chunk.size()), &got)) ==
-                       SANE_STATUS_GOOD)
-                    page.append(reinterpret_cast<const char*>(chunk.data()), size_t(got));
-                if (s != SANE_STATUS_EOF) status = SANE_STATUS_IO_ERROR;
-            }
-            cancel(h);
-            const uint64_t size = page.size();
-            if (write(file, &status, sizeof status) != sizeof status ||
-                write(file, &size, sizeof size) != sizeof size ||
-                write(file, page.data(), page.size()) != ssize_t(page.size()))
-                _exit(6);
-            if (status == SANE_STATUS_NO_DOCS) break;
-        }
-        close(h);
-        done();
-        _exit(0);
-    }
-    int status = -1;
-    waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
-    std::vector<std::pair<int, std::string>> out;
-    lseek(file, 0, SEEK_SET);
-    int32_t code = 0;
-    uint64_t size = 0;
-    while (::read(file, &code, sizeof code) == sizeof code &&
-           ::read(file, &size, sizeof size) == sizeof size) {
-        std::string page(size, '\0');
-        if (size && ::read(file, &page[0], size) != ssize_t(size)) break;
-        out.emplace_back(code, page);
-    }
-    std::fclose(results);
     return out;
 }
 

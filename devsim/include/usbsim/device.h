@@ -62,6 +62,7 @@ enum class fault_kind {
     error,             // answer `error` with no data
     stall,             // halt the endpoint: error_pipe until the halt is cleared
     unplug,            // the device leaves while the transfer is in flight
+    stalled_part,      // move at most `length` bytes, then nothing until the caller gives up
 };
 
 constexpr int any_endpoint = -1;  // matches every transfer; 0 is the control pipe
@@ -76,15 +77,17 @@ struct fault {
 };
 
 // A board busy past the driver's wait at one sheet (settings late-status=K, late-image=K,
-// late-reads=N of every scanner model): the next `reads` reads of the pipe after sheet K is
-// announced, or after its image was asked for, give up at their time-out and take nothing; the
-// answer waits on the pipe for the reads after them.
+// late-reads=N, late-part=BYTES of every scanner model): the next `reads` reads of the pipe after
+// sheet K is announced, or after its image was asked for, give up at their time-out and take
+// nothing; the answer waits on the pipe for the reads after them. With `part` (a bulk pipe), the
+// first of them takes that many bytes of the answer before it gives up.
 struct late_reads_setting {
     int status_sheet = 0;
     int image_sheet = 0;
     unsigned reads = 1;
+    size_t part = 0;
 };
-// Reads late-status, late-image or late-reads: 1 when taken, 0 when `key` is none of them, -1
+// Reads late-status, late-image, late-reads or late-part: 1 when taken, 0 when `key` is none of them, -1
 // for a bad value (with `error`).
 int parse_late_reads_setting(const std::string& key, const std::string& text,
                              late_reads_setting& out, std::string& error);
@@ -230,7 +233,7 @@ protected:
     void push_bulk_in_locked(uint8_t endpoint, const uint8_t* data, size_t n);
     // The next `reads` transfers of `endpoint` give up at their time-out taking nothing, ahead
     // of every injected fault (under the lock; see late_reads_setting).
-    void hold_reads_locked(uint8_t endpoint, unsigned reads);
+    void hold_reads_locked(uint8_t endpoint, const late_reads_setting& late);
     mutable std::mutex mutex_;
     std::condition_variable cv_;
 

@@ -332,11 +332,8 @@ uint32_t lumo_scanner_t72::stop_scan() {
 uint32_t lumo_scanner_t72::get_scanner_status(usbcb& block) {
     std::lock_guard<std::mutex> lock(io_lock_);
     block = {cmd::GET_STATUS, 0, 0};
-    uint32_t r = write_block(block);
-    if (r == 0) {
-        set_timeout(status_timeout_ms);
-        r = read_block(block);
-    }
+    set_timeout(status_timeout_ms);
+    uint32_t r = poll_block(block);
     if (r != 0) {
         status_ = r;
         return r;

@@ -512,16 +512,10 @@ uint32_t lumo_scanner_t81::get_scanner_status(usbcb& block) {
     std::lock_guard<std::mutex> lock(io_lock_);
     set_timeout(device_timeout_ms);
     block = {cmd::GET_STATUS, 0, 0};
-    uint32_t r = write_block(block);
+    const uint32_t r = poll_block(block);
     if (r != 0) {
         status_ = r;
-        driver_log(log_level::warning, "Get scanner status, write usb: %s", name_of(r));
-        return r;
-    }
-    r = read_block(block);
-    if (r != 0) {
-        status_ = r;
-        driver_log(log_level::warning, "Get scanner status, read usb: %s", name_of(r));
+        driver_log(log_level::warning, "Get scanner status: %s", name_of(r));
         return r;
     }
     return t81_status_of_state(block.u32_Data);

@@ -710,16 +710,10 @@ uint32_t lumo_scanner_t86::get_scanner_status(usbcb& block) {
     std::lock_guard<std::mutex> lock(io_lock_);
     set_timeout(5000);
     block = {cmd::GET_STATUS, 0, 0};
-    uint32_t r = write_block(block);
+    const uint32_t r = poll_block(block);
     if (r != 0) {
         status_ = r;
-        driver_log(log_level::warning, "get_scanner_status write usb: %s", name_of(r));
-        return r;
-    }
-    r = read_block(block);
-    if (r != 0) {
-        status_ = r;
-        driver_log(log_level::warning, "get_scanner_status read usb: %s", name_of(r));
+        driver_log(log_level::warning, "get_scanner_status: %s", name_of(r));
         return r;
     }
     return t86_status_of_state(block.u32_Data);

@@ -35,6 +35,13 @@ struct device_handle::connection {
     int fd = -1;
     std::mutex write_mutex;    // one writer at a time: the caller's request or a cancel
     uint32_t pending_seq = 0;  // request in flight, guarded by write_mutex
+    // A timed-out request whose device has not answered its cancel yet (0: none). Its answer
+    // comes first on the connection; IN data in it is the pipe's, for the pipe's next read.
+    // Used only by the caller that holds the connection.
+    uint32_t owed_seq = 0;
+    uint8_t owed_kind = 0;
+    uint8_t owed_endpoint = 0;
+    size_t owed_capacity = 0;
     ~connection() {
         if (fd >= 0) ::close(fd);
     }
@@ -136,7 +143,8 @@ int connect_device(const std::string& path, uint64_t expected_session, device_in
     int got = wire::read_message(fd, reply, answer_grace_ms);
     if (got != 1) {
         ::close(fd);
-        return got == 0 ? error_no_device : error_io;
+        // A device that does not even greet is busy, as one whose transfers time out.
+        return got == 0 ? error_no_device : got == 2 ? error_timeout : error_io;
     }
     device_info parsed;
     if (!wire::check_hello_reply(reply, parsed)) {
@@ -176,6 +184,7 @@ int device_handle::open() {
     closing_ = false;
     idle_.clear();
     idle_.push_back(c);
+    late_in_.clear();
     open_ = true;
     gone_ = false;
     return success;
@@ -229,7 +238,8 @@ void device_handle::mark_gone() {
     idle_.clear();
 }
 
-std::shared_ptr<device_handle::connection> device_handle::acquire(int& status) {
+std::shared_ptr<device_handle::connection> device_handle::acquire(int& status,
+                                                                 uint8_t endpoint) {
     uint64_t session;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -238,8 +248,17 @@ std::shared_ptr<device_handle::connection> device_handle::acquire(int& status) {
             return nullptr;
         }
         if (!idle_.empty()) {
-            auto c = idle_.back();
-            idle_.pop_back();
+            // A connection that owes this pipe an answer first, so that the answer is taken
+            // before anything the device sends the pipe after it; then one that owes nothing.
+            auto pick = std::find_if(idle_.begin(), idle_.end(), [&](const auto& c) {
+                return c->owed_seq != 0 && c->owed_endpoint == endpoint;
+            });
+            if (pick == idle_.end())
+                pick = std::find_if(idle_.begin(), idle_.end(),
+                                    [](const auto& c) { return c->owed_seq == 0; });
+            if (pick == idle_.end()) pick = idle_.end() - 1;
+            auto c = *pick;
+            idle_.erase(pick);
             busy_.push_back(c);
             status = success;
             return c;
@@ -273,11 +292,82 @@ void device_handle::give_back(const std::shared_ptr<connection>& c, bool reusabl
 
 // Sends one request (its sequence number is filled in here) and waits for its reply; IN data
 // goes to `in` (at most `in_capacity` bytes, a longer reply is a protocol fault).
+// Takes the answer a connection owes, waiting at most `wait_ms` (-1: without limit): IN data of
+// a bulk or interrupt read joins what waits for the pipe's next reads. success once taken,
+// error_timeout while the device is still silent, else the connection is broken.
+int device_handle::take_owed_answer(connection& c, int wait_ms) {
+    std::vector<uint8_t> reply;
+    const int got = wire::read_message(c.fd, reply, wait_ms);
+    if (got == 2) return error_timeout;
+    if (got != 1) return got == 0 ? error_no_device : error_io;
+    const bool pipe_read = (c.owed_kind == wire::kind_bulk || c.owed_kind == wire::kind_interrupt) &&
+                           (c.owed_endpoint & 0x80) != 0;
+    const bool in_data = pipe_read || (c.owed_kind == wire::kind_control && c.owed_capacity > 0);
+    wire::reply_view answer;
+    if (!wire::check_reply(reply, c.owed_kind, c.owed_seq, in_data, c.owed_capacity, answer))
+        return error_io;
+    c.owed_seq = 0;
+    if (pipe_read && answer.transferred) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        late_in_[c.owed_endpoint].emplace_back(answer.data, answer.data + answer.transferred);
+    }
+    return success;
+}
+
+// A read of a pipe that the device answered after an earlier read gave up: the earliest such
+// answer, as the device would send it now (a bulk read takes what fits, the rest stays; an
+// interrupt read takes one packet). False when nothing waits.
+bool device_handle::take_late_in(uint8_t kind, uint8_t endpoint, uint8_t* in, size_t capacity,
+                                 transfer_result& out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = late_in_.find(endpoint);
+    if (it == late_in_.end() || it->second.empty()) return false;
+    std::vector<uint8_t>& front = it->second.front();
+    const size_t n = std::min(capacity, front.size());
+    if (n) std::copy(front.begin(), front.begin() + static_cast<std::ptrdiff_t>(n), in);
+    out = {success, n};
+    if (kind == wire::kind_interrupt || n == front.size()) {
+        if (n < front.size()) out.status = error_overflow;
+        it->second.pop_front();
+    } else {
+        front.erase(front.begin(), front.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    return true;
+}
+
 transfer_result device_handle::exchange(std::vector<uint8_t>& message, uint8_t* in,
                                         size_t in_capacity, unsigned timeout_ms) {
+    const uint8_t kind = message[1];
+    const bool pipe = kind == wire::kind_bulk || kind == wire::kind_interrupt;
+    const uint8_t endpoint = pipe ? message[wire::header_size] : 0;
+    const bool pipe_read = pipe && (endpoint & 0x80) != 0 && in != nullptr;
+    transfer_result late;
+    if (pipe_read && take_late_in(kind, endpoint, in, in_capacity, late)) return late;
     int status = success;
-    auto c = acquire(status);
+    auto c = acquire(status, endpoint);
     if (!c) return {status, 0};
+    int wait = timeout_ms == 0 ? -1 : static_cast<int>(std::min<unsigned>(timeout_ms, 0x7FFFFFFF));
+    if (c->owed_seq != 0) {
+        // A request without a time-out waits for the owed answer in slices, so that a close
+        // is not held up by a device that stays silent.
+        do {
+            status = take_owed_answer(*c, wait < 0 ? answer_grace_ms : wait);
+        } while (status == error_timeout && wait < 0 && !closing_.load());
+        if (status == error_timeout && wait < 0) status = error_interrupted;
+        if (status == error_timeout || status == error_interrupted) {
+            give_back(c, true);
+            return {status, 0};
+        }
+        if (status != success) {
+            give_back(c, false);
+            if (status == error_no_device) mark_gone();
+            return {status, 0};
+        }
+        if (pipe_read && take_late_in(kind, endpoint, in, in_capacity, late)) {
+            give_back(c, true);
+            return late;
+        }
+    }
     uint32_t seq;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -285,7 +375,6 @@ transfer_result device_handle::exchange(std::vector<uint8_t>& message, uint8_t* 
         if (next_seq_ == 0) next_seq_ = 1;
     }
     for (int i = 0; i < 4; ++i) message[4 + i] = static_cast<uint8_t>(seq >> (8 * i));
-    const uint8_t kind = message[1];
     // The handle's lock is never taken while a connection's write lock is held (close() and
     // cancel() take them the other way round).
     int refused = success;
@@ -305,7 +394,6 @@ transfer_result device_handle::exchange(std::vector<uint8_t>& message, uint8_t* 
         return {refused, 0};
     }
     std::vector<uint8_t> reply;
-    int wait = timeout_ms == 0 ? -1 : static_cast<int>(std::min<unsigned>(timeout_ms, 0x7FFFFFFF));
     int got = wire::read_message(c->fd, reply, wait);
     if (got == 2) {
         // Time-out: ask the device to give up the request, then take whatever it answers (it
@@ -327,8 +415,15 @@ transfer_result device_handle::exchange(std::vector<uint8_t>& message, uint8_t* 
     }
     if (got == 2) {
         // Not even the cancel was answered: the device has gone quiet, which is a time-out.
-        // The connection stays out of use, since a late answer may still come on it.
-        give_back(c, false);
+        // As a host's stack gives the transfer up on its side, the caller goes on at once;
+        // the answer, when it comes, is taken before the connection's next request, and what
+        // it brings a pipe stays for that pipe's next read, as data a device sends late stays
+        // in its endpoint for the next transfer.
+        c->owed_seq = seq;
+        c->owed_kind = kind;
+        c->owed_endpoint = endpoint;
+        c->owed_capacity = in ? in_capacity : 0;
+        give_back(c, true);
         return {error_timeout, 0};
     }
     if (got != 1) {

@@ -1,17 +1,22 @@
 #include "support/client_support.h"
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <link.h>
+#include <sane/sane.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 extern char** environ;
@@ -152,7 +157,8 @@ std::string read_file(const std::string& path) {
 }
 
 program_result run_program(const std::vector<std::string>& args,
-                           const std::vector<std::string>& env, const std::string& out_file) {
+                           const std::vector<std::string>& env, const std::string& out_file,
+                           const std::function<void(pid_t)>& meanwhile) {
     program_result result;
     temp_folder scratch;
     const std::string out_path = out_file.empty() ? scratch.file("out") : out_file;
@@ -175,6 +181,7 @@ program_result run_program(const std::vector<std::string>& args,
         result.err = std::string("cannot run ") + argv[0] + ": " + std::strerror(rc);
         return result;
     }
+    if (meanwhile) meanwhile(pid);
     int status = 0;
     waitpid(pid, &status, 0);
     if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
@@ -183,6 +190,13 @@ program_result run_program(const std::vector<std::string>& args,
     return result;
 }
 
+bool child_ended(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == pid;
+}
+
+// Under a sanitizer the backend needs the sanitizer's run-time, which an uninstrumented
+// front end does not load itself.
 std::string sanitizer_preload() {
     std::vector<std::string> found;
     dl_iterate_phdr(
@@ -202,6 +216,91 @@ std::string sanitizer_preload() {
         else
             out += (out.empty() ? "" : ":") + n;
     }
+    return out;
+}
+
+std::string pixels_of(const std::string& pnm) {
+    std::istringstream in(pnm);
+    std::string magic;
+    in >> magic;
+    const int numbers = magic == "P4" ? 2 : 3;
+    for (int n = 0; n < numbers; ++n) {
+        in >> std::ws;
+        while (in.peek() == '#') {
+            std::string comment;
+            std::getline(in, comment);
+            in >> std::ws;
+        }
+        int value = 0;
+        if (!(in >> value)) return std::string();
+    }
+    in.get();  // the one blank before the pixels
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::pair<int, std::string>> pages_of_one_session(
+    const std::string& device, int starts, const std::vector<std::string>& env,
+    const std::function<void(pid_t)>& meanwhile) {
+    FILE* results = std::tmpfile();
+    const int file = fileno(results);
+    const pid_t child = fork();
+    if (child == 0) {
+        for (const std::string& e : env) putenv(strdup(e.c_str()));
+        void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!sane) _exit(2);
+        auto sym = [sane](const char* name) { return dlsym(sane, name); };
+        auto init =
+            reinterpret_cast<SANE_Status (*)(SANE_Int*, SANE_Auth_Callback)>(sym("sane_init"));
+        auto open =
+            reinterpret_cast<SANE_Status (*)(SANE_String_Const, SANE_Handle*)>(sym("sane_open"));
+        auto start = reinterpret_cast<SANE_Status (*)(SANE_Handle)>(sym("sane_start"));
+        auto read = reinterpret_cast<SANE_Status (*)(SANE_Handle, SANE_Byte*, SANE_Int, SANE_Int*)>(
+            sym("sane_read"));
+        auto cancel = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_cancel"));
+        auto close = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_close"));
+        auto done = reinterpret_cast<void (*)()>(sym("sane_exit"));
+        SANE_Int version = 0;
+        SANE_Handle h = nullptr;
+        if (init(&version, nullptr) != SANE_STATUS_GOOD || open(device.c_str(), &h) != 0) _exit(3);
+        std::vector<SANE_Byte> chunk(256 * 1024);
+        for (int n = 0; n < starts; ++n) {
+            int32_t status = start(h);
+            std::string page;
+            if (status == SANE_STATUS_GOOD) {
+                SANE_Int got = 0;
+                SANE_Status s;
+                while ((s = read(h, chunk.data(), SANE_Int(chunk.size()), &got)) ==
+                       SANE_STATUS_GOOD)
+                    page.append(reinterpret_cast<const char*>(chunk.data()), size_t(got));
+                if (s != SANE_STATUS_EOF) status = SANE_STATUS_IO_ERROR;
+            }
+            cancel(h);
+            const uint64_t size = page.size();
+            if (write(file, &status, sizeof status) != sizeof status ||
+                write(file, &size, sizeof size) != sizeof size ||
+                write(file, page.data(), page.size()) != ssize_t(page.size()))
+                _exit(6);
+            if (status == SANE_STATUS_NO_DOCS) break;
+        }
+        close(h);
+        done();
+        _exit(0);
+    }
+    if (meanwhile && child > 0) meanwhile(child);
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    std::vector<std::pair<int, std::string>> out;
+    lseek(file, 0, SEEK_SET);
+    int32_t code = 0;
+    uint64_t size = 0;
+    while (::read(file, &code, sizeof code) == sizeof code &&
+           ::read(file, &size, sizeof size) == sizeof size) {
+        std::string page(size, '\0');
+        if (size && ::read(file, &page[0], size) != ssize_t(size)) break;
+        out.emplace_back(code, page);
+    }
+    std::fclose(results);
     return out;
 }
 

@@ -4,7 +4,9 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qarn::sane::test {
@@ -41,6 +43,8 @@ public:
     const std::string& dir() const { return dir_; }
     // One command of the simulator's command language ("send t72 load 1"); its answer line.
     std::string command(const std::string& line);
+    // The simulator program's process (for a test that stops and continues it).
+    pid_t pid() const { return pid_; }
 
 private:
     std::string read_line();
@@ -57,14 +61,30 @@ struct program_result {
 // Runs `argv` (argv[0] an absolute path) with the environment of this process changed by
 // `env` ("NAME=value" each), its standard output written to `out_file` (or caught when
 // empty), its standard error caught.
+// `meanwhile`, when given, runs with the program's process id while the program runs (the
+// program is reaped after it returns).
 program_result run_program(const std::vector<std::string>& argv,
-                           const std::vector<std::string>& env, const std::string& out_file = "");
+                           const std::vector<std::string>& env, const std::string& out_file = "",
+                           const std::function<void(pid_t)>& meanwhile = {});
+
+// True once the child `pid` has ended (it is left for its waiter to reap).
+bool child_ended(pid_t pid);
+
+// The sanitizer's run-times this process loaded, for LD_PRELOAD of an uninstrumented front end
+// that loads the backend (empty without a sanitizer).
+std::string sanitizer_preload();
+
+// The pixels of a PNM file, after its header.
+std::string pixels_of(const std::string& pnm);
+
+// One front end's session through SANE's own dll loader, in a child process with `env`: per page
+// a start, reads to the end of the frame, a cancel, until a start finds the feeder empty (at
+// most `starts`). Each start's status (a failed read as SANE_STATUS_IO_ERROR) and frame, in
+// order. `meanwhile` as for run_program.
+std::vector<std::pair<int, std::string>> pages_of_one_session(
+    const std::string& device, int starts, const std::vector<std::string>& env,
+    const std::function<void(pid_t)>& meanwhile = {});
 
 std::string read_file(const std::string& path);
-
-// Under a sanitizer the backend needs the sanitizer's run-time, which an uninstrumented front
-// end does not load itself: the run-time libraries this process runs with, for LD_PRELOAD
-// (empty without a sanitizer).
-std::string sanitizer_preload();
 
 }  // namespace qarn::sane::test

@@ -82,24 +82,28 @@ TEST_F(T72Protocol, AnImageThatCannotBeReadEndsTheScanWithTheFailureAndIsNotPopp
 
 // The board keeps its output buffer across sessions: what the previous one left unread would be
 // read as the answers of this one (its serial number, the paper sensor, the states), and every
-// exchange after it would be shifted.
+// exchange after it would be shifted. A leftover longer than one settling read is dropped whole.
 TEST_F(T72Protocol, WhatAPreviousSessionLeftOnThePipeIsDroppedBeforeTheFirstBlock) {
-    qarn::usbsim::t72_options o;
-    o.sheets = 2;
-    o.width = 160;
-    o.height = 220;
-    o.leftover = 1000;
-    t72_bench bench(o);
-    auto s = bench.open_scanner();
-    ASSERT_TRUE(s);
-    EXPECT_EQ(s->settled_bytes(), 1000u);
-    EXPECT_EQ(bench.device().pending_bulk_in(0x81), 0u);
-    EXPECT_EQ(s->get_serial_number(), bench.options().serial);
-    EXPECT_EQ(s->start(), 0u);
-    uint32_t end = 0;
-    EXPECT_EQ(read_all_images(*s, end).size(), 4u);
-    EXPECT_EQ(end, uint32_t(SCANNER_ERR_NO_DATA));
-    EXPECT_EQ(bench.device().pops(), 2);
+    for (const int leftover : {1000, 600000}) {
+        SCOPED_TRACE(leftover);
+        qarn::usbsim::t72_options o;
+        o.sheets = 2;
+        o.width = 160;
+        o.height = 220;
+        o.leftover = leftover;
+        o.serial = t72_bench::next_serial();
+        t72_bench bench(o);
+        auto s = bench.open_scanner();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->settled_bytes(), uint64_t(leftover));
+        EXPECT_EQ(bench.device().pending_bulk_in(0x81), 0u);
+        EXPECT_EQ(s->get_serial_number(), bench.options().serial);
+        EXPECT_EQ(s->start(), 0u);
+        uint32_t end = 0;
+        EXPECT_EQ(read_all_images(*s, end).size(), 4u);
+        EXPECT_EQ(end, uint32_t(SCANNER_ERR_NO_DATA));
+        EXPECT_EQ(bench.device().pops(), 2);
+    }
 }
 
 // A busy board (or a loaded machine) answers a status poll after the driver's read has given up:

@@ -17,6 +17,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -133,7 +135,11 @@ private:
     int halt(uint8_t endpoint, uint8_t mode);  // mode 0 clears a halt, 1 resets the pipe
     transfer_result exchange(std::vector<uint8_t>& message, uint8_t* in, size_t in_capacity,
                              unsigned timeout_ms);
-    std::shared_ptr<connection> acquire(int& status);
+    // An idle connection (one that owes `endpoint` an answer first) or a new one.
+    std::shared_ptr<connection> acquire(int& status, uint8_t endpoint);
+    int take_owed_answer(connection& c, int wait_ms);
+    bool take_late_in(uint8_t kind, uint8_t endpoint, uint8_t* in, size_t capacity,
+                      transfer_result& out);
     void give_back(const std::shared_ptr<connection>& c, bool reusable);
     void mark_gone();
     void cancel_busy_locked();  // every request in flight answers error_interrupted
@@ -148,6 +154,8 @@ private:
     uint32_t next_seq_ = 1;
     std::vector<std::shared_ptr<connection>> idle_;
     std::vector<std::shared_ptr<connection>> busy_;
+    // What devices answered to reads that had given up, per IN pipe, oldest first.
+    std::map<uint8_t, std::deque<std::vector<uint8_t>>> late_in_;
 };
 
 }  // namespace qarn::usbsim
