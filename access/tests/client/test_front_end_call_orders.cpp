@@ -366,7 +366,12 @@ protected:
             if (r.err.find("out of documents") != std::string::npos) status = SANE_STATUS_NO_DOCS;
             if (r.err.find("jammed") != std::string::npos) status = SANE_STATUS_JAMMED;
             if (r.err.find("cover") != std::string::npos) status = SANE_STATUS_COVER_OPEN;
-            out.push_back({status, r.err.substr(0, r.err.find('\n'))});
+            // Its line that names the failing call.
+            std::string said;
+            std::istringstream lines(r.err);
+            for (std::string line; std::getline(lines, line);)
+                if (line.find(": sane_") != std::string::npos) said = line;
+            out.push_back({status, said});
             if (status == SANE_STATUS_NO_DOCS) break;
         }
         return out;
