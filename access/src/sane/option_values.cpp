@@ -865,10 +865,12 @@ void lumo_sane_middleware::stop(uint64_t handle) {
 }
 
 // Many front ends do not read what a parameters call answers between pages: a fault it took
-// from the driver waits for the next start. An empty feeder is no fault: the driver answers it
-// again.
+// from the driver waits for the next start. An empty feeder is no fault (the driver answers it
+// again), nor a driver still busy with the next page (the next start waits for it).
 void lumo_sane_middleware::note_run_fault(uint64_t handle, int status) {
-    if (status == drv_ok || status == drv_no_paper || status == drv_no_data) return;
+    if (status == drv_ok || status == drv_no_paper || status == drv_no_data ||
+        status == drv_device_busy)
+        return;
     std::lock_guard<std::recursive_mutex> g(lock_);
     device_record* dev = find_device(handle);
     if (dev && !dev->cancelled && !dev->run_fault) dev->run_fault = status;
