@@ -119,7 +119,8 @@ TEST(OptionDescriptors, EveryT72OptionMatchesItsTable) {
         ASSERT_TRUE(schema.contains(e.name)) << e.name;
         SANE_Option_Descriptor* d = build(e.name, schema[e.name].dump());
         ASSERT_NE(d, nullptr) << e.name;
-        EXPECT_STREQ(d->name, e.name);
+        // The help button's SANE name is none that front ends take for their own options.
+        EXPECT_STREQ(d->name, std::string(e.name) == "help" ? "open-help" : e.name);
         EXPECT_EQ(d->type, e.type) << e.name;
         EXPECT_EQ(int(d->unit), e.unit) << e.name;
         EXPECT_EQ(d->size, e.size) << e.name;

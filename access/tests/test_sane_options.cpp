@@ -138,6 +138,22 @@ TEST_F(SaneOptions, InexactFixedPointSetWritesBackTheAppliedValue) {
     EXPECT_TRUE(info & SANE_INFO_INEXACT);
 }
 
+// A value the driver holds at its bound reads as the end of the range the option shows: the
+// gamma's minimum 0.01 cut to fixed point (655) lies below the range's 656.
+TEST_F(SaneOptions, AFixedPointValueAtTheDriversBoundReadsInsideTheRange) {
+    const SANE_Option_Descriptor* d = sane_qarnsane_get_option_descriptor_ex(h, "gamma");
+    ASSERT_TRUE(d && d->constraint_type == SANE_CONSTRAINT_RANGE && d->constraint.range);
+    for (double held : {0.01, 5.0}) {
+        fake::state().schema["gamma"]["cur"] = held;
+        SANE_Word read = 0;
+        ASSERT_EQ(
+            sane_qarnsane_control_option_ex(h, "gamma", SANE_ACTION_GET_VALUE, &read, nullptr),
+            SANE_STATUS_GOOD);
+        EXPECT_GE(read, d->constraint.range->min) << held;
+        EXPECT_LE(read, d->constraint.range->max) << held;
+    }
+}
+
 TEST_F(SaneOptions, DriverResultsBecomeInfoFlags) {
     struct row {
         int driver_result;

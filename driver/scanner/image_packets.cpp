@@ -127,6 +127,12 @@ uint32_t lumo_scanner::on_usb_packet(const std::shared_ptr<tiny_buffer>& packet)
         driver_log(log_level::debug,
                    "Get image data from USB, USB packet count: %d, size: %u bytes, result: %d.",
                    int(usb_packet_count_), unsigned(packet->size()), int(packet->result()));
+        // A double-fed sheet under a handling that stops: the device stops before the family
+        // lets the sheet go, so that the sheets after it stay in the feeder.
+        if (stops_at_double_feed(packet->result())) {
+            driver_log(log_level::warning, "Double-fed sheet: the scan stops here.");
+            stop_scan();
+        }
         if ((dump_flags_ & 1) && !is_t86_model(model_code_)) {
             char name[32];
             std::snprintf(name, sizeof name, "%03u_usb.jpg", unsigned(usb_packet_count_));
@@ -288,8 +294,20 @@ bool lumo_scanner::handle_packet(std::shared_ptr<tiny_buffer> packet, int32_t in
     return process_now(std::move(whole), index);
 }
 
+// Packets the device marked double-fed carry 1.
+bool lumo_scanner::stops_at_double_feed(uint32_t packet_result) const {
+    return packet_result == 1 && !option_values::double_feed_goes_on(int(double_feed_));
+}
+
 bool lumo_scanner::process_now(std::shared_ptr<tiny_buffer> packet, int32_t index) {
     const uint32_t result = packet->result();
+    // A double-fed sheet whose image is dropped ends the scan with the double feed, which the
+    // caller must hear of; one whose image is kept ends it as the handling chosen says.
+    if (stops_at_double_feed(result) &&
+        !option_values::double_feed_keeps_image(int(double_feed_))) {
+        uint32_t none = 0;
+        image_process_error_.compare_exchange_strong(none, SCANNER_ERR_DEVICE_DOUBLE_FEEDING);
+    }
     if (packet->size() != 0 && (result == 0 || (result == 1 && (double_feed_ & 2))))
         return image_process(std::move(packet), index);
     const packet_header* h = packet->image_header();

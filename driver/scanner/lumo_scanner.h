@@ -295,6 +295,8 @@ protected:
     bool handle_packet(std::shared_ptr<tiny_buffer> packet, int32_t index,
                        std::shared_ptr<tiny_buffer>& pending);
     bool process_now(std::shared_ptr<tiny_buffer> packet, int32_t index);
+    // A packet of a sheet the device marked double-fed, under a handling that stops the scan.
+    bool stops_at_double_feed(uint32_t packet_result) const;
     // The steps and final images of the pipeline's current images; `reached_finals` once their
     // final images are queued.
     bool process_decoded(uint32_t packet_result, int32_t index, bool& reached_finals);

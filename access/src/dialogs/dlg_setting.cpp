@@ -151,7 +151,7 @@ void dlg_setting::on_init() {
             page->add_option(n, d, value.data());
         } else if (d->type == SANE_TYPE_BUTTON) {
             const std::string name = d->name ? d->name : "";
-            if (name == "help") {
+            if (name == "open-help") {
                 help_option_ = n;
                 kit::set_visible(item(button_help), true);
             } else if (name == "restore") {

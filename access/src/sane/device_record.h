@@ -55,6 +55,9 @@ struct device_record {
     // cancel), and the run so far is a one-sheet scan whose end a later start goes past.
     bool run_ended = true;
     bool one_sheet_run = false;
+    // A fault the run met outside a start (a parameters call between pages took it from the
+    // driver): the next start answers it and ends the run.
+    int run_fault = 0;
     // Pages the driver had scanned that no read took, thrown away after a cancel.
     uint64_t pages_discarded = 0;
     // Pages of the current scan read to their end: what names the pages a cancel throws away.

@@ -101,6 +101,7 @@ private:
     static int discard_images(uint64_t driver_handle);
     // Counts and logs pages a cancel left unread that were thrown away.
     void count_discarded(device_record& dev, int pages, const char* when);
+    void note_run_fault(uint64_t handle, int status);
     static int forward_event(void* handle, unsigned int code, void* data, unsigned int* length,
                              void* param);
     static void on_language_changed(unsigned int code_page, void* param);

@@ -301,6 +301,26 @@ void register_dependency(device_record* device, const std::string& name, const g
 
 }  // namespace
 
+namespace {
+
+// Driver option names that front ends take for options of their own (scanimage reads --help
+// as its own and would press the button): the SANE name differs, the title stays. The
+// layer's own calls by name keep the driver's.
+const struct {
+    const char* driver;
+    const char* sane;
+} front_end_names[] = {
+    {"help", "open-help"},
+};
+
+const char* sane_name_of(const std::string& driver_name) {
+    for (const auto& n : front_end_names)
+        if (driver_name == n.driver) return n.sane;
+    return driver_name.c_str();
+}
+
+}  // namespace
+
 SANE_Option_Descriptor* build_option_descriptor(device_record* device, const std::string& name,
                                                 const gb::json_doc& json) {
     std::string type;
@@ -366,7 +386,7 @@ SANE_Option_Descriptor* build_option_descriptor(device_record* device, const std
     }
 
     SANE_Option_Descriptor* d = new_descriptor();
-    d->name = copy_text(name);
+    d->name = copy_text(sane_name_of(name));
     d->title = copy_text(title);
     d->desc = copy_text(desc);
     d->type = vt;

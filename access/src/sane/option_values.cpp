@@ -792,6 +792,7 @@ int lumo_sane_middleware::start(uint64_t handle, uintptr_t flag, bool page_at_a_
     QS_LOG(InfoLog, "[ sane_start... ]");
     uint64_t d;
     bool after_cancel, one_sheet, go_on;
+    int fault;
     {
         std::lock_guard<std::recursive_mutex> g(lock_);
         device_record* dev = find_device(handle);
@@ -800,6 +801,28 @@ int lumo_sane_middleware::start(uint64_t handle, uintptr_t flag, bool page_at_a_
         dev->cancelled = false;
         dev->eof_pending = false;
         dev->frame_open = false;
+        fault = after_cancel ? 0 : dev->run_fault;
+        dev->run_fault = 0;
+        if (fault) {
+            // The fault is this start's answer, whatever was asked since; the run is over.
+            dev->scanning = false;
+            dev->run_ended = true;
+            dev->one_sheet_run = false;
+        }
+        d = dev->driver_handle;
+    }
+    if (fault) {
+        // What the ended scan left in the driver (its end record) is not the next run's.
+        const int pages = discard_images(d);
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        if (device_record* dev = find_device(handle)) count_discarded(*dev, pages, "after a fault");
+        QS_LOG(WarnLog, "sane_start answers the fault the scan met: %d", fault);
+        return driver_to_sane_status(fault);
+    }
+    {
+        std::lock_guard<std::recursive_mutex> g(lock_);
+        device_record* dev = find_device(handle);
+        if (!dev) return SANE_STATUS_INVAL;
         // A front end may take one page per start and cancel: a run of starts opens with one
         // sheet, so that no sheet goes through the device unread; a start without a cancel
         // before it asks for the next page and the feeder goes on at the device's pace.
@@ -827,8 +850,15 @@ int lumo_sane_middleware::start(uint64_t handle, uintptr_t flag, bool page_at_a_
     if (!dev) return SANE_STATUS_INVAL;
     if (rest) dev->one_sheet_run = false;
     dev->scanning = ret == drv_ok;
-    if (ret != drv_ok) dev->pages_read = 0;  // the scan is over: the next one counts afresh
-    if (ret == drv_ok) begin_frame(*dev, frame.params, frame.bytes);
+    if (ret == drv_ok) {
+        begin_frame(*dev, frame.params, frame.bytes);
+    } else {
+        // A failed start ends the run, cancelled or not: the next start is a new one, and it
+        // counts its pages afresh.
+        dev->run_ended = true;
+        dev->one_sheet_run = false;
+        dev->pages_read = 0;
+    }
     return driver_to_sane_status(ret);
 }
 
@@ -844,9 +874,22 @@ void lumo_sane_middleware::stop(uint64_t handle) {
         dev->frame_open = false;
         dev->run_ended = true;
         dev->one_sheet_run = false;
+        dev->run_fault = 0;
         d = dev->driver_handle;
     }
     driver().stop(d);
+}
+
+// Many front ends do not read what a parameters call answers between pages: a fault it took
+// from the driver waits for the next start. An empty feeder is no fault (the driver answers it
+// again), nor a driver still busy with the next page (the next start waits for it).
+void lumo_sane_middleware::note_run_fault(uint64_t handle, int status) {
+    if (status == drv_ok || status == drv_no_paper || status == drv_no_data ||
+        status == drv_device_busy)
+        return;
+    std::lock_guard<std::recursive_mutex> g(lock_);
+    device_record* dev = find_device(handle);
+    if (dev && !dev->cancelled && !dev->run_fault) dev->run_fault = status;
 }
 
 int lumo_sane_middleware::get_parameters(uint64_t handle, SANE_Parameters* params) {
@@ -870,7 +913,10 @@ int lumo_sane_middleware::get_parameters(uint64_t handle, SANE_Parameters* param
         ret = driver().start(d, 0, -1);
         if (ret == drv_no_paper) ret = driver().start(d, 0, -1);
         if (ret == drv_ok) ret = read_image_record(d, frame);
-        if (ret != drv_ok) return driver_to_sane_status(ret);
+        if (ret != drv_ok) {
+            note_run_fault(handle, ret);
+            return driver_to_sane_status(ret);
+        }
     }
     *params = frame.params;
     std::lock_guard<std::recursive_mutex> g(lock_);
@@ -885,8 +931,9 @@ int lumo_sane_middleware::get_parameters(uint64_t handle, SANE_Parameters* param
     if (frame.bytes == 0) {
         dev->pages_read = 0;  // the scan's end: the next one counts afresh
         int status = driver().get_status(d);
-        return status > 0 && status != drv_no_data ? driver_to_sane_status(status)
-                                                   : SANE_STATUS_NO_DOCS;
+        if (status <= 0 || status == drv_no_data) return SANE_STATUS_NO_DOCS;
+        note_run_fault(handle, status);
+        return driver_to_sane_status(status);
     }
     // A frame being read keeps its count of bytes to come.
     if (!dev->frame_open) begin_frame(*dev, frame.params, frame.bytes);

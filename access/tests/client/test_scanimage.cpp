@@ -666,6 +666,46 @@ TEST_P(ScanimageFamilies, SinglePageScansGiveConsecutiveSheets) {
     }
 }
 
+// `scanimage -d DEV --help` lists the device's options after scanimage's own: no option of the
+// device has a name scanimage takes for itself (it read the help button's as its own --help,
+// pressed it and listed nothing).
+TEST_P(ScanimageFamilies, HelpListsTheDevicesOptionsUnderNamesOfTheirOwn) {
+    const family_case c = GetParam();
+    device_ = c.device;
+    simulator sim;
+    ASSERT_TRUE(sim.start_devices({std::string(c.model) + ":" + c.model + ",sheets=1"}));
+    sim_dir_ = sim.dir();
+    const program_result r = scan({"--help"});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::set<std::string> own, device;
+    std::istringstream in(r.out);
+    std::string line;
+    bool device_part = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("Options specific to device", 0) == 0) {
+            device_part = true;
+            continue;
+        }
+        if (device_part) {
+            if (line.rfind("    --", 0) == 0)
+                device.insert(line.substr(6, line.find_first_of(" [=", 6) - 6));
+            continue;
+        }
+        for (size_t at = line.find("--"); at != std::string::npos; at = line.find("--", at + 2)) {
+            const std::string name =
+                line.substr(at + 2, line.find_first_of(" [=,", at + 2) - at - 2);
+            if (!name.empty() && std::isalpha(static_cast<unsigned char>(name[0])))
+                own.insert(name);
+        }
+    }
+    for (const char* name : {"help", "device-name", "batch", "format", "list-devices"})
+        EXPECT_TRUE(own.count(name)) << name << " is not among scanimage's own:\n" << r.out;
+    for (const char* name : {"mode", "resolution", "source", "open-help"})
+        EXPECT_TRUE(device.count(name)) << name << " is not listed:\n" << r.out;
+    for (const std::string& name : device)
+        EXPECT_FALSE(own.count(name)) << name << " is one of scanimage's own options";
+}
+
 // A board busy past the driver's wait answers a status poll late: in the ASan run on a loaded
 // machine, the first poll of the second of three one-sheet scans of a given count was answered
 // after its read had given up. The answer stayed on the pipe and was taken for the answer of the

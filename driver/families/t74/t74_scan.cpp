@@ -431,8 +431,9 @@ uint32_t lumo_scanner_t74::usb_read_loop() {
 
 bool lumo_scanner_t74::handle_stopscan(uint32_t& state, uint32_t& result, int& fetches) {
     if (!device_errors_.empty()) state = result = device_errors_.front();
-    const uint32_t marked =
-        (state == SCANNER_ERR_DEVICE_DOUBLE_FEEDING && double_feed_) ? images_per_paper_ : 0;
+    // The double-fed sheet's sides are marked under every handling: the one chosen keeps or
+    // drops them.
+    const uint32_t marked = state == SCANNER_ERR_DEVICE_DOUBLE_FEEDING ? images_per_paper_ : 0;
     driver_log(log_level::info,
                "received 'STOPSCAN' message in usb thread, check remaining image and finish "
                "scanning. last %d picture(s) should mark ...",

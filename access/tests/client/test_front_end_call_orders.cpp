@@ -1,0 +1,489 @@
+// Front ends call the SANE entry points in orders of their own: scanimage one page a run or a
+// batch; scanadf; a session that cancels after every start; one that cancels after a page but not
+// after a failed start; one that asks for the parameters before every start and cancels only at the
+// end; one that starts page after page and cancels at the end. Through SANE's dll loader, with a
+// fault on one sheet of the simulator's feeder, every sheet that went through the feeder is
+// delivered, or a start (or read) right there answers an error that names why; no failure reads as
+// a page, an empty feeder or a false jam.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <link.h>
+#include <sane/sane.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/client_support.h"
+
+namespace {
+
+using qarn::sane::test::program_result;
+using qarn::sane::test::read_file;
+using qarn::sane::test::run_program;
+using qarn::sane::test::simulator;
+using qarn::sane::test::temp_folder;
+
+const char kScanimage[] = "/usr/bin/scanimage";
+const char kScanadf[] = "/usr/bin/scanadf";
+constexpr int kSheets = 5;
+
+struct family {
+    const char* model;
+    const char* device;
+};
+const family kT72{"t72", "qarnsane:Tervana Scanner T7200"};
+const family kT74{"t74", "qarnsane:Tervana Scanner T7400"};
+const family kT81{"t81", "qarnsane:Tervana Scanner T8100"};
+const family kT86{"t86", "qarnsane:Tervana Scanner T8640"};
+
+// A fault on one sheet, the statuses that name it, and whether it always costs the sheet.
+struct fault {
+    const char* name;
+    const char* settings;
+    int sheet;
+    std::vector<int> statuses;
+    bool costs_the_sheet;
+    std::vector<family> families;
+};
+const fault kFaults[] = {
+    // The reads of the sheet's image give up: the sheet may be lost, and says so.
+    {"image_given_up",
+     "late-image=3,late-reads=4",
+     3,
+     {SANE_STATUS_IO_ERROR},
+     false,
+     {kT72, kT81, kT86}},
+    {"jam", "jam=2", 2, {SANE_STATUS_JAMMED}, true, {kT72, kT74, kT81}},
+    // The default handling of a double feed drops the sheet's sides and stops the scan; the
+    // board tells it in the sheet's image records, or in its state.
+    {"double_marked", "double-marked=3", 3, {SANE_STATUS_JAMMED}, true, {kT74}},
+    {"double_feed", "double-feed=3", 3, {SANE_STATUS_JAMMED}, true, {kT74}},
+};
+
+// How the front end calls.
+enum class order {
+    scanimage_single,      // scanimage once per page
+    scanimage_batch,       // scanimage --batch, again until a batch ends without an error
+    scanadf,               // scanadf, again until it ends without an error
+    cancel_every_start,    // start, a frame, cancel; also after a failed start
+    no_cancel_on_failure,  // start, a frame, cancel; a failed start is not cancelled
+    parameters_first,      // parameters, start, parameters, a frame; cancel at the end
+    start_after_start,     // start, parameters, a frame; cancel at the end
+};
+const struct {
+    order o;
+    const char* name;
+} kOrders[] = {
+    {order::scanimage_single, "scanimage_single"},
+    {order::scanimage_batch, "scanimage_batch"},
+    {order::scanadf, "scanadf"},
+    {order::cancel_every_start, "cancel_every_start"},
+    {order::no_cancel_on_failure, "no_cancel_on_failure"},
+    {order::parameters_first, "parameters_first"},
+    {order::start_after_start, "start_after_start"},
+};
+const char* name_of(order o) {
+    for (const auto& n : kOrders)
+        if (n.o == o) return n.name;
+    return "";
+}
+// One frame per start (the front) or every frame of the feed (both sides).
+bool fronts_only(order o) {
+    return o == order::scanimage_single || o == order::cancel_every_start ||
+           o == order::no_cancel_on_failure;
+}
+// The front end goes on starting after an error (a user who tries again), or stops.
+bool goes_on_after_errors(order o) {
+    return o == order::scanimage_single || o == order::scanimage_batch || o == order::scanadf ||
+           o == order::cancel_every_start || o == order::no_cancel_on_failure;
+}
+// One of the front-end programs, run once per page or batch.
+bool is_program(order o) {
+    return o == order::scanimage_single || o == order::scanimage_batch || o == order::scanadf;
+}
+
+struct param {
+    fault f;
+    family fam;
+    order o;
+};
+
+void PrintTo(const param& p, std::ostream* os) {
+    *os << p.fam.model << " " << p.f.name << " " << name_of(p.o);
+}
+
+std::vector<param> all_params() {
+    std::vector<param> out;
+    for (const fault& f : kFaults)
+        for (const family& fam : f.families)
+            for (const auto& o : kOrders) out.push_back({f, fam, o.o});
+    return out;
+}
+
+// Under a sanitizer the backend needs the sanitizer's run-time, which an uninstrumented
+// scanimage does not load itself.
+std::string sanitizer_preload() {
+    std::vector<std::string> found;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* param) {
+            std::string name = info->dlpi_name ? info->dlpi_name : "";
+            if (name.find("/libasan.so") != std::string::npos ||
+                name.find("/libubsan.so") != std::string::npos)
+                static_cast<std::vector<std::string>*>(param)->push_back(name);
+            return 0;
+        },
+        &found);
+    std::string out;
+    for (const std::string& n : found) {
+        if (n.find("/libasan.so") != std::string::npos)
+            out = n + (out.empty() ? "" : ":" + out);
+        else
+            out += (out.empty() ? "" : ":") + n;
+    }
+    return out;
+}
+
+std::string status_name(int status) {
+    static const char* const names[] = {"good",       "unsupported", "cancelled", "busy",
+                                        "inval",      "eof",         "jammed",    "no docs",
+                                        "cover open", "io error",    "no mem",    "access denied"};
+    return status >= 0 && status < 12 ? names[status] : "status " + std::to_string(status);
+}
+
+// The pixels of a PNM file, after its header.
+std::string pixels_of(const std::string& pnm) {
+    std::istringstream in(pnm);
+    std::string magic;
+    in >> magic;
+    const int numbers = magic == "P4" ? 2 : 3;
+    for (int n = 0; n < numbers; ++n) {
+        in >> std::ws;
+        while (in.peek() == '#') {
+            std::string comment;
+            std::getline(in, comment);
+            in >> std::ws;
+        }
+        int value = 0;
+        if (!(in >> value)) return std::string();
+    }
+    in.get();  // the one blank before the pixels
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// What one call answered: a page (status GOOD and its pixels) or a failing status.
+struct answer {
+    int status;
+    std::string pixels;
+};
+
+// The front end's session through SANE's own dll loader, in a child process.
+std::vector<answer> session(order o, const std::string& device, int starts,
+                            const std::vector<std::string>& env) {
+    FILE* results = std::tmpfile();
+    const int file = fileno(results);
+    const pid_t child = fork();
+    if (child == 0) {
+        for (const std::string& e : env) putenv(strdup(e.c_str()));
+        void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!sane) _exit(2);
+        auto sym = [sane](const char* name) { return dlsym(sane, name); };
+        auto init =
+            reinterpret_cast<SANE_Status (*)(SANE_Int*, SANE_Auth_Callback)>(sym("sane_init"));
+        auto open =
+            reinterpret_cast<SANE_Status (*)(SANE_String_Const, SANE_Handle*)>(sym("sane_open"));
+        auto start = reinterpret_cast<SANE_Status (*)(SANE_Handle)>(sym("sane_start"));
+        auto parameters = reinterpret_cast<SANE_Status (*)(SANE_Handle, SANE_Parameters*)>(
+            sym("sane_get_parameters"));
+        auto read = reinterpret_cast<SANE_Status (*)(SANE_Handle, SANE_Byte*, SANE_Int, SANE_Int*)>(
+            sym("sane_read"));
+        auto cancel = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_cancel"));
+        auto close = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_close"));
+        auto done = reinterpret_cast<void (*)()>(sym("sane_exit"));
+        SANE_Int version = 0;
+        SANE_Handle h = nullptr;
+        if (init(&version, nullptr) != SANE_STATUS_GOOD || open(device.c_str(), &h) != 0) _exit(3);
+        auto put = [file](int32_t status, const std::string& page) {
+            const uint64_t size = page.size();
+            if (write(file, &status, sizeof status) != sizeof status ||
+                write(file, &size, sizeof size) != sizeof size ||
+                write(file, page.data(), page.size()) != ssize_t(page.size()))
+                _exit(6);
+        };
+        std::vector<SANE_Byte> chunk(256 * 1024);
+        const bool cancel_after_page =
+            o == order::cancel_every_start || o == order::no_cancel_on_failure;
+        for (int n = 0; n < starts; ++n) {
+            SANE_Parameters p;
+            // The answer before a start goes unread, as such front ends leave it.
+            if (o == order::parameters_first) (void)parameters(h, &p);
+            int32_t status = start(h);
+            if (status == SANE_STATUS_GOOD && o != order::cancel_every_start &&
+                o != order::no_cancel_on_failure)
+                status = parameters(h, &p);
+            std::string page;
+            if (status == SANE_STATUS_GOOD) {
+                SANE_Int got = 0;
+                SANE_Status s;
+                while ((s = read(h, chunk.data(), SANE_Int(chunk.size()), &got)) ==
+                       SANE_STATUS_GOOD)
+                    page.append(reinterpret_cast<const char*>(chunk.data()), size_t(got));
+                if (s != SANE_STATUS_EOF) status = s;
+            }
+            put(status, status == SANE_STATUS_GOOD ? page : std::string());
+            if (status == SANE_STATUS_GOOD) {
+                if (cancel_after_page) cancel(h);
+                continue;
+            }
+            if (o == order::cancel_every_start) cancel(h);
+            if (status == SANE_STATUS_NO_DOCS) break;
+            if (o == order::parameters_first || o == order::start_after_start) break;
+        }
+        cancel(h);
+        close(h);
+        done();
+        _exit(0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    std::vector<answer> out;
+    lseek(file, 0, SEEK_SET);
+    int32_t code = 0;
+    uint64_t size = 0;
+    while (::read(file, &code, sizeof code) == sizeof code &&
+           ::read(file, &size, sizeof size) == sizeof size) {
+        std::string page(size, '\0');
+        if (size && ::read(file, &page[0], size) != ssize_t(size)) break;
+        out.push_back({code, page});
+    }
+    std::fclose(results);
+    return out;
+}
+
+class FrontEndCallOrders : public ::testing::TestWithParam<param> {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(access(kScanimage, X_OK), 0) << kScanimage << " is missing";
+        ASSERT_EQ(access(kScanadf, X_OK), 0)
+            << kScanadf << " is missing: install sane (scripts/packages.txt)";
+        std::ofstream(config_.file("dll.conf")) << "qarnsane\n";
+    }
+
+    std::vector<std::string> environment(const std::string& dir) const {
+        return {"SANE_CONFIG_DIR=" + config_.path(),
+                "LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib",
+                "QARN_USBSIM_DIR=" + dir};
+    }
+    program_result scanimage(const std::string& dir, std::vector<std::string> args,
+                             const std::string& out_file = "") {
+        args.insert(args.begin(), {kScanimage, "-d", GetParam().fam.device, "--format=pnm"});
+        return program(dir, args, out_file);
+    }
+    program_result program(const std::string& dir, const std::vector<std::string>& args,
+                           const std::string& out_file = "") {
+        std::vector<std::string> env = environment(dir);
+        const std::string preload = sanitizer_preload();
+        if (!preload.empty()) {
+            env.push_back("LD_PRELOAD=" + preload);
+            env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        }
+        return run_program(args, env, out_file);
+    }
+    // The pages of one --batch run, in order; its outcome in `r`.
+    std::vector<std::string> batch(const std::string& dir, const std::string& prefix,
+                                   program_result& r, bool adf = false) {
+        if (adf)
+            r = program(dir, {kScanadf, "-d", GetParam().fam.device, "-o",
+                              files_.file(prefix + "-%d.pnm")});
+        else
+            r = scanimage(dir, {"--batch=" + files_.file(prefix + "-%d.pnm")});
+        std::vector<std::string> pages;
+        for (int n = 1;; ++n) {
+            const std::string page =
+                read_file(files_.file(prefix + "-" + std::to_string(n) + ".pnm"));
+            if (page.empty()) break;
+            pages.push_back(pixels_of(page));
+        }
+        return pages;
+    }
+
+    // Both sides of every sheet from a feeder without faults, once per family.
+    void take_reference() {
+        static std::map<std::string, std::vector<std::string>> taken;
+        std::vector<std::string>& pages = taken[GetParam().fam.model];
+        if (pages.empty()) {
+            simulator sim;
+            const std::string model =
+                std::string(GetParam().fam.model) + ":" + GetParam().fam.model;
+            ASSERT_TRUE(sim.start_devices({model + ",sheets=" + std::to_string(kSheets)}));
+            program_result r;
+            pages = batch(sim.dir(), "ref", r);
+            ASSERT_EQ(r.exit_code, 0) << r.err;
+            ASSERT_EQ(pages.size(), size_t(2 * kSheets));
+        }
+        reference_ = pages;
+        for (size_t i = 0; i < reference_.size(); ++i)
+            for (size_t j = i + 1; j < reference_.size(); ++j)
+                ASSERT_NE(reference_[i], reference_[j]) << "pages " << i << " and " << j;
+    }
+
+    // What the front end was answered, page by page.
+    std::vector<answer> answers(const std::string& dir) {
+        const order o = GetParam().o;
+        const int bound = 2 * kSheets + 4;
+        if (!is_program(o)) return session(o, GetParam().fam.device, bound, environment(dir));
+        const bool batches = o != order::scanimage_single;
+        std::vector<answer> out;
+        for (int n = 0; n < bound; ++n) {
+            program_result r;
+            int status = SANE_STATUS_GOOD;
+            if (batches) {
+                for (const std::string& page :
+                     batch(dir, "b" + std::to_string(n), r, o == order::scanadf))
+                    out.push_back({SANE_STATUS_GOOD, page});
+            } else {
+                const std::string file = files_.file("single-" + std::to_string(n) + ".pnm");
+                r = scanimage(dir, {}, file);
+                if (r.exit_code == 0) out.push_back({SANE_STATUS_GOOD, pixels_of(read_file(file))});
+            }
+            // A batch ends without an error at the empty feeder.
+            if (r.exit_code == 0 && batches) {
+                out.push_back({SANE_STATUS_NO_DOCS, ""});
+                break;
+            }
+            if (r.exit_code == 0) continue;
+            // The program names the status in its words.
+            status = SANE_STATUS_IO_ERROR;
+            if (r.err.find("out of documents") != std::string::npos) status = SANE_STATUS_NO_DOCS;
+            if (r.err.find("jammed") != std::string::npos) status = SANE_STATUS_JAMMED;
+            if (r.err.find("cover") != std::string::npos) status = SANE_STATUS_COVER_OPEN;
+            // Its line that names the failing call.
+            std::string said;
+            std::istringstream lines(r.err);
+            for (std::string line; std::getline(lines, line);)
+                if (line.find(": sane_") != std::string::npos) said = line;
+            out.push_back({status, said});
+            if (status == SANE_STATUS_NO_DOCS) break;
+        }
+        return out;
+    }
+
+    int index_of(const std::string& pixels) const {
+        for (size_t i = 0; i < reference_.size(); ++i)
+            if (reference_[i] == pixels) return int(i);
+        return -1;
+    }
+
+    temp_folder config_, files_;
+    std::vector<std::string> reference_;
+};
+
+TEST_P(FrontEndCallOrders, EverySheetFedIsDeliveredOrItsLossIsNamed) {
+    const param p = GetParam();
+    ASSERT_NO_FATAL_FAILURE(take_reference());
+    simulator sim;
+    const std::string model = std::string(p.fam.model) + ":" + p.fam.model;
+    ASSERT_TRUE(
+        sim.start_devices({model + ",sheets=" + std::to_string(kSheets) + "," + p.f.settings}));
+    const std::vector<answer> got = answers(sim.dir());
+    ASSERT_FALSE(got.empty());
+    const std::string status = sim.command(std::string("send ") + p.fam.model + " status");
+    const size_t at = status.find("loaded=");
+    ASSERT_NE(at, std::string::npos) << status;
+    const int left = std::atoi(status.c_str() + at + 7);
+
+    // The story: pages as (sheet - 1) * 2 + side (-1: none of them), errors as error_base - status.
+    constexpr int error_base = -100;
+    std::vector<int> story;
+    std::string told;
+    for (const answer& a : got) {
+        if (a.status == SANE_STATUS_GOOD) {
+            story.push_back(index_of(a.pixels));
+            told += " " + std::to_string(story.back());
+            continue;
+        }
+        story.push_back(error_base - a.status);
+        told += std::string(" (") + status_name(a.status);
+        if (is_program(p.o)) told += ": " + a.pixels;
+        told += ")";
+    }
+    SCOPED_TRACE(std::string(name_of(p.o)) + ", sheets left " + std::to_string(left) +
+                 ", pages (sheet - 1) * 2 + side:" + told);
+
+    const int fault_sheet = p.f.sheet;
+    auto sheet_of = [](int page) { return page / 2 + 1; };
+    int last_page = -1, errors = 0;
+    for (size_t i = 0; i < story.size(); ++i) {
+        const int s = story[i];
+        if (s > error_base) {
+            ASSERT_GE(s, 0) << "a page that is no sheet's side";
+            EXPECT_GT(s, last_page) << "pages doubled or out of order";
+            if (fronts_only(p.o)) {
+                EXPECT_EQ(s % 2, 0) << "a single page that is no front";
+            }
+            last_page = s;
+            continue;
+        }
+        const int code = error_base - s;
+        if (code == SANE_STATUS_NO_DOCS) {
+            EXPECT_EQ(i + 1, story.size()) << "a start after the feeder was empty";
+            EXPECT_EQ(left, 0) << "an empty feeder answered with sheets in it";
+            continue;
+        }
+        // An error names the fault, where it is: after the sheets before it, before those after.
+        ++errors;
+        EXPECT_NE(std::find(p.f.statuses.begin(), p.f.statuses.end(), code), p.f.statuses.end())
+            << "the fault answered as " << status_name(code);
+        EXPECT_LT(last_page < 0 ? 0 : sheet_of(last_page), fault_sheet)
+            << "an error after the fault's sheet";
+        if (i + 1 < story.size() && story[i + 1] >= 0) {
+            EXPECT_GT(sheet_of(story[i + 1]), fault_sheet) << "a page of the fault's sheet after "
+                                                              "its error, or of one before it";
+        }
+    }
+    // A front end that tries again reaches the empty feeder; one that stops at an error ends there.
+    const bool ends_empty = story.back() == error_base - SANE_STATUS_NO_DOCS;
+    if (goes_on_after_errors(p.o) || errors == 0) {
+        EXPECT_TRUE(ends_empty) << "the session did not end at an empty feeder";
+    }
+
+    // Every sheet that went through the feeder was delivered (each side the front end takes),
+    // but the fault's sheet, whose loss one error named.
+    const int gone = kSheets - left;
+    EXPECT_LE(errors, 1) << "errors beyond the fault";
+    if (p.f.costs_the_sheet) {
+        EXPECT_EQ(errors, 1) << "the fault was not reported";
+    }
+    bool fault_sheet_missing = false;
+    for (int sheet = 1; sheet <= gone; ++sheet) {
+        for (int side = 0; side < (fronts_only(p.o) ? 1 : 2); ++side) {
+            const int page = (sheet - 1) * 2 + side;
+            if (std::find(story.begin(), story.end(), page) != story.end()) continue;
+            if (sheet == fault_sheet) {
+                fault_sheet_missing = true;
+                continue;
+            }
+            ADD_FAILURE() << "sheet " << sheet << " side " << side
+                          << " went through the feeder and was not delivered";
+        }
+    }
+    EXPECT_EQ(errors == 1, fault_sheet_missing) << "the fault's sheet lost without a word, or an "
+                                                   "error for a sheet delivered";
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAFault, FrontEndCallOrders, ::testing::ValuesIn(all_params()),
+                         [](const ::testing::TestParamInfo<param>& info) {
+                             return std::string(info.param.fam.model) + "_" + info.param.f.name +
+                                    "_" + name_of(info.param.o);
+                         });
+
+}  // namespace
