@@ -142,10 +142,10 @@ protected:
     // The starts of one session: one run each.
     std::vector<run> session(simulator& sim, bool freeze) {
         std::vector<run> runs;
-        const auto starts = pages_of_one_session(
-            GetParam().f.device, 2 * kSheets + 2, environment(sim.dir()), [&](pid_t child) {
-                if (freeze) freeze_once_fed(sim, child);
-            });
+        const auto starts = pages_of_one_session(GetParam().f.device, 2 * kSheets + 2,
+                                                 environment(sim.dir()), [&](pid_t child) {
+                                                     if (freeze) freeze_once_fed(sim, child);
+                                                 });
         for (const auto& start : starts) {
             run one;
             if (start.first == SANE_STATUS_GOOD) one.pages.push_back(index_of(start.second));

@@ -87,8 +87,8 @@ struct late_reads_setting {
     unsigned reads = 1;
     size_t part = 0;
 };
-// Reads late-status, late-image, late-reads or late-part: 1 when taken, 0 when `key` is none of them, -1
-// for a bad value (with `error`).
+// Reads late-status, late-image, late-reads or late-part: 1 when taken, 0 when `key` is none of
+// them, -1 for a bad value (with `error`).
 int parse_late_reads_setting(const std::string& key, const std::string& text,
                              late_reads_setting& out, std::string& error);
 

@@ -14,8 +14,7 @@ class MuteRelay {
 public:
     // pause_seconds 0: silent for good. rate (bytes a second, 0: unbounded) bounds how fast the
     // relay takes what the client sends.
-    bool start(int server_port, long long after_bytes, double pause_seconds = 0,
-               double rate = 0);
+    bool start(int server_port, long long after_bytes, double pause_seconds = 0, double rate = 0);
     int port() const { return port_; }
 
 private:

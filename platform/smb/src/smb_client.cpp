@@ -72,8 +72,7 @@ std::mutex& library_lock() {
 // time the call runs, not the time it waits for its turn.
 class WatchedCall {
 public:
-    explicit WatchedCall(Connection::Context* c)
-        : turn_(library_lock()), watch_(c->watch.get()) {
+    explicit WatchedCall(Connection::Context* c) : turn_(library_lock()), watch_(c->watch.get()) {
         if (watch_) watch_->call_started();
     }
     ~WatchedCall() {

@@ -238,8 +238,7 @@ void device_handle::mark_gone() {
     idle_.clear();
 }
 
-std::shared_ptr<device_handle::connection> device_handle::acquire(int& status,
-                                                                 uint8_t endpoint) {
+std::shared_ptr<device_handle::connection> device_handle::acquire(int& status, uint8_t endpoint) {
     uint64_t session;
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -300,8 +299,9 @@ int device_handle::take_owed_answer(connection& c, int wait_ms) {
     const int got = wire::read_message(c.fd, reply, wait_ms);
     if (got == 2) return error_timeout;
     if (got != 1) return got == 0 ? error_no_device : error_io;
-    const bool pipe_read = (c.owed_kind == wire::kind_bulk || c.owed_kind == wire::kind_interrupt) &&
-                           (c.owed_endpoint & 0x80) != 0;
+    const bool pipe_read =
+        (c.owed_kind == wire::kind_bulk || c.owed_kind == wire::kind_interrupt) &&
+        (c.owed_endpoint & 0x80) != 0;
     const bool in_data = pipe_read || (c.owed_kind == wire::kind_control && c.owed_capacity > 0);
     wire::reply_view answer;
     if (!wire::check_reply(reply, c.owed_kind, c.owed_seq, in_data, c.owed_capacity, answer))
