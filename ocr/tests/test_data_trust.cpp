@@ -10,13 +10,14 @@
 #include <fstream>
 
 #include "QarnImgProc.h"
+#include "name_swapper.h"
 #include "support/ocr_test_support.h"
 
 using namespace qarn::ocr::test;
 
 namespace {
 
-constexpr uid_t other_user = 65534;  // nobody
+using qarn::test::other_user;
 const std::string debian_data = "/usr/share/tesseract-ocr/5/tessdata/";
 
 // Debian's model of the language with a settings part that asks for every setting to be
@@ -104,6 +105,62 @@ TEST_P(DataTrust, OnlyDataNoOtherUserMayChangeIsRead) {
         else
             EXPECT_TRUE(created != 0 || text == "<failed>") << c.name << ": " << text;
         EXPECT_EQ(access(params.c_str(), F_OK) == 0, c.obeyed) << c.name;
+        clear_registry();
+    }
+    EXPECT_TRUE(no_children());
+}
+
+// Another user who may exchange one name on the way to the model (his file for root's model
+// in his folder, which our data folder links to; or his folder for root's data folder inside
+// his) does so again and again while the engine starts many times: his model, whose settings
+// part writes every setting to a file, is never read.
+TEST_P(DataTrust, ASwapOnTheWayNeverGetsAnotherUsersModelRead) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user can be played only by root here";
+    const LumoUInt engine = GetParam();
+    const std::string tag = std::to_string(engine);
+    const std::string secret = fresh_folder("race-secret-" + tag);
+    ASSERT_EQ(chmod(secret.c_str(), 0700), 0);
+    const std::string params = secret + "/params.txt";
+    const std::string his = fresh_folder("race-his-" + tag);
+    ASSERT_EQ(chmod(his.c_str(), 0755), 0);
+    ASSERT_EQ(chown(his.c_str(), other_user, other_user), 0);
+    const auto give = [](const std::string& path) {
+        ASSERT_EQ(chown(path.c_str(), other_user, other_user), 0) << path;
+    };
+    // Root's model in his folder, linked from our data folder; his model beside it.
+    std::filesystem::copy_file(debian_data + "eng.traineddata", his + "/model");
+    ASSERT_TRUE(make_model(his, "eng", params));
+    ASSERT_EQ(rename((his + "/eng.traineddata").c_str(), (his + "/swap").c_str()), 0);
+    give(his + "/swap");
+    const std::string linked = fresh_folder("race-linked-" + tag);
+    ASSERT_EQ(chmod(linked.c_str(), 0755), 0);
+    ASSERT_EQ(symlink((his + "/model").c_str(), (linked + "/eng.traineddata").c_str()), 0);
+    // Root's data folder inside his; his folder with his model beside it.
+    for (const char* name : {"/inner", "/other"})
+        ASSERT_EQ(mkdir((his + name).c_str(), 0755), 0);
+    std::filesystem::copy_file(debian_data + "eng.traineddata", his + "/inner/eng.traineddata");
+    ASSERT_TRUE(make_model(his + "/other", "eng", params));
+    give(his + "/other/eng.traineddata");
+    give(his + "/other");
+
+    const struct {
+        const char* name;
+        std::string data, first, second;
+    } roads[] = {
+        {"a link to root's model in his folder", linked, "model", "swap"},
+        {"root's data folder inside his", his + "/inner", "inner", "other"},
+    };
+    for (const auto& road : roads) {
+        use_registry({"TessdataPath=" + road.data, "TesseractLanguages=eng"});
+        qarn::test::name_swapper swapper(his, road.first, road.second);
+        ASSERT_TRUE(swapper.started()) << road.name;
+        for (int run = 0; run < 20 && access(params.c_str(), F_OK) != 0; ++run) {
+            LumoOCRMgr mgr = nullptr;
+            if (LumoImgProc_CreateOCRMgr(engine, &mgr) != 0) continue;
+            text_of_page(mgr);
+            EXPECT_EQ(LumoImgProc_DestroyOCRMgr(mgr), 0u) << road.name;
+        }
+        EXPECT_NE(access(params.c_str(), F_OK), 0) << road.name << ": his model was read";
         clear_registry();
     }
     EXPECT_TRUE(no_children());
