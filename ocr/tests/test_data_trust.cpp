@@ -120,7 +120,6 @@ TEST_P(DataTrust, ASwapOnTheWayNeverGetsAnotherUsersModelRead) {
     const std::string tag = std::to_string(engine);
     const std::string secret = fresh_folder("race-secret-" + tag);
     ASSERT_EQ(chmod(secret.c_str(), 0700), 0);
-    const std::string params = secret + "/params.txt";
     const std::string his = fresh_folder("race-his-" + tag);
     ASSERT_EQ(chmod(his.c_str(), 0755), 0);
     ASSERT_EQ(chown(his.c_str(), other_user, other_user), 0);
@@ -129,7 +128,7 @@ TEST_P(DataTrust, ASwapOnTheWayNeverGetsAnotherUsersModelRead) {
     };
     // Root's model in his folder, linked from our data folder; his model beside it.
     std::filesystem::copy_file(debian_data + "eng.traineddata", his + "/model");
-    ASSERT_TRUE(make_model(his, "eng", params));
+    ASSERT_TRUE(make_model(his, "eng", secret + "/params-link.txt"));
     ASSERT_EQ(rename((his + "/eng.traineddata").c_str(), (his + "/swap").c_str()), 0);
     give(his + "/swap");
     const std::string linked = fresh_folder("race-linked-" + tag);
@@ -139,30 +138,40 @@ TEST_P(DataTrust, ASwapOnTheWayNeverGetsAnotherUsersModelRead) {
     for (const char* name : {"/inner", "/other"})
         ASSERT_EQ(mkdir((his + name).c_str(), 0755), 0);
     std::filesystem::copy_file(debian_data + "eng.traineddata", his + "/inner/eng.traineddata");
-    ASSERT_TRUE(make_model(his + "/other", "eng", params));
+    ASSERT_TRUE(make_model(his + "/other", "eng", secret + "/params-folder.txt"));
     give(his + "/other/eng.traineddata");
+    // The in-process engine starts the orientation model first.
+    for (const std::string& folder : {linked, his + "/inner", his + "/other"})
+        std::filesystem::copy_file(debian_data + "osd.traineddata", folder + "/osd.traineddata");
+    give(his + "/other/osd.traineddata");
     give(his + "/other");
 
     const struct {
         const char* name;
-        std::string data, first, second;
+        std::string data, first, second, params;  // params: what his model writes
     } roads[] = {
-        {"a link to root's model in his folder", linked, "model", "swap"},
-        {"root's data folder inside his", his + "/inner", "inner", "other"},
+        {"a link to root's model in his folder", linked, "model", "swap",
+         secret + "/params-link.txt"},
+        {"root's data folder inside his", his + "/inner", "inner", "other",
+         secret + "/params-folder.txt"},
     };
+    LumoImage word = to_image(draw_page({"Seven"}, "DejaVu Sans", 14, 160, 48), LUMO_IMAGE_GRAY,
+                              LUMO_ORIGIN_TOP_LEFT);
     for (const auto& road : roads) {
         use_registry({"TessdataPath=" + road.data, "TesseractLanguages=eng"});
         qarn::test::name_swapper swapper(his, road.first, road.second);
         ASSERT_TRUE(swapper.started()) << road.name;
-        for (int run = 0; run < 20 && access(params.c_str(), F_OK) != 0; ++run) {
+        for (int run = 0; run < 20 && access(road.params.c_str(), F_OK) != 0; ++run) {
             LumoOCRMgr mgr = nullptr;
             if (LumoImgProc_CreateOCRMgr(engine, &mgr) != 0) continue;
-            text_of_page(mgr);
+            LumoOCRRet result = nullptr;
+            if (LumoImgProc_ImageOCR(mgr, word, &result) == 0) LumoImgProc_DestroyOCRRet(result);
             EXPECT_EQ(LumoImgProc_DestroyOCRMgr(mgr), 0u) << road.name;
         }
-        EXPECT_NE(access(params.c_str(), F_OK), 0) << road.name << ": his model was read";
+        EXPECT_NE(access(road.params.c_str(), F_OK), 0) << road.name << ": his model was read";
         clear_registry();
     }
+    LumoBase_DestroyImage(word);
     EXPECT_TRUE(no_children());
 }
 
