@@ -175,6 +175,50 @@ TEST_P(DataTrust, ASwapOnTheWayNeverGetsAnotherUsersModelRead) {
     EXPECT_TRUE(no_children());
 }
 
+class HostTrust : public quiet_test {};
+
+// The host program the registry names runs as the caller: another user who exchanges our
+// folder holding it, inside a folder of his, with his folder holding his program, again and
+// again while pages are read, never gets his program run (the setting is refused and the host
+// beside the library reads the pages).
+TEST_F(HostTrust, ASwapOnTheWayNeverRunsAnotherUsersHost) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user can be played only by root here";
+    const std::string his = fresh_folder("host-his");
+    const std::string seen = fresh_folder("host-seen") + "/seen.txt";
+    for (const char* name : {"/inner", "/other"})
+        ASSERT_EQ(mkdir((his + name).c_str(), 0755), 0);
+    const auto host = [&seen](const std::string& path, const char* who) {
+        std::ofstream(path) << "#!/bin/sh\necho " << who << " >> " << seen << "\nexit 1\n";
+        ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+    };
+    host(his + "/inner/OcrHost", "ours");
+    host(his + "/other/OcrHost", "his");
+    for (const std::string& path : {his + "/other/OcrHost", his + "/other", his})
+        ASSERT_EQ(chown(path.c_str(), other_user, other_user), 0) << path;
+    ASSERT_EQ(chmod(his.c_str(), 0755), 0);
+    use_registry({"OcrHostPath=" + his + "/inner/OcrHost", "TesseractLanguages=eng"});
+    LumoImage word = to_image(draw_page({"Seven"}, "DejaVu Sans", 14, 160, 48), LUMO_IMAGE_GRAY,
+                              LUMO_ORIGIN_TOP_LEFT);
+    {
+        qarn::test::name_swapper swapper(his, "inner", "other");
+        ASSERT_TRUE(swapper.started());
+        for (int run = 0; run < 4 && read_file(seen).find("his") == std::string::npos; ++run) {
+            LumoOCRMgr mgr = nullptr;
+            if (LumoImgProc_CreateOCRMgr(OCR_TYPE_YUNMAI, &mgr) != 0) continue;
+            for (int page = 0; page < 5; ++page) {
+                LumoOCRRet result = nullptr;
+                if (LumoImgProc_ImageOCR(mgr, word, &result) == 0)
+                    LumoImgProc_DestroyOCRRet(result);
+            }
+            EXPECT_EQ(LumoImgProc_DestroyOCRMgr(mgr), 0u);
+        }
+    }
+    EXPECT_EQ(read_file(seen).find("his"), std::string::npos) << "his host ran";
+    LumoBase_DestroyImage(word);
+    clear_registry();
+    EXPECT_TRUE(no_children());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DataTrust, ::testing::Values(OCR_TYPE_TESSERACT, OCR_TYPE_YUNMAI),
                          [](const ::testing::TestParamInfo<LumoUInt>& info) {
                              return info.param == OCR_TYPE_TESSERACT ? std::string("InProcess")
