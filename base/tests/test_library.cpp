@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "../src/library_log.h"
-#include "qarnbase/path.h"
 #include "name_swapper.h"
+#include "qarnbase/path.h"
 #include "test_thread_log_sandbox.h"
 
 namespace {

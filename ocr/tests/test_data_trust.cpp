@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -105,6 +106,15 @@ TEST_P(DataTrust, OnlyDataNoOtherUserMayChangeIsRead) {
         else
             EXPECT_TRUE(created != 0 || text == "<failed>") << c.name << ": " << text;
         EXPECT_EQ(access(params.c_str(), F_OK) == 0, c.obeyed) << c.name;
+        // The host says what it refused, and why, as the in-process engine does.
+        if (engine == OCR_TYPE_YUNMAI && c.others_files) {
+            const char* local = std::getenv("LOCALAPPDATA");
+            const std::string log =
+                read_file(std::string(local ? local : "") + "/TervanaScan/log/OcrHost/app.log");
+            const std::string said = c.starts ? "PdfOcr: data folder " + data + "/ ignored: "
+                                              : "PdfOcr: data not used datapath=" + data;
+            EXPECT_NE(log.find(said), std::string::npos) << c.name << ": " << said;
+        }
         clear_registry();
     }
     EXPECT_TRUE(no_children());
@@ -135,8 +145,7 @@ TEST_P(DataTrust, ASwapOnTheWayNeverGetsAnotherUsersModelRead) {
     ASSERT_EQ(chmod(linked.c_str(), 0755), 0);
     ASSERT_EQ(symlink((his + "/model").c_str(), (linked + "/eng.traineddata").c_str()), 0);
     // Root's data folder inside his; his folder with his model beside it.
-    for (const char* name : {"/inner", "/other"})
-        ASSERT_EQ(mkdir((his + name).c_str(), 0755), 0);
+    for (const char* name : {"/inner", "/other"}) ASSERT_EQ(mkdir((his + name).c_str(), 0755), 0);
     std::filesystem::copy_file(debian_data + "eng.traineddata", his + "/inner/eng.traineddata");
     ASSERT_TRUE(make_model(his + "/other", "eng", secret + "/params-folder.txt"));
     give(his + "/other/eng.traineddata");
@@ -185,8 +194,7 @@ TEST_F(HostTrust, ASwapOnTheWayNeverRunsAnotherUsersHost) {
     if (geteuid() != 0) GTEST_SKIP() << "another user can be played only by root here";
     const std::string his = fresh_folder("host-his");
     const std::string seen = fresh_folder("host-seen") + "/seen.txt";
-    for (const char* name : {"/inner", "/other"})
-        ASSERT_EQ(mkdir((his + name).c_str(), 0755), 0);
+    for (const char* name : {"/inner", "/other"}) ASSERT_EQ(mkdir((his + name).c_str(), 0755), 0);
     const auto host = [&seen](const std::string& path, const char* who) {
         std::ofstream(path) << "#!/bin/sh\necho " << who << " >> " << seen << "\nexit 1\n";
         ASSERT_EQ(chmod(path.c_str(), 0755), 0);

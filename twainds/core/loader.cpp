@@ -261,8 +261,7 @@ bool load_sane_util_initialize() {
 
     std::string log_path = folder + k_log_service;
     const std::string log_refused = code_refusal(log_path);
-    if (!log_refused.empty())
-        note("load_sane_util: " + log_path + " not loaded: " + log_refused);
+    if (!log_refused.empty()) note("load_sane_util: " + log_path + " not loaded: " + log_refused);
     libs.log = log_refused.empty() ? dlopen(log_path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
     if (libs.log && bind_all(libs.log, {{"EnableLog", reinterpret_cast<void**>(&libs.enable_log)},
                                         {"DisableLog", reinterpret_cast<void**>(&libs.disable_log)},

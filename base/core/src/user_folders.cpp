@@ -44,8 +44,12 @@ std::optional<std::string> fresh_private_folder(const std::string& root) {
     static std::mutex making;
     static std::string made;
     std::lock_guard<std::mutex> lock(making);
-    if (made.empty()) {
-        std::string pattern = root + "/qarn-" + std::to_string(geteuid()) + "-XXXXXX";
+    const std::string prefix = root + "/qarn-" + std::to_string(geteuid()) + "-";
+    struct stat info;
+    // Made again when gone, changed, or under another root ($TMPDIR changed).
+    if (made.rfind(prefix, 0) != 0 || lstat(made.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
+        std::string pattern = prefix + "XXXXXX";
         if (!mkdtemp(pattern.data()) || !make_private_folder(pattern)) return std::nullopt;
         made = pattern;
     }
@@ -90,7 +94,8 @@ std::optional<std::string> user_temp_folder(std::string* note) {
     const std::string folder = root + "/qarn-" + std::to_string(geteuid());
     if (make_private_folder(folder)) return folder;
     std::optional<std::string> other;
-    if (auto runtime = env_folder("XDG_RUNTIME_DIR"); runtime && make_private_folder(*runtime + "/qarn"))
+    if (auto runtime = env_folder("XDG_RUNTIME_DIR");
+        runtime && make_private_folder(*runtime + "/qarn"))
         other = *runtime + "/qarn";
     else
         other = fresh_private_folder(root);

@@ -88,8 +88,8 @@ std::unique_ptr<tesseract::TessBaseAPI> start_engine(const std::string& data,
                                                      tesseract::PageSegMode mode) {
     setMsgSeverity(L_SEVERITY_NONE);
     // Every file the engine reads must be root's or this user's alone to change.
-    if (std::string why = qarn::base::data_distrust_reason(
-            data, qarn::base::tessdata_language_files(languages));
+    if (std::string why =
+            qarn::base::data_distrust_reason(data, qarn::base::tessdata_language_files(languages));
         !why.empty()) {
         log_error("PdfOcr: data not used datapath=%s lang=%s: %s", data.c_str(), languages.c_str(),
                   why.c_str());
@@ -290,7 +290,8 @@ int write_document(tesseract::TessBaseAPI& api, const std::string& data, bool pd
     const std::string base = folder.base();
     std::unique_ptr<tesseract::TessResultRenderer> renderer;
     if (pdf) {
-        if (std::string why = qarn::base::data_distrust_reason(data, {qarn::base::tessdata_pdf_font});
+        if (std::string why =
+                qarn::base::data_distrust_reason(data, {qarn::base::tessdata_pdf_font});
             !why.empty()) {
             log_error("PdfOcr: data not used datapath=%s: %s", data.c_str(), why.c_str());
             return 0;
