@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,12 @@ TEST(BaseLibrary, ALibraryAnotherUserMayChangeOrSwapNeverRuns) {
     using qarn::test::other_user;
     std::string t = fs::temp_directory_path().string() + "/planted-XXXXXX";
     ASSERT_NE(mkdtemp(t.data()), nullptr);
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> removed(
+        &t, [](const std::string* folder) {
+            std::error_code ec;
+            std::filesystem::remove_all(*folder, ec);
+            unsetenv("QARN_PLANTED_MARKER");
+        });
     ASSERT_EQ(chmod(t.c_str(), 0755), 0);
     const std::string marker = t + "/ran.txt";
     setenv("QARN_PLANTED_MARKER", marker.c_str(), 1);
@@ -155,9 +162,6 @@ TEST(BaseLibrary, ALibraryAnotherUserMayChangeOrSwapNeverRuns) {
         qarn::base::set_error_line_watcher(nullptr);
     }
     EXPECT_EQ(ran().find("his"), std::string::npos) << "his library ran";
-    unsetenv("QARN_PLANTED_MARKER");
-    std::error_code ec;
-    fs::remove_all(t, ec);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "qarnbase_core/user_folders.h"
@@ -73,6 +74,11 @@ TEST(UserFolders, ATemporaryFolderAnotherUserMadeFirstCostsNothing) {
     const char* tmp = std::getenv("TMPDIR");
     std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/squat-XXXXXX";
     ASSERT_NE(mkdtemp(root.data()), nullptr);
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> removed(
+        &root, [](const std::string* folder) {
+            std::error_code ec;
+            std::filesystem::remove_all(*folder, ec);
+        });
     ASSERT_EQ(chmod(root.c_str(), 01777), 0);
     const std::string squatted = root + "/qarn-" + std::to_string(geteuid());
     ASSERT_EQ(mkdir(squatted.c_str(), 0777), 0);
@@ -103,8 +109,6 @@ TEST(UserFolders, ATemporaryFolderAnotherUserMadeFirstCostsNothing) {
         EXPECT_TRUE(is_private(*folder));
         EXPECT_EQ(qarn::base::user_temp_folder(), folder) << "one fresh folder for the process";
     }
-    std::error_code ec;
-    std::filesystem::remove_all(root, ec);
 }
 
 }  // namespace
