@@ -8,6 +8,7 @@
 #include "library_log.h"
 #include "path_internal.h"
 #include "qarnbase/path.h"
+#include "qarnbase_core/registry.h"
 
 struct LumoDllRecord {
     void* module = nullptr;
@@ -18,6 +19,14 @@ LumoUInt LumoBase_CreateDll(const char* path, LumoDll* dll) {
     const std::string file = qarn::base::system_path(path);
     // Only full paths: a bare name would be looked for along the system's library path. The
     // library's own folder is searched for its dependencies through its $ORIGIN run path.
+    // Loading runs the library's code: one that another user may change or swap is refused.
+    if (file[0] == '/') {
+        if (std::string why = qarn::base::code_distrust_reason(file);
+            !why.empty() && why != "missing") {
+            qarn::base::log_error("LumoBase_CreateDll: %s not loaded: %s", path, why.c_str());
+            return LUMO_ERR_LOAD_LIBRARY;
+        }
+    }
     void* module = file[0] == '/' ? dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
     auto* record = module ? new (std::nothrow) LumoDllRecord : nullptr;
     if (!record) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "library_log.h"
 #include "path_internal.h"
 #include "qarnbase/path.h"
 #include "qarnbase_core/user_folders.h"
@@ -87,7 +88,9 @@ const std::string& system_default_font() {
 namespace qarn::base {
 
 bool temp_folder(std::string* folder) {
-    auto found = user_temp_folder();
+    std::string note;
+    auto found = user_temp_folder(&note);
+    if (!note.empty()) log_error("%s", note.c_str());
     if (!found) return false;
     *folder = *found + "/";
     return true;

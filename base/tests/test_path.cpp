@@ -196,8 +196,8 @@ protected:
     }
 
     static constexpr const char* kVariables[] = {
-        "HOME",   "XDG_CONFIG_HOME", "XDG_DATA_HOME", "LOCALAPPDATA", "XDG_DOCUMENTS_DIR",
-        "TMPDIR", "LUMO_FONT_PATH"};
+        "HOME",   "XDG_CONFIG_HOME", "XDG_DATA_HOME",  "LOCALAPPDATA", "XDG_DOCUMENTS_DIR",
+        "TMPDIR", "LUMO_FONT_PATH",  "XDG_RUNTIME_DIR"};
     std::map<std::string, std::string> saved_;
     std::string root_;
 };
@@ -263,14 +263,23 @@ TEST_F(PathFolders, TempFolderIsAPrivateFolderOfTheUser) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
-TEST_F(PathFolders, TempFolderPlantedAsALinkIsRefused) {
+// The name is predictable: a link planted there is passed by for a fresh private folder of the
+// user's, never followed.
+TEST_F(PathFolders, TempFolderPlantedAsALinkIsPassedBy) {
     setenv("TMPDIR", root_.c_str(), 1);
+    unsetenv("XDG_RUNTIME_DIR");
     const std::string planted = root_ + "/qarn-" + std::to_string(getuid());
     ASSERT_EQ(mkdir((root_ + "/elsewhere").c_str(), 0700), 0);
     ASSERT_EQ(symlink((root_ + "/elsewhere").c_str(), planted.c_str()), 0);
-    folder(LumoBase_GetTmpPath, 1);
+    const std::string fresh = folder(LumoBase_GetTmpPath);
+    EXPECT_EQ(fresh.rfind(planted + "-", 0), 0u) << fresh;
+    struct stat info;
+    ASSERT_EQ(lstat(fresh.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
     char name[300];
-    EXPECT_EQ(LumoBase_GetTmpFileName("tmp", name, sizeof name), 1u);
+    EXPECT_EQ(LumoBase_GetTmpFileName("tmp", name, sizeof name), 0u);
+    EXPECT_EQ(std::string(name).rfind(fresh, 0), 0u) << name;
 }
 
 TEST_F(PathFolders, TempFileNamesAreNewGuidsInTheTempFolder) {

@@ -11,6 +11,7 @@
 #include "QarnVersion.h"
 #include "library.h"
 #include "qarn_smb/smb_plugin.h"
+#include "qarnbase_core/registry.h"
 #include "settings.h"
 #include "smb_url.h"
 
@@ -23,13 +24,21 @@ class SmbPlugin {
 public:
     SmbPlugin() {
         const std::string path = own_folder() + QARN_SMB_PLUGIN_FILE;
+        // Loading runs the plug-in's code: one that another user may change or swap is not.
+        if (const std::string why = qarn::base::code_distrust_reason(path); !why.empty()) {
+            problem_ = why == "missing" ? "no plug-in " + path + " beside the library"
+                                        : "plug-in " + path + " not loaded: " + why;
+            return;
+        }
         if (LumoBase_CreateDll(path.c_str(), &library_) != LUMO_OK) {
             library_ = nullptr;
+            problem_ = "plug-in " + path + " does not load";
             return;
         }
         loaded_ = find("QarnSmbConnect", &connect) && find("QarnSmbOpenForWrite", &open) &&
                   find("QarnSmbWrite", &write) && find("QarnSmbCloseFile", &close_file) &&
                   find("QarnSmbError", &error) && find("QarnSmbDisconnect", &disconnect);
+        if (!loaded_) problem_ = "plug-in " + path + " lacks its calls";
     }
     ~SmbPlugin() {
         if (library_) LumoBase_DestroyDll(library_);
@@ -37,6 +46,8 @@ public:
     SmbPlugin(const SmbPlugin&) = delete;
     SmbPlugin& operator=(const SmbPlugin&) = delete;
     bool loaded() const { return loaded_; }
+    // Why the plug-in is not loaded.
+    const std::string& problem() const { return problem_; }
 
     QarnSmbConnectFunc connect = nullptr;
     QarnSmbOpenForWriteFunc open = nullptr;
@@ -65,6 +76,7 @@ private:
 
     LumoDll library_ = nullptr;
     bool loaded_ = false;
+    std::string problem_;
 };
 
 // Ends the session (and with it closes what is open) when the upload returns.
@@ -125,8 +137,7 @@ LumoUInt LumoVersion_SambaUpload(const char* url, const char* localPath) {
 
     SmbPlugin plugin;
     if (!plugin.loaded()) {
-        ErrorLog(log_handle(), "SambaUpload: SMB not available (no plug-in %s beside the library)",
-                 QARN_SMB_PLUGIN_FILE);
+        ErrorLog(log_handle(), "SambaUpload: SMB not available (%s)", plugin.problem().c_str());
         return 1;
     }
     const bool guest = !target.has_user;

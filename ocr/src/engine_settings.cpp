@@ -1,7 +1,5 @@
 #include "engine_settings.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -25,9 +23,11 @@ std::string registry_value(const char* key) {
 // A program or library the registry names is not used when others may change it or its folder
 // (a missing one stays named, and fails to start as before).
 std::string trusted_code_path(const std::string& path) {
-    struct stat st {};
-    if (path.empty() || ::stat(path.c_str(), &st) != 0) return path;
-    return base::trusted_code(path) ? path : std::string();
+    if (path.empty()) return path;
+    const std::string why = base::code_distrust_reason(path);
+    if (why.empty() || why == "missing") return path;
+    log_error("registry: %s ignored: %s", path.c_str(), why.c_str());
+    return std::string();
 }
 
 std::string with_slashes(std::string path) {

@@ -6,17 +6,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "QarnImgProc.h"
+#include "name_swapper.h"
 #include "support/ocr_test_support.h"
 
 using namespace qarn::ocr::test;
 
 namespace {
 
-constexpr uid_t other_user = 65534;  // nobody
+using qarn::test::other_user;
 const std::string debian_data = "/usr/share/tesseract-ocr/5/tessdata/";
 
 // Debian's model of the language with a settings part that asks for every setting to be
@@ -104,8 +106,124 @@ TEST_P(DataTrust, OnlyDataNoOtherUserMayChangeIsRead) {
         else
             EXPECT_TRUE(created != 0 || text == "<failed>") << c.name << ": " << text;
         EXPECT_EQ(access(params.c_str(), F_OK) == 0, c.obeyed) << c.name;
+        // The host says what it refused, and why, as the in-process engine does.
+        if (engine == OCR_TYPE_YUNMAI && c.others_files) {
+            const char* local = std::getenv("LOCALAPPDATA");
+            const std::string log =
+                read_file(std::string(local ? local : "") + "/TervanaScan/log/OcrHost/app.log");
+            const std::string said = c.starts ? "PdfOcr: data folder " + data + "/ ignored: "
+                                              : "PdfOcr: data not used datapath=" + data;
+            EXPECT_NE(log.find(said), std::string::npos) << c.name << ": " << said;
+        }
         clear_registry();
     }
+    EXPECT_TRUE(no_children());
+}
+
+// Another user who may exchange one name on the way to the model (his file for root's model
+// in his folder, which our data folder links to; or his folder for root's data folder inside
+// his) does so again and again while the engine starts many times: his model, whose settings
+// part writes every setting to a file, is never read.
+TEST_P(DataTrust, ASwapOnTheWayNeverGetsAnotherUsersModelRead) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user can be played only by root here";
+    const LumoUInt engine = GetParam();
+    const std::string tag = std::to_string(engine);
+    const std::string secret = fresh_folder("race-secret-" + tag);
+    ASSERT_EQ(chmod(secret.c_str(), 0700), 0);
+    const std::string his = fresh_folder("race-his-" + tag);
+    ASSERT_EQ(chmod(his.c_str(), 0755), 0);
+    ASSERT_EQ(chown(his.c_str(), other_user, other_user), 0);
+    const auto give = [](const std::string& path) {
+        ASSERT_EQ(chown(path.c_str(), other_user, other_user), 0) << path;
+    };
+    // Root's model in his folder, linked from our data folder; his model beside it.
+    std::filesystem::copy_file(debian_data + "eng.traineddata", his + "/model");
+    ASSERT_TRUE(make_model(his, "eng", secret + "/params-link.txt"));
+    ASSERT_EQ(rename((his + "/eng.traineddata").c_str(), (his + "/swap").c_str()), 0);
+    give(his + "/swap");
+    const std::string linked = fresh_folder("race-linked-" + tag);
+    ASSERT_EQ(chmod(linked.c_str(), 0755), 0);
+    ASSERT_EQ(symlink((his + "/model").c_str(), (linked + "/eng.traineddata").c_str()), 0);
+    // Root's data folder inside his; his folder with his model beside it.
+    for (const char* name : {"/inner", "/other"}) ASSERT_EQ(mkdir((his + name).c_str(), 0755), 0);
+    std::filesystem::copy_file(debian_data + "eng.traineddata", his + "/inner/eng.traineddata");
+    ASSERT_TRUE(make_model(his + "/other", "eng", secret + "/params-folder.txt"));
+    give(his + "/other/eng.traineddata");
+    // The in-process engine starts the orientation model first.
+    for (const std::string& folder : {linked, his + "/inner", his + "/other"})
+        std::filesystem::copy_file(debian_data + "osd.traineddata", folder + "/osd.traineddata");
+    give(his + "/other/osd.traineddata");
+    give(his + "/other");
+
+    const struct {
+        const char* name;
+        std::string data, first, second, params;  // params: what his model writes
+    } roads[] = {
+        {"a link to root's model in his folder", linked, "model", "swap",
+         secret + "/params-link.txt"},
+        {"root's data folder inside his", his + "/inner", "inner", "other",
+         secret + "/params-folder.txt"},
+    };
+    LumoImage word = to_image(draw_page({"Seven"}, "DejaVu Sans", 14, 160, 48), LUMO_IMAGE_GRAY,
+                              LUMO_ORIGIN_TOP_LEFT);
+    for (const auto& road : roads) {
+        use_registry({"TessdataPath=" + road.data, "TesseractLanguages=eng"});
+        qarn::test::name_swapper swapper(his, road.first, road.second);
+        ASSERT_TRUE(swapper.started()) << road.name;
+        for (int run = 0; run < 20 && access(road.params.c_str(), F_OK) != 0; ++run) {
+            LumoOCRMgr mgr = nullptr;
+            if (LumoImgProc_CreateOCRMgr(engine, &mgr) != 0) continue;
+            LumoOCRRet result = nullptr;
+            if (LumoImgProc_ImageOCR(mgr, word, &result) == 0) LumoImgProc_DestroyOCRRet(result);
+            EXPECT_EQ(LumoImgProc_DestroyOCRMgr(mgr), 0u) << road.name;
+        }
+        EXPECT_NE(access(road.params.c_str(), F_OK), 0) << road.name << ": his model was read";
+        clear_registry();
+    }
+    LumoBase_DestroyImage(word);
+    EXPECT_TRUE(no_children());
+}
+
+class HostTrust : public quiet_test {};
+
+// The host program the registry names runs as the caller: another user who exchanges our
+// folder holding it, inside a folder of his, with his folder holding his program, again and
+// again while pages are read, never gets his program run (the setting is refused and the host
+// beside the library reads the pages).
+TEST_F(HostTrust, ASwapOnTheWayNeverRunsAnotherUsersHost) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user can be played only by root here";
+    const std::string his = fresh_folder("host-his");
+    const std::string seen = fresh_folder("host-seen") + "/seen.txt";
+    for (const char* name : {"/inner", "/other"}) ASSERT_EQ(mkdir((his + name).c_str(), 0755), 0);
+    const auto host = [&seen](const std::string& path, const char* who) {
+        std::ofstream(path) << "#!/bin/sh\necho " << who << " >> " << seen << "\nexit 1\n";
+        ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+    };
+    host(his + "/inner/OcrHost", "ours");
+    host(his + "/other/OcrHost", "his");
+    for (const std::string& path : {his + "/other/OcrHost", his + "/other", his})
+        ASSERT_EQ(chown(path.c_str(), other_user, other_user), 0) << path;
+    ASSERT_EQ(chmod(his.c_str(), 0755), 0);
+    use_registry({"OcrHostPath=" + his + "/inner/OcrHost", "TesseractLanguages=eng"});
+    LumoImage word = to_image(draw_page({"Seven"}, "DejaVu Sans", 14, 160, 48), LUMO_IMAGE_GRAY,
+                              LUMO_ORIGIN_TOP_LEFT);
+    {
+        qarn::test::name_swapper swapper(his, "inner", "other");
+        ASSERT_TRUE(swapper.started());
+        for (int run = 0; run < 4 && read_file(seen).find("his") == std::string::npos; ++run) {
+            LumoOCRMgr mgr = nullptr;
+            if (LumoImgProc_CreateOCRMgr(OCR_TYPE_YUNMAI, &mgr) != 0) continue;
+            for (int page = 0; page < 5; ++page) {
+                LumoOCRRet result = nullptr;
+                if (LumoImgProc_ImageOCR(mgr, word, &result) == 0)
+                    LumoImgProc_DestroyOCRRet(result);
+            }
+            EXPECT_EQ(LumoImgProc_DestroyOCRMgr(mgr), 0u);
+        }
+    }
+    EXPECT_EQ(read_file(seen).find("his"), std::string::npos) << "his host ran";
+    LumoBase_DestroyImage(word);
+    clear_registry();
     EXPECT_TRUE(no_children());
 }
 

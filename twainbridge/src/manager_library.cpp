@@ -25,19 +25,14 @@ bool regular_file(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool exists(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
-}
-
 // The named library, when it is an absolute path that only its owner (root or this user) may
 // change, in a folder likewise: the manager runs in the caller's process. A missing one stays
 // named, and fails to load as before.
 std::string setting() {
     const std::string path = base::registry_value("TWAIN", "ManagerLibrary").value_or("");
     if (path.empty() || path[0] != '/') return std::string();
-    if (!exists(path)) return path;
-    if (const std::string why = base::code_distrust_reason(path); !why.empty()) {
+    if (const std::string why = base::code_distrust_reason(path);
+        !why.empty() && why != "missing") {
         log_debug("ManagerLibrary '%s' ignored: %s", path.c_str(), why.c_str());
         return std::string();
     }

@@ -107,10 +107,16 @@ void note(const std::string& line) {
 // Whether others than the owner (root or this user) may change the file or folder: such a
 // file must not choose which code the host runs.
 bool writable_by_others(const std::string& path, std::string* why) {
-    struct stat st {};
-    if (stat(path.c_str(), &st) != 0) return false;
     *why = base::distrust_reason(path);
+    if (*why == "missing") why->clear();
     return !why->empty();
+}
+
+// Why the library there must not be loaded: another user may change or swap it. Empty when it
+// may be, or when it is missing (loading then fails and says so).
+std::string code_refusal(const std::string& path) {
+    std::string why = base::code_distrust_reason(path);
+    return why == "missing" ? std::string() : why;
 }
 
 bool bind_all(void* library, std::initializer_list<std::pair<const char*, void**>> symbols) {
@@ -234,8 +240,12 @@ bool load_sane_util_initialize() {
     std::int32_t error = 0;
     std::string load_error;
     bool initialised = false;
-    libs.access = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!libs.access) {
+    const std::string refused = code_refusal(path);
+    libs.access = refused.empty() ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (!refused.empty()) {
+        load_error = "not loaded: " + refused;
+        error = EACCES;
+    } else if (!libs.access) {
         const char* text = dlerror();
         load_error = text ? text : "";
         error = file_exists(path) ? ENOEXEC : ENOENT;
@@ -256,7 +266,9 @@ bool load_sane_util_initialize() {
     }
 
     std::string log_path = folder + k_log_service;
-    libs.log = dlopen(log_path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    const std::string log_refused = code_refusal(log_path);
+    if (!log_refused.empty()) note("load_sane_util: " + log_path + " not loaded: " + log_refused);
+    libs.log = log_refused.empty() ? dlopen(log_path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
     if (libs.log && bind_all(libs.log, {{"EnableLog", reinterpret_cast<void**>(&libs.enable_log)},
                                         {"DisableLog", reinterpret_cast<void**>(&libs.disable_log)},
                                         {"InfoLog", reinterpret_cast<void**>(&libs.info_log)}})) {

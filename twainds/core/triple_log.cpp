@@ -269,7 +269,11 @@ void triple_log_hook(TW_UINT32 dg, TW_UINT16 dat, TW_UINT16 msg, TW_MEMREF data,
 }
 
 std::string triple_log_file_name(std::string folder) {
-    if (folder.empty()) folder = base::user_temp_folder().value_or(std::string());
+    if (folder.empty()) {
+        std::string note;
+        folder = base::user_temp_folder(&note).value_or(std::string());
+        if (!note.empty()) ds_log_info("%s", note.c_str());
+    }
     if (folder.empty()) return {};
     if (folder.back() != '/') folder += '/';
     folder += without_extension(host_name());

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "name_swapper.h"
 #include "support/test_env.h"
 
 using namespace qarn::twain::test;
@@ -129,6 +130,38 @@ TEST_F(Folders, ADriverFolderOthersMayWriteIsNotLoadedFrom) {
     EXPECT_EQ(loaded_from(own + "/" + k_ds_name), own);
     chmod((named + "/libQarnSaneXY.so").c_str(), 0755);
     EXPECT_EQ(loaded_from(own + "/" + k_ds_name), named);
+}
+
+// Another user who exchanges the DriverPath64 folder (root's, inside his folder) with his
+// folder holding his access layer, again and again while sources load, never gets his library
+// loaded: the folder is refused and the source's own is used.
+TEST_F(Folders, ASwapOnTheWayNeverLoadsAnotherUsersAccessLayer) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user can be played only by root here";
+    using qarn::test::other_user;
+    std::string own = driver_folder("own");
+    copy_file(built_ds_, own + "/" + k_ds_name);
+    const std::string his = make_temp_folder("his");
+    const std::string marker = make_temp_folder("seen") + "/ran.txt";
+    ASSERT_EQ(rename(driver_folder("inner").c_str(), (his + "/inner").c_str()), 0);
+    ASSERT_EQ(mkdir((his + "/other").c_str(), 0755), 0);
+    copy_file(env_or_empty("QARN_PLANTED_HIS"), his + "/other/libQarnSaneXY.so");
+    copy_file(lib_ + "/libQarnCommonLog.so", his + "/other/libQarnCommonLog.so");
+    for (const std::string& path :
+         {his + "/other/libQarnSaneXY.so", his + "/other/libQarnCommonLog.so", his + "/other", his})
+        ASSERT_EQ(chown(path.c_str(), other_user, other_user), 0) << path;
+    ASSERT_EQ(chmod((his + "/inner").c_str(), 0755), 0);
+    registry("[Software\\TERVANAScan]\nDriverPath64=" + his + "/inner\n", 0644);
+    setenv("QARN_PLANTED_MARKER", marker.c_str(), 1);
+    {
+        qarn::test::name_swapper swapper(his, "inner", "other");
+        ASSERT_TRUE(swapper.started());
+        for (int run = 0; run < 40 && access(marker.c_str(), F_OK) != 0; ++run) {
+            std::string output;
+            run_program({host_, own + "/" + k_ds_name}, &output);
+        }
+    }
+    unsetenv("QARN_PLANTED_MARKER");
+    EXPECT_NE(access(marker.c_str(), F_OK), 0) << "his access layer was loaded";
 }
 
 TEST_F(Folders, ARegistryFileOfAnotherUserIsRefused) {

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "common/layer_log.h"
+#include "qarnbase_core/registry.h"
 
 namespace qarn::sane {
 
@@ -65,6 +66,10 @@ int load_dll_in_own_folder(const std::string& path, void** module) {
         error = EINVAL;
     } else if (::stat(path.c_str(), &st) != 0) {
         error = errno;
+    } else if (const std::string why = qarn::base::code_distrust_reason(path); !why.empty()) {
+        // Loading runs the library's code: one that another user may change or swap is not.
+        QS_LOG(ErrorLog, "'%s' not loaded: %s", path.c_str(), why.c_str());
+        error = EACCES;
     } else {
         // Its own dependencies are found beside it through the library's $ORIGIN run path.
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

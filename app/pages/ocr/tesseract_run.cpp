@@ -52,34 +52,30 @@ std::vector<std::string> childEnvironment(const std::string& folder) {
     return env;
 }
 
-bool present(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0;
-}
-
-// Whether the file the program would read is root's or this user's alone: the file and its
-// folder when it is there; when not, the folder it could be put in, if that is there.
+// Whether the file the program would read is root's or this user's alone, or missing where no
+// other user may put it (the rule says "missing" only then; a test of its own for a missing file
+// would let a swap of a folder on the way pass it).
 bool readTrusted(const std::string& file) {
-    if (present(file)) return qarn::base::trusted_code(file);
-    const size_t slash = file.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash);
-    return !present(folder) || qarn::base::trusted_path(folder);
+    const std::string why = qarn::base::code_distrust_reason(file);
+    return why.empty() || why == "missing";
 }
 
-// The data folder, when there is one, and every file the program reads from it: the languages'
-// data, the PDF font and the "pdf" settings (from configs/, else tessconfigs/, else a "pdf" of
-// the current folder). The program obeys the settings they hold.
+// The data folder, when there is one, and every file the program may read from it: the
+// languages' data, the PDF font and the "pdf" settings (from configs/, else tessconfigs/, else
+// a "pdf" of the current folder; all three judged, whichever is there now). The program obeys
+// the settings they hold.
 bool dataTrusted(const std::string& folder, const char* language) {
     const std::string data = folder + "/tessdata_f";
-    if (!present(data)) return true;  // the program finds no data and fails
-    if (!qarn::base::trusted_path(data)) return false;
+    const std::string why = qarn::base::distrust_reason(data);
+    if (why == "missing") return true;  // the program finds no data and fails
+    if (!why.empty()) return false;
     std::vector<std::string> files;
     for (const std::string& name : qarn::base::tessdata_language_files(language))
         files.push_back(data + "/" + name);
     files.push_back(data + "/" + qarn::base::tessdata_pdf_font);
     files.push_back(data + "/configs/pdf");
-    if (!regularFile(files.back())) files.push_back(data + "/tessconfigs/pdf");
-    if (!regularFile(files.back())) files.push_back("pdf");
+    files.push_back(data + "/tessconfigs/pdf");
+    files.push_back("pdf");
     for (const std::string& file : files)
         if (!readTrusted(file)) return false;
     return true;

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "name_swapper.h"
 #include "ocr/tesseract_run.h"
 #include "support/page_files.h"
 
@@ -231,6 +232,64 @@ TEST_F(TesseractRun, DataFilesOthersMayChangeAreNeverRead) {
     const bool ranInShared = run("eng");
     ASSERT_TRUE(QDir::setCurrent(cwd));
     EXPECT_FALSE(ranInShared);
+}
+
+// Another user who may exchange one name on the way (our install folder inside his folder,
+// swapped with his holding his program; or our model linked from a folder of his, swapped with
+// his model) does so again and again while the program runs many times: his program never runs
+// and his model is never read.
+TEST_F(TesseractRun, ASwapOnTheWayNeverRunsOrReadsAnotherUsersFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user can be played only by root here";
+    using qarn::test::other_user;
+    chmod(dir_.path().toUtf8().constData(), 0755);
+    const QString his = dir_.file("his");
+    const QString seen = dir_.file("seen.txt");
+    ASSERT_TRUE(QDir().mkpath(his + "/inner") && QDir().mkpath(his + "/other"));
+    const auto give = [](const QString& path) {
+        ASSERT_EQ(chown(path.toUtf8().constData(), other_user, other_user), 0);
+    };
+    // Says whose program ran and whose model it found.
+    const auto program = [&](const QString& folder, const char* who) {
+        writeFile(folder + "/tesseract",
+                  QString("#!/bin/sh\necho %1 >> %2\ncat \"$TESSDATA_PREFIX/eng.traineddata\" "
+                          ">> %2 2>/dev/null\nprintf x > \"$2.pdf\"\n")
+                      .arg(who, seen)
+                      .toUtf8(),
+                  0755);
+    };
+    program(his + "/inner", "ours");
+    program(his + "/other", "his");
+    give(his + "/other/tesseract");
+    give(his + "/other");
+    program(install_, "ours");
+    ASSERT_TRUE(QDir().mkpath(install_ + "/tessdata_f"));
+    chmod(install_.toUtf8().constData(), 0755);
+    chmod((install_ + "/tessdata_f").toUtf8().constData(), 0755);
+    writeFile(his + "/model", "our model\n", 0644);
+    writeFile(his + "/swap", "his model\n", 0644);
+    give(his + "/swap");
+    ASSERT_EQ(symlink((his + "/model").toUtf8().constData(),
+                      (install_ + "/tessdata_f/eng.traineddata").toUtf8().constData()),
+              0);
+    give(his);
+    chmod(his.toUtf8().constData(), 0755);
+
+    const struct {
+        const char* name;
+        QString install, first, second;
+    } roads[] = {
+        {"our install folder inside his", his + "/inner", "inner", "other"},
+        {"our model linked from his folder", install_, "model", "swap"},
+    };
+    for (const auto& road : roads) {
+        useFolder(road.install);
+        qarn::test::name_swapper swapper(his.toStdString(), road.first.toStdString(),
+                                         road.second.toStdString());
+        ASSERT_TRUE(swapper.started()) << road.name;
+        for (int i = 0; i < 300 && !readAll(seen).contains("his"); ++i) run("eng");
+        EXPECT_FALSE(readAll(seen).contains("his")) << road.name << ": " << readAll(seen).data();
+        QFile::remove(seen);
+    }
 }
 
 TEST_F(TesseractRun, TheProgramGetsTheExactArgumentsAndItsOwnEnvironment) {

@@ -1,7 +1,5 @@
 #include "qarnbase_core/tessdata_files.h"
 
-#include <sys/stat.h>
-
 #include "qarnbase_core/registry.h"
 
 namespace qarn::base {
@@ -12,9 +10,7 @@ std::string tessdata_folder_of(const std::string& setting, std::string* why) {
     for (char& c : folder)
         if (c == '\\') c = '/';
     if (folder.back() != '/') folder += '/';
-    struct stat st {};
-    if (::stat(folder.c_str(), &st) != 0) return folder;
-    if (std::string reason = distrust_reason(folder); !reason.empty()) {
+    if (std::string reason = distrust_reason(folder); !reason.empty() && reason != "missing") {
         if (why) *why = "data folder " + folder + " ignored: " + reason;
         return default_tessdata_folder;
     }

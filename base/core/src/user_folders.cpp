@@ -4,10 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <initializer_list>
+#include <mutex>
 #include <vector>
+
+#include "qarnbase_core/registry.h"
 
 namespace qarn::base {
 
@@ -25,13 +29,31 @@ std::optional<std::string> user_folder(std::initializer_list<const char*> variab
 }
 
 // A folder only this user can enter: a real folder (no link) owned by the user, closed to
-// others when it was open.
+// others when it was open, on a path no other user may change.
 bool make_private_folder(const std::string& folder) {
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
     struct stat info;
     if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid())
         return false;
-    return (info.st_mode & 077) == 0 || chmod(folder.c_str(), 0700) == 0;
+    if ((info.st_mode & 077) != 0 && chmod(folder.c_str(), 0700) != 0) return false;
+    return distrust_reason(folder).empty();
+}
+
+// The fresh folder of this process, made on the first fall-back.
+std::optional<std::string> fresh_private_folder(const std::string& root) {
+    static std::mutex making;
+    static std::string made;
+    std::lock_guard<std::mutex> lock(making);
+    const std::string prefix = root + "/qarn-" + std::to_string(geteuid()) + "-";
+    struct stat info;
+    // Made again when gone, changed, or under another root ($TMPDIR changed).
+    if (made.rfind(prefix, 0) != 0 || lstat(made.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
+        std::string pattern = prefix + "XXXXXX";
+        if (!mkdtemp(pattern.data()) || !make_private_folder(pattern)) return std::nullopt;
+        made = pattern;
+    }
+    return made;
 }
 
 }  // namespace
@@ -67,11 +89,21 @@ std::optional<std::string> documents_folder() {
     return user_folder({"XDG_DOCUMENTS_DIR"}, "Documents");
 }
 
-std::optional<std::string> user_temp_folder() {
+std::optional<std::string> user_temp_folder(std::string* note) {
     const std::string root = env_folder("TMPDIR").value_or("/tmp");
     const std::string folder = root + "/qarn-" + std::to_string(geteuid());
-    if (!make_private_folder(folder)) return std::nullopt;
-    return folder;
+    if (make_private_folder(folder)) return folder;
+    std::optional<std::string> other;
+    if (auto runtime = env_folder("XDG_RUNTIME_DIR");
+        runtime && make_private_folder(*runtime + "/qarn"))
+        other = *runtime + "/qarn";
+    else
+        other = fresh_private_folder(root);
+    static std::atomic<bool> said{false};
+    if (note && !said.exchange(true))
+        *note = folder + " is not this user's private folder (another user or a link holds it): " +
+                (other ? "using " + *other : "no temporary folder");
+    return other;
 }
 
 }  // namespace qarn::base

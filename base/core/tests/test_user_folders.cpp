@@ -1,8 +1,12 @@
 // The special-folder rules every library shares: which texts count as a folder, and the order
 // of the variables for the local application data folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "qarnbase_core/user_folders.h"
@@ -59,6 +63,51 @@ TEST(UserFolders, LocalAppDataSkipsUnusableVariables) {
         scoped_env local("LOCALAPPDATA", "rel");
         scoped_env data("XDG_DATA_HOME", "");
         EXPECT_EQ(qarn::base::local_app_data_folder(), "/h/.local/share");
+    }
+}
+
+// The default temporary folder's name is predictable: when another user made it first, or a
+// link holds it, the user gets a private folder of his own all the same ($XDG_RUNTIME_DIR/qarn,
+// else a fresh one), and the first fall-back says which.
+TEST(UserFolders, ATemporaryFolderAnotherUserMadeFirstCostsNothing) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user's folder can be made only by root here";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/squat-XXXXXX";
+    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> removed(
+        &root, [](const std::string* folder) {
+            std::error_code ec;
+            std::filesystem::remove_all(*folder, ec);
+        });
+    ASSERT_EQ(chmod(root.c_str(), 01777), 0);
+    const std::string squatted = root + "/qarn-" + std::to_string(geteuid());
+    ASSERT_EQ(mkdir(squatted.c_str(), 0777), 0);
+    ASSERT_EQ(chown(squatted.c_str(), 65534, 65534), 0);
+    const std::string runtime = root + "/runtime";
+    ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+    scoped_env tmpdir("TMPDIR", root.c_str());
+    const auto is_private = [](const std::string& folder) {
+        struct stat st {};
+        return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
+               (st.st_mode & 077) == 0;
+    };
+    {
+        scoped_env xdg("XDG_RUNTIME_DIR", runtime.c_str());
+        std::string note;
+        const auto folder = qarn::base::user_temp_folder(&note);
+        ASSERT_TRUE(folder.has_value());
+        EXPECT_EQ(*folder, runtime + "/qarn");
+        EXPECT_TRUE(is_private(*folder));
+        EXPECT_NE(note.find(squatted), std::string::npos) << note;
+        EXPECT_NE(note.find(runtime + "/qarn"), std::string::npos) << note;
+    }
+    {
+        scoped_env xdg("XDG_RUNTIME_DIR", nullptr);
+        const auto folder = qarn::base::user_temp_folder();
+        ASSERT_TRUE(folder.has_value());
+        EXPECT_EQ(folder->rfind(squatted + "-", 0), 0u) << *folder;
+        EXPECT_TRUE(is_private(*folder));
+        EXPECT_EQ(qarn::base::user_temp_folder(), folder) << "one fresh folder for the process";
     }
 }
 

@@ -81,8 +81,10 @@ std::string data_parent(const std::string& local_data_path) {
     // No separator is added after a configured folder: it is expected to end with one.
     if (qarn::base::usable_folder(configured.c_str())) return configured;
     if (auto local = qarn::base::local_app_data_folder()) return *local + "/";
-    if (auto temp = qarn::base::user_temp_folder()) return *temp + "/";
-    return std::string();
+    std::string note;
+    auto temp = qarn::base::user_temp_folder(&note);
+    if (!note.empty()) driver_log(log_level::error, "%s", note.c_str());
+    return temp ? *temp + "/" : std::string();
 }
 
 }  // namespace

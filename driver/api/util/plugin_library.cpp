@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "qarnbase_core/registry.h"
+
 namespace qarn {
 
 namespace {
@@ -50,6 +52,11 @@ plugin_library::plugin_library(const char* file) {
     for (const std::string& folder : own_search_folders()) {
         const std::string path = folder + "/" + file;
         if (access(path.c_str(), F_OK) != 0) continue;
+        // Loading runs the library's code: one that another user may change or swap is not.
+        if (const std::string why = base::code_distrust_reason(path); !why.empty()) {
+            error_ = path + " not loaded: " + why;
+            return;
+        }
         handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle_) return;
         const char* why = dlerror();

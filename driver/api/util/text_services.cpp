@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "QarnBase.h"
+#include "api/util/driver_log.h"
 #include "api/util/option_texts.h"
 #include "qarnbase_core/code_pages.h"
 #include "qarnbase_core/user_folders.h"
@@ -80,7 +81,12 @@ void module_folder(std::string& folder, std::string* file_name) {
     if (file_name) *file_name = path.substr(cut + 1);
 }
 
-std::string temp_folder_name() { return qarn::base::user_temp_folder().value_or(std::string()); }
+std::string temp_folder_name() {
+    std::string note;
+    std::string folder = qarn::base::user_temp_folder(&note).value_or(std::string());
+    if (!note.empty()) driver_log(log_level::error, "%s", note.c_str());
+    return folder;
+}
 
 int create_private_file(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

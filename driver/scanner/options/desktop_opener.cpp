@@ -21,9 +21,6 @@ namespace {
 
 const char k_default_opener[] = "/usr/bin/xdg-open";
 
-// A missing file is no setting, and a missing program fails to start.
-bool exists(const std::string& path) { return ::access(path.c_str(), F_OK) == 0; }
-
 }  // namespace
 
 bool option_host::open_document(const std::string& path) { return open_with_desktop(path); }
@@ -33,7 +30,7 @@ bool option_host::open_document(const std::string& path) { return open_with_desk
 // others may change is not read.
 std::string desktop_opener_program(const std::string& first_cfg_path) {
     if (const std::string why = base::distrust_reason(first_cfg_path);
-        !why.empty() && exists(first_cfg_path)) {
+        !why.empty() && why != "missing") {
         driver_log(log_level::error, "'%s' is not read for the desktop opener: %s.",
                    first_cfg_path.c_str(), why.c_str());
         return k_default_opener;
@@ -47,7 +44,7 @@ std::string desktop_opener_program(const std::string& first_cfg_path) {
         return std::string();
     }
     if (const std::string why = base::code_distrust_reason(program);
-        !why.empty() && exists(program)) {
+        !why.empty() && why != "missing") {
         driver_log(log_level::error, "The desktop opener '%s' ([programs] open) is refused: %s.",
                    program.c_str(), why.c_str());
         return std::string();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "QarnBase.h"
+#include "QarnCommonLog.h"
 #include "QarnImgFmt.h"
 #include "qarnbase_core/registry.h"
 #include "qarnbase_core/tessdata_files.h"
@@ -28,6 +30,19 @@ namespace {
 
 std::atomic<bool> cancelled{false};
 
+// The OCR library's log ("TervanaScan", "app"): what the kit refuses is said there, the host's
+// exit status alone does not say why.
+void log_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void log_error(const char* format, ...) {
+    static const LumoLogHandle handle = EnableLog(nullptr, "TervanaScan", "app");
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (handle) ErrorLog(handle, "%s", line);
+}
+
 std::string registry_value(const char* key) {
     return qarn::base::registry_value("Software\\TERVANAScan", key).value_or("");
 }
@@ -35,7 +50,10 @@ std::string registry_value(const char* key) {
 // The engine obeys the settings its data holds (it writes files where they say): a folder
 // another user may change gives the default one, as in the OCR library.
 std::string tessdata_folder() {
-    return qarn::base::tessdata_folder_of(registry_value("TessdataPath"));
+    std::string why;
+    std::string folder = qarn::base::tessdata_folder_of(registry_value("TessdataPath"), &why);
+    if (!why.empty()) log_error("PdfOcr: %s", why.c_str());
+    return folder;
 }
 
 // The caller's ANSI code page, which the OCR library puts in the host's environment; else this
@@ -70,9 +88,13 @@ std::unique_ptr<tesseract::TessBaseAPI> start_engine(const std::string& data,
                                                      tesseract::PageSegMode mode) {
     setMsgSeverity(L_SEVERITY_NONE);
     // Every file the engine reads must be root's or this user's alone to change.
-    if (!qarn::base::data_distrust_reason(data, qarn::base::tessdata_language_files(languages))
-             .empty())
+    if (std::string why =
+            qarn::base::data_distrust_reason(data, qarn::base::tessdata_language_files(languages));
+        !why.empty()) {
+        log_error("PdfOcr: data not used datapath=%s lang=%s: %s", data.c_str(), languages.c_str(),
+                  why.c_str());
         return nullptr;
+    }
     auto api = std::make_unique<tesseract::TessBaseAPI>();
     api->SetVariable("debug_file", "/dev/null");
     if (api->Init(data.c_str(), languages.c_str(), tesseract::OEM_DEFAULT) != 0) return nullptr;
@@ -267,8 +289,14 @@ int write_document(tesseract::TessBaseAPI& api, const std::string& data, bool pd
     if (!folder.made() || count <= 0) return 0;
     const std::string base = folder.base();
     std::unique_ptr<tesseract::TessResultRenderer> renderer;
-    if (pdf && !qarn::base::data_distrust_reason(data, {qarn::base::tessdata_pdf_font}).empty())
-        return 0;
+    if (pdf) {
+        if (std::string why =
+                qarn::base::data_distrust_reason(data, {qarn::base::tessdata_pdf_font});
+            !why.empty()) {
+            log_error("PdfOcr: data not used datapath=%s: %s", data.c_str(), why.c_str());
+            return 0;
+        }
+    }
     if (pdf)
         renderer = std::make_unique<tesseract::TessPDFRenderer>(base.c_str(), data.c_str(), false);
     else

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "qarnbase_core/registry.h"
 #include "state.h"
 
 namespace qarn::dialogkit {
@@ -39,6 +40,12 @@ std::string own_folder() {
 
 backend* load_plugin(std::string& problem) {
     const std::string path = own_folder() + plugin_file;
+    // Loading runs the plug-in's code: one that another user may change or swap is not.
+    if (const std::string why = qarn::base::code_distrust_reason(path);
+        !why.empty() && why != "missing") {
+        problem = "no dialog back end: " + path + " not loaded: " + why;
+        return nullptr;
+    }
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {
         const char* why = dlerror();

@@ -3,10 +3,16 @@
 #include <dlfcn.h>
 
 #include "dsm_log.h"
+#include "qarnbase_core/registry.h"
 
 namespace qarn::twain {
 
 std::shared_ptr<SourceLibrary> SourceLibrary::load(const std::string& path) {
+    // Loading runs the source's code: one that another user may change or swap is not.
+    if (const std::string why = base::code_distrust_reason(path); !why.empty()) {
+        dsm_log_warn("source '%s' not loaded: %s", path.c_str(), why.c_str());
+        return nullptr;
+    }
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 
+#include "name_swapper.h"
 #include "source_folders.h"
 
 namespace qarn::twain {
@@ -120,6 +121,31 @@ TEST_F(SourceFolders, WhatOthersMayChangeIsNeitherSearchedNorLoaded) {
         ASSERT_EQ(chown(registry.c_str(), 65534, 65534), 0);
         EXPECT_EQ(source_folders().front(), "/usr/local/lib/twain");
     }
+}
+
+// Another user who exchanges a folder of root's inside his folder with his folder holding his
+// source, again and again while the manager searches and opens what it found, never gets his
+// source opened.
+TEST_F(SourceFolders, ASwapOnTheWayNeverGetsAnotherUsersSourceUsed) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user can be played only by root here";
+    using qarn::test::other_user;
+    const fs::path his = root_ / "his";
+    file("his/inner/A.ds", "ours");
+    file("his/other/A.ds", "his");
+    for (const fs::path& path : {his / "other" / "A.ds", his / "other", his})
+        ASSERT_EQ(chown(path.c_str(), other_user, other_user), 0) << path;
+    qarn::test::name_swapper swapper(his.string(), "inner", "other");
+    ASSERT_TRUE(swapper.started());
+    int used = 0;
+    for (int run = 0; run < 10000 && used == 0; ++run) {
+        for (const std::string& found : find_source_files({(his / "inner").string()})) {
+            std::ifstream in(found);
+            std::string text;
+            in >> text;
+            if (text == "his") ++used;
+        }
+    }
+    EXPECT_EQ(used, 0) << "his source was opened " << used << " times";
 }
 
 }  // namespace

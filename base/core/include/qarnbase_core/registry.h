@@ -14,19 +14,26 @@
 namespace qarn::base {
 
 // Why the file or folder may not choose what runs ("missing", "owned by another user",
-// "writable by others"); empty when it may. Symbolic links are followed.
+// "writable by others", or the folder on the way that fails: "folder owned by another user:
+// /x"); empty when it may. The path is judged as it resolves, link by link: every folder a name
+// is looked up in must be root's or this user's and writable by nobody else (a sticky folder
+// open to all, as /tmp, only when the entry below it is root's or ours), and the file or
+// folder reached root's or ours and writable by nobody else. No other user can then change
+// what the path names, so opening it again after the check opens what was checked. "missing"
+// too is said only when no other user may make the name appear (a missing name in a shared
+// folder is not "missing"): a caller may keep a missing path named, and must not test for it
+// apart from this call (a stat that fails may be another user's swap of a folder on the way).
 std::string distrust_reason(const std::string& path);
 inline bool trusted_path(const std::string& path) { return distrust_reason(path).empty(); }
 
-// Why the program or library at the path may not run: the file or the folder holding it fails
-// the rule above (a bare name's folder is the current one); empty when both pass. Every file
-// the system loads or runs by a path a setting names is checked here.
+// Why the program or library at the path may not run, by the rule above; empty when it may.
+// Every file the system loads or runs by a path a setting names is checked here.
 std::string code_distrust_reason(const std::string& file);
 inline bool trusted_code(const std::string& file) { return code_distrust_reason(file).empty(); }
 
 // Why the data read from a folder a setting names may not be read: the folder, or one of the
-// files given by their names inside it ("eng.traineddata", "configs/pdf") or the folder holding
-// one fails the rule above; empty when all pass. A missing file fails too.
+// files given by their names inside it ("eng.traineddata", "configs/pdf"), fails the rule
+// above; empty when all pass. A missing file fails too.
 std::string data_distrust_reason(const std::string& folder, const std::vector<std::string>& files);
 
 // $QARN_REGISTRY when set, else /etc/qarn/registry.ini.

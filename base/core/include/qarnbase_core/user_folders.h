@@ -27,9 +27,12 @@ std::optional<std::string> documents_folder();
 
 // The user's private temporary folder, ($TMPDIR or /tmp)/qarn-<effective uid>: made when
 // missing, a real folder owned by the user with no access for others (closed when it was
-// open). None when that cannot be had, as when another user or a symbolic link holds the name:
-// callers then fail rather than fall back to a folder other processes of the user cannot find.
-std::optional<std::string> user_temp_folder();
+// open), on a path no other user may change. The name is predictable: when another user or a
+// link holds it, $XDG_RUNTIME_DIR/qarn is taken by the same rule, else a fresh private folder
+// ($TMPDIR or /tmp)/qarn-<uid>-XXXXXX kept for the process (made again when gone). The first
+// call that falls back says so in *note (for the caller's log). None only when not even that
+// can be made.
+std::optional<std::string> user_temp_folder(std::string* note = nullptr);
 
 }  // namespace qarn::base
 

@@ -109,7 +109,7 @@ TEST(LocalDataFolder, WithoutAnyUsableFolderTheUsersPrivateTemporaryFolderHoldsI
     if (::geteuid() != 0 || ::getpwuid(k_user_without_entry) != nullptr)
         GTEST_SKIP() << "needs the super-user to run as a user without an entry";
     temp_folder tmp;
-    ASSERT_EQ(::chmod(tmp.path().c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(tmp.path().c_str(), 01777), 0);
     scoped_env t("TMPDIR", tmp.path().c_str());
     scoped_env a("LOCALAPPDATA", "/");
     scoped_env x("XDG_DATA_HOME", "relative");

@@ -46,19 +46,22 @@ bool is_private_dir(const std::string& path) {
            (st.st_mode & 0777) == 0700;
 }
 
-TEST(PrivateTemp, FolderIsTheBaseLibrarysAndRefusedWhenItTurnsIntoALink) {
+TEST(PrivateTemp, FolderIsTheBaseLibrarysAndPassedByWhenItTurnsIntoALink) {
     temp_folder tmp;
     scoped_env env("TMPDIR", tmp.path().c_str());
     const std::string folder = temp_folder_name();
     EXPECT_EQ(folder, tmp.path() + "/qarn-" + std::to_string(::geteuid()));
     EXPECT_TRUE(is_private_dir(folder));
 
-    // Someone swaps the folder for a link to a folder of theirs: no folder rather than theirs,
-    // or a folder of this process alone that the user's other processes would not find.
+    // Someone swaps the folder for a link to a folder of theirs: a private folder of the user's
+    // own elsewhere, never theirs.
     temp_folder elsewhere;
     ASSERT_EQ(::rmdir(folder.c_str()), 0);
     ASSERT_EQ(::symlink(elsewhere.path().c_str(), folder.c_str()), 0);
-    EXPECT_EQ(temp_folder_name(), "");
+    const std::string other = temp_folder_name();
+    EXPECT_NE(other, folder);
+    EXPECT_EQ(other.find(elsewhere.path()), std::string::npos) << other;
+    EXPECT_TRUE(is_private_dir(other)) << other;
     ASSERT_EQ(::unlink(folder.c_str()), 0);
     EXPECT_EQ(temp_folder_name(), folder);  // made afresh once the name is free again
 }
