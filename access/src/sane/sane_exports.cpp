@@ -34,8 +34,8 @@ public:
     host_signals_held() {
         sigset_t held;
         sigemptyset(&held);
-        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGCHLD,
-                        SIGWINCH})
+        for (int sig :
+             {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGCHLD, SIGWINCH})
             sigaddset(&held, sig);
         pthread_sigmask(SIG_BLOCK, &held, &before_);
     }

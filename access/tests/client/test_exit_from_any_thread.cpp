@@ -88,8 +88,8 @@ protected:
         env.push_back("QARN_USBSIM_DIR=" + sim_.dir());
         const std::string device =
             std::string(loader) == "dll" ? std::string("qarnsane:") + f.device : f.device;
-        std::vector<std::string> args = {binary_dir() + "/bin/tests/access_sane_exit_child",
-                                         loader, device, road, std::to_string(after)};
+        std::vector<std::string> args = {binary_dir() + "/bin/tests/access_sane_exit_child", loader,
+                                         device, road, std::to_string(after)};
         std::vector<char*> argv, envp;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -126,8 +126,8 @@ protected:
                         continue;
                     }
                     const std::string fault = outcome(c, deadline);
-                    if (!fault.empty()) ADD_FAILURE() << c.label << ": " << fault << "\n"
-                                                      << read_file(c.err);
+                    if (!fault.empty())
+                        ADD_FAILURE() << c.label << ": " << fault << "\n" << read_file(c.err);
                 }
                 if (HasFailure()) return;
             }

@@ -43,7 +43,8 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
         const std::string inherited = *e;
         bool replaced = false;
         for (const std::string& x : extra_env)
-            replaced = replaced || inherited.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
+            replaced =
+                replaced || inherited.compare(0, x.find('=') + 1, x, 0, x.find('=') + 1) == 0;
         if (!replaced) env.push_back(inherited);
     }
     std::vector<std::string> argv_copy = args;
@@ -96,8 +97,7 @@ public:
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         // No reset when its last client leaves, as a desktop's server: a reset refuses the
         // clients that come meanwhile.
-        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp",
-                                         "-noreset"};
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset"};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -171,7 +171,8 @@ protected:
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
         for (const child& c : round) {
             const std::string fault = c.pid > 0 ? outcome(c.pid, deadline) : "did not start";
-            if (!fault.empty()) ADD_FAILURE() << c.label << ": " << fault << "\n" << read_all(c.output);
+            if (!fault.empty())
+                ADD_FAILURE() << c.label << ": " << fault << "\n" << read_all(c.output);
             unlink(c.output.c_str());
         }
     }

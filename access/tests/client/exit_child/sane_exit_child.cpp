@@ -120,7 +120,8 @@ int exit_elsewhere(const entries& e, const char* device, const std::string& road
 
 int main(int argc, char** argv) {
     if (argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: %s dll|direct DEVICE started|reading|worker|helper|signal [AFTER]\n",
+        std::fprintf(stderr,
+                     "usage: %s dll|direct DEVICE started|reading|worker|helper|signal [AFTER]\n",
                      argv[0]);
         return 2;
     }

@@ -72,7 +72,8 @@ int run(const product& p, const std::string& road, bool indicators) {
 int main(int argc, char** argv) {
     const product* p = argc == 4 ? find_product(argv[1]) : nullptr;
     const std::string road = argc == 4 ? argv[2] : "";
-    if (p && road == "failed-open") return end_after_failed_open(*p, std::strcmp(argv[3], "exit") == 0);
+    if (p && road == "failed-open")
+        return end_after_failed_open(*p, std::strcmp(argv[3], "exit") == 0);
     if (!p || (road != "feeding" && road != "disabled" && road != "last-image")) {
         std::fprintf(stderr, "usage: %s PRODUCT feeding|disabled|last-image on|off\n", argv[0]);
         std::fprintf(stderr, "       %s PRODUCT failed-open exit|return\n", argv[0]);
