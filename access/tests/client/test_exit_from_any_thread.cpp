@@ -81,7 +81,14 @@ protected:
         c.label = std::string(f.model) + " " + loader + " " + road + " " + std::to_string(after);
         c.err = config_.file(std::string("err-") + f.model);
         std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.push_back(*e);
+        for (char** e = environ; *e; ++e) {
+            std::string inherited = *e;
+            // A handler's exit may interrupt an allocation: the leak check at exit would wait on
+            // the allocator's lock that the interrupted call holds.
+            if (road == "signal" && inherited.rfind("ASAN_OPTIONS=", 0) == 0)
+                inherited += ":detect_leaks=0";
+            env.push_back(inherited);
+        }
         env.push_back("SANE_CONFIG_DIR=" + config_.path());
         env.push_back("LD_LIBRARY_PATH=" + binary_dir() + "/lib");
         env.push_back("QARN_SANE_LIBRARY=" + binary_dir() + "/lib/libQarnSaneXY.so");
