@@ -95,6 +95,19 @@ bool LogResolveNames(const char* root, const char* app, const char* module, std:
     return !rootOut->empty() && !appOut->empty() && !moduleOut->empty();
 }
 
+LogManager::Hold::Hold(LogManager& manager) {
+    if (manager.holder_.load() == std::this_thread::get_id()) return;
+    manager.lock_.lock();
+    manager.holder_ = std::this_thread::get_id();
+    manager_ = &manager;
+}
+
+LogManager::Hold::~Hold() {
+    if (!manager_) return;
+    manager_->holder_ = std::thread::id();
+    manager_->lock_.unlock();
+}
+
 LogHandleRecord* LogManager::Find(void* handle) {
     for (auto& record : handles_) {
         if (record.get() == handle) return record.get();
@@ -119,7 +132,8 @@ void* LogManager::EnableLog(const char* root, const char* app, const char* modul
     if (!LogResolveNames(root, app, module, &record->root, &record->app, &record->module)) {
         return nullptr;
     }
-    std::lock_guard<std::mutex> guard(lock_);
+    Hold hold(*this);
+    if (!hold.taken()) return nullptr;
     record->logger = LogCreateLogger(record->root, record->app, record->module);
     handles_.push_back(std::move(record));
     return handles_.back().get();
@@ -127,7 +141,8 @@ void* LogManager::EnableLog(const char* root, const char* app, const char* modul
 
 int LogManager::DisableLog(void* handle) {
     if (!handle) return 0;
-    std::lock_guard<std::mutex> guard(lock_);
+    Hold hold(*this);
+    if (!hold.taken()) return 0;
     for (auto it = handles_.begin(); it != handles_.end(); ++it) {
         if (it->get() == handle) {
             handles_.erase(it);
@@ -139,7 +154,8 @@ int LogManager::DisableLog(void* handle) {
 
 int LogManager::WriteLine(void* handle, spdlog::level::level_enum level, const char* message) {
     if (!handle) return 0;
-    std::lock_guard<std::mutex> guard(lock_);
+    Hold hold(*this);
+    if (!hold.taken()) return 0;
     LogHandleRecord* record = Find(handle);
     if (!record) return 0;
     if (record->logger) record->logger->log(level, spdlog::string_view_t(message));
@@ -172,7 +188,8 @@ int LogManager::DeleteLogFile(const char* root, const char* app, const char* mod
     std::string current = LogCurrentFilePath(rootDir, appName, moduleName);
     std::string backup = LogBackupFilePath(rootDir, appName, moduleName);
 
-    std::lock_guard<std::mutex> guard(lock_);
+    Hold hold(*this);
+    if (!hold.taken()) return 0;
     LogCloseLoggers(current);
     int result = 1;
     if (FileExists(backup) && !RemoveLogFile(backup)) result = 0;
@@ -194,7 +211,8 @@ int LogManager::ExportLogFile(const char* root, const char* app, const char* mod
     std::FILE* out = OpenExportDestination(destination);
     if (!out) return 0;
 
-    std::lock_guard<std::mutex> guard(lock_);
+    Hold hold(*this);
+    if (!hold.taken()) return 0;
     LogCloseLoggers(current);
     int result = 1;
     if (FileExists(backup) && !AppendFileTo(backup, out)) result = 0;

@@ -5,10 +5,12 @@
 
 #include <spdlog/logger.h>
 
+#include <atomic>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace qarn::commonlog {
 
@@ -33,6 +35,21 @@ public:
                       const char* destination);
 
 private:
+    // The one lock, taken by every call. A call on a thread that holds it already (a signal's
+    // handler that interrupted a call, and exit() or the unload work of a library it runs)
+    // does nothing rather than wait for itself.
+    class Hold {
+    public:
+        explicit Hold(LogManager& manager);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+        bool taken() const { return manager_ != nullptr; }
+
+    private:
+        LogManager* manager_ = nullptr;
+    };
+
     LogHandleRecord* Find(void* handle);
     // The logger shared by handles of the same file, or a new one; may empty the texts.
     std::shared_ptr<spdlog::logger> LogCreateLogger(std::string& root, std::string& app,
@@ -41,6 +58,7 @@ private:
     void LogReopenLoggers(const std::string& currentFile);
 
     std::mutex lock_;
+    std::atomic<std::thread::id> holder_{};
     std::list<std::unique_ptr<LogHandleRecord>> handles_;
 };
 

@@ -33,13 +33,16 @@ start_sim() {
   done
   fail "the simulator did not start"
 }
-# run CASE PROBE_ARGS...: the probe must end by itself (a failure status is expected).
+# run CASE PROBE_ARGS...: the probe must end by itself, not by a signal (a failure status is
+# expected).
 run() {
   case=$1; shift
   local rc=0
   timeout 60 "$probe" --source "Tervana RV41 Scanner" --out "$work/out" "$@" >"$work/log" 2>&1 \
     || rc=$?
   [ "$rc" != 124 ] || fail "$case: the probe still waited after 60 s"
+  [ "$rc" -le 128 ] || fail "$case: the probe ended by signal $((rc - 128))"
+  [ "$rc" -le 124 ] || fail "$case: the probe could not run (status $rc)"
 }
 mkdir -p "$work/out"
 

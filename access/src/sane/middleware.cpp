@@ -1,5 +1,6 @@
 #include "sane/middleware.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -47,7 +48,24 @@ void register_crash_hook() {
     LumoBase_RegisterCrashFunc(on_crash, nullptr);
 }
 
+std::atomic<int> calls_under_way{0};
+thread_local int calls_on_this_thread = 0;
+
 }  // namespace
+
+layer_call::layer_call() {
+    ++calls_on_this_thread;
+    ++calls_under_way;
+}
+
+layer_call::~layer_call() {
+    --calls_under_way;
+    --calls_on_this_thread;
+}
+
+bool layer_call::inside_here() { return calls_on_this_thread > 0; }
+
+bool layer_call::others_inside() { return calls_under_way.load() > calls_on_this_thread; }
 
 void set_event_callback(sane_event_fn callback, uint64_t param) {
     std::lock_guard<std::mutex> g(callback_lock);
@@ -62,6 +80,7 @@ bool has_event_callback() {
 
 int lumo_sane_middleware::forward_event(void* handle, unsigned int code, void* data,
                                         unsigned int* length, void*) {
+    const layer_call call;
     sane_event_fn cb;
     uint64_t param;
     {

@@ -35,6 +35,19 @@ using sane_event_fn = int (*)(void* sane_handle, unsigned int code, void* data,
 void set_event_callback(sane_event_fn callback, uint64_t param);
 bool has_event_callback();
 
+// A call of the layer under way on this thread: each export and each driver event counts while
+// it runs, so that the layer's end knows whether the ending thread is itself inside one (an exit
+// from a signal handler or from an event) and whether other threads are.
+class layer_call {
+public:
+    layer_call();
+    ~layer_call();
+    layer_call(const layer_call&) = delete;
+    layer_call& operator=(const layer_call&) = delete;
+    static bool inside_here();
+    static bool others_inside();
+};
+
 class lumo_sane_middleware {
 public:
     // Created on the first call; the parameter block goes to the driver's initialisation.

@@ -1,7 +1,10 @@
 // The SANE-style exports: thin entries that check the initialised flag, find the device behind
 // the handle and hand the call to the middleware.
+#include <pthread.h>
+
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <thread>
 
@@ -22,6 +25,28 @@ bool plain_option_valid(SANE_Int option) { return option >= 0 && option <= 0xFFF
 
 int64_t name_key(const char* name) { return int64_t(reinterpret_cast<uintptr_t>(name)); }
 
+// The host's asynchronous signals are blocked on this thread while the driver may start threads
+// of its own, which take the mask with them: a signal sent to the process is then handled on a
+// host thread, never on a driver thread that the layer's end would join (a handler that calls
+// exit). Synchronous faults are left alone; what arrived meanwhile comes when the call returns.
+class host_signals_held {
+public:
+    host_signals_held() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig :
+             {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGCHLD, SIGWINCH})
+            sigaddset(&held, sig);
+        pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~host_signals_held() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    host_signals_held(const host_signals_held&) = delete;
+    host_signals_held& operator=(const host_signals_held&) = delete;
+
+private:
+    sigset_t before_;
+};
+
 SANE_Status finish_init(SANE_Int* version_code) {
     if (version_code) *version_code = QARNSANE_VERSION_CODE;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
@@ -41,10 +66,33 @@ SANE_String_Const status_text(SANE_Status status) {
     return driver().err_description(driver_code_for_text(code));
 }
 
+// How long the layer's end lets calls under way on other threads finish: a start or a read
+// returns as the scan goes on; one held longer (a stalled device, a lock of the host's) is left.
+constexpr auto calls_finish_limit = std::chrono::seconds(10);
+
+bool calls_finished_elsewhere() {
+    const auto limit = std::chrono::steady_clock::now() + calls_finish_limit;
+    while (layer_call::others_inside()) {
+        if (std::chrono::steady_clock::now() >= limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// The end of the layer, by sane_exit or by the library's unload (at exit, from any thread, maybe
+// from a signal handler). It never waits on a lock this thread may hold, nor frees what another
+// thread is inside: ended from inside a call (a handler that interrupted one, an event), or with
+// a call on another thread that does not finish, everything stays as it is for the process's
+// end. Calls that come after the start of the end find the layer ended.
 void exit_layer() {
-    set_event_callback(nullptr, 0);
-    lumo_sane_middleware::destroy();
     initialised = false;
+    if (layer_call::inside_here()) return;
+    set_event_callback(nullptr, 0);
+    if (!calls_finished_elsewhere()) {
+        QS_LOG(WarnLog, "a call on another thread is still under way: the layer is left as it is");
+        return;
+    }
+    lumo_sane_middleware::destroy();
 }
 
 // Unloading the library ends the layer as exit does.
@@ -57,23 +105,31 @@ struct layer_unload {
 }  // namespace
 
 QARN_SANE_API SANE_Status sane_qarnsane_init(SANE_Int* version_code, SANE_Auth_Callback) {
+    const layer_call call;
     QS_LOG(DebugLog, "inner_sane_init");
     if (initialised) return SANE_STATUS_DEVICE_BUSY;
     initialised = true;
-    lumo_sane_middleware::instance(nullptr);
+    {
+        const host_signals_held held;
+        lumo_sane_middleware::instance(nullptr);
+    }
     return finish_init(version_code);
 }
 
 QARN_SANE_API SANE_Status sane_qarnsane_init_ex(SANE_Int* version_code,
                                                 qarnsane_event_callback callback,
                                                 const void* param_block) {
+    const layer_call call;
     QS_LOG(DebugLog, "inner_sane_init_ex");
     if (initialised) return SANE_STATUS_DEVICE_BUSY;
     uint64_t param = 0;
     if (param_block) std::memcpy(&param, static_cast<const char*>(param_block) + 4, 8);
     set_event_callback(reinterpret_cast<sane_event_fn>(callback), param);
     initialised = true;
-    lumo_sane_middleware::instance(param_block);
+    {
+        const host_signals_held held;
+        lumo_sane_middleware::instance(param_block);
+    }
     return finish_init(version_code);
 }
 
@@ -84,33 +140,39 @@ QARN_SANE_API void sane_qarnsane_exit(void) {
 
 QARN_SANE_API SANE_Status sane_qarnsane_get_devices(const SANE_Device*** device_list,
                                                     SANE_Bool local_only) {
+    const layer_call call;
     if (!initialised) return as_status(drv_not_init);
     if (!device_list) return SANE_STATUS_INVAL;
     return as_status(lumo_sane_middleware::instance()->enumerate(device_list, local_only != 0));
 }
 
 QARN_SANE_API SANE_Status sane_qarnsane_open(SANE_String_Const name, SANE_Handle* handle) {
+    const layer_call call;
     if (!initialised) return as_status(drv_not_init);
     if (!handle) return SANE_STATUS_INVAL;
     uint64_t h = 0;
+    const host_signals_held held;
     int ret = lumo_sane_middleware::instance()->open_device(name, &h);
     *handle = reinterpret_cast<SANE_Handle>(uintptr_t(h));
     return as_status(ret);
 }
 
 QARN_SANE_API void sane_qarnsane_close(SANE_Handle handle) {
+    const layer_call call;
     if (!initialised) return;
     lumo_sane_middleware::instance()->close_device(handle_value(handle));
 }
 
 QARN_SANE_API const SANE_Option_Descriptor* sane_qarnsane_get_option_descriptor(SANE_Handle handle,
                                                                                 SANE_Int option) {
+    const layer_call call;
     if (!initialised || !plain_option_valid(option)) return nullptr;
     return lumo_sane_middleware::instance()->get_option_descriptor(handle_value(handle), option);
 }
 
 QARN_SANE_API const SANE_Option_Descriptor* sane_qarnsane_get_option_descriptor_ex(
     SANE_Handle handle, const char* name) {
+    const layer_call call;
     if (!initialised || !name) return nullptr;
     return lumo_sane_middleware::instance()->get_option_descriptor(handle_value(handle),
                                                                    name_key(name));
@@ -119,6 +181,7 @@ QARN_SANE_API const SANE_Option_Descriptor* sane_qarnsane_get_option_descriptor_
 QARN_SANE_API SANE_Status sane_qarnsane_control_option(SANE_Handle handle, SANE_Int option,
                                                        SANE_Action action, void* value,
                                                        SANE_Int* info) {
+    const layer_call call;
     if (!initialised) return as_status(drv_not_init);
     if (!plain_option_valid(option)) {
         QS_LOG(CriticalLog, "set_option error, option id = %d.", option);
@@ -131,6 +194,7 @@ QARN_SANE_API SANE_Status sane_qarnsane_control_option(SANE_Handle handle, SANE_
 QARN_SANE_API SANE_Status sane_qarnsane_control_option_ex(SANE_Handle handle, const char* name,
                                                           SANE_Action action, void* value,
                                                           SANE_Int* info) {
+    const layer_call call;
     if (!initialised) return as_status(drv_not_init);
     if (!name) return SANE_STATUS_INVAL;
     return as_status(lumo_sane_middleware::instance()->control_option(
@@ -139,6 +203,7 @@ QARN_SANE_API SANE_Status sane_qarnsane_control_option_ex(SANE_Handle handle, co
 
 QARN_SANE_API SANE_Status sane_qarnsane_get_parameters(SANE_Handle handle,
                                                        SANE_Parameters* params) {
+    const layer_call call;
     if (!initialised) return as_status(drv_not_init);
     if (!params) return SANE_STATUS_INVAL;
     return as_status(
@@ -146,12 +211,15 @@ QARN_SANE_API SANE_Status sane_qarnsane_get_parameters(SANE_Handle handle,
 }
 
 QARN_SANE_API SANE_Status sane_qarnsane_start(SANE_Handle handle) {
+    const layer_call call;
     if (!initialised) return as_status(drv_not_init);
+    const host_signals_held held;
     return as_status(lumo_sane_middleware::instance()->start(handle_value(handle), 0, true));
 }
 
 QARN_SANE_API SANE_Status sane_qarnsane_read(SANE_Handle handle, SANE_Byte* data,
                                              SANE_Int max_length, SANE_Int* length) {
+    const layer_call call;
     SANE_Int local = 0;
     if (!length) length = &local;
     *length = 0;
@@ -164,11 +232,13 @@ QARN_SANE_API SANE_Status sane_qarnsane_read(SANE_Handle handle, SANE_Byte* data
 }
 
 QARN_SANE_API void sane_qarnsane_cancel(SANE_Handle handle) {
+    const layer_call call;
     if (!initialised) return;
     lumo_sane_middleware::instance()->stop(handle_value(handle));
 }
 
 QARN_SANE_API SANE_Status sane_qarnsane_set_io_mode(SANE_Handle, SANE_Bool non_blocking) {
+    const layer_call call;
     if (!initialised) return as_status(drv_not_init);
     return non_blocking ? SANE_STATUS_UNSUPPORTED : SANE_STATUS_GOOD;
 }
@@ -187,18 +257,21 @@ QARN_SANE_API SANE_String_Const sane_qarnsane_err_desc(SANE_Status status) {
 
 QARN_SANE_API SANE_Status sane_qarnsane_io_control(SANE_Handle handle, unsigned int code,
                                                    void* data, unsigned int* length) {
+    const layer_call call;
     if (!initialised) return as_status(drv_not_init);
     return as_status(
         lumo_sane_middleware::instance()->io_control(handle_value(handle), code, data, length));
 }
 
 QARN_SANE_API SANE_Status sane_qarnsane_read_ext_info(SANE_Handle, void*, unsigned int*) {
+    const layer_call call;
     if (!initialised) return as_status(drv_not_init);
     return SANE_STATUS_UNSUPPORTED;
 }
 
 QARN_SANE_API SANE_Status sane_ex_get_driver_version(SANE_Int* major, SANE_Int* minor,
                                                      SANE_Int* build, SANE_Int* revision) {
+    const layer_call call;
     if (!initialised) return as_status(drv_not_init);
     uint64_t v = driver().get_version();
     if (major) *major = SANE_Int((v >> 48) & 0xFFFF);

@@ -17,6 +17,7 @@
 #include <QStyleOptionComboBox>
 #include <QThread>
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -216,6 +217,33 @@ mirror& widgets() {
 
 void end_own_thread();
 
+// Makes now, on the GUI thread, what a box's first showing makes of Qt's and the platform's for
+// the first time (the icon loader, a native window's platform and GL plug-ins, text layout, a
+// paint), so that they are older than the end of the thread registered after this: at exit the
+// thread is ended before they go.
+void make_what_a_box_makes() {
+    for (QMessageBox::Icon icon : {QMessageBox::Critical, QMessageBox::Warning,
+                                   QMessageBox::Information, QMessageBox::Question}) {
+        QMessageBox box(icon, QStringLiteral("Qarn"), QStringLiteral("Qarn"), QMessageBox::Ok);
+        box.setAttribute(Qt::WA_DontShowOnScreen);
+        box.winId();
+        box.adjustSize();
+        box.grab();
+    }
+}
+
+// Until the own GUI thread has left its loop at exit: signalled by the thread as it ends.
+struct thread_end {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool ended = false;
+};
+
+thread_end& own_thread_end() {
+    static thread_end* e = new thread_end;
+    return *e;
+}
+
 void own_thread_main() {
     gui& g = the_gui();
     QCoreApplication::setAttribute(Qt::AA_PluginApplication);
@@ -227,13 +255,20 @@ void own_thread_main() {
     QApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setQuitLockEnabled(false);
     auto* anchor = new QObject;
-    // Qt's statics made from here on are destroyed before the handler below runs, while this
-    // thread could still be in Qt: the one a window's end reaches is made now, so it outlives it.
-    QOpenGLContext::currentContext();
-    std::atexit(end_own_thread);
     {
         std::lock_guard<std::mutex> hold(g.lock);
         g.own_app = app;
+    }
+    // An exit while what follows runs ends the thread before Qt's objects made so far.
+    std::atexit(end_own_thread);
+    // Qt's statics made from here on are destroyed before the handler below runs, while this
+    // thread could still be in Qt: the ones a window's end reaches and a box's showing makes
+    // are made now, so they outlive it.
+    QOpenGLContext::currentContext();
+    make_what_a_box_makes();
+    std::atexit(end_own_thread);
+    {
+        std::lock_guard<std::mutex> hold(g.lock);
         g.anchor = anchor;
         g.font = QApplication::font();
         g.around = style_paddings(g.font);
@@ -241,9 +276,18 @@ void own_thread_main() {
         g.starting = false;
         g.changed.notify_all();
     }
+    // An exit's request to end the loop that came before it ran is queued for it.
     QApplication::exec();
     // Leaving only as the process ends: what Qt holds goes with it.
+    thread_end& e = own_thread_end();
+    std::lock_guard<std::mutex> hold(e.lock);
+    e.ended = true;
+    e.changed.notify_all();
 }
+
+// How long the end at exit waits for the own GUI thread to leave its loop: a thread held in
+// the platform's libraries is left to the process's end rather than waited for without end.
+constexpr auto own_thread_end_limit = std::chrono::seconds(5);
 
 // The back end's own GUI thread leaves its loop before the process takes Qt down under it.
 void end_own_thread() {
@@ -264,7 +308,14 @@ void end_own_thread() {
     if (app)
         QMetaObject::invokeMethod(
             app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    thread->join();
+    thread_end& e = own_thread_end();
+    std::unique_lock<std::mutex> hold(e.lock);
+    if (e.changed.wait_for(hold, own_thread_end_limit, [&] { return e.ended; })) {
+        hold.unlock();
+        thread->join();
+    } else {
+        thread->detach();
+    }
 }
 
 // On the own GUI thread, after work that may have made Qt statics of its own (a window's
@@ -451,6 +502,7 @@ public:
             QObject::connect(box, &QObject::destroyed, [finish] { finish(0); });
             w->box = box;
             box->open();
+            end_before_newer_statics();
         });
         auto answered = [w] {
             std::lock_guard<std::mutex> hold(w->lock);

@@ -4,16 +4,29 @@
 // cancel, close or sane_exit. Links nothing of the suite; every entry is found by dlsym.
 //
 //   sane_exit_child dll|direct DEVICE started|reading
+//   sane_exit_child dll|direct DEVICE worker|helper|signal AFTER
+//
+// worker: a worker thread scans page after page and the main thread calls exit(0) once the
+// worker is AFTER reads in (0: as it calls sane_start). helper: the main thread scans page after
+// page and a helper thread calls exit(0) at that moment. signal: the main thread scans, a
+// SIGTERM handler calls exit(0), and a helper thread sends the signal to the process at that
+// moment (-1: as the main thread calls sane_init). Once the exit is on its way, the scanning
+// thread only waits for it.
 //
 // Exit status: 0 when the process ended cleanly after the scan had started; 2..5 when the scan
 // could not start (the number says where it failed).
 #include <dlfcn.h>
 #include <sane/sane.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -30,11 +43,86 @@ void find(void* library, const std::string& name, F& entry) {
     entry = reinterpret_cast<F>(dlsym(library, name.c_str()));
 }
 
+// Where the scanning thread is: -1 before sane_init, 0 from sane_init on, then one more per read.
+std::atomic<int> progress{-2};
+std::atomic<bool> starting{false};
+std::atomic<bool> exiting{false};
+
+bool reached(int after) { return after == 0 ? starting.load() : progress.load() >= after; }
+
+void wait_for(int after) {
+    while (!reached(after)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+[[noreturn]] void wait_for_the_exit() {
+    for (;;) pause();
+}
+
+void exit_from_handler(int) { std::exit(0); }
+
+// Page after page until the feeder is empty or the process is ending; the status of a failure
+// before the exit was on its way, else 0.
+int scan_pages(const entries& e, SANE_Handle h) {
+    std::vector<SANE_Byte> chunk(64 * 1024);
+    for (;;) {
+        starting = true;
+        const SANE_Status started = e.start(h);
+        if (started == SANE_STATUS_NO_DOCS) return 0;
+        if (started != SANE_STATUS_GOOD) return 5;
+        SANE_Status read;
+        do {
+            SANE_Int got = 0;
+            read = e.read(h, chunk.data(), SANE_Int(chunk.size()), &got);
+            ++progress;
+        } while (read == SANE_STATUS_GOOD);
+        if (read != SANE_STATUS_EOF) return 5;
+    }
+}
+
+// Opens the device: 0, or where it failed.
+int open_device(const entries& e, const char* device, SANE_Handle* h) {
+    SANE_Int version = 0;
+    progress = -1;
+    if (e.init(&version, nullptr) != SANE_STATUS_GOOD) return 3;
+    progress = 0;
+    if (e.open(device, h) != SANE_STATUS_GOOD) return 4;
+    return 0;
+}
+
+// The exit of another thread than the one in the backend, or of a signal's handler.
+int exit_elsewhere(const entries& e, const char* device, const std::string& road, int after) {
+    SANE_Handle h = nullptr;
+    if (road == "worker") {
+        if (int failed = open_device(e, device, &h)) return failed;
+        std::thread([&e, h] {
+            if (scan_pages(e, h) != 0 && !exiting) std::fprintf(stderr, "the scan failed\n");
+        }).detach();
+        wait_for(after);
+        exiting = true;
+        std::exit(0);
+    }
+    if (road == "signal") std::signal(SIGTERM, exit_from_handler);
+    std::thread([road, after] {
+        wait_for(after);
+        exiting = true;
+        if (road == "signal")
+            kill(getpid(), SIGTERM);
+        else
+            std::exit(0);
+    }).detach();
+    int failed = open_device(e, device, &h);
+    if (!failed) failed = scan_pages(e, h);
+    if (exiting) wait_for_the_exit();
+    return failed ? failed : 6;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s dll|direct DEVICE started|reading\n", argv[0]);
+    if (argc != 4 && argc != 5) {
+        std::fprintf(stderr,
+                     "usage: %s dll|direct DEVICE started|reading|worker|helper|signal [AFTER]\n",
+                     argv[0]);
         return 2;
     }
     const bool through_dll = std::strcmp(argv[1], "dll") == 0;
@@ -54,6 +142,7 @@ int main(int argc, char** argv) {
     find(library, prefix + "start", e.start);
     find(library, prefix + "read", e.read);
     if (!e.init || !e.open || !e.start || !e.read) return 2;
+    if (argc == 5) return exit_elsewhere(e, argv[2], argv[3], std::atoi(argv[4]));
     SANE_Int version = 0;
     SANE_Handle h = nullptr;
     if (e.init(&version, nullptr) != SANE_STATUS_GOOD) return 3;

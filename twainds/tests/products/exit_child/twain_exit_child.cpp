@@ -8,9 +8,12 @@
 // ROAD: "feeding" - the first image taken and ended while the feeder holds many more (the source
 // is enabled and the scan runs); "disabled" - the first image taken, then MSG_RESET and
 // MSG_DISABLEDS; "last-image" - every image of the one loaded sheet taken, the last one without
-// its MSG_ENDXFER. Exit status 0 when the process ended cleanly at that moment, 2..9 when the
-// session did not get there (the number says where). Just before exit() it prints "exit called
-// at NS", NS the monotonic clock's nanoseconds, from which its test measures the exit.
+// its MSG_ENDXFER; "failed-open" - no scanner attached: the open fails (the source shows its
+// notice) and the process ends at once, by exit() when the last argument is "exit", else by
+// closing the manager and returning from main. Exit status 0 when the process ended cleanly at
+// that moment, 2..9 when the session did not get there (the number says where). On the scan
+// roads, just before exit() it prints "exit called at NS", NS the monotonic clock's nanoseconds,
+// from which its test measures the exit.
 #include <time.h>
 
 #include <cstdio>
@@ -45,6 +48,15 @@ int images_per_sheet(twain_app& app) {
     return duplex.rc == TWRC_SUCCESS && duplex.reply.current_item() != 0 ? 2 : 1;
 }
 
+// The open fails with no scanner attached; the process ends right after it.
+int end_after_failed_open(const product& p, bool by_exit) {
+    auto* app = new twain_app(p);
+    if (app->open()) return 2;
+    if (by_exit) std::exit(0);
+    delete app;
+    return 0;
+}
+
 int run(const product& p, const std::string& road, bool indicators) {
     // The application object stays alive: exit() ends the process with the source open.
     auto* app = new twain_app(p);
@@ -73,8 +85,11 @@ int run(const product& p, const std::string& road, bool indicators) {
 int main(int argc, char** argv) {
     const product* p = argc == 4 ? find_product(argv[1]) : nullptr;
     const std::string road = argc == 4 ? argv[2] : "";
+    if (p && road == "failed-open")
+        return end_after_failed_open(*p, std::strcmp(argv[3], "exit") == 0);
     if (!p || (road != "feeding" && road != "disabled" && road != "last-image")) {
         std::fprintf(stderr, "usage: %s PRODUCT feeding|disabled|last-image on|off\n", argv[0]);
+        std::fprintf(stderr, "       %s PRODUCT failed-open exit|return\n", argv[0]);
         return 9;
     }
     return run(*p, road, std::strcmp(argv[3], "on") == 0);
