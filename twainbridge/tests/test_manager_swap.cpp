@@ -1,0 +1,73 @@
+// The manager library a setting names, under another local user who exchanges a folder of his
+// on the way to it again and again while the bridge loads it. Not a thread test: the swapper is
+// a forked child.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "name_swapper.h"
+#include "support/bridge_session.h"
+
+using namespace qarn::twainbridge::test;
+namespace wm = qarn::winmsg;
+
+namespace {
+
+// Root's folder holding a library that says "ours" when loaded sits inside his folder, and he
+// exchanges it with his folder holding his library, saying "his", under the same name. His is
+// never loaded: the named path is refused and the bridge opens the manager it falls back to.
+TEST(ManagerSwap, ASwapOnTheWayNeverLoadsAnotherUsersManager) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user can be played only by root here";
+    namespace fs = std::filesystem;
+    using qarn::test::other_user;
+    const std::string t = make_temp_folder();
+    ASSERT_EQ(chmod(t.c_str(), 0755), 0);
+    const std::string his = t + "/his";
+    const std::string marker = t + "/ran.txt";
+    const auto folder = [](const std::string& path, uid_t owner) {
+        ASSERT_EQ(mkdir(path.c_str(), 0755), 0) << path;
+        ASSERT_EQ(chown(path.c_str(), owner, owner), 0) << path;
+    };
+    const auto plant = [](const std::string& built, const std::string& to, uid_t owner) {
+        fs::copy_file(built, to);
+        ASSERT_EQ(chmod(to.c_str(), 0755), 0) << to;
+        ASSERT_EQ(chown(to.c_str(), owner, owner), 0) << to;
+    };
+    folder(his, other_user);
+    folder(his + "/inner", 0);
+    folder(his + "/other", other_user);
+    plant(env_or_fail("QARN_PLANTED_OURS"), his + "/inner/libtwaindsm.so", 0);
+    plant(env_or_fail("QARN_PLANTED_HIS"), his + "/other/libtwaindsm.so", other_user);
+    // No sources: each fallback manager opens quickly.
+    use_manager(his + "/inner/libtwaindsm.so", make_temp_folder());
+    setenv("QARN_PLANTED_MARKER", marker.c_str(), 1);
+    const auto ran = [&marker] {
+        std::ifstream in(marker);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    wm::window_handle window = wm::create_window();
+    int runs = 0, opened = 0;
+    {
+        qarn::test::name_swapper swapper(his, "inner", "other");
+        ASSERT_TRUE(swapper.started());
+        for (; runs < 300 && ran().find("his") == std::string::npos; ++runs) {
+            LumoTwainDSM* dsm = nullptr;
+            if (LumoTwain_CreateDSM(window, &dsm) == 0) {
+                ++opened;
+                EXPECT_EQ(LumoTwain_DestroyDSM(dsm), 0u);
+            }
+        }
+    }
+    wm::destroy_window(window);
+    unsetenv("QARN_PLANTED_MARKER");
+    EXPECT_EQ(ran().find("his"), std::string::npos) << "his manager library was loaded";
+    EXPECT_EQ(opened, runs) << "the refused setting left the bridge without a manager";
+}
+
+}  // namespace
