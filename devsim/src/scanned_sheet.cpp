@@ -115,6 +115,8 @@ cv::Mat scanned_side(const sheet_layout& o, int sheet, int side) {
     return qarn::usbsim::pages::make_sheet(p).image;
 }
 
+bytes undecodable_image(size_t length) { return bytes(length, 0x5A); }
+
 bytes side_trailer(int sheet, int side, int dpi) {
     std::ostringstream text;
     text << "stamp:" << sheet << "\nside:" << (side == 0 ? "front" : "back")

@@ -134,13 +134,18 @@ bool parse_t72_options(const settings& s, t72_options& out, std::string& error) 
             o.firmware = kv.second;
         } else if (k == "sides") {
             if (!list_side_files(kv.second, o.side_files, error)) return false;
-        } else if (k == "late" || k == "late-ms" || k == "leftover") {
+        } else if (k == "late" || k == "late-ms" || k == "leftover" || k == "corrupt" ||
+                   k == "corrupt-back") {
             if (!parse_number(kv.second, k == "leftover" ? 64ul << 20 : 1000000, v) ||
                 (k != "leftover" && v == 0)) {
                 error = "bad value '" + kv.second + "' for " + k;
                 return false;
             }
-            (k == "late" ? o.late : k == "late-ms" ? o.late_ms : o.leftover) = int(v);
+            (k == "late"       ? o.late
+             : k == "late-ms"  ? o.late_ms
+             : k == "leftover" ? o.leftover
+             : k == "corrupt"  ? o.corrupt
+                               : o.corrupt_back) = int(v);
         } else if (parse_t72_condition(k, c)) {
             if (!parse_number(kv.second, 1000000, v) || v == 0) {
                 error = "bad sheet '" + kv.second + "' for " + k;
@@ -173,9 +178,10 @@ cv::Mat t72_side_image(const t72_options& o, int sheet, int side) {
     return scanned_side(layout, sheet, side);
 }
 
-bytes t72_encode_side(const cv::Mat& image, int sheet, int side, int dpi, int quality) {
-    std::vector<uchar> jpeg;
-    cv::imencode(".jpg", image, jpeg, {cv::IMWRITE_JPEG_QUALITY, quality});
+namespace {
+
+// An encoded side as the device sends it: zero padding and the trailer after it.
+bytes framed_side(const std::vector<uchar>& jpeg, int sheet, int side, int dpi) {
     const bytes trailer = side_trailer(sheet, side, dpi);
     size_t total = jpeg.size() + trailer.size();
     const size_t padding = (block_payload - total % block_payload) % block_payload;
@@ -186,6 +192,14 @@ bytes t72_encode_side(const cv::Mat& image, int sheet, int side, int dpi, int qu
     out.insert(out.end(), padding, 0);
     out.insert(out.end(), trailer.begin(), trailer.end());
     return out;
+}
+
+}  // namespace
+
+bytes t72_encode_side(const cv::Mat& image, int sheet, int side, int dpi, int quality) {
+    std::vector<uchar> jpeg;
+    cv::imencode(".jpg", image, jpeg, {cv::IMWRITE_JPEG_QUALITY, quality});
+    return framed_side(jpeg, sheet, side, dpi);
 }
 
 bytes t72_interleave(const bytes& front, const bytes& back) {
@@ -239,7 +253,10 @@ std::string t72_device::command(const std::vector<std::string>& args) {
 }
 
 const bytes& t72_device::sheet_data(int sheet) {
-    const int key = options_.variety > 0 ? (sheet - 1) % options_.variety + 1 : sheet;
+    // The spoilt sheet is not one of the repeated ones.
+    const int key = sheet == options_.corrupt || sheet == options_.corrupt_back ? -sheet
+                    : options_.variety > 0 ? (sheet - 1) % options_.variety + 1
+                                           : sheet;
     auto it = cache_.find(key);
     if (it != cache_.end()) return it->second;
     if (options_.variety <= 0) cache_.clear();  // one sheet at a time
@@ -247,9 +264,13 @@ const bytes& t72_device::sheet_data(int sheet) {
     t72_options scan = options_;
     if (config_written_) scan.colour = (config_ & word_colour) != 0;
     const bytes front =
-        t72_encode_side(t72_side_image(scan, sheet, 0), sheet, 0, scan.dpi, scan.quality);
+        sheet == options_.corrupt
+            ? framed_side(undecodable_image(16 * block_payload), sheet, 0, scan.dpi)
+            : t72_encode_side(t72_side_image(scan, sheet, 0), sheet, 0, scan.dpi, scan.quality);
     const bytes back =
-        t72_encode_side(t72_side_image(scan, sheet, 1), sheet, 1, scan.dpi, scan.quality);
+        sheet == options_.corrupt_back
+            ? framed_side(undecodable_image(16 * block_payload), sheet, 1, scan.dpi)
+            : t72_encode_side(t72_side_image(scan, sheet, 1), sheet, 1, scan.dpi, scan.quality);
     return cache_[key] = t72_interleave(front, back);
 }
 

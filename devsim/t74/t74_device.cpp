@@ -222,6 +222,12 @@ bool parse_t74_options(const settings& s, t74_options& out, std::string& error) 
         } else if (k == "seed") {
             if (!number(0xFFFFFFFFul)) return false;
             o.layout.seed = uint32_t(v);
+        } else if (k == "corrupt") {
+            if (!number(1000000) || v == 0) {
+                error = "bad sheet '" + text + "' for corrupt";
+                return false;
+            }
+            o.corrupt = int(v);
         } else {
             error = "unknown setting '" + k + "'";
             return false;
@@ -524,7 +530,9 @@ void t74_device::feed(int sheet, bool announce, uint32_t detail) {
         std::vector<uchar> jpeg;
         const cv::Mat image = board_side(l, sheet, s, true);
         cv::imencode(".jpg", image, jpeg, {cv::IMWRITE_JPEG_QUALITY, options_.quality});
-        side one{sheet, s, bytes(jpeg.begin(), jpeg.end())};
+        side one{sheet, s,
+                 sheet == options_.corrupt && n == 0 ? undecodable_image(jpeg.size())
+                                                     : bytes(jpeg.begin(), jpeg.end())};
         if (with_trailer()) {
             const bytes trailer = side_trailer(sheet, s, output_dpi(l));
             one.data.insert(one.data.end(), trailer.begin(), trailer.end());

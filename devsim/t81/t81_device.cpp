@@ -154,12 +154,12 @@ bool parse_t81_options(const settings& s, t81_options& out, std::string& error) 
                 return false;
             }
             o.backup_works = text == "works";
-        } else if (k == "leftover") {
-            if (!parse_number(text, 1000000, v)) {
+        } else if (k == "leftover" || k == "corrupt") {
+            if (!parse_number(text, 1000000, v) || (k == "corrupt" && v == 0)) {
                 error = "bad value '" + text + "' for " + k;
                 return false;
             }
-            o.leftover = int(v);
+            (k == "leftover" ? o.leftover : o.corrupt) = int(v);
         } else {
             error = "unknown setting '" + k + "'";
             return false;
@@ -291,6 +291,12 @@ const bytes& t81_device::sheet_data(int sheet) {
     if (it != cache_.end()) return it->second;
     cache_.clear();  // one sheet at a time
     const sheet_layout l = scan_layout();
+    if (sheet == options_.corrupt) {
+        bytes spoilt = undecodable_image(64 * 1024);
+        const bytes trailer = side_trailer(sheet, 0, l.dpi);
+        spoilt.insert(spoilt.end(), trailer.begin(), trailer.end());
+        return cache_[sheet] = spoilt;
+    }
     return cache_[sheet] = t81_encode_sheet(scanned_side(l, sheet, 0), scanned_side(l, sheet, 1),
                                             sheet, l.dpi, options_.quality);
 }

@@ -175,16 +175,18 @@ TEST(program, help_lists_the_settings_of_each_scanner_family) {
         const char* family;
         std::vector<const char*> settings;
     } families[] = {
-        {"t72", {"rollers", "sides", "late=SHEET", "late-ms", "leftover"}},
+        {"t72",
+         {"rollers", "sides", "late=SHEET", "late-ms", "leftover", "corrupt=SHEET",
+          "corrupt-back=SHEET"}},
         {"t74",
          {"release", "motor", "count-mode", "clock-length", "upgrade-check", "flat-texts",
-          "announce", "double-marked", "drain-unplug", "busy-stop"}},
+          "announce", "double-marked", "drain-unplug", "busy-stop", "corrupt=SHEET"}},
         {"t86",
          {"frames (raw|jpeg)", "frame-height", "bad-frames", "corrupt",
           "upgrade (finish|stall|vanish)", "backup (works|fails)", "wrapping-header",
           "distortion (keyed|no-full-resolution|by-dpi)", "chart (0|1)"}},
         {"t81",
-         {"rollers", "date-code", "leftover", "model", "clock",
+         {"rollers", "date-code", "leftover", "corrupt=SHEET", "model", "clock",
           "upgrade (done|refuse|silent|vanish)", "distortion-sheet", "hole", "lens-dirty-stop",
           "stuck"}},
         {"all models'", {"late-status=SHEET", "late-image=SHEET", "late-reads=N"}},

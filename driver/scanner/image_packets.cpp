@@ -412,7 +412,15 @@ bool lumo_scanner::image_process(std::shared_ptr<tiny_buffer> packet, int32_t in
         if (!reached_finals) return true;
         if (!pipeline_calls_->has_next_side || !pipeline_calls_->has_next_side(pipeline_)) break;
         wait_for_final_room();
-        if (pipeline_calls_->next_side(pipeline_) != 0) break;
+        const uint32_t next = pipeline_calls_->next_side(pipeline_);
+        if (next == SCANNER_ERR_NO_DATA) break;
+        if (next != 0) {
+            // The sheet's later side is lost: the scan ends at it.
+            driver_log(log_level::error, "Image process decode failed, stop scanning.");
+            image_process_error_ = next;
+            stop_scan();
+            return true;
+        }
     }
     after_image();
     return true;

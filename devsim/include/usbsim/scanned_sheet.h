@@ -44,4 +44,8 @@ cv::Mat scanned_side(const sheet_layout& layout, int sheet, int side);
 // dpi:D", its length (with the eight framing bytes) big-endian, 0xFB 0x36.
 bytes side_trailer(int sheet, int side, int dpi);
 
+// What a board sends for a side whose image was spoilt on the way: `length` bytes that no image
+// decoder takes (no image's signature, no JPEG's markers).
+bytes undecodable_image(size_t length);
+
 }  // namespace qarn::usbsim

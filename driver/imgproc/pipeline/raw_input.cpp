@@ -234,7 +234,13 @@ uint32_t imgproc::decode() {
         }
         if (alone && sheet_side_by_side() && decode_sides_apart(buffer, color)) continue;
         cv::Mat image = decode_side(jpeg_decoder_, buffer, color, alone ? 0 : i);
-        if (image.empty()) driver_log(log_level::critical, "Decode image data error.");
+        if (image.empty()) {
+            // A side lost is the sheet lost: the scan ends with it rather than skip the page.
+            driver_log(log_level::critical, "Decode image data error.");
+            images_.clear();
+            held_sides_.clear();
+            return SCANNER_ERR_DATA_DAMAGED;
+        }
         images_.push_back(std::move(image));
     }
     driver_log(log_level::debug, "Decode %u bytes to %u picture(s)", unsigned(raw_bytes),
@@ -249,7 +255,11 @@ uint32_t imgproc::next_side() {
     images_.clear();
     cv::Mat image = side.bytes ? decode_side(jpeg_decoder_, *side.bytes, side.colour, 0)
                                : std::move(side.image);
-    if (image.empty()) driver_log(log_level::critical, "Decode image data error.");
+    if (image.empty()) {
+        driver_log(log_level::critical, "Decode image data error.");
+        held_sides_.clear();
+        return SCANNER_ERR_DATA_DAMAGED;
+    }
     images_.push_back(std::move(image));
     return imgproc_status::ok;
 }

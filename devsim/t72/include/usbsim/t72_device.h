@@ -54,7 +54,9 @@ struct t72_options {
     // busy board's does (a read that gives up before then leaves it on the pipe).
     int late = 0;
     int late_ms = 1500;
-    int leftover = 0;  // bytes left unread on bulk-IN by a previous session when plugged
+    int leftover = 0;      // bytes left unread on bulk-IN by a previous session when plugged
+    int corrupt = 0;       // > 0: the front of this sheet is sent as no image at all
+    int corrupt_back = 0;  // > 0: the back of this sheet likewise
     // Sides taken from image files instead of the page generator: the files of the folder named
     // by the setting "sides" (PNG, JPEG, BMP, TIFF, PNM), in name order, front then back of each
     // sheet, starting again from the first when they run out. Empty: generated sides.
@@ -67,7 +69,8 @@ bool t72_paper_size(const std::string& name, cv::Size2d& mm);
 
 // Reads the device settings: vid, pid, serial, firmware, sheets, dpi, paper, width, height,
 // colour, quality, seed, variety, hold, rollers, sides (a folder of image files), late (a sheet),
-// late-ms, leftover, and a condition name with its sheet ("jam=2").
+// late-ms, leftover, corrupt and corrupt-back (a sheet), and a condition name with its sheet
+// ("jam=2").
 bool parse_t72_options(const settings& s, t72_options& out, std::string& error);
 
 // The side the device scans for sheet `sheet` (1-based), `side` 0 front, 1 back.

@@ -52,6 +52,7 @@ struct t81_options {
     int hold = 0;          // > 0: sheets from this one on wait until "release"
     uint32_t rollers = 0;  // the roller counter at power-on
     int leftover = 0;      // bytes left unread on the bulk-in pipe when the device is plugged
+    int corrupt = 0;       // > 0: this sheet's image is sent as no image at all
     std::map<int, t81_condition> conditions;  // by sheet number (1-based)
     // The board's own files, system information, clock and log.
     std::string model_text = "T8100";  // the device model file's text
@@ -68,7 +69,7 @@ struct t81_options {
 
 // Reads the device settings: vid, pid, serial, family, date-code, firmware (family and date code
 // at once), sheets, dpi, paper, width, height, colour, quality, seed, variety, hold, rollers,
-// leftover, and a condition name with its sheet ("jam=2").
+// leftover, corrupt (a sheet), and a condition name with its sheet ("jam=2").
 bool parse_t81_options(const settings& s, t81_options& out, std::string& error);
 
 // One sheet as the device sends it: the back and the front side by side in one JPEG stream,

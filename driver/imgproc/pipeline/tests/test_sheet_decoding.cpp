@@ -194,8 +194,8 @@ TEST(SheetDecoding, AJpegSideCutInItsDataDecodesQuietly) {
     }
 }
 
-// A PNG side cut short is no image, as before; libpng's reason goes to the log, nothing to
-// standard error.
+// A PNG side cut short is no image: the sheet ends with damaged data; libpng's reason goes to the
+// log, nothing to standard error.
 TEST(SheetDecoding, APngSideCutShortFailsQuietly) {
     const sheet::bytes good = sheet::png(sheet::page(64, 48, 3));
     log_capture log;
@@ -204,6 +204,7 @@ TEST(SheetDecoding, APngSideCutShortFailsQuietly) {
     const sheet_result r =
         run_sheet(p.get(), sheet::bytes(good.begin(), good.begin() + long(good.size() / 2)));
     EXPECT_EQ(err.text(), "");
+    EXPECT_EQ(r.status, uint32_t(SCANNER_ERR_DATA_DAMAGED));
     EXPECT_TRUE(r.finals.empty());
     EXPECT_TRUE(log.contains(log_level::warning, "PNG decoder: "));
     EXPECT_TRUE(log.contains("Decode image data error."));
@@ -240,8 +241,8 @@ std::vector<damaged_case> damaged_cases() {
     sheet::bytes all_odd_tags = sheet::interleave_t72(good, {});
     for (size_t k = 1023; k < all_odd_tags.size(); k += 1024) all_odd_tags[k] = 0x7F;
     return {
-        {"TruncatedJpegSides", PID_T72_A, sheet::interleave_t72(truncated, truncated), 0, 0,
-         "Decode image data error."},
+        {"TruncatedJpegSides", PID_T72_A, sheet::interleave_t72(truncated, truncated),
+         SCANNER_ERR_DATA_DAMAGED, 0, "Decode image data error."},
         {"HalfAJpeg", PID_T81_A, sheet::bytes(good.begin(), good.begin() + good.size() / 2), 0, 1,
          nullptr},
         {"TrailerLengthBelowEight", PID_T81_A, sheet::with_trailer(good, "blank:true", 3), 0, 1,
@@ -251,8 +252,17 @@ std::vector<damaged_case> damaged_cases() {
          "Image information ignored"},
         {"UnreadableTrailerText", PID_T81_A, sheet::with_trailer(good, "stamp:x&&1"), 0, 1,
          "Image information ignored, it cannot be read"},
-        {"OnlyTheMagicBytes", PID_T81_A, {0xFB, 0x36}, 0, 0, "Decode image data error."},
-        {"GarbageBytes", PID_T81_A, garbage, 0, 0, "Decode image data error."},
+        {"OnlyTheMagicBytes",
+         PID_T81_A,
+         {0xFB, 0x36},
+         SCANNER_ERR_DATA_DAMAGED,
+         0,
+         "Decode image data error."},
+        {"GarbageBytes", PID_T81_A, garbage, SCANNER_ERR_DATA_DAMAGED, 0,
+         "Decode image data error."},
+        // One side lost is the sheet lost: the good side is not handed on alone.
+        {"AGoodFrontAndAnUndecodableBack", PID_T72_A, sheet::interleave_t72(good, truncated),
+         SCANNER_ERR_DATA_DAMAGED, 0, "Decode image data error."},
         {"EmptyPacket", PID_T81_A, {}, SCANNER_ERR_NO_DATA, 0, nullptr},
         {"ShorterThanOneBlock", PID_T72_A, sheet::bytes(1000, 0), SCANNER_ERR_NO_DATA, 0, nullptr},
         {"BlocksWithoutASide", PID_T72_A, all_odd_tags, SCANNER_ERR_NO_DATA, 0, nullptr},

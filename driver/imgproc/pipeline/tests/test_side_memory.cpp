@@ -208,6 +208,24 @@ TEST(SideMemory, ADuplexSheetGoesThroughTheStepsOneSideAtATime) {
     }
 }
 
+// A later side that cannot be decoded, when the sides go through one at a time, is damaged
+// data when its turn comes, not a sheet that ends after its front.
+TEST(SideMemory, AnUndecodableLaterSideIsDamagedData) {
+    const sheet::bytes good = sheet::jpeg(sheet::page(300, 210, 2));
+    const sheet::bytes damaged(good.begin(), good.begin() + 40);
+    auto p = make_imgproc(product_type::T72, true);
+    p->set_params(colour_duplex_params(), one_by_one(colour_settings()), 128);
+    auto packet = sheet::packet(
+        sheet::interleave_t72(sheet::t72_side(sheet::jpeg(sheet::page(320, 200, 1)), "f"),
+                              sheet::t72_side(damaged, "b")));
+    ASSERT_EQ(imgproc_load_buffer(p.get(), *packet), 0u);
+    ASSERT_EQ(imgproc_decode(p.get()), 0u);
+    EXPECT_EQ(run_steps(*p).size(), 1u);
+    ASSERT_TRUE(imgproc_has_next_side(p.get()));
+    EXPECT_EQ(imgproc_next_side(p.get()), uint32_t(SCANNER_ERR_DATA_DAMAGED));
+    EXPECT_FALSE(imgproc_has_next_side(p.get()));
+}
+
 // A step that swaps, joins, compares or drops the sides, a check that refuses a sheet, and the
 // debug dumps keep the sheet whole.
 TEST(SideMemory, StepsThatSeeBothSidesKeepTheSheetWhole) {
