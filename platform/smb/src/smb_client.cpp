@@ -62,10 +62,12 @@ private:
 // The client library keeps process-wide state (its configuration, its memory pools) that two
 // contexts used from two threads at once corrupt, and this build of it exports no call that
 // makes it thread-aware: every call into it, from making a context to freeing it, holds this
-// lock. Two uploads from two threads then take turns call by call.
+// lock. Two uploads from two threads then take turns call by call; they share this loaded
+// plug-in, and with it the lock. A mutex has nothing to destroy, so neither an exit nor the
+// plug-in's unload frees it under an upload.
 std::mutex& library_lock() {
-    static std::mutex* lock = new std::mutex;  // never destroyed: an upload may outlive exit
-    return *lock;
+    static std::mutex lock;
+    return lock;
 }
 
 // One call into the client library, in its turn, watched for a stall. The watch counts only the
