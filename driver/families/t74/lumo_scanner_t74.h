@@ -314,6 +314,8 @@ private:
     void apply_features();
     // The STOPSCAN record: drains what the device still holds; true when the scan is finished.
     bool handle_stopscan(uint32_t& state, uint32_t& result, int& fetches);
+    // At a clean end: 0, else the failure that left fed sheets' images on the device.
+    uint32_t undelivered_images();
     void revise_packet_count(uint32_t result);
 
     uint32_t params_3399_ = 0;

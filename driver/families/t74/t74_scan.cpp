@@ -464,7 +464,7 @@ bool lumo_scanner_t74::handle_stopscan(uint32_t& state, uint32_t& result, int& f
             driver_log(log_level::info, "Fetch last %d picture(s) ...)", int(count));
             const bool mark =
                 uint64_t(count) <= marked && state == SCANNER_ERR_DEVICE_DOUBLE_FEEDING;
-            const uint32_t f = read_one_image_from_usb(mark ? 1 : 0);
+            const uint32_t f = last_fetch_ = read_one_image_from_usb(mark ? 1 : 0);
             ++fetches;
             ++drained;
             if (f == SCANNER_ERR_DEVICE_NOT_FOUND) {
@@ -505,10 +505,24 @@ bool lumo_scanner_t74::handle_stopscan(uint32_t& state, uint32_t& result, int& f
     result = state;
     const int64_t now_status = read_status_register();
     if (now_status < 0 || !busy_bits(now_status) || model_code_ == PID_T74_B) {
+        if (result == 0) result = undelivered_images();
         device_errors_.clear();
         return true;
     }
     return false;
+}
+
+uint32_t lumo_scanner_t74::undelivered_images() {
+    // A fed sheet's side that failed to read stays on the board: the end is clean only when
+    // the board holds none (or, when it cannot say, the last read went through).
+    const int64_t left = get_device_image_count();
+    const bool failed = last_fetch_ == SCANNER_ERR_IO || last_fetch_ == SCANNER_ERR_TIMEOUT;
+    if (left == 0 || (left < 0 && !failed)) return 0;
+    const uint32_t r = last_fetch_ ? last_fetch_ : uint32_t(SCANNER_ERR_TIMEOUT);
+    driver_log(log_level::error,
+               "Scan ends with %d image(s) the device could not hand over (last read: %s).",
+               int(left), name_of(last_fetch_));
+    return r;
 }
 
 void lumo_scanner_t74::revise_packet_count(uint32_t result) {
@@ -531,6 +545,7 @@ uint32_t lumo_scanner_t74::interrupt_loop() {
     uint32_t state = 0, result = 0, last = 0;
     int fetches = 0;
     device_errors_.clear();
+    last_fetch_ = 0;
     auto fetch = [&](uint32_t mark) {
         ++fetches;
         last_fetch_ = read_one_image_from_usb(mark);
@@ -549,14 +564,17 @@ uint32_t lumo_scanner_t74::interrupt_loop() {
         }
         if (last == SCANNER_ERR_TIMEOUT || (last == 0 && got == 0)) {
             const int64_t count = get_device_image_count();
-            if (count > 0 && device_errors_.empty()) {
+            const bool silent_too_long = clock.now_ms() - progress > t74_silence_limit_ms;
+            if (count > 0 && device_errors_.empty() && !silent_too_long) {
                 driver_log(log_level::info,
                            "Read INT-EP time out while %d pictures in device, try fetch ...",
                            int(count));
                 const uint32_t f = fetch(state == SCANNER_ERR_DEVICE_DOUBLE_FEEDING ? 1 : 0);
-                progress = clock.now_ms();
+                // Only an image that came is progress: one the board never hands over is
+                // asked for again until the silence limit, not for ever.
+                if (f == 0) progress = clock.now_ms();
                 if (f == SCANNER_ERR_DEVICE_NOT_FOUND) break;
-            } else if (clock.now_ms() - progress > t74_silence_limit_ms) {
+            } else if (silent_too_long) {
                 result = SCANNER_ERR_TIMEOUT;
                 std::string text = scanner_text(10438, "取图通信超时");
                 notify_ui(&text[0], SCANNER_EVENT_ERROR_TEXT, result);

@@ -229,6 +229,40 @@ TEST(T74Scan, TheImagesAreCountedAgainstTheRollerCount) {
     }
 }
 
+// Sheet 3's front never comes off the board: every read of it times out. Asked for again until
+// the silence limit, it ends the scan with the time-out, not clean, after the sides of sheets 1
+// and 2; also on the board whose STOPSCAN ends the scan while it is still busy.
+TEST(T74Scan, AnImageTheBoardCannotHandOverEndsTheScanWithAnError) {
+    for (const uint16_t product : {uint16_t(PID_T74_A), uint16_t(PID_T74_B)}) {
+        SCOPED_TRACE(product);
+        auto o = sheets(3);
+        o.product_id = product;
+        o.late.image_sheet = 3;
+        o.late.reads = 100000;
+        t74_bench bench(o);
+        std::unique_ptr<t74_under_test> s;
+        {
+            clock_mode clock(test_clock::skipping);
+            s = bench.open_scanner();
+            ASSERT_TRUE(s);
+            ASSERT_EQ(s->start(), 0u);
+        }
+        clock_mode clock(test_clock::racing);  // the silence limit passes in 120 ms
+        ASSERT_TRUE(eventually([&] { return !s->is_usb_thread_running(); }));
+        uint32_t end = 0;
+        const auto images = read_all_images(*s, end);
+        ASSERT_EQ(images.size(), 4u);
+        for (size_t i = 0; i < images.size(); ++i) {
+            cv::Mat got = images[i].mat();
+            cv::cvtColor(got, got, cv::COLOR_RGB2BGR);
+            const cv::Mat expected = bench.device().side_image(int(i / 2) + 1, int(i % 2));
+            EXPECT_LT(registered_difference(got, expected), 3.0) << "image " << i;
+        }
+        EXPECT_EQ(end, uint32_t(SCANNER_ERR_TIMEOUT));
+        EXPECT_EQ(bench.device().pops(), 4);
+    }
+}
+
 TEST(T74Scan, AUserStopEndsTheScanAsCancelled) {
     clock_mode clock(test_clock::skipping);
     auto o = sheets(5);
