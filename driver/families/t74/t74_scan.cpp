@@ -405,9 +405,14 @@ uint32_t lumo_scanner_t74::read_one_image_from_usb(uint32_t mark) {
     if (r != 0) return r;
     r = pop_firt_image();
     // The side is delivered: a pop that timed out did not reach a board that stalls, and the
-    // side left on it would come again as the next one. The pop is made again meanwhile.
-    for (int again = 0; r == SCANNER_ERR_TIMEOUT && again < late_answer_rereads; ++again)
+    // side left on it would come again as the next one. The pop is made again for as long as
+    // the scan waits for a silent board (a few tries could all fall within one stall).
+    qarn::driver_clock& clock = qarn::current_clock();
+    const uint64_t stalled_since = clock.now_ms();
+    while (r == SCANNER_ERR_TIMEOUT && clock.now_ms() - stalled_since <= t74_silence_limit_ms) {
+        clock.sleep_ms(50);
         r = pop_firt_image();
+    }
     if (r != 0) {
         driver_log(log_level::warning, "Try ONCE pop_firt_image after 100ms ...");
         qarn::current_clock().sleep_ms(100);
