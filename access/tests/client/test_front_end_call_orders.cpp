@@ -7,7 +7,6 @@
 // a page, an empty feeder or a false jam.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 #include <sane/sane.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,29 +125,6 @@ std::vector<param> all_params() {
     for (const fault& f : kFaults)
         for (const family& fam : f.families)
             for (const auto& o : kOrders) out.push_back({f, fam, o.o});
-    return out;
-}
-
-// Under a sanitizer the backend needs the sanitizer's run-time, which an uninstrumented
-// scanimage does not load itself.
-std::string sanitizer_preload() {
-    std::vector<std::string> found;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* param) {
-            std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("/libasan.so") != std::string::npos ||
-                name.find("/libubsan.so") != std::string::npos)
-                static_cast<std::vector<std::string>*>(param)->push_back(name);
-            return 0;
-        },
-        &found);
-    std::string out;
-    for (const std::string& n : found) {
-        if (n.find("/libasan.so") != std::string::npos)
-            out = n + (out.empty() ? "" : ":" + out);
-        else
-            out += (out.empty() ? "" : ":") + n;
-    }
     return out;
 }
 
@@ -291,7 +267,7 @@ protected:
     program_result program(const std::string& dir, const std::vector<std::string>& args,
                            const std::string& out_file = "") {
         std::vector<std::string> env = environment(dir);
-        const std::string preload = sanitizer_preload();
+        const std::string preload = qarn::sane::test::sanitizer_preload();
         if (!preload.empty()) {
             env.push_back("LD_PRELOAD=" + preload);
             env.push_back("ASAN_OPTIONS=detect_leaks=0");
