@@ -2,6 +2,7 @@
 #include "usbsim/server.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <random>
+#include <vector>
 
 #include "usbsim/wire.h"
 
@@ -94,17 +96,42 @@ void reply(int fd, uint8_t kind, uint32_t seq, const transfer_result& r, const b
 }  // namespace
 
 void server::connection::read_loop() {
-    bytes body;
-    for (;;) {
-        int r = wire::read_message(fd, body);
-        if (r != 1) break;
-        wire::reader rd(body.data(), body.size());
-        uint8_t ver = rd.u8();
-        uint8_t kind = rd.u8();
-        rd.u16();
-        rd.u32();
-        if (!rd.ok() || ver != wire::version) break;  // not our protocol: hang up
-        if (kind == wire::kind_cancel) {
+    // A device that stalled reads what waited for it together: every message already on the
+    // socket is taken before any request among them is handed on, so that a request and the
+    // cancel its caller sent after giving up on it reach the device as one, and the request is
+    // never carried out.
+    std::vector<bytes> arrived;
+    bool open = true;
+    while (open) {
+        arrived.clear();
+        bytes body;
+        if (wire::read_message(fd, body) != 1) break;
+        arrived.push_back(std::move(body));
+        for (;;) {
+            pollfd waiting{fd, POLLIN, 0};
+            if (::poll(&waiting, 1, 0) <= 0 || (waiting.revents & POLLIN) == 0) break;
+            bytes next;
+            if (wire::read_message(fd, next) != 1) {
+                open = false;
+                break;
+            }
+            arrived.push_back(std::move(next));
+        }
+        std::vector<bytes> requests;
+        for (bytes& message : arrived) {
+            wire::reader rd(message.data(), message.size());
+            uint8_t ver = rd.u8();
+            uint8_t kind = rd.u8();
+            rd.u16();
+            rd.u32();
+            if (!rd.ok() || ver != wire::version) {  // not our protocol: hang up
+                open = false;
+                break;
+            }
+            if (kind != wire::kind_cancel) {
+                requests.push_back(std::move(message));
+                continue;
+            }
             uint32_t target = rd.u32();
             int status = static_cast<int>(rd.u32());
             if (!rd.ok() || status >= 0) continue;
@@ -116,11 +143,10 @@ void server::connection::read_loop() {
                     cancelled_status = status;
                 }
             });
-            continue;
         }
+        if (!open) break;
         std::lock_guard<std::mutex> lock(queue_mutex);
-        queue.push_back(std::move(body));
-        body = bytes();
+        for (bytes& request : requests) queue.push_back(std::move(request));
         queue_cv.notify_all();
     }
     {

@@ -153,6 +153,41 @@ TEST_F(wire_server_side, a_request_cancelled_before_it_ran_is_not_carried_out) {
     ::close(fd);
 }
 
+// A request and the cancel its caller sent after giving up on it, both waiting on the socket
+// when the device looks (a device that stalled while the caller timed out): the request is
+// never carried out, however the device's two threads meet.
+TEST_F(wire_server_side, a_request_and_its_cancel_that_wait_together_are_not_carried_out) {
+    int fd = connect_raw(srv->socket_path("e1"));
+    ASSERT_GE(fd, 0);
+    const auto framed = [](bytes& out, const bytes& body) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(body.size() >> (8 * i)));
+        out.insert(out.end(), body.begin(), body.end());
+    };
+    for (uint32_t seq = 100; seq < 300; ++seq) {
+        bytes write;
+        wire::begin_request(write, wire::kind_bulk, seq);
+        wire::writer w(write);
+        w.u8(0x02), w.u8(0), w.u16(0), w.u32(3), w.u32(1000), w.u8(1), w.u8(2), w.u8(3);
+        bytes cancel;
+        wire::begin_request(cancel, wire::kind_cancel, seq + 1000);
+        wire::writer c(cancel);
+        c.u32(seq), c.u32(static_cast<uint32_t>(error_timeout));
+        bytes both;
+        framed(both, write);
+        framed(both, cancel);
+        ASSERT_EQ(::send(fd, both.data(), both.size(), MSG_NOSIGNAL),
+                  static_cast<ssize_t>(both.size()));
+        bytes reply;
+        ASSERT_EQ(wire::read_message(fd, reply, 5000), 1);
+        wire::reader r(reply.data(), reply.size());
+        r.u8(), r.u8(), r.u16();
+        ASSERT_EQ(r.u32(), seq);
+        EXPECT_EQ(static_cast<int>(r.u32()), error_timeout) << "request " << seq;
+        ASSERT_EQ(dev->pending_bulk_in(0x81), 0u) << "request " << seq << " was carried out";
+    }
+    ::close(fd);
+}
+
 // A fake device that greets properly and then answers every request with `bad` (an empty
 // answer: none at all).
 class fake_device {

@@ -364,6 +364,9 @@ uint32_t lumo_scanner_t74::read_one_image_from_usb(uint32_t mark) {
         std::lock_guard<std::mutex> lock(io_lock_);
         set_timeout(1000);
         r = write_register(reg::REQUEST_IMAGE, 1);
+        // A request whose answer failed may still have reached the board, which then sends
+        // the image unasked: it is dropped before the image is asked for again.
+        if (r != 0) in_pipe_unsettled_ = true;
         buffer->set_result(mark);
         uint64_t offset = 0;
         while (r == 0 && offset < size) {

@@ -71,6 +71,9 @@ struct t74_options {
     uint32_t announce_length = 0;
     int flat_texts = 3;  // texts of an automatic flat-field run, the last "Correct Done"
     int corrupt = 0;     // > 0: the first side sent of this sheet is no image at all
+    // > 0: the first request for an image of this sheet is carried out (its bytes are sent) and
+    // answered with a time-out, as a board whose answer to the write was lost.
+    int request_timeout = 0;
     std::map<int, t74_condition> conditions;  // by sheet number (1-based)
 
     std::string firmware() const;
@@ -79,7 +82,7 @@ struct t74_options {
 // Reads the device settings: vid, pid, serial, family, release, firmware, ip, motor, sheets,
 // dpi, paper, width, height, colour, quality, seed, variety, hold, sleeping, count-mode,
 // clock-length, upgrade (states separated by '/'), upgrade-check, flat-texts, announce, chart,
-// corrupt (a sheet), and a condition name with its sheet ("jam=2").
+// corrupt, request-timeout (a sheet each), and a condition name with its sheet ("jam=2").
 bool parse_t74_options(const settings& s, t74_options& out, std::string& error);
 
 // One register access as the device saw it.

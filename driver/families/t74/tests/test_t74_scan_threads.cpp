@@ -263,6 +263,30 @@ TEST(T74Scan, AnImageTheBoardCannotHandOverEndsTheScanWithAnError) {
     }
 }
 
+// A request for an image that the board carried out while its answer was lost: the image's
+// bytes wait on the pipe unasked for, and are dropped before the image is asked for again;
+// every side comes once, in order.
+TEST(T74Scan, AnImageRequestAnsweredWithATimeOutIsAskedForAgainOnASettledPipe) {
+    auto o = sheets(3);
+    o.request_timeout = 2;
+    clock_mode clock(test_clock::skipping);
+    t74_bench bench(o);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    uint32_t end = 0;
+    const auto images = scan(*s, end);
+    ASSERT_EQ(images.size(), 6u);
+    for (size_t i = 0; i < images.size(); ++i) {
+        cv::Mat got = images[i].mat();
+        cv::cvtColor(got, got, cv::COLOR_RGB2BGR);
+        const cv::Mat expected = bench.device().side_image(int(i / 2) + 1, int(i % 2));
+        ASSERT_EQ(got.size(), expected.size()) << "image " << i;
+        EXPECT_LT(registered_difference(got, expected), 3.0) << "image " << i;
+    }
+    EXPECT_EQ(end, clean_end);
+    EXPECT_EQ(bench.device().pops(), 6);
+}
+
 TEST(T74Scan, AUserStopEndsTheScanAsCancelled) {
     clock_mode clock(test_clock::skipping);
     auto o = sheets(5);
