@@ -25,6 +25,7 @@
 
 namespace {
 
+using qarn::sane::test::pixels_of;
 using qarn::sane::test::program_result;
 using qarn::sane::test::read_file;
 using qarn::sane::test::run_program;
@@ -133,26 +134,6 @@ std::string status_name(int status) {
                                         "inval",      "eof",         "jammed",    "no docs",
                                         "cover open", "io error",    "no mem",    "access denied"};
     return status >= 0 && status < 12 ? names[status] : "status " + std::to_string(status);
-}
-
-// The pixels of a PNM file, after its header.
-std::string pixels_of(const std::string& pnm) {
-    std::istringstream in(pnm);
-    std::string magic;
-    in >> magic;
-    const int numbers = magic == "P4" ? 2 : 3;
-    for (int n = 0; n < numbers; ++n) {
-        in >> std::ws;
-        while (in.peek() == '#') {
-            std::string comment;
-            std::getline(in, comment);
-            in >> std::ws;
-        }
-        int value = 0;
-        if (!(in >> value)) return std::string();
-    }
-    in.get();  // the one blank before the pixels
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 // What one call answered: a page (status GOOD and its pixels) or a failing status.
