@@ -20,14 +20,18 @@ LumoUInt LumoBase_CreateDll(const char* path, LumoDll* dll) {
     // Only full paths: a bare name would be looked for along the system's library path. The
     // library's own folder is searched for its dependencies through its $ORIGIN run path.
     // Loading runs the library's code: one that another user may change or swap is refused.
-    if (file[0] == '/') {
-        if (std::string why = qarn::base::code_distrust_reason(file);
-            !why.empty() && why != "missing") {
-            qarn::base::log_error("LumoBase_CreateDll: %s not loaded: %s", path, why.c_str());
-            return LUMO_ERR_LOAD_LIBRARY;
-        }
-    }
-    void* module = file[0] == '/' ? dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+    // A missing one is not there to load, and fails as any library that does not load.
+    const auto refused = [](const std::string& line) {
+        qarn::base::log_error("LumoBase_CreateDll: %s", line.c_str());
+    };
+    const qarn::base::path_verdict verdict = file[0] == '/'
+                                                 ? qarn::base::judge_path(file, nullptr, refused)
+                                                 : qarn::base::path_verdict::absent;
+    if (verdict == qarn::base::path_verdict::refused) return LUMO_ERR_LOAD_LIBRARY;
+    errno = ENOENT;
+    void* module = verdict == qarn::base::path_verdict::usable
+                       ? dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)
+                       : nullptr;
     auto* record = module ? new (std::nothrow) LumoDllRecord : nullptr;
     if (!record) {
         unsigned error = module ? static_cast<unsigned>(ENOMEM) : static_cast<unsigned>(errno);

@@ -11,7 +11,6 @@
 #include "QarnVersion.h"
 #include "library.h"
 #include "qarn_smb/smb_plugin.h"
-#include "qarnbase_core/registry.h"
 #include "settings.h"
 #include "smb_url.h"
 
@@ -24,12 +23,8 @@ class SmbPlugin {
 public:
     SmbPlugin() {
         const std::string path = own_folder() + QARN_SMB_PLUGIN_FILE;
-        // Loading runs the plug-in's code: one that another user may change or swap is not.
-        if (const std::string why = qarn::base::code_distrust_reason(path); !why.empty()) {
-            problem_ = why == "missing" ? "no plug-in " + path + " beside the library"
-                                        : "plug-in " + path + " not loaded: " + why;
-            return;
-        }
+        // The base library judges the plug-in by the trust rule, and logs a refusal, before
+        // anything of it runs.
         if (LumoBase_CreateDll(path.c_str(), &library_) != LUMO_OK) {
             library_ = nullptr;
             problem_ = "plug-in " + path + " does not load";

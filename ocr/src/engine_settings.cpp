@@ -24,10 +24,9 @@ std::string registry_value(const char* key) {
 // (a missing one stays named, and fails to start as before).
 std::string trusted_code_path(const std::string& path) {
     if (path.empty()) return path;
-    const std::string why = base::code_distrust_reason(path);
-    if (why.empty() || why == "missing") return path;
-    log_error("registry: %s ignored: %s", path.c_str(), why.c_str());
-    return std::string();
+    const auto refused = [](const std::string& line) { log_error("registry: %s", line.c_str()); };
+    return base::judge_path(path, nullptr, refused) == base::path_verdict::refused ? std::string()
+                                                                                   : path;
 }
 
 std::string with_slashes(std::string path) {

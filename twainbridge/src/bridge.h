@@ -71,6 +71,8 @@ namespace qarn::twainbridge {
 
 // The library's log handle (debug lines of the transfer path); null before load.
 void log_debug(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A warning the default log shows (a refused setting the bridge goes on without).
+void log_warn(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Section "twain", key "source" of config.ini in the program's configuration folder.
 std::string read_remembered_source();

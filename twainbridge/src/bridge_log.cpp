@@ -29,4 +29,14 @@ void log_debug(const char* format, ...) {
     DebugLog(g_log, "%s", line);
 }
 
+void log_warn(const char* format, ...) {
+    if (!g_log) return;
+    char line[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    WarnLog(g_log, "%s", line);
+}
+
 }  // namespace qarn::twainbridge

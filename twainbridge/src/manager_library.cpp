@@ -31,11 +31,9 @@ bool regular_file(const std::string& path) {
 std::string setting() {
     const std::string path = base::registry_value("TWAIN", "ManagerLibrary").value_or("");
     if (path.empty() || path[0] != '/') return std::string();
-    if (const std::string why = base::code_distrust_reason(path);
-        !why.empty() && why != "missing") {
-        log_debug("ManagerLibrary '%s' ignored: %s", path.c_str(), why.c_str());
+    const auto refused = [](const std::string& line) { log_warn("%s", line.c_str()); };
+    if (base::judge_path(path, "ManagerLibrary", refused) == base::path_verdict::refused)
         return std::string();
-    }
     return path;
 }
 

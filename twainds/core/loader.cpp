@@ -105,18 +105,14 @@ void note(const std::string& line) {
 }
 
 // Whether others than the owner (root or this user) may change the file or folder: such a
-// file must not choose which code the host runs.
+// file must not choose which code the host runs. A missing one chooses nothing.
 bool writable_by_others(const std::string& path, std::string* why) {
-    *why = base::distrust_reason(path);
-    if (*why == "missing") why->clear();
-    return !why->empty();
+    return base::judge_path(path, nullptr, nullptr, why) == base::path_verdict::refused;
 }
 
-// Why the library there must not be loaded: another user may change or swap it. Empty when it
-// may be, or when it is missing (loading then fails and says so).
-std::string code_refusal(const std::string& path) {
-    std::string why = base::code_distrust_reason(path);
-    return why == "missing" ? std::string() : why;
+// Judges the library there by the trust rule: a refusal's line goes to *refusal.
+base::path_verdict judge_library(const std::string& path, std::string* refusal) {
+    return base::judge_path(path, nullptr, [refusal](const std::string& line) { *refusal = line; });
 }
 
 bool bind_all(void* library, std::initializer_list<std::pair<const char*, void**>> symbols) {
@@ -135,8 +131,6 @@ std::string libraries_folder() {
     if (!dladdr(reinterpret_cast<void*>(&QarnTwain_MemAllocate), &info)) return {};
     return folder_of(real_path(info.dli_fname));
 }
-
-bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 }  // namespace
 
@@ -224,7 +218,8 @@ bool load_sane_util_initialize() {
     std::string folder = driver_dir_lookup();
     if (folder.empty()) {
         folder = module_folder();
-        if (!file_exists(folder + k_access_layer)) {
+        if (base::judge_path(folder + k_access_layer, nullptr, nullptr) ==
+            base::path_verdict::absent) {
             std::string built_with = libraries_folder();
             if (!built_with.empty()) folder = built_with;
         }
@@ -240,15 +235,19 @@ bool load_sane_util_initialize() {
     std::int32_t error = 0;
     std::string load_error;
     bool initialised = false;
-    const std::string refused = code_refusal(path);
-    libs.access = refused.empty() ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
-    if (!refused.empty()) {
-        load_error = "not loaded: " + refused;
+    const base::path_verdict verdict = judge_library(path, &load_error);
+    libs.access = verdict == base::path_verdict::usable
+                      ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)
+                      : nullptr;
+    if (verdict == base::path_verdict::refused) {
         error = EACCES;
+    } else if (verdict == base::path_verdict::absent) {
+        load_error = "missing";
+        error = ENOENT;
     } else if (!libs.access) {
         const char* text = dlerror();
         load_error = text ? text : "";
-        error = file_exists(path) ? ENOEXEC : ENOENT;
+        error = ENOEXEC;
     } else if (!bind_all(libs.access,
                          {{"initialize", reinterpret_cast<void**>(&libs.initialize)},
                           {"open_scanner", reinterpret_cast<void**>(&libs.open_scanner)},
@@ -266,9 +265,10 @@ bool load_sane_util_initialize() {
     }
 
     std::string log_path = folder + k_log_service;
-    const std::string log_refused = code_refusal(log_path);
-    if (!log_refused.empty()) note("load_sane_util: " + log_path + " not loaded: " + log_refused);
-    libs.log = log_refused.empty() ? dlopen(log_path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+    std::string log_refused;
+    const bool log_usable = judge_library(log_path, &log_refused) == base::path_verdict::usable;
+    if (!log_refused.empty()) note("load_sane_util: " + log_refused);
+    libs.log = log_usable ? dlopen(log_path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
     if (libs.log && bind_all(libs.log, {{"EnableLog", reinterpret_cast<void**>(&libs.enable_log)},
                                         {"DisableLog", reinterpret_cast<void**>(&libs.disable_log)},
                                         {"InfoLog", reinterpret_cast<void**>(&libs.info_log)}})) {

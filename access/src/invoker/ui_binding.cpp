@@ -1,7 +1,6 @@
 #include "invoker/ui_binding.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <mutex>
@@ -60,16 +59,15 @@ int load_dll_in_own_folder(const std::string& path, void** module) {
     QS_LOG(DebugLog, "[TWAIN]Load: %s = %d", path.c_str(), 0);
     void* handle = nullptr;
     int error = 0;
-    struct stat st {};
+    // Loading runs the library's code: one that another user may change or swap is not.
+    const auto refused = [](const std::string& line) { QS_LOG(ErrorLog, "%s", line.c_str()); };
     if (path.empty() || path[0] != '/') {
         // A bare or relative name would be looked for along the system's library path.
         error = EINVAL;
-    } else if (::stat(path.c_str(), &st) != 0) {
-        error = errno;
-    } else if (const std::string why = qarn::base::code_distrust_reason(path); !why.empty()) {
-        // Loading runs the library's code: one that another user may change or swap is not.
-        QS_LOG(ErrorLog, "'%s' not loaded: %s", path.c_str(), why.c_str());
-        error = EACCES;
+    } else if (const qarn::base::path_verdict verdict =
+                   qarn::base::judge_path(path, nullptr, refused);
+               verdict != qarn::base::path_verdict::usable) {
+        error = verdict == qarn::base::path_verdict::absent ? ENOENT : EACCES;
     } else {
         // Its own dependencies are found beside it through the library's $ORIGIN run path.
         handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

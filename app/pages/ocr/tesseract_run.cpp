@@ -56,8 +56,7 @@ std::vector<std::string> childEnvironment(const std::string& folder) {
 // other user may put it (the rule says "missing" only then; a test of its own for a missing file
 // would let a swap of a folder on the way pass it).
 bool readTrusted(const std::string& file) {
-    const std::string why = qarn::base::code_distrust_reason(file);
-    return why.empty() || why == "missing";
+    return qarn::base::judge_path(file, nullptr, nullptr) != qarn::base::path_verdict::refused;
 }
 
 // The data folder, when there is one, and every file the program may read from it: the
@@ -66,9 +65,14 @@ bool readTrusted(const std::string& file) {
 // the settings they hold.
 bool dataTrusted(const std::string& folder, const char* language) {
     const std::string data = folder + "/tessdata_f";
-    const std::string why = qarn::base::distrust_reason(data);
-    if (why == "missing") return true;  // the program finds no data and fails
-    if (!why.empty()) return false;
+    switch (qarn::base::judge_path(data, nullptr, nullptr)) {
+        case qarn::base::path_verdict::absent:
+            return true;  // the program finds no data and fails
+        case qarn::base::path_verdict::refused:
+            return false;
+        case qarn::base::path_verdict::usable:
+            break;
+    }
     std::vector<std::string> files;
     for (const std::string& name : qarn::base::tessdata_language_files(language))
         files.push_back(data + "/" + name);
@@ -139,7 +143,9 @@ bool runTesseractOcr(const QString& input, const QString& output, const char* la
     const std::string folder = install.toStdString();
     // The program runs as this user with the folder on its search path and its data below it:
     // none of them may be another's to change.
-    if (!qarn::base::trusted_code(folder + "/tesseract") || !dataTrusted(folder, language))
+    if (qarn::base::judge_path(folder + "/tesseract", nullptr, nullptr) !=
+            qarn::base::path_verdict::usable ||
+        !dataTrusted(folder, language))
         return false;
     const std::string outputPath = output.toStdString();
     unlink(outputPath.c_str());

@@ -138,14 +138,25 @@ std::string walk_reason(const std::string& path) {
 
 std::string distrust_reason(const std::string& path) { return walk_reason(path); }
 
-std::string code_distrust_reason(const std::string& file) { return walk_reason(file); }
+path_verdict judge_path(const std::string& path, const char* what, const refusal_log& log,
+                        std::string* why) {
+    std::string reason = walk_reason(path);
+    if (reason.empty()) return path_verdict::usable;
+    // Said only where no other user may make the name: it stays missing, nothing is refused.
+    if (reason == "missing") return path_verdict::absent;
+    if (log)
+        log((what && *what ? std::string(what) + " " : std::string()) + path +
+            " not loaded: " + reason);
+    if (why) *why = std::move(reason);
+    return path_verdict::refused;
+}
 
 std::string data_distrust_reason(const std::string& folder, const std::vector<std::string>& files) {
     if (std::string reason = distrust_reason(folder); !reason.empty())
         return "folder " + folder + " " + reason;
     const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
     for (const std::string& name : files) {
-        if (std::string reason = code_distrust_reason(base + name); !reason.empty())
+        if (std::string reason = distrust_reason(base + name); !reason.empty())
             return name + " " + reason;
     }
     return {};
@@ -159,12 +170,10 @@ std::string registry_file() {
 std::optional<std::string> registry_value(std::string_view section, std::string_view key,
                                           std::string* why) {
     const std::string file = registry_file();
-    struct stat st {};
-    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
-    if (std::string reason = distrust_reason(file); !reason.empty()) {
-        if (why) *why = "registry file " + file + " ignored: " + reason;
-        return std::nullopt;
-    }
+    const refusal_log said = [why](const std::string& line) {
+        if (why) *why = line;
+    };
+    if (judge_path(file, "registry file", said) != path_verdict::usable) return std::nullopt;
     ini::document doc;
     if (ini::read_file(file.c_str(), registry_format, doc) != ini::read_result::ok)
         return std::nullopt;

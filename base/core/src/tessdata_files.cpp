@@ -10,7 +10,9 @@ std::string tessdata_folder_of(const std::string& setting, std::string* why) {
     for (char& c : folder)
         if (c == '\\') c = '/';
     if (folder.back() != '/') folder += '/';
-    if (std::string reason = distrust_reason(folder); !reason.empty() && reason != "missing") {
+    // A missing folder stays named: the data is then missing, which its reader says.
+    std::string reason;
+    if (judge_path(folder, nullptr, nullptr, &reason) == path_verdict::refused) {
         if (why) *why = "data folder " + folder + " ignored: " + reason;
         return default_tessdata_folder;
     }

@@ -111,7 +111,7 @@ TEST(PathTrust, EveryFolderOnTheResolvedWayIsJudged) {
         {"", "missing"},
     };
     for (const auto& c : cases) {
-        const std::string why = qarn::base::code_distrust_reason(c.path);
+        const std::string why = qarn::base::distrust_reason(c.path);
         if (c.reason.empty())
             EXPECT_EQ(why, "") << c.path;
         else

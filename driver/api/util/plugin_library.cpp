@@ -51,12 +51,11 @@ std::vector<std::string> own_search_folders() {
 plugin_library::plugin_library(const char* file) {
     for (const std::string& folder : own_search_folders()) {
         const std::string path = folder + "/" + file;
-        if (access(path.c_str(), F_OK) != 0) continue;
         // Loading runs the library's code: one that another user may change or swap is not.
-        if (const std::string why = base::code_distrust_reason(path); !why.empty()) {
-            error_ = path + " not loaded: " + why;
-            return;
-        }
+        const auto refused = [this](const std::string& line) { error_ = line; };
+        const base::path_verdict verdict = base::judge_path(path, nullptr, refused);
+        if (verdict == base::path_verdict::absent) continue;
+        if (verdict == base::path_verdict::refused) return;
         handle_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (handle_) return;
         const char* why = dlerror();

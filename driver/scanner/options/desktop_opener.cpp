@@ -29,8 +29,8 @@ bool option_host::open_document(const std::string& path) { return open_with_desk
 // count only when nobody but their owner (root or this user) may change them. A first.cfg
 // others may change is not read.
 std::string desktop_opener_program(const std::string& first_cfg_path) {
-    if (const std::string why = base::distrust_reason(first_cfg_path);
-        !why.empty() && why != "missing") {
+    if (std::string why;
+        base::judge_path(first_cfg_path, nullptr, nullptr, &why) == base::path_verdict::refused) {
         driver_log(log_level::error, "'%s' is not read for the desktop opener: %s.",
                    first_cfg_path.c_str(), why.c_str());
         return k_default_opener;
@@ -43,8 +43,8 @@ std::string desktop_opener_program(const std::string& first_cfg_path) {
                    program.c_str());
         return std::string();
     }
-    if (const std::string why = base::code_distrust_reason(program);
-        !why.empty() && why != "missing") {
+    if (std::string why;
+        base::judge_path(program, nullptr, nullptr, &why) == base::path_verdict::refused) {
         driver_log(log_level::error, "The desktop opener '%s' ([programs] open) is refused: %s.",
                    program.c_str(), why.c_str());
         return std::string();

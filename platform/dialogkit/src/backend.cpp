@@ -41,10 +41,15 @@ std::string own_folder() {
 backend* load_plugin(std::string& problem) {
     const std::string path = own_folder() + plugin_file;
     // Loading runs the plug-in's code: one that another user may change or swap is not.
-    if (const std::string why = qarn::base::code_distrust_reason(path);
-        !why.empty() && why != "missing") {
-        problem = "no dialog back end: " + path + " not loaded: " + why;
-        return nullptr;
+    switch (qarn::base::judge_path(
+        path, "no dialog back end:", [&problem](const std::string& line) { problem = line; })) {
+        case qarn::base::path_verdict::refused:
+            return nullptr;
+        case qarn::base::path_verdict::absent:
+            problem = "no dialog back end: no " + path;
+            return nullptr;
+        case qarn::base::path_verdict::usable:
+            break;
     }
     void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module) {

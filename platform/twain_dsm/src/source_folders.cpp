@@ -24,16 +24,15 @@ constexpr int kMaxDepth = 16;
 std::string setting_folders() {
     std::string why;
     std::optional<std::string> value = base::registry_value("TWAIN", "SourceFolders", &why);
-    if (!why.empty()) dsm_log_debug("%s", why.c_str());
+    if (!why.empty()) dsm_log_warn("%s", why.c_str());
     return value.value_or("");
 }
 
-// Sources are code the manager loads: a folder or file that others may change is skipped.
-bool trusted(const fs::path& path) {
-    const std::string why = base::distrust_reason(path.string());
-    if (why.empty()) return true;
-    dsm_log_debug("'%s' skipped: %s", path.c_str(), why.c_str());
-    return false;
+// Sources are code the manager loads: a folder or file that others may change is skipped. A
+// folder that is not there holds no source.
+bool trusted(const fs::path& path, const char* what) {
+    const auto refused = [](const std::string& line) { dsm_log_warn("%s", line.c_str()); };
+    return base::judge_path(path.string(), what, refused) == base::path_verdict::usable;
 }
 
 // The folder "twain" beside the library holding this code (the build's lib/twain).
@@ -50,7 +49,7 @@ using FileKey = std::pair<dev_t, ino_t>;
 
 void search(const fs::path& folder, int depth, std::set<FileKey>& seen,
             std::vector<std::string>& found) {
-    if (!trusted(folder)) return;
+    if (!trusted(folder, "sources folder")) return;
     std::error_code ec;
     fs::directory_iterator it(folder, ec);
     if (ec) return;
@@ -66,7 +65,8 @@ void search(const fs::path& folder, int depth, std::set<FileKey>& seen,
         if (S_ISDIR(st.st_mode)) {
             if (depth < kMaxDepth) search(entry, depth + 1, seen, found);
         } else if (S_ISREG(st.st_mode) &&
-                   entry.filename().string().find(".ds") != std::string::npos && trusted(entry)) {
+                   entry.filename().string().find(".ds") != std::string::npos &&
+                   trusted(entry, "source")) {
             if (seen.insert({st.st_dev, st.st_ino}).second) found.push_back(entry.string());
         }
     }

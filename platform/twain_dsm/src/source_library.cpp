@@ -9,9 +9,15 @@ namespace qarn::twain {
 
 std::shared_ptr<SourceLibrary> SourceLibrary::load(const std::string& path) {
     // Loading runs the source's code: one that another user may change or swap is not.
-    if (const std::string why = base::code_distrust_reason(path); !why.empty()) {
-        dsm_log_warn("source '%s' not loaded: %s", path.c_str(), why.c_str());
-        return nullptr;
+    const auto refused = [](const std::string& line) { dsm_log_warn("%s", line.c_str()); };
+    switch (base::judge_path(path, "source", refused)) {
+        case base::path_verdict::refused:
+            return nullptr;
+        case base::path_verdict::absent:
+            dsm_log_warn("cannot load source '%s': it is gone", path.c_str());
+            return nullptr;
+        case base::path_verdict::usable:
+            break;
     }
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {

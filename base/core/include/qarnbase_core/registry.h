@@ -6,6 +6,7 @@
 #ifndef QARNBASE_CORE_REGISTRY_H
 #define QARNBASE_CORE_REGISTRY_H
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,12 +25,26 @@ namespace qarn::base {
 // folder is not "missing"): a caller may keep a missing path named, and must not test for it
 // apart from this call (a stat that fails may be another user's swap of a folder on the way).
 std::string distrust_reason(const std::string& path);
-inline bool trusted_path(const std::string& path) { return distrust_reason(path).empty(); }
 
-// Why the program or library at the path may not run, by the rule above; empty when it may.
-// Every file the system loads or runs by a path a setting names is checked here.
-std::string code_distrust_reason(const std::string& file);
-inline bool trusted_code(const std::string& file) { return code_distrust_reason(file).empty(); }
+// What the rule says of a path before anything is loaded, run or read from it.
+enum class path_verdict {
+    usable,   // it passes the rule
+    absent,   // missing where no other user may make the name: nothing there, nothing refused
+    refused,  // anything else, a name missing in a shared folder too
+};
+
+// Where a road writes a refusal: its log, at the level its failures are written (the default
+// log shows them).
+using refusal_log = std::function<void(const std::string& line)>;
+
+// The one question every road asks before it loads code, runs a program or reads settings
+// from a path a setting, a search or its own folder names; it asks nothing before (a stat or
+// an access that fails may be another user's swap of a folder on the way). An absent file
+// stays absent, so a road may go on as without it or keep it named (loading then fails). A
+// refusal is written once through log, as "<what> <path> not loaded: <reason>", and its reason
+// put in *why when asked.
+path_verdict judge_path(const std::string& path, const char* what, const refusal_log& log,
+                        std::string* why = nullptr);
 
 // Why the data read from a folder a setting names may not be read: the folder, or one of the
 // files given by their names inside it ("eng.traineddata", "configs/pdf"), fails the rule
