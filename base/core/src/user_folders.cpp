@@ -1,12 +1,16 @@
 #include "qarnbase_core/user_folders.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <mutex>
 #include <vector>
@@ -39,7 +43,81 @@ bool make_private_folder(const std::string& folder) {
     return distrust_reason(folder).empty();
 }
 
-// The fresh folder of this process, made on the first fall-back.
+// The fresh folders this process made, removed when it ends. Kept in fixed storage and read
+// at exit without a lock or an allocation: exit may come from any thread, from a signal
+// handler's exit too, while another thread holds a lock or the allocator's.
+struct fresh_folders {
+    static constexpr int slots = 8;
+    char paths[slots][PATH_MAX] = {};
+    pid_t makers[slots] = {};  // a forked child's exit leaves its parent's folders
+    std::atomic<int> count{0};
+};
+
+fresh_folders& made_folders() {
+    static fresh_folders* folders = new fresh_folders;  // never freed: read at exit
+    return *folders;
+}
+
+// Removes what the open folder holds, links as links, folders below to a bounded depth.
+void empty_folder(int folder, int depth) {
+    alignas(dirent64) char buffer[4096];
+    for (bool removed = true; removed;) {
+        removed = false;
+        if (lseek(folder, 0, SEEK_SET) != 0) return;
+        for (ssize_t n; (n = getdents64(folder, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < n;) {
+                const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+                at += entry->d_reclen;
+                const char* name = entry->d_name;
+                if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
+                if (unlinkat(folder, name, 0) == 0) {
+                    removed = true;
+                    continue;
+                }
+                const int below =
+                    depth < 16
+                        ? openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
+                        : -1;
+                if (below < 0) continue;
+                empty_folder(below, depth + 1);
+                close(below);
+                if (unlinkat(folder, name, AT_REMOVEDIR) == 0) removed = true;
+            }
+        }
+    }
+}
+
+// At the end of the process that made them.
+void remove_fresh_folders() {
+    fresh_folders& folders = made_folders();
+    const int count = folders.count.load(std::memory_order_acquire);
+    for (int i = 0; i < count; ++i) {
+        if (folders.makers[i] != getpid()) continue;
+        const char* path = folders.paths[i];
+        const int folder = open(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder < 0) continue;
+        struct stat info;
+        const bool ours = fstat(folder, &info) == 0 && info.st_uid == geteuid();
+        if (ours) empty_folder(folder, 0);
+        close(folder);
+        if (ours) rmdir(path);
+    }
+}
+
+// Remembers a fresh folder for its removal at exit; false when there is no room left.
+bool remember_fresh_folder(const std::string& path) {
+    fresh_folders& folders = made_folders();
+    const int count = folders.count.load(std::memory_order_relaxed);
+    if (count == fresh_folders::slots || path.size() >= PATH_MAX) return false;
+    if (count == 0 && std::atexit(remove_fresh_folders) != 0) return false;
+    std::memcpy(folders.paths[count], path.c_str(), path.size() + 1);
+    folders.makers[count] = getpid();
+    folders.count.store(count + 1, std::memory_order_release);
+    return true;
+}
+
+// The fresh folder of this process, made on the first fall-back and removed when the process
+// ends.
 std::optional<std::string> fresh_private_folder(const std::string& root) {
     static std::mutex making;
     static std::string made;
@@ -50,7 +128,12 @@ std::optional<std::string> fresh_private_folder(const std::string& root) {
     if (made.rfind(prefix, 0) != 0 || lstat(made.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
         info.st_uid != geteuid() || (info.st_mode & 077) != 0) {
         std::string pattern = prefix + "XXXXXX";
-        if (!mkdtemp(pattern.data()) || !make_private_folder(pattern)) return std::nullopt;
+        if (!mkdtemp(pattern.data())) return std::nullopt;
+        // One this process could not remember would be left behind: it is not used.
+        if (!make_private_folder(pattern) || !remember_fresh_folder(pattern)) {
+            rmdir(pattern.c_str());
+            return std::nullopt;
+        }
         made = pattern;
     }
     return made;

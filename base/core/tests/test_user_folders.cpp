@@ -2,12 +2,17 @@
 // of the variables for the local application data folder.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "qarnbase_core/user_folders.h"
 
@@ -108,6 +113,70 @@ TEST(UserFolders, ATemporaryFolderAnotherUserMadeFirstCostsNothing) {
         EXPECT_EQ(folder->rfind(squatted + "-", 0), 0u) << *folder;
         EXPECT_TRUE(is_private(*folder));
         EXPECT_EQ(qarn::base::user_temp_folder(), folder) << "one fresh folder for the process";
+    }
+}
+
+// While a link holds the default temporary folder and no runtime folder is usable, each
+// process's fresh folder goes when the process ends, with what it holds (a link in it removed,
+// not followed), whichever thread ends it; a forked child's end leaves its parent's folder.
+TEST(UserFolders, AFreshTemporaryFolderGoesWithTheProcess) {
+    const char* tmp = std::getenv("TMPDIR");
+    enum class end { main_thread, other_thread, after_a_child_ended };
+    for (const end how : {end::main_thread, end::other_thread, end::after_a_child_ended}) {
+        std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/squat-XXXXXX";
+        ASSERT_NE(mkdtemp(root.data()), nullptr);
+        const std::unique_ptr<const std::string, void (*)(const std::string*)> removed(
+            &root, [](const std::string* folder) {
+                std::error_code ec;
+                std::filesystem::remove_all(*folder, ec);
+            });
+        const std::string held = root + "/qarn-" + std::to_string(geteuid());
+        ASSERT_EQ(symlink((root + "/elsewhere").c_str(), held.c_str()), 0);
+        std::ofstream(root + "/kept") << "kept";
+        int said[2];
+        ASSERT_EQ(pipe(said), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(said[0]);
+            setenv("TMPDIR", root.c_str(), 1);
+            unsetenv("XDG_RUNTIME_DIR");
+            const auto folder = qarn::base::user_temp_folder();
+            if (!folder || mkdir((*folder + "/below").c_str(), 0700) != 0 ||
+                symlink(root.c_str(), (*folder + "/below/root").c_str()) != 0)
+                _exit(2);
+            std::ofstream(*folder + "/below/file") << "made";
+            const std::string line = *folder + "\n";
+            if (write(said[1], line.data(), line.size()) != ssize_t(line.size())) _exit(3);
+            if (how == end::after_a_child_ended) {
+                const pid_t grandchild = fork();
+                if (grandchild == 0) std::exit(0);
+                int status = 0;
+                if (grandchild < 0 || waitpid(grandchild, &status, 0) != grandchild ||
+                    !std::filesystem::exists(*folder + "/below/file"))
+                    _exit(4);
+            }
+            if (how == end::other_thread) {
+                std::thread([] { std::exit(0); }).join();
+                _exit(5);
+            }
+            std::exit(0);
+        }
+        close(said[1]);
+        std::string folder;
+        char c;
+        while (read(said[0], &c, 1) == 1 && c != '\n') folder += c;
+        close(said[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << int(how) << ": " << status;
+        EXPECT_EQ(folder.rfind(held + "-", 0), 0u) << int(how) << ": " << folder;
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::directory_iterator(root))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"kept", "qarn-" + std::to_string(geteuid())}))
+            << int(how);
     }
 }
 

@@ -29,7 +29,9 @@ std::optional<std::string> documents_folder();
 // missing, a real folder owned by the user with no access for others (closed when it was
 // open), on a path no other user may change. The name is predictable: when another user or a
 // link holds it, $XDG_RUNTIME_DIR/qarn is taken by the same rule, else a fresh private folder
-// ($TMPDIR or /tmp)/qarn-<uid>-XXXXXX kept for the process (made again when gone). The first
+// ($TMPDIR or /tmp)/qarn-<uid>-XXXXXX kept for the process (made again when gone) and removed,
+// with what it holds, when the process that made it ends (by exit or a return from main, from
+// any thread; an _exit or a kill leaves it). The first
 // call that falls back says so in *note (for the caller's log). None only when not even that
 // can be made.
 std::optional<std::string> user_temp_folder(std::string* note = nullptr);
