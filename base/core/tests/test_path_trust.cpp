@@ -10,9 +10,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "name_swapper.h"
 #include "qarnbase_core/registry.h"
+#include "run_as_user.h"
 
 namespace {
 
@@ -54,68 +56,165 @@ void make_folder(const std::string& path, mode_t mode, uid_t owner = 0) {
     }
 }
 
-void give(const std::string& path) {
-    EXPECT_EQ(lchown(path.c_str(), other_user, other_user), 0) << path;
+void give(const std::string& path, uid_t to = other_user) {
+    EXPECT_EQ(lchown(path.c_str(), to, to), 0) << path;
 }
 
-// Each layout with what the rule says of it: empty (trusted) or the start of the reason.
+// What the rule says of each path as the user, from the folder given, so that relative paths
+// resolve from there.
+std::vector<std::string> reasons_as(uid_t user, const std::string& folder,
+                                    const std::vector<std::string>& paths) {
+    const std::optional<std::string> all = qarn::test::run_as_user(user, [&] {
+        std::string reasons;
+        if (chdir(folder.c_str()) != 0) return reasons;
+        for (const std::string& path : paths) reasons += qarn::base::distrust_reason(path) + '\n';
+        return reasons;
+    });
+    std::vector<std::string> reasons;
+    for (std::size_t start = 0, end; all && (end = all->find('\n', start)) != std::string::npos;
+         start = end + 1)
+        reasons.push_back(all->substr(start, end - start));
+    return reasons;
+}
+
+// Each layout with what the rule says of it: empty (trusted) or the start of the reason, as
+// root and as a user who is not (whose own files count, and root's). Without root no other
+// user's file can be made: the rows that need one are left out then.
 TEST(PathTrust, EveryFolderOnTheResolvedWayIsJudged) {
-    if (geteuid() != 0) GTEST_SKIP() << "another user's files can be made only by root here";
+    struct run {
+        uid_t user, his;  // his 0: nobody else's files can be made
+    };
+    std::vector<run> runs{{geteuid(), 0}};
+    if (geteuid() == 0) runs = {{0, other_user}, {other_user, 1}};
+    for (const run& r : runs) {
+        scratch s;
+        const std::string t = s.path();
+        const bool his = r.his != 0;
+        make_folder(t + "/ours", 0755);
+        write_file(t + "/ours/file", "ours");
+        write_file(t + "/ours/open", "ours", 0666);
+        symlink((t + "/ours/file").c_str(), (t + "/ours/link").c_str());
+        symlink("loop-b", (t + "/ours/loop-a").c_str());
+        symlink("loop-a", (t + "/ours/loop-b").c_str());
+        make_folder(t + "/shared", 01777);
+        make_folder(t + "/shared/ours", 0755);
+        write_file(t + "/shared/ours/file", "ours");
+        write_file(t + "/shared/file", "ours");
+        make_folder(t + "/group", 0775);
+        make_folder(t + "/group/ours", 0755);
+        write_file(t + "/group/ours/file", "ours");
+        make_folder(t + "/open-data", 01777);
+        if (his) {
+            write_file(t + "/ours/his", "his");
+            give(t + "/ours/his", r.his);
+            make_folder(t + "/his", 0755, r.his);
+            make_folder(t + "/his/inner", 0755);  // root's folder inside his
+            write_file(t + "/his/inner/file", "ours");
+            symlink((t + "/his/inner/file").c_str(), (t + "/ours/link-through-his").c_str());
+            symlink((t + "/ours").c_str(), (t + "/shared/his-link").c_str());
+            give(t + "/shared/his-link", r.his);
+            make_folder(t + "/shared/his-folder", 0755, r.his);
+        }
+
+        // What root made is the running user's own.
+        if (r.user != 0) {
+            give(t, r.user);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(t)) {
+                struct stat st {};
+                if (lstat(entry.path().c_str(), &st) == 0 && st.st_uid == 0)
+                    give(entry.path().string(), r.user);
+            }
+        }
+
+        const struct {
+            std::string path;
+            std::string reason;
+            bool needs_his = false;
+        } cases[] = {
+            {t + "/ours/file", ""},
+            {t + "/ours/link", ""},
+            {t + "/ours", ""},
+            {t + "/ours/../ours/file", ""},
+            {"file", ""},  // relative paths, from t/ours
+            {"../ours/link", ""},
+            {"open", "writable by others"},
+            {"../group/ours/file", "folder writable by others: " + t + "/group"},
+            {"../his/inner/file", "folder owned by another user: " + t + "/his", true},
+            {"loop-a", "too many links"},
+            {t + "/ours/loop-a/x", "too many links"},
+            {t + "/ours/his", "owned by another user", true},
+            {t + "/ours/open", "writable by others"},
+            {t + "/his/inner/file", "folder owned by another user: " + t + "/his", true},
+            {t + "/his/inner", "folder owned by another user: " + t + "/his", true},
+            {t + "/ours/link-through-his", "folder owned by another user: " + t + "/his", true},
+            {t + "/shared/ours/file", ""},
+            {t + "/shared/file", "folder writable by others"},
+            {t + "/shared/his-link/file", "owned by another user in a shared folder", true},
+            {t + "/shared/his-folder/x", "owned by another user in a shared folder", true},
+            {t + "/group/ours/file", "folder writable by others: " + t + "/group"},
+            {t + "/open-data", "writable by others"},
+            {t + "/ours/none", "missing"},
+            {t + "/shared/none", "missing in a shared folder"},
+            {t + "/his/none", "folder owned by another user: " + t + "/his", true},
+            {t + "/ours/file/below", "missing"},
+            {"", "missing"},
+        };
+        std::vector<std::string> paths;
+        for (const auto& c : cases)
+            if (his || !c.needs_his) paths.push_back(c.path);
+        const std::vector<std::string> reasons = reasons_as(r.user, t + "/ours", paths);
+        ASSERT_EQ(reasons.size(), paths.size()) << "as " << r.user;
+        std::size_t i = 0;
+        for (const auto& c : cases) {
+            if (!his && c.needs_his) continue;
+            const std::string& why = reasons[i++];
+            if (c.reason.empty())
+                EXPECT_EQ(why, "") << "as " << r.user << ": " << c.path;
+            else
+                EXPECT_EQ(why.rfind(c.reason, 0), 0u)
+                    << "as " << r.user << ": " << c.path << ": " << why;
+        }
+    }
+}
+
+// The one question of every road: a path that passes is usable; one missing where nobody else
+// may make the name is absent, with nothing refused; anything else is refused, and the refusal
+// is written once through the road's log with its reason.
+TEST(PathTrust, EveryRoadHearsAVerdictAndARefusalOnce) {
     scratch s;
     const std::string t = s.path();
     make_folder(t + "/ours", 0755);
     write_file(t + "/ours/file", "ours");
     write_file(t + "/ours/open", "ours", 0666);
-    write_file(t + "/ours/his", "his");
-    give(t + "/ours/his");
-    make_folder(t + "/his", 0755, other_user);
-    make_folder(t + "/his/inner", 0755);  // root's folder inside his
-    write_file(t + "/his/inner/file", "ours");
-    symlink((t + "/his/inner/file").c_str(), (t + "/ours/link-through-his").c_str());
-    symlink((t + "/ours/file").c_str(), (t + "/ours/link").c_str());
     make_folder(t + "/shared", 01777);
-    make_folder(t + "/shared/ours", 0755);
-    write_file(t + "/shared/ours/file", "ours");
-    write_file(t + "/shared/file", "ours");
-    symlink((t + "/ours").c_str(), (t + "/shared/his-link").c_str());
-    give(t + "/shared/his-link");
-    make_folder(t + "/shared/his-folder", 0755, other_user);
-    make_folder(t + "/group", 0775);
-    make_folder(t + "/group/ours", 0755);
-    write_file(t + "/group/ours/file", "ours");
-    make_folder(t + "/open-data", 01777);
-
+    using qarn::base::path_verdict;
     const struct {
         std::string path;
+        path_verdict verdict;
         std::string reason;
     } cases[] = {
-        {t + "/ours/file", ""},
-        {t + "/ours/link", ""},
-        {t + "/ours", ""},
-        {t + "/ours/../ours/file", ""},
-        {t + "/ours/his", "owned by another user"},
-        {t + "/ours/open", "writable by others"},
-        {t + "/his/inner/file", "folder owned by another user: " + t + "/his"},
-        {t + "/his/inner", "folder owned by another user: " + t + "/his"},
-        {t + "/ours/link-through-his", "folder owned by another user: " + t + "/his"},
-        {t + "/shared/ours/file", ""},
-        {t + "/shared/file", "folder writable by others"},
-        {t + "/shared/his-link/file", "owned by another user in a shared folder"},
-        {t + "/shared/his-folder/x", "owned by another user in a shared folder"},
-        {t + "/group/ours/file", "folder writable by others: " + t + "/group"},
-        {t + "/open-data", "writable by others"},
-        {t + "/ours/none", "missing"},
-        {t + "/shared/none", "missing in a shared folder"},
-        {t + "/his/none", "folder owned by another user: " + t + "/his"},
-        {t + "/ours/file/below", "missing"},
-        {"", "missing"},
+        {t + "/ours/file", path_verdict::usable, ""},
+        {t + "/ours/none", path_verdict::absent, ""},
+        {t + "/ours/file/below", path_verdict::absent, ""},
+        {t + "/ours/open", path_verdict::refused, "writable by others"},
+        {t + "/shared/none", path_verdict::refused, "missing in a shared folder: " + t},
+        {t + "/shared", path_verdict::refused, "writable by others"},
     };
     for (const auto& c : cases) {
-        const std::string why = qarn::base::distrust_reason(c.path);
-        if (c.reason.empty())
+        std::vector<std::string> lines;
+        std::string why;
+        const path_verdict verdict = qarn::base::judge_path(
+            c.path, "library", [&lines](const std::string& line) { lines.push_back(line); }, &why);
+        EXPECT_EQ(int(verdict), int(c.verdict)) << c.path;
+        if (c.verdict != path_verdict::refused) {
+            EXPECT_TRUE(lines.empty()) << c.path << ": " << lines.front();
             EXPECT_EQ(why, "") << c.path;
-        else
-            EXPECT_EQ(why.rfind(c.reason, 0), 0u) << c.path << ": " << why;
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1u) << c.path;
+        EXPECT_EQ(lines[0].rfind("library " + c.path + " not loaded: " + c.reason, 0), 0u)
+            << lines[0];
+        EXPECT_EQ(why.rfind(c.reason, 0), 0u) << why;
     }
 }
 

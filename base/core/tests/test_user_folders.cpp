@@ -10,11 +10,14 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "qarnbase_core/user_folders.h"
+#include "run_as_user.h"
 
 namespace {
 
@@ -113,6 +116,60 @@ TEST(UserFolders, ATemporaryFolderAnotherUserMadeFirstCostsNothing) {
         EXPECT_EQ(folder->rfind(squatted + "-", 0), 0u) << *folder;
         EXPECT_TRUE(is_private(*folder));
         EXPECT_EQ(qarn::base::user_temp_folder(), folder) << "one fresh folder for the process";
+    }
+}
+
+// The default temporary folder is taken only when the rule trusts it, as a user who is not
+// root: one another user made (closed or open to all), or one of ours in a temp folder where
+// others may rename it or that is another user's, is passed over for the runtime folder.
+TEST(UserFolders, ADefaultTemporaryFolderOthersMayChangeIsPassedOver) {
+    if (geteuid() != 0) GTEST_SKIP() << "another user's folder can be made only by root here";
+    constexpr uid_t user = 65534, other = 1;  // nobody; daemon
+    const char* tmp = std::getenv("TMPDIR");
+    std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/squat-XXXXXX";
+    ASSERT_NE(mkdtemp(root.data()), nullptr);
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> removed(
+        &root, [](const std::string* folder) {
+            std::error_code ec;
+            std::filesystem::remove_all(*folder, ec);
+        });
+    ASSERT_EQ(chmod(root.c_str(), 0755), 0);
+    const auto folder = [](const std::string& path, mode_t mode, uid_t owner) {
+        ASSERT_EQ(mkdir(path.c_str(), 0700), 0) << path;
+        ASSERT_EQ(chown(path.c_str(), owner, owner), 0) << path;
+        ASSERT_EQ(chmod(path.c_str(), mode), 0) << path;
+    };
+    const struct {
+        const char* name;
+        mode_t temp_mode;
+        uid_t temp_owner;
+        std::optional<std::pair<mode_t, uid_t>> held;  // qarn-<uid> there before
+        bool taken;
+    } cases[] = {
+        {"a sticky temp folder", 01777, 0, std::nullopt, true},
+        {"ours there before", 01777, 0, std::make_pair(mode_t(0700), user), true},
+        {"another user's", 01777, 0, std::make_pair(mode_t(0700), other), false},
+        {"another user's, open to all", 01777, 0, std::make_pair(mode_t(0777), other), false},
+        {"ours in a temp folder all may write", 0777, 0, std::make_pair(mode_t(0700), user), false},
+        {"ours in another user's temp folder", 0755, other, std::make_pair(mode_t(0700), user),
+         false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string temp = root + "/temp" + std::to_string(n);
+        const std::string runtime = root + "/run" + std::to_string(n++);
+        const std::string held = temp + "/qarn-" + std::to_string(user);
+        folder(temp, 0755, 0);
+        if (c.held) folder(held, c.held->first, c.held->second);
+        ASSERT_EQ(chown(temp.c_str(), c.temp_owner, c.temp_owner), 0);
+        ASSERT_EQ(chmod(temp.c_str(), c.temp_mode), 0);
+        folder(runtime, 0700, user);
+        const std::optional<std::string> taken = qarn::test::run_as_user(user, [&] {
+            setenv("TMPDIR", temp.c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            return qarn::base::user_temp_folder().value_or("none");
+        });
+        EXPECT_EQ(taken, c.taken ? held : runtime + "/qarn") << c.name;
     }
 }
 
