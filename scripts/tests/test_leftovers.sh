@@ -72,6 +72,17 @@ out=$(TMPDIR=$own XDG_RUNTIME_DIR=$own/run "$session" /bin/sh -c '[ ! -e "$TMPDI
 status=$?
 check "the session wrapper starts a test on empty folders" '[ $status -eq 0 ]'
 
+# The build's shared account folders become the program's own, in its temp folder: two test
+# programs never share a log file or settings, each of the three.
+shared=$build/testenv
+out=$(TMPDIR=$own XDG_RUNTIME_DIR=$own/run LOCALAPPDATA=$shared/local XDG_DATA_HOME=$shared/data \
+    XDG_CONFIG_HOME=$shared/config "$session" /bin/sh -c \
+    'echo "$LOCALAPPDATA $XDG_DATA_HOME $XDG_CONFIG_HOME"
+     [ -d "$LOCALAPPDATA" ] && [ -d "$XDG_DATA_HOME" ] && [ -d "$XDG_CONFIG_HOME" ]' 2>&1)
+status=$?
+check "the session wrapper gives each program account folders of its own" \
+    '[ $status -eq 0 ] && [ "$out" = "$own/home/local $own/home/data $own/home/config" ]'
+
 # A write outside the test's own folders fails the run, which names what was written.
 while read -r test left; do
     run -R "^$test\$"
