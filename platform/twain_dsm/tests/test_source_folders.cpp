@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 
 #include "name_swapper.h"
@@ -121,6 +122,44 @@ TEST_F(SourceFolders, WhatOthersMayChangeIsNeitherSearchedNorLoaded) {
         ASSERT_EQ(chown(registry.c_str(), 65534, 65534), 0);
         EXPECT_EQ(source_folders().front(), "/usr/local/lib/twain");
     }
+}
+
+// The number of times the text stands in what the manager's log file (at its default level,
+// under this program's own account folders) gained since the offset.
+std::size_t times_in_log(const std::string& text, std::size_t from) {
+    const char* local = std::getenv("LOCALAPPDATA");
+    std::ifstream in(std::string(local ? local : "") + "/TervanaScan/log/" +
+                     program_invocation_short_name + "/twaindsm.log");
+    const std::string log(std::istreambuf_iterator<char>(in), {});
+    if (from == std::string::npos) return log.size();
+    std::size_t times = 0;
+    for (std::size_t at = log.find(text, from); at != std::string::npos;
+         at = log.find(text, at + text.size()))
+        ++times;
+    return times;
+}
+
+// Each refusal of a source, a sources folder or the setting is in the default log, once: the
+// manager goes on without them, and the log is where the user learns why.
+TEST_F(SourceFolders, EachRefusalIsInTheDefaultLogOnce) {
+    file("one/A.ds");
+    const std::string open_file = file("one/B.ds");
+    chmod(open_file.c_str(), 0666);
+    file("open/C.ds");
+    chmod((root_ / "open").c_str(), 0777);
+    file("one/shared/D.ds");
+    chmod((root_ / "one/shared").c_str(), 0775);
+    const std::string registry = file("registry.ini", "[TWAIN]\nSourceFolders=/from/setting\n");
+    chmod(registry.c_str(), 0666);
+    setenv("QARN_REGISTRY", registry.c_str(), 1);
+    unsetenv("QARN_TWAIN_DS_PATH");
+    const std::size_t before = times_in_log("", std::string::npos);
+    EXPECT_EQ(find_source_files({(root_ / "one").string(), (root_ / "open").string()}).size(), 1u);
+    EXPECT_EQ(source_folders().front(), "/usr/local/lib/twain");
+    for (const std::string& refused :
+         {"source " + open_file, "sources folder " + (root_ / "open").string(),
+          "sources folder " + (root_ / "one/shared").string(), "registry file " + registry})
+        EXPECT_EQ(times_in_log(refused + " not loaded: writable by others", before), 1u) << refused;
 }
 
 // Another user who exchanges a folder of root's inside his folder with his folder holding his
