@@ -70,4 +70,59 @@ TEST(ManagerSwap, ASwapOnTheWayNeverLoadsAnotherUsersManager) {
     EXPECT_EQ(opened, runs) << "the refused setting left the bridge without a manager";
 }
 
+// The number of times the text stands in what the bridge's log file (at its default level,
+// under this program's own account folders) gained since the offset.
+std::size_t times_in_log(const std::string& text, std::size_t from) {
+    const char* local = std::getenv("LOCALAPPDATA");
+    std::ifstream in(std::string(local ? local : "") + "/TervanaScan/log/" +
+                     program_invocation_short_name + "/app.log");
+    const std::string log(std::istreambuf_iterator<char>(in), {});
+    if (from == std::string::npos) return log.size();
+    std::size_t times = 0;
+    for (std::size_t at = log.find(text, from); at != std::string::npos;
+         at = log.find(text, at + text.size()))
+        ++times;
+    return times;
+}
+
+// A manager library the setting names that others may change is refused, and the refusal is in
+// the default log once: the bridge opens the manager it falls back to, and the log is where the
+// user learns why.
+TEST(ManagerSwap, ARefusedManagerIsInTheDefaultLogOnce) {
+    namespace fs = std::filesystem;
+    const std::string t = make_temp_folder();
+    ASSERT_EQ(chmod(t.c_str(), 0755), 0);
+    const std::string marker = t + "/ran.txt";
+    const struct {
+        std::string folder;
+        mode_t folder_mode, file_mode;
+        std::string reason;
+    } cases[] = {
+        {t + "/open-file", 0755, 0666, "writable by others"},
+        {t + "/open-folder", 0777, 0755, "folder writable by others"},
+    };
+    setenv("QARN_PLANTED_MARKER", marker.c_str(), 1);
+    wm::window_handle window = wm::create_window();
+    for (const auto& c : cases) {
+        const std::string manager = c.folder + "/libtwaindsm.so";
+        ASSERT_EQ(mkdir(c.folder.c_str(), 0755), 0);
+        fs::copy_file(env_or_fail("QARN_PLANTED_OURS"), manager);
+        ASSERT_EQ(chmod(manager.c_str(), c.file_mode), 0);
+        ASSERT_EQ(chmod(c.folder.c_str(), c.folder_mode), 0);
+        use_manager(manager, make_temp_folder());
+        const std::size_t before = times_in_log("", std::string::npos);
+        LumoTwainDSM* dsm = nullptr;
+        EXPECT_EQ(LumoTwain_CreateDSM(window, &dsm), 0u) << manager;
+        if (dsm) {
+            EXPECT_EQ(LumoTwain_DestroyDSM(dsm), 0u);
+        }
+        EXPECT_FALSE(fs::exists(marker)) << manager << " was loaded";
+        EXPECT_EQ(times_in_log("ManagerLibrary " + manager + " not loaded: " + c.reason, before),
+                  1u)
+            << manager;
+    }
+    wm::destroy_window(window);
+    unsetenv("QARN_PLANTED_MARKER");
+}
+
 }  // namespace
