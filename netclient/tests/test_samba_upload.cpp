@@ -192,6 +192,31 @@ TEST_F(SambaUpload, WithoutThePluginAnUploadFailsAsSmbNotAvailable) {
     EXPECT_EQ(samba_upload(user_url("up/page.jpg").c_str(), local_.file("page.jpg").c_str()), 0u);
 }
 
+// A plug-in beside the library that others may change is refused before any of it runs: the
+// upload fails, and the refusal is in the default log once.
+TEST_F(SambaUpload, APluginOthersMayChangeIsRefusedAndLoggedOnce) {
+    TempDir folder;
+    fs::copy_file(built_library(), folder.file("libQarnVersion.so"));
+    const std::string plugin = folder.file("libQarnSmb.so");
+    fs::copy_file(env_or_empty("QARN_BINARY_DIR") + "/lib/libQarnSmb.so", plugin);
+    fs::permissions(plugin, fs::perms(0666));
+    write_file(local_.file("page.jpg"), "page");
+    const std::string log_file =
+        env_or_empty("LOCALAPPDATA") + "/TervanaScan/log/netclient_samba_upload/app.log";
+    const size_t logged_before = read_file(log_file).size();
+    {
+        const SharedLibrary beside(folder.file("libQarnVersion.so"));
+        EXPECT_EQ(beside.upload(user_url("up/page.jpg").c_str(), local_.file("page.jpg").c_str()),
+                  1u);
+    }
+    EXPECT_FALSE(fs::exists(smb_.share_folder("up") + "/page.jpg"));
+    const std::string logged = read_file(log_file).substr(logged_before);
+    const std::string refusal = plugin + " not loaded: writable by others";
+    const size_t first = logged.find(refusal);
+    EXPECT_NE(first, std::string::npos) << logged;
+    EXPECT_EQ(logged.find(refusal, first + 1), std::string::npos) << logged;
+}
+
 TEST(SambaUploadOffline, BadArgumentsFailWithoutTheNetwork) {
     TempDir local;
     write_file(local.file("page.jpg"), "page");
