@@ -31,9 +31,9 @@ std::optional<std::string> documents_folder();
 // link holds it, $XDG_RUNTIME_DIR/qarn is taken by the same rule, else a fresh private folder
 // ($TMPDIR or /tmp)/qarn-<uid>-XXXXXX kept for the process (made again when gone) and removed,
 // with what it holds, when the process that made it ends (by exit or a return from main, from
-// any thread; an _exit or a kill leaves it). The first
-// call that falls back says so in *note (for the caller's log). None only when not even that
-// can be made.
+// any thread; an _exit or a kill leaves it). The first call that falls back says so in *note
+// (for the caller's log). None when not even that can be made, or when the process made eight
+// already (no more could be removed).
 std::optional<std::string> user_temp_folder(std::string* note = nullptr);
 
 }  // namespace qarn::base
