@@ -20,6 +20,7 @@
 #include "qarn_dialogkit/dialogkit.h"
 #include "qarnbase_core/registry.h"
 #include "qarnbase_core/user_folders.h"
+#include "tables.h"
 
 namespace qarn::twain {
 
@@ -137,6 +138,18 @@ std::string libraries_folder() {
 }
 
 bool file_exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+
+// A default-language option value as the access layer shows it: the text of the same string in
+// the language the access layer was started with, through its own language pack. The text
+// itself when no access layer is loaded or it has no pack (it then speaks the default language).
+std::string in_access_language(const char* default_text) {
+    if (!default_text) return {};
+    std::shared_lock<std::shared_mutex> lock(loader().mutex);
+    const char* shown = loader().libs.from_default_language
+                            ? loader().libs.from_default_language(default_text, nullptr)
+                            : nullptr;
+    return shown ? shown : default_text;
+}
 
 }  // namespace
 
@@ -303,6 +316,8 @@ bool load_sane_util_initialize() {
             ds_message_box(caption, path);
         }
     }
+    // The option tables in the language the layer was just started with.
+    if (load_sane_util_is_loaded()) translate_tables(&in_access_language);
     return load_sane_util_is_loaded();
 }
 
@@ -366,15 +381,6 @@ bool sane_is_scanner_online(std::uint32_t scanner_id) {
         online = loader().libs.is_scanner_online;
     }
     return online && online(scanner_id) != 0;
-}
-
-std::string in_access_language(const char* default_text) {
-    if (!default_text) return {};
-    std::shared_lock<std::shared_mutex> lock(loader().mutex);
-    const char* shown = loader().libs.from_default_language
-                            ? loader().libs.from_default_language(default_text, nullptr)
-                            : nullptr;
-    return shown ? shown : default_text;
 }
 
 void ds_log_info(const char* format, ...) {

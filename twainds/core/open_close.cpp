@@ -123,11 +123,11 @@ Result veyra_ds::identityOpenDs(pTW_IDENTITY origin) {
 
     std::vector<std::string> pages;
     invoker->get_value(k_page_option, &collect_text, &pages);
-    auto offers = [&](const char* default_text) {
-        return std::find(pages.begin(), pages.end(), in_access_language(default_text)) !=
-               pages.end();
+    const std::vector<camera_side_row> sides = camera_side_table();
+    auto offers = [&](const std::string& text) {
+        return std::find(pages.begin(), pages.end(), text) != pages.end();
     };
-    both_camera_sides.store(offers(camera_side_table[0].text) && offers(camera_side_table[1].text));
+    both_camera_sides.store(offers(sides[0].text) && offers(sides[1].text));
 
     process_event_only.store(dtwain_loaded());
     if (process_event_only.load())
