@@ -45,6 +45,9 @@ struct libraries {
     sane::ds_exports::open_scanner open_scanner = nullptr;
     sane::ds_exports::is_scanner_online is_scanner_online = nullptr;
     sane::ds_exports::uninitialize uninitialize = nullptr;
+    // This module's initialize succeeded: it holds one of the access layer's counted users,
+    // which its unload gives back (the sources of a process share the one layer).
+    bool started = false;
     // The language pack the access layer shows its option values in (a library it links).
     from_default_language_fn from_default_language = nullptr;
     void* log = nullptr;
@@ -273,6 +276,7 @@ bool load_sane_util_initialize() {
         start_record record{k_caller_tag, {0, 0}, interface_code_page()};
         error = libs.initialize(&record);
         initialised = error == 0;
+        libs.started = initialised;
         // Searched among the libraries the access layer loaded: the pack it speaks, not a copy.
         libs.from_default_language =
             reinterpret_cast<from_default_language_fn>(dlsym(libs.access, "from_default_language"));
@@ -301,10 +305,16 @@ bool load_sane_util_initialize() {
     for (const std::string& line : pending) ds_log_info("%s", line.c_str());
 
     if (!initialised) {
+        // Another source of the process started the layer only counts this one in; "already
+        // initialised" comes from a start through the SANE calls that nobody ended.
         if (error == k_already_initialised && was_loaded && libs.uninitialize) {
             libs.uninitialize(nullptr);
             start_record record{k_caller_tag, {0, 0}, interface_code_page()};
             std::int32_t again = libs.initialize(&record);
+            if (again == 0) {
+                std::unique_lock<std::shared_mutex> lock(loader().mutex);
+                loader().libs.started = true;
+            }
             ds_log_info(
                 "ReInitialized sane! maybe previous unload failed and we omit this error: %d. "
                 "reinit error = %d",
@@ -338,7 +348,7 @@ void load_sane_util_unload() {
     }
     if (libs.disable_log && libs.log_handle) libs.disable_log(libs.log_handle);
     if (libs.log) dlclose(libs.log);
-    if (libs.uninitialize) libs.uninitialize(nullptr);
+    if (libs.uninitialize && libs.started) libs.uninitialize(nullptr);
     if (libs.access) dlclose(libs.access);
 }
 

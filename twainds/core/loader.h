@@ -22,7 +22,9 @@ namespace qarn::twain {
 // then put into the language the access layer shows its option values in.
 bool load_sane_util_initialize();
 bool load_sane_util_is_loaded();
-// Ends logging and frees both libraries (uninitialising the access layer first).
+// Ends logging and frees both libraries. The access layer is shared by every source of the
+// process: this module's uninitialize gives back the use its initialize counted, and only the
+// last user's ends the layer.
 void load_sane_util_unload();
 // Open instances keep the libraries: every successful open holds them and its close lets go;
 // the last to let go unloads. A failed open unloads only when no open instance holds them

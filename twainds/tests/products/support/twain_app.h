@@ -68,7 +68,9 @@ struct image_facts {
 
 class twain_app {
 public:
-    explicit twain_app(const product& p);
+    // `name` is the application's ProductName: a manager tells the applications of one process
+    // apart by it.
+    explicit twain_app(const product& p, const char* name = "product tests");
     ~twain_app();
     twain_app(const twain_app&) = delete;
     twain_app& operator=(const twain_app&) = delete;
