@@ -200,6 +200,8 @@ std::string simulator_log() {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+pid_t simulator_pid() { return simulator().pid; }
+
 bool simulator_command(const std::string& line) {
     simulator_state& s = simulator();
     const std::string text = line + "\n";
