@@ -464,7 +464,10 @@ using get_ui_handle = window_handle (*)(std::int32_t which);
 
 // The layer's exports for the TWAIN data source, bound by name from libQarnSaneXY.so.
 namespace ds_exports {
-// The parameter block goes to the SANE-style layer's init; 0, or 3 when already initialised.
+// The parameter block goes to the SANE-style layer's init; 0, or 3 when already initialised
+// through the SANE calls. The data sources of a process share the layer: once started, a
+// further initialize only counts one more user (0), and each uninitialize one less; the last
+// ends the layer.
 using initialize = std::int32_t (*)(void* parameter_block);
 // device_id: USB vendor id << 16 | product id. Non-zero when a matching device is attached.
 using is_scanner_online = std::int32_t (*)(std::uint32_t device_id);

@@ -160,19 +160,24 @@ Result veyra_ds::xfer_to_src(sane::ISaneInvoker* invoker, sane::IScanImg* image,
             ds_log("Move mapping file(%s) to '%s' failed: %d", held.c_str(), src.c_str(), error);
             unlink(held.c_str());
             *failed = error;
-            return operation_error();
+            note_failure_words(ConditionCode::FileWriteError,
+                               "cannot write " + name + ": " + std::strerror(error));
+            return Result::failure(ConditionCode::FileWriteError);
         }
         return Result::success();
     }
 
     std::FILE* file = std::fopen(src.c_str(), "wb");
     if (!file) {
-        ds_log("CreateFile(%s) = %d", name.c_str(), errno);
+        const int error = errno;
         image->release();
+        note_failure_words(ConditionCode::FileWriteError,
+                           "cannot create " + src + ": " + std::strerror(error));
         return Result::failure(ConditionCode::FileWriteError);
     }
     const unsigned bytes = image->bytes();
     bool written = true;
+    int error = 0;
     for (unsigned long long offset = 0; written && offset < bytes;) {
         unsigned length = static_cast<unsigned>(bytes - offset);
         const unsigned char* piece = image->data(offset, &length);
@@ -182,12 +187,22 @@ Result veyra_ds::xfer_to_src(sane::ISaneInvoker* invoker, sane::IScanImg* image,
         }
         if (length > bytes - offset) length = static_cast<unsigned>(bytes - offset);
         written = std::fwrite(piece, 1, length, file) == length;
+        if (!written) error = errno;
         offset += length;
     }
-    if (std::fclose(file) != 0) written = false;
+    if (std::fclose(file) != 0 && written) {
+        written = false;
+        error = errno;
+    }
     invoker->image_transferred(image);
     image->release();
-    return written ? Result::success() : Result::failure(ConditionCode::FileWriteError);
+    if (written) return Result::success();
+    // The work file is never left behind half written (the name it would have had stays free).
+    unlink(src.c_str());
+    note_failure_words(ConditionCode::FileWriteError,
+                       "cannot write " + name + ": " +
+                           (error ? std::strerror(error) : "the image's data could not be read"));
+    return Result::failure(ConditionCode::FileWriteError);
 }
 
 Result veyra_ds::finish_file(sane::ISaneInvoker* invoker, const std::string& name,

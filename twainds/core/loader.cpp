@@ -20,6 +20,7 @@
 #include "qarn_dialogkit/dialogkit.h"
 #include "qarnbase_core/registry.h"
 #include "qarnbase_core/user_folders.h"
+#include "tables.h"
 
 namespace qarn::twain {
 
@@ -44,6 +45,9 @@ struct libraries {
     sane::ds_exports::open_scanner open_scanner = nullptr;
     sane::ds_exports::is_scanner_online is_scanner_online = nullptr;
     sane::ds_exports::uninitialize uninitialize = nullptr;
+    // This module's initialize succeeded: it holds one of the access layer's counted users,
+    // which its unload gives back (the sources of a process share the one layer).
+    bool started = false;
     // The language pack the access layer shows its option values in (a library it links).
     from_default_language_fn from_default_language = nullptr;
     void* log = nullptr;
@@ -130,6 +134,18 @@ std::string libraries_folder() {
     Dl_info info{};
     if (!dladdr(reinterpret_cast<void*>(&QarnTwain_MemAllocate), &info)) return {};
     return folder_of(real_path(info.dli_fname));
+}
+
+// A default-language option value as the access layer shows it: the text of the same string in
+// the language the access layer was started with, through its own language pack. The text
+// itself when no access layer is loaded or it has no pack (it then speaks the default language).
+std::string in_access_language(const char* default_text) {
+    if (!default_text) return {};
+    std::shared_lock<std::shared_mutex> lock(loader().mutex);
+    const char* shown = loader().libs.from_default_language
+                            ? loader().libs.from_default_language(default_text, nullptr)
+                            : nullptr;
+    return shown ? shown : default_text;
 }
 
 }  // namespace
@@ -259,6 +275,7 @@ bool load_sane_util_initialize() {
         start_record record{k_caller_tag, {0, 0}, interface_code_page()};
         error = libs.initialize(&record);
         initialised = error == 0;
+        libs.started = initialised;
         // Searched among the libraries the access layer loaded: the pack it speaks, not a copy.
         libs.from_default_language =
             reinterpret_cast<from_default_language_fn>(dlsym(libs.access, "from_default_language"));
@@ -288,10 +305,16 @@ bool load_sane_util_initialize() {
     for (const std::string& line : pending) ds_log_info("%s", line.c_str());
 
     if (!initialised) {
+        // Another source of the process started the layer only counts this one in; "already
+        // initialised" comes from a start through the SANE calls that nobody ended.
         if (error == k_already_initialised && was_loaded && libs.uninitialize) {
             libs.uninitialize(nullptr);
             start_record record{k_caller_tag, {0, 0}, interface_code_page()};
             std::int32_t again = libs.initialize(&record);
+            if (again == 0) {
+                std::unique_lock<std::shared_mutex> lock(loader().mutex);
+                loader().libs.started = true;
+            }
             ds_log_info(
                 "ReInitialized sane! maybe previous unload failed and we omit this error: %d. "
                 "reinit error = %d",
@@ -303,6 +326,8 @@ bool load_sane_util_initialize() {
             ds_message_box(caption, path);
         }
     }
+    // The option tables in the language the layer was just started with.
+    if (load_sane_util_is_loaded()) translate_tables(&in_access_language);
     return load_sane_util_is_loaded();
 }
 
@@ -323,7 +348,7 @@ void load_sane_util_unload() {
     }
     if (libs.disable_log && libs.log_handle) libs.disable_log(libs.log_handle);
     if (libs.log) dlclose(libs.log);
-    if (libs.uninitialize) libs.uninitialize(nullptr);
+    if (libs.uninitialize && libs.started) libs.uninitialize(nullptr);
     if (libs.access) dlclose(libs.access);
 }
 
@@ -366,15 +391,6 @@ bool sane_is_scanner_online(std::uint32_t scanner_id) {
         online = loader().libs.is_scanner_online;
     }
     return online && online(scanner_id) != 0;
-}
-
-std::string in_access_language(const char* default_text) {
-    if (!default_text) return {};
-    std::shared_lock<std::shared_mutex> lock(loader().mutex);
-    const char* shown = loader().libs.from_default_language
-                            ? loader().libs.from_default_language(default_text, nullptr)
-                            : nullptr;
-    return shown ? shown : default_text;
 }
 
 void ds_log_info(const char* format, ...) {

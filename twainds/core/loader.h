@@ -18,10 +18,13 @@
 namespace qarn::twain {
 
 // Loads and initialises the access layer (with the user's language) and loads the log service;
-// true when the access layer's four entry points are bound.
+// true when the access layer's four entry points are bound. The option tables (tables.h) are
+// then put into the language the access layer shows its option values in.
 bool load_sane_util_initialize();
 bool load_sane_util_is_loaded();
-// Ends logging and frees both libraries (uninitialising the access layer first).
+// Ends logging and frees both libraries. The access layer is shared by every source of the
+// process: this module's uninitialize gives back the use its initialize counted, and only the
+// last user's ends the layer.
 void load_sane_util_unload();
 // Open instances keep the libraries: every successful open holds them and its close lets go;
 // the last to let go unloads. A failed open unloads only when no open instance holds them
@@ -34,12 +37,6 @@ bool load_sane_util_held();
 sane::ISaneInvoker* sane_open_scanner(std::uint32_t scanner_id, std::int32_t* error,
                                       bool show_message);
 bool sane_is_scanner_online(std::uint32_t scanner_id);
-
-// A default-language option value as the access layer shows it: the text of the same string in
-// the language the access layer was started with, through its own language pack. The text
-// itself when no access layer is loaded or it has no pack (it then speaks the default language).
-// Option texts are compared and written in this form, never as the default-language texts.
-std::string in_access_language(const char* default_text);
 
 // The driver folder by the rules above, ending with "/"; the module's own folders are the last
 // rule.

@@ -26,6 +26,12 @@ namespace {
 
 constexpr const char* k_section = "twain-app";
 constexpr std::int32_t k_page_option = 0x8816;
+// How long the open waits for its scanner while the driver has not found it yet, in steps of
+// 5 ms ("wait-ds-times" in debug.cfg, a time in those steps). The driver meets the devices on
+// threads of its own after the layer starts; on a loaded machine a present device (even one
+// another program holds, which must be answered as in use) is found well over a second later.
+constexpr std::int32_t k_wait_step_ms = 5;
+constexpr std::int32_t k_default_wait_steps = 600;
 
 // Host programs whose defaults differ: the first reads the double-feed capability as a switch
 // of the ultrasonic detection, the second cannot negotiate the bit depth.
@@ -81,18 +87,29 @@ Result veyra_ds::identityOpenDs(pTW_IDENTITY origin) {
            origin->ProtocolMinor, origin->SupportedGroups);
     set_invoker(nullptr);
 
-    std::int32_t limit = debug_cfg_int(k_section, "wait-ds-times", 100);
+    // A time, not a number of tries: on a loaded machine each try takes longer and the driver
+    // longer still to find the device.
+    const std::int32_t steps = debug_cfg_int(k_section, "wait-ds-times", k_default_wait_steps);
+    const auto budget =
+        std::chrono::milliseconds(std::int64_t(std::max(steps, 0)) * k_wait_step_ms);
+    const auto start = std::chrono::steady_clock::now();
     std::int32_t error = 0;
     set_invoker(sane_open_scanner(ds_product.product_id, &error, false));
     std::int32_t tries = 0;
-    while (error == scanner_err_device_not_found) {
+    while (error == scanner_err_device_not_found && budget.count() > 0) {
         ++tries;
-        if (tries - 1 == limit) break;
         if (tries == 1) ds_log_info("Driver is not ready, we wait ... ");
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        set_invoker(sane_open_scanner(ds_product.product_id, &error, tries == limit));
+        std::this_thread::sleep_for(std::chrono::milliseconds(k_wait_step_ms));
+        // The try after the time is up is the last; it shows the no-scanner notice.
+        const bool last = std::chrono::steady_clock::now() - start >= budget;
+        set_invoker(sane_open_scanner(ds_product.product_id, &error, last));
+        if (last) break;
     }
-    if (tries > 1) ds_log_info("OpenDS: wait and try %d times.", tries);
+    if (tries > 1)
+        ds_log_info("OpenDS: wait and try %d times in %lld ms.", tries,
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                               std::chrono::steady_clock::now() - start)
+                                               .count()));
 
     sane::ISaneInvoker* invoker = invoker_ref();
     if (!invoker) {
@@ -123,11 +140,11 @@ Result veyra_ds::identityOpenDs(pTW_IDENTITY origin) {
 
     std::vector<std::string> pages;
     invoker->get_value(k_page_option, &collect_text, &pages);
-    auto offers = [&](const char* default_text) {
-        return std::find(pages.begin(), pages.end(), in_access_language(default_text)) !=
-               pages.end();
+    const std::vector<camera_side_row> sides = camera_side_table();
+    auto offers = [&](const std::string& text) {
+        return std::find(pages.begin(), pages.end(), text) != pages.end();
     };
-    both_camera_sides.store(offers(camera_side_table[0].text) && offers(camera_side_table[1].text));
+    both_camera_sides.store(offers(sides[0].text) && offers(sides[1].text));
 
     process_event_only.store(dtwain_loaded());
     if (process_event_only.load())

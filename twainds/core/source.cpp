@@ -57,6 +57,18 @@ Status veyra_ds::last_status() const {
     return last_status_;
 }
 
+void veyra_ds::note_failure_words(ConditionCode condition, const std::string& words) {
+    ds_log("%s", words.c_str());
+    std::lock_guard<std::mutex> lock(mutex);
+    failure_words = words;
+    failure_words_condition = static_cast<TW_UINT16>(condition);
+}
+
+std::string veyra_ds::failure_words_of(TW_UINT16 condition) const {
+    std::lock_guard<std::mutex> lock(mutex);
+    return condition == failure_words_condition ? failure_words : std::string();
+}
+
 void veyra_ds::set_last_status(Status status) {
     std::lock_guard<std::mutex> lock(mutex);
     last_status_ = status;

@@ -61,6 +61,10 @@ public:
     TW_IDENTITY app_identity() const;
     TW_IDENTITY source_identity() const;
     Status last_status() const;
+    // A failure's words beyond its condition, kept for DAT_STATUSUTF8 and logged; the words of
+    // `condition`, empty when the source has none.
+    void note_failure_words(ConditionCode condition, const std::string& words);
+    std::string failure_words_of(TW_UINT16 condition) const;
     void set_last_status(Status status);
 
     // The opened scanner with a reference of the caller's own (null when none); `release`
@@ -72,6 +76,10 @@ public:
     mutable std::mutex mutex;  // guards the non-atomic fields below
     std::atomic<bool> disable_whenever{false};
     std::string file_xfer_name;
+    // The words of the last failure that says more than its condition (a file the source could
+    // not write, and why), answered by DAT_STATUSUTF8 for that condition.
+    std::string failure_words;
+    TW_UINT16 failure_words_condition = 0;
     std::atomic<std::int32_t> file_xfer_format{0};
     std::atomic<TW_UINT16> xfer_mech{TWSX_NATIVE};
     std::atomic<bool> auto_feed{true};

@@ -113,6 +113,26 @@ struct route_table {
         *as<TW_STATUS>(d) = s.last_status().toTw();
         return Result::success();
     }
+    // The words of the condition asked, when the source has some of its own beyond the
+    // condition; otherwise it has nothing to add.
+    static Result status_utf8(ds& s, pTW_IDENTITY, TW_UINT16, TW_MEMREF d) {
+        auto* status = as<TW_STATUSUTF8>(d);
+        const std::string words = s.failure_words_of(status->Status.ConditionCode);
+        if (words.empty()) return not_supported();
+        MemoryOps& memory = ds_memory();
+        TW_HANDLE text = memory.allocate(static_cast<TW_UINT32>(words.size() + 1));
+        if (!text) return Result::failure(ConditionCode::LowMemory);
+        auto* bytes = static_cast<char*>(memory.lock(text));
+        if (!bytes) {
+            memory.free(text);
+            return Result::failure(ConditionCode::LowMemory);
+        }
+        std::memcpy(bytes, words.c_str(), words.size() + 1);
+        memory.unlock(text);
+        status->Size = static_cast<TW_UINT32>(words.size() + 1);
+        status->UTF8string = text;
+        return Result::success();
+    }
     static Result disable(ds& s, pTW_IDENTITY, TW_UINT16, TW_MEMREF d) {
         s.set_ui_mode(0);
         return s.userInterfaceDisable(as<TW_USERINTERFACE>(d));
@@ -231,7 +251,7 @@ const veyra_ds::route route_table::routes[] = {
     {DG_CONTROL, DAT_SETUPFILEXFER, {MSG_SET}, s4_6, 0, rt::setup_file_set, nullptr},
     {DG_CONTROL, DAT_SETUPFILEXFER, {MSG_RESET}, st(4), 0, rt::setup_file_reset, nullptr},
     {DG_CONTROL, DAT_STATUS, {MSG_GET}, k_any, 0, rt::status_get, nullptr},
-    {DG_CONTROL, DAT_STATUSUTF8, {MSG_GET}, k_any, 0, nullptr, nullptr},
+    {DG_CONTROL, DAT_STATUSUTF8, {MSG_GET}, k_any, 0, rt::status_utf8, nullptr},
     {DG_CONTROL, DAT_USERINTERFACE, {MSG_DISABLEDS}, st(5), flag_whenever, rt::disable, rt::disabled},
     {DG_CONTROL, DAT_USERINTERFACE, {MSG_ENABLEDS}, st(4), flag_enable, rt::enable, rt::enabled},
     {DG_CONTROL, DAT_USERINTERFACE, {MSG_ENABLEDSUIONLY}, st(4), 0, rt::enable_ui_only, rt::enabled_ui_only},

@@ -1,25 +1,33 @@
-// Two code-to-text tables of the capability handlers: the texts are the scanner options' values
-// in the default language (UTF-8), which name the values whatever language the user has. The
-// scanner shows them in the user's language: compare and write them through in_access_language
-// (loader.h), never as they stand.
+// Two code-to-text tables of the capability handlers. Their texts are values of the scanner's
+// options as the access layer shows them: written here in the default language (UTF-8), and
+// translated once, where the access layer is started in the user's language (the loader calls
+// translate_tables), so that every comparison and every value written meets the scanner's own
+// texts without translating them again.
 #ifndef QARN_TWAINDS_TABLES_H
 #define QARN_TWAINDS_TABLES_H
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 namespace qarn::twain {
 
 struct camera_side_row {
     std::uint16_t code;  // TWCS_TOP, TWCS_BOTTOM, TWCS_BOTH of CAP_CAMERASIDE
-    const char* text;    // a value of the scanner's page option
+    std::string text;    // a value of the scanner's page option
 };
-extern const camera_side_row camera_side_table[3];
+// Front, back, both.
+std::vector<camera_side_row> camera_side_table();
 
 struct power_save_time_row {
     std::int32_t code;
-    const char* text;  // row 3 matches only an empty text
+    std::string text;  // row 3 matches only an empty text
 };
-extern const power_save_time_row power_save_time_table[8];
+std::vector<power_save_time_row> power_save_time_table();
+
+// Puts both tables into the language `translate` gives a default-language text in; null puts
+// them back into the default language (no access layer loaded).
+void translate_tables(std::string (*translate)(const char* default_text));
 
 }  // namespace qarn::twain
 

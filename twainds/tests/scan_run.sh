@@ -113,7 +113,8 @@ expect_handles_freed
 
 # A full disk in the middle of image 2 (a 15 MB file system in a private mount namespace, so
 # that nothing of it stays; an image is about 11.6 MB): the reason, exit status 1, everything
-# closed, image 1 whole and nothing of image 2, by native and by memory transfer.
+# closed, image 1 whole and nothing of image 2, by native and by memory transfer, and by file
+# transfer, where the source writes the file and names the reason in the condition's words.
 full_disk_scan() {  # full_disk_scan PROBE_ARGS...
   local dir=$work/full ns=(unshare -m)
   rm -rf "$dir" "$dir.listing" && mkdir -p "$dir"
@@ -122,16 +123,21 @@ full_disk_scan() {  # full_disk_scan PROBE_ARGS...
     "$@"; status=$?; ls -A "$0" >"$0.listing"; exit $status' "$dir" \
     "$probe" --source "Tervana RV41 Scanner" --timeout-ms 60000 --out "$dir" "$@" >"$work/log" 2>&1
 }
-for transfer in native:bmp memory:pnm; do
+for transfer in native:bmp memory:pnm file:bmp; do
   mech=${transfer%%:*} ext=${transfer##*:}
   start_sim sheets=3
-  status=0; full_disk_scan "--$mech" -1 || status=$?
+  extra=(); [ "$mech" != file ] || extra=(--format bmp)
+  status=0; full_disk_scan "--$mech" -1 "${extra[@]}" || status=$?
   if [ "$status" = 97 ] || grep -q '^unshare:' "$work/log"; then
     echo "SKIP: the full-disk scans need a private mount namespace"
     break
   fi
   [ "$status" = 1 ] || fail "the $mech scan on a full disk exited with $status, not 1"
-  expect "twain-probe: cannot write $work/full/image-002.$ext: No space left on device"
+  if [ "$mech" = file ]; then
+    expect "twain-probe: image 2: DAT_IMAGEFILEXFER answered 1, condition 22 (cannot write $work/full/image-002.$ext: No space left on device)"
+  else
+    expect "twain-probe: cannot write $work/full/image-002.$ext: No space left on device"
+  fi
   expect "images: 1"
   expect "closed: Tervana RV41 Scanner"
   expect "manager closed"

@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -22,32 +23,40 @@ using namespace qarn::twain::test;
 
 namespace {
 
+// The open waits for a scanner not found yet for a time ("wait-ds-times" in steps of 5 ms, 3 s
+// by default), trying again every 5 ms; the try after the time is up is the last, and shows the
+// no-scanner notice. A case whose scanner is never found makes as many tries as fit in its time:
+// at least `opens`, the last one showing the notice.
 struct open_case {
     const char* name;
     const char* script;
     const char* debug_cfg;
     TW_UINT16 rc;
     TW_UINT16 condition;
-    int opens;          // calls of open_scanner
-    int shown_on;       // the call (1-based) with the show-message flag, 0: none
-    int waited_logged;  // the count "OpenDS: wait and try %d times." names, 0: no such line
+    int opens;          // calls of open_scanner (at least that many when never found)
+    bool shown;         // the last call had the show-message flag, and no other
+    int waited_logged;  // the count "OpenDS: wait and try %d times" names, 0: no such line,
+                        // -1: as many as fit in the time
+    int waited_ms;      // the least time the open took, in ms
 };
 
 const open_case k_cases[] = {
-    {"found at once", "", "", TWRC_SUCCESS, 0, 1, 0, 0},
-    {"found on the first further attempt", "not_found=1", "", TWRC_SUCCESS, 0, 2, 0, 0},
-    {"found on the third further attempt", "not_found=3", "", TWRC_SUCCESS, 0, 4, 0, 3},
-    {"never found, default limit", "not_found=1000", "", TWRC_FAILURE, TWCC_NODS, 101, 101, 101},
-    {"never found, no further attempts", "not_found=1000", "wait-ds-times=0\n", TWRC_FAILURE,
-     TWCC_NODS, 1, 0, 0},
-    {"never found, limit 2", "not_found=1000", "wait-ds-times=2\n", TWRC_FAILURE, TWCC_NODS, 3, 3,
-     3},
-    {"found on the last allowed attempt", "not_found=2", "wait-ds-times=2\n", TWRC_SUCCESS, 0, 3, 3,
-     2},
-    {"other error, no retry", "error=0xDE0A", "", TWRC_FAILURE, TWCC_PAPERJAM, 1, 0, 0},
-    {"opened by another process", "error=275", "", TWRC_FAILURE, TWCC_MAXCONNECTIONS, 1, 0, 0},
-    {"cover open", "error=0xDE06", "", TWRC_FAILURE, TWCC_OPERATIONERROR, 1, 0, 0},
-    {"no scanner and no error", "empty_ok=1", "", TWRC_FAILURE, TWCC_BUMMER, 1, 0, 0},
+    {"found at once", "", "", TWRC_SUCCESS, 0, 1, false, 0, 0},
+    {"found on the first further attempt", "not_found=1", "", TWRC_SUCCESS, 0, 2, false, 0, 0},
+    {"found on the third further attempt", "not_found=3", "", TWRC_SUCCESS, 0, 4, false, 3, 0},
+    {"never found, default time", "not_found=100000", "", TWRC_FAILURE, TWCC_NODS, 3, true, -1,
+     3000},
+    {"never found, no further attempts", "not_found=100000", "wait-ds-times=0\n", TWRC_FAILURE,
+     TWCC_NODS, 1, false, 0, 0},
+    {"never found, 10 ms", "not_found=100000", "wait-ds-times=2\n", TWRC_FAILURE, TWCC_NODS, 2,
+     true, -1, 10},
+    {"found within the time", "not_found=2", "wait-ds-times=400\n", TWRC_SUCCESS, 0, 3, false, 2,
+     0},
+    {"other error, no retry", "error=0xDE0A", "", TWRC_FAILURE, TWCC_PAPERJAM, 1, false, 0, 0},
+    {"opened by another process", "error=275", "", TWRC_FAILURE, TWCC_MAXCONNECTIONS, 1, false, 0,
+     0},
+    {"cover open", "error=0xDE06", "", TWRC_FAILURE, TWCC_OPERATIONERROR, 1, false, 0, 0},
+    {"no scanner and no error", "empty_ok=1", "", TWRC_FAILURE, TWCC_BUMMER, 1, false, 0, 0},
 };
 
 }  // namespace
@@ -60,7 +69,12 @@ TEST(OpenClose, RetriesWhileTheScannerIsNotFoundUpToTheLimit) {
         env.script(c.script);
         if (*c.debug_cfg) env.debug_cfg(c.debug_cfg);
         ds_app app(5);
+        const auto start = std::chrono::steady_clock::now();
         TW_UINT16 rc = app.open();
+        EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count(),
+                  c.waited_ms);
         EXPECT_EQ(rc, c.rc);
         if (rc != TWRC_SUCCESS) {
             TW_STATUS status = app.status();
@@ -72,21 +86,28 @@ TEST(OpenClose, RetriesWhileTheScannerIsNotFoundUpToTheLimit) {
             EXPECT_FALSE(load_sane_util_is_loaded());
         }
         std::vector<std::string> record = env.record();
-        EXPECT_EQ(count_containing(record, "open id=3f997200"), c.opens);
-        EXPECT_EQ(count_containing(record, "show=1"), c.shown_on ? 1 : 0);
+        const int opens = count_containing(record, "open id=3f997200");
+        if (c.waited_logged < 0) {
+            EXPECT_GE(opens, c.opens);
+        } else {
+            EXPECT_EQ(opens, c.opens);
+        }
+        EXPECT_EQ(count_containing(record, "show=1"), c.shown ? 1 : 0);
         int call = 0;
         for (const std::string& line : record) {
             if (line.find("open id=") == std::string::npos) continue;
             ++call;
             if (line.find("show=1") != std::string::npos) {
-                EXPECT_EQ(call, c.shown_on);
+                EXPECT_EQ(call, opens) << "a notice before the last try";
             }
         }
         std::vector<std::string> log = env.log_lines();
-        EXPECT_EQ(count_containing(log, "OpenDS: wait and try"), c.waited_logged ? 1 : 0);
-        if (c.waited_logged) {
+        if (c.waited_logged >= 0) {
+            EXPECT_EQ(count_containing(log, "OpenDS: wait and try"), c.waited_logged ? 1 : 0);
+        }
+        if (c.waited_logged > 0) {
             EXPECT_EQ(count_containing(log, "OpenDS: wait and try " +
-                                                std::to_string(c.waited_logged) + " times."),
+                                                std::to_string(c.waited_logged) + " times in"),
                       1);
         }
         if (rc == TWRC_SUCCESS) {

@@ -46,12 +46,13 @@ run() {
 }
 mkdir -p "$work/out"
 
-# An empty feeder: the enable answers Failure, with the indicators on (the default) and off.
+# An empty feeder: the enable answers Failure, with the indicators on (the default) and off; the
+# probe names the condition (an operation error) and its Data (NoMedia, 29).
 start_sim sheets=0
 run "empty feeder" --native -1
-expect_part "MSG_ENABLEDS answered Failure, condition"
+expect_part "MSG_ENABLEDS answered Failure, condition 5, data 29"
 run "empty feeder, no indicators" --set-cap 100b=0 --native -1
-expect_part "MSG_ENABLEDS answered Failure, condition"
+expect_part "MSG_ENABLEDS answered Failure, condition 5, data 29"
 
 # A jam at sheet 2: sheet 1's two sides, then the transfer that reports PaperJam.
 start_sim sheets=3,jam=2

@@ -41,18 +41,19 @@ const char* const k_default_password_hash =
 
 constexpr unsigned k_log_folder_size = 260;
 
-// The maker's contact texts (UTF-8, default language).
+// The maker's contact texts (UTF-8, default language). The words are answered in the caller's
+// language from the language tables; numbers and addresses on the net stand as they are.
 struct contact_text {
     const char* name;
     const char* text;
     bool translated;
 };
 const contact_text k_contacts[] = {
-    {"company", "Tervana 影像科技有限公司", false},
-    {"copyright", "版权所有 © Tervana", false},
+    {"company", "Tervana 影像科技有限公司", true},
+    {"copyright", "版权所有 © Tervana", true},
     {"co-url", "https://www.tervana.example", true},
     {"co-tel", "+86 000 0000 0000", false},
-    {"co-addr", "Tervana 示例路 1 号", false},
+    {"co-addr", "Tervana 示例路 1 号", true},
     {"co-gps", "https://maps.tervana.example/office", false},
 };
 

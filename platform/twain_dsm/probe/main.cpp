@@ -622,8 +622,9 @@ bool Probe::take_one_file(int index) {
             cancelled_ = true;
             return false;
         }
-        std::fprintf(stderr, "twain-probe: image %d: %s (condition %u)\n", index, error.c_str(),
-                     condition(&source_));
+        const TW_UINT16 cc = condition(&source_);
+        std::fprintf(stderr, "twain-probe: image %d: %s, condition %u%s\n", index, error.c_str(),
+                     cc, condition_text(&source_, cc).c_str());
         return false;
     }
     std::printf("image %d: file -> %s\n", index, path.c_str());
@@ -681,9 +682,16 @@ bool Probe::session(TW_UINT16 mech, int count) {
     TW_USERINTERFACE ui{};
     ui.ShowUI = o_.show_ui ? 1 : 0;
     ui.ModalUI = 0;
-    if (!check(call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui), TWRC_SUCCESS,
-               "MSG_ENABLEDS", &source_))
+    const TW_UINT16 enabled = call(&source_, DG_CONTROL, DAT_USERINTERFACE, MSG_ENABLEDS, &ui);
+    if (enabled != TWRC_SUCCESS) {
+        // The condition of a failed enable may be a general one whose Data says what happened.
+        TW_STATUS status{};
+        call(&source_, DG_CONTROL, DAT_STATUS, MSG_GET, &status);
+        std::fprintf(stderr, "twain-probe: MSG_ENABLEDS answered %s, condition %u, data %u%s\n",
+                     rc_name(enabled), status.ConditionCode, status.Data,
+                     condition_text(&source_, status.ConditionCode).c_str());
         return false;
+    }
     bool sets_refused = true;
     if (o_.audit && !audit_sets_done_) {
         audit_sets_done_ = true;

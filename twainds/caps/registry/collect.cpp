@@ -84,8 +84,8 @@ float float_from_fix32(Fix32 value) {
 }
 
 std::int32_t lookup_static_name_id(const std::string& text) {
-    for (const power_save_time_row& row : power_save_time_table)
-        if (text == (*row.text ? in_access_language(row.text) : std::string())) return row.code;
+    for (const power_save_time_row& row : power_save_time_table())
+        if (text == row.text) return row.code;
     return 0;
 }
 

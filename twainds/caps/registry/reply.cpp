@@ -207,10 +207,11 @@ Result reply_list(TW_UINT16 id, TW_UINT16 msg, TW_CAPABILITY& cap, const std::ve
             reply_one(cap, id, current);
             return Result::success();
         case MSG_GETDEFAULT:
-        case MSG_RESET:
             reply_one(cap, id, def);
             return Result::success();
         default:
+            // MSG_RESET too: the list sets nothing, and a reset answered here would name a
+            // value the scanner never took.
             return bad_operation();
     }
 }

@@ -98,8 +98,9 @@ Result reply_onevalue_const_uint16(TW_UINT16 msg, TW_CAPABILITY& cap, UInt16 val
 
 // The list reply of a standard capability: MSG_GET an enumeration of `list` with the two
 // indexes (an index that names no item is written as 0), MSG_GETCURRENT a one value of
-// `current`, MSG_GETDEFAULT and MSG_RESET a one value of `def`; others Failure/CapBadOperation.
-// It sets nothing: a caller that serves MSG_RESET applies the default first.
+// `current`, MSG_GETDEFAULT a one value of `def`; others Failure/CapBadOperation. It sets
+// nothing, so it answers no MSG_RESET: a caller that serves one applies the default and answers
+// the value it applied.
 template <class T>
 Result reply_list(TW_UINT16 id, TW_UINT16 msg, TW_CAPABILITY& cap, const std::vector<T>& list,
                   const T& current, const T& def, TW_UINT32 current_index, TW_UINT32 default_index);

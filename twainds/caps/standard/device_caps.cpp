@@ -90,6 +90,17 @@ Result automatic_color(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     }
     collected_values<std::int32_t> v = read_values<std::int32_t>(*scanner.get(), id);
     const bool on = (v.reported & value_current) && v.current == k_color_auto;
+    if (msg == MSG_RESET) {
+        // The default is off: automatic detection gives way to 24-bit colour, as a set of FALSE
+        // does; any other mode is already off and stays.
+        std::int32_t code = k_color_24bit;
+        if (on) {
+            Result r = status_result(scanner->set_value(id, &code));
+            if (!r.succeeded()) return r;
+        }
+        reply_one<Bool>(cap, ICAP_AUTOMATICCOLORENABLED, Bool(false));
+        return Result::success();
+    }
     return reply_list<Bool>(ICAP_AUTOMATICCOLORENABLED, msg, cap, {Bool(false), Bool(true)},
                             Bool(on), Bool(false), on ? 1 : 0, 0);
 }

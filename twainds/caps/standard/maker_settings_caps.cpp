@@ -1,4 +1,5 @@
 // Page fold (0x8037) and sleep time (0x8104): scanner settings no standard capability covers.
+#include <optional>
 #include <string>
 
 #include "cap_log.h"
@@ -30,13 +31,13 @@ Result page_fold(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     return reply_onevalue<Int32>(k_page_fold, msg, cap, current, 0);
 }
 
-// The sleep-time text of an id in the default language; id 3 (an empty text) stands for half an
-// hour.
-const char* sleep_text(std::uint32_t id) {
+// The sleep-time text of an id as the scanner shows it; id 3 (an empty text) stands for half an
+// hour. Nothing for an id of no row.
+std::optional<std::string> sleep_text(std::uint32_t id) {
     if (id == 3) id = 4;
-    for (const power_save_time_row& row : power_save_time_table)
+    for (const power_save_time_row& row : power_save_time_table())
         if (static_cast<std::uint32_t>(row.code) == id) return row.text;
-    return nullptr;
+    return std::nullopt;
 }
 
 Result sleep_time(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
@@ -48,10 +49,9 @@ Result sleep_time(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
     const auto def = static_cast<UInt32>(lookup_static_name_id(v.def));
     if (msg == MSG_SET || msg == MSG_RESET) {
         const UInt32 id = msg == MSG_SET ? request_value<UInt32>(cap) : def;
-        const char* text = sleep_text(id);
-        if (!text) return bad_value();  // an id of no row names no sleep time
-        std::string value = in_access_language(text);
-        return status_result(scanner->set_value(k_sleep_option, &value));
+        std::optional<std::string> value = sleep_text(id);
+        if (!value) return bad_value();  // an id of no row names no sleep time
+        return status_result(scanner->set_value(k_sleep_option, &*value));
     }
     std::vector<UInt32> list;
     for (const std::string& text : v.list)

@@ -22,8 +22,8 @@ constexpr float k_rotate_auto = 123.456f;
 
 // The camera side of a "page" text the scanner shows; false for a text of no row.
 bool side_of(const std::string& text, UInt16& side) {
-    for (const camera_side_row& row : camera_side_table)
-        if (text == in_access_language(row.text)) {
+    for (const camera_side_row& row : camera_side_table())
+        if (text == row.text) {
             side = row.code;
             return true;
         }
@@ -55,11 +55,12 @@ Result camera_side(veyra_ds& ds, TW_UINT16 msg, TW_CAPABILITY& cap) {
         const UInt16 side =
             msg == MSG_SET ? request_value<UInt16>(cap, {ConType::OneValue, ConType::Enumeration})
                            : UInt16(TWCS_BOTH);
+        const std::vector<camera_side_row> rows = camera_side_table();
         const camera_side_row* chosen = nullptr;
-        for (const camera_side_row& row : camera_side_table)
+        for (const camera_side_row& row : rows)
             if (row.code == side) chosen = &row;
         if (!chosen || !offered(offered_sides(*scanner.get()), side)) return bad_value();
-        std::string text = in_access_language(chosen->text);
+        std::string text = chosen->text;
         if (scanner->set_value(k_page_option, &text) != 0) return bad_value();
         // Both sides give two images a sheet, one side one: the sheet count follows the
         // transfer count either way.

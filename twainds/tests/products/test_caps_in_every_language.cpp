@@ -35,19 +35,31 @@ struct language_run {
     const char* label;
     const char* lang;    // LANG, with no LC_ALL nor LC_MESSAGES
     const char* chosen;  // config.ini's [global] language; null: no config.ini
+    bool chinese;        // the language the run speaks is a Chinese one
 };
 
 // The first is the one the others are compared with.
 const language_run k_runs[] = {
-    {"zh_CN", "zh_CN.UTF-8", nullptr},
-    {"C", "C.UTF-8", nullptr},
-    {"en_US", "en_US.UTF-8", nullptr},
-    {"vi_VN", "vi_VN.UTF-8", nullptr},
-    {"zh_TW", "zh_TW.UTF-8", nullptr},
-    {"zh_CN, english chosen", "zh_CN.UTF-8", "english"},
-    {"C, vietnam chosen", "C.UTF-8", "vietnam"},
-    {"en_US, chinese chosen", "en_US.UTF-8", "chinese"},
+    {"zh_CN", "zh_CN.UTF-8", nullptr, true},
+    {"C", "C.UTF-8", nullptr, false},
+    {"en_US", "en_US.UTF-8", nullptr, false},
+    {"vi_VN", "vi_VN.UTF-8", nullptr, false},
+    {"zh_TW", "zh_TW.UTF-8", nullptr, true},
+    {"zh_CN, english chosen", "zh_CN.UTF-8", "english", false},
+    {"C, vietnam chosen", "C.UTF-8", "vietnam", false},
+    {"en_US, chinese chosen", "en_US.UTF-8", "chinese", true},
 };
+
+// The maker's words a run answered ("words" lines of the child): by id, the text.
+bool words_line(const std::string& key) { return key.rfind("words ", 0) == 0; }
+
+// Whether a UTF-8 text holds a character of the CJK unified ideographs (U+4E00 to U+9FFF,
+// lead bytes E4 to E9).
+bool has_han(const std::string& text) {
+    for (unsigned char c : text)
+        if (c >= 0xE4 && c <= 0xE9) return true;
+    return false;
+}
 
 struct child_run {
     pid_t pid = -1;
@@ -200,6 +212,7 @@ void expect_alike(const std::string& product_name, const std::string& run_label,
     ASSERT_FALSE(want.empty()) << "no answers under Simplified Chinese";
     int shown = 0;
     for (const auto& [key, answer] : want) {
+        if (words_line(key)) continue;
         auto other = got.find(key);
         if (other != got.end() && other->second == answer) continue;
         if (++shown > 20) break;
@@ -207,8 +220,22 @@ void expect_alike(const std::string& product_name, const std::string& run_label,
                       << (other == got.end() ? "(not asked)" : other->second);
     }
     for (const auto& [key, answer] : got)
-        if (!want.count(key) && ++shown <= 20)
+        if (!words_line(key) && !want.count(key) && ++shown <= 20)
             ADD_FAILURE() << key << "\n  zh_CN: (not asked)\n  " << run_label << ": " << answer;
+}
+
+// The maker's company, copyright and address in the run's language: Chinese characters under a
+// Chinese language only.
+void expect_words_in(const std::string& product_name, const language_run& run,
+                     const std::string& answers) {
+    SCOPED_TRACE(product_name + " in " + run.label);
+    int words = 0;
+    for (const auto& [key, text] : answers_of(answers)) {
+        if (!words_line(key)) continue;
+        ++words;
+        EXPECT_EQ(has_han(text), run.chinese) << key << ": " << text;
+    }
+    EXPECT_EQ(words, 3) << "not every one of the maker's words was answered";
 }
 
 TEST_F(CapsInEveryLanguage, EveryCapabilityAnswersAsInChinese) {
@@ -222,9 +249,13 @@ TEST_F(CapsInEveryLanguage, EveryCapabilityAnswersAsInChinese) {
     for (int r = 1; r < int(std::size(k_runs)); ++r) {
         const std::vector<std::string> answers = answers_in(k_runs[r], r);
         for (std::size_t i = 0; i < all_products().size(); ++i)
-            if (!answers[i].empty())
+            if (!answers[i].empty()) {
                 expect_alike(all_products()[i].folder, k_runs[r].label, reference[i], answers[i]);
+                expect_words_in(all_products()[i].folder, k_runs[r], answers[i]);
+            }
     }
+    for (std::size_t i = 0; i < all_products().size(); ++i)
+        expect_words_in(all_products()[i].folder, k_runs[0], reference[i]);
 }
 
 }  // namespace

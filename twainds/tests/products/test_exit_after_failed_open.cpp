@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -179,6 +180,42 @@ protected:
 
     std::string child_, no_scanners_;
 };
+
+// A source another application holds is "in use" to every other one, however loaded the machine:
+// many applications at once open it while this one holds it, each a fresh process whose driver
+// is still finding the devices, each with the settings a user gets (no debug.cfg of the test's),
+// each refused with MaxConnections, none told there is no scanner.
+TEST_F(ExitAfterFailedOpen, ASourceHeldByAnotherApplicationIsInUseToEveryOther) {
+    const product& p = all_products().front();
+    twain_app holder(p);
+    ASSERT_TRUE(holder.open()) << holder.failure();
+    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    const std::string defaults = tmp + "/user-defaults";
+    mkdir(defaults.c_str(), 0700);
+    const std::vector<std::string> env = {"QARN_PRODUCTS_CHILD=1", "LOCALAPPDATA=" + defaults,
+                                          "DISPLAY=", "QT_QPA_PLATFORM=offscreen"};
+    struct child {
+        pid_t pid;
+        std::string output;
+    };
+    std::vector<child> round;
+    // The simulator stalls while they start, as a device does that is slow to answer on a
+    // machine under load: each driver sees the device and meets it only after the stall.
+    ASSERT_EQ(kill(simulator_pid(), SIGSTOP), 0);
+    for (int n = 0; n < 16; ++n) {
+        const std::string output = tmp + "/held-open-" + std::to_string(n) + ".log";
+        round.push_back({spawn({child_, p.folder, "held-open", "-"}, env, output), output});
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    kill(simulator_pid(), SIGCONT);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    for (const child& c : round) {
+        const std::string fault = c.pid > 0 ? outcome(c.pid, deadline) : "did not start";
+        EXPECT_EQ(fault, "") << read_all(c.output);
+        unlink(c.output.c_str());
+    }
+    std::filesystem::remove_all(defaults);
+}
 
 TEST_F(ExitAfterFailedOpen, OnAnXDisplay) {
     const x_server x;

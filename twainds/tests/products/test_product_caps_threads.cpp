@@ -133,6 +133,36 @@ TEST_P(ProductCaps, MasksListsAndOperationsAgree) {
     EXPECT_EQ(app->ask(0, MSG_RESETALL).rc, TWRC_SUCCESS);
 }
 
+// A reset leaves the value its reply names: every listed id that serves MSG_SET, MSG_RESET and
+// MSG_GETCURRENT is set away from its default where the source offers another value (the other
+// flag, another item of its list, the other end of its range), reset, and read back.
+TEST_P(ProductCaps, AResetLeavesTheValueItNames) {
+    const TW_INT32 needed = TWQC_SET | TWQC_RESET | TWQC_GETCURRENT;
+    for (TW_UINT16 id : ids) {
+        if (command(id) || (mask(id) & needed) != needed) continue;
+        SCOPED_TRACE(::testing::Message() << "cap 0x" << std::hex << id);
+        const answer list = app->ask(id, MSG_GET);
+        const answer def = app->ask(id, MSG_GETDEFAULT);
+        if (list.rc != TWRC_SUCCESS || def.rc != TWRC_SUCCESS ||
+            (list.reply.type >= TWTY_STR32 && list.reply.type <= TWTY_STR255))
+            continue;
+        const TW_UINT32 d = def.reply.current_item();
+        std::vector<TW_UINT32> others;
+        if (list.reply.type == TWTY_BOOL) others = {d ? 0u : 1u};
+        if (list.reply.con == TWON_ENUMERATION) others = list.reply.items;
+        if (list.reply.con == TWON_RANGE) others = {list.reply.min, list.reply.max};
+        others.erase(std::remove(others.begin(), others.end(), d), others.end());
+        if (!others.empty()) app->set_one(id, list.reply.type, others.front());
+        const answer reset = app->ask(id, MSG_RESET);
+        ASSERT_EQ(reset.rc, TWRC_SUCCESS) << "condition " << reset.cc;
+        // A reset that names no value leaves nothing to compare.
+        if (reset.reply.con == 0 || !reset.reply.error.empty()) continue;
+        EXPECT_EQ(current(id), reset.reply.current_item())
+            << "after a reset to " << reset.reply.current_item();
+    }
+    EXPECT_EQ(app->ask(0, MSG_RESETALL).rc, TWRC_SUCCESS);
+}
+
 // FALSE scans one side on every product, whatever the device calls one side.
 TEST_P(ProductCaps, DuplexTurnsOff) {
     answer off = app->set_one(CAP_DUPLEXENABLED, TWTY_BOOL, 0);

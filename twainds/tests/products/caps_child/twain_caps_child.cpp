@@ -2,7 +2,8 @@
 // environment gives (the locale, or the language chosen in config.ini): for each listed id the
 // support mask, MSG_GET, MSG_GETCURRENT and MSG_GETDEFAULT, and a MSG_SET of the current value.
 // One line an answer on standard output; a text item is written as its count only, since the
-// texts themselves are in the user's language.
+// texts themselves are in the user's language, and the maker's words (company, copyright,
+// address) once more as they stand on a "words" line of their own.
 //
 //   twain_caps_child PRODUCT
 //
@@ -28,6 +29,9 @@ const product* find_product(const char* folder) {
 bool command(TW_UINT16 id) { return id == 0x8851 || (id >= 0x9900 && id <= 0x9904); }
 // The logs are written into the file a GETCURRENT names.
 bool log(TW_UINT16 id) { return id == 0x9903 || id == 0x9904; }
+
+// The maker's company, copyright and address.
+bool maker_words(TW_UINT16 id) { return id == 0x884B || id == 0x884C || id == 0x884F; }
 
 bool text_type(TW_UINT16 type) { return type >= TWTY_STR32 && type <= TWTY_STR255; }
 
@@ -87,6 +91,8 @@ int run(const product& p) {
             if (g.msg == MSG_GET) got = a;
             if (g.msg == MSG_GETCURRENT) current = a;
         }
+        if (maker_words(id) && got.rc == TWRC_SUCCESS && got.reply.texts.size() == 1)
+            std::printf("words %s %s\n", hex(id).c_str(), got.reply.texts[0].c_str());
         if (command(id)) continue;
         // The value to set back: the current one, or what MSG_GET answers without it.
         if (current.rc != TWRC_SUCCESS) current = got;

@@ -10,7 +10,9 @@
 // MSG_DISABLEDS; "last-image" - every image of the one loaded sheet taken, the last one without
 // its MSG_ENDXFER; "failed-open" - no scanner attached: the open fails (the source shows its
 // notice) and the process ends at once, by exit() when the last argument is "exit", else by
-// closing the manager and returning from main. Exit status 0 when the process ended cleanly at
+// closing the manager and returning from main; "held-open" (last argument "-") - the source is
+// held by another application: its open must be refused as in use, status 0 when it is, 3 when
+// it answered otherwise. Exit status 0 when the process ended cleanly at
 // that moment, 2..9 when the session did not get there (the number says where). On the scan
 // roads, just before exit() it prints "exit called at NS", NS the monotonic clock's nanoseconds,
 // from which its test measures the exit.
@@ -57,6 +59,22 @@ int end_after_failed_open(const product& p, bool by_exit) {
     return 0;
 }
 
+// The open of a source another application holds: 0 when it is refused as in use (condition
+// MaxConnections), 3 for any other answer, whose words go to the output.
+int open_held_source(const product& p) {
+    twain_app app(p);
+    if (app.open()) {
+        std::fprintf(stderr, "the open of a source in use succeeded\n");
+        return 3;
+    }
+    const std::string in_use = "condition " + std::to_string(TWCC_MAXCONNECTIONS);
+    if (app.failure().size() >= in_use.size() &&
+        app.failure().compare(app.failure().size() - in_use.size(), in_use.size(), in_use) == 0)
+        return 0;
+    std::fprintf(stderr, "%s\n", app.failure().c_str());
+    return 3;
+}
+
 int run(const product& p, const std::string& road, bool indicators) {
     // The application object stays alive: exit() ends the process with the source open.
     auto* app = new twain_app(p);
@@ -87,9 +105,11 @@ int main(int argc, char** argv) {
     const std::string road = argc == 4 ? argv[2] : "";
     if (p && road == "failed-open")
         return end_after_failed_open(*p, std::strcmp(argv[3], "exit") == 0);
+    if (p && road == "held-open") return open_held_source(*p);
     if (!p || (road != "feeding" && road != "disabled" && road != "last-image")) {
         std::fprintf(stderr, "usage: %s PRODUCT feeding|disabled|last-image on|off\n", argv[0]);
         std::fprintf(stderr, "       %s PRODUCT failed-open exit|return\n", argv[0]);
+        std::fprintf(stderr, "       %s PRODUCT held-open -\n", argv[0]);
         return 9;
     }
     return run(*p, road, std::strcmp(argv[3], "on") == 0);

@@ -200,6 +200,8 @@ std::string simulator_log() {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+pid_t simulator_pid() { return simulator().pid; }
+
 bool simulator_command(const std::string& line) {
     simulator_state& s = simulator();
     const std::string text = line + "\n";
@@ -304,7 +306,7 @@ TW_UINT16 on_notice(pTW_IDENTITY, pTW_IDENTITY, TW_UINT32 dg, TW_UINT16 dat, TW_
     return TWRC_SUCCESS;
 }
 
-twain_app::twain_app(const product& p) {
+twain_app::twain_app(const product& p, const char* name) {
     start_simulator();
     // Our manager, or the one the test names (the reference Linux manager).
     const char* named = std::getenv("QARN_TEST_TWAIN_DSM");
@@ -329,7 +331,7 @@ twain_app::twain_app(const product& p) {
     app_.SupportedGroups = DG_CONTROL | DG_IMAGE | DF_APP2;
     std::strcpy(app_.Manufacturer, "Qarn");
     std::strcpy(app_.ProductFamily, "Tests");
-    std::strcpy(app_.ProductName, "product tests");
+    std::strncpy(app_.ProductName, name, sizeof app_.ProductName - 1);
     TW_HANDLE parent = nullptr;
     if (call(nullptr, DG_CONTROL, DAT_PARENT, MSG_OPENDSM, &parent) != TWRC_SUCCESS) {
         failure_ = "MSG_OPENDSM failed";

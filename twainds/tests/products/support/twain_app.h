@@ -32,6 +32,8 @@ std::string product_label(const product& p);
 // program's QARN_USBSIM_DIR. Asks the simulator a command line ("send t72 load 6").
 void start_simulator();
 bool simulator_command(const std::string& line);
+// The simulator's process (-1 before it started), for a test that stalls it.
+pid_t simulator_pid();
 
 // A decoded container.
 struct container {
@@ -68,7 +70,9 @@ struct image_facts {
 
 class twain_app {
 public:
-    explicit twain_app(const product& p);
+    // `name` is the application's ProductName: a manager tells the applications of one process
+    // apart by it.
+    explicit twain_app(const product& p, const char* name = "product tests");
     ~twain_app();
     twain_app(const twain_app&) = delete;
     twain_app& operator=(const twain_app&) = delete;
