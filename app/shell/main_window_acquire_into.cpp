@@ -210,6 +210,21 @@ bool holdInstanceLock(int* fd) {
     return alone;
 }
 
+// What the recognition lacks, in words, or empty: the language data missing from the engines'
+// data folder, and the Debian packages that bring it.
+QString missingOcrDataText() {
+    char languages[256] = {};
+    char folder[4096] = {};
+    if (LumoImgProc_GetMissingOCRData(languages, sizeof languages, folder, sizeof folder) != 0 ||
+        languages[0] == '\0')
+        return QString();
+    const QStringList names = QString::fromUtf8(languages).split('+');
+    QStringList packages;
+    for (QString name : names) packages << "tesseract-ocr-" + name.replace('_', '-');
+    return trMain("Text recognition lacks the language data %1 in %2 (Debian packages: %3).")
+        .arg(names.join(", "), QString::fromUtf8(folder), packages.join(", "));
+}
+
 bool recogniseWithManager(const QString& fileName, const QString& temp) {
     LumoOCRMgr mgr = nullptr;
     if (LumoImgProc_CreateOCRMgr(OCR_TYPE_AUTO, &mgr) != 0 || !mgr) return false;
@@ -528,9 +543,14 @@ QString MainWindow::acquireIntoReport() const {
     if (m_folderFailedPages)
         lines << trMain("%1 page(s) could not be written into the folder.")
                      .arg(m_folderFailedPages.load());
-    if (!m_ocrKeptFiles.isEmpty())
+    if (!m_ocrKeptFiles.isEmpty()) {
         lines << trMain("Text recognition failed; these files were kept as TIFF images:") + "\n" +
                      m_ocrKeptFiles.join('\n');
+        if (const QString missing = missingOcrDataText(); !missing.isEmpty()) {
+            ErrorLog(g_logHandle, "%s", missing.toUtf8().constData());
+            lines << missing;
+        }
+    }
     return lines.join('\n');
 }
 

@@ -654,6 +654,28 @@ TEST_F(AcquireIntoOcr, WithoutEngineDataTheFilesEndAsTiffImages) {
     EXPECT_TRUE(prompts_.saw("QARNScan002.tif"));
 }
 
+// A data folder lacking the interface language's data: the files stay TIFF images, and the
+// report names the missing data and the package that brings it.
+TEST_F(AcquireIntoOcr, MissingLanguageDataIsNamed) {
+    const std::string data = makeTempFolder();
+    for (const char* file : {"eng.traineddata", "osd.traineddata", "pdf.ttf"})
+        ASSERT_TRUE(QFile::link(QString("/usr/share/tesseract-ocr/5/tessdata/") + file,
+                                QString::fromStdString(data) + "/" + file));
+    // The languages of the Chinese interface.
+    addRegistry("[Software\\TERVANAScan]\nTessdataPath=" + data + "\nOcrHostPath=" + data +
+                "/none\nPellamPath=" + data + "/none.so\nTesseractLanguages=chi_sim+eng\n");
+    Simulator sim(simulatorSettings(1));
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    scanIntoFolder();
+    EXPECT_EQ(names(target_), QStringList({"QARNScan001.tif", "QARNScan002.tif"}));
+    const QString said = QString(
+                             "Text recognition lacks the language data chi_sim in %1/ (Debian "
+                             "packages: tesseract-ocr-chi-sim).")
+                             .arg(QString::fromStdString(data));
+    EXPECT_TRUE(prompts_.saw(said)) << said.toStdString();
+}
+
 TEST_F(AcquireIntoOcr, AnOfdFileNeverGetsTheCommandLineProgramsPdf) {
     useCommandLineEngine();
     saveCfgValueString(kScheme, "format", "OCR->OFD - Open Fixed-layout Document(*.ofd)");

@@ -1013,6 +1013,10 @@ Are you sure to close?</source>
       <source>%1 scanned file(s) of an interrupted text recognition were kept as TIFF images beside their documents.</source>
       <translation>已将中断的文字识别中的 %1 个扫描文件保留为 TIFF 图像，位于其文档旁边。</translation>
     </message>
+    <message>
+      <source>Text recognition lacks the language data %1 in %2 (Debian packages: %3).</source>
+      <translation>文字识别缺少语言数据 %1（位于 %2）（Debian 软件包：%3）。</translation>
+    </message>
   </context>
   <context>
     <name>Widget_StatusBar</name>

@@ -1013,6 +1013,10 @@ Are you sure you want to close?</translation>
       <source>%1 scanned file(s) of an interrupted text recognition were kept as TIFF images beside their documents.</source>
       <translation>%1 scanned file(s) of an interrupted text recognition were kept as TIFF images beside their documents.</translation>
     </message>
+    <message>
+      <source>Text recognition lacks the language data %1 in %2 (Debian packages: %3).</source>
+      <translation>Text recognition lacks the language data %1 in %2 (Debian packages: %3).</translation>
+    </message>
   </context>
   <context>
     <name>Widget_StatusBar</name>

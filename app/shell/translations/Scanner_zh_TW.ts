@@ -1013,6 +1013,10 @@ Are you sure to close this image?</source>
       <source>%1 scanned file(s) of an interrupted text recognition were kept as TIFF images beside their documents.</source>
       <translation>已將中斷的文字辨識中的 %1 個掃描檔案保留為 TIFF 影像，位於其文件旁邊。</translation>
     </message>
+    <message>
+      <source>Text recognition lacks the language data %1 in %2 (Debian packages: %3).</source>
+      <translation>文字辨識缺少語言資料 %1（位於 %2）（Debian 套件：%3）。</translation>
+    </message>
   </context>
   <context>
     <name>Widget_StatusBar</name>

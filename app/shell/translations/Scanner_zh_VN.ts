@@ -1013,6 +1013,10 @@ Are you sure you want to close this image?</translation>
       <source>%1 scanned file(s) of an interrupted text recognition were kept as TIFF images beside their documents.</source>
       <translation>Đã giữ %1 tệp quét của một lần nhận dạng văn bản bị gián đoạn dưới dạng ảnh TIFF, bên cạnh tài liệu của chúng.</translation>
     </message>
+    <message>
+      <source>Text recognition lacks the language data %1 in %2 (Debian packages: %3).</source>
+      <translation>Nhận dạng văn bản thiếu dữ liệu ngôn ngữ %1 trong %2 (gói Debian: %3).</translation>
+    </message>
   </context>
   <context>
     <name>Widget_StatusBar</name>
