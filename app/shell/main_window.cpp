@@ -39,8 +39,8 @@ namespace {
 constexpr char kSelectDeviceText[] = "Please go to 'Menu Bar ->Scan' to select a device";
 constexpr char kNoScannerText[] = "No scanner of the installed sources is attached";
 constexpr char kFlatbedModel[] = "MORVANE ADF+FLAT";
-// How often the open device's presence is asked while it is idle.
-constexpr int kOnlineWatchMs = 1000;
+// How often the open device's presence is asked while it is idle (the source asks the device).
+constexpr int kOnlineWatchMs = 2000;
 
 QString trMain(const char* key) { return QCoreApplication::translate("MainWindow", key); }
 
