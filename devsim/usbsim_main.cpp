@@ -46,7 +46,8 @@ void usage(FILE* out = stderr) {
         "       sleeping, count-mode, clock-length, upgrade, upgrade-check, flat-texts,\n"
         "       announce, corrupt=SHEET (its first side is no image), and no-paper|jam|\n"
         "       cover-open|staple|skew|double-feed|\n"
-        "       double-marked|silent|unplug|drain-unplug|busy-stop|lose=SHEET\n"
+        "       double-marked|silent|unplug|drain-unplug|busy-stop|lose=SHEET,\n"
+        "       request-timeout=SHEET (its first image request is answered with a time-out)\n"
         "       t86 settings: sheets, dpi, paper, width, height, colour, seed, variety,\n"
         "       vid, pid, serial, firmware, frames (raw|jpeg), frame-height, quality,\n"
         "       drop=SHEET, bad-frames=SHEET, corrupt=SHEET, upgrade (finish|stall|vanish),\n"
@@ -60,7 +61,8 @@ void usage(FILE* out = stderr) {
         "       double-feed|hole|lens-dirty|lens-dirty-stop|silent|unplug|stuck=SHEET\n"
         "       all models' settings: late-status=SHEET, late-image=SHEET (a board busy\n"
         "       past the driver's read wait at that sheet), late-reads=N (the reads that\n"
-        "       give up first, default 1)\n"
+        "       give up first, default 1), late-part=BYTES (the first of them, on a bulk\n"
+        "       pipe, takes that many bytes of the answer before it gives up)\n"
         "DIR defaults to $QARN_USBSIM_DIR. Models:");
     for (const auto& m : qarn::usbsim::models()) std::fprintf(out, " %s", m.model);
     std::fprintf(out,

@@ -215,6 +215,20 @@ QString formatSuffix(const QString& entry) {
 
 bool isOcrFormat(const QString& entry) { return entry.startsWith("OCR->"); }
 
+QString schemeFolderProblem(const QString& folder) {
+    switch (typedFolderProblem(folder)) {
+        case FolderProblem::NotSet:
+            return tr_("No folder is set for batch scanning: choose or type one.");
+        case FolderProblem::NotFullPath:
+            return tr_("The batch scanning folder \"%1\" is not a full path: type a full folder "
+                       "path, starting with \"/\".")
+                .arg(folder);
+        case FolderProblem::None:
+            break;
+    }
+    return QString();
+}
+
 QString schemeNameProblem(const QString& name) {
     if (name.isEmpty()) return tr_("The name is empty.");
     if (isReserved(name)) return tr_("The name is used by the program's own settings.");
@@ -289,7 +303,6 @@ Dialog_AquireInto::Dialog_AquireInto(int startIndex, QWidget* parent)
 
     loadAcquireIntoCfg(current);
     updateExample();
-    ui->pushButton_okAndScan->setEnabled(!ui->lineEdit_directory->text().isEmpty());
     if (startIndex != -1) {
         ui->spin_index->setValue(startIndex);
         if (current == QLatin1String(kDefaultSchemeName))
@@ -479,7 +492,7 @@ void Dialog_AquireInto::renameAcquireIntoCfg(const QString& oldName, const QStri
 
 AcquireIntoParam Dialog_AquireInto::getAcquireIntoParam() const {
     AcquireIntoParam p;
-    p.aquireIntoPath = ui->lineEdit_directory->text();
+    p.aquireIntoPath = typedFolder(ui->lineEdit_directory->text());
     p.subFolderByTime = ui->cbtn_subFolder->isChecked();
     p.subFolderByBlank = ui->cbtn_subFolderByBlank->isChecked();
     p.subFolderByColor = ui->cbtn_subFolderByColor->isChecked();
@@ -543,10 +556,6 @@ void Dialog_AquireInto::on_btn_option_clicked() {
 }
 
 void Dialog_AquireInto::on_cbox_format_currentIndexChanged(int) { updateMultiPageState(); }
-
-void Dialog_AquireInto::on_lineEdit_directory_textChanged(const QString& text) {
-    ui->pushButton_okAndScan->setEnabled(!text.isEmpty());
-}
 
 void Dialog_AquireInto::on_cbox_digit_currentIndexChanged(int) { updateExample(); }
 void Dialog_AquireInto::on_lineEdit_fileName_textChanged(const QString&) { updateExample(); }
@@ -658,6 +667,13 @@ void Dialog_AquireInto::on_pushButton_save_clicked() {
 }
 
 void Dialog_AquireInto::on_pushButton_okAndScan_clicked() {
+    // A folder the scan cannot use is said at once, and the dialog stays for it to be typed.
+    const QString problem = schemeFolderProblem(typedFolder(ui->lineEdit_directory->text()));
+    if (!problem.isEmpty()) {
+        prompts().warning(this, tr_("tips"), problem);
+        ui->lineEdit_directory->setFocus();
+        return;
+    }
     const QString name = storedSchemeName(ui->comboBox_cfgScheme->currentIndex(),
                                           ui->comboBox_cfgScheme->currentText());
     if (ui->comboBox_cfgScheme->currentIndex() != 0)

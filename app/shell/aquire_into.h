@@ -73,6 +73,10 @@ bool isOcrFormat(const QString& entry);
 // or "=" (the settings file's syntax).
 QString schemeNameProblem(const QString& name);
 
+// Why a scheme's folder (as typedFolder gives it) cannot be written into, or empty when nothing
+// is known against it yet.
+QString schemeFolderProblem(const QString& folder);
+
 // How the dialog asks for a scheme name (title, the preset text in and the typed name out);
 // false when the user cancelled. A test answers in the user's place; an empty function puts the
 // input box back.
@@ -104,7 +108,6 @@ private slots:
     void on_btn_directory_clicked();
     void on_btn_option_clicked();
     void on_cbox_format_currentIndexChanged(int index);
-    void on_lineEdit_directory_textChanged(const QString& text);
     void on_cbox_digit_currentIndexChanged(int index);
     void on_cbtn_multiFile_toggled(bool checked);
     void on_radio_multiCustom_toggled(bool checked);

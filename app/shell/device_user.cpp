@@ -10,6 +10,7 @@
 #include "app_config.h"
 #include "file_chooser.h"
 #include "prompts.h"
+#include "qarn_twain/twain.h"
 #include "shell_paths.h"
 #include "twain_source_models.h"
 
@@ -44,9 +45,15 @@ LumoUInt DeviceUser::startSingleScan() {
                                             &DeviceUser::imageCallback, this);
 }
 
-LumoUInt DeviceUser::startRefusalCondition() {
+LumoUInt DeviceUser::refusalCondition() {
     LumoUInt condition = 0;
     return LumoTwain_GetDSEndCondition(m_ds, &condition) == 0 ? condition : 0;
+}
+
+bool DeviceUser::isOnline() {
+    LumoTwainCapValue value{};
+    if (LumoTwain_GetCapbility(m_ds, CAP_DEVICEONLINE, &value) != 0) return true;
+    return value.type != LUMO_TWAIN_BOOL || value.value.boolValue != 0;
 }
 
 LumoUInt DeviceUser::showSettingsUI() {

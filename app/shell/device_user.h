@@ -43,8 +43,10 @@ public:
     // image thread before the scan's end event; cleared by the next start.
     int unreadablePages() const { return m_unreadablePages; }
     LumoUInt faultCondition() const { return m_faultCondition; }
-    // The TWAIN condition code of the source's refusal of the last start; 0 when unknown.
-    LumoUInt startRefusalCondition();
+    // The TWAIN condition code of the source's refusal of the last open or start; 0 when unknown.
+    LumoUInt refusalCondition();
+    // Whether the source says its scanner is attached (true when it cannot say).
+    bool isOnline();
     // One event of the bridge's enable (LUMO_TWAIN_EVENT_*), on the thread the bridge raises it.
     void handleBridgeEvent(LumoUInt event);
 

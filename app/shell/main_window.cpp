@@ -39,6 +39,8 @@ namespace {
 constexpr char kSelectDeviceText[] = "Please go to 'Menu Bar ->Scan' to select a device";
 constexpr char kNoScannerText[] = "No scanner of the installed sources is attached";
 constexpr char kFlatbedModel[] = "MORVANE ADF+FLAT";
+// How often the open device's presence is asked while it is idle (the source asks the device).
+constexpr int kOnlineWatchMs = 2000;
 
 QString trMain(const char* key) { return QCoreApplication::translate("MainWindow", key); }
 
@@ -131,8 +133,13 @@ MainWindow::MainWindow(const QString& language, QWidget* parent)
             Qt::QueuedConnection);
     showStatus(trMain(kSelectDeviceText), false);
 
-    removeInterruptedRunFiles();
+    const int keptPages = clearInterruptedRunFiles();
     connectDefaultDevice();
+    if (keptPages)
+        showStatus(trMain("%1 scanned file(s) of an interrupted text recognition were kept as TIFF "
+                          "images beside their documents.")
+                       .arg(keptPages),
+                   true);
     readAdminPassword();
 
     QAction* autoSave = action("act_autoSave");
@@ -423,9 +430,32 @@ void MainWindow::connectDevice() {
     connect(m_devUser, &DeviceUser::scanFinishEvent, this, &MainWindow::on_scanFinishEvent,
             Qt::QueuedConnection);
     connect(m_devUser, &DeviceUser::clearRes, this, &MainWindow::on_clearRes, Qt::QueuedConnection);
+    m_deviceOnline = true;
+    // Asked now: a scanner that has left no longer tells its name.
+    m_deviceName = m_devUser->getDeviceName();
+    if (!m_onlineWatch) {
+        m_onlineWatch = new QTimer(this);
+        connect(m_onlineWatch, &QTimer::timeout, this, &MainWindow::watchDeviceOnline);
+    }
+    m_onlineWatch->start(kOnlineWatchMs);
 }
 
-void MainWindow::disconnectDevice() { disconnect(m_devUser, nullptr, this, nullptr); }
+void MainWindow::disconnectDevice() {
+    disconnect(m_devUser, nullptr, this, nullptr);
+    if (m_onlineWatch) m_onlineWatch->stop();
+}
+
+void MainWindow::watchDeviceOnline() {
+    // A scan or the source's own window holds the source: its answers then tell the user.
+    if (!m_devUser || m_isScanning || m_settingsShown) return;
+    const bool online = m_devUser->isOnline();
+    if (online == m_deviceOnline) return;
+    m_deviceOnline = online;
+    if (online)
+        showStatus(trMain("Device %1 is open").arg(m_deviceName), false);
+    else
+        showStatus(trMain("Device %1 is no longer connected").arg(m_deviceName), true);
+}
 
 void MainWindow::readAdminPassword() {
     const QString stored = getCfgValueString("login", "password", "");

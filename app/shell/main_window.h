@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -238,6 +239,8 @@ private:
     void connectDefaultDevice();
     void connectDevice();
     void disconnectDevice();
+    // The status line follows the open device's scanner leaving and coming back.
+    void watchDeviceOnline();
     void readAdminPassword();
 
     // Scan control.
@@ -271,6 +274,9 @@ private:
     DeviceUserMgr* m_devUserMgr = nullptr;
     DeviceUser* m_devUser = nullptr;
     bool m_settingsShown = false;
+    QTimer* m_onlineWatch = nullptr;
+    bool m_deviceOnline = true;
+    QString m_deviceName;
     std::string m_adminPasswordRecord;
     bool m_signedIn = false;
     LumoViewer* m_viewer = nullptr;
@@ -350,9 +356,10 @@ private:
     void closeScanWriter(bool onGuiThread);
     // The box that tells why a scan or a chosen source did nothing: no scanner is attached.
     void showNoScannerAttached();
-    // Removes what a run ended by a kill left in the schemes' folders: its temporaries, when no
-    // other window of the program is open (its runs may be under way).
-    void removeInterruptedRunFiles();
+    // Clears what a run ended by a kill left in the schemes' folders, when no other window of the
+    // program is open (its runs may be under way): the scanned pages that waited for recognition
+    // are kept as TIFF files, its other temporaries go. Answers how many pages were kept.
+    int clearInterruptedRunFiles();
     int m_instanceLock = -1;  // held for the window's life
     AcquireIntoParam m_acquireIntoParam;
     bool m_acquireIntoStarted = false;

@@ -75,9 +75,23 @@ QString withSlash(QString folder) {
     return folder;
 }
 
-// A temporary file beside the target, so that the finished document replaces it by rename.
+// A name no file has yet: the wanted one, else "<base> (2).<suffix>" and on.
+QString unusedName(const QString& wanted) {
+    if (!QFileInfo::exists(wanted)) return wanted;
+    const QFileInfo info(wanted);
+    for (int n = 2;; ++n) {
+        const QString name =
+            info.path() + "/" + info.completeBaseName() + QString(" (%1).").arg(n) + info.suffix();
+        if (!QFileInfo::exists(name)) return name;
+    }
+}
+
+// A temporary file beside the target, so that the finished document replaces it by rename. Its
+// name carries the target's, so that a page a killed run left can still be kept under it.
 QString tempBeside(const QString& target, const QString& suffix) {
-    QByteArray pattern = local(QFileInfo(target).absolutePath() + "/.ocr-XXXXXX." + suffix);
+    const QFileInfo info(target);
+    QByteArray pattern =
+        local(info.absolutePath() + "/." + info.completeBaseName() + ".ocr-XXXXXX." + suffix);
     const int fd = mkstemps(pattern.data(), int(suffix.size()) + 1);
     if (fd < 0) return QString();
     close(fd);
@@ -92,13 +106,35 @@ QString scanWriteName(const QString& fileName, bool ocr) {
 }
 
 // The temporaries of a run that ended before its files were whole, by our own names only: a
-// page waiting for recognition or its document (".ocr-XXXXXX.tif"), and the image writer's
-// temporary of such a page ("..ocr-XXXXXX.tif.XXXXXX").
-bool isInterruptedRunFile(const QString& name) {
+// scanned page waiting for recognition (".QARNScan003.ocr-XXXXXX.tif", or ".ocr-XXXXXX.tif"
+// from earlier versions), its document in the making (the same with the document's suffix), and
+// the image writer's temporary of such a page ("..QARNScan003.ocr-XXXXXX.tif.XXXXXX").
+const QRegularExpression& runTemporaryPattern() {
     static const QRegularExpression pattern(
-        "^(\\.ocr-[A-Za-z0-9]{6}\\.[A-Za-z]{3,4}|\\.\\.ocr-[A-Za-z0-9]{6}\\.[A-Za-z]{3,4}\\."
-        "[A-Za-z0-9]{6})$");
+        "^\\.(?:(.+)\\.)?(ocr-[A-Za-z0-9]{6})\\.([A-Za-z]{3,4})$");
+    return pattern;
+}
+
+bool isImageWriterTemporary(const QString& name) {
+    static const QRegularExpression pattern(
+        "^\\.\\.(?:.+\\.)?ocr-[A-Za-z0-9]{6}\\.[A-Za-z]{3,4}\\.[A-Za-z0-9]{6}$");
     return pattern.match(name).hasMatch();
+}
+
+// A whole scanned image: it opens and every page of it loads (an empty or cut-off file does not).
+bool isWholeImageFile(const QString& path) {
+    LumoImageReader reader = nullptr;
+    if (LumoImgFmt_OpenImageReader(local(path).constData(), 0, &reader) != 0 || !reader)
+        return false;
+    LumoUInt count = 0;
+    bool whole = LumoImgFmt_GetImagePageCount(reader, &count) == 0 && count > 0;
+    for (LumoUInt i = 0; whole && i < count; ++i) {
+        LumoImage page = nullptr;
+        whole = LumoImgFmt_LoadImageFromReader(reader, i, nullptr, 0, 0, &page) == 0 && page;
+        if (page) LumoBase_DestroyImage(page);
+    }
+    LumoImgFmt_CloseImageReader(reader);
+    return whole;
 }
 
 // The recognition's private folder beside its output, holding at most the page it renders.
@@ -120,18 +156,42 @@ void removeRecognitionFolder(const QString& path) {
     QDir().rmdir(path);
 }
 
-// Removes them from a scheme's folder and the subfolders a run makes (date, batch, colour).
-void removeTemporariesIn(const QString& folder, int depth) {
+// Clears them from a scheme's folder and the subfolders a run makes (date, batch, colour): a
+// whole scanned page is kept under the TIFF name a failed recognition gives it, everything else
+// goes. The kept files are added to *kept.
+void clearTemporariesIn(const QString& folder, int depth, QStringList* kept) {
     const QDir dir(folder);
     for (const QFileInfo& entry :
-         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks))
-        if (isInterruptedRunFile(entry.fileName())) QFile::remove(entry.absoluteFilePath());
+         dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
+        const QString path = entry.absoluteFilePath();
+        if (isImageWriterTemporary(entry.fileName())) {
+            QFile::remove(path);
+            continue;
+        }
+        const QRegularExpressionMatch m = runTemporaryPattern().match(entry.fileName());
+        if (!m.hasMatch()) continue;
+        if (m.captured(3) == QLatin1String("tif") && isWholeImageFile(path)) {
+            // A name from an earlier version carries no document name: its own, made visible.
+            const QString base = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+            const QString name = unusedName(joinPath(folder, base + ".tif"));
+            if (std::rename(local(path).constData(), local(name).constData()) == 0) {
+                WarnLog(g_logHandle, "a scanned page of an interrupted recognition kept as %s",
+                        local(name).constData());
+                *kept << name;
+                continue;
+            }
+            ErrorLog(g_logHandle, "a scanned page of an interrupted recognition stays as %s",
+                     local(path).constData());
+            continue;
+        }
+        QFile::remove(path);
+    }
     for (const QFileInfo& sub :
          dir.entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
         if (isInterruptedRecognitionFolder(sub.fileName()))
             removeRecognitionFolder(sub.absoluteFilePath());
         else if (depth > 0 && !sub.fileName().startsWith('.'))
-            removeTemporariesIn(sub.absoluteFilePath(), depth - 1);
+            clearTemporariesIn(sub.absoluteFilePath(), depth - 1, kept);
     }
 }
 
@@ -150,15 +210,19 @@ bool holdInstanceLock(int* fd) {
     return alone;
 }
 
-// A name no file has yet: the wanted one, else "<base> (2).<suffix>" and on.
-QString unusedName(const QString& wanted) {
-    if (!QFileInfo::exists(wanted)) return wanted;
-    const QFileInfo info(wanted);
-    for (int n = 2;; ++n) {
-        const QString name =
-            info.path() + "/" + info.completeBaseName() + QString(" (%1).").arg(n) + info.suffix();
-        if (!QFileInfo::exists(name)) return name;
-    }
+// What the recognition lacks, in words, or empty: the language data missing from the engines'
+// data folder, and the Debian packages that bring it.
+QString missingOcrDataText() {
+    char languages[256] = {};
+    char folder[4096] = {};
+    if (LumoImgProc_GetMissingOCRData(languages, sizeof languages, folder, sizeof folder) != 0 ||
+        languages[0] == '\0')
+        return QString();
+    const QStringList names = QString::fromUtf8(languages).split('+');
+    QStringList packages;
+    for (QString name : names) packages << "tesseract-ocr-" + name.replace('_', '-');
+    return trMain("Text recognition lacks the language data %1 in %2 (Debian packages: %3).")
+        .arg(names.join(", "), QString::fromUtf8(folder), packages.join(", "));
 }
 
 bool recogniseWithManager(const QString& fileName, const QString& temp) {
@@ -186,10 +250,12 @@ bool recogniseWithManager(const QString& fileName, const QString& temp) {
 
 }  // namespace
 
-void MainWindow::removeInterruptedRunFiles() {
-    if (!holdInstanceLock(&m_instanceLock)) return;
+int MainWindow::clearInterruptedRunFiles() {
+    if (!holdInstanceLock(&m_instanceLock)) return 0;
+    QStringList kept;
     // A run writes into the scheme's folder and at most three levels of subfolders below it.
-    for (const QString& folder : storedSchemeFolders()) removeTemporariesIn(folder, 3);
+    for (const QString& folder : storedSchemeFolders()) clearTemporariesIn(folder, 3, &kept);
+    return kept.size();
 }
 
 int tesseractTimeLimitSeconds() {
@@ -201,7 +267,7 @@ int tesseractTimeLimitSeconds() {
 bool MainWindow::probeSchemeFolder() {
     const QString folder = m_acquireIntoParam.aquireIntoPath;
     const QByteArray probe = local(joinPath(folder, probeName()));
-    if (!folder.isEmpty() && LumoBase_CreateDir(probe.constData()) == 0) {
+    if (LumoBase_CreateDir(probe.constData()) == 0) {
         LumoBase_DeleteDir(probe.constData());
         return true;
     }
@@ -216,13 +282,17 @@ bool MainWindow::beginAcquireIntoRun(const AcquireIntoParam& param, bool checkSp
     connect(this, &MainWindow::acquire_into_page_failed, this,
             &MainWindow::showAcquireIntoPageFailed,
             Qt::ConnectionType(Qt::QueuedConnection | Qt::UniqueConnection));
+    // A folder no access can be tried in is named for what is wrong with it, as the user typed it.
+    if (const QString problem = schemeFolderProblem(param.aquireIntoPath); !problem.isEmpty()) {
+        prompts().critical(this, trMain("error"), problem);
+        showStatus(problem, true);
+        return false;
+    }
     m_scanMode = mode;
     m_thumbnail->setInsertPos(insertPos);
     m_acquireIntoParam = param;
-    // The folder as typed, with or without its trailing "/" (an empty one stays empty: the
-    // probe refuses it).
-    if (!param.aquireIntoPath.isEmpty())
-        m_acquireIntoParam.aquireIntoPath = withSlash(param.aquireIntoPath);
+    // The folder as typed, with or without its trailing "/".
+    m_acquireIntoParam.aquireIntoPath = withSlash(param.aquireIntoPath);
     m_acquireIntoStarted = true;
     m_prevBlank = true;
     m_batchIndex = 0;
@@ -473,9 +543,14 @@ QString MainWindow::acquireIntoReport() const {
     if (m_folderFailedPages)
         lines << trMain("%1 page(s) could not be written into the folder.")
                      .arg(m_folderFailedPages.load());
-    if (!m_ocrKeptFiles.isEmpty())
+    if (!m_ocrKeptFiles.isEmpty()) {
         lines << trMain("Text recognition failed; these files were kept as TIFF images:") + "\n" +
                      m_ocrKeptFiles.join('\n');
+        if (const QString missing = missingOcrDataText(); !missing.isEmpty()) {
+            ErrorLog(g_logHandle, "%s", missing.toUtf8().constData());
+            lines << missing;
+        }
+    }
     return lines.join('\n');
 }
 

@@ -21,6 +21,7 @@
 #include "main_window.h"
 #include "mqtt_report.h"
 #include "prompts.h"
+#include "qarn_twain/twain.h"
 
 namespace qarn::app {
 
@@ -112,11 +113,15 @@ void MainWindow::on_act_selectDevice_triggered() {
     m_closeAllowed = false;
     if (DeviceUser* chosen = m_devUserMgr->createSelectedDevice()) {
         if (chosen->open() != 0) {
+            const LumoUInt condition = chosen->refusalCondition();
             delete chosen;
-            // Opening it did nothing: say so, and the likely reason.
-            prompts().warning(this, trMain("tips"),
-                              trMain("The chosen source could not be opened: its scanner may not "
-                                     "be attached or switched on."));
+            // Opening it did nothing: say so, and the likely reason. A source that found no
+            // scanner has told it in a box of its own already: a second one would only repeat it.
+            const QString text = trMain(
+                "The chosen source could not be opened: its scanner may not be attached or "
+                "switched on.");
+            if (condition != TWCC_NODS) prompts().warning(this, trMain("tips"), text);
+            showStatus(text, true);
         } else {
             m_devUser = chosen;
             LumoTwainDeviceCustomInfo info{};

@@ -21,6 +21,7 @@
 #include "qarnbase/image.h"
 #include "qarnbase/path.h"
 #include "shell_paths.h"
+#include "source_conditions.h"
 #include "status_bar.h"
 
 namespace qarn::app {
@@ -221,31 +222,6 @@ void MainWindow::showNoScannerAttached() {
                           .arg(trMain("menu_scan"), menuItemName("act_selectDevice")));
 }
 
-namespace {
-
-// Why a source refused to start, by its TWAIN condition code.
-struct RefusalReason {
-    LumoUInt condition;
-    const char* text;
-};
-constexpr RefusalReason kRefusalReasons[] = {
-    {29, QT_TRANSLATE_NOOP("MainWindow", "the feeder is empty")},
-    {20, QT_TRANSLATE_NOOP("MainWindow", "the paper jammed")},
-    {21, QT_TRANSLATE_NOOP("MainWindow", "a double feed was detected")},
-    {25, QT_TRANSLATE_NOOP("MainWindow", "a folded corner was detected")},
-    {4, QT_TRANSLATE_NOOP("MainWindow", "the scanner is in use by another program")},
-    {16, QT_TRANSLATE_NOOP("MainWindow", "access to the scanner was denied")},
-    {2, QT_TRANSLATE_NOOP("MainWindow", "there is not enough memory")},
-};
-
-QString startRefusalReason(LumoUInt condition) {
-    for (const RefusalReason& r : kRefusalReasons)
-        if (r.condition == condition) return trMain(r.text);
-    return QString();
-}
-
-}  // namespace
-
 bool MainWindow::startDevice() {
     if (!m_devUser) return false;
     // Taken here, on the GUI thread: the image thread sets them from the first page on, possibly
@@ -266,7 +242,7 @@ bool MainWindow::startDevice() {
     } else {
         // A start that failed is a failure, not a finished scan to continue; the source's reason
         // is told in words where there are words for it.
-        const QString reason = startRefusalReason(m_devUser->startRefusalCondition());
+        const QString reason = sourceConditionText(m_devUser->refusalCondition());
         const QString text = reason.isEmpty()
                                  ? trMain("The scan could not be started (error 0x%1).")
                                        .arg(QString::number(result, 16))
@@ -371,27 +347,12 @@ QString MainWindow::scanLossText() const {
     if (const int unreadable = m_devUser->unreadablePages())
         text += "\n" + trMain("%1 page(s) from the scanner could not be read and are missing.")
                            .arg(unreadable);
-    // TWAIN condition codes.
-    switch (m_devUser->faultCondition()) {
-        case 0:
-            break;
-        case 20:
-            text += "\n" + trMain("The scan stopped: the paper jammed.");
-            break;
-        case 21:
-            text += "\n" + trMain("The scan stopped: a double feed was detected.");
-            break;
-        case 3:
-        case 23:
-            text += "\n" + trMain("The scan stopped: the scanner is no longer connected.");
-            break;
-        case 29:
-            text += "\n" + trMain("The scan stopped: the feeder is empty.");
-            break;
-        default:
-            text += "\n" + trMain("The scan stopped on a device fault (condition %1).")
-                               .arg(m_devUser->faultCondition());
-            break;
+    if (const LumoUInt condition = m_devUser->faultCondition()) {
+        const QString reason = sourceConditionText(condition);
+        text += "\n" +
+                (reason.isEmpty()
+                     ? trMain("The scan stopped on a device fault (condition %1).").arg(condition)
+                     : trMain("The scan stopped: %1.").arg(reason));
     }
     return text;
 }

@@ -2,6 +2,7 @@
 
 #include <limits.h>
 
+#include <QDir>
 #include <vector>
 
 #include "qarnbase/path.h"
@@ -18,6 +19,20 @@ QString standardisePath(const QString& path) {
 
 QString joinPath(const QString& folder, const QString& name) {
     return standardisePath(folder + "/" + name);
+}
+
+QString typedFolder(const QString& typed) {
+    const QString folder = typed.trimmed();
+    if (folder == QLatin1String("~")) return QDir::homePath();
+    if (folder.startsWith(QLatin1String("~/"))) return QDir::homePath() + folder.mid(1);
+    return folder;
+}
+
+FolderProblem typedFolderProblem(const QString& folder) {
+    if (folder.isEmpty()) return FolderProblem::NotSet;
+    // A relative folder would be taken from wherever the program was started.
+    if (!folder.startsWith('/')) return FolderProblem::NotFullPath;
+    return FolderProblem::None;
 }
 
 }  // namespace qarn::app

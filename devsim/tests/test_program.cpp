@@ -180,7 +180,8 @@ TEST(program, help_lists_the_settings_of_each_scanner_family) {
           "corrupt-back=SHEET"}},
         {"t74",
          {"release", "motor", "count-mode", "clock-length", "upgrade-check", "flat-texts",
-          "announce", "double-marked", "drain-unplug", "busy-stop", "corrupt=SHEET"}},
+          "announce", "double-marked", "drain-unplug", "busy-stop", "corrupt=SHEET",
+          "request-timeout=SHEET"}},
         {"t86",
          {"frames (raw|jpeg)", "frame-height", "bad-frames", "corrupt",
           "upgrade (finish|stall|vanish)", "backup (works|fails)", "wrapping-header",
@@ -189,7 +190,8 @@ TEST(program, help_lists_the_settings_of_each_scanner_family) {
          {"rollers", "date-code", "leftover", "corrupt=SHEET", "model", "clock",
           "upgrade (done|refuse|silent|vanish)", "distortion-sheet", "hole", "lens-dirty-stop",
           "stuck"}},
-        {"all models'", {"late-status=SHEET", "late-image=SHEET", "late-reads=N"}},
+        {"all models'",
+         {"late-status=SHEET", "late-image=SHEET", "late-reads=N", "late-part=BYTES"}},
     };
     for (const auto& f : families) {
         SCOPED_TRACE(f.family);

@@ -95,6 +95,11 @@ LUMOIMGPROC_API LumoUInt LumoImgProc_ImageListOCRToFile(LumoOCRMgr mgr, LumoUInt
                                                         const char* outFile,
                                                         LumoOCRProgressFunc progress, void* param);
 LUMOIMGPROC_API LumoUInt LumoImgProc_StopOcr(LumoOCRMgr mgr);
+/* The Tesseract language data the engines need for the current languages (the page direction's
+ * "osd" and the text languages) that their data folder lacks, joined by "+" ("" when none is
+ * missing), and that folder. 3 when an argument is null or a text does not fit its buffer. */
+LUMOIMGPROC_API LumoUInt LumoImgProc_GetMissingOCRData(char* languages, LumoUInt languagesSize,
+                                                       char* folder, LumoUInt folderSize);
 LUMOIMGPROC_API LumoUInt LumoImgProc_GetOCRRetBlockCount(LumoOCRRet result, LumoUInt* count);
 /* The text stays valid until the result is destroyed. */
 LUMOIMGPROC_API LumoUInt LumoImgProc_GetOCRRetBlockText(LumoOCRRet result, LumoUInt index,

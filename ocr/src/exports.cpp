@@ -1,9 +1,11 @@
 // The library's exports: the engine choice, the manager calls handed to the adapter and the
 // result accessors.
+#include <cstring>
 #include <memory>
 #include <new>
 
 #include "QarnImgProc.h"
+#include "engine_settings.h"
 #include "ocr_pellam.h"
 #include "ocr_result.h"
 #include "ocr_tesseract.h"
@@ -92,6 +94,18 @@ LUMOIMGPROC_API LumoUInt LumoImgProc_ImageListOCRToFile(LumoOCRMgr mgr, LumoUInt
 
 LUMOIMGPROC_API LumoUInt LumoImgProc_StopOcr(LumoOCRMgr mgr) {
     return mgr ? mgr->StopOcr() : LumoUInt(LUMO_ERR_INVALID_ARG);
+}
+
+LUMOIMGPROC_API LumoUInt LumoImgProc_GetMissingOCRData(char* languages, LumoUInt languagesSize,
+                                                       char* folder, LumoUInt folderSize) {
+    if (!languages || languagesSize == 0 || !folder || folderSize == 0) return LUMO_ERR_INVALID_ARG;
+    const std::string data = qarn::ocr::tessdata_folder();
+    const std::string missing =
+        qarn::base::missing_tessdata_languages(data, "osd+" + qarn::ocr::text_languages());
+    if (missing.size() >= languagesSize || data.size() >= folderSize) return LUMO_ERR_INVALID_ARG;
+    std::memcpy(languages, missing.c_str(), missing.size() + 1);
+    std::memcpy(folder, data.c_str(), data.size() + 1);
+    return LUMO_OK;
 }
 
 LUMOIMGPROC_API LumoUInt LumoImgProc_GetOCRRetBlockCount(LumoOCRRet result, LumoUInt* count) {

@@ -125,6 +125,12 @@ public:
     static std::unique_ptr<engine> start(const std::string& data_path, const char* languages,
                                          tesseract::PageSegMode mode, const char* operation) {
         quiet_engine_messages();
+        if (const std::string missing = base::missing_tessdata_languages(data_path, languages);
+            !missing.empty()) {
+            log_error("LumoOCRTesseract::%s: the language data %s is missing from %s", operation,
+                      missing.c_str(), data_path.c_str());
+            return nullptr;
+        }
         // Every file the engine reads must be root's or this user's alone to change.
         if (std::string why =
                 base::data_distrust_reason(data_path, base::tessdata_language_files(languages));

@@ -227,6 +227,57 @@ TEST_F(HostTrust, ASwapOnTheWayNeverRunsAnotherUsersHost) {
     EXPECT_TRUE(no_children());
 }
 
+// A data folder lacking a language the run needs: the manager answers which data is missing,
+// and the engine that could not start says it in its log (the host's own log for the host).
+TEST_P(DataTrust, MissingLanguageDataIsNamed) {
+    const LumoUInt engine = GetParam();
+    const std::string data = fresh_folder("tessdata-lacking-" + std::to_string(engine));
+    for (const char* file : {"eng.traineddata", "osd.traineddata", "pdf.ttf"})
+        ASSERT_EQ(symlink((debian_data + file).c_str(), (data + "/" + file).c_str()), 0) << file;
+    const struct {
+        const char* languages;
+        const char* missing;
+    } cases[] = {{"eng", ""}, {"chi_sim+eng", "chi_sim"}, {"vie+chi_tra", "vie+chi_tra"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.languages);
+        use_registry({"TessdataPath=" + data, std::string("TesseractLanguages=") + c.languages});
+        char missing[64] = {};
+        char folder[512] = {};
+        ASSERT_EQ(LumoImgProc_GetMissingOCRData(missing, sizeof missing, folder, sizeof folder),
+                  0u);
+        EXPECT_STREQ(missing, c.missing);
+        EXPECT_EQ(std::string(folder), data + "/");
+        if (*c.missing) {
+            LumoOCRMgr mgr = nullptr;
+            std::string text = "<failed>";
+            if (LumoImgProc_CreateOCRMgr(engine, &mgr) == 0) {
+                text = text_of_page(mgr);
+                EXPECT_EQ(LumoImgProc_DestroyOCRMgr(mgr), 0u);
+            }
+            EXPECT_EQ(text, "<failed>");
+            const char* local = std::getenv("LOCALAPPDATA");
+            std::string logs;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(
+                     std::string(local ? local : "") + "/TervanaScan/log"))
+                if (entry.path().filename() == "app.log" &&
+                    (engine != OCR_TYPE_YUNMAI ||
+                     entry.path().parent_path().filename() == "OcrHost"))
+                    logs += read_file(entry.path().string());
+            const std::string said =
+                std::string("the language data ") + c.missing + " is missing from " + data + "/";
+            EXPECT_NE(logs.find(said), std::string::npos) << said;
+        }
+        clear_registry();
+    }
+    char small[4] = {};
+    char folder[512] = {};
+    use_registry({"TessdataPath=" + data, "TesseractLanguages=chi_sim+chi_tra"});
+    EXPECT_EQ(LumoImgProc_GetMissingOCRData(small, sizeof small, folder, sizeof folder), 3u);
+    EXPECT_EQ(LumoImgProc_GetMissingOCRData(nullptr, 0, folder, sizeof folder), 3u);
+    clear_registry();
+    EXPECT_TRUE(no_children());
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, DataTrust, ::testing::Values(OCR_TYPE_TESSERACT, OCR_TYPE_YUNMAI),
                          [](const ::testing::TestParamInfo<LumoUInt>& info) {
                              return info.param == OCR_TYPE_TESSERACT ? std::string("InProcess")

@@ -22,4 +22,9 @@ for f in "$REGISTRY" "$SANECONF/dll.d/qarnsane"; do
 done
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libqt5widgets5 <<<"$depends" || fail "the package does not depend on Qt: '$depends'"
+# The OCR engine's data of every interface language comes with the package.
+for data in osd eng chi-sim chi-tra vie; do
+    grep -qE "(^|, )tesseract-ocr-$data(,|$)" <<<"$depends" ||
+        fail "the package does not depend on tesseract-ocr-$data: '$depends'"
+done
 echo "package: $(echo "$contents" | wc -l) files"

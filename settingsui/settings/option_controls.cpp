@@ -596,14 +596,7 @@ void lumo_settingdialog::update_scheme_prompt() {
                 "'%1'. To use the configuration scheme '%1' parameters, please click the restore "
                 "button")
                 .arg(scheme_list_->currentText()));
-    if (mismatch_note_) {
-        // All its lines, however many the language takes: the scheme box grows for them.
-        const int width = mismatch_note_->width() > 0 && mismatch_note_->isVisible()
-                              ? mismatch_note_->width()
-                              : 200;
-        mismatch_note_->setMinimumHeight(mismatch ? mismatch_note_->heightForWidth(width) : 0);
-        mismatch_note_->setVisible(mismatch);
-    }
+    if (mismatch_note_) mismatch_note_->setVisible(mismatch);
     if (scheme_buttons_[6]) scheme_buttons_[6]->setVisible(mismatch);
 }
 

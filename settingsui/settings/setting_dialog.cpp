@@ -433,7 +433,7 @@ void lumo_settingdialog::build_pages() {
     auto* upper = new QHBoxLayout();
     auto* scheme_box = new QGroupBox(tr_("configuration scheme management"), this);
     scheme_box->setObjectName(QStringLiteral("scheme_box"));
-    // 230 wide and at least 500 high: taller where a language's mismatch note needs more lines.
+    // 230 wide and at least 500 high; the mismatch note scrolls in what is left under the buttons.
     scheme_box->setFixedWidth(230);
     scheme_box->setMinimumHeight(500);
     auto* scheme_layout = new QVBoxLayout(scheme_box);

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStringList>
 #include <QVBoxLayout>
@@ -50,7 +51,8 @@ enum scheme_button {
 
 void lumo_settingdialog::build_scheme_box(QLayout* layout) {
     auto* box = static_cast<QVBoxLayout*>(layout);
-    box->addSpacing(30);
+    // Close spacing: what the buttons leave is the mismatch note's.
+    box->addSpacing(10);
     auto* label = new QLabel(tr_("existing configuration scheme"));
     label->setFixedWidth(200);
     label->setWordWrap(true);
@@ -59,7 +61,7 @@ void lumo_settingdialog::build_scheme_box(QLayout* layout) {
     scheme_list_->setObjectName(QStringLiteral("scheme_list"));
     scheme_list_->setFixedWidth(200);
     box->addWidget(scheme_list_);
-    box->addSpacing(10);
+    box->addSpacing(6);
     fill_scheme_list();
     const bool matched = store_ && listed_scheme_name() == store_->current_scheme_name();
 
@@ -75,7 +77,7 @@ void lumo_settingdialog::build_scheme_box(QLayout* layout) {
         button->setObjectName(QString::fromLatin1(names[i]));
         button->setFixedWidth(110);
         box->addWidget(button);
-        box->addSpacing(10);
+        box->addSpacing(6);
         connect(button, &QPushButton::clicked, this,
                 &lumo_settingdialog::slot_pushButton_scheme_management);
         scheme_buttons_[i] = button;
@@ -83,11 +85,22 @@ void lumo_settingdialog::build_scheme_box(QLayout* layout) {
     scheme_buttons_[import_template]->setEnabled(matched);
     scheme_buttons_[export_template]->setEnabled(matched);
 
+    // The note takes the room the box has left under the buttons, and scrolls where a language
+    // or a font needs more lines than that: the box keeps its size on every screen.
     mismatch_note_ = new QLabel();
     mismatch_note_->setObjectName(QStringLiteral("scheme_mismatch"));
     mismatch_note_->setWordWrap(true);
+    mismatch_note_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     mismatch_note_->setStyleSheet(QStringLiteral("color:red;"));
-    box->addWidget(mismatch_note_);
+    auto* note_area = new QScrollArea();
+    note_area->setObjectName(QStringLiteral("scheme_mismatch_area"));
+    note_area->setFrameShape(QFrame::NoFrame);
+    note_area->setWidgetResizable(true);
+    note_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    note_area->viewport()->setAutoFillBackground(false);
+    note_area->setWidget(mismatch_note_);
+    mismatch_note_->setAutoFillBackground(false);
+    box->addWidget(note_area, 1);
     auto* restore_button = new QPushButton(tr_("Restore"));
     restore_button->setObjectName(QString::fromLatin1(names[restore]));
     restore_button->setFixedWidth(110);
@@ -95,7 +108,6 @@ void lumo_settingdialog::build_scheme_box(QLayout* layout) {
     connect(restore_button, &QPushButton::clicked, this,
             &lumo_settingdialog::slot_pushButton_scheme_management);
     scheme_buttons_[restore] = restore_button;
-    box->addStretch();
     update_scheme_prompt();
     update_scheme_buttons();
 }

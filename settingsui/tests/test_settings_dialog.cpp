@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -154,6 +156,31 @@ protected:
         T* w = dialog_ ? dialog_->findChild<T*>(QString::fromLatin1(name)) : nullptr;
         EXPECT_NE(w, nullptr) << name;
         return w;
+    }
+    // The mismatch note as it shows: the part its ancestors leave visible holds all its lines,
+    // or a scroll bar reaches them; Restore lies beside it, not over it; the dialog fits a
+    // 1024x768 screen.
+    void expect_note_readable(const char* language) {
+        auto* note = widget<QLabel>("scheme_mismatch");
+        auto* restore = widget<QPushButton>("scheme_restore");
+        if (!note || !restore) return;
+        QApplication::processEvents();
+        const auto in_dialog = [this](QWidget* w) {
+            return QRect(w->mapTo(dialog_, QPoint(0, 0)), w->size());
+        };
+        QRect shown = in_dialog(note);
+        bool scrolls = false;
+        for (QWidget* p = note->parentWidget(); p && p != dialog_; p = p->parentWidget()) {
+            shown &= in_dialog(p);
+            if (auto* area = qobject_cast<QAbstractScrollArea*>(p))
+                scrolls = scrolls || area->verticalScrollBar()->isVisible();
+        }
+        EXPECT_FALSE(shown.intersects(in_dialog(restore))) << language << ": Restore over the note";
+        EXPECT_TRUE(scrolls || shown.height() >= note->heightForWidth(note->width()))
+            << language << ": the note shows " << shown.height() << " px of "
+            << note->heightForWidth(note->width());
+        EXPECT_LE(dialog_->frameGeometry().width(), 1024) << language;
+        EXPECT_LE(dialog_->frameGeometry().height(), 768) << language;
     }
     void click(const char* name) {
         auto* button = widget<QAbstractButton>(name);
@@ -517,6 +544,7 @@ TEST_F(SettingsDialog, EveryTextHasItsRoomInEveryLanguage) {
         for (const std::string& fault :
              qarn::testing::layoutFaults(dialog_, qarn::testing::Elided::Cut))
             ADD_FAILURE() << "lumo_settingdialog with its note (" << l.language << "): " << fault;
+        expect_note_readable(l.language);
         save_picture(dialog_, "settings_dialog_note_" + language);
         click("button_cancel");
         ASSERT_TRUE(closed());

@@ -164,7 +164,8 @@ LUMOTWAIN_API LumoUInt LumoTwain_GetDSDeviceName(LumoTwainDS* ds, char* name, Lu
 LUMOTWAIN_API LumoUInt LumoTwain_SetCustomData(LumoTwainDS* ds, void* data);
 /* The TWAIN condition code of the transfer that ended the last scan (TWCC_PAPERJAM,
  * TWCC_PAPERDOUBLEFEED, TWCC_CHECKDEVICEONLINE, ...), or of the source's refusal of the last
- * enable (TWCC_NOMEDIA for an empty feeder, ...); 0 when it ended normally. A condition the
+ * enable (TWCC_NOMEDIA for an empty feeder, ...) or of the last open (TWCC_NODS when its scanner
+ * is not attached); 0 when it ended normally. A condition the
  * source tells as TWCC_OPERATIONERROR with another condition as its data is that condition. */
 LUMOTWAIN_API LumoUInt LumoTwain_GetDSEndCondition(LumoTwainDS* ds, LumoUInt* condition);
 

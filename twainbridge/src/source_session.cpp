@@ -260,8 +260,16 @@ LUMOTWAIN_API LumoUInt LumoTwain_OpenDS(LumoTwainDS* ds) {
     if (!ds) return LUMO_ERR_INVALID_ARG;
     if (ds->opened) return LUMO_TWAIN_REQUEST_FAILED;
     TW_IDENTITY identity = ds->identity;
-    if (ds->dsm->call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity) != TWRC_SUCCESS)
+    if (ds->dsm->call(nullptr, DG_CONTROL, DAT_IDENTITY, MSG_OPENDS, &identity) != TWRC_SUCCESS) {
+        // The manager's status holds the source's reason once the source has gone.
+        TW_STATUS status{};
+        ds->endCondition =
+            ds->dsm->call(nullptr, DG_CONTROL, DAT_STATUS, MSG_GET, &status) == TWRC_SUCCESS &&
+                    status.ConditionCode != TWCC_SUCCESS
+                ? status.ConditionCode
+                : TW_UINT16(TWCC_BUMMER);
         return LUMO_TWAIN_REQUEST_FAILED;
+    }
     identity.ProductName[sizeof identity.ProductName - 1] = '\0';
     ds->identity = identity;
     ds->opened = true;

@@ -16,6 +16,7 @@
 
 #include "app_config.h"
 #include "aquire_into.h"
+#include "shell_paths.h"
 #include "support/shell_session.h"
 
 using namespace qarn::app;
@@ -144,13 +145,51 @@ TEST_F(AcquireIntoDialog, FieldRulesFollowTheFormatAndMultiPageChoice) {
     EXPECT_FALSE(multi->isChecked());
     EXPECT_FALSE(pages->isEnabled());
 
-    w<QLineEdit>(dialog, "lineEdit_directory")->setText("");
-    EXPECT_FALSE(w<QPushButton>(dialog, "pushButton_okAndScan")->isEnabled());
     w<QComboBox>(dialog, "cbox_digit")->setCurrentIndex(4);
     w<QSpinBox>(dialog, "spin_index")->setValue(12);
     w<QLineEdit>(dialog, "lineEdit_fileName")->setText("Doc");
     EXPECT_EQ(w<QLabel>(dialog, "lab_digitExp")->text(), "e.g. 'Doc00012'");
     EXPECT_FALSE(w<QLineEdit>(dialog, "lineEdit_fileName")->validator() == nullptr);
+}
+
+// "Ok and Scan" on a folder the scan cannot use says what is wrong and keeps the dialog open; a
+// folder typed with spaces around it or from "~" is handed on as meant.
+TEST_F(AcquireIntoDialog, OkAndScanSaysWhatIsWrongWithTheFolder) {
+    const struct {
+        const char* typed;
+        const char* problem;  // nullptr: accepted
+    } cases[] = {
+        {"", "No folder is set for batch scanning: choose or type one."},
+        {"  ", "No folder is set for batch scanning: choose or type one."},
+        {"scans",
+         "The batch scanning folder \"scans\" is not a full path: type a full folder "
+         "path, starting with \"/\"."},
+        {"./scans/",
+         "The batch scanning folder \"./scans/\" is not a full path: type a full "
+         "folder path, starting with \"/\"."},
+        {" /tmp/out ", nullptr},
+        {"~/scans", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Dialog_AquireInto dialog(-1);
+        w<QLineEdit>(dialog, "lineEdit_directory")->setText(c.typed);
+        EXPECT_TRUE(w<QPushButton>(dialog, "pushButton_okAndScan")->isEnabled());
+        prompts_.seen.clear();
+        click(dialog, "pushButton_okAndScan");
+        if (c.problem) {
+            ASSERT_EQ(prompts_.seen.size(), 1u);
+            EXPECT_EQ(prompts_.seen[0].text.toStdString(), c.problem);
+            EXPECT_NE(dialog.result(), QDialog::Accepted);
+        } else {
+            EXPECT_TRUE(prompts_.seen.empty());
+            EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        }
+    }
+    EXPECT_EQ(typedFolder("~/scans"), QDir::homePath() + "/scans");
+    EXPECT_EQ(typedFolder(" /tmp/out "), "/tmp/out");
+    EXPECT_EQ(typedFolder("~"), QDir::homePath());
+    EXPECT_EQ(typedFolder("~other/scans"), "~other/scans");
 }
 
 TEST_F(AcquireIntoDialog, FoundRenameDeleteAndDeleteAll) {

@@ -27,6 +27,7 @@
 #include "device_user.h"
 #include "dialogs/dialog_insert_index.h"
 #include "main_window.h"
+#include "qarnbase/image.h"
 #include "status_bar.h"
 #include "support/shell_session.h"
 
@@ -324,6 +325,53 @@ TEST_F(AcquireIntoScan, AFolderTypedWithoutItsSlashGetsThePages) {
     }
 }
 
+// A typed folder is taken as the user means it (spaces around it trimmed, "~" his home folder), and
+// one the scan cannot use is refused in words that say what is wrong, before any page is fed.
+TEST_F(AcquireIntoScan, TypedFoldersAreTakenAsMeantOrRefusedInWords) {
+    const QString home = QString::fromStdString(makeTempFolder());
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.toUtf8());
+    const struct {
+        const char* name;
+        QString typed;
+        QString written;  // where the pages go, or empty when the scan is refused
+        const char* refusal;
+    } cases[] = {
+        {"home folder", "~/scans", home + "/scans", nullptr},
+        {"spaces around it", "  " + target_ + "  ", target_, nullptr},
+        {"relative", "scans", QString(),
+         "The batch scanning folder \"scans\" is not a full path: type a full folder path, "
+         "starting with \"/\"."},
+        {"empty", "", QString(), "No folder is set for batch scanning: choose or type one."},
+        {"only spaces", "   ", QString(),
+         "No folder is set for batch scanning: choose or type one."},
+    };
+    Simulator sim("sheets=0");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scheme("aquireIntoPath", c.typed);
+        scheme("startIndex", "1");
+        prompts_.seen.clear();
+        if (c.refusal) {
+            window_->action("act_acquireIntoLocal")->trigger();
+            runEventsFor(std::chrono::milliseconds(100));
+            EXPECT_FALSE(window_->isScanning());
+            // After the question whether to clear the pages of the scans before.
+            ASSERT_FALSE(prompts_.seen.empty());
+            EXPECT_EQ(prompts_.seen.back().text.toStdString(), c.refusal);
+            EXPECT_EQ(window_->statusBarWidget()->statusText().toStdString(), c.refusal);
+            continue;
+        }
+        sim.command("send t72 load 1");
+        scanIntoFolder();
+        EXPECT_EQ(names(c.written).join(' ').toStdString(), "QARNScan001.jpg QARNScan002.jpg");
+        QDir(c.written).removeRecursively();
+    }
+    qputenv("HOME", oldHome);
+}
+
 // What a run killed during recognition left (the recognition's folder with its page, the image
 // writer's temporary of a waiting page) goes at the next start, and only when no other window of
 // the program is open; what is not ours stays.
@@ -358,6 +406,52 @@ TEST_F(AcquireIntoScan, AKilledRecognitionIsClearedAtTheNextLoneStart) {
         EXPECT_FALSE(QFileInfo::exists(target_ + folder)) << folder;
     for (const QString& name : kept)
         EXPECT_TRUE(QFile::exists(target_ + name)) << name.toStdString();
+}
+
+// The scanned pages a killed recognition left waiting are whole pages: the next lone start keeps
+// each under the TIFF name a failed recognition gives it (never over a file that is there) and
+// says how many; a page cut off while it was written, or a placeholder never written, goes.
+TEST_F(AcquireIntoScan, AKilledRecognitionsWaitingPagesAreKept) {
+    const QString sub = target_ + "2026-12-28/";
+    QDir().mkpath(sub);
+    const auto page = [](const QString& path) {
+        std::vector<unsigned char> grey(320 * 240, 0x60);
+        const LumoImageInfo info{320, 240, LUMO_IMAGE_GRAY, 320, 1};
+        LumoImage image = nullptr;
+        ASSERT_EQ(LumoBase_CreateImageFromData(grey.data(), &info, nullptr, 0, 0, &image), 0u);
+        const LumoImgFmtSaveInfo save = {100, 5, 0, 1.0f};
+        EXPECT_EQ(LumoImgFmt_SaveImage(image, LUMO_IMGFMT_TIFF, &save, path.toUtf8().constData()),
+                  0u)
+            << path.toStdString();
+        LumoBase_DestroyImage(image);
+    };
+    page(target_ + ".QARNScan003.ocr-a1B2c3.tif");
+    page(target_ + ".QARNScan004.ocr-Zz9x8y.tif");
+    page(sub + ".QARNScan007.ocr-q1w2e3.tif");
+    page(target_ + ".ocr-Lg0c1Y.tif");  // an earlier version's name
+    // The name a kept page would have is taken already.
+    page(target_ + "QARNScan004.tif");
+    // A page cut off in the middle, and the placeholder of one never written.
+    {
+        page(target_ + ".QARNScan005.ocr-Cut123.tif");
+        QFile cut(target_ + ".QARNScan005.ocr-Cut123.tif");
+        ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(cut.resize(cut.size() / 2));
+        QFile empty(target_ + ".QARNScan006.ocr-Emp456.tif");
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    }
+    openWindow();
+    EXPECT_EQ(names(target_).join(' ').toStdString(),
+              "2026-12-28 QARNScan003.tif QARNScan004 (2).tif QARNScan004.tif ocr-Lg0c1Y.tif");
+    EXPECT_EQ(names(sub).join(' ').toStdString(), "QARNScan007.tif");
+    for (const QString& kept : {target_ + "QARNScan003.tif", sub + "QARNScan007.tif"})
+        EXPECT_EQ(tiffPages(kept), 1) << kept.toStdString();
+    for (const QString& name : QDir(target_).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_FALSE(name.contains(".ocr-")) << name.toStdString();
+    EXPECT_TRUE(window_->statusBarWidget()->statusIsError());
+    EXPECT_EQ(window_->statusBarWidget()->statusText().toStdString(),
+              "4 scanned file(s) of an interrupted text recognition were kept as TIFF images "
+              "beside their documents.");
 }
 
 TEST_F(AcquireIntoScan, PagesThatCannotBeWrittenAreCountedShownAndReported) {
@@ -521,7 +615,7 @@ TEST_F(AcquireIntoOcr, APdfNameNeverHoldsTheScannedImage) {
     expectSearchablePdfs(files, {"FIRST", "SECOND", "THIRD", "FOURTH"});
     // No temporary is left once the run is done.
     for (const QString& name : QDir(target_).entryList(QDir::Files | QDir::Hidden))
-        EXPECT_FALSE(name.startsWith(".ocr-") && name != ".ocr-notes-1.pdf") << name.toStdString();
+        EXPECT_FALSE(name.contains(".ocr-") && name != ".ocr-notes-1.pdf") << name.toStdString();
 }
 
 TEST_F(AcquireIntoOcr, TheVietnameseInterfaceUsesTheCommandLineProgram) {
@@ -558,6 +652,28 @@ TEST_F(AcquireIntoOcr, WithoutEngineDataTheFilesEndAsTiffImages) {
     }
     EXPECT_TRUE(prompts_.saw("QARNScan001.tif"));
     EXPECT_TRUE(prompts_.saw("QARNScan002.tif"));
+}
+
+// A data folder lacking the interface language's data: the files stay TIFF images, and the
+// report names the missing data and the package that brings it.
+TEST_F(AcquireIntoOcr, MissingLanguageDataIsNamed) {
+    const std::string data = makeTempFolder();
+    for (const char* file : {"eng.traineddata", "osd.traineddata", "pdf.ttf"})
+        ASSERT_TRUE(QFile::link(QString("/usr/share/tesseract-ocr/5/tessdata/") + file,
+                                QString::fromStdString(data) + "/" + file));
+    // The languages of the Chinese interface.
+    addRegistry("[Software\\TERVANAScan]\nTessdataPath=" + data + "\nOcrHostPath=" + data +
+                "/none\nPellamPath=" + data + "/none.so\nTesseractLanguages=chi_sim+eng\n");
+    Simulator sim(simulatorSettings(1));
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    scanIntoFolder();
+    EXPECT_EQ(names(target_), QStringList({"QARNScan001.tif", "QARNScan002.tif"}));
+    const QString said = QString(
+                             "Text recognition lacks the language data chi_sim in %1/ (Debian "
+                             "packages: tesseract-ocr-chi-sim).")
+                             .arg(QString::fromStdString(data));
+    EXPECT_TRUE(prompts_.saw(said)) << said.toStdString();
 }
 
 TEST_F(AcquireIntoOcr, AnOfdFileNeverGetsTheCommandLineProgramsPdf) {

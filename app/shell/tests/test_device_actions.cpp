@@ -103,8 +103,9 @@ TEST_F(DeviceActions, ChoosingTheScannerAgainReopensItAndKeepsTheSignIn) {
     EXPECT_TRUE(window_->action("act_device_log")->isEnabled());
 }
 
-// Choosing a source whose scanner has gone does not end silently: a box says why nothing opened.
-TEST_F(DeviceActions, ChoosingASourceWithoutItsScannerSaysSoInABox) {
+// Choosing a source whose scanner has gone does not end silently: one box says why nothing
+// opened (the source's own), and the status line says it too.
+TEST_F(DeviceActions, ChoosingASourceWithoutItsScannerSaysSoInOneBox) {
     Simulator sim("sheets=1");
     ASSERT_TRUE(sim.plugged());
     openWindow();
@@ -116,10 +117,41 @@ TEST_F(DeviceActions, ChoosingASourceWithoutItsScannerSaysSoInABox) {
     ASSERT_TRUE(driver.acted());
     EXPECT_EQ(window_->device(), nullptr);
     EXPECT_TRUE(window_->isEnabled());
-    ASSERT_EQ(prompts_.seen.size(), 1u);
-    EXPECT_EQ(prompts_.seen[0].text.toStdString(),
+    EXPECT_TRUE(waitFor([&] { return !foreign_.texts().isEmpty(); })) << "the source told nothing";
+    runEventsFor(std::chrono::milliseconds(300));
+    EXPECT_EQ(foreign_.texts().size(), 1) << foreign_.texts().join(" | ").toStdString();
+    EXPECT_TRUE(prompts_.seen.empty()) << prompts_.seen[0].text.toStdString();
+    EXPECT_TRUE(window_->statusBarWidget()->statusIsError());
+    EXPECT_EQ(window_->statusBarWidget()->statusText().toStdString(),
               "The chosen source could not be opened: its scanner may not be attached or "
               "switched on.");
+}
+
+// The status line follows the open device's scanner: unplugged, it says so without a scan being
+// tried; back, the device is open again.
+TEST_F(DeviceActions, TheStatusLineFollowsTheScannerLeavingAndComingBack) {
+    Simulator sim("sheets=1");
+    ASSERT_TRUE(sim.plugged());
+    openWindow();
+    ASSERT_NE(window_->device(), nullptr);
+    const QString name = window_->device()->getDeviceName();
+    EXPECT_EQ(window_->statusBarWidget()->statusText(), "Device " + name + " is open");
+    sim.command("unplug t72");
+    EXPECT_TRUE(waitFor(
+        [&] {
+            return window_->statusBarWidget()->statusText() ==
+                   "Device " + name + " is no longer connected";
+        },
+        std::chrono::seconds(20)))
+        << window_->statusBarWidget()->statusText().toStdString();
+    EXPECT_TRUE(window_->statusBarWidget()->statusIsError());
+    EXPECT_TRUE(prompts_.seen.empty());
+    sim.command("replug t72");
+    EXPECT_TRUE(waitFor(
+        [&] { return window_->statusBarWidget()->statusText() == "Device " + name + " is open"; },
+        std::chrono::seconds(20)))
+        << window_->statusBarWidget()->statusText().toStdString();
+    EXPECT_FALSE(window_->statusBarWidget()->statusIsError());
 }
 
 TEST_F(DeviceActions, TheSettingsActionTwiceShowsOneSourceDialog) {

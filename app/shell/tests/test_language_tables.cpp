@@ -7,9 +7,11 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <vector>
 
+#include "source_conditions.h"
 #include "startup.h"
 
 using namespace qarn::app;
@@ -97,6 +99,25 @@ TEST(LanguageTables, TheNewerTablesTranslateEveryTextTheEnglishOneNames) {
                 translator.translate(k.first.toUtf8().constData(), k.second.toUtf8().constData())
                     .isEmpty())
                 << k.first.toStdString() << " / " << k.second.toStdString();
+    }
+}
+
+// Every condition a source answers has its words in each table, in that table's language.
+TEST(LanguageTables, EverySourceConditionIsTranslated) {
+    ASSERT_GT(sourceConditions().size(), 40u);
+    for (const Table& t : kTables) {
+        SCOPED_TRACE(t.language);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString::fromLatin1(languageEntry(t.language).appTranslation)));
+        for (const SourceCondition& c : sourceConditions()) {
+            const QString text = translator.translate("MainWindow", c.text);
+            EXPECT_FALSE(text.isEmpty()) << c.text;
+            if (std::strcmp(t.language, "english") != 0) {
+                EXPECT_NE(text, QString::fromLatin1(c.text)) << c.text;
+            }
+        }
+        for (const char* sentence : {"The scan could not be started: %1.", "The scan stopped: %1."})
+            EXPECT_TRUE(translator.translate("MainWindow", sentence).contains("%1")) << sentence;
     }
 }
 

@@ -441,6 +441,36 @@ TEST_F(ScanRoad, AnEmptyFeederIsToldInWordsOnEachFamily) {
     }
 }
 
+// A device state that stops the start (the source's own status, not a TWAIN condition) is told
+// in words, in the window's language.
+TEST_F(ScanRoad, ADeviceStateAtTheStartIsToldInWords) {
+    const struct {
+        const char* settings;
+        const char* language;
+        const char* text;
+    } cases[] = {
+        {"cover-open=1", "english", "The scan could not be started: the scanner cover is open."},
+        {"cover-open=1", "chinese", "无法开始扫描：扫描仪盖板已打开。"},
+        {"skew=1", "vietnam", "Không thể bắt đầu quét: một tờ giấy bị nạp lệch."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.settings) + " " + c.language);
+        Simulator sim(std::string("sheets=2,") + c.settings);
+        ASSERT_TRUE(sim.plugged());
+        const LanguageTable table(c.language);
+        ASSERT_TRUE(table.loaded());
+        window_ = std::make_unique<MainWindow>(c.language);
+        window_->show();
+        ASSERT_NE(window_->device(), nullptr);
+        prompts_.seen.clear();
+        window_->action("act_acquire")->trigger();
+        ASSERT_TRUE(waitFor([&] { return !window_->isScanning() && !prompts_.seen.empty(); }));
+        EXPECT_EQ(prompts_.seen.back().text.toStdString(), c.text);
+        EXPECT_EQ(window_->statusBarWidget()->statusText().toStdString(), c.text);
+        window_.reset();
+    }
+}
+
 // A scan whose scanner has gone says so in a box, in the window's language, and the window asks
 // for a device again.
 TEST_F(ScanRoad, AScanWithoutItsScannerSaysSoInABox) {

@@ -95,6 +95,13 @@ TEST_F(StartRefusals, ARefusalWithAKnownReasonSaysItInWords) {
         {TWCC_NOMEDIA, "the feeder is empty"},
         {TWCC_PAPERJAM, "the paper jammed"},
         {TWCC_MAXCONNECTIONS, "the scanner is in use by another program"},
+        {TWCC_PAPERDOUBLEFEED, "a double feed was detected"},
+        // The driver's own statuses, as the source passes them on.
+        {0xDE06, "the scanner cover is open"},
+        {0xDE0B, "a staple was detected"},
+        {0xDE0C, "a sheet went in skewed"},
+        {0xDE1B, "the scanner's glass is dirty; clean it"},
+        {TWCC_CUSTOMBASE + 0x10E, "the scanner did not answer in time"},
     };
     for (const auto& c : cases) {
         prompts_.seen.clear();

@@ -376,22 +376,6 @@
       <translation>%1 页扫描的页面无法读取，已丢失。</translation>
     </message>
     <message>
-      <source>The scan stopped: the paper jammed.</source>
-      <translation>扫描已停止：卡纸。</translation>
-    </message>
-    <message>
-      <source>The scan stopped: a double feed was detected.</source>
-      <translation>扫描已停止：检测到双张进纸。</translation>
-    </message>
-    <message>
-      <source>The scan stopped: the scanner is no longer connected.</source>
-      <translation>扫描已停止：扫描仪已断开连接。</translation>
-    </message>
-    <message>
-      <source>The scan stopped: the feeder is empty.</source>
-      <translation>扫描已停止：进纸器中没有纸张。</translation>
-    </message>
-    <message>
       <source>The scan stopped on a device fault (condition %1).</source>
       <translation>扫描因设备故障而停止（条件码 %1）。</translation>
     </message>
@@ -829,6 +813,210 @@ Are you sure to close?</source>
       <source>when switching pictures, save the edited pictures directly without reminding</source>
       <translation>切换图片时直接保存编辑过的图片，不再提醒</translation>
     </message>
+    <message>
+      <source>the scanner reported a failure without naming it</source>
+      <translation>扫描仪报告了未说明原因的故障</translation>
+    </message>
+    <message>
+      <source>the scanner is no longer connected</source>
+      <translation>扫描仪已断开连接</translation>
+    </message>
+    <message>
+      <source>the connection to the scanner failed</source>
+      <translation>与扫描仪的通信失败</translation>
+    </message>
+    <message>
+      <source>a setting is outside the range the scanner takes</source>
+      <translation>某项设置超出了扫描仪支持的范围</translation>
+    </message>
+    <message>
+      <source>the scanner does not support this</source>
+      <translation>扫描仪不支持此操作</translation>
+    </message>
+    <message>
+      <source>a setting has a value the scanner does not take</source>
+      <translation>某项设置的值不被扫描仪接受</translation>
+    </message>
+    <message>
+      <source>the scanner was not ready for this step</source>
+      <translation>扫描仪尚未准备好执行此步骤</translation>
+    </message>
+    <message>
+      <source>the file already exists</source>
+      <translation>文件已存在</translation>
+    </message>
+    <message>
+      <source>a file could not be opened</source>
+      <translation>无法打开文件</translation>
+    </message>
+    <message>
+      <source>a file could not be written</source>
+      <translation>无法写入文件</translation>
+    </message>
+    <message>
+      <source>the scanner cover is open</source>
+      <translation>扫描仪盖板已打开</translation>
+    </message>
+    <message>
+      <source>the scanner could not focus</source>
+      <translation>扫描仪无法对焦</translation>
+    </message>
+    <message>
+      <source>the document is too light</source>
+      <translation>文档颜色太浅</translation>
+    </message>
+    <message>
+      <source>the document is too dark</source>
+      <translation>文档颜色太深</translation>
+    </message>
+    <message>
+      <source>the scan was cancelled</source>
+      <translation>扫描已取消</translation>
+    </message>
+    <message>
+      <source>the scanner is busy</source>
+      <translation>扫描仪正忙</translation>
+    </message>
+    <message>
+      <source>the scanner has no more images</source>
+      <translation>扫描仪没有更多图像</translation>
+    </message>
+    <message>
+      <source>the scanner is not open</source>
+      <translation>扫描仪未打开</translation>
+    </message>
+    <message>
+      <source>the scan has not started</source>
+      <translation>扫描尚未开始</translation>
+    </message>
+    <message>
+      <source>the scanner did not answer in time</source>
+      <translation>扫描仪未及时响应</translation>
+    </message>
+    <message>
+      <source>a file could not be created</source>
+      <translation>无法创建文件</translation>
+    </message>
+    <message>
+      <source>the data from the scanner was damaged</source>
+      <translation>来自扫描仪的数据已损坏</translation>
+    </message>
+    <message>
+      <source>the driver's language pack is missing</source>
+      <translation>缺少驱动程序的语言包</translation>
+    </message>
+    <message>
+      <source>the image processing failed</source>
+      <translation>图像处理失败</translation>
+    </message>
+    <message>
+      <source>the image correction failed</source>
+      <translation>图像校正失败</translation>
+    </message>
+    <message>
+      <source>the images came in the wrong order</source>
+      <translation>图像顺序错误</translation>
+    </message>
+    <message>
+      <source>the driver is not ready</source>
+      <translation>驱动程序尚未就绪</translation>
+    </message>
+    <message>
+      <source>a sheet moved while it was scanned</source>
+      <translation>纸张在扫描时发生晃动</translation>
+    </message>
+    <message>
+      <source>the USB connection could not be set up</source>
+      <translation>无法建立 USB 连接</translation>
+    </message>
+    <message>
+      <source>the scanner is asleep; wake it up</source>
+      <translation>扫描仪处于休眠状态，请将其唤醒</translation>
+    </message>
+    <message>
+      <source>the scanner is in counting mode</source>
+      <translation>扫描仪处于计数模式</translation>
+    </message>
+    <message>
+      <source>the scan was stopped on the scanner</source>
+      <translation>扫描已在扫描仪上停止</translation>
+    </message>
+    <message>
+      <source>a staple was detected</source>
+      <translation>检测到订书钉</translation>
+    </message>
+    <message>
+      <source>a sheet went in skewed</source>
+      <translation>纸张进纸歪斜</translation>
+    </message>
+    <message>
+      <source>a sheet does not have the set size</source>
+      <translation>纸张尺寸与设置不符</translation>
+    </message>
+    <message>
+      <source>the scanner delivered no image</source>
+      <translation>扫描仪未输出图像</translation>
+    </message>
+    <message>
+      <source>the scanner reported a scanning fault</source>
+      <translation>扫描仪报告扫描故障</translation>
+    </message>
+    <message>
+      <source>the computer could not take the images in time</source>
+      <translation>计算机未能及时接收图像</translation>
+    </message>
+    <message>
+      <source>the scanner is calibrating itself</source>
+      <translation>扫描仪正在自动校准</translation>
+    </message>
+    <message>
+      <source>a hole was detected in a sheet</source>
+      <translation>检测到纸张上有孔洞</translation>
+    </message>
+    <message>
+      <source>the scanner is still starting up</source>
+      <translation>扫描仪仍在启动中</translation>
+    </message>
+    <message>
+      <source>the scanner is in an unknown state</source>
+      <translation>扫描仪处于未知状态</translation>
+    </message>
+    <message>
+      <source>the scanner's glass is dirty; clean it</source>
+      <translation>扫描仪玻璃脏污，请清洁</translation>
+    </message>
+    <message>
+      <source>the scanner's firmware information is wrong</source>
+      <translation>扫描仪的固件信息有误</translation>
+    </message>
+    <message>
+      <source>the scanner's motor is too hot; let it cool</source>
+      <translation>扫描仪电机温度过高，请等待冷却</translation>
+    </message>
+    <message>
+      <source>the scanner's calibration data is missing</source>
+      <translation>缺少扫描仪的校准数据</translation>
+    </message>
+    <message>
+      <source>the number of images does not match the sheets fed</source>
+      <translation>图像数量与进纸张数不符</translation>
+    </message>
+    <message>
+      <source>The scan stopped: %1.</source>
+      <translation>扫描已停止：%1。</translation>
+    </message>
+    <message>
+      <source>Device %1 is no longer connected</source>
+      <translation>设备 %1 已断开连接</translation>
+    </message>
+    <message>
+      <source>%1 scanned file(s) of an interrupted text recognition were kept as TIFF images beside their documents.</source>
+      <translation>已将中断的文字识别中的 %1 个扫描文件保留为 TIFF 图像，位于其文档旁边。</translation>
+    </message>
+    <message>
+      <source>Text recognition lacks the language data %1 in %2 (Debian packages: %3).</source>
+      <translation>文字识别缺少语言数据 %1（位于 %2）（Debian 软件包：%3）。</translation>
+    </message>
   </context>
   <context>
     <name>Widget_StatusBar</name>
@@ -1125,6 +1313,14 @@ Are you sure to close?</source>
     <message>
       <source>tips</source>
       <translation>提示</translation>
+    </message>
+    <message>
+      <source>No folder is set for batch scanning: choose or type one.</source>
+      <translation>未设置批量扫描文件夹：请选择或输入一个文件夹。</translation>
+    </message>
+    <message>
+      <source>The batch scanning folder "%1" is not a full path: type a full folder path, starting with "/".</source>
+      <translation>批量扫描文件夹“%1”不是完整路径：请输入以“/”开头的完整文件夹路径。</translation>
     </message>
   </context>
   <context>

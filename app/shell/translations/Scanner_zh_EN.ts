@@ -404,22 +404,6 @@
       <translation>%1 page(s) from the scanner could not be read and are missing.</translation>
     </message>
     <message>
-      <source>The scan stopped: the paper jammed.</source>
-      <translation>The scan stopped: the paper jammed.</translation>
-    </message>
-    <message>
-      <source>The scan stopped: a double feed was detected.</source>
-      <translation>The scan stopped: a double feed was detected.</translation>
-    </message>
-    <message>
-      <source>The scan stopped: the scanner is no longer connected.</source>
-      <translation>The scan stopped: the scanner is no longer connected.</translation>
-    </message>
-    <message>
-      <source>The scan stopped: the feeder is empty.</source>
-      <translation>The scan stopped: the feeder is empty.</translation>
-    </message>
-    <message>
       <source>The scan stopped on a device fault (condition %1).</source>
       <translation>The scan stopped on a device fault (condition %1).</translation>
     </message>
@@ -828,6 +812,210 @@ Are you sure you want to close?</translation>
     <message>
       <source>toolBar hidden</source>
       <translation>Tool bar hidden</translation>
+    </message>
+    <message>
+      <source>the scanner reported a failure without naming it</source>
+      <translation>the scanner reported a failure without naming it</translation>
+    </message>
+    <message>
+      <source>the scanner is no longer connected</source>
+      <translation>the scanner is no longer connected</translation>
+    </message>
+    <message>
+      <source>the connection to the scanner failed</source>
+      <translation>the connection to the scanner failed</translation>
+    </message>
+    <message>
+      <source>a setting is outside the range the scanner takes</source>
+      <translation>a setting is outside the range the scanner takes</translation>
+    </message>
+    <message>
+      <source>the scanner does not support this</source>
+      <translation>the scanner does not support this</translation>
+    </message>
+    <message>
+      <source>a setting has a value the scanner does not take</source>
+      <translation>a setting has a value the scanner does not take</translation>
+    </message>
+    <message>
+      <source>the scanner was not ready for this step</source>
+      <translation>the scanner was not ready for this step</translation>
+    </message>
+    <message>
+      <source>the file already exists</source>
+      <translation>the file already exists</translation>
+    </message>
+    <message>
+      <source>a file could not be opened</source>
+      <translation>a file could not be opened</translation>
+    </message>
+    <message>
+      <source>a file could not be written</source>
+      <translation>a file could not be written</translation>
+    </message>
+    <message>
+      <source>the scanner cover is open</source>
+      <translation>the scanner cover is open</translation>
+    </message>
+    <message>
+      <source>the scanner could not focus</source>
+      <translation>the scanner could not focus</translation>
+    </message>
+    <message>
+      <source>the document is too light</source>
+      <translation>the document is too light</translation>
+    </message>
+    <message>
+      <source>the document is too dark</source>
+      <translation>the document is too dark</translation>
+    </message>
+    <message>
+      <source>the scan was cancelled</source>
+      <translation>the scan was cancelled</translation>
+    </message>
+    <message>
+      <source>the scanner is busy</source>
+      <translation>the scanner is busy</translation>
+    </message>
+    <message>
+      <source>the scanner has no more images</source>
+      <translation>the scanner has no more images</translation>
+    </message>
+    <message>
+      <source>the scanner is not open</source>
+      <translation>the scanner is not open</translation>
+    </message>
+    <message>
+      <source>the scan has not started</source>
+      <translation>the scan has not started</translation>
+    </message>
+    <message>
+      <source>the scanner did not answer in time</source>
+      <translation>the scanner did not answer in time</translation>
+    </message>
+    <message>
+      <source>a file could not be created</source>
+      <translation>a file could not be created</translation>
+    </message>
+    <message>
+      <source>the data from the scanner was damaged</source>
+      <translation>the data from the scanner was damaged</translation>
+    </message>
+    <message>
+      <source>the driver's language pack is missing</source>
+      <translation>the driver's language pack is missing</translation>
+    </message>
+    <message>
+      <source>the image processing failed</source>
+      <translation>the image processing failed</translation>
+    </message>
+    <message>
+      <source>the image correction failed</source>
+      <translation>the image correction failed</translation>
+    </message>
+    <message>
+      <source>the images came in the wrong order</source>
+      <translation>the images came in the wrong order</translation>
+    </message>
+    <message>
+      <source>the driver is not ready</source>
+      <translation>the driver is not ready</translation>
+    </message>
+    <message>
+      <source>a sheet moved while it was scanned</source>
+      <translation>a sheet moved while it was scanned</translation>
+    </message>
+    <message>
+      <source>the USB connection could not be set up</source>
+      <translation>the USB connection could not be set up</translation>
+    </message>
+    <message>
+      <source>the scanner is asleep; wake it up</source>
+      <translation>the scanner is asleep; wake it up</translation>
+    </message>
+    <message>
+      <source>the scanner is in counting mode</source>
+      <translation>the scanner is in counting mode</translation>
+    </message>
+    <message>
+      <source>the scan was stopped on the scanner</source>
+      <translation>the scan was stopped on the scanner</translation>
+    </message>
+    <message>
+      <source>a staple was detected</source>
+      <translation>a staple was detected</translation>
+    </message>
+    <message>
+      <source>a sheet went in skewed</source>
+      <translation>a sheet went in skewed</translation>
+    </message>
+    <message>
+      <source>a sheet does not have the set size</source>
+      <translation>a sheet does not have the set size</translation>
+    </message>
+    <message>
+      <source>the scanner delivered no image</source>
+      <translation>the scanner delivered no image</translation>
+    </message>
+    <message>
+      <source>the scanner reported a scanning fault</source>
+      <translation>the scanner reported a scanning fault</translation>
+    </message>
+    <message>
+      <source>the computer could not take the images in time</source>
+      <translation>the computer could not take the images in time</translation>
+    </message>
+    <message>
+      <source>the scanner is calibrating itself</source>
+      <translation>the scanner is calibrating itself</translation>
+    </message>
+    <message>
+      <source>a hole was detected in a sheet</source>
+      <translation>a hole was detected in a sheet</translation>
+    </message>
+    <message>
+      <source>the scanner is still starting up</source>
+      <translation>the scanner is still starting up</translation>
+    </message>
+    <message>
+      <source>the scanner is in an unknown state</source>
+      <translation>the scanner is in an unknown state</translation>
+    </message>
+    <message>
+      <source>the scanner's glass is dirty; clean it</source>
+      <translation>the scanner's glass is dirty; clean it</translation>
+    </message>
+    <message>
+      <source>the scanner's firmware information is wrong</source>
+      <translation>the scanner's firmware information is wrong</translation>
+    </message>
+    <message>
+      <source>the scanner's motor is too hot; let it cool</source>
+      <translation>the scanner's motor is too hot; let it cool</translation>
+    </message>
+    <message>
+      <source>the scanner's calibration data is missing</source>
+      <translation>the scanner's calibration data is missing</translation>
+    </message>
+    <message>
+      <source>the number of images does not match the sheets fed</source>
+      <translation>the number of images does not match the sheets fed</translation>
+    </message>
+    <message>
+      <source>The scan stopped: %1.</source>
+      <translation>The scan stopped: %1.</translation>
+    </message>
+    <message>
+      <source>Device %1 is no longer connected</source>
+      <translation>Device %1 is no longer connected</translation>
+    </message>
+    <message>
+      <source>%1 scanned file(s) of an interrupted text recognition were kept as TIFF images beside their documents.</source>
+      <translation>%1 scanned file(s) of an interrupted text recognition were kept as TIFF images beside their documents.</translation>
+    </message>
+    <message>
+      <source>Text recognition lacks the language data %1 in %2 (Debian packages: %3).</source>
+      <translation>Text recognition lacks the language data %1 in %2 (Debian packages: %3).</translation>
     </message>
   </context>
   <context>
@@ -1274,6 +1462,14 @@ The page range will be “selected pages”</translation>
     <message>
       <source>tips</source>
       <translation>Prompt</translation>
+    </message>
+    <message>
+      <source>No folder is set for batch scanning: choose or type one.</source>
+      <translation>No folder is set for batch scanning: choose or type one.</translation>
+    </message>
+    <message>
+      <source>The batch scanning folder "%1" is not a full path: type a full folder path, starting with "/".</source>
+      <translation>The batch scanning folder "%1" is not a full path: type a full folder path, starting with "/".</translation>
     </message>
   </context>
   <context>

@@ -364,22 +364,6 @@
       <translation>%1 頁掃描的頁面無法讀取，已遺失。</translation>
     </message>
     <message>
-      <source>The scan stopped: the paper jammed.</source>
-      <translation>掃描已停止：卡紙。</translation>
-    </message>
-    <message>
-      <source>The scan stopped: a double feed was detected.</source>
-      <translation>掃描已停止：偵測到雙張進紙。</translation>
-    </message>
-    <message>
-      <source>The scan stopped: the scanner is no longer connected.</source>
-      <translation>掃描已停止：掃描器已中斷連線。</translation>
-    </message>
-    <message>
-      <source>The scan stopped: the feeder is empty.</source>
-      <translation>掃描已停止：進紙器中沒有紙張。</translation>
-    </message>
-    <message>
       <source>The scan stopped on a device fault (condition %1).</source>
       <translation>掃描因裝置故障而停止（條件碼 %1）。</translation>
     </message>
@@ -829,6 +813,210 @@ Are you sure to close this image?</source>
       <source>toolBar hidden</source>
       <translation>工具欄已隱藏</translation>
     </message>
+    <message>
+      <source>the scanner reported a failure without naming it</source>
+      <translation>掃描器回報了未說明原因的故障</translation>
+    </message>
+    <message>
+      <source>the scanner is no longer connected</source>
+      <translation>掃描器已中斷連線</translation>
+    </message>
+    <message>
+      <source>the connection to the scanner failed</source>
+      <translation>與掃描器的通訊失敗</translation>
+    </message>
+    <message>
+      <source>a setting is outside the range the scanner takes</source>
+      <translation>某項設定超出了掃描器支援的範圍</translation>
+    </message>
+    <message>
+      <source>the scanner does not support this</source>
+      <translation>掃描器不支援此操作</translation>
+    </message>
+    <message>
+      <source>a setting has a value the scanner does not take</source>
+      <translation>某項設定的值不被掃描器接受</translation>
+    </message>
+    <message>
+      <source>the scanner was not ready for this step</source>
+      <translation>掃描器尚未準備好執行此步驟</translation>
+    </message>
+    <message>
+      <source>the file already exists</source>
+      <translation>檔案已存在</translation>
+    </message>
+    <message>
+      <source>a file could not be opened</source>
+      <translation>無法開啟檔案</translation>
+    </message>
+    <message>
+      <source>a file could not be written</source>
+      <translation>無法寫入檔案</translation>
+    </message>
+    <message>
+      <source>the scanner cover is open</source>
+      <translation>掃描器上蓋已開啟</translation>
+    </message>
+    <message>
+      <source>the scanner could not focus</source>
+      <translation>掃描器無法對焦</translation>
+    </message>
+    <message>
+      <source>the document is too light</source>
+      <translation>文件顏色太淺</translation>
+    </message>
+    <message>
+      <source>the document is too dark</source>
+      <translation>文件顏色太深</translation>
+    </message>
+    <message>
+      <source>the scan was cancelled</source>
+      <translation>掃描已取消</translation>
+    </message>
+    <message>
+      <source>the scanner is busy</source>
+      <translation>掃描器忙碌中</translation>
+    </message>
+    <message>
+      <source>the scanner has no more images</source>
+      <translation>掃描器沒有更多影像</translation>
+    </message>
+    <message>
+      <source>the scanner is not open</source>
+      <translation>掃描器未開啟</translation>
+    </message>
+    <message>
+      <source>the scan has not started</source>
+      <translation>掃描尚未開始</translation>
+    </message>
+    <message>
+      <source>the scanner did not answer in time</source>
+      <translation>掃描器未及時回應</translation>
+    </message>
+    <message>
+      <source>a file could not be created</source>
+      <translation>無法建立檔案</translation>
+    </message>
+    <message>
+      <source>the data from the scanner was damaged</source>
+      <translation>來自掃描器的資料已損毀</translation>
+    </message>
+    <message>
+      <source>the driver's language pack is missing</source>
+      <translation>缺少驅動程式的語言套件</translation>
+    </message>
+    <message>
+      <source>the image processing failed</source>
+      <translation>影像處理失敗</translation>
+    </message>
+    <message>
+      <source>the image correction failed</source>
+      <translation>影像校正失敗</translation>
+    </message>
+    <message>
+      <source>the images came in the wrong order</source>
+      <translation>影像順序錯誤</translation>
+    </message>
+    <message>
+      <source>the driver is not ready</source>
+      <translation>驅動程式尚未就緒</translation>
+    </message>
+    <message>
+      <source>a sheet moved while it was scanned</source>
+      <translation>紙張在掃描時發生晃動</translation>
+    </message>
+    <message>
+      <source>the USB connection could not be set up</source>
+      <translation>無法建立 USB 連線</translation>
+    </message>
+    <message>
+      <source>the scanner is asleep; wake it up</source>
+      <translation>掃描器處於休眠狀態，請將其喚醒</translation>
+    </message>
+    <message>
+      <source>the scanner is in counting mode</source>
+      <translation>掃描器處於計數模式</translation>
+    </message>
+    <message>
+      <source>the scan was stopped on the scanner</source>
+      <translation>掃描已在掃描器上停止</translation>
+    </message>
+    <message>
+      <source>a staple was detected</source>
+      <translation>偵測到訂書針</translation>
+    </message>
+    <message>
+      <source>a sheet went in skewed</source>
+      <translation>紙張進紙歪斜</translation>
+    </message>
+    <message>
+      <source>a sheet does not have the set size</source>
+      <translation>紙張尺寸與設定不符</translation>
+    </message>
+    <message>
+      <source>the scanner delivered no image</source>
+      <translation>掃描器未輸出影像</translation>
+    </message>
+    <message>
+      <source>the scanner reported a scanning fault</source>
+      <translation>掃描器回報掃描故障</translation>
+    </message>
+    <message>
+      <source>the computer could not take the images in time</source>
+      <translation>電腦未能及時接收影像</translation>
+    </message>
+    <message>
+      <source>the scanner is calibrating itself</source>
+      <translation>掃描器正在自動校正</translation>
+    </message>
+    <message>
+      <source>a hole was detected in a sheet</source>
+      <translation>偵測到紙張上有孔洞</translation>
+    </message>
+    <message>
+      <source>the scanner is still starting up</source>
+      <translation>掃描器仍在啟動中</translation>
+    </message>
+    <message>
+      <source>the scanner is in an unknown state</source>
+      <translation>掃描器處於未知狀態</translation>
+    </message>
+    <message>
+      <source>the scanner's glass is dirty; clean it</source>
+      <translation>掃描器玻璃髒汙，請清潔</translation>
+    </message>
+    <message>
+      <source>the scanner's firmware information is wrong</source>
+      <translation>掃描器的韌體資訊有誤</translation>
+    </message>
+    <message>
+      <source>the scanner's motor is too hot; let it cool</source>
+      <translation>掃描器馬達溫度過高，請等待冷卻</translation>
+    </message>
+    <message>
+      <source>the scanner's calibration data is missing</source>
+      <translation>缺少掃描器的校正資料</translation>
+    </message>
+    <message>
+      <source>the number of images does not match the sheets fed</source>
+      <translation>影像數量與進紙張數不符</translation>
+    </message>
+    <message>
+      <source>The scan stopped: %1.</source>
+      <translation>掃描已停止：%1。</translation>
+    </message>
+    <message>
+      <source>Device %1 is no longer connected</source>
+      <translation>裝置 %1 已中斷連線</translation>
+    </message>
+    <message>
+      <source>%1 scanned file(s) of an interrupted text recognition were kept as TIFF images beside their documents.</source>
+      <translation>已將中斷的文字辨識中的 %1 個掃描檔案保留為 TIFF 影像，位於其文件旁邊。</translation>
+    </message>
+    <message>
+      <source>Text recognition lacks the language data %1 in %2 (Debian packages: %3).</source>
+      <translation>文字辨識缺少語言資料 %1（位於 %2）（Debian 套件：%3）。</translation>
+    </message>
   </context>
   <context>
     <name>Widget_StatusBar</name>
@@ -1274,6 +1462,14 @@ Page range will be 'Chosen Pages'.</source>
     <message>
       <source>tips</source>
       <translation>提示</translation>
+    </message>
+    <message>
+      <source>No folder is set for batch scanning: choose or type one.</source>
+      <translation>未設定批次掃描資料夾：請選擇或輸入一個資料夾。</translation>
+    </message>
+    <message>
+      <source>The batch scanning folder "%1" is not a full path: type a full folder path, starting with "/".</source>
+      <translation>批次掃描資料夾「%1」不是完整路徑：請輸入以「/」開頭的完整資料夾路徑。</translation>
     </message>
   </context>
   <context>

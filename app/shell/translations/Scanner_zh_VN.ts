@@ -364,22 +364,6 @@
       <translation>Không thể đọc %1 trang từ máy quét, các trang này bị thiếu.</translation>
     </message>
     <message>
-      <source>The scan stopped: the paper jammed.</source>
-      <translation>Quá trình quét đã dừng: kẹt giấy.</translation>
-    </message>
-    <message>
-      <source>The scan stopped: a double feed was detected.</source>
-      <translation>Quá trình quét đã dừng: phát hiện nạp hai tờ.</translation>
-    </message>
-    <message>
-      <source>The scan stopped: the scanner is no longer connected.</source>
-      <translation>Quá trình quét đã dừng: máy quét không còn được kết nối.</translation>
-    </message>
-    <message>
-      <source>The scan stopped: the feeder is empty.</source>
-      <translation>Quá trình quét đã dừng: khay nạp giấy trống.</translation>
-    </message>
-    <message>
       <source>The scan stopped on a device fault (condition %1).</source>
       <translation>Quá trình quét đã dừng do lỗi thiết bị (mã điều kiện %1).</translation>
     </message>
@@ -751,7 +735,7 @@ Are you sure you want to close this image?</translation>
     </message>
     <message>
       <source>aquireinto folder limit:%1</source>
-      <translation>No access to the batch scanning folder: %1</translation>
+      <translation>Không có quyền truy cập thư mục quét hàng loạt: %1</translation>
     </message>
     <message>
       <source>are you sure to clear the roller count?</source>
@@ -828,6 +812,210 @@ Are you sure you want to close this image?</translation>
     <message>
       <source>toolBar hidden</source>
       <translation>Tool bar hidden</translation>
+    </message>
+    <message>
+      <source>the scanner reported a failure without naming it</source>
+      <translation>máy quét báo lỗi nhưng không nêu nguyên nhân</translation>
+    </message>
+    <message>
+      <source>the scanner is no longer connected</source>
+      <translation>máy quét không còn được kết nối</translation>
+    </message>
+    <message>
+      <source>the connection to the scanner failed</source>
+      <translation>kết nối với máy quét bị lỗi</translation>
+    </message>
+    <message>
+      <source>a setting is outside the range the scanner takes</source>
+      <translation>một thiết lập nằm ngoài phạm vi máy quét hỗ trợ</translation>
+    </message>
+    <message>
+      <source>the scanner does not support this</source>
+      <translation>máy quét không hỗ trợ thao tác này</translation>
+    </message>
+    <message>
+      <source>a setting has a value the scanner does not take</source>
+      <translation>một thiết lập có giá trị mà máy quét không chấp nhận</translation>
+    </message>
+    <message>
+      <source>the scanner was not ready for this step</source>
+      <translation>máy quét chưa sẵn sàng cho bước này</translation>
+    </message>
+    <message>
+      <source>the file already exists</source>
+      <translation>tệp đã tồn tại</translation>
+    </message>
+    <message>
+      <source>a file could not be opened</source>
+      <translation>không thể mở tệp</translation>
+    </message>
+    <message>
+      <source>a file could not be written</source>
+      <translation>không thể ghi tệp</translation>
+    </message>
+    <message>
+      <source>the scanner cover is open</source>
+      <translation>nắp máy quét đang mở</translation>
+    </message>
+    <message>
+      <source>the scanner could not focus</source>
+      <translation>máy quét không thể lấy nét</translation>
+    </message>
+    <message>
+      <source>the document is too light</source>
+      <translation>tài liệu quá nhạt</translation>
+    </message>
+    <message>
+      <source>the document is too dark</source>
+      <translation>tài liệu quá tối</translation>
+    </message>
+    <message>
+      <source>the scan was cancelled</source>
+      <translation>quá trình quét đã bị hủy</translation>
+    </message>
+    <message>
+      <source>the scanner is busy</source>
+      <translation>máy quét đang bận</translation>
+    </message>
+    <message>
+      <source>the scanner has no more images</source>
+      <translation>máy quét không còn hình ảnh nào</translation>
+    </message>
+    <message>
+      <source>the scanner is not open</source>
+      <translation>máy quét chưa được mở</translation>
+    </message>
+    <message>
+      <source>the scan has not started</source>
+      <translation>quá trình quét chưa bắt đầu</translation>
+    </message>
+    <message>
+      <source>the scanner did not answer in time</source>
+      <translation>máy quét không phản hồi kịp thời</translation>
+    </message>
+    <message>
+      <source>a file could not be created</source>
+      <translation>không thể tạo tệp</translation>
+    </message>
+    <message>
+      <source>the data from the scanner was damaged</source>
+      <translation>dữ liệu từ máy quét bị hỏng</translation>
+    </message>
+    <message>
+      <source>the driver's language pack is missing</source>
+      <translation>thiếu gói ngôn ngữ của trình điều khiển</translation>
+    </message>
+    <message>
+      <source>the image processing failed</source>
+      <translation>xử lý hình ảnh thất bại</translation>
+    </message>
+    <message>
+      <source>the image correction failed</source>
+      <translation>hiệu chỉnh hình ảnh thất bại</translation>
+    </message>
+    <message>
+      <source>the images came in the wrong order</source>
+      <translation>hình ảnh đến sai thứ tự</translation>
+    </message>
+    <message>
+      <source>the driver is not ready</source>
+      <translation>trình điều khiển chưa sẵn sàng</translation>
+    </message>
+    <message>
+      <source>a sheet moved while it was scanned</source>
+      <translation>một tờ giấy bị xê dịch khi đang quét</translation>
+    </message>
+    <message>
+      <source>the USB connection could not be set up</source>
+      <translation>không thể thiết lập kết nối USB</translation>
+    </message>
+    <message>
+      <source>the scanner is asleep; wake it up</source>
+      <translation>máy quét đang ngủ; hãy đánh thức máy</translation>
+    </message>
+    <message>
+      <source>the scanner is in counting mode</source>
+      <translation>máy quét đang ở chế độ đếm</translation>
+    </message>
+    <message>
+      <source>the scan was stopped on the scanner</source>
+      <translation>quá trình quét đã bị dừng trên máy quét</translation>
+    </message>
+    <message>
+      <source>a staple was detected</source>
+      <translation>phát hiện ghim bấm</translation>
+    </message>
+    <message>
+      <source>a sheet went in skewed</source>
+      <translation>một tờ giấy bị nạp lệch</translation>
+    </message>
+    <message>
+      <source>a sheet does not have the set size</source>
+      <translation>một tờ giấy không đúng khổ đã đặt</translation>
+    </message>
+    <message>
+      <source>the scanner delivered no image</source>
+      <translation>máy quét không trả về hình ảnh</translation>
+    </message>
+    <message>
+      <source>the scanner reported a scanning fault</source>
+      <translation>máy quét báo lỗi quét</translation>
+    </message>
+    <message>
+      <source>the computer could not take the images in time</source>
+      <translation>máy tính không nhận kịp hình ảnh</translation>
+    </message>
+    <message>
+      <source>the scanner is calibrating itself</source>
+      <translation>máy quét đang tự hiệu chuẩn</translation>
+    </message>
+    <message>
+      <source>a hole was detected in a sheet</source>
+      <translation>phát hiện lỗ thủng trên tờ giấy</translation>
+    </message>
+    <message>
+      <source>the scanner is still starting up</source>
+      <translation>máy quét vẫn đang khởi động</translation>
+    </message>
+    <message>
+      <source>the scanner is in an unknown state</source>
+      <translation>máy quét đang ở trạng thái không xác định</translation>
+    </message>
+    <message>
+      <source>the scanner's glass is dirty; clean it</source>
+      <translation>kính máy quét bị bẩn; hãy lau sạch</translation>
+    </message>
+    <message>
+      <source>the scanner's firmware information is wrong</source>
+      <translation>thông tin phần sụn của máy quét bị sai</translation>
+    </message>
+    <message>
+      <source>the scanner's motor is too hot; let it cool</source>
+      <translation>động cơ máy quét quá nóng; hãy để máy nguội</translation>
+    </message>
+    <message>
+      <source>the scanner's calibration data is missing</source>
+      <translation>thiếu dữ liệu hiệu chuẩn của máy quét</translation>
+    </message>
+    <message>
+      <source>the number of images does not match the sheets fed</source>
+      <translation>số hình ảnh không khớp với số tờ đã nạp</translation>
+    </message>
+    <message>
+      <source>The scan stopped: %1.</source>
+      <translation>Quá trình quét đã dừng: %1.</translation>
+    </message>
+    <message>
+      <source>Device %1 is no longer connected</source>
+      <translation>Thiết bị %1 không còn được kết nối</translation>
+    </message>
+    <message>
+      <source>%1 scanned file(s) of an interrupted text recognition were kept as TIFF images beside their documents.</source>
+      <translation>Đã giữ %1 tệp quét của một lần nhận dạng văn bản bị gián đoạn dưới dạng ảnh TIFF, bên cạnh tài liệu của chúng.</translation>
+    </message>
+    <message>
+      <source>Text recognition lacks the language data %1 in %2 (Debian packages: %3).</source>
+      <translation>Nhận dạng văn bản thiếu dữ liệu ngôn ngữ %1 trong %2 (gói Debian: %3).</translation>
     </message>
   </context>
   <context>
@@ -1274,6 +1462,14 @@ Phạm vi trang sẽ là 'Các trang đã chọn'.</translation>
     <message>
       <source>tips</source>
       <translation>Prompt</translation>
+    </message>
+    <message>
+      <source>No folder is set for batch scanning: choose or type one.</source>
+      <translation>Chưa đặt thư mục quét hàng loạt: hãy chọn hoặc nhập một thư mục.</translation>
+    </message>
+    <message>
+      <source>The batch scanning folder "%1" is not a full path: type a full folder path, starting with "/".</source>
+      <translation>Thư mục quét hàng loạt "%1" không phải là đường dẫn đầy đủ: hãy nhập đường dẫn thư mục đầy đủ, bắt đầu bằng "/".</translation>
     </message>
   </context>
   <context>

@@ -1,5 +1,7 @@
 #include "qarnbase_core/tessdata_files.h"
 
+#include <unistd.h>
+
 #include "qarnbase_core/registry.h"
 
 namespace qarn::base {
@@ -30,6 +32,17 @@ std::vector<std::string> tessdata_language_files(const std::string& languages) {
         start = end + 1;
     }
     return files;
+}
+
+std::string missing_tessdata_languages(const std::string& folder, const std::string& languages) {
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    std::string missing;
+    for (const std::string& file : tessdata_language_files(languages)) {
+        if (::access((base + file).c_str(), R_OK) == 0) continue;
+        if (!missing.empty()) missing += '+';
+        missing += file.substr(0, file.size() - std::string(".traineddata").size());
+    }
+    return missing;
 }
 
 }  // namespace qarn::base

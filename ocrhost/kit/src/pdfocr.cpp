@@ -87,6 +87,11 @@ std::unique_ptr<tesseract::TessBaseAPI> start_engine(const std::string& data,
                                                      const std::string& languages,
                                                      tesseract::PageSegMode mode) {
     setMsgSeverity(L_SEVERITY_NONE);
+    if (const std::string missing = qarn::base::missing_tessdata_languages(data, languages);
+        !missing.empty()) {
+        log_error("PdfOcr: the language data %s is missing from %s", missing.c_str(), data.c_str());
+        return nullptr;
+    }
     // Every file the engine reads must be root's or this user's alone to change.
     if (std::string why =
             qarn::base::data_distrust_reason(data, qarn::base::tessdata_language_files(languages));

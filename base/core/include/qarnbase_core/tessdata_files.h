@@ -21,6 +21,10 @@ std::string tessdata_folder_of(const std::string& setting, std::string* why = nu
 // a left-out "~language".
 std::vector<std::string> tessdata_language_files(const std::string& languages);
 
+// The languages among these ("osd+chi_sim+eng") whose data the folder lacks, joined by "+" in
+// the same order; empty when it holds them all. The engine fails to start without them.
+std::string missing_tessdata_languages(const std::string& folder, const std::string& languages);
+
 // The font the PDF renderer embeds.
 constexpr const char* tessdata_pdf_font = "pdf.ttf";
 
