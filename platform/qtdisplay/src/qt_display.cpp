@@ -140,10 +140,11 @@ std::string display_hold::ask_platform(const std::string& name) {
     const std::string kind = lower(name);
     const bool xcb = kind == "xcb";
     const bool wayland = starts_with(kind, "wayland");
-    if (!xcb && !wayland && kind != "offscreen" && kind != "minimal")
-        return "cannot ask Qt's platform \"" + name + "\" before Qt starts it";
+    // A missing plug-in Qt passes over, as this does; any other platform might end the process.
     const std::string missing = load_plugin(name);
     if (!missing.empty()) return missing;
+    if (!xcb && !wayland && kind != "offscreen" && kind != "minimal")
+        return "cannot ask Qt's platform \"" + name + "\" before Qt starts it";
     if (xcb) {
         const std::string display = env("DISPLAY");
         if (display.empty()) return "no X display (DISPLAY is not set)";
