@@ -33,8 +33,11 @@ LAYERS = {
     "platform/twain_dsm": ["platform/twain", "base", "log"],
     "platform/winmsg": ["base", "log"],  # the window-message layer
     "platform/smb": [],  # the thin layer over Samba's client library
+    # Whether the platform Qt would start can show windows, asked before a library makes an
+    # application object of its own.
+    "platform/qtdisplay": ["log"],
     # The dialog kit on the window-message layer (its Qt back end a plug-in beside it).
-    "platform/dialogkit": ["platform/winmsg"],
+    "platform/dialogkit": ["platform/winmsg", "platform/qtdisplay"],
     # The OCR manager and its engine adapters, below the driver, whose pipeline asks it for the
     # text direction of pages.
     "ocr": ["imgfmt", "base", "log", "lang"],
@@ -96,7 +99,8 @@ LAYERS = {
     ],
     # The settings user interface library: the access layer's public headers give the records
     # and callbacks at its boundary; it mirrors its windows in the message layer.
-    "settingsui": ["access/include", "base", "log", "lang", "platform/winmsg", "platform/twain"],
+    "settingsui": ["access/include", "base", "log", "lang", "platform/winmsg", "platform/twain",
+                   "platform/qtdisplay"],
     # The TWAIN client bridge: the TWAIN kit and the manager's messages through the message
     # layer; the images it hands out are the base library's.
     "twainbridge": ["platform/twain", "platform/winmsg", "imgfmt", "base", "log", "lang"],

@@ -1,7 +1,5 @@
 #include "ui_runtime.h"
 
-#include <dlfcn.h>
-
 #include <QApplication>
 #include <QDialog>
 #include <QFont>
@@ -13,7 +11,7 @@
 #include <QVBoxLayout>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +19,7 @@
 #include "caller_wait.h"
 #include "common/ui_log.h"
 #include "manager.h"
+#include "qarn_qtdisplay/qt_display.h"
 
 namespace qarn::twainui {
 
@@ -47,55 +46,13 @@ struct runtime {
     call_event* park_request = nullptr;  // signalled once the thread is parked
     bool resume_pending = false;         // a start came while the park was on its way
     int registrations = 0;
+    // The display asked for before the own application is made; let go once it has its own.
+    std::unique_ptr<qtdisplay::display_hold> display;
 };
 
 runtime& rt() {
     static runtime* r = new runtime;
     return *r;
-}
-
-bool env_set(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-}
-
-// Whether an X server answers on $DISPLAY: Qt ends the process when its platform cannot
-// connect, so the library asks first, through the same client library Qt's plug-in uses.
-bool x_server_answers() {
-    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!xcb) return false;
-    using connect_fn = void* (*)(const char*, int*);
-    using error_fn = int (*)(void*);
-    using disconnect_fn = void (*)(void*);
-    auto connect = reinterpret_cast<connect_fn>(dlsym(xcb, "xcb_connect"));
-    auto has_error = reinterpret_cast<error_fn>(dlsym(xcb, "xcb_connection_has_error"));
-    auto disconnect = reinterpret_cast<disconnect_fn>(dlsym(xcb, "xcb_disconnect"));
-    bool ok = false;
-    if (connect && has_error && disconnect) {
-        void* c = connect(nullptr, nullptr);
-        ok = c && has_error(c) == 0;
-        if (c) disconnect(c);
-    }
-    dlclose(xcb);
-    return ok;
-}
-
-// Whether windows can be shown at all (else Qt would end the process).
-bool display_available() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0) return true;
-    if (!platform || !*platform) {
-        if (env_set("WAYLAND_DISPLAY") && !env_set("DISPLAY")) return true;
-    }
-    return env_set("DISPLAY") && x_server_answers();
-}
-
-// Qt's own messages of the library's application go to the log, never to the terminal.
-void qt_message_to_log(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    if (type == QtDebugMsg)
-        UI_LOG(DebugLog, "Qt: %s", text.toUtf8().constData());
-    else
-        UI_LOG(InfoLog, "Qt: %s", text.toUtf8().constData());
 }
 
 void use_default_font() {
@@ -183,11 +140,15 @@ void ui_thread_main() {
         return;
     }
     QCoreApplication::setAttribute(Qt::AA_PluginApplication);
-    qInstallMessageHandler(qt_message_to_log);
+    qtdisplay::log_qt_messages();
     static int argc = 1;
     static char name[] = "QarnTwainUI";
     static char* argv[] = {name, nullptr};
     auto* app = new QApplication(argc, argv);
+    {
+        std::lock_guard<std::mutex> g(r.lock);
+        r.display.reset();
+    }
     use_default_font();
     make_qt_objects_early();
     std::atexit(end_ui_thread);
@@ -266,16 +227,21 @@ Manager* start_ui() {
         return manager;
     }
     if (r.thread) return nullptr;  // our UI thread has ended: no second one
-    if (!display_available()) {
+    auto display = std::make_unique<qtdisplay::display_hold>();
+    if (!display->usable()) {
         if (!r.told_no_display)
-            UI_LOG(InfoLog, "No display to show dialogs on: the settings library stays hidden.");
+            UI_LOG(InfoLog,
+                   "No display to show dialogs on (%s): the settings library stays hidden.",
+                   display->problem().c_str());
         r.told_no_display = true;
         return nullptr;
     }
+    r.display = std::move(display);
     r.starting = true;
     try {
         r.thread = new std::thread(ui_thread_main);
     } catch (const std::system_error&) {
+        r.display.reset();
         r.starting = false;
         r.changed.notify_all();
         UI_LOG(InfoLog, "The settings library's UI thread could not start.");

@@ -1,7 +1,8 @@
 // Another local user (nobody) exchanging two names in a folder of his, over and over, while a
 // test runs the road he attacks many times: a forked child that drops to his ids and calls
 // renameat2(RENAME_EXCHANGE) until it is stopped. The folder is opened before the ids drop, so
-// that he need not reach it by its path. Root only; a test without root skips.
+// that he need not reach it by its path. Root only; a test without root skips. The child dies with
+// the thread that made it, so a test that crashes leaves no swapper running.
 // Header only: the trust tests of several libraries include it.
 #ifndef QARN_TEST_SUPPORT_NAME_SWAPPER_H
 #define QARN_TEST_SUPPORT_NAME_SWAPPER_H
@@ -10,6 +11,7 @@
 #include <grp.h>
 #include <linux/fs.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -30,12 +32,17 @@ public:
         int ready[2];
         if (pipe2(ready, O_CLOEXEC) != 0) return;
         const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const pid_t parent = getpid();
         pid_ = dir >= 0 ? fork() : -1;
         if (pid_ == 0) {
             close(ready[0]);
             char done = 0;
+            // The parent's death signal is set after the ids change (a change of ids clears
+            // it); a parent gone before it was set is seen in getppid.
             if (setgroups(0, nullptr) == 0 && setresgid(other_user, other_user, other_user) == 0 &&
-                setresuid(other_user, other_user, other_user) == 0 && exchange(dir, first, second))
+                setresuid(other_user, other_user, other_user) == 0 &&
+                prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && getppid() == parent &&
+                exchange(dir, first, second))
                 done = 1;
             if (write(ready[1], &done, 1) != 1 || !done) _exit(1);
             close(ready[1]);

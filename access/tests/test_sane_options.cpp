@@ -529,6 +529,43 @@ TEST_F(SaneOptions, ARunOfStartsOpensWithOneSheet) {
     EXPECT_EQ(fake::state().start_counts, (std::vector<int>{-1}));
 }
 
+// A fault a parameters call took from the driver after a page is the next start's answer, but
+// not after a cancel (the front end ended that run), and a driver still busy with the next page
+// is no fault: that start waits for the page.
+TEST_F(SaneOptions, AFaultAfterAPageIsTheNextStartsAnswerUnlessCancelledOrBusy) {
+    const struct {
+        int driver_status;
+        bool cancel;
+        int start;
+    } rows[] = {
+        {drv_paper_jammed, false, SANE_STATUS_JAMMED},
+        {drv_paper_jammed, true, SANE_STATUS_GOOD},
+        {drv_device_busy, false, SANE_STATUS_GOOD},
+    };
+    const fake::driver_state::page page{0, 4, 4, 3, 8, std::vector<unsigned char>(12, 7)};
+    for (const auto& row : rows) {
+        sane_qarnsane_close(h);
+        fake::install();
+        ASSERT_EQ(sane_qarnsane_open("FAKE-T72", &h), SANE_STATUS_GOOD);
+        fake::state().pages = {page};
+        ASSERT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);
+        SANE_Byte buf[16];
+        SANE_Int got = 0;
+        while (sane_qarnsane_read(h, buf, sizeof buf, &got) == SANE_STATUS_GOOD) {
+        }
+        fake::state().status = row.driver_status;
+        SANE_Parameters p{};
+        EXPECT_EQ(sane_qarnsane_get_parameters(h, &p), driver_to_sane_status(row.driver_status))
+            << std::hex << row.driver_status;
+        if (row.cancel) sane_qarnsane_cancel(h);
+        // The next sheet is there and the driver well.
+        fake::state().status = 0;
+        fake::state().pages.push_back(page);
+        EXPECT_EQ(sane_qarnsane_start(h), row.start)
+            << std::hex << row.driver_status << (row.cancel ? " after a cancel" : "");
+    }
+}
+
 // A 1-bit row holds eight pixels a byte, the last byte partly: a driver that counts whole bytes
 // only would shear the page.
 TEST_F(SaneOptions, OneBitRowsHoldEveryPixel) {

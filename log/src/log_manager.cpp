@@ -1,8 +1,10 @@
 #include "log_manager.h"
 
 #include <fcntl.h>
+#include <linux/futex.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -95,17 +97,82 @@ bool LogResolveNames(const char* root, const char* app, const char* module, std:
     return !rootOut->empty() && !appOut->empty() && !moduleOut->empty();
 }
 
+namespace {
+
+constexpr uint32_t kLockWaiters = 0x80000000u;
+
+}  // namespace
+
+void (*g_lockTestHook)(int point) = nullptr;
+
+namespace {
+
+uint32_t ThisThread() { return static_cast<uint32_t>(syscall(SYS_gettid)); }
+
+void WaitWhile(std::atomic<uint32_t>& word, uint32_t value) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAIT_PRIVATE, value, nullptr,
+            nullptr, 0);
+}
+
+void WakeOne(std::atomic<uint32_t>& word) {
+    syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr,
+            0);
+}
+
+}  // namespace
+
 LogManager::Hold::Hold(LogManager& manager) {
-    if (manager.holder_.load() == std::this_thread::get_id()) return;
-    manager.lock_.lock();
-    manager.holder_ = std::this_thread::get_id();
+    const uint32_t self = ThisThread();
+    uint32_t seen = 0;
+    if (!manager.lock_.compare_exchange_strong(seen, self, std::memory_order_acquire)) {
+        for (;;) {
+            if ((seen & ~kLockWaiters) == self) return;
+            // Marked as waited for before the wait, so that the holder's leaving wakes it.
+            if (seen != 0 && !(seen & kLockWaiters) &&
+                !manager.lock_.compare_exchange_strong(seen, seen | kLockWaiters,
+                                                       std::memory_order_relaxed))
+                continue;
+            if (seen != 0) WaitWhile(manager.lock_, seen | kLockWaiters);
+            // Taken with the mark kept: other threads may wait still.
+            seen = 0;
+            if (manager.lock_.compare_exchange_strong(seen, self | kLockWaiters,
+                                                      std::memory_order_acquire))
+                break;
+        }
+    }
+    if (g_lockTestHook) g_lockTestHook(kLockTaken);
     manager_ = &manager;
+    manager.AdoptWaitingHandles();
 }
 
 LogManager::Hold::~Hold() {
     if (!manager_) return;
-    manager_->holder_ = std::thread::id();
-    manager_->lock_.unlock();
+    if (g_lockTestHook) g_lockTestHook(kLockLeaving);
+    if (manager_->lock_.exchange(0, std::memory_order_release) & kLockWaiters)
+        WakeOne(manager_->lock_);
+}
+
+LogManager::~LogManager() {
+    LogHandleRecord* record = waiting_.exchange(nullptr);
+    while (record) {
+        LogHandleRecord* next = record->nextWaiting;
+        delete record;
+        record = next;
+    }
+}
+
+void LogManager::AdoptWaitingHandles() {
+    LogHandleRecord* record = waiting_.exchange(nullptr, std::memory_order_acquire);
+    // Newest first on the stack; the list keeps them in their order of opening.
+    std::list<std::unique_ptr<LogHandleRecord>> adopted;
+    while (record) {
+        LogHandleRecord* next = record->nextWaiting;
+        record->nextWaiting = nullptr;
+        adopted.emplace_front(record);
+        record = next;
+    }
+    for (auto& r : adopted) r->logger = LogCreateLogger(r->root, r->app, r->module);
+    handles_.splice(handles_.end(), adopted);
 }
 
 LogHandleRecord* LogManager::Find(void* handle) {
@@ -133,7 +200,16 @@ void* LogManager::EnableLog(const char* root, const char* app, const char* modul
         return nullptr;
     }
     Hold hold(*this);
-    if (!hold.taken()) return nullptr;
+    if (!hold.taken()) {
+        // Asked while this thread holds the lock (a handler's call inside another): the handle
+        // is the caller's now and opens its file at the next call that takes the lock.
+        LogHandleRecord* waiting = record.release();
+        waiting->nextWaiting = waiting_.load(std::memory_order_relaxed);
+        while (!waiting_.compare_exchange_weak(waiting->nextWaiting, waiting,
+                                               std::memory_order_release)) {
+        }
+        return waiting;
+    }
     record->logger = LogCreateLogger(record->root, record->app, record->module);
     handles_.push_back(std::move(record));
     return handles_.back().get();

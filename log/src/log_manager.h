@@ -6,11 +6,10 @@
 #include <spdlog/logger.h>
 
 #include <atomic>
+#include <cstdint>
 #include <list>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 
 namespace qarn::commonlog {
 
@@ -21,10 +20,16 @@ struct LogHandleRecord {
     std::string app;
     std::string module;
     std::shared_ptr<spdlog::logger> logger;
+    LogHandleRecord* nextWaiting = nullptr;
 };
 
 class LogManager {
 public:
+    LogManager() = default;
+    ~LogManager();
+    LogManager(const LogManager&) = delete;
+    LogManager& operator=(const LogManager&) = delete;
+
     // Null when a name is invalid or the root folder is unknown.
     void* EnableLog(const char* root, const char* app, const char* module);
     int DisableLog(void* handle);
@@ -37,7 +42,9 @@ public:
 private:
     // The one lock, taken by every call. A call on a thread that holds it already (a signal's
     // handler that interrupted a call, and exit() or the unload work of a library it runs)
-    // does nothing rather than wait for itself.
+    // does nothing rather than wait for itself. The lock word holds its holder's thread id, so
+    // that taking and leaving it are each one atomic step: a handler on the same thread finds it
+    // either free or its own, never held by its thread without knowing it.
     class Hold {
     public:
         explicit Hold(LogManager& manager);
@@ -57,10 +64,21 @@ private:
     void LogCloseLoggers(const std::string& currentFile);
     void LogReopenLoggers(const std::string& currentFile);
 
-    std::mutex lock_;
-    std::atomic<std::thread::id> holder_{};
+    // Handles opened by a call made while its own thread held the lock: kept here until the
+    // next call that takes it puts them in the list.
+    void AdoptWaitingHandles();
+
+    // 0 when free, else the holder's thread id with kLockWaiters set once a thread waits.
+    std::atomic<uint32_t> lock_{0};
+    std::atomic<LogHandleRecord*> waiting_{nullptr};
     std::list<std::unique_ptr<LogHandleRecord>> handles_;
 };
+
+// For tests: called on the thread that has just taken the lock (kLockTaken) and that is about to
+// leave it (kLockLeaving), where a signal's handler may interrupt it.
+constexpr int kLockTaken = 0;
+constexpr int kLockLeaving = 1;
+extern void (*g_lockTestHook)(int point);
 
 // The one manager of the process; null once the library is being unloaded.
 LogManager* TheLogManager();

@@ -5,10 +5,10 @@
 //
 // The UI thread: when the process has no Qt application object, the first export that starts
 // makes one on a UI thread of the library's own; when the host runs one already, the dialogs
-// run on the host's GUI thread instead. A process with no display to show windows on (no
-// QT_QPA_PLATFORM, DISPLAY or WAYLAND_DISPLAY) gets no UI thread: the exports then answer as if
-// the user had dismissed the window (0, or -1 from choose_scanner; abnormal images are kept)
-// and the text of a message box goes to the log.
+// run on the host's GUI thread instead. A process where the platform Qt would start cannot show
+// windows (its plug-in missing, its display not answering) gets no UI thread: the exports then
+// answer as if the user had dismissed the window (0, or -1 from choose_scanner; abnormal images are
+// kept) and the text of a message box goes to the log.
 //
 // Texts are UTF-8. Windows are the window-message layer's handles (window_handle); a parent
 // that is one of this library's own windows becomes the dialog's parent, any other one is

@@ -3,24 +3,34 @@
 // thread: the host's QApplication when the host runs one, else a QApplication made here on a
 // thread of its own. It never waits for the GUI thread on a dialog's behalf (that thread may be
 // the data source's, blocked in a dialog's thread): every change is posted there.
-#include <dlfcn.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetrics>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QOpenGLContext>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSlider>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QThread>
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -31,47 +41,12 @@
 #include <vector>
 
 #include "qarn_dialogkit/dialogkit.h"
+#include "qarn_qtdisplay/qt_display.h"
 #include "qt_mirror.h"
 
 namespace qarn::dialogkit::qt {
 
 namespace {
-
-bool env_set(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-}
-
-// Whether an X server answers on $DISPLAY: Qt ends the process when its platform cannot
-// connect, so the back end asks first, through the client library Qt's own plug-in uses.
-bool x_server_answers() {
-    void* xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!xcb) return false;
-    using connect_fn = void* (*)(const char*, int*);
-    using error_fn = int (*)(void*);
-    using disconnect_fn = void (*)(void*);
-    auto connect = reinterpret_cast<connect_fn>(dlsym(xcb, "xcb_connect"));
-    auto has_error = reinterpret_cast<error_fn>(dlsym(xcb, "xcb_connection_has_error"));
-    auto disconnect = reinterpret_cast<disconnect_fn>(dlsym(xcb, "xcb_disconnect"));
-    bool ok = false;
-    if (connect && has_error && disconnect) {
-        void* c = connect(nullptr, nullptr);
-        ok = c && has_error(c) == 0;
-        if (c) disconnect(c);
-    }
-    dlclose(xcb);
-    return ok;
-}
-
-bool display_available() {
-    const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform && std::strncmp(platform, "xcb", 3) != 0) return true;
-    if ((!platform || !*platform) && env_set("WAYLAND_DISPLAY") && !env_set("DISPLAY")) return true;
-    return env_set("DISPLAY") && x_server_answers();
-}
-
-// Qt's messages on the back end's own application are kept from the terminal.
-void quiet_qt_messages(QtMsgType, const QMessageLogContext&, const QString&) {}
 
 // What the style draws around a text: a combo box's frame and arrow, a push button's bevel, a
 // check box's or radio button's indicator.
@@ -96,6 +71,8 @@ struct gui {
     // What the style draws around a text. Taken on the GUI thread with the font.
     paddings around{{20, 0}, {0, 0}, {0, 0}};
     mirror* widgets = nullptr;  // GUI thread only
+    // The display asked for before the own application is made; let go once it has its own.
+    std::unique_ptr<qtdisplay::display_hold> display;
 };
 
 // The style's room around a text, asked on the GUI thread.
@@ -217,11 +194,12 @@ mirror& widgets() {
 
 void end_own_thread();
 
-// Makes now, on the GUI thread, what a box's first showing makes of Qt's and the platform's for
-// the first time (the icon loader, a native window's platform and GL plug-ins, text layout, a
-// paint), so that they are older than the end of the thread registered after this: at exit the
-// thread is ended before they go.
-void make_what_a_box_makes() {
+// Makes now, on the GUI thread, what a dialog's and a box's first showing make of Qt's and the
+// platform's for the first time (the icon loader, a native window's platform and GL plug-ins,
+// text layout, a paint, each kind of widget the mirror makes), so that they are older than the
+// end of the thread registered after this: at exit the thread is ended before they go.
+void make_what_windows_make() {
+    QOpenGLContext::currentContext();
     for (QMessageBox::Icon icon : {QMessageBox::Critical, QMessageBox::Warning,
                                    QMessageBox::Information, QMessageBox::Question}) {
         QMessageBox box(icon, QStringLiteral("Qarn"), QStringLiteral("Qarn"), QMessageBox::Ok);
@@ -230,6 +208,28 @@ void make_what_a_box_makes() {
         box.adjustSize();
         box.grab();
     }
+    QWidget window;
+    window.setAttribute(Qt::WA_DontShowOnScreen);
+    new QCheckBox(QStringLiteral("Qarn"), &window);
+    (new QComboBox(&window))->addItem(QStringLiteral("Qarn"));
+    new QFrame(&window);
+    new QLabel(QStringLiteral("Qarn"), &window);
+    new QLineEdit(QStringLiteral("Qarn"), &window);
+    new QListWidgetItem(QStringLiteral("Qarn"), new QListWidget(&window));
+    new QPlainTextEdit(QStringLiteral("Qarn"), &window);
+    new QPushButton(QStringLiteral("Qarn"), &window);
+    new QRadioButton(QStringLiteral("Qarn"), &window);
+    new QScrollBar(&window);
+    new QSlider(&window);
+    (new QTabBar(&window))->addTab(QStringLiteral("Qarn"));
+    window.winId();
+    window.adjustSize();
+    window.grab();
+    QMenu menu;
+    menu.setAttribute(Qt::WA_DontShowOnScreen);
+    menu.addAction(QStringLiteral("Qarn"));
+    menu.winId();
+    menu.grab();
 }
 
 // Until the own GUI thread has left its loop at exit: signalled by the thread as it ends.
@@ -247,7 +247,7 @@ thread_end& own_thread_end() {
 void own_thread_main() {
     gui& g = the_gui();
     QCoreApplication::setAttribute(Qt::AA_PluginApplication);
-    qInstallMessageHandler(quiet_qt_messages);
+    qtdisplay::log_qt_messages();
     static int argc = 1;
     static char name[] = "QarnDialogKit";
     static char* argv[] = {name, nullptr};
@@ -258,14 +258,11 @@ void own_thread_main() {
     {
         std::lock_guard<std::mutex> hold(g.lock);
         g.own_app = app;
+        g.display.reset();
     }
-    // An exit while what follows runs ends the thread before Qt's objects made so far.
-    std::atexit(end_own_thread);
-    // Qt's statics made from here on are destroyed before the handler below runs, while this
-    // thread could still be in Qt: the ones a window's end reaches and a box's showing makes
-    // are made now, so they outlive it.
-    QOpenGLContext::currentContext();
-    make_what_a_box_makes();
+    // The end at exit runs before the statics made before it are destroyed, while this thread
+    // could still be in them: what the windows need of Qt's and the platform's is made first.
+    make_what_windows_make();
     std::atexit(end_own_thread);
     {
         std::lock_guard<std::mutex> hold(g.lock);
@@ -318,20 +315,6 @@ void end_own_thread() {
     }
 }
 
-// On the own GUI thread, after work that may have made Qt statics of its own (a window's
-// platform parts, fonts): the end of the thread is registered again, so that at exit it runs
-// before those are destroyed, never while this thread could still be in them. Bounded: a
-// handler more per dialog made or gone, each after the first doing nothing.
-void end_before_newer_statics() {
-    static int registered = 0;
-    gui& g = the_gui();
-    {
-        std::lock_guard<std::mutex> hold(g.lock);
-        if (!g.own_app || g.exiting) return;
-    }
-    if (registered < 4096 && std::atexit(end_own_thread) == 0) ++registered;
-}
-
 // Finds or makes the GUI thread; the reason when there can be none.
 std::string start_gui() {
     gui& g = the_gui();
@@ -366,12 +349,15 @@ std::string start_gui() {
         }
         return "";
     }
-    if (!display_available()) return "no display to show dialogs on";
+    auto display = std::make_unique<qtdisplay::display_hold>();
+    if (!display->usable()) return "no display to show dialogs on: " + display->problem();
+    g.display = std::move(display);
     g.starting = true;
     try {
         g.own_thread = new std::thread(own_thread_main);
     } catch (const std::system_error&) {
         g.starting = false;
+        g.display.reset();
         g.changed.notify_all();
         return "the dialogs' GUI thread could not start";
     }
@@ -436,17 +422,11 @@ public:
     }
 
     void dialog_made(window_handle dialog) override {
-        post([dialog] {
-            widgets().made(dialog);
-            end_before_newer_statics();
-        });
+        post([dialog] { widgets().made(dialog); });
     }
     void dialog_shown(window_handle dialog, bool) override { changed(dialog); }
     void dialog_gone(window_handle dialog) override {
-        post([dialog] {
-            widgets().gone(dialog);
-            end_before_newer_statics();
-        });
+        post([dialog] { widgets().gone(dialog); });
     }
     void changed(window_handle window) override {
         // One refresh on its way per window: it reads the state as it is when it runs.
@@ -502,7 +482,6 @@ public:
             QObject::connect(box, &QObject::destroyed, [finish] { finish(0); });
             w->box = box;
             box->open();
-            end_before_newer_statics();
         });
         auto answered = [w] {
             std::lock_guard<std::mutex> hold(w->lock);
@@ -563,7 +542,6 @@ public:
             box->setAttribute(Qt::WA_QuitOnClose, false);
             box->setModal(false);
             box->show();
-            end_before_newer_statics();
         });
         return true;
     }

@@ -1,9 +1,10 @@
 // A TWAIN application that ends right after an open that failed for want of a scanner, while the
 // source's notice about it is still being put up: by exit() and by closing the manager and
-// returning from main, on an X display (a private Xvfb) and on Qt's offscreen platform, through
-// the manager (ours, and the reference one in the *_reference run). Each run is a child program
-// of its own (exit_child/twain_exit_child.cpp); many at once, each ends with status 0, none by
-// a signal, none hung.
+// returning from main, on an X display (a private Xvfb), on one that resets when its last client
+// leaves, on Qt's offscreen platform and on platforms Qt cannot start (the notice is then not
+// shown, the process goes on), through the manager (ours, and the reference one in the
+// *_reference run). Each run is a child program of its own (exit_child/twain_exit_child.cpp);
+// many at once, each ends with status 0, none by a signal, none hung.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -88,7 +89,8 @@ std::string outcome(pid_t pid, std::chrono::steady_clock::time_point deadline) {
 // A private X server; its display name once it is listening, "" when there is none.
 class x_server {
 public:
-    x_server() {
+    enum class kind { no_reset, resets };
+    explicit x_server(kind k = kind::no_reset) {
         int fds[2];
         if (pipe(fds) != 0) return;
         posix_spawn_file_actions_t actions;
@@ -97,8 +99,9 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         // No reset when its last client leaves, as a desktop's server: a reset refuses the
-        // clients that come meanwhile.
-        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-noreset"};
+        // clients that come meanwhile. A plain Xvfb resets.
+        std::vector<std::string> args = {"Xvfb", "-displayfd", "3", "-nolisten", "tcp"};
+        if (k == kind::no_reset) args.push_back("-noreset");
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -150,7 +153,8 @@ protected:
 
     // One round: every product's children at once, all under one bound far above the round's
     // few seconds.
-    void end_many_times(const std::string& how, const std::vector<std::string>& platform) {
+    void end_many_times(const std::string& how, const std::vector<std::string>& platform,
+                        int per_product = children_per_product) {
         struct child {
             pid_t pid;
             std::string label, output;
@@ -161,7 +165,7 @@ protected:
         env.push_back("QARN_PRODUCTS_CHILD=1");
         env.push_back("QARN_USBSIM_DIR=" + no_scanners_);
         for (const product& p : all_products()) {
-            for (int n = 0; n < children_per_product; ++n) {
+            for (int n = 0; n < per_product; ++n) {
                 const std::string output =
                     tmp + "/failed-open-" + p.folder + "-" + std::to_string(n) + ".log";
                 round.push_back({spawn({child_, p.folder, "failed-open", how}, env, output),
@@ -222,6 +226,28 @@ TEST_F(ExitAfterFailedOpen, OnAnXDisplay) {
     if (x.display().empty()) GTEST_SKIP() << "no Xvfb to run an X display";
     for (const char* how : {"exit", "return"})
         end_many_times(how, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display()});
+}
+
+// Each client of the source asks the server before Qt connects: between a check that let go and
+// Qt's own connection the server could reset and refuse Qt, which then ends the process.
+TEST_F(ExitAfterFailedOpen, OnAnXServerThatResetsWhenItsLastClientLeaves) {
+    const x_server x(x_server::kind::resets);
+    if (x.display().empty()) GTEST_SKIP() << "no Xvfb to run an X display";
+    // The server resets only while it has no client: the rounds are small and many.
+    for (int round = 0; round < 8; ++round)
+        for (const char* how : {"exit", "return"})
+            end_many_times(how, {"QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display()}, 1);
+}
+
+// Qt would end the process on a platform it cannot start: the source shows nothing and goes on.
+TEST_F(ExitAfterFailedOpen, OnAPlatformQtCannotStart) {
+    const std::vector<std::vector<std::string>> platforms = {
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_QPA_PLATFORM=wayland"},
+        {"DISPLAY=", "WAYLAND_DISPLAY=wayland-0", "QT_QPA_PLATFORM=wayland"},
+        {"DISPLAY=", "QT_QPA_PLATFORM=nonexistent"},
+        {"DISPLAY=", "QT_QPA_PLATFORM=", "XDG_SESSION_TYPE=wayland"},
+    };
+    for (const std::vector<std::string>& platform : platforms) end_many_times("exit", platform);
 }
 
 TEST_F(ExitAfterFailedOpen, OnQtsOffscreenPlatform) {
