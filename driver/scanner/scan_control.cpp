@@ -442,6 +442,20 @@ uint32_t lumo_scanner::start(int sheets) {
                    lumo_scanner_err_name(int(ret)), int(final_images_.count()));
         return ret;
     }
+    for (;;) {
+        ret = scan_anew(sheets);
+        // The device dropped the image of every sheet this start fed (each named as it went):
+        // the feeder is not empty for that, and the start goes on with the next sheet.
+        if (ret != SCANNER_ERR_DEVICE_NO_PAPER || sheets_dropped_ == 0) break;
+        driver_log(log_level::info,
+                   "The device dropped the image of every sheet this start fed: scanning on.");
+    }
+    driver_log(log_level::info, "The results of this scan is %s",
+               lumo_scanner_err_description(int(ret)));
+    return ret;
+}
+
+uint32_t lumo_scanner::scan_anew(int sheets) {
     user_cancelled_ = false;
     raw_queue_.clear();
     final_images_.clear();
@@ -450,6 +464,7 @@ uint32_t lumo_scanner::start(int sheets) {
     usb_packet_count_ = 0;
     final_sequence_ = 0;
     blank_discarded_ = false;
+    sheets_dropped_ = 0;
     status_ = 0;
     image_process_error_ = 0;
     apply_option_settings();
@@ -466,16 +481,15 @@ uint32_t lumo_scanner::start(int sheets) {
     auto_scan_restarted_ = 0;
 
     const uint32_t wakeups = usb_wakeups_;
-    ret = start_scan();
+    uint32_t ret = start_scan();
     if (ret == 0) {
+        bool previous = false;
         // The family has woken the USB thread; until it has left its wait the threads still
         // look idle, which must not read as "the scan ended without images".
         if (!is_async_io())
             wait_until([&] { return usb_wakeups_ != wakeups || !run_; }, 1, idle_wait_limit_ms);
         ret = check_previous_scan(previous);
     }
-    driver_log(log_level::info, "The results of this scan is %s",
-               lumo_scanner_err_description(int(ret)));
     return ret;
 }
 

@@ -172,11 +172,23 @@ TEST_P(StoppedFrontEnds, AKilledFrontEndLeavesTheRestOfTheFeederToTheNextScan) {
         if (hold[0]) {
             ASSERT_EQ(sim.command("send " + model() + " release"), "ok");
         }
-        const int fed = status_number(status(sim), "fed");
+        const std::string after_kill = status(sim);
+        const int fed = status_number(after_kill, "fed");
         ASSERT_GE(fed, 2);
         ASSERT_LT(fed, kSheets) << "the killed scan fed the whole feeder";
         program_result next = batch(sim, "next");
         EXPECT_EQ(next.exit_code, 0) << next.err;
+        // A sheet the board had scanned and the killed front end never took off it is named.
+        const int pops = status_number(after_kill, "pops");
+        if (pops >= 0 && pops < fed) {
+            const std::string named =
+                std::to_string(fed - pops) + " image(s) thrown away; feed those sheets again";
+            const std::string log = logs_under(local_.path());
+            EXPECT_NE(log.find(named), std::string::npos)
+                << fed << " sheet(s) fed, " << pops << " taken off the board, and not named (\""
+                << named << "\"):\n"
+                << lines_with(log, "thrown away");
+        }
         const std::vector<std::string> got = pages("next");
         const std::string end = status(sim);
         EXPECT_EQ(status_number(end, "fed"), kSheets) << end;

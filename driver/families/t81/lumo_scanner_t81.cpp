@@ -330,6 +330,7 @@ uint32_t lumo_scanner_t81::prepare_device() {
 uint32_t lumo_scanner_t81::initialize() {
     const uint32_t prepared = prepare_device();
     if (prepared != 0) return prepared;
+    discard_previous_scan();
     if (firmware_version_.empty()) firmware_version_ = get_firmware_version();
     if (serial_number_.empty()) serial_number_ = get_serial_number();
     if (firmware_version_.empty() || serial_number_.empty()) return 0;
@@ -714,14 +715,10 @@ uint32_t lumo_scanner_t81::usb_read_loop() {
 }
 
 uint32_t lumo_scanner_t81::discard_previous_scan() {
-    std::vector<uint8_t> scratch(usbcb_read_piece);
-    std::lock_guard<std::mutex> lock(io_lock_);
-    set_timeout(1000);
-    for (int i = 0; i < 12; ++i) {
-        int length = int(scratch.size());
-        if (io_ == nullptr || io_->read_bulk(scratch.data(), &length) != 0) break;
-        qarn::current_clock().sleep_ms(10);
-    }
+    // A sheet's image (71, or 203 when double fed) comes with its length.
+    end_previous_scan([](const usbcb& answer) {
+        return t81_status_of_state(answer.u32_Data) == 0 && answer.u32_Length != 0;
+    });
     return 0;
 }
 
