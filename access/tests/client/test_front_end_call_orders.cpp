@@ -25,6 +25,7 @@
 
 namespace {
 
+using qarn::sane::test::logs_under;
 using qarn::sane::test::pixels_of;
 using qarn::sane::test::program_result;
 using qarn::sane::test::read_file;
@@ -52,6 +53,8 @@ struct event {
     std::vector<int> statuses;
     bool always_told;
     bool sheet_stays = false;
+    // The device drops the sheet's image, as it may ask to: no error, and the log names it.
+    bool dropped = false;
 };
 // The faults of one feeder, in the order of their sheets.
 struct fault {
@@ -68,6 +71,7 @@ const fault kFaults[] = {
      {{3, {SANE_STATUS_IO_ERROR}, false}},
      {kT72, kT81, kT86}},
     {"jam", "jam=2", {{2, {SANE_STATUS_JAMMED}, true}}, {kT72, kT74, kT81}},
+    {"dropped", "drop=3", {{3, {}, false, false, true}}, {kT86}},
     // A condition the board tells once, at the first poll after a failed transfer.
     {"given_up_image_then_jam",
      "late-image=2,late-reads=4,jam=3",
@@ -252,7 +256,7 @@ protected:
     std::vector<std::string> environment(const std::string& dir) const {
         return {"SANE_CONFIG_DIR=" + config_.path(),
                 "LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib",
-                "QARN_USBSIM_DIR=" + dir};
+                "QARN_USBSIM_DIR=" + dir, "LOCALAPPDATA=" + logs_.path()};
     }
     program_result scanimage(const std::string& dir, std::vector<std::string> args,
                              const std::string& out_file = "") {
@@ -354,7 +358,7 @@ protected:
         return -1;
     }
 
-    temp_folder config_, files_;
+    temp_folder config_, files_, logs_;
     std::vector<std::string> reference_;
 };
 
@@ -453,7 +457,14 @@ TEST_P(FrontEndCallOrders, EverySheetFedIsDeliveredOrItsLossIsNamed) {
             EXPECT_TRUE(named[e]) << "the fault at sheet " << events[e].sheet
                                   << " was not reported";
         }
-        if (events[e].sheet_stays) {
+        if (events[e].dropped) {
+            EXPECT_TRUE(missing(events[e].sheet)) << "a dropped sheet delivered";
+            const std::string log = logs_under(logs_.path());
+            EXPECT_NE(log.find("The device dropped the image of sheet"), std::string::npos)
+                << "the dropped sheet " << events[e].sheet << " not named in the log";
+            EXPECT_NE(log.find("image(s) thrown away; feed those sheets again"), std::string::npos)
+                << "the dropped sheet " << events[e].sheet << " not named in the log";
+        } else if (events[e].sheet_stays) {
             EXPECT_FALSE(missing(events[e].sheet))
                 << "sheet " << events[e].sheet << " stayed in the feeder and was not delivered";
         } else {
