@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sane/sane.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,15 +17,18 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/client_support.h"
 
 namespace {
 
+using qarn::sane::test::child_ended;
 using qarn::sane::test::logs_under;
 using qarn::sane::test::pixels_of;
 using qarn::sane::test::program_result;
@@ -161,8 +165,10 @@ struct answer {
 };
 
 // The front end's session through SANE's own dll loader, in a child process.
+// `meanwhile` runs with the child's process id while it runs.
 std::vector<answer> session(order o, const std::string& device, int starts,
-                            const std::vector<std::string>& env) {
+                            const std::vector<std::string>& env,
+                            const std::function<void(pid_t)>& meanwhile = {}) {
     FILE* results = std::tmpfile();
     const int file = fileno(results);
     const pid_t child = fork();
@@ -227,6 +233,7 @@ std::vector<answer> session(order o, const std::string& device, int starts,
         done();
         _exit(0);
     }
+    if (meanwhile && child > 0) meanwhile(child);
     int status = -1;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
@@ -486,6 +493,71 @@ INSTANTIATE_TEST_SUITE_P(WithAFault, FrontEndCallOrders, ::testing::ValuesIn(all
                          [](const ::testing::TestParamInfo<param>& info) {
                              return std::string(info.param.fam.model) + "_" + info.param.f.name +
                                     "_" + name_of(info.param.o);
+                         });
+
+// The device dies (the simulator killed) with sheet 2 in the paper path, under a front end that
+// starts page after page and one that cancels after every start: the call that meets it, and
+// every start after it, answer an I/O error, never an empty feeder nor a clean end.
+struct dead_case {
+    family fam;
+    order o;
+};
+
+void PrintTo(const dead_case& c, std::ostream* os) { *os << c.fam.model << " " << name_of(c.o); }
+
+class DeviceDiesMidFeed : public ::testing::TestWithParam<dead_case> {};
+
+TEST_P(DeviceDiesMidFeed, TheCallsAfterItAnswerAnIoError) {
+    const dead_case c = GetParam();
+    temp_folder config;
+    std::ofstream(config.file("dll.conf")) << "qarnsane\n";
+    simulator sim;
+    const std::string model = std::string(c.fam.model) + ":" + c.fam.model;
+    ASSERT_TRUE(sim.start_devices({model + ",sheets=6"}));
+    const std::vector<std::string> env = {
+        "SANE_CONFIG_DIR=" + config.path(),
+        "LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib",
+        "QARN_USBSIM_DIR=" + sim.dir()};
+    const std::string status = std::string("send ") + c.fam.model + " status";
+    bool killed = false;
+    const std::vector<answer> got = session(c.o, c.fam.device, 6, env, [&](pid_t child) {
+        while (!child_ended(child)) {
+            const std::string line = sim.command(status);
+            const size_t at = line.find(" fed=");
+            if (at != std::string::npos && std::atoi(line.c_str() + at + 5) >= 2) {
+                killed = kill(sim.pid(), SIGKILL) == 0;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    ASSERT_TRUE(killed) << "the session ended before sheet 2 was fed";
+    std::string told;
+    bool failed = false;
+    for (const answer& a : got) told += " " + status_name(a.status);
+    for (const answer& a : got) {
+        if (a.status == SANE_STATUS_GOOD) {
+            EXPECT_FALSE(failed) << "a page after the device died, answers:" << told;
+            continue;
+        }
+        failed = true;
+        EXPECT_EQ(a.status, SANE_STATUS_IO_ERROR)
+            << "the dead device answered as " << status_name(a.status) << ", answers:" << told;
+    }
+    EXPECT_TRUE(failed) << "the session ended well with the device dead, answers:" << told;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, DeviceDiesMidFeed,
+                         ::testing::Values(dead_case{kT72, order::start_after_start},
+                                           dead_case{kT72, order::cancel_every_start},
+                                           dead_case{kT74, order::start_after_start},
+                                           dead_case{kT74, order::cancel_every_start},
+                                           dead_case{kT81, order::start_after_start},
+                                           dead_case{kT81, order::cancel_every_start},
+                                           dead_case{kT86, order::start_after_start},
+                                           dead_case{kT86, order::cancel_every_start}),
+                         [](const ::testing::TestParamInfo<dead_case>& info) {
+                             return std::string(info.param.fam.model) + "_" + name_of(info.param.o);
                          });
 
 }  // namespace

@@ -823,7 +823,12 @@ uint32_t lumo_scanner_t86::read_loop_pass() {
                 break;
             }
         }
-        if (s == SCANNER_ERR_DEVICE_NOT_FOUND || s == 0x0FFFFFFF) break;
+        if (s == SCANNER_ERR_DEVICE_NOT_FOUND || s == 0x0FFFFFFF) {
+            // The device is gone: the scan ends with that (or what it met before), never as an
+            // empty feeder.
+            result = first_collected(s);
+            break;
+        }
         if (user_cancelled_) {
             driver_log(log_level::debug, "USB thread User Cancel Scaner Wait.... 1ms");
             clock.sleep_ms(1);
