@@ -358,6 +358,9 @@ protected:
     // Sheets of this start whose image the device dropped (it may ask for that): named by the
     // family as they go; a start whose every sheet was dropped scans on.
     std::atomic<int> sheets_dropped_{0};
+    // Images of sheets the device fed after a page that failed in the image thread: the scan
+    // ends at that page, and these are named when the thread ends.
+    int images_after_failure_ = 0;
     bool opened_ = false;
     int32_t bmp_line_align_ = 1;
     std::string source_text_;

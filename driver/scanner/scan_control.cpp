@@ -245,6 +245,7 @@ void lumo_scanner::thread_handle_image_process() {
     image_process_error_ = 0;
     bool failed = false;
     int total = 0;
+    images_after_failure_ = 0;
     std::shared_ptr<tiny_buffer> pending;
     while (run_) {
         if (raw_queue_.size() == 0) {
@@ -273,7 +274,10 @@ void lumo_scanner::thread_handle_image_process() {
             status_ = r;
             break;
         }
-        if (failed) continue;
+        if (failed) {
+            ++images_after_failure_;
+            continue;
+        }
         wait_for_final_room();
         // A packet the pipeline lets go after intake is not held here either.
         std::shared_ptr<tiny_buffer> packet = item.buffer;
@@ -323,8 +327,15 @@ void lumo_scanner::thread_handle_image_process() {
                lumo_scanner_err_description(int(image_process_error_.load())));
     if (failed) {
         for (int i = 0; i < 200 && is_usb_thread_running(); ++i) qarn::current_clock().sleep_ms(5);
+        for (blocking_queue::item item; raw_queue_.size() != 0;)
+            if ((item = raw_queue_.take(0)).buffer && !is_end_packet(*item.buffer))
+                ++images_after_failure_;
         raw_queue_.clear();
     }
+    if (images_after_failure_)
+        log_sheets_not_delivered(
+            "The scan stopped at a page that failed; the sheets the device fed after it are lost",
+            images_after_failure_);
 }
 
 // Start and end of a scan.
