@@ -1,6 +1,8 @@
 // Waiting for late bulk-IN answers and dropping what no read asked for.
 #include "families/bulk_in_pipe.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "api/usb/usb_io.h"
@@ -25,7 +27,7 @@ uint32_t read_bulk_waiting(usb::usb_io& io, void* data, int& length) {
     return r;
 }
 
-uint64_t drop_waiting_bulk_in(usb::usb_io& io, uint64_t limit) {
+uint64_t drop_waiting_bulk_in(usb::usb_io& io, uint64_t limit, uint8_t* tail, size_t tail_size) {
     std::vector<uint8_t> sink(0x80000);
     const uint32_t previous = io.set_timeout(settle_wait_ms);
     uint64_t total = 0;
@@ -34,6 +36,12 @@ uint64_t drop_waiting_bulk_in(usb::usb_io& io, uint64_t limit) {
         const int r = io.read_bulk(sink.data(), &length);
         if (length <= 0 || (r != 0 && r != SCANNER_ERR_TIMEOUT)) break;
         total += uint64_t(length);
+        if (tail && tail_size) {
+            // The kept bytes move up by what came; the newest are at the end.
+            const size_t n = std::min(size_t(length), tail_size);
+            std::memmove(tail, tail + n, tail_size - n);
+            std::memcpy(tail + tail_size - n, sink.data() + (size_t(length) - n), n);
+        }
     }
     io.set_timeout(previous);
     if (total)

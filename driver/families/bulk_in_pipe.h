@@ -5,6 +5,7 @@
 // with `drop_waiting_bulk_in` before they ask the board for more.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace qarn {
@@ -24,7 +25,10 @@ constexpr uint32_t settle_wait_ms = 100;
 uint32_t read_bulk_waiting(usb::usb_io& io, void* data, int& length);
 
 // Reads and drops whatever waits on bulk-IN, in pieces of 512 KiB, until a read finds nothing
-// within `settle_wait_ms` or `limit` bytes went; the bytes dropped (logged when any).
-uint64_t drop_waiting_bulk_in(usb::usb_io& io, uint64_t limit);
+// within `settle_wait_ms` or `limit` bytes went; the bytes dropped (logged when any). With
+// `tail`, its `tail_size` bytes move on by every byte dropped: they end as the last `tail_size`
+// bytes of what they held followed by what was dropped.
+uint64_t drop_waiting_bulk_in(usb::usb_io& io, uint64_t limit, uint8_t* tail = nullptr,
+                              size_t tail_size = 0);
 
 }  // namespace qarn

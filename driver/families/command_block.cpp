@@ -46,16 +46,58 @@ uint32_t command_block_scanner::read_in(void* data, int& length) {
 }
 
 uint32_t command_block_scanner::poll_block(usbcb& block) {
-    const usbcb poll = block;
-    for (int round = 0;; ++round) {
-        const bool after_failure = answer_on_its_way_;
-        block = poll;
-        uint32_t r = write_block(block);
-        if (r == 0) r = read_block(block);
-        if (r != 0 || !after_failure || round > 0) return r;
-        answer_on_its_way_ = false;
-        settle_in_pipe();
+    const bool after_failure = answer_on_its_way_;
+    uint32_t r = write_block(block);
+    if (r == 0) r = read_block(block);
+    if (r != 0 || !after_failure) return r;
+    answer_on_its_way_ = false;
+    // A device text follows its state answer: it is the board's, not a late answer.
+    if (block.u32_Data == usbcb_state::PROGRESS_TEXT || block.u32_Data == usbcb_state::FINAL_TEXT)
+        return 0;
+    // The board answers each block in turn, and this poll is the last block it was sent: when
+    // bytes follow the answer read, that one came late, and this poll's answer is the last
+    // block on the pipe. The answer read is kept when nothing follows it (a status event, a
+    // jam or an open cover, is told once).
+    uint8_t last[sizeof(usbcb)];
+    std::memcpy(last, &block, sizeof last);
+    const uint64_t behind =
+        io_ ? drop_waiting_bulk_in(*io_, uint64_t(usbcb_max_image_bytes), last, sizeof last) : 0;
+    if (behind == 0) return 0;
+    std::memcpy(&block, last, sizeof block);
+    driver_log(log_level::warning,
+               "The status answer read after a failed transfer was a late one (%llu byte(s) "
+               "behind it): the last block on the pipe is the answer.",
+               static_cast<unsigned long long>(behind));
+    return 0;
+}
+
+void command_block_scanner::end_previous_scan(bool (*announces_image)(const usbcb& answer)) {
+    {
+        std::lock_guard<std::mutex> lock(io_lock_);
+        usbcb stop{usbcb_command::STOP_SCAN, 0, 0};
+        if (write_block(stop) != 0) return;
     }
+    // A stopped board announces what it holds, then answers "stopped" or nothing.
+    constexpr int quiet_answers = 3, poll_limit = 1000;
+    int images = 0, quiet = 0;
+    for (int polls = 0; polls < poll_limit && quiet < quiet_answers; ++polls) {
+        std::lock_guard<std::mutex> lock(io_lock_);
+        usbcb block{usbcb_command::GET_STATUS, 0, 0};
+        if (poll_block(block) != 0) break;
+        if (!announces_image(block)) {
+            ++quiet;
+            continue;
+        }
+        quiet = 0;
+        usbcb pop{usbcb_command::POP_IMAGE, 0, 0};
+        if (write_block(pop) != 0) break;
+        ++images;
+    }
+    if (images)
+        log_sheets_not_delivered(
+            "A previous connection's scan was still running: stopped. The sheets it scanned and "
+            "did not read are lost",
+            images);
 }
 
 void command_block_scanner::settle_in_pipe() {

@@ -148,9 +148,15 @@ protected:
     // A poll (GET_STATUS) written and its answer read. After a transfer failed, an answer the
     // board gave late may come after the pipe was settled (a board that stalls answers
     // nothing while it is settled), and the answer read is then that earlier one, with this
-    // poll's answer behind it: the first poll answered after a failure has the pipe settled
-    // again, now that the board answers, and is made once more.
+    // poll's answer behind it: the first poll answered after a failure drops what follows its
+    // answer and takes the last block of it as the answer, and keeps the answer read when
+    // nothing follows.
     uint32_t poll_block(usbcb& block);
+    // A scan a previous connection left running (its front end killed mid-feed) would feed
+    // the rest of the feeder at the polls of the next one: it is stopped, the images it scanned
+    // and no one read (`announces_image` tells a state answer that announces one) are popped
+    // and named, and the sheets it had not fed stay for the scan to come.
+    void end_previous_scan(bool (*announces_image)(const usbcb& answer));
     // Reads and drops whatever waits on bulk-IN (drop_waiting_bulk_in); the pipe is settled
     // then. Caller holds `io_lock_`.
     void settle_in_pipe();

@@ -353,6 +353,7 @@ bool lumo_scanner::image_process(std::shared_ptr<tiny_buffer> packet, int32_t in
         return false;
     }
     if (image_process_error_) {
+        ++images_after_failure_;
         stop_scan();
         return true;
     }

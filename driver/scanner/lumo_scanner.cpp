@@ -417,6 +417,11 @@ bool lumo_scanner::wait_ready_before_start() { return false; }
 uint32_t lumo_scanner::reset() { return status_; }
 // device_io_control: the dispatcher in io_control.cpp.
 uint32_t lumo_scanner::discard_previous_scan() { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
+
+void lumo_scanner::log_sheets_not_delivered(const char* what, int images) {
+    driver_log(log_level::warning, "%s: %d image(s) thrown away; feed those sheets again.", what,
+               images);
+}
 int lumo_scanner::get_roller_life() { return 150000; }
 uint32_t lumo_scanner::start_monitor_as_service() { return SCANNER_ERR_DEVICE_NOT_SUPPORT; }
 

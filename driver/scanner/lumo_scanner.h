@@ -176,6 +176,9 @@ public:
     virtual uint32_t reset();
     virtual uint32_t device_io_control(unsigned code, void* data, unsigned* length);
     virtual uint32_t discard_previous_scan();
+    // Names images of sheets the device fed that no scan delivers, in the one wording every
+    // family logs (`what` says what became of them), so that the user feeds those sheets again.
+    static void log_sheets_not_delivered(const char* what, int images);
     virtual int get_roller_life();
     virtual uint32_t start_monitor_as_service();
     virtual uint32_t control_option(const char* name, int action, void* data, void* param);
@@ -352,6 +355,12 @@ protected:
     std::unique_ptr<scanner_options> options_;
     std::atomic<uint64_t> image_prc_param_{0};
     std::atomic<bool> blank_discarded_{false};
+    // Sheets of this start whose image the device dropped (it may ask for that): named by the
+    // family as they go; a start whose every sheet was dropped scans on.
+    std::atomic<int> sheets_dropped_{0};
+    // Images of sheets the device fed after a page that failed in the image thread: the scan
+    // ends at that page, and these are named when the thread ends.
+    int images_after_failure_ = 0;
     bool opened_ = false;
     int32_t bmp_line_align_ = 1;
     std::string source_text_;
@@ -452,6 +461,11 @@ protected:
 
     // Distortion values taken from the last measurement.
     double distortion_h_ = 0, distortion_w_ = 0, distortion_value_ = 0;
+
+private:
+    // One scan of `start`: what the last one left cleared, the family's start and the scan's
+    // first answer.
+    uint32_t scan_anew(int sheets);
 };
 
 }  // namespace qarn

@@ -245,6 +245,7 @@ void lumo_scanner::thread_handle_image_process() {
     image_process_error_ = 0;
     bool failed = false;
     int total = 0;
+    images_after_failure_ = 0;
     std::shared_ptr<tiny_buffer> pending;
     while (run_) {
         if (raw_queue_.size() == 0) {
@@ -273,7 +274,10 @@ void lumo_scanner::thread_handle_image_process() {
             status_ = r;
             break;
         }
-        if (failed) continue;
+        if (failed) {
+            ++images_after_failure_;
+            continue;
+        }
         wait_for_final_room();
         // A packet the pipeline lets go after intake is not held here either.
         std::shared_ptr<tiny_buffer> packet = item.buffer;
@@ -323,8 +327,15 @@ void lumo_scanner::thread_handle_image_process() {
                lumo_scanner_err_description(int(image_process_error_.load())));
     if (failed) {
         for (int i = 0; i < 200 && is_usb_thread_running(); ++i) qarn::current_clock().sleep_ms(5);
+        for (blocking_queue::item item; raw_queue_.size() != 0;)
+            if ((item = raw_queue_.take(0)).buffer && !is_end_packet(*item.buffer))
+                ++images_after_failure_;
         raw_queue_.clear();
     }
+    if (images_after_failure_)
+        log_sheets_not_delivered(
+            "The scan stopped at a page that failed; the sheets the device fed after it are lost",
+            images_after_failure_);
 }
 
 // Start and end of a scan.
@@ -442,6 +453,20 @@ uint32_t lumo_scanner::start(int sheets) {
                    lumo_scanner_err_name(int(ret)), int(final_images_.count()));
         return ret;
     }
+    for (;;) {
+        ret = scan_anew(sheets);
+        // The device dropped the image of every sheet this start fed (each named as it went):
+        // the feeder is not empty for that, and the start goes on with the next sheet.
+        if (ret != SCANNER_ERR_DEVICE_NO_PAPER || sheets_dropped_ == 0) break;
+        driver_log(log_level::info,
+                   "The device dropped the image of every sheet this start fed: scanning on.");
+    }
+    driver_log(log_level::info, "The results of this scan is %s",
+               lumo_scanner_err_description(int(ret)));
+    return ret;
+}
+
+uint32_t lumo_scanner::scan_anew(int sheets) {
     user_cancelled_ = false;
     raw_queue_.clear();
     final_images_.clear();
@@ -450,6 +475,7 @@ uint32_t lumo_scanner::start(int sheets) {
     usb_packet_count_ = 0;
     final_sequence_ = 0;
     blank_discarded_ = false;
+    sheets_dropped_ = 0;
     status_ = 0;
     image_process_error_ = 0;
     apply_option_settings();
@@ -466,16 +492,15 @@ uint32_t lumo_scanner::start(int sheets) {
     auto_scan_restarted_ = 0;
 
     const uint32_t wakeups = usb_wakeups_;
-    ret = start_scan();
+    uint32_t ret = start_scan();
     if (ret == 0) {
+        bool previous = false;
         // The family has woken the USB thread; until it has left its wait the threads still
         // look idle, which must not read as "the scan ended without images".
         if (!is_async_io())
             wait_until([&] { return usb_wakeups_ != wakeups || !run_; }, 1, idle_wait_limit_ms);
         ret = check_previous_scan(previous);
     }
-    driver_log(log_level::info, "The results of this scan is %s",
-               lumo_scanner_err_description(int(ret)));
     return ret;
 }
 

@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sane/sane.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,15 +17,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/client_support.h"
 
 namespace {
 
+using qarn::sane::test::child_ended;
+using qarn::sane::test::logs_under;
 using qarn::sane::test::pixels_of;
 using qarn::sane::test::program_result;
 using qarn::sane::test::read_file;
@@ -45,28 +50,45 @@ const family kT74{"t74", "qarnsane:Tervana Scanner T7400"};
 const family kT81{"t81", "qarnsane:Tervana Scanner T8100"};
 const family kT86{"t86", "qarnsane:Tervana Scanner T8640"};
 
-// A fault on one sheet, the statuses that name it, and whether it always costs the sheet.
+// A fault on one sheet: the statuses that name it, whether it is always told (once the feed
+// reaches it), and whether the sheet stays in the feeder for the scans after it.
+struct event {
+    int sheet;
+    std::vector<int> statuses;
+    bool always_told;
+    bool sheet_stays = false;
+    // The device drops the sheet's image, as it may ask to: no error, and the log names it.
+    bool dropped = false;
+};
+// The faults of one feeder, in the order of their sheets.
 struct fault {
     const char* name;
     const char* settings;
-    int sheet;
-    std::vector<int> statuses;
-    bool costs_the_sheet;
+    std::vector<event> events;
     std::vector<family> families;
 };
+// The reads of a sheet's image give up: the sheet may be lost, and says so.
+const event kImageGivenUp2{2, {SANE_STATUS_IO_ERROR}, false};
 const fault kFaults[] = {
-    // The reads of the sheet's image give up: the sheet may be lost, and says so.
     {"image_given_up",
      "late-image=3,late-reads=4",
-     3,
-     {SANE_STATUS_IO_ERROR},
-     false,
+     {{3, {SANE_STATUS_IO_ERROR}, false}},
      {kT72, kT81, kT86}},
-    {"jam", "jam=2", 2, {SANE_STATUS_JAMMED}, true, {kT72, kT74, kT81}},
+    {"jam", "jam=2", {{2, {SANE_STATUS_JAMMED}, true}}, {kT72, kT74, kT81}},
+    {"dropped", "drop=3", {{3, {}, false, false, true}}, {kT86}},
+    // A condition the board tells once, at the first poll after a failed transfer.
+    {"given_up_image_then_jam",
+     "late-image=2,late-reads=4,jam=3",
+     {kImageGivenUp2, {3, {SANE_STATUS_JAMMED}, true}},
+     {kT72, kT81}},
+    {"given_up_image_then_cover_open",
+     "late-image=2,late-reads=4,cover-open=3",
+     {kImageGivenUp2, {3, {SANE_STATUS_COVER_OPEN}, true, true}},
+     {kT72, kT81}},
     // The default handling of a double feed drops the sheet's sides and stops the scan; the
     // board tells it in the sheet's image records, or in its state.
-    {"double_marked", "double-marked=3", 3, {SANE_STATUS_JAMMED}, true, {kT74}},
-    {"double_feed", "double-feed=3", 3, {SANE_STATUS_JAMMED}, true, {kT74}},
+    {"double_marked", "double-marked=3", {{3, {SANE_STATUS_JAMMED}, true}}, {kT74}},
+    {"double_feed", "double-feed=3", {{3, {SANE_STATUS_JAMMED}, true}}, {kT74}},
 };
 
 // How the front end calls.
@@ -143,8 +165,10 @@ struct answer {
 };
 
 // The front end's session through SANE's own dll loader, in a child process.
+// `meanwhile` runs with the child's process id while it runs.
 std::vector<answer> session(order o, const std::string& device, int starts,
-                            const std::vector<std::string>& env) {
+                            const std::vector<std::string>& env,
+                            const std::function<void(pid_t)>& meanwhile = {}) {
     FILE* results = std::tmpfile();
     const int file = fileno(results);
     const pid_t child = fork();
@@ -209,6 +233,7 @@ std::vector<answer> session(order o, const std::string& device, int starts,
         done();
         _exit(0);
     }
+    if (meanwhile && child > 0) meanwhile(child);
     int status = -1;
     waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
@@ -238,7 +263,7 @@ protected:
     std::vector<std::string> environment(const std::string& dir) const {
         return {"SANE_CONFIG_DIR=" + config_.path(),
                 "LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib",
-                "QARN_USBSIM_DIR=" + dir};
+                "QARN_USBSIM_DIR=" + dir, "LOCALAPPDATA=" + logs_.path()};
     }
     program_result scanimage(const std::string& dir, std::vector<std::string> args,
                              const std::string& out_file = "") {
@@ -340,7 +365,7 @@ protected:
         return -1;
     }
 
-    temp_folder config_, files_;
+    temp_folder config_, files_, logs_;
     std::vector<std::string> reference_;
 };
 
@@ -376,8 +401,10 @@ TEST_P(FrontEndCallOrders, EverySheetFedIsDeliveredOrItsLossIsNamed) {
     SCOPED_TRACE(std::string(name_of(p.o)) + ", sheets left " + std::to_string(left) +
                  ", pages (sheet - 1) * 2 + side:" + told);
 
-    const int fault_sheet = p.f.sheet;
+    const std::vector<event>& events = p.f.events;
     auto sheet_of = [](int page) { return page / 2 + 1; };
+    // The events each error named, in the order of the errors.
+    std::vector<bool> named(events.size(), false);
     int last_page = -1, errors = 0;
     for (size_t i = 0; i < story.size(); ++i) {
         const int s = story[i];
@@ -396,15 +423,23 @@ TEST_P(FrontEndCallOrders, EverySheetFedIsDeliveredOrItsLossIsNamed) {
             EXPECT_EQ(left, 0) << "an empty feeder answered with sheets in it";
             continue;
         }
-        // An error names the fault, where it is: after the sheets before it, before those after.
+        // An error names a fault, where it is: after the sheets before it, before those after.
         ++errors;
-        EXPECT_NE(std::find(p.f.statuses.begin(), p.f.statuses.end(), code), p.f.statuses.end())
-            << "the fault answered as " << status_name(code);
-        EXPECT_LT(last_page < 0 ? 0 : sheet_of(last_page), fault_sheet)
-            << "an error after the fault's sheet";
+        const int after = last_page < 0 ? 0 : sheet_of(last_page);
+        size_t e = 0;
+        while (e < events.size() && (named[e] || events[e].sheet <= after ||
+                                     std::find(events[e].statuses.begin(), events[e].statuses.end(),
+                                               code) == events[e].statuses.end()))
+            ++e;
+        if (e == events.size()) {
+            ADD_FAILURE() << "an error (" << status_name(code)
+                          << ") that names no fault after sheet " << after;
+            continue;
+        }
+        named[e] = true;
         if (i + 1 < story.size() && story[i + 1] >= 0) {
-            EXPECT_GT(sheet_of(story[i + 1]), fault_sheet) << "a page of the fault's sheet after "
-                                                              "its error, or of one before it";
+            EXPECT_GE(sheet_of(story[i + 1]), events[e].sheet + (events[e].sheet_stays ? 0 : 1))
+                << "a page of the fault's sheet after its error, or of one before it";
         }
     }
     // A front end that tries again reaches the empty feeder; one that stops at an error ends there.
@@ -414,33 +449,115 @@ TEST_P(FrontEndCallOrders, EverySheetFedIsDeliveredOrItsLossIsNamed) {
     }
 
     // Every sheet that went through the feeder was delivered (each side the front end takes),
-    // but the fault's sheet, whose loss one error named.
+    // but a fault's sheet, whose loss one error named.
     const int gone = kSheets - left;
-    EXPECT_LE(errors, 1) << "errors beyond the fault";
-    if (p.f.costs_the_sheet) {
-        EXPECT_EQ(errors, 1) << "the fault was not reported";
-    }
-    bool fault_sheet_missing = false;
-    for (int sheet = 1; sheet <= gone; ++sheet) {
-        for (int side = 0; side < (fronts_only(p.o) ? 1 : 2); ++side) {
-            const int page = (sheet - 1) * 2 + side;
-            if (std::find(story.begin(), story.end(), page) != story.end()) continue;
-            if (sheet == fault_sheet) {
-                fault_sheet_missing = true;
-                continue;
-            }
-            ADD_FAILURE() << "sheet " << sheet << " side " << side
-                          << " went through the feeder and was not delivered";
+    EXPECT_LE(errors, int(events.size())) << "errors beyond the faults";
+    auto missing = [&](int sheet) {
+        for (int side = 0; side < (fronts_only(p.o) ? 1 : 2); ++side)
+            if (std::find(story.begin(), story.end(), (sheet - 1) * 2 + side) == story.end())
+                return true;
+        return false;
+    };
+    for (size_t e = 0; e < events.size(); ++e) {
+        if (events[e].sheet > gone) continue;  // the session ended before it
+        if (events[e].always_told) {
+            EXPECT_TRUE(named[e]) << "the fault at sheet " << events[e].sheet
+                                  << " was not reported";
+        }
+        if (events[e].dropped) {
+            EXPECT_TRUE(missing(events[e].sheet)) << "a dropped sheet delivered";
+            const std::string log = logs_under(logs_.path());
+            EXPECT_NE(log.find("The device dropped the image of sheet"), std::string::npos)
+                << "the dropped sheet " << events[e].sheet << " not named in the log";
+            EXPECT_NE(log.find("image(s) thrown away; feed those sheets again"), std::string::npos)
+                << "the dropped sheet " << events[e].sheet << " not named in the log";
+        } else if (events[e].sheet_stays) {
+            EXPECT_FALSE(missing(events[e].sheet))
+                << "sheet " << events[e].sheet << " stayed in the feeder and was not delivered";
+        } else {
+            EXPECT_EQ(named[e], missing(events[e].sheet))
+                << "sheet " << events[e].sheet
+                << ": the fault's sheet lost without a word, or an error for a sheet delivered";
         }
     }
-    EXPECT_EQ(errors == 1, fault_sheet_missing) << "the fault's sheet lost without a word, or an "
-                                                   "error for a sheet delivered";
+    for (int sheet = 1; sheet <= gone; ++sheet) {
+        const bool of_a_fault = std::any_of(events.begin(), events.end(),
+                                            [&](const event& e) { return e.sheet == sheet; });
+        if (!of_a_fault && missing(sheet)) {
+            ADD_FAILURE() << "sheet " << sheet << " went through the feeder and was not delivered";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAFault, FrontEndCallOrders, ::testing::ValuesIn(all_params()),
                          [](const ::testing::TestParamInfo<param>& info) {
                              return std::string(info.param.fam.model) + "_" + info.param.f.name +
                                     "_" + name_of(info.param.o);
+                         });
+
+// The device dies (the simulator killed) with sheet 2 in the paper path, under a front end that
+// starts page after page and one that cancels after every start: the call that meets it, and
+// every start after it, answer an I/O error, never an empty feeder nor a clean end.
+struct dead_case {
+    family fam;
+    order o;
+};
+
+void PrintTo(const dead_case& c, std::ostream* os) { *os << c.fam.model << " " << name_of(c.o); }
+
+class DeviceDiesMidFeed : public ::testing::TestWithParam<dead_case> {};
+
+TEST_P(DeviceDiesMidFeed, TheCallsAfterItAnswerAnIoError) {
+    const dead_case c = GetParam();
+    temp_folder config;
+    std::ofstream(config.file("dll.conf")) << "qarnsane\n";
+    simulator sim;
+    const std::string model = std::string(c.fam.model) + ":" + c.fam.model;
+    ASSERT_TRUE(sim.start_devices({model + ",sheets=6"}));
+    const std::vector<std::string> env = {
+        "SANE_CONFIG_DIR=" + config.path(),
+        "LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib",
+        "QARN_USBSIM_DIR=" + sim.dir()};
+    const std::string status = std::string("send ") + c.fam.model + " status";
+    bool killed = false;
+    const std::vector<answer> got = session(c.o, c.fam.device, 6, env, [&](pid_t child) {
+        while (!child_ended(child)) {
+            const std::string line = sim.command(status);
+            const size_t at = line.find(" fed=");
+            if (at != std::string::npos && std::atoi(line.c_str() + at + 5) >= 2) {
+                killed = kill(sim.pid(), SIGKILL) == 0;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    ASSERT_TRUE(killed) << "the session ended before sheet 2 was fed";
+    std::string told;
+    bool failed = false;
+    for (const answer& a : got) told += " " + status_name(a.status);
+    for (const answer& a : got) {
+        if (a.status == SANE_STATUS_GOOD) {
+            EXPECT_FALSE(failed) << "a page after the device died, answers:" << told;
+            continue;
+        }
+        failed = true;
+        EXPECT_EQ(a.status, SANE_STATUS_IO_ERROR)
+            << "the dead device answered as " << status_name(a.status) << ", answers:" << told;
+    }
+    EXPECT_TRUE(failed) << "the session ended well with the device dead, answers:" << told;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, DeviceDiesMidFeed,
+                         ::testing::Values(dead_case{kT72, order::start_after_start},
+                                           dead_case{kT72, order::cancel_every_start},
+                                           dead_case{kT74, order::start_after_start},
+                                           dead_case{kT74, order::cancel_every_start},
+                                           dead_case{kT81, order::start_after_start},
+                                           dead_case{kT81, order::cancel_every_start},
+                                           dead_case{kT86, order::start_after_start},
+                                           dead_case{kT86, order::cancel_every_start}),
+                         [](const ::testing::TestParamInfo<dead_case>& info) {
+                             return std::string(info.param.fam.model) + "_" + name_of(info.param.o);
                          });
 
 }  // namespace

@@ -2,11 +2,13 @@
 // family, under Debian's scanimage --batch and under one session of SANE's dll loader taking a
 // page per start; on the t72, whose sides are decoded one after the other, also a spoilt back
 // (corrupt-back=K). The scan delivers every page before the lost side whole and in order, then
-// ends with an I/O error at it; never as if all went well or the feeder were empty.
+// ends with an I/O error at it; never as if all went well or the feeder were empty. Sheets the
+// device fed after it, unread, are named in the log.
 #include <gtest/gtest.h>
 #include <sane/sane.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 
 namespace {
 
+using qarn::sane::test::lines_with;
+using qarn::sane::test::logs_under;
 using qarn::sane::test::pages_of_one_session;
 using qarn::sane::test::pixels_of;
 using qarn::sane::test::program_result;
@@ -68,7 +72,7 @@ protected:
     std::vector<std::string> environment(const std::string& dir) const {
         return {"SANE_CONFIG_DIR=" + config_.path(),
                 "LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib",
-                "QARN_USBSIM_DIR=" + dir};
+                "QARN_USBSIM_DIR=" + dir, "LOCALAPPDATA=" + local_.path()};
     }
 
     std::string model(const std::string& extra) const {
@@ -116,7 +120,7 @@ protected:
         return -1;
     }
 
-    temp_folder config_, files_;
+    temp_folder config_, files_, local_;
     std::vector<std::string> reference_;
 };
 
@@ -139,6 +143,16 @@ TEST_P(DamagedFrames, EndTheScanWithAnIoErrorAtTheLostSheet) {
         std::vector<int> expected;
         for (int page = 0; page < lost; ++page) expected.push_back(page);
         EXPECT_EQ(before, expected) << r.err;
+        // Sheets the device fed after the lost one went through unread: the log names them.
+        const std::string status = sim.command(std::string("send ") + p.f.model + " status");
+        const size_t at = status.find(" fed=");
+        ASSERT_NE(at, std::string::npos) << status;
+        if (std::atoi(status.c_str() + at + 5) > p.corrupt) {
+            const std::string log = logs_under(local_.path());
+            EXPECT_NE(log.find("the sheets the device fed after it are lost"), std::string::npos)
+                << status << ", sheets after the lost one not named:\n"
+                << lines_with(log, "thrown away");
+        }
         return;
     }
     const auto starts = pages_of_one_session(p.f.device, 2 * kSheets + 2, environment(sim.dir()));

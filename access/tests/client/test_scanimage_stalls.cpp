@@ -33,18 +33,24 @@ using qarn::sane::test::temp_folder;
 
 const char kScanimage[] = "/usr/bin/scanimage";
 constexpr int kSheets = 4;
-// Longer than the driver's read wait with its rereads, so that a read gives up during it.
-constexpr auto kFreeze = std::chrono::seconds(5);
+// How long the device stalls: longer than the driver's read wait with its rereads, so that a
+// read gives up during it; or a second, which costs nothing at all. Both are within the
+// device's own silence limit.
+const int kFreezesMs[] = {5000, 1000};
+constexpr int kCostsNothingMs = 1000;
 
+// `keeps_sheets_ms`: the longest of the stalls below that costs the family's scan no sheet; a
+// longer one may cost the sheet in transfer, named.
 struct family {
     const char* model;
     const char* device;
+    int keeps_sheets_ms;
 };
 const family kFamilies[] = {
-    {"t72", "qarnsane:Tervana Scanner T7200"},
-    {"t74", "qarnsane:Tervana Scanner T7400"},
-    {"t81", "qarnsane:Tervana Scanner T8100"},
-    {"t86", "qarnsane:Tervana Scanner T8640"},
+    {"t72", "qarnsane:Tervana Scanner T7200", 5000},
+    {"t74", "qarnsane:Tervana Scanner T7400", 1000},
+    {"t81", "qarnsane:Tervana Scanner T8100", 5000},
+    {"t86", "qarnsane:Tervana Scanner T8640", 1000},
 };
 
 // The freeze comes once the device has fed this many sheets.
@@ -56,13 +62,15 @@ struct param {
     family f;
     int fed;
     front_end mode;
+    int freeze_ms;
 };
 
 std::vector<param> all_params() {
     std::vector<param> out;
     for (const family& f : kFamilies)
         for (int fed : kPoints)
-            for (front_end m : {front_end::batch, front_end::session}) out.push_back({f, fed, m});
+            for (front_end m : {front_end::batch, front_end::session})
+                for (int ms : kFreezesMs) out.push_back({f, fed, m, ms});
     return out;
 }
 
@@ -103,7 +111,7 @@ protected:
         while (!child_ended(child)) {
             if (fed_of(sim.command(status)) >= GetParam().fed) {
                 ASSERT_EQ(kill(sim.pid(), SIGSTOP), 0);
-                std::this_thread::sleep_for(kFreeze);
+                std::this_thread::sleep_for(std::chrono::milliseconds(GetParam().freeze_ms));
                 ASSERT_EQ(kill(sim.pid(), SIGCONT), 0);
                 frozen_ = true;
                 return;
@@ -206,7 +214,7 @@ TEST_P(Stalls, DeliverEverySheetOrReportTheLoss) {
         ASSERT_FALSE(runs.empty());
         if (runs.back().feeder_empty) break;
     }
-    EXPECT_TRUE(frozen_) << "the scan ended before sheet " << p.fed << " was fed";
+    ASSERT_TRUE(frozen_) << "the scan ended before sheet " << p.fed << " was fed";
 
     constexpr int reported = -100;
     std::vector<int> story;
@@ -249,12 +257,24 @@ TEST_P(Stalls, DeliverEverySheetOrReportTheLoss) {
     if (expected < 2 * kSheets) {
         EXPECT_TRUE(loss_reported) << "page " << expected << " on lost with no error reported";
     }
+    // A short stall costs nothing; one the family rides out costs no sheet.
+    const bool any_failed =
+        std::any_of(runs.begin(), runs.end(), [](const run& r) { return r.failed; });
+    if (p.freeze_ms <= kCostsNothingMs) {
+        EXPECT_FALSE(any_failed) << "a stall of " << p.freeze_ms << " ms cost an error";
+    }
+    if (p.freeze_ms <= p.f.keeps_sheets_ms) {
+        EXPECT_EQ(std::count_if(story.begin(), story.end(), [](int page) { return page >= 0; }),
+                  batch_mode ? 2 * kSheets : kSheets)
+            << "a stall of " << p.freeze_ms << " ms cost a sheet";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFamily, Stalls, ::testing::ValuesIn(all_params()),
                          [](const ::testing::TestParamInfo<param>& info) {
                              return std::string(info.param.f.model) + "_fed" +
-                                    std::to_string(info.param.fed) +
+                                    std::to_string(info.param.fed) + "_" +
+                                    std::to_string(info.param.freeze_ms) + "ms" +
                                     (info.param.mode == front_end::batch ? "_batch" : "_session");
                          });
 

@@ -2,7 +2,6 @@
 // (SIGKILL) leaves the sheets it did not scan to the next scan, and one that cancels stops the
 // feeder at once, the next scan going on from the sheet after the last page delivered or the
 // log naming the pages that were scanned and not read.
-#include <dirent.h>
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sane/sane.h>
@@ -22,6 +21,8 @@
 
 namespace {
 
+using qarn::sane::test::lines_with;
+using qarn::sane::test::logs_under;
 using qarn::sane::test::program_result;
 using qarn::sane::test::read_file;
 using qarn::sane::test::run_program;
@@ -44,38 +45,6 @@ void PrintTo(const family_case& c, std::ostream* out) { *out << c.model; }
 int status_number(const std::string& status, const std::string& key) {
     const size_t at = status.find(" " + key + "=");
     return at == std::string::npos ? -1 : std::atoi(status.c_str() + at + key.size() + 2);
-}
-
-// The text of every log file under a folder.
-std::string logs_under(const std::string& folder) {
-    std::string text;
-    DIR* d = opendir(folder.c_str());
-    if (!d) return text;
-    while (dirent* e = readdir(d)) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string path = folder + "/" + name;
-        if (e->d_type == DT_DIR)
-            text += logs_under(path);
-        else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0)
-            text += read_file(path);
-    }
-    closedir(d);
-    return text;
-}
-
-// The lines of a text that hold a word.
-std::string lines_with(const std::string& text, const std::string& word) {
-    std::string out;
-    size_t begin = 0;
-    while (begin < text.size()) {
-        size_t end = text.find('\n', begin);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(begin, end - begin);
-        if (line.find(word) != std::string::npos) out += line + "\n";
-        begin = end + 1;
-    }
-    return out;
 }
 
 class StoppedFrontEnds : public ::testing::TestWithParam<family_case> {
@@ -172,11 +141,23 @@ TEST_P(StoppedFrontEnds, AKilledFrontEndLeavesTheRestOfTheFeederToTheNextScan) {
         if (hold[0]) {
             ASSERT_EQ(sim.command("send " + model() + " release"), "ok");
         }
-        const int fed = status_number(status(sim), "fed");
+        const std::string after_kill = status(sim);
+        const int fed = status_number(after_kill, "fed");
         ASSERT_GE(fed, 2);
         ASSERT_LT(fed, kSheets) << "the killed scan fed the whole feeder";
         program_result next = batch(sim, "next");
         EXPECT_EQ(next.exit_code, 0) << next.err;
+        // A sheet the board had scanned and the killed front end never took off it is named.
+        const int pops = status_number(after_kill, "pops");
+        if (pops >= 0 && pops < fed) {
+            const std::string named =
+                std::to_string(fed - pops) + " image(s) thrown away; feed those sheets again";
+            const std::string log = logs_under(local_.path());
+            EXPECT_NE(log.find(named), std::string::npos)
+                << fed << " sheet(s) fed, " << pops << " taken off the board, and not named (\""
+                << named << "\"):\n"
+                << lines_with(log, "thrown away");
+        }
         const std::vector<std::string> got = pages("next");
         const std::string end = status(sim);
         EXPECT_EQ(status_number(end, "fed"), kSheets) << end;

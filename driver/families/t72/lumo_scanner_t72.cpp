@@ -29,8 +29,6 @@ constexpr uint32_t idle_poll_ms = 2;
 constexpr uint32_t condition_recovery_ms = 2000;
 constexpr uint32_t status_timeout_ms = 500;
 constexpr uint32_t pop_timeout_ms = 200;
-constexpr uint32_t discard_idle_replies = 12;
-constexpr uint32_t discard_poll_limit = 1000;
 
 const char* name_of(uint32_t status) { return lumo_scanner_err_name(int(status)); }
 
@@ -239,6 +237,7 @@ void lumo_scanner_t72::log_device_configuration(const uint32_t* word) {
 // Life cycle and scan control.
 
 uint32_t lumo_scanner_t72::initialize() {
+    discard_previous_scan();
     uint32_t word = 0;
     writedown_device_configuration(true, &word);
     log_device_configuration(&word);
@@ -428,9 +427,20 @@ uint32_t lumo_scanner_t72::usb_read_loop() {
         return r;
     };
 
+    // A sheet's image the board went silent in the middle of (it stays on the board), and the
+    // sheets read so far: what a scan that ends in the silence names.
+    bool image_left = false;
+    int sheets_read = 0;
+
     while (run_) {
         if (clock.now_ms() - progress > no_progress_limit_ms && !auto_flat_requested_) {
             result = held ? held : uint32_t(SCANNER_ERR_TIMEOUT);
+            if (image_left) {
+                const std::string what =
+                    "The board stayed silent while it sent the image of sheet " +
+                    std::to_string(sheets_read + 1) + " of this scan";
+                log_sheets_not_delivered(what.c_str(), 1);
+            }
             break;
         }
         last = get_scanner_status(block);
@@ -472,11 +482,22 @@ uint32_t lumo_scanner_t72::usb_read_loop() {
             // An image that cannot be read stays on the device and ends the scan with the
             // failure: it is never popped unread.
             uint32_t r = read_one_image(block.u32_Length, 0);
+            if (r == SCANNER_ERR_TIMEOUT) {
+                // The board went silent while it sent the image: it is asked for again once
+                // the board answers, until the no-progress limit above ends the scan.
+                driver_log(log_level::warning,
+                           "The image read gave up on a silent board: asking for it again.");
+                image_left = true;
+                clock.sleep_ms(idle_poll_ms);
+                continue;
+            }
             if (r == 0) r = pop_read_image();
             if (r != 0) {
                 result = r;
                 break;
             }
+            image_left = false;
+            ++sheets_read;
             progress = clock.now_ms();
             first = false;
             clock.sleep_ms(idle_poll_ms);
@@ -526,26 +547,8 @@ uint32_t lumo_scanner_t72::usb_read_loop() {
 }
 
 uint32_t lumo_scanner_t72::discard_previous_scan() {
-    int packets = 0, images = 0;
-    uint32_t idle = 0;
-    usbcb block{};
-    for (uint32_t polls = 0; polls < discard_poll_limit; ++polls) {
-        if (get_scanner_status(block) != 0) break;
-        if (block.u32_Data == usbcb_state::IMAGE_READY) {
-            pop_image();
-            ++images;
-            ++packets;
-            idle = 0;
-        } else if (block.u32_Data != 0) {
-            ++packets;
-        } else if (++idle >= discard_idle_replies) {
-            break;
-        }
-        qarn::current_clock().sleep_ms(idle_poll_ms);
-    }
-    if (packets || images)
-        driver_log(log_level::info, "Discard prev-scanning %d packets and %d images.", packets,
-                   images);
+    end_previous_scan(
+        [](const usbcb& answer) { return answer.u32_Data == usbcb_state::IMAGE_READY; });
     return 0;
 }
 

@@ -269,10 +269,10 @@ uint32_t lumo_scanner_t74::discard_previous_scan() {
         set_timeout(old_timeout);
     }
     if (was_scanning)
-        driver_log(log_level::warning,
-                   "A previous connection's scan was still running: stopped. The sheets it fed "
-                   "and did not read are lost: %d image(s) thrown away; feed those sheets again.",
-                   images);
+        log_sheets_not_delivered(
+            "A previous connection's scan was still running: stopped. The sheets it fed and did "
+            "not read are lost",
+            images);
     else if (records || images)
         driver_log(log_level::warning,
                    "prev-connection has left %d interrupt packet(s) and %d image(s).", records,

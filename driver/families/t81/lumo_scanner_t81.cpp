@@ -330,6 +330,7 @@ uint32_t lumo_scanner_t81::prepare_device() {
 uint32_t lumo_scanner_t81::initialize() {
     const uint32_t prepared = prepare_device();
     if (prepared != 0) return prepared;
+    discard_previous_scan();
     if (firmware_version_.empty()) firmware_version_ = get_firmware_version();
     if (serial_number_.empty()) serial_number_ = get_serial_number();
     if (firmware_version_.empty() || serial_number_.empty()) return 0;
@@ -564,6 +565,12 @@ uint32_t lumo_scanner_t81::fetch_image(const std::shared_ptr<tiny_buffer>& buffe
             if (r != 0) in_pipe_unsettled_ = true;
         }
     }
+    if (r == SCANNER_ERR_TIMEOUT) {
+        // The board went silent while it sent the image, which stays on it: the read loop asks
+        // for it again once the board answers.
+        driver_log(log_level::warning, "The image read gave up on a silent board.");
+        return r;
+    }
     if (r != 0) {
         driver_log(log_level::error, "Read image data from USB err: %s", name_of(r));
         stop_scan();
@@ -583,6 +590,8 @@ uint32_t lumo_scanner_t81::usb_read_loop() {
     usb_status_list_.clear();
     uint32_t result = 0, last = 0;
     usbcb block{};
+    // A sheet's image the board went silent in the middle of (it stays on the board).
+    bool image_left = false;
     // The first collected condition, taken off the list.
     auto first_collected = [&](uint32_t otherwise) {
         if (usb_status_list_.empty()) return otherwise;
@@ -665,6 +674,12 @@ uint32_t lumo_scanner_t81::usb_read_loop() {
         if (timed_out) {
             result = first_collected(uint32_t(SCANNER_ERR_TIMEOUT));
             driver_log(log_level::warning, "%s", timed_out);
+            if (image_left) {
+                const std::string what =
+                    "The board stayed silent while it sent the image of sheet " +
+                    std::to_string(image_number + 1) + " of this scan";
+                log_sheets_not_delivered(what.c_str(), 1);
+            }
             std::string text = scanner_text(10438, "取图通信超时");
             notify_ui(&text[0], SCANNER_EVENT_ERROR_TEXT, result);
             break;
@@ -688,10 +703,19 @@ uint32_t lumo_scanner_t81::usb_read_loop() {
             }
             buffer->set_result(block.u32_Data == 203 ? 1 : 0);
             uint32_t r = fetch_image(buffer, size);
+            if (r == SCANNER_ERR_TIMEOUT) {
+                // Asked for again at the next announcement, until the idle limit above ends
+                // the scan.
+                image_left = true;
+                --image_number;
+                clock.sleep_ms(poll_ms);
+                continue;
+            }
             if (r != 0) {
                 result = r;
                 break;
             }
+            image_left = false;
             usbcb pop{cmd::POP_IMAGE, 0, 0};
             {
                 std::lock_guard<std::mutex> lock(io_lock_);
@@ -714,14 +738,10 @@ uint32_t lumo_scanner_t81::usb_read_loop() {
 }
 
 uint32_t lumo_scanner_t81::discard_previous_scan() {
-    std::vector<uint8_t> scratch(usbcb_read_piece);
-    std::lock_guard<std::mutex> lock(io_lock_);
-    set_timeout(1000);
-    for (int i = 0; i < 12; ++i) {
-        int length = int(scratch.size());
-        if (io_ == nullptr || io_->read_bulk(scratch.data(), &length) != 0) break;
-        qarn::current_clock().sleep_ms(10);
-    }
+    // A sheet's image (71, or 203 when double fed) comes with its length.
+    end_previous_scan([](const usbcb& answer) {
+        return t81_status_of_state(answer.u32_Data) == 0 && answer.u32_Length != 0;
+    });
     return 0;
 }
 

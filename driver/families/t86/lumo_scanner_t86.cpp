@@ -637,6 +637,7 @@ uint32_t lumo_scanner_t86::start_scan() {
         }
     }
     user_cancelled_ = false;
+    sheets_ended_ = 0;
     if (auto_scan_restarted_ != 1) {
         final_images_.clear();
         raw_queue_.clear();
@@ -822,7 +823,12 @@ uint32_t lumo_scanner_t86::read_loop_pass() {
                 break;
             }
         }
-        if (s == SCANNER_ERR_DEVICE_NOT_FOUND || s == 0x0FFFFFFF) break;
+        if (s == SCANNER_ERR_DEVICE_NOT_FOUND || s == 0x0FFFFFFF) {
+            // The device is gone: the scan ends with that (or what it met before), never as an
+            // empty feeder.
+            result = first_collected(s);
+            break;
+        }
         if (user_cancelled_) {
             driver_log(log_level::debug, "USB thread User Cancel Scaner Wait.... 1ms");
             clock.sleep_ms(1);
@@ -967,8 +973,15 @@ uint32_t lumo_scanner_t86::get_img_data_7010(bool double_fed) {
             return 0;
         }
         wait_pending_decodes();
+        ++sheets_ended_;
         if (info.drop) {
+            // The device may ask for a sheet's image to be dropped: the sheet went through and
+            // is not delivered.
             image_.reset();
+            ++sheets_dropped_;
+            const std::string what = "The device dropped the image of sheet " +
+                                     std::to_string(sheets_ended_) + " of this start";
+            log_sheets_not_delivered(what.c_str(), 1);
             return 0;
         }
         result = finish_image(info, double_fed);

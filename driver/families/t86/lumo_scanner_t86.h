@@ -312,6 +312,8 @@ private:
     // Each pending decode holds its scratch bytes and the image buffer it writes into.
     std::deque<std::future<void>> pending_decodes_;
     std::atomic<bool> decode_failed_{false};
+    // Sheets whose end record came in this start (the sheet a drop names).
+    int sheets_ended_ = 0;
     zynq_thread_pool pool_{2};
 
     std::thread service_thread_;

@@ -304,4 +304,36 @@ std::vector<std::pair<int, std::string>> pages_of_one_session(
     return out;
 }
 
+// The text of every log file under a folder.
+std::string logs_under(const std::string& folder) {
+    std::string text;
+    DIR* d = opendir(folder.c_str());
+    if (!d) return text;
+    while (dirent* e = readdir(d)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "/" + name;
+        if (e->d_type == DT_DIR)
+            text += logs_under(path);
+        else if (name.size() > 4 && name.compare(name.size() - 4, 4, ".log") == 0)
+            text += read_file(path);
+    }
+    closedir(d);
+    return text;
+}
+
+// The lines of a text that hold a word.
+std::string lines_with(const std::string& text, const std::string& word) {
+    std::string out;
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t end = text.find('\n', begin);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(begin, end - begin);
+        if (line.find(word) != std::string::npos) out += line + "\n";
+        begin = end + 1;
+    }
+    return out;
+}
+
 }  // namespace qarn::sane::test

@@ -87,4 +87,9 @@ std::vector<std::pair<int, std::string>> pages_of_one_session(
 
 std::string read_file(const std::string& path);
 
+// The text of every log file (*.log) under a folder and its subfolders.
+std::string logs_under(const std::string& folder);
+// The lines of a text that hold a word.
+std::string lines_with(const std::string& text, const std::string& word);
+
 }  // namespace qarn::sane::test

@@ -80,6 +80,59 @@ TEST_F(T72Protocol, AnImageThatCannotBeReadEndsTheScanWithTheFailureAndIsNotPopp
     EXPECT_EQ(device->pops(), 1);  // the unread image stays on the device
 }
 
+// A t72 whose pipe breaks while it sends the image of sheet 2, with a jam at sheet 3; with
+// `late_answer`, an announcement of sheet 2 that came late (the answer of a poll whose read had
+// given up) reaches the pipe just before the answer of the next scan's first poll.
+class jam_after_failure_t72 : public breaking_t72 {
+public:
+    jam_after_failure_t72(const std::string& name, const qarn::usbsim::t72_options& o,
+                          bool late_answer)
+        : breaking_t72(name, o, 2), late_answer_(late_answer) {}
+
+protected:
+    void handle_block(uint32_t command, uint32_t data, uint32_t length) override {
+        if (command == 4) armed_ = late_answer_ && ++starts_ == 2;
+        if (command == 1 && armed_) {
+            armed_ = false;
+            reply(1, 71, 0x4000);
+        }
+        t72_device::handle_block(command, data, length);
+    }
+
+private:
+    bool late_answer_;
+    int starts_ = 0;
+    bool armed_ = false;
+};
+
+// The board tells a jam once, in the answer of the poll that meets it. After a failed transfer
+// that answer is the jam, or a late answer is read first and the jam is behind it: the scan
+// ends jammed either way, never as an empty feeder nor with the late answer taken for this one.
+TEST_F(T72Protocol, AJamAfterAFailedTransferIsTheAnswerWhateverCameLateBeforeIt) {
+    for (const bool late_answer : {false, true}) {
+        SCOPED_TRACE(late_answer ? "a late answer before the jam" : "the jam alone");
+        qarn::usbsim::t72_options o;
+        o.sheets = 5;
+        o.width = 160;
+        o.height = 220;
+        o.conditions[3] = qarn::usbsim::t72_condition::jam;
+        o.serial = t72_bench::next_serial();
+        auto device = std::make_shared<jam_after_failure_t72>("jam" + o.serial, o, late_answer);
+        t72_bench bench(device, o.serial);
+        auto s = bench.open_scanner();
+        ASSERT_TRUE(s);
+        EXPECT_EQ(s->start(), 0u);
+        uint32_t end = 0;
+        EXPECT_EQ(read_all_images(*s, end).size(), 2u);
+        EXPECT_EQ(end, uint32_t(qarn::usb::usb_error_to_status(qarn::usb::LIBUSB_ERROR_IO)));
+        ASSERT_TRUE(wait_idle(*s));
+        EXPECT_EQ(s->start(), uint32_t(SCANNER_ERR_DEVICE_PAPER_JAMMED));
+        ASSERT_TRUE(wait_idle(*s));
+        EXPECT_EQ(device->sheets_fed(), 2);
+        EXPECT_EQ(device->pending_bulk_in(0x81), 0u);
+    }
+}
+
 // The board keeps its output buffer across sessions: what the previous one left unread would be
 // read as the answers of this one (its serial number, the paper sensor, the states), and every
 // exchange after it would be shifted. A leftover longer than one settling read is dropped whole.
@@ -173,8 +226,11 @@ TEST_F(T72Protocol, LengthsBeyondTheirLimitsAreRefusedBeforeAnythingIsRead) {
         SCOPED_TRACE(c.what);
         const std::string serial = t72_bench::next_serial();
         auto device = std::make_shared<block_device>("liar" + serial, serial);
+        bool started = false;  // an idle board before the start announces nothing
         device->on_block = [&](block_device& d, uint32_t command, uint32_t, uint32_t) {
-            if (command == 1) d.reply(1, c.state, c.length);
+            if (command == 4) started = true;
+            if (command == 1 && !started) d.reply(1, 0, 0);
+            if (command == 1 && started) d.reply(1, c.state, c.length);
             if (command == 13) d.reply(13, 1, 0);
             if (command == 30 || command == 12) d.reply(command, 0, 0);
         };
@@ -201,10 +257,13 @@ TEST_F(T72Protocol, DeviceTextsGoToTheEventCallback) {
     const std::string serial = t72_bench::next_serial();
     auto device = std::make_shared<block_device>("texts" + serial, serial);
     int polls = 0;
+    bool started = false;  // an idle board before the start announces nothing
     device->on_block = [&](block_device& d, uint32_t command, uint32_t, uint32_t) {
+        if (command == 4) started = true;
         if (command == 13) d.reply(13, 1, 0);
         if (command == 30 || command == 12) d.reply(command, 0, 0);
         if (command != 1) return;
+        if (!started) return d.reply(1, 0, 0);
         ++polls;
         if (polls == 1) {
             d.reply(1, 198, 8);  // a progress text: the scan goes on

@@ -398,11 +398,12 @@ TEST_F(T72Scan, StopInTheMiddleEndsCancelledWithTheUsbThreadIdle) {
     t72_bench bench(o);
     auto s = bench.open_scanner();
     ASSERT_TRUE(s);
+    const int stops_at_open = bench.device().stops();  // a previous connection's scan ended
     EXPECT_EQ(s->start(), 0u);
     EXPECT_EQ(s->stop(), 0u);
     EXPECT_FALSE(s->is_usb_thread_running());
     EXPECT_EQ(s->run_state(), 0u);
-    EXPECT_EQ(bench.device().stops(), 1);
+    EXPECT_EQ(bench.device().stops() - stops_at_open, 1);
     uint32_t end = 0;
     const auto images = read_all_images(*s, end);
     EXPECT_EQ(images.size(), 2u);

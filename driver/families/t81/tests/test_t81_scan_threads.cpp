@@ -260,7 +260,8 @@ TEST_F(T81Scan, ALateAnswerCostsAtMostItsSheetAndShiftsNothing) {
         {"status answer late", false, 1, false},
         {"image piece late", true, 1, false},
         {"status answer after the read gave up", false, 4, false},
-        {"image piece after the read gave up", true, 4, true},
+        // The image stays on the board: it is asked for again once the board answers.
+        {"image piece after the read gave up", true, 4, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
