@@ -238,43 +238,58 @@ std::string pixels_of(const std::string& pnm) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+pid_t start_sane_session(const std::string& device, const std::vector<std::string>& env,
+                         const std::function<void(const sane_calls&, SANE_Handle)>& body) {
+    const pid_t child = fork();
+    if (child != 0) return child;
+    for (const std::string& e : env) putenv(strdup(e.c_str()));
+    void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!sane) _exit(2);
+    auto sym = [sane](const char* name) { return dlsym(sane, name); };
+    sane_calls calls{};
+    calls.init = reinterpret_cast<decltype(calls.init)>(sym("sane_init"));
+    calls.open = reinterpret_cast<decltype(calls.open)>(sym("sane_open"));
+    calls.descriptor =
+        reinterpret_cast<decltype(calls.descriptor)>(sym("sane_get_option_descriptor"));
+    calls.control = reinterpret_cast<decltype(calls.control)>(sym("sane_control_option"));
+    calls.parameters = reinterpret_cast<decltype(calls.parameters)>(sym("sane_get_parameters"));
+    calls.start = reinterpret_cast<decltype(calls.start)>(sym("sane_start"));
+    calls.read = reinterpret_cast<decltype(calls.read)>(sym("sane_read"));
+    calls.cancel = reinterpret_cast<decltype(calls.cancel)>(sym("sane_cancel"));
+    calls.close = reinterpret_cast<decltype(calls.close)>(sym("sane_close"));
+    calls.exit = reinterpret_cast<decltype(calls.exit)>(sym("sane_exit"));
+    if (!calls.init || !calls.open || !calls.descriptor || !calls.control || !calls.parameters ||
+        !calls.start || !calls.read || !calls.cancel || !calls.close || !calls.exit)
+        _exit(2);
+    SANE_Int version = 0;
+    SANE_Handle h = nullptr;
+    if (calls.init(&version, nullptr) != SANE_STATUS_GOOD || calls.open(device.c_str(), &h) != 0)
+        _exit(3);
+    body(calls, h);
+    calls.close(h);
+    calls.exit();
+    _exit(0);
+}
+
 std::vector<std::pair<int, std::string>> pages_of_one_session(
     const std::string& device, int starts, const std::vector<std::string>& env,
     const std::function<void(pid_t)>& meanwhile) {
     FILE* results = std::tmpfile();
     const int file = fileno(results);
-    const pid_t child = fork();
-    if (child == 0) {
-        for (const std::string& e : env) putenv(strdup(e.c_str()));
-        void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!sane) _exit(2);
-        auto sym = [sane](const char* name) { return dlsym(sane, name); };
-        auto init =
-            reinterpret_cast<SANE_Status (*)(SANE_Int*, SANE_Auth_Callback)>(sym("sane_init"));
-        auto open =
-            reinterpret_cast<SANE_Status (*)(SANE_String_Const, SANE_Handle*)>(sym("sane_open"));
-        auto start = reinterpret_cast<SANE_Status (*)(SANE_Handle)>(sym("sane_start"));
-        auto read = reinterpret_cast<SANE_Status (*)(SANE_Handle, SANE_Byte*, SANE_Int, SANE_Int*)>(
-            sym("sane_read"));
-        auto cancel = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_cancel"));
-        auto close = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_close"));
-        auto done = reinterpret_cast<void (*)()>(sym("sane_exit"));
-        SANE_Int version = 0;
-        SANE_Handle h = nullptr;
-        if (init(&version, nullptr) != SANE_STATUS_GOOD || open(device.c_str(), &h) != 0) _exit(3);
+    const pid_t child = start_sane_session(device, env, [&](const sane_calls& sane, SANE_Handle h) {
         std::vector<SANE_Byte> chunk(256 * 1024);
         for (int n = 0; n < starts; ++n) {
-            int32_t status = start(h);
+            int32_t status = sane.start(h);
             std::string page;
             if (status == SANE_STATUS_GOOD) {
                 SANE_Int got = 0;
                 SANE_Status s;
-                while ((s = read(h, chunk.data(), SANE_Int(chunk.size()), &got)) ==
+                while ((s = sane.read(h, chunk.data(), SANE_Int(chunk.size()), &got)) ==
                        SANE_STATUS_GOOD)
                     page.append(reinterpret_cast<const char*>(chunk.data()), size_t(got));
                 if (s != SANE_STATUS_EOF) status = SANE_STATUS_IO_ERROR;
             }
-            cancel(h);
+            sane.cancel(h);
             const uint64_t size = page.size();
             if (write(file, &status, sizeof status) != sizeof status ||
                 write(file, &size, sizeof size) != sizeof size ||
@@ -282,10 +297,7 @@ std::vector<std::pair<int, std::string>> pages_of_one_session(
                 _exit(6);
             if (status == SANE_STATUS_NO_DOCS) break;
         }
-        close(h);
-        done();
-        _exit(0);
-    }
+    });
     if (meanwhile && child > 0) meanwhile(child);
     int status = -1;
     waitpid(child, &status, 0);
