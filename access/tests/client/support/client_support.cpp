@@ -316,4 +316,46 @@ std::vector<std::pair<int, std::string>> pages_of_one_session(
     return out;
 }
 
+void reference_scan::take(const std::string& model, const std::string& device, int sheets,
+                          const std::string& sane_config, const temp_folder& files) {
+    pages_.clear();
+    pixels_.clear();
+    simulator sim;
+    ASSERT_TRUE(sim.start_devices({model + ":" + model + ",sheets=" + std::to_string(sheets)}));
+    std::vector<std::string> env = {"SANE_CONFIG_DIR=" + sane_config,
+                                    "LD_LIBRARY_PATH=" + binary_dir() + "/lib",
+                                    "QARN_USBSIM_DIR=" + sim.dir()};
+    const std::string preload = sanitizer_preload();
+    if (!preload.empty()) {
+        env.push_back("LD_PRELOAD=" + preload);
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    }
+    const program_result r = run_program(
+        {"/usr/bin/scanimage", "-d", device, "--format=pnm", "--batch=" + files.file("ref-%d.pnm")},
+        env);
+    for (int n = 1;; ++n) {
+        const std::string page = read_file(files.file("ref-" + std::to_string(n) + ".pnm"));
+        if (page.empty()) break;
+        pages_.push_back(page);
+        pixels_.push_back(pixels_of(page));
+    }
+    ASSERT_TRUE(r.exit_code == 0 || r.err.find("out of documents") != std::string::npos) << r.err;
+    ASSERT_EQ(pages_.size(), size_t(2 * sheets));
+    for (size_t i = 0; i < pixels_.size(); ++i)
+        for (size_t j = i + 1; j < pixels_.size(); ++j)
+            ASSERT_NE(pixels_[i], pixels_[j]) << "pages " << i << " and " << j;
+}
+
+int reference_scan::index_of(const std::string& page) const {
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (pages_[i] == page) return int(i);
+    return -1;
+}
+
+int reference_scan::index_of_pixels(const std::string& pixels) const {
+    for (size_t i = 0; i < pixels_.size(); ++i)
+        if (pixels_[i] == pixels) return int(i);
+    return -1;
+}
+
 }  // namespace qarn::sane::test

@@ -110,4 +110,22 @@ std::vector<std::pair<int, std::string>> pages_of_one_session(
 
 std::string read_file(const std::string& path);
 
+// Both sides of every sheet of a feeder, scanned by one scanimage --batch from a simulated device
+// left alone: what a test that disturbs the device tells the pages it gets apart by.
+class reference_scan {
+public:
+    // The simulated `model` (under its own name) with `sheets` sheets, scanned as `device` with
+    // the SANE configuration folder `sane_config`, its pages written into `files`. A test failure
+    // when the scan fails, gives other than 2 * sheets pages or two pages alike.
+    void take(const std::string& model, const std::string& device, int sheets,
+              const std::string& sane_config, const temp_folder& files);
+    // The page's index among them, (sheet - 1) * 2 + side, by a PNM file whole or by a frame's
+    // pixels; -1 when it is none of them.
+    int index_of(const std::string& page) const;
+    int index_of_pixels(const std::string& pixels) const;
+
+private:
+    std::vector<std::string> pages_, pixels_;
+};
+
 }  // namespace qarn::sane::test
