@@ -1,6 +1,5 @@
 #include "support/client_support.h"
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,33 +18,13 @@
 #include <iterator>
 #include <sstream>
 
+#include "temp_folders.h"
+
 extern char** environ;
 
 namespace qarn::sane::test {
 
 namespace {
-
-void remove_tree(const std::string& path) {
-    if (DIR* d = opendir(path.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name == "." || name == "..") continue;
-            std::string child = path + "/" + name;
-            struct stat st {};
-            if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                remove_tree(child);
-            else
-                unlink(child.c_str());
-        }
-        closedir(d);
-    }
-    rmdir(path.c_str());
-}
-
-std::string temp_root() {
-    const char* t = std::getenv("TMPDIR");
-    return t && *t ? t : "/tmp";
-}
 
 // This process's environment with `changes` applied.
 std::vector<std::string> changed_environment(const std::vector<std::string>& changes) {
@@ -69,16 +48,9 @@ std::string binary_dir() {
     return bin ? bin : ".";
 }
 
-temp_folder::temp_folder() {
-    std::string pattern = temp_root() + "/qarnsane-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    if (mkdtemp(buf.data())) path_ = buf.data();
-}
+temp_folder::temp_folder() : path_(qarn::test::make_temp_folder("qarnsane")) {}
 
-temp_folder::~temp_folder() {
-    if (!path_.empty()) remove_tree(path_);
-}
+temp_folder::~temp_folder() { qarn::test::remove_tree(path_); }
 
 simulator::~simulator() {
     if (to_sim_ >= 0) close(to_sim_);
@@ -88,7 +60,7 @@ simulator::~simulator() {
         waitpid(pid_, &st, 0);
     }
     if (from_sim_ >= 0) close(from_sim_);
-    if (!dir_.empty()) remove_tree(dir_);
+    qarn::test::remove_tree(dir_);
 }
 
 std::string simulator::read_line() {
@@ -103,11 +75,8 @@ bool simulator::start(const std::string& settings) {
 }
 
 bool simulator::start_devices(const std::vector<std::string>& models) {
-    std::string pattern = temp_root() + "/qarnsane-sim-XXXXXX";
-    std::vector<char> t(pattern.begin(), pattern.end());
-    t.push_back(0);
-    if (!mkdtemp(t.data())) return false;
-    dir_ = t.data();
+    dir_ = qarn::test::make_temp_folder("qarnsane-sim");
+    if (dir_.empty()) return false;
     std::string program = binary_dir() + "/bin/usbsim";
     std::vector<std::string> args = {program, "--dir", dir_};
     args.insert(args.end(), models.begin(), models.end());
