@@ -5,10 +5,10 @@
 #include <QScreen>
 #include <QTranslator>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "fwtool_build_settings.h"
+#include "help_option.h"
 #include "login_dialog.h"
 #include "main_window.h"
 #include "qarnbase/path.h"
@@ -72,19 +72,11 @@ constexpr char kUsage[] =
     "  -h, --help  print this text and exit\n"
     "Qt's own options (-platform, -display, ...) are accepted as well.\n";
 
-bool asksForHelp(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
-            std::strcmp(argv[i], "-help") == 0)
-            return true;
-    return false;
-}
-
 }  // namespace
 
 int FwToolMain(int argc, char** argv) {
     // Help is printed without a display or a window.
-    if (asksForHelp(argc, argv)) {
+    if (qarn::app::asksForHelp(argc, argv)) {
         std::fputs(kUsage, stdout);
         return 0;
     }

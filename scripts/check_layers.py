@@ -118,20 +118,23 @@ LAYERS = {
     "app/pages": ["imgfmt", "base", "log", "lang", "ocr", "netclient", "driver/include"],
     # The scanning application's shell: the page widgets, the TWAIN client bridge and the
     # window-message queue its owner window lives on.
-    # The administrator password's record and the main window's placement, which the
-    # maintenance tool compiles in as they are.
+    # The administrator password's record, the main window's placement and the help option,
+    # which the maintenance tool compiles in as they are.
     "app/shell/admin_password.h": [],
     "app/shell/admin_password.cpp": ["app/shell/admin_password.h"],
     "app/shell/window_placement.h": [],
     "app/shell/window_placement.cpp": ["app/shell/window_placement.h"],
+    "app/shell/help_option.h": [],
+    "app/shell/help_option.cpp": ["app/shell/help_option.h"],
     "app/shell": ["app/pages", "twainbridge", "platform/winmsg", "imgfmt", "base", "log", "lang",
                   "app/shell/admin_password.cpp", "app/shell/window_placement.cpp",
+                  "app/shell/help_option.cpp",
                   "driver/include", "ocr"],  # the blank check and the OCR manager
     # The maintenance tool: the access layer's C header, the product table (header only) for the
-    # products that take no calibration, and of the application only the password record and
-    # the main window's placement.
+    # products that take no calibration, and of the application only the password record, the
+    # main window's placement and the help option.
     "fwtool": ["access/include", "app/shell/admin_password.cpp", "app/shell/window_placement.cpp",
-               "driver/products", "base", "log", "lang"],
+               "app/shell/help_option.cpp", "driver/products", "base", "log", "lang"],
     # Installing: the udev rule is made from the driver's device table.
     "packaging": ["driver/products"],
     # Benchmarks measure any layer.

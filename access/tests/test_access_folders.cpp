@@ -19,7 +19,7 @@ bool is_folder(const std::string& path) {
 
 TEST(AccessFolders, BelowTheLocalApplicationDataFolder) {
     const std::string local = test::use_temp_local_app_data();
-    const std::string data = test::make_temp_folder("xdg-data");
+    const std::string data = test::make_program_temp_folder("xdg-data") + "/";
     setenv("XDG_DATA_HOME", data.c_str(), 1);
     const struct {
         bool with_local;

@@ -70,7 +70,7 @@ TEST_F(UiBinding, EveryEntryOfTheLibraryIsBound) {
 }
 
 TEST_F(UiBinding, MissingLibraryIsLoggedAndLeavesEveryEntryNull) {
-    const std::string empty = test::make_temp_folder("no-ui");
+    const std::string empty = test::make_program_temp_folder("no-ui") + "/";
     const std::string path = empty + ui_library_file;
     test::log_mark mark;
     bind_ui_library(empty);
@@ -102,7 +102,7 @@ TEST_F(UiBinding, BindingAgainFreesTheLibraryHeldBefore) {
     // A fresh copy of the library: the answer set in the first one is gone.
     EXPECT_EQ(ui_lib().choose_scanner(nullptr, 0), -1);
     // One binding holds it, so binding a missing library unloads it.
-    bind_ui_library(test::make_temp_folder("no-ui"));
+    bind_ui_library(test::make_program_temp_folder("no-ui") + "/");
     EXPECT_FALSE(fake_loaded());
 }
 
@@ -139,7 +139,7 @@ TEST_F(UiBinding, FakeLibraryRaisesUiEventsAndRecordsProgress) {
 }
 
 TEST_F(UiBinding, LoaderAnswersTheErrorOfEachPath) {
-    const std::string folder = test::make_temp_folder("loader");
+    const std::string folder = test::make_program_temp_folder("loader") + "/";
     test::write_text_file(folder + "not-a-library.so", "text");
     const struct {
         std::string path;

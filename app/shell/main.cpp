@@ -5,11 +5,11 @@
 #include <QStringList>
 #include <QTranslator>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "QarnYuYanBao.h"
 #include "app_log.h"
+#include "help_option.h"
 #include "host/pages_log.h"
 #include "main_window.h"
 #include "startup.h"
@@ -26,14 +26,6 @@ constexpr char kUsage[] =
     "                      default), chinese-trad, english or vietnam\n"
     "  -h, --help          print this text and exit\n"
     "Qt's own options (-platform, -display, ...) are accepted as well.\n";
-
-bool asksForHelp(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0 ||
-            std::strcmp(argv[i], "-help") == 0)
-            return true;
-    return false;
-}
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "qarnbase/buffer.h"
-#include "temp_folder_of_test.h"
+#include "temp_folders.h"
 
 namespace {
 
@@ -213,7 +213,7 @@ TEST(Des, AgreesWithTheStandardCipherOnRandomBlocks) {
     if (system("openssl enc -des-ecb -K 0000000000000000 -nopad -provider legacy -provider default"
                " -in /dev/null >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "no openssl program with the legacy provider";
-    const std::string dir = qarn::base::test::make_temp_folder("qarn-des");
+    const std::string dir = qarn::test::make_temp_folder("qarn-des");
     ASSERT_FALSE(dir.empty());
     std::string in = std::string(dir) + "/in", out = std::string(dir) + "/out";
     unsigned seed = 2024;

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "QarnBase.h"
-#include "temp_folder_of_test.h"
+#include "temp_folders.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ int in_child(F&& body) {
 class CrashHook : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_folder = qarn::base::test::make_temp_folder("qarn-crash");
+        g_folder = qarn::test::make_temp_folder("qarn-crash");
         ASSERT_FALSE(g_folder.empty());
     }
     void TearDown() override {

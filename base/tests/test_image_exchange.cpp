@@ -18,7 +18,7 @@
 #include "../src/image_exchange_bmp.h"
 #include "qarnbase/image.h"
 #include "qarnbase/image_exchange.h"
-#include "temp_folder_of_test.h"
+#include "temp_folders.h"
 
 namespace {
 
@@ -153,7 +153,7 @@ struct ImageHolder {
 class ImageExchange : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = qarn::base::test::make_temp_folder("qarn-exchange");
+        dir_ = qarn::test::make_temp_folder("qarn-exchange");
         ASSERT_FALSE(dir_.empty());
     }
     void TearDown() override { ASSERT_EQ(system(("rm -rf '" + dir_ + "'").c_str()), 0); }

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "QarnBase.h"
-#include "temp_folder_of_test.h"
+#include "temp_folders.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ TEST(NamedPipes, MissingServersAndBadHandshakesAreRefused) {
     const std::string name = unique_name("zero");
     LumoNamedPipeServer server = nullptr;
     // The socket lies in a private runtime folder of this test's own.
-    const std::string folder = qarn::base::test::make_temp_folder("qarn-pipe-test");
+    const std::string folder = qarn::test::make_temp_folder("qarn-pipe-test");
     ASSERT_FALSE(folder.empty());
     const char* runtime = folder.c_str();
     const char* before = getenv("XDG_RUNTIME_DIR");

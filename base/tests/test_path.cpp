@@ -17,7 +17,7 @@
 #include "../src/path_internal.h"
 #include "qarnbase/code_page.h"
 #include "qarnbase/path.h"
-#include "temp_folder_of_test.h"
+#include "temp_folders.h"
 #include "test_thread_log_sandbox.h"
 
 namespace {
@@ -153,8 +153,8 @@ protected:
         }
         // In the test's own temp folder, as it was before the variables were cleared.
         auto tmp = saved_.find("TMPDIR");
-        root_ = qarn::base::test::make_temp_folder(
-            "qarn-path", tmp != saved_.end() ? tmp->second.c_str() : nullptr);
+        root_ = qarn::test::make_temp_folder(
+            tmp != saved_.end() && !tmp->second.empty() ? tmp->second : "/tmp", "qarn-path");
         ASSERT_FALSE(root_.empty());
         setenv("HOME", (root_ + "/home").c_str(), 1);
     }

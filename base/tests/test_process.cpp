@@ -17,7 +17,7 @@
 #include "../src/path_internal.h"
 #include "../src/process_command_line.h"
 #include "qarnbase/path.h"
-#include "temp_folder_of_test.h"
+#include "temp_folders.h"
 #include "test_thread_log_sandbox.h"
 
 namespace {
@@ -92,7 +92,7 @@ TEST(ProcessCommandLine, SplitsByTheWindowsQuotingRules) {
 class RunProcess : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = qarn::base::test::make_temp_folder("qarn-process");
+        root_ = qarn::test::make_temp_folder("qarn-process");
         ASSERT_FALSE(root_.empty());
         folder_ = root_ + "/my 'odd' dir";
         ASSERT_EQ(mkdir(folder_.c_str(), 0700), 0);

@@ -23,7 +23,7 @@
 
 #include "../src/library_log.h"
 #include "qarnbase/profile.h"
-#include "temp_folder_of_test.h"
+#include "temp_folders.h"
 #include "test_thread_log_sandbox.h"  // the store's error lines go to a temporary log folder
 
 namespace {
@@ -107,7 +107,7 @@ int bounded(const std::function<LumoUInt()>& change) {
 class ProfileStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = qarn::base::test::make_temp_folder("qarn-profile");
+        dir_ = qarn::test::make_temp_folder("qarn-profile");
         ASSERT_FALSE(dir_.empty());
         path_ = dir_ + "/config.ini";
     }

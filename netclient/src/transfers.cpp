@@ -39,19 +39,13 @@ void ask_for_tls(Request& request) {
     curl_easy_setopt(request.handle(), CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
 }
 
-// A status of 400 or more is the server refusing the transfer.
+// Only a 2xx status is the server taking the upload or sending the file. A redirect is not
+// followed (to another host or scheme, or round a loop): it stored nothing, and its page is not
+// the file; nor is an error page.
 LumoUInt judge_status(Request& request, const char* what) {
     const long status = request.status();
-    if (status < 400) return 0;
-    ErrorLog(log_handle(), "%s: the server answered %ld", what, status);
-    return 1;
-}
-
-// Only a 2xx body is the file: a redirect (not followed) or an error page is not.
-LumoUInt judge_download_status(Request& request) {
-    const long status = request.status();
     if (status >= 200 && status < 300) return 0;
-    ErrorLog(log_handle(), "HttpDownload: the server answered %ld", status);
+    ErrorLog(log_handle(), "%s: the server answered %ld", what, status);
     return 1;
 }
 
@@ -173,7 +167,7 @@ LumoUInt LumoVersion_HttpDownload(const char* url, const char* localPath,
     request.write_reply(file.f, settings.download_limit_mb * 1024LL * 1024LL);
     request.forward_progress(&target);
     LumoUInt result = perform_logged(request, true);
-    if (result == 0) result = judge_download_status(request);
+    if (result == 0) result = judge_status(request, "HttpDownload");
     const bool flushed = std::fflush(file.f) == 0 && fsync(fileno(file.f)) == 0;
     std::fclose(file.f);
     file.f = nullptr;

@@ -295,6 +295,45 @@ TEST_F(HttpTransfer, UploadRefusedWithAnErrorStatusGivesOne) {
               1u);
 }
 
+// A redirect stores nothing: the upload is not sent on (to another host, another scheme or round
+// a loop), so it fails, and the log says what the server answered.
+TEST_F(HttpTransfer, AnUploadAnsweredWithARedirectFailsWithTheServersStatus) {
+    HttpPeer other;
+    ASSERT_TRUE(other.start());
+    other.set_rules(R"([{"path": "/stored", "method": "POST", "status": 200}])");
+    write_file(local_.file("scan.jpg"), "data");
+    const std::string log_file =
+        env_or_empty("LOCALAPPDATA") + "/TervanaScan/log/netclient_file_transfers/app.log";
+    struct Case {
+        const char* status;
+        std::string location;
+    } cases[] = {
+        {"302", other.url("/stored")},
+        {"302", "file:///etc/passwd"},
+        {"301", "ftp://127.0.0.1:" + std::to_string(free_port()) + "/scan.jpg"},
+        {"303", "dict://127.0.0.1/d:word"},
+        {"307", http_.url("/upload")},
+        {"308", http_.url("/upload")},
+    };
+    for (const Case& c : cases) {
+        http_.set_rules(std::string(R"([{"path": "/upload", "status": )") + c.status +
+                        R"(, "headers": {"Location": ")" + c.location + R"("}}])");
+        const size_t asked_before = http_.requests().size();
+        const size_t logged_before = read_file(log_file).size();
+        EXPECT_EQ(LumoVersion_HttpUpload(http_.url("/upload").c_str(),
+                                         local_.file("scan.jpg").c_str(), nullptr, nullptr),
+                  1u)
+            << c.status << " " << c.location;
+        EXPECT_EQ(http_.requests().size(), asked_before + 1) << c.location;
+        EXPECT_NE(read_file(log_file)
+                      .substr(logged_before)
+                      .find(std::string("HttpUpload: the server answered ") + c.status),
+                  std::string::npos)
+            << c.location;
+    }
+    EXPECT_TRUE(other.requests().empty());
+}
+
 TEST_F(HttpTransfer, DownloadStoresTheBodyAndAFailureKeepsTheOldFile) {
     const std::string content = random_bytes(200000, 4);
     http_.set_rules(R"([{"path": "/pkg", "body_b64": ")" + base64_of(content) +

@@ -131,25 +131,40 @@ TEST_F(SambaUpload, AServerThatStopsIsWaitedForTheStallTime) {
     }
 }
 
-// A slow link is no stall: the server answers each write seconds after it started, longer than
-// the stall time, while the client's bytes keep going out and the server keeps taking them.
+// A slow link is no stall: its bytes keep moving, however long the whole file takes and however
+// long the server takes to answer what the client sent. Each case's file takes several times the
+// stall time; a buffer on the way takes the client's bytes at once and hands them on at the rate.
 TEST_F(SambaUpload, ASlowLinkIsNoStall) {
-    Registry registry;
-    registry.set({{"StallSeconds", "2"}});
-    const std::string content = random_bytes(3 << 20, 21);
-    write_file(local_.file("big.tif"), content);
-    MuteRelay relay;
-    // About 2.6 s for each write of 1 MB: past the stall time, within the client library's bound
-    // (twice the stall time).
-    ASSERT_TRUE(relay.start(smb_.port(), 1LL << 40, 0, 400 * 1024));
-    const std::string url = "smb://" + smb_.user() + ":" + kEncodedPassword +
-                            "@127.0.0.1:" + std::to_string(relay.port()) + "/up/big.tif";
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(samba_upload(url.c_str(), local_.file("big.tif").c_str()), 0u);
-    const double took =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_GT(took, 6.0) << "the link was not slow";
-    EXPECT_TRUE(read_file(smb_.share_folder("up") + "/big.tif") == content);
+    struct Case {
+        const char* what;
+        const char* stall_seconds;  // empty: the default
+        double rate;                // bytes a second
+        bool buffered;
+        size_t size;
+        double at_least;  // seconds the file takes at the rate
+    } cases[] = {
+        {"400 KB/s, a stall time of 2 s", "2", 400 * 1024, false, 3 << 20, 6.0},
+        {"100 KB/s, a stall time of 5 s", "5", 100 * 1024, false, 2 << 20, 15.0},
+        {"400 KB/s behind a deep buffer, a stall time of 2 s", "2", 400 * 1024, true, 3 << 20, 6.0},
+        {"30 KB/s behind a deep buffer, the default stall time", "", 30 * 1024, true, 1 << 20,
+         30.0},
+    };
+    for (const Case& c : cases) {
+        Registry registry;
+        if (*c.stall_seconds) registry.set({{"StallSeconds", c.stall_seconds}});
+        const std::string content = random_bytes(c.size, 21);
+        write_file(local_.file("big.tif"), content);
+        MuteRelay relay;
+        ASSERT_TRUE(relay.start(smb_.port(), 1LL << 40, 0, c.rate, c.buffered)) << c.what;
+        const std::string url = "smb://" + smb_.user() + ":" + kEncodedPassword +
+                                "@127.0.0.1:" + std::to_string(relay.port()) + "/up/big.tif";
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(samba_upload(url.c_str(), local_.file("big.tif").c_str()), 0u) << c.what;
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GT(took, c.at_least) << c.what << ": the link was not slow";
+        EXPECT_TRUE(read_file(smb_.share_folder("up") + "/big.tif") == content) << c.what;
+    }
 }
 
 // Two uploads at once from two threads of one process both arrive whole.

@@ -277,7 +277,7 @@ TEST(BridgeManager, WithoutASettingTheManagerBesideTheBridgeIsLoaded) {
 // may write, one given to another user, and one another user planted in a shared folder are
 // never loaded; the same copy in a folder of this user's is.
 TEST(BridgeManager, AManagerOthersMayChangeIsNeverLoaded) {
-    const std::string folder = make_temp_folder();
+    const std::string folder = make_program_temp_folder("bridge");
     ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
     const std::string shared = folder + "/shared";
     const std::string own = folder + "/own";
@@ -364,7 +364,7 @@ TEST(BridgeManager, OnlyTheBrandsSourcesAreKept) {
 }
 
 TEST(BridgeManager, AManagerWithNoKeptSourceOffersNone) {
-    use_manager(our_manager(), make_temp_folder());
+    use_manager(our_manager(), make_program_temp_folder("bridge"));
     wm::window_handle window = wm::create_window();
     LumoTwainDSM* dsm = nullptr;
     ASSERT_EQ(LumoTwain_CreateDSM(window, &dsm), 0u);
@@ -377,7 +377,7 @@ TEST(BridgeManager, AManagerWithNoKeptSourceOffersNone) {
     EXPECT_EQ(LumoTwain_CreateDS(dsm, 0, &ds), 3u);
     EXPECT_EQ(LumoTwain_DestroyDSM(dsm), 0u);
     // A manager library that cannot be loaded leaves nothing behind.
-    use_manager("/nonexistent/libtwaindsm.so", make_temp_folder());
+    use_manager("/nonexistent/libtwaindsm.so", make_program_temp_folder("bridge"));
     LumoTwainDSM* none = nullptr;
     EXPECT_EQ(LumoTwain_CreateDSM(window, &none), 1u);
     EXPECT_EQ(none, nullptr);

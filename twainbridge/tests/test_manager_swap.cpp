@@ -26,7 +26,7 @@ TEST(ManagerSwap, ASwapOnTheWayNeverLoadsAnotherUsersManager) {
     if (geteuid() != 0) GTEST_SKIP() << "another user can be played only by root here";
     namespace fs = std::filesystem;
     using qarn::test::other_user;
-    const std::string t = make_temp_folder();
+    const std::string t = make_program_temp_folder("bridge");
     ASSERT_EQ(chmod(t.c_str(), 0755), 0);
     const std::string his = t + "/his";
     const std::string marker = t + "/ran.txt";
@@ -45,7 +45,7 @@ TEST(ManagerSwap, ASwapOnTheWayNeverLoadsAnotherUsersManager) {
     plant(env_or_fail("QARN_PLANTED_OURS"), his + "/inner/libtwaindsm.so", 0);
     plant(env_or_fail("QARN_PLANTED_HIS"), his + "/other/libtwaindsm.so", other_user);
     // No sources: each fallback manager opens quickly.
-    use_manager(his + "/inner/libtwaindsm.so", make_temp_folder());
+    use_manager(his + "/inner/libtwaindsm.so", make_program_temp_folder("bridge"));
     setenv("QARN_PLANTED_MARKER", marker.c_str(), 1);
     const auto ran = [&marker] {
         std::ifstream in(marker);

@@ -38,7 +38,7 @@ constexpr char kT5516[] = "Tervana RV41 Scanner";
 class Simulator {
 public:
     explicit Simulator(const std::string& settings)
-        : dir_(make_temp_folder()), log_(dir_ + "/usbsim.log") {
+        : dir_(make_program_temp_folder("bridge")), log_(dir_ + "/usbsim.log") {
         // A simulator that has died fails the test's next command instead of ending the program
         // (which would leave its folders behind).
         std::signal(SIGPIPE, SIG_IGN);
@@ -327,7 +327,7 @@ TEST_F(ScanRoad, TheDriversLogIsWrittenWhereTheApplicationAsks) {
     Simulator sim("sheets=1");
     ASSERT_TRUE(sim.plugged());
     open_t5516();
-    const std::string folder = make_temp_folder();
+    const std::string folder = make_program_temp_folder("bridge");
     const std::string driver = folder + "/driver.log";
     EXPECT_NE(LumoTwain_GetDSDriverLog(ds_, driver.c_str()), 0u) << "before the sign-in";
     EXPECT_EQ(file_text_or_missing(driver), "missing");

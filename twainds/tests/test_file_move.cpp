@@ -9,7 +9,7 @@ using namespace qarn::twain;
 using namespace qarn::twain::test;
 
 TEST(FileMove, SamePathsFoldersAndLetterCase) {
-    std::string dir = make_temp_folder("move");
+    std::string dir = make_program_temp_folder("move");
     std::string a = dir + "/image.bmp";
     write_text(a, "pixels");
     // The very same string: nothing to do, also for a file that does not exist.
@@ -24,7 +24,7 @@ TEST(FileMove, SamePathsFoldersAndLetterCase) {
     EXPECT_NE(access(a.c_str(), F_OK), 0);
     EXPECT_EQ(read_text(upper), "pixels");
     // Into an existing folder.
-    std::string folder = make_temp_folder("into");
+    std::string folder = make_program_temp_folder("into");
     EXPECT_EQ(move_file_quiet(upper, folder), 0);
     EXPECT_EQ(read_text(folder + "/IMAGE.BMP"), "pixels");
     // A missing source is an error, and nothing appears.

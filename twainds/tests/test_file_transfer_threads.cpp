@@ -21,7 +21,7 @@ class FileTransfer : public ScannerSession {
 protected:
     void SetUp() override {
         ScannerSession::SetUp();
-        folder = make_temp_folder("file-xfer");
+        folder = make_program_temp_folder("file-xfer");
     }
     TW_UINT16 setup(const std::string& name, TW_UINT16 format) {
         TW_SETUPFILEXFER s{};

@@ -34,7 +34,7 @@ protected:
     }
     // A folder holding a copy of the fake access layer (and the log service beside it).
     std::string driver_folder(const char* tag) {
-        std::string folder = make_temp_folder(tag);
+        std::string folder = make_program_temp_folder(tag);
         copy_file(fake_, folder + "/libQarnSaneXY.so");
         std::string log_service = lib_ + "/libQarnCommonLog.so";
         EXPECT_EQ(symlink(log_service.c_str(), (folder + "/libQarnCommonLog.so").c_str()), 0);
@@ -140,8 +140,8 @@ TEST_F(Folders, ASwapOnTheWayNeverLoadsAnotherUsersAccessLayer) {
     using qarn::test::other_user;
     std::string own = driver_folder("own");
     copy_file(built_ds_, own + "/" + k_ds_name);
-    const std::string his = make_temp_folder("his");
-    const std::string marker = make_temp_folder("seen") + "/ran.txt";
+    const std::string his = make_program_temp_folder("his");
+    const std::string marker = make_program_temp_folder("seen") + "/ran.txt";
     ASSERT_EQ(rename(driver_folder("inner").c_str(), (his + "/inner").c_str()), 0);
     ASSERT_EQ(mkdir((his + "/other").c_str(), 0755), 0);
     copy_file(env_or_empty("QARN_PLANTED_HIS"), his + "/other/libQarnSaneXY.so");
@@ -207,7 +207,7 @@ TEST_F(Folders, TwoHostProgramsHaveDefaultsOfTheirOwnThatTheFileOverrides) {
     registry("[Software\\TERVANAScan]\nDriverPath64=" + named + "\n");
     for (const row& r : rows) {
         env_.debug_cfg(r.cfg);
-        std::string folder = make_temp_folder("hostname");
+        std::string folder = make_program_temp_folder("hostname");
         std::string host = folder + "/" + r.host;
         copy_file(host_, host);
         std::string output;

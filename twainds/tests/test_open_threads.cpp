@@ -121,7 +121,7 @@ TEST(OpenClose, AnAccessLayerThatDoesNotLoadIsToldInABoxTheOpenDoesNotWaitFor) {
     namespace kit = qarn::dialogkit;
     reset_entry();
     source_env env;
-    const std::string empty = make_temp_folder("no-driver");
+    const std::string empty = make_program_temp_folder("no-driver");
     write_text(env.registry_file, "[Software\\TERVANAScan]\nDriverPath64=" + empty + "\n");
     kit::headless_backend boxes;
     kit::set_backend(&boxes);

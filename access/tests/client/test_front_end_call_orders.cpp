@@ -5,7 +5,6 @@
 // fault on one sheet of the simulator's feeder, every sheet that went through the feeder is
 // delivered, or a start (or read) right there answers an error that names why; no failure reads as
 // a page, an empty feeder or a false jam.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sane/sane.h>
 #include <signal.h>
@@ -34,7 +33,9 @@ using qarn::sane::test::pixels_of;
 using qarn::sane::test::program_result;
 using qarn::sane::test::read_file;
 using qarn::sane::test::run_program;
+using qarn::sane::test::sane_calls;
 using qarn::sane::test::simulator;
+using qarn::sane::test::start_sane_session;
 using qarn::sane::test::temp_folder;
 
 const char kScanimage[] = "/usr/bin/scanimage";
@@ -171,27 +172,7 @@ std::vector<answer> session(order o, const std::string& device, int starts,
                             const std::function<void(pid_t)>& meanwhile = {}) {
     FILE* results = std::tmpfile();
     const int file = fileno(results);
-    const pid_t child = fork();
-    if (child == 0) {
-        for (const std::string& e : env) putenv(strdup(e.c_str()));
-        void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!sane) _exit(2);
-        auto sym = [sane](const char* name) { return dlsym(sane, name); };
-        auto init =
-            reinterpret_cast<SANE_Status (*)(SANE_Int*, SANE_Auth_Callback)>(sym("sane_init"));
-        auto open =
-            reinterpret_cast<SANE_Status (*)(SANE_String_Const, SANE_Handle*)>(sym("sane_open"));
-        auto start = reinterpret_cast<SANE_Status (*)(SANE_Handle)>(sym("sane_start"));
-        auto parameters = reinterpret_cast<SANE_Status (*)(SANE_Handle, SANE_Parameters*)>(
-            sym("sane_get_parameters"));
-        auto read = reinterpret_cast<SANE_Status (*)(SANE_Handle, SANE_Byte*, SANE_Int, SANE_Int*)>(
-            sym("sane_read"));
-        auto cancel = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_cancel"));
-        auto close = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_close"));
-        auto done = reinterpret_cast<void (*)()>(sym("sane_exit"));
-        SANE_Int version = 0;
-        SANE_Handle h = nullptr;
-        if (init(&version, nullptr) != SANE_STATUS_GOOD || open(device.c_str(), &h) != 0) _exit(3);
+    const pid_t child = start_sane_session(device, env, [&](const sane_calls& sane, SANE_Handle h) {
         auto put = [file](int32_t status, const std::string& page) {
             const uint64_t size = page.size();
             if (write(file, &status, sizeof status) != sizeof status ||
@@ -205,34 +186,31 @@ std::vector<answer> session(order o, const std::string& device, int starts,
         for (int n = 0; n < starts; ++n) {
             SANE_Parameters p;
             // The answer before a start goes unread, as such front ends leave it.
-            if (o == order::parameters_first) (void)parameters(h, &p);
-            int32_t status = start(h);
+            if (o == order::parameters_first) (void)sane.parameters(h, &p);
+            int32_t status = sane.start(h);
             if (status == SANE_STATUS_GOOD && o != order::cancel_every_start &&
                 o != order::no_cancel_on_failure)
-                status = parameters(h, &p);
+                status = sane.parameters(h, &p);
             std::string page;
             if (status == SANE_STATUS_GOOD) {
                 SANE_Int got = 0;
                 SANE_Status s;
-                while ((s = read(h, chunk.data(), SANE_Int(chunk.size()), &got)) ==
+                while ((s = sane.read(h, chunk.data(), SANE_Int(chunk.size()), &got)) ==
                        SANE_STATUS_GOOD)
                     page.append(reinterpret_cast<const char*>(chunk.data()), size_t(got));
                 if (s != SANE_STATUS_EOF) status = s;
             }
             put(status, status == SANE_STATUS_GOOD ? page : std::string());
             if (status == SANE_STATUS_GOOD) {
-                if (cancel_after_page) cancel(h);
+                if (cancel_after_page) sane.cancel(h);
                 continue;
             }
-            if (o == order::cancel_every_start) cancel(h);
+            if (o == order::cancel_every_start) sane.cancel(h);
             if (status == SANE_STATUS_NO_DOCS) break;
             if (o == order::parameters_first || o == order::start_after_start) break;
         }
-        cancel(h);
-        close(h);
-        done();
-        _exit(0);
-    }
+        sane.cancel(h);
+    });
     if (meanwhile && child > 0) meanwhile(child);
     int status = -1;
     waitpid(child, &status, 0);

@@ -2,7 +2,6 @@
 // SANE's own dll loader (libsane), scans the simulator's t72 (and its t74, t81 and t86). The
 // loader finds the backend "qarnsane" by dll.conf in SANE_CONFIG_DIR and libsane-qarnsane.so.1 in
 // LD_LIBRARY_PATH.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <iconv.h>
 #include <link.h>
@@ -30,7 +29,9 @@ namespace {
 using qarn::sane::test::program_result;
 using qarn::sane::test::read_file;
 using qarn::sane::test::run_program;
+using qarn::sane::test::sane_calls;
 using qarn::sane::test::simulator;
+using qarn::sane::test::start_sane_session;
 using qarn::sane::test::temp_folder;
 
 const char kScanimage[] = "/usr/bin/scanimage";
@@ -566,44 +567,24 @@ TEST_P(ScanimageFamilies, ACustomAreaIsThePageScanned) {
 std::vector<std::string> single_pages_in_one_session(const std::string& device, int pages,
                                                      const std::vector<std::string>& env) {
     const int file = fileno(std::tmpfile());
-    const pid_t child = fork();
-    if (child == 0) {
-        for (const std::string& e : env) putenv(strdup(e.c_str()));
-        void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!sane) _exit(2);
-        auto sym = [sane](const char* name) { return dlsym(sane, name); };
-        auto init =
-            reinterpret_cast<SANE_Status (*)(SANE_Int*, SANE_Auth_Callback)>(sym("sane_init"));
-        auto open =
-            reinterpret_cast<SANE_Status (*)(SANE_String_Const, SANE_Handle*)>(sym("sane_open"));
-        auto start = reinterpret_cast<SANE_Status (*)(SANE_Handle)>(sym("sane_start"));
-        auto read = reinterpret_cast<SANE_Status (*)(SANE_Handle, SANE_Byte*, SANE_Int, SANE_Int*)>(
-            sym("sane_read"));
-        auto cancel = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_cancel"));
-        auto close = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_close"));
-        auto done = reinterpret_cast<void (*)()>(sym("sane_exit"));
-        SANE_Int version = 0;
-        SANE_Handle h = nullptr;
-        if (init(&version, nullptr) != SANE_STATUS_GOOD || open(device.c_str(), &h) != 0) _exit(3);
+    const pid_t child = start_sane_session(device, env, [&](const sane_calls& sane, SANE_Handle h) {
         std::vector<SANE_Byte> chunk(256 * 1024);
         for (int n = 0; n < pages; ++n) {
-            if (start(h) != SANE_STATUS_GOOD) _exit(4);
+            if (sane.start(h) != SANE_STATUS_GOOD) _exit(4);
             std::string page;
             SANE_Int got = 0;
             SANE_Status s;
-            while ((s = read(h, chunk.data(), SANE_Int(chunk.size()), &got)) == SANE_STATUS_GOOD)
+            while ((s = sane.read(h, chunk.data(), SANE_Int(chunk.size()), &got)) ==
+                   SANE_STATUS_GOOD)
                 page.append(reinterpret_cast<const char*>(chunk.data()), size_t(got));
             if (s != SANE_STATUS_EOF) _exit(5);
-            cancel(h);
+            sane.cancel(h);
             const uint64_t size = page.size();
             if (write(file, &size, sizeof size) != sizeof size ||
                 write(file, page.data(), page.size()) != ssize_t(page.size()))
                 _exit(6);
         }
-        close(h);
-        done();
-        _exit(0);
-    }
+    });
     int status = -1;
     waitpid(child, &status, 0);
     std::vector<std::string> out;

@@ -24,6 +24,7 @@ using qarn::sane::test::pages_of_one_session;
 using qarn::sane::test::pixels_of;
 using qarn::sane::test::program_result;
 using qarn::sane::test::read_file;
+using qarn::sane::test::reference_scan;
 using qarn::sane::test::run_program;
 using qarn::sane::test::sanitizer_preload;
 using qarn::sane::test::simulator;
@@ -120,12 +121,8 @@ protected:
         std::vector<run> runs;
         for (const auto& start : pages_of_one_session(GetParam().f.device, 2 * kSheets + 2, env)) {
             run one;
-            if (start.first == SANE_STATUS_GOOD) {
-                const std::string pixels = start.second;
-                one.pages.push_back(-1);
-                for (size_t i = 0; i < reference_.size(); ++i)
-                    if (pixels_of(reference_[i]) == pixels) one.pages.back() = int(i);
-            }
+            if (start.first == SANE_STATUS_GOOD)
+                one.pages.push_back(reference_.index_of_pixels(start.second));
             one.feeder_empty = start.first == SANE_STATUS_NO_DOCS;
             one.failed = start.first != SANE_STATUS_GOOD && !one.feeder_empty;
             if (one.failed) one.err = "status " + std::to_string(start.first);
@@ -149,24 +146,11 @@ protected:
         return pages;
     }
 
-    int index_of(const std::string& page) const {
-        for (size_t i = 0; i < reference_.size(); ++i)
-            if (reference_[i] == page) return int(i);
-        return -1;
-    }
+    int index_of(const std::string& page) const { return reference_.index_of(page); }
 
     // Both sides of every sheet, from a simulator that answers in time.
     void take_reference() {
-        simulator sim;
-        const std::string model = std::string(GetParam().f.model) + ":" + GetParam().f.model;
-        ASSERT_TRUE(sim.start_devices({model + ",sheets=" + std::to_string(kSheets)}));
-        program_result r;
-        reference_ = batch_pages(sim.dir(), "ref", r);
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        ASSERT_EQ(reference_.size(), size_t(2 * kSheets));
-        for (size_t i = 0; i < reference_.size(); ++i)
-            for (size_t j = i + 1; j < reference_.size(); ++j)
-                ASSERT_NE(reference_[i], reference_[j]) << "pages " << i << " and " << j;
+        reference_.take(GetParam().f.model, GetParam().f.device, kSheets, config_.path(), files_);
     }
 
     // scanimage runs until the feeder is empty (or a bound on the runs is reached).
@@ -196,7 +180,7 @@ protected:
     }
 
     temp_folder config_, files_;
-    std::vector<std::string> reference_;
+    reference_scan reference_;
 };
 
 TEST_P(LateAnswers, CostAtMostTheirPageAndShiftNothing) {

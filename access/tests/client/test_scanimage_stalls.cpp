@@ -26,6 +26,7 @@ using qarn::sane::test::pages_of_one_session;
 using qarn::sane::test::pixels_of;
 using qarn::sane::test::program_result;
 using qarn::sane::test::read_file;
+using qarn::sane::test::reference_scan;
 using qarn::sane::test::run_program;
 using qarn::sane::test::sanitizer_preload;
 using qarn::sane::test::simulator;
@@ -167,31 +168,15 @@ protected:
         return runs;
     }
 
-    int index_of(const std::string& pixels) const {
-        for (size_t i = 0; i < reference_.size(); ++i)
-            if (reference_[i] == pixels) return int(i);
-        return -1;
-    }
+    int index_of(const std::string& pixels) const { return reference_.index_of_pixels(pixels); }
 
-    // The pixels of both sides of every sheet, from a simulator left alone.
+    // Both sides of every sheet, from a simulator left alone.
     void take_reference() {
-        simulator sim;
-        const std::string model = std::string(GetParam().f.model) + ":" + GetParam().f.model;
-        ASSERT_TRUE(sim.start_devices({model + ",sheets=" + std::to_string(kSheets)}));
-        const run r = batch(sim, "ref", false);
-        ASSERT_FALSE(r.failed) << r.err;
-        ASSERT_EQ(r.pages.size(), size_t(2 * kSheets));
-        reference_.clear();
-        for (int n = 1; n <= 2 * kSheets; ++n)
-            reference_.push_back(
-                pixels_of(read_file(files_.file("ref-" + std::to_string(n) + ".pnm"))));
-        for (size_t i = 0; i < reference_.size(); ++i)
-            for (size_t j = i + 1; j < reference_.size(); ++j)
-                ASSERT_NE(reference_[i], reference_[j]) << "pages " << i << " and " << j;
+        reference_.take(GetParam().f.model, GetParam().f.device, kSheets, config_.path(), files_);
     }
 
     temp_folder config_, files_;
-    std::vector<std::string> reference_;
+    reference_scan reference_;
     bool frozen_ = false;
 };
 

@@ -2,7 +2,6 @@
 // (SIGKILL) leaves the sheets it did not scan to the next scan, and one that cancels stops the
 // feeder at once, the next scan going on from the sheet after the last page delivered or the
 // log naming the pages that were scanned and not read.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sane/sane.h>
 #include <signal.h>
@@ -26,7 +25,9 @@ using qarn::sane::test::logs_under;
 using qarn::sane::test::program_result;
 using qarn::sane::test::read_file;
 using qarn::sane::test::run_program;
+using qarn::sane::test::sane_calls;
 using qarn::sane::test::simulator;
+using qarn::sane::test::start_sane_session;
 using qarn::sane::test::temp_folder;
 
 const char kScanimage[] = "/usr/bin/scanimage";
@@ -181,46 +182,23 @@ TEST_P(StoppedFrontEnds, AKilledFrontEndLeavesTheRestOfTheFeederToTheNextScan) {
 // the child's exit status says where it failed.
 int cancelled_session(const std::string& device, int first, const std::vector<std::string>& env,
                       int file) {
-    const pid_t child = fork();
-    if (child == 0) {
-        for (const std::string& e : env) putenv(strdup(e.c_str()));
-        void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!sane) _exit(2);
-        auto sym = [sane](const char* name) { return dlsym(sane, name); };
-        auto init =
-            reinterpret_cast<SANE_Status (*)(SANE_Int*, SANE_Auth_Callback)>(sym("sane_init"));
-        auto open =
-            reinterpret_cast<SANE_Status (*)(SANE_String_Const, SANE_Handle*)>(sym("sane_open"));
-        auto control =
-            reinterpret_cast<SANE_Status (*)(SANE_Handle, SANE_Int, SANE_Action, void*, SANE_Int*)>(
-                sym("sane_control_option"));
-        auto descriptor =
-            reinterpret_cast<const SANE_Option_Descriptor* (*)(SANE_Handle, SANE_Int)>(
-                sym("sane_get_option_descriptor"));
-        auto start = reinterpret_cast<SANE_Status (*)(SANE_Handle)>(sym("sane_start"));
-        auto read = reinterpret_cast<SANE_Status (*)(SANE_Handle, SANE_Byte*, SANE_Int, SANE_Int*)>(
-            sym("sane_read"));
-        auto cancel = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_cancel"));
-        auto close = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_close"));
-        auto done = reinterpret_cast<void (*)()>(sym("sane_exit"));
-        SANE_Int version = 0;
-        SANE_Handle h = nullptr;
-        if (init(&version, nullptr) != SANE_STATUS_GOOD || open(device.c_str(), &h) != 0) _exit(3);
+    const pid_t child = start_sane_session(device, env, [&](const sane_calls& sane, SANE_Handle h) {
         for (SANE_Int n = 1; n < 200; ++n) {
-            const SANE_Option_Descriptor* d = descriptor(h, n);
+            const SANE_Option_Descriptor* d = sane.descriptor(h, n);
             if (d && d->name && std::strcmp(d->name, "resolution") == 0) {
                 SANE_Int dpi = 100;
-                if (control(h, n, SANE_ACTION_SET_VALUE, &dpi, nullptr) != SANE_STATUS_GOOD)
+                if (sane.control(h, n, SANE_ACTION_SET_VALUE, &dpi, nullptr) != SANE_STATUS_GOOD)
                     _exit(4);
                 break;
             }
         }
         std::vector<SANE_Byte> chunk(256 * 1024);
         auto one_page = [&](std::string& page) {
-            SANE_Status s = start(h);
+            SANE_Status s = sane.start(h);
             if (s != SANE_STATUS_GOOD) return s;
             SANE_Int got = 0;
-            while ((s = read(h, chunk.data(), SANE_Int(chunk.size()), &got)) == SANE_STATUS_GOOD)
+            while ((s = sane.read(h, chunk.data(), SANE_Int(chunk.size()), &got)) ==
+                   SANE_STATUS_GOOD)
                 page.append(reinterpret_cast<const char*>(chunk.data()), size_t(got));
             return s == SANE_STATUS_EOF ? SANE_STATUS_GOOD : s;
         };
@@ -235,7 +213,7 @@ int cancelled_session(const std::string& device, int first, const std::vector<st
             if (one_page(page) != SANE_STATUS_GOOD) _exit(5);
             keep(page);
         }
-        cancel(h);
+        sane.cancel(h);
         keep("");  // the cancel
         for (;;) {
             std::string page;
@@ -244,11 +222,8 @@ int cancelled_session(const std::string& device, int first, const std::vector<st
             if (s != SANE_STATUS_GOOD) _exit(7);
             keep(page);
         }
-        cancel(h);
-        close(h);
-        done();
-        _exit(0);
-    }
+        sane.cancel(h);
+    });
     int status = -1;
     waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

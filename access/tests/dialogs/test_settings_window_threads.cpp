@@ -57,7 +57,7 @@ struct settings_session {
         headless();
         reset_fake();
         store = make_store();
-        cfg = make_temp_folder("settings") + "t72.cfg";
+        cfg = make_program_temp_folder("settings") + "/t72.cfg";
         windows = new fallback_windows(
             store, fake_table(), [this](gb::sane_config_schm*) { ++applied; }, &temporary);
         windows->show_settings(nullptr, std::uint64_t(std::uintptr_t(fake_handle())), with_scan,
@@ -523,7 +523,8 @@ TEST(SettingsWindow, ATallPageScrollsInAWindowThatFitsTheScreen) {
         fallback_windows windows(
             store, &table, [](gb::sane_config_schm*) {}, &temporary);
         windows.show_settings(nullptr, std::uint64_t(std::uintptr_t(fake_handle())), true, "t72",
-                              make_temp_folder("tall") + "t72.cfg", ui_codes::callback, &seen);
+                              make_program_temp_folder("tall") + "/t72.cfg", ui_codes::callback,
+                              &seen);
         auto window = static_cast<kit::window_handle>(windows.settings_window());
         ASSERT_TRUE(window);
         const kit::rect client = kit::bounds(window);

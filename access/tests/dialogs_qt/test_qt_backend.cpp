@@ -175,7 +175,7 @@ struct settings_window {
     settings_window() {
         reset_fake();
         store = make_store();
-        const std::string cfg = make_temp_folder("qt-settings") + "t72.cfg";
+        const std::string cfg = make_program_temp_folder("qt-settings") + "/t72.cfg";
         windows = new fallback_windows(
             store, fake_table(), [](gb::sane_config_schm*) {}, &temporary);
         shown = windows->show_settings(nullptr, std::uint64_t(std::uintptr_t(fake_handle())), true,

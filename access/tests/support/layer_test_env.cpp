@@ -31,35 +31,11 @@ std::size_t size_of(const std::string& path) {
     return ec ? 0 : std::size_t(n);
 }
 
-// The folders make_temp_folder made, removed at the program's exit (not at a forked child's).
-std::vector<std::string>& made_folders() {
-    static std::vector<std::string>* folders = [] {
-        static std::vector<std::string> list;
-        static const pid_t maker = getpid();
-        std::atexit([] {
-            std::error_code ec;
-            if (getpid() == maker)
-                for (const std::string& f : list) std::filesystem::remove_all(f, ec);
-        });
-        return &list;
-    }();
-    return *folders;
-}
-
 }  // namespace
-
-std::string make_temp_folder(const char* stem) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + stem + "-XXXXXX";
-    std::vector<std::string>& made = made_folders();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed: " + pattern);
-    made.push_back(pattern);
-    return pattern + "/";
-}
 
 const std::string& use_temp_local_app_data() {
     static const std::string folder = [] {
-        std::string f = make_temp_folder("local");
+        std::string f = make_program_temp_folder("local") + "/";
         setenv("LOCALAPPDATA", f.c_str(), 1);
         return f;
     }();

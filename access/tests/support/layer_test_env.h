@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "temp_folders.h"
+
 namespace qarn::sane::test {
 
 // A fresh temporary folder made $LOCALAPPDATA for the rest of the test program (removed at its
@@ -12,9 +14,7 @@ namespace qarn::sane::test {
 // there too; later calls answer the same folder.
 const std::string& use_temp_local_app_data();
 
-// A fresh temporary folder below the test program's temp folder, ending with "/"; removed with
-// everything in it when the program ends, whatever its tests gave.
-std::string make_temp_folder(const char* stem);
+using qarn::test::make_program_temp_folder;
 void write_text_file(const std::string& path, const std::string& text);
 
 // The layer's log text written after the mark was made.

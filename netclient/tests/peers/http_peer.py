@@ -10,7 +10,8 @@ status, body (text) or body_b64, content_type, gzip (compress the body), chunked
 chunks), stall (seconds of silence before the answer), stall_after (bytes of body sent before
 that silence), read_rate (bytes per second at which the request body is read), pad (that many
 blanks before the body), template (every "${name}" in the body replaced by the string member
-"name" of the request's JSON body), endless (a chunked body that never ends, sent at "rate"
+"name" of the request's JSON body), headers (an object of further header lines of the
+answer, "Location" say), endless (a chunked body that never ends, sent at "rate"
 bytes a second, as fast as the client takes it without one), sign_with (a partner key: the
 template's "${reply_sign}" becomes the partner login's sign of that key, the request's
 "requestTime" and its "serialNo"). Every request is
@@ -117,6 +118,8 @@ class Handler(BaseHTTPRequestHandler):
             time.sleep(stall)
         self.send_response(int(r.get("status", 200)))
         self.send_header("Content-Type", r.get("content_type", "application/json;charset=UTF-8"))
+        for name, value in r.get("headers", {}).items():
+            self.send_header(name, value)
         if r.get("gzip"):
             self.send_header("Content-Encoding", "gzip")
         if r.get("chunked") or r.get("endless"):

@@ -2,13 +2,15 @@
 """A TCP relay in front of a loopback server that falls silent, for the network client's tests.
 
     mute_relay.py --dir DIR --to PORT --after BYTES [--pause SECONDS] [--rate BYTES_PER_SECOND]
+                  [--buffered]
 
 Binds a free port on 127.0.0.1, writes it to DIR/port and relays every connection to the server
 on 127.0.0.1:PORT. Once clients have sent BYTES bytes, it reads nothing more from either side
 and sends nothing: to the client, the server has stopped. With a pause it relays again after
 that many seconds (a server that stalls, then goes on). With a rate it takes what clients send
 no faster than that (a slow link: the server's answers come seconds apart while the client's
-bytes keep going out).
+bytes keep going out). Buffered, it takes what clients send at once and sends it on at the rate (a
+deep buffer on the way: the client's bytes are gone long before the server has them).
 """
 import argparse
 import os
@@ -18,10 +20,11 @@ import time
 
 
 class Relay:
-    def __init__(self, after, pause, rate):
+    def __init__(self, after, pause, rate, buffered):
         self.after = after
         self.pause = pause
         self.rate = rate
+        self.buffered = buffered
         self.sent = 0
         self.lock = threading.Lock()
         self.resume = None  # when the pause ends; None before it starts
@@ -39,6 +42,8 @@ class Relay:
             time.sleep(0.05)
 
     def pump(self, source, target, from_client):
+        if from_client and self.buffered:
+            source = self.buffer(source)
         throttled = from_client and self.rate > 0
         # Small reads, so that a slow link still takes bytes steadily.
         size = max(1024, int(self.rate / 20)) if throttled else 65536
@@ -69,6 +74,42 @@ class Relay:
             except OSError:
                 pass
 
+    def buffer(self, client):
+        """A socket that has taken everything the client sent as soon as it came."""
+        inner, outer = socket.socketpair()
+        held = []
+        cond = threading.Condition()
+
+        def take():
+            while True:
+                try:
+                    data = client.recv(65536)
+                except OSError:
+                    data = b""
+                with cond:
+                    held.append(data)
+                    cond.notify()
+                if not data:
+                    return
+
+        def give():
+            while True:
+                with cond:
+                    while not held:
+                        cond.wait()
+                    data = held.pop(0)
+                if not data:
+                    break
+                try:
+                    outer.sendall(data)
+                except OSError:
+                    break
+            outer.shutdown(socket.SHUT_WR)
+
+        for work in (take, give):
+            threading.Thread(target=work, daemon=True).start()
+        return inner
+
     def serve(self, client, port):
         server = socket.create_connection(("127.0.0.1", port))
         for args in ((client, server, True), (server, client, False)):
@@ -94,6 +135,7 @@ def main():
     p.add_argument("--after", type=int, required=True)
     p.add_argument("--pause", type=float, default=0)
     p.add_argument("--rate", type=float, default=0)
+    p.add_argument("--buffered", action="store_true")
     a = p.parse_args()
     listener = socket.socket()
     listener.bind(("127.0.0.1", 0))
@@ -103,7 +145,7 @@ def main():
         f.write(str(listener.getsockname()[1]))
     os.rename(tmp, os.path.join(a.dir, "port"))
     exit_with_parent()
-    relay = Relay(a.after, a.pause, a.rate)
+    relay = Relay(a.after, a.pause, a.rate, a.buffered)
     while True:
         client, _ = listener.accept()
         relay.serve(client, a.to)

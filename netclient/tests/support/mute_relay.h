@@ -13,8 +13,9 @@ namespace qarn::netclient::test {
 class MuteRelay {
 public:
     // pause_seconds 0: silent for good. rate (bytes a second, 0: unbounded) bounds how fast the
-    // relay takes what the client sends.
-    bool start(int server_port, long long after_bytes, double pause_seconds = 0, double rate = 0);
+    // relay takes what the client sends, or, buffered, how fast it sends on what it took at once.
+    bool start(int server_port, long long after_bytes, double pause_seconds = 0, double rate = 0,
+               bool buffered = false);
     int port() const { return port_; }
 
 private:

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -21,6 +22,7 @@ struct Connection::Context {
     LogSink sink;
     std::unique_ptr<StallWatch> watch;
     int stall_ms = 0;
+    size_t write_turn = 0;  // what the next write call moves at most
 };
 
 namespace {
@@ -88,6 +90,20 @@ private:
 
 // A write call moves at most this much, so that an upload beside it gets its turn.
 constexpr size_t kWriteTurn = 1 << 20;
+// The first write call, before the link's pace is known, and the least one.
+constexpr size_t kFirstWriteTurn = 64 << 10;
+constexpr size_t kLeastWriteTurn = 4 << 10;
+
+// A write call takes a quarter of the stall time at the pace the last one went. The client
+// library bounds each request by twice the stall time, however steadily its bytes move, and a
+// buffer on the way (a relay, a VPN) hides them from the watch until the server answers: a
+// turn sized to the link keeps a slow link that moves from being cut as stalled.
+size_t next_write_turn(size_t moved, std::chrono::steady_clock::duration took, int stall_ms) {
+    const double seconds = std::max(1e-6, std::chrono::duration<double>(took).count());
+    const double turn = double(moved) / seconds * (stall_ms / 4000.0);
+    if (turn >= double(kWriteTurn)) return kWriteTurn;
+    return std::max(kLeastWriteTurn, size_t(turn));
+}
 
 std::string encode_component(const std::string& text) {
     static const char hex[] = "0123456789ABCDEF";
@@ -115,6 +131,7 @@ std::unique_ptr<Connection> Connection::create(const Credentials& credentials, u
     c->sink = std::move(sink);
     LogScope scope(c);
     c->stall_ms = stall_ms;
+    c->write_turn = kFirstWriteTurn;
     // Connections that appear while this session's calls run are the session's.
     c->watch = std::make_unique<StallWatch>(port ? port : 445, stall_ms);
     WatchedCall call(c);
@@ -192,7 +209,11 @@ ssize_t Connection::write(const void* data, size_t size) {
     ssize_t n = -1;
     if (!stalled()) {
         WatchedCall call(c);
-        n = write_fn(c->ctx, c->file, data, std::min(size, kWriteTurn));
+        const auto started = std::chrono::steady_clock::now();
+        n = write_fn(c->ctx, c->file, data, std::min(size, c->write_turn));
+        if (n > 0)
+            c->write_turn =
+                next_write_turn(size_t(n), std::chrono::steady_clock::now() - started, c->stall_ms);
     }
     if (n < 0) fail("write");
     return n;

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -77,10 +78,17 @@ void StallWatch::call_started() {
 }
 
 void StallWatch::call_ended() {
-    std::lock_guard<std::mutex> hold(lock_);
-    // A connection the call opened and the watch has not looked at yet is still the session's.
-    look_for_connections();
-    in_call_ = false;
+    // The call's errno says why it failed: the look below (a descriptor closed meanwhile, a
+    // socket with no peer) must not leave its own.
+    const int call_errno = errno;
+    {
+        std::lock_guard<std::mutex> hold(lock_);
+        // A connection the call opened and the watch has not looked at yet is still the
+        // session's.
+        look_for_connections();
+        in_call_ = false;
+    }
+    errno = call_errno;
 }
 
 bool StallWatch::cut() const {

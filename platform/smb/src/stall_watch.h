@@ -28,6 +28,7 @@ public:
     StallWatch& operator=(const StallWatch&) = delete;
 
     // A call into the client library starts or ends, in its turn; only a running call can stall.
+    // call_ended leaves errno as the call left it.
     void call_started();
     void call_ended();
     // Whether the watch has ended the session's connections.

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -19,28 +18,6 @@ std::string env_or_fail(const char* name) {
     const char* value = std::getenv(name);
     if (!value || !*value) ADD_FAILURE() << name << " is not set";
     return value ? value : "";
-}
-
-namespace {
-
-// The folders a test program made, removed when it ends.
-struct TempFolders {
-    std::vector<std::string> made;
-    ~TempFolders() {
-        std::error_code ec;
-        for (const std::string& folder : made) std::filesystem::remove_all(folder, ec);
-    }
-};
-TempFolders g_temp_folders;
-
-}  // namespace
-
-std::string make_temp_folder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bridge.XXXXXX";
-    if (!mkdtemp(pattern.data())) ADD_FAILURE() << "mkdtemp failed";
-    g_temp_folders.made.push_back(pattern);
-    return pattern;
 }
 
 std::string our_manager() { return env_or_fail("QARN_TWAIN_LIB") + "/libQarnTwainDsm.so"; }
@@ -58,7 +35,7 @@ std::string session_manager() {
 }
 
 void use_manager(const std::string& managerLibrary, const std::string& sourcesFolder) {
-    const std::string registry = make_temp_folder() + "/registry.ini";
+    const std::string registry = make_program_temp_folder("bridge") + "/registry.ini";
     {
         std::ofstream out(registry);
         out << "[TWAIN]\n";

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "QarnTwainUser.h"
+#include "temp_folders.h"
 
 namespace qarn::twainbridge::test {
 
 std::string env_or_fail(const char* name);
-// A new private folder under the test's temp folder.
-std::string make_temp_folder();
+using qarn::test::make_program_temp_folder;
 // Points QARN_REGISTRY at a new registry file naming this build's manager (or, with an empty
 // path, holding no manager setting) and QARN_TWAIN_DS_PATH at the sources folder.
 void use_manager(const std::string& managerLibrary, const std::string& sourcesFolder);

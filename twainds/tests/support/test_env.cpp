@@ -1,7 +1,6 @@
 #include "test_env.h"
 
 #include <fcntl.h>
-#include <ftw.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,36 +13,6 @@
 #include "loader.h"
 
 namespace qarn::twain::test {
-
-namespace {
-
-int remove_entry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
-
-// The folders the program made, removed when it ends.
-struct made_folders {
-    std::vector<std::string> paths;
-    ~made_folders() {
-        for (const std::string& path : paths)
-            nftw(path.c_str(), remove_entry, 16, FTW_DEPTH | FTW_PHYS);
-    }
-};
-
-made_folders& folders_made() {
-    static made_folders folders;
-    return folders;
-}
-
-}  // namespace
-
-std::string make_temp_folder(const char* tag) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/twainds-" + tag + "-XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp " + pattern);
-    folders_made().paths.push_back(buffer.data());
-    return buffer.data();
-}
 
 void make_parents(const std::string& path) {
     for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
@@ -81,7 +50,7 @@ void copy_file(const std::string& from, const std::string& to) {
 }
 
 source_env::source_env() {
-    root = make_temp_folder("env");
+    root = make_program_temp_folder("env");
     setenv("LOCALAPPDATA", (root + "/local").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
     record_file = root + "/record.txt";
@@ -126,7 +95,7 @@ extern char** environ;
 namespace qarn::twain::test {
 
 int run_program(const std::vector<std::string>& argv, std::string* output) {
-    std::string out_file = make_temp_folder("out") + "/stdout.txt";
+    std::string out_file = make_program_temp_folder("out") + "/stdout.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC,

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "temp_folders.h"
+
 namespace qarn::twain::test {
 
-// A new private folder under the test's temporary folder (never removed while the test runs;
-// removed with everything in it when the program ends).
-std::string make_temp_folder(const char* tag);
+using qarn::test::make_program_temp_folder;
 void write_text(const std::string& path, const std::string& text);
 std::string read_text(const std::string& path);
 std::vector<std::string> read_lines(const std::string& path);

@@ -1,6 +1,5 @@
 #include "support/client_support.h"
 
-#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,33 +18,13 @@
 #include <iterator>
 #include <sstream>
 
+#include "temp_folders.h"
+
 extern char** environ;
 
 namespace qarn::sane::test {
 
 namespace {
-
-void remove_tree(const std::string& path) {
-    if (DIR* d = opendir(path.c_str())) {
-        while (const dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name == "." || name == "..") continue;
-            std::string child = path + "/" + name;
-            struct stat st {};
-            if (lstat(child.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-                remove_tree(child);
-            else
-                unlink(child.c_str());
-        }
-        closedir(d);
-    }
-    rmdir(path.c_str());
-}
-
-std::string temp_root() {
-    const char* t = std::getenv("TMPDIR");
-    return t && *t ? t : "/tmp";
-}
 
 // This process's environment with `changes` applied.
 std::vector<std::string> changed_environment(const std::vector<std::string>& changes) {
@@ -69,16 +48,9 @@ std::string binary_dir() {
     return bin ? bin : ".";
 }
 
-temp_folder::temp_folder() {
-    std::string pattern = temp_root() + "/qarnsane-XXXXXX";
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back(0);
-    if (mkdtemp(buf.data())) path_ = buf.data();
-}
+temp_folder::temp_folder() : path_(qarn::test::make_temp_folder("qarnsane")) {}
 
-temp_folder::~temp_folder() {
-    if (!path_.empty()) remove_tree(path_);
-}
+temp_folder::~temp_folder() { qarn::test::remove_tree(path_); }
 
 simulator::~simulator() {
     if (to_sim_ >= 0) close(to_sim_);
@@ -88,7 +60,7 @@ simulator::~simulator() {
         waitpid(pid_, &st, 0);
     }
     if (from_sim_ >= 0) close(from_sim_);
-    if (!dir_.empty()) remove_tree(dir_);
+    qarn::test::remove_tree(dir_);
 }
 
 std::string simulator::read_line() {
@@ -103,11 +75,8 @@ bool simulator::start(const std::string& settings) {
 }
 
 bool simulator::start_devices(const std::vector<std::string>& models) {
-    std::string pattern = temp_root() + "/qarnsane-sim-XXXXXX";
-    std::vector<char> t(pattern.begin(), pattern.end());
-    t.push_back(0);
-    if (!mkdtemp(t.data())) return false;
-    dir_ = t.data();
+    dir_ = qarn::test::make_temp_folder("qarnsane-sim");
+    if (dir_.empty()) return false;
     std::string program = binary_dir() + "/bin/usbsim";
     std::vector<std::string> args = {program, "--dir", dir_};
     args.insert(args.end(), models.begin(), models.end());
@@ -238,43 +207,58 @@ std::string pixels_of(const std::string& pnm) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+pid_t start_sane_session(const std::string& device, const std::vector<std::string>& env,
+                         const std::function<void(const sane_calls&, SANE_Handle)>& body) {
+    const pid_t child = fork();
+    if (child != 0) return child;
+    for (const std::string& e : env) putenv(strdup(e.c_str()));
+    void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!sane) _exit(2);
+    auto sym = [sane](const char* name) { return dlsym(sane, name); };
+    sane_calls calls{};
+    calls.init = reinterpret_cast<decltype(calls.init)>(sym("sane_init"));
+    calls.open = reinterpret_cast<decltype(calls.open)>(sym("sane_open"));
+    calls.descriptor =
+        reinterpret_cast<decltype(calls.descriptor)>(sym("sane_get_option_descriptor"));
+    calls.control = reinterpret_cast<decltype(calls.control)>(sym("sane_control_option"));
+    calls.parameters = reinterpret_cast<decltype(calls.parameters)>(sym("sane_get_parameters"));
+    calls.start = reinterpret_cast<decltype(calls.start)>(sym("sane_start"));
+    calls.read = reinterpret_cast<decltype(calls.read)>(sym("sane_read"));
+    calls.cancel = reinterpret_cast<decltype(calls.cancel)>(sym("sane_cancel"));
+    calls.close = reinterpret_cast<decltype(calls.close)>(sym("sane_close"));
+    calls.exit = reinterpret_cast<decltype(calls.exit)>(sym("sane_exit"));
+    if (!calls.init || !calls.open || !calls.descriptor || !calls.control || !calls.parameters ||
+        !calls.start || !calls.read || !calls.cancel || !calls.close || !calls.exit)
+        _exit(2);
+    SANE_Int version = 0;
+    SANE_Handle h = nullptr;
+    if (calls.init(&version, nullptr) != SANE_STATUS_GOOD || calls.open(device.c_str(), &h) != 0)
+        _exit(3);
+    body(calls, h);
+    calls.close(h);
+    calls.exit();
+    _exit(0);
+}
+
 std::vector<std::pair<int, std::string>> pages_of_one_session(
     const std::string& device, int starts, const std::vector<std::string>& env,
     const std::function<void(pid_t)>& meanwhile) {
     FILE* results = std::tmpfile();
     const int file = fileno(results);
-    const pid_t child = fork();
-    if (child == 0) {
-        for (const std::string& e : env) putenv(strdup(e.c_str()));
-        void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!sane) _exit(2);
-        auto sym = [sane](const char* name) { return dlsym(sane, name); };
-        auto init =
-            reinterpret_cast<SANE_Status (*)(SANE_Int*, SANE_Auth_Callback)>(sym("sane_init"));
-        auto open =
-            reinterpret_cast<SANE_Status (*)(SANE_String_Const, SANE_Handle*)>(sym("sane_open"));
-        auto start = reinterpret_cast<SANE_Status (*)(SANE_Handle)>(sym("sane_start"));
-        auto read = reinterpret_cast<SANE_Status (*)(SANE_Handle, SANE_Byte*, SANE_Int, SANE_Int*)>(
-            sym("sane_read"));
-        auto cancel = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_cancel"));
-        auto close = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_close"));
-        auto done = reinterpret_cast<void (*)()>(sym("sane_exit"));
-        SANE_Int version = 0;
-        SANE_Handle h = nullptr;
-        if (init(&version, nullptr) != SANE_STATUS_GOOD || open(device.c_str(), &h) != 0) _exit(3);
+    const pid_t child = start_sane_session(device, env, [&](const sane_calls& sane, SANE_Handle h) {
         std::vector<SANE_Byte> chunk(256 * 1024);
         for (int n = 0; n < starts; ++n) {
-            int32_t status = start(h);
+            int32_t status = sane.start(h);
             std::string page;
             if (status == SANE_STATUS_GOOD) {
                 SANE_Int got = 0;
                 SANE_Status s;
-                while ((s = read(h, chunk.data(), SANE_Int(chunk.size()), &got)) ==
+                while ((s = sane.read(h, chunk.data(), SANE_Int(chunk.size()), &got)) ==
                        SANE_STATUS_GOOD)
                     page.append(reinterpret_cast<const char*>(chunk.data()), size_t(got));
                 if (s != SANE_STATUS_EOF) status = SANE_STATUS_IO_ERROR;
             }
-            cancel(h);
+            sane.cancel(h);
             const uint64_t size = page.size();
             if (write(file, &status, sizeof status) != sizeof status ||
                 write(file, &size, sizeof size) != sizeof size ||
@@ -282,10 +266,7 @@ std::vector<std::pair<int, std::string>> pages_of_one_session(
                 _exit(6);
             if (status == SANE_STATUS_NO_DOCS) break;
         }
-        close(h);
-        done();
-        _exit(0);
-    }
+    });
     if (meanwhile && child > 0) meanwhile(child);
     int status = -1;
     waitpid(child, &status, 0);
@@ -334,6 +315,48 @@ std::string lines_with(const std::string& text, const std::string& word) {
         begin = end + 1;
     }
     return out;
+}
+
+void reference_scan::take(const std::string& model, const std::string& device, int sheets,
+                          const std::string& sane_config, const temp_folder& files) {
+    pages_.clear();
+    pixels_.clear();
+    simulator sim;
+    ASSERT_TRUE(sim.start_devices({model + ":" + model + ",sheets=" + std::to_string(sheets)}));
+    std::vector<std::string> env = {"SANE_CONFIG_DIR=" + sane_config,
+                                    "LD_LIBRARY_PATH=" + binary_dir() + "/lib",
+                                    "QARN_USBSIM_DIR=" + sim.dir()};
+    const std::string preload = sanitizer_preload();
+    if (!preload.empty()) {
+        env.push_back("LD_PRELOAD=" + preload);
+        env.push_back("ASAN_OPTIONS=detect_leaks=0");
+    }
+    const program_result r = run_program(
+        {"/usr/bin/scanimage", "-d", device, "--format=pnm", "--batch=" + files.file("ref-%d.pnm")},
+        env);
+    for (int n = 1;; ++n) {
+        const std::string page = read_file(files.file("ref-" + std::to_string(n) + ".pnm"));
+        if (page.empty()) break;
+        pages_.push_back(page);
+        pixels_.push_back(pixels_of(page));
+    }
+    ASSERT_TRUE(r.exit_code == 0 || r.err.find("out of documents") != std::string::npos) << r.err;
+    ASSERT_EQ(pages_.size(), size_t(2 * sheets));
+    for (size_t i = 0; i < pixels_.size(); ++i)
+        for (size_t j = i + 1; j < pixels_.size(); ++j)
+            ASSERT_NE(pixels_[i], pixels_[j]) << "pages " << i << " and " << j;
+}
+
+int reference_scan::index_of(const std::string& page) const {
+    for (size_t i = 0; i < pages_.size(); ++i)
+        if (pages_[i] == page) return int(i);
+    return -1;
+}
+
+int reference_scan::index_of_pixels(const std::string& pixels) const {
+    for (size_t i = 0; i < pixels_.size(); ++i)
+        if (pixels_[i] == pixels) return int(i);
+    return -1;
 }
 
 }  // namespace qarn::sane::test

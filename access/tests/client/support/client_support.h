@@ -2,6 +2,7 @@
 // a program (a SANE front end, a file checker) with its standard output and error caught.
 #pragma once
 
+#include <sane/sane.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -77,6 +78,28 @@ std::string sanitizer_preload();
 // The pixels of a PNM file, after its header.
 std::string pixels_of(const std::string& pnm);
 
+// The calls of SANE's dll loader a front end makes.
+struct sane_calls {
+    SANE_Status (*init)(SANE_Int*, SANE_Auth_Callback);
+    SANE_Status (*open)(SANE_String_Const, SANE_Handle*);
+    const SANE_Option_Descriptor* (*descriptor)(SANE_Handle, SANE_Int);
+    SANE_Status (*control)(SANE_Handle, SANE_Int, SANE_Action, void*, SANE_Int*);
+    SANE_Status (*parameters)(SANE_Handle, SANE_Parameters*);
+    SANE_Status (*start)(SANE_Handle);
+    SANE_Status (*read)(SANE_Handle, SANE_Byte*, SANE_Int, SANE_Int*);
+    void (*cancel)(SANE_Handle);
+    void (*close)(SANE_Handle);
+    void (*exit)();
+};
+
+// A front end's session through SANE's own dll loader, in a child process of its own: `env` put
+// into its environment, the loader's calls looked up by name in libsane.so.1, sane_init and
+// sane_open of `device`, `body`, then sane_close and sane_exit. The child's process id, for its
+// waiter: it exits 0 after the session, 2 when the loader does not load, 3 when the device does
+// not open, or as the body ends it.
+pid_t start_sane_session(const std::string& device, const std::vector<std::string>& env,
+                         const std::function<void(const sane_calls&, SANE_Handle)>& body);
+
 // One front end's session through SANE's own dll loader, in a child process with `env`: per page
 // a start, reads to the end of the frame, a cancel, until a start finds the feeder empty (at
 // most `starts`). Each start's status (a failed read as SANE_STATUS_IO_ERROR) and frame, in
@@ -91,5 +114,22 @@ std::string read_file(const std::string& path);
 std::string logs_under(const std::string& folder);
 // The lines of a text that hold a word.
 std::string lines_with(const std::string& text, const std::string& word);
+// Both sides of every sheet of a feeder, scanned by one scanimage --batch from a simulated device
+// left alone: what a test that disturbs the device tells the pages it gets apart by.
+class reference_scan {
+public:
+    // The simulated `model` (under its own name) with `sheets` sheets, scanned as `device` with
+    // the SANE configuration folder `sane_config`, its pages written into `files`. A test failure
+    // when the scan fails, gives other than 2 * sheets pages or two pages alike.
+    void take(const std::string& model, const std::string& device, int sheets,
+              const std::string& sane_config, const temp_folder& files);
+    // The page's index among them, (sheet - 1) * 2 + side, by a PNM file whole or by a frame's
+    // pixels; -1 when it is none of them.
+    int index_of(const std::string& page) const;
+    int index_of_pixels(const std::string& pixels) const;
+
+private:
+    std::vector<std::string> pages_, pixels_;
+};
 
 }  // namespace qarn::sane::test
