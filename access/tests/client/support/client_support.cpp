@@ -1,5 +1,6 @@
 #include "support/client_support.h"
 
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
