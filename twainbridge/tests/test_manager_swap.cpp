@@ -90,7 +90,7 @@ std::size_t times_in_log(const std::string& text, std::size_t from) {
 // user learns why.
 TEST(ManagerSwap, ARefusedManagerIsInTheDefaultLogOnce) {
     namespace fs = std::filesystem;
-    const std::string t = make_temp_folder();
+    const std::string t = make_program_temp_folder("bridge");
     ASSERT_EQ(chmod(t.c_str(), 0755), 0);
     const std::string marker = t + "/ran.txt";
     const struct {
@@ -109,7 +109,7 @@ TEST(ManagerSwap, ARefusedManagerIsInTheDefaultLogOnce) {
         fs::copy_file(env_or_fail("QARN_PLANTED_OURS"), manager);
         ASSERT_EQ(chmod(manager.c_str(), c.file_mode), 0);
         ASSERT_EQ(chmod(c.folder.c_str(), c.folder_mode), 0);
-        use_manager(manager, make_temp_folder());
+        use_manager(manager, make_program_temp_folder("bridge"));
         const std::size_t before = times_in_log("", std::string::npos);
         LumoTwainDSM* dsm = nullptr;
         EXPECT_EQ(LumoTwain_CreateDSM(window, &dsm), 0u) << manager;
