@@ -96,7 +96,8 @@ protected:
         const std::string device =
             std::string(loader) == "dll" ? std::string("qarnsane:") + f.device : f.device;
         std::vector<std::string> args = {binary_dir() + "/bin/tests/access_sane_exit_child", loader,
-                                         device, road, std::to_string(after)};
+                                         device, road};
+        if (road != "event") args.push_back(std::to_string(after));
         std::vector<char*> argv, envp;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -116,10 +117,11 @@ protected:
 
     // Rounds of one child per family, at each moment of `moments` and through both loaders;
     // every round under one bound far above its few seconds.
-    void exit_at(const std::string& road, const std::vector<int>& moments) {
+    void exit_at(const std::string& road, const std::vector<int>& moments,
+                 const std::vector<const char*>& loaders = {"dll", "direct"}) {
         int run = 0;
         for (int after : moments) {
-            for (const char* loader : {"dll", "direct"}) {
+            for (const char* loader : loaders) {
                 std::vector<child> round;
                 for (const family& f : families) {
                     sim_.command(std::string("send ") + f.model + " load " +
@@ -158,6 +160,12 @@ TEST_F(ExitFromAnyThread, HelperThreadExitsWhileTheMainThreadScans) {
 // -1: the signal comes as the main thread calls sane_init.
 TEST_F(ExitFromAnyThread, SignalHandlerExitsDuringTheScan) {
     exit_at("signal", {-1, 0, 1, 4, 12, 40});
+}
+
+// sane_exit from inside an event (the host's callback, on the driver's thread), then exit() from
+// the main thread: the library's unload still ends the layer, no thread of it left running.
+TEST_F(ExitFromAnyThread, AnExitFromAnEventLeavesTheEndToTheUnload) {
+    exit_at("event", {0}, {"direct"});
 }
 
 }  // namespace
