@@ -177,8 +177,6 @@ void scanner::run_thread(std::thread& thread, void (scanner::*body)()) {
         std::lock_guard<std::mutex> g(threads_lock_);
         try {
             thread = qarn::base::library_thread([this, body] {
-                // The scanner's own threads are inside the layer for as long as they run.
-                const layer_call inside;
                 { std::lock_guard<std::mutex> started(threads_lock_); }
                 (this->*body)();
             });

@@ -3,7 +3,8 @@
 // sane_start or sane_read while a helper thread calls exit(), and a SIGTERM handler that calls
 // exit() with the signal sent to the process during the init, the start or the reads. Each run
 // is a child program of its own (exit_child/sane_exit_child.cpp), one per family at once, each
-// on its own simulated device; every run ends with status 0, none by a signal, none hung.
+// on its own simulated device; every run ends with status 0, none by a signal, none hung, and
+// each child's exit within a bound (the child's alarm).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -157,7 +158,11 @@ TEST_F(ExitFromAnyThread, HelperThreadExitsWhileTheMainThreadScans) {
     exit_at("helper", {0, 1, 4, 12, 40});
 }
 
-// -1: the signal comes as the main thread calls sane_init.
+// -1: the signal comes as the main thread calls sane_init. At each moment the signal waits until
+// the main thread sleeps in a wait: one that interrupts the main thread in an allocation (the
+// log's set-up, a frame's buffer) or inside another library's locked work leaves the C library's
+// or that library's lock held, and any exit work, the C library's own included, waits on it for
+// ever. That is the host's risk, which no backend can take away; it is left out.
 TEST_F(ExitFromAnyThread, SignalHandlerExitsDuringTheScan) {
     exit_at("signal", {-1, 0, 1, 4, 12, 40});
 }

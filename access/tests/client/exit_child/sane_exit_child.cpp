@@ -10,9 +10,11 @@
 // worker: a worker thread scans page after page and the main thread calls exit(0) once the
 // worker is AFTER reads in (0: as it calls sane_start). helper: the main thread scans page after
 // page and a helper thread calls exit(0) at that moment. signal: the main thread scans, a
-// SIGTERM handler calls exit(0), and a helper thread sends the signal to the process at that
-// moment (-1: as the main thread calls sane_init). Once the exit is on its way, the scanning
-// thread only waits for it.
+// SIGTERM handler calls exit(0), and a helper thread sends the signal to the process from that
+// moment on (-1: as the main thread calls sane_init), once the main thread sleeps in a wait: a
+// handler's exit that interrupts an allocation or another library's locked work finds the C
+// library's lock held, which any exit work waits on (the host's risk, left out). Once the exit
+// is on its way, the scanning thread only waits for it.
 //
 // event: the backend is started with an event callback (its init_ex), and the first event after
 // sane_start is called calls sane_exit from inside the event, on the driver's thread; then the main
@@ -35,6 +37,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "asleep_in_a_wait.h"
 
 namespace {
 
@@ -60,6 +64,12 @@ bool reached(int after) { return after == 0 ? starting.load() : progress.load() 
 void wait_for(int after) {
     while (!reached(after)) std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
+
+// From the start of the exit to the process's end at most this long, else SIGALRM ends it: the
+// layer lets calls on other threads finish for ten seconds before it leaves everything as it is.
+constexpr unsigned exit_bound_s = 20;
+
+void bound_the_exit() { alarm(exit_bound_s); }
 
 [[noreturn]] void wait_for_the_exit() {
     for (;;) pause();
@@ -149,6 +159,7 @@ int exit_after_an_event(void* library, const char* device) {
     starting = true;
     start(h);
     while (!exited_from_event) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    bound_the_exit();
     std::exit(0);
 }
 
@@ -175,16 +186,28 @@ int exit_elsewhere(const entries& e, const char* device, const std::string& road
         }).detach();
         wait_for(after);
         exiting = true;
+        bound_the_exit();
         std::exit(0);
     }
     if (road == "signal") std::signal(SIGTERM, exit_from_handler);
     std::thread([road, after] {
+        if (road == "signal") {
+            // The handler runs on the main thread, and only while it sleeps in a wait
+            // (asleep_in_a_wait.h says why).
+            sigset_t term;
+            sigemptyset(&term);
+            sigaddset(&term, SIGTERM);
+            pthread_sigmask(SIG_BLOCK, &term, nullptr);
+        }
         wait_for(after);
         exiting = true;
-        if (road == "signal")
-            kill(getpid(), SIGTERM);
-        else
+        if (road != "signal") {
+            bound_the_exit();
             std::exit(0);
+        }
+        if (!qarn::test::wait_until_asleep(getpid(), std::chrono::seconds(60))) _exit(11);
+        bound_the_exit();
+        kill(getpid(), SIGTERM);
     }).detach();
     int failed = open_device(e, device, &h);
     if (!failed) failed = scan_pages(e, h);

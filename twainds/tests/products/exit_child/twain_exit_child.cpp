@@ -14,13 +14,25 @@
 // that moment, 2..9 when the session did not get there (the number says where). On the scan
 // roads, just before exit() it prints "exit called at NS", NS the monotonic clock's nanoseconds,
 // from which its test measures the exit.
+//
+// ROAD "helper-MS": MS milliseconds after MSG_ENABLEDS a helper thread calls exit() while the
+// main thread goes on with the session (every image taken and ended, then it only waits);
+// "signal-MS": from that moment on, once the main thread sleeps in a wait, the helper sends
+// SIGTERM to the process, whose handler calls exit() on the main thread (the helper itself takes
+// no SIGTERM).
+#include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
+#include "asleep_in_a_wait.h"
 #include "support/twain_app.h"
 
 using namespace qarn::twain::products;
@@ -42,6 +54,50 @@ const product* find_product(const char* folder) {
     std::exit(0);
 }
 
+// "exit called at NS" with what a signal handler may call.
+void tell_exit_called() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    unsigned long long ns = static_cast<unsigned long long>(now.tv_sec) * 1000000000ULL +
+                            static_cast<unsigned long long>(now.tv_nsec);
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + ns % 10);
+        ns /= 10;
+    } while (ns && n < int(sizeof digits));
+    char line[64] = "exit called at ";
+    int at = int(std::strlen(line));
+    while (n > 0) line[at++] = digits[--n];
+    line[at++] = '\n';
+    if (write(1, line, size_t(at)) < 0) _exit(10);
+}
+
+void exit_from_handler(int) {
+    tell_exit_called();
+    std::exit(0);
+}
+
+// The helper of the helper and signal roads: `ms` after its start, exit() or SIGTERM.
+void exit_elsewhere_after(bool by_signal, int ms) {
+    std::thread([by_signal, ms] {
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &term, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (by_signal) {
+            // Only while the TWAIN thread sleeps in a wait (asleep_in_a_wait.h says why).
+            if (!qarn::test::wait_until_asleep(getpid(), std::chrono::seconds(60))) _exit(11);
+            // Set now: a library the session loaded may have set a handler of its own.
+            std::signal(SIGTERM, exit_from_handler);
+            kill(getpid(), SIGTERM);
+            return;
+        }
+        exit_now();
+    }).detach();
+}
+
 // The images one sheet gives with the source's defaults: both sides when duplex is on.
 int images_per_sheet(twain_app& app) {
     const answer duplex = app.ask(CAP_DUPLEXENABLED, MSG_GETCURRENT);
@@ -57,6 +113,17 @@ int end_after_failed_open(const product& p, bool by_exit) {
     return 0;
 }
 
+// Every image of the feed, each taken and ended, until the source has no more or a step fails.
+void take_all(twain_app& app) {
+    if (!app.wait_for(MSG_XFERREADY, 60000)) return;
+    for (;;) {
+        image_facts facts;
+        TW_UINT16 count = 0;
+        if (!app.take(TWSX_NATIVE, facts) || app.end_transfer(&count) != TWRC_SUCCESS || count == 0)
+            return;
+    }
+}
+
 int run(const product& p, const std::string& road, bool indicators) {
     // The application object stays alive: exit() ends the process with the source open.
     auto* app = new twain_app(p);
@@ -65,8 +132,15 @@ int run(const product& p, const std::string& road, bool indicators) {
         return 2;
     }
     if (app->set_one(CAP_INDICATORS, TWTY_BOOL, indicators ? 1 : 0).rc != TWRC_SUCCESS) return 3;
+    const bool elsewhere = road.rfind("helper-", 0) == 0 || road.rfind("signal-", 0) == 0;
     const int images = road == "last-image" ? images_per_sheet(*app) : 1;
     if (!app->enable(TWSX_NATIVE)) return 4;
+    if (elsewhere) {
+        exit_elsewhere_after(road[0] == 's', std::atoi(road.c_str() + 7));
+        // The session goes on as far as it can; whatever it meets, the exit comes from elsewhere.
+        take_all(*app);
+        for (;;) pause();
+    }
     if (!app->wait_for(MSG_XFERREADY, 60000)) return 5;
     for (int n = 1; n <= images; ++n) {
         image_facts facts;
@@ -87,8 +161,11 @@ int main(int argc, char** argv) {
     const std::string road = argc == 4 ? argv[2] : "";
     if (p && road == "failed-open")
         return end_after_failed_open(*p, std::strcmp(argv[3], "exit") == 0);
-    if (!p || (road != "feeding" && road != "disabled" && road != "last-image")) {
-        std::fprintf(stderr, "usage: %s PRODUCT feeding|disabled|last-image on|off\n", argv[0]);
+    const bool elsewhere = road.rfind("helper-", 0) == 0 || road.rfind("signal-", 0) == 0;
+    if (!p || (road != "feeding" && road != "disabled" && road != "last-image" && !elsewhere)) {
+        std::fprintf(stderr,
+                     "usage: %s PRODUCT feeding|disabled|last-image|helper-MS|signal-MS on|off\n",
+                     argv[0]);
         std::fprintf(stderr, "       %s PRODUCT failed-open exit|return\n", argv[0]);
         return 9;
     }
