@@ -54,6 +54,19 @@ const product* find_product(const char* folder) {
     std::exit(0);
 }
 
+// An exit from elsewhere finds the application's own image in the middle of its transfer, held
+// only where the leak check at exit does not look (the TWAIN thread's registers): the check is
+// off on those roads.
+bool leak_check_off = false;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int __lsan_is_turned_off() {
+    return leak_check_off ? 1 : 0;
+}
+
+namespace {
+
 // "exit called at NS" with what a signal handler may call.
 void tell_exit_called() {
     timespec now{};
@@ -136,6 +149,7 @@ int run(const product& p, const std::string& road, bool indicators) {
     const int images = road == "last-image" ? images_per_sheet(*app) : 1;
     if (!app->enable(TWSX_NATIVE)) return 4;
     if (elsewhere) {
+        leak_check_off = true;
         exit_elsewhere_after(road[0] == 's', std::atoi(road.c_str() + 7));
         // The session goes on as far as it can; whatever it meets, the exit comes from elsewhere.
         take_all(*app);
