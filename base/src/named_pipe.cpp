@@ -20,6 +20,7 @@
 
 #include "QarnBase.h"
 #include "path_internal.h"
+#include "qarnbase_core/library_thread.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ bool server_handshake(LumoNamedPipeServer s) {
         return false;
     }
     s->peer = pid;
-    s->watcher = std::thread(watch, s);
+    s->watcher = qarn::base::library_thread(watch, s);
     return true;
 }
 
@@ -267,7 +268,7 @@ LumoUInt LumoBase_OpenNamedPipeClient(const char* name, LumoNamedPipeClient* cli
         return LUMO_ERR_FAIL;
     }
     c->peer = pid;
-    c->watcher = std::thread(watch, c);
+    c->watcher = qarn::base::library_thread(watch, c);
     *client = c;
     return LUMO_OK;
 }

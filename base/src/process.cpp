@@ -19,6 +19,7 @@
 #include "path_internal.h"
 #include "process_command_line.h"
 #include "qarnbase/path.h"
+#include "qarnbase_core/library_thread.h"
 
 extern char** environ;
 
@@ -31,7 +32,7 @@ constexpr size_t kMaxProgramPath = 1024;
 // zombie stays behind.
 void reap_in_background(pid_t pid) {
     try {
-        std::thread([pid] {
+        qarn::base::library_thread([pid] {
             int status = 0;
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
             }

@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+#include "qarnbase_core/library_thread.h"
+
 struct LumoThreadRecord {
     LumoThreadFunc func = nullptr;
     void* param = nullptr;
@@ -48,7 +50,8 @@ LumoUInt LumoBase_OpenThread(LumoThreadFunc func, void* param, LumoThread* threa
     try {
         // The thread takes its handle from its argument: it may run before the caller's variable is
         // set.
-        record->thread = std::thread([record] { record->func(record, record->param); });
+        record->thread =
+            qarn::base::library_thread([record] { record->func(record, record->param); });
     } catch (const std::system_error&) {
         delete record;
         return LUMO_ERR_FAIL;

@@ -13,6 +13,7 @@
 #include "api/util/driver_log.h"
 #include "api/util/tiny_buffer.h"
 #include "qarn_products/product_ids.h"
+#include "qarnbase_core/library_thread.h"
 #include "scanner/lumo_scanner.h"
 #include "scanner/options/scanner_option_set.h"
 #include "scanner/scanner_texts.h"
@@ -67,7 +68,7 @@ uint32_t lumo_scanner::start_threads() {
     if (usb_thread_started_ || image_thread_started_) return 0;
     const uint32_t timeout = cfg_thread_start_timeout_ms();
     if (!is_async_io()) {
-        usb_thread_ = std::thread(&lumo_scanner::thread_handle_usb, this);
+        usb_thread_ = qarn::base::library_thread(&lumo_scanner::thread_handle_usb, this);
         usb_thread_started_ = true;
         if (!wait_thread_start(usb_event_, timeout)) {
             status_ = status_thread_start_failed;
@@ -78,7 +79,7 @@ uint32_t lumo_scanner::start_threads() {
             return status_thread_start_failed;
         }
     }
-    image_thread_ = std::thread(&lumo_scanner::image_thread_main, this);
+    image_thread_ = qarn::base::library_thread(&lumo_scanner::image_thread_main, this);
     image_thread_started_ = true;
     if (!wait_thread_start(image_event_, timeout)) {
         status_ = status_thread_start_failed;

@@ -9,6 +9,7 @@
 #include "common/layer_log.h"
 #include "common/texts.h"
 #include "dialogs/templates.h"
+#include "qarnbase_core/library_thread.h"
 
 namespace qarn::sane::dialogs {
 
@@ -57,7 +58,7 @@ bool dlg_base::create(bool own_thread) {
     auto start = std::make_shared<startup>();
     ++live_dialog_threads;
     try {
-        std::thread(&dlg_base::thread_main, this, start).detach();
+        qarn::base::library_thread(&dlg_base::thread_main, this, start).detach();
     } catch (const std::system_error&) {
         --live_dialog_threads;
         QS_LOG(ErrorLog, "No thread for dialog %d.", template_id_);
@@ -215,7 +216,7 @@ void dlg_base::notify_ui_event(std::int32_t code) {
     ui_event_callback callback = callback_;
     void* context = context_;
     try {
-        std::thread([callback, context, code] { callback(code, context); }).detach();
+        qarn::base::library_thread([callback, context, code] { callback(code, context); }).detach();
     } catch (const std::system_error&) {
         QS_LOG(WarnLog, "UI event %d dropped: no thread for it.", int(code));
     }

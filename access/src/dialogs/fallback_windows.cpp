@@ -6,6 +6,7 @@
 #include "common/layer_log.h"
 #include "dialogs/dlg_indicator.h"
 #include "dialogs/dlg_setting.h"
+#include "qarnbase_core/library_thread.h"
 #include "schemes/scanner_cfg.h"
 
 namespace qarn::sane::dialogs {
@@ -73,7 +74,9 @@ bool fallback_windows::show_settings(sane::window_handle parent, std::uint64_t s
         QS_LOG(WarnLog, "No settings window could be shown: the settings end as cancelled.");
         if (callback) {
             try {
-                std::thread([callback, context] { callback(ui_cancel, context); }).detach();
+                qarn::base::library_thread([callback, context] {
+                    callback(ui_cancel, context);
+                }).detach();
             } catch (const std::system_error&) {
                 callback(ui_cancel, context);
             }

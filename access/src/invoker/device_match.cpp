@@ -153,7 +153,7 @@ std::string choose_device(const std::vector<std::string>& names) {
     // bytes of it).
     std::vector<device_choice_record> records;
     std::vector<const std::string*> behind;
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     for (const std::string& name : names) {
         uint64_t handle = 0;
         if (!mw || mw->open_device(name.c_str(), &handle) != 0) continue;

@@ -40,7 +40,7 @@ enum : int {
 class driver_option {
 public:
     driver_option(scanner_options& options, std::int32_t number)
-        : handle_(options.handle()), number_(number), mw_(lumo_sane_middleware::existing()) {
+        : handle_(options.handle()), number_(number) {
         if (mw_ && number_ > 0) d_ = mw_->get_option_descriptor(handle_, number_);
     }
 
@@ -115,7 +115,7 @@ private:
 
     std::uint64_t handle_;
     std::int32_t number_;
-    lumo_sane_middleware* mw_;
+    const middleware_call mw_;
     const SANE_Option_Descriptor* d_ = nullptr;
 };
 
@@ -338,7 +338,7 @@ enum : unsigned {
 
 // A middleware result (SANE-style).
 int io(scanner_options& s, unsigned code, void* data, unsigned length) {
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     if (!mw) return SANE_STATUS_INVAL;
     unsigned int n = length;
     return mw->io_control(s.handle(), code, data, &n);
@@ -432,7 +432,7 @@ std::int32_t sleep_level(scanner_options& s, std::int32_t, void* data, value_cal
     }
     // The driver wants room for 8 bytes at least and says how much with "no memory".
     std::vector<std::int32_t> buffer(2, 0);
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     int ret = SANE_STATUS_INVAL;
     if (mw) {
         unsigned int length = unsigned(buffer.size() * 4);

@@ -10,7 +10,7 @@ namespace qarn::sane {
 
 int io_control_string(std::uint64_t sane_handle, unsigned int code, std::string& text) {
     text.clear();
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     if (!mw) return SANE_STATUS_INVAL;
     unsigned int length = 0;
     int ret = mw->io_control(sane_handle, code, nullptr, &length);

@@ -26,6 +26,7 @@
 #include "invoker/ui_binding.h"
 #include "qarn_dialogkit/dialogkit.h"
 #include "qarn_winmsg/winmsg.h"
+#include "qarnbase_core/library_thread.h"
 #include "sane/middleware.h"
 #include "schemes/scanner_cfg.h"
 
@@ -175,7 +176,7 @@ void scanner::run_thread(std::thread& thread, void (scanner::*body)()) {
     {
         std::lock_guard<std::mutex> g(threads_lock_);
         try {
-            thread = std::thread([this, body] {
+            thread = qarn::base::library_thread([this, body] {
                 { std::lock_guard<std::mutex> started(threads_lock_); }
                 (this->*body)();
             });
@@ -228,7 +229,7 @@ int scanner::open() {
     std::string name = names.size() == 1 ? names.front() : choose_device(names);
     if (name.empty()) return status_user_canceled;
 
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     if (!mw) return SANE_STATUS_INVAL;
     std::uint64_t h = 0;
     int ret = mw->open_device(name.c_str(), &h);
@@ -255,7 +256,7 @@ int scanner::open() {
 }
 
 void scanner::check_roller() {
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     if (!mw) return;
     std::int32_t count = 0, life = 0;
     if (!mw->read_value(handle_, fixed_id_roller_count, &count, nullptr)) return;
@@ -297,7 +298,7 @@ void scanner::close() {
     join(start_thread_);
     join(restart_thread_);
     if (handle_) {
-        if (lumo_sane_middleware* mw = lumo_sane_middleware::existing()) mw->close_device(handle_);
+        if (const middleware_call mw; mw) mw->close_device(handle_);
         handle_ = 0;
         options_.reset();
     }

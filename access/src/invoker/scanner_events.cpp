@@ -30,7 +30,7 @@ void sleep_ms(long ms) { std::this_thread::sleep_for(std::chrono::milliseconds(m
 
 // Image conversions of a queued image go through the middleware.
 int image_io_control(std::uint64_t handle, unsigned int code, void* data, unsigned int* length) {
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     return mw ? mw->io_control(handle, code, data, length) : SANE_STATUS_INVAL;
 }
 
@@ -181,7 +181,7 @@ void scanner::scan_done() {
 
 void scanner::thread_start_after_keep() {
     working_seen_ = false;
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     std::int32_t s = mw ? driver_code_of(mw->start(handle_, 0)) : SANE_STATUS_INVAL;
     if (s == 0 || s == status_double_feed) return;
     if (ui_lib().show_progress_ui && progress_requested_ && has_progress_callback()) {

@@ -211,7 +211,7 @@ void scanner_options::register_extended(int position, std::int32_t base_option,
 
 void scanner_options::report_to_store(gb::scanner_cfg& store, std::int32_t number,
                                       const SANE_Option_Descriptor& d) {
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     if (!is_value_type(d.type) || !mw) return;
     unsigned int size = 0;
     void* value = mw->get_default_value(handle_, number, &size, true);
@@ -231,7 +231,7 @@ void scanner_options::init_option_ids(std::uint64_t sane_handle, gb::scanner_cfg
     for (const auto& r : self_mapped_ranges)
         for (std::int32_t id = r[0]; id <= r[1]; ++id) fixed_ids_[id] = id;
 
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     for (std::int32_t n = 1; mw; ++n) {
         const SANE_Option_Descriptor* d = mw->get_option_descriptor(handle_, n);
         if (!d) break;
@@ -314,7 +314,7 @@ bool scanner_options::get_option_info(std::int32_t id, std::int32_t* type, std::
         number = it->second;
     }
     if (const extended_option* e = find_extended(number)) number = e->base_option;
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     const SANE_Option_Descriptor* d =
         mw && number > 0 ? mw->get_option_descriptor(handle_, number) : nullptr;
     if (!d) return false;

@@ -69,7 +69,7 @@ std::int32_t as_int(std::int32_t w) { return w; }
 }  // namespace
 
 bool scanner_options::get_self_mapped(std::int32_t id, value_callback callback, void* user_data) {
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     // The driver writes as many bytes as the parameter has: custom-gamma has 1312.
     const size_t length = information_length(id);
     std::vector<char> buffer(length + 4, 0);
@@ -88,7 +88,7 @@ bool scanner_options::get_self_mapped(std::int32_t id, value_callback callback, 
 }
 
 bool scanner_options::scanning_continuously() {
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     const std::int32_t mode = getter(position_scan_mode);
     const SANE_Option_Descriptor* d = mode > 0 ? mw->get_option_descriptor(handle_, mode) : nullptr;
     if (!d || d->type != SANE_TYPE_STRING) return false;
@@ -102,7 +102,7 @@ bool scanner_options::scanning_continuously() {
 
 bool scanner_options::report_driver_option(std::int32_t number, bool as_language,
                                            value_callback callback, void* user_data) {
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     const SANE_Option_Descriptor* d = mw->get_option_descriptor(handle_, number);
     if (!d) return false;
     unsigned int def_size = 0;
@@ -162,7 +162,8 @@ bool scanner_options::report_driver_option(std::int32_t number, bool as_language
 }
 
 bool scanner_options::get_value(std::int32_t id, value_callback callback, void* user_data) {
-    if (!callback || !lumo_sane_middleware::existing()) return false;
+    const middleware_call mw;
+    if (!callback || !mw) return false;
     if (is_self_mapped(id)) return get_self_mapped(id, callback, user_data);
     std::int32_t number = 0;
     if (!option_number(id, number)) return false;
@@ -177,7 +178,7 @@ bool scanner_options::get_value(std::int32_t id, value_callback callback, void* 
 }
 
 void scanner_options::align_scan_mode(std::int32_t count) {
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     const std::int32_t mode = getter(position_scan_mode);
     const SANE_Option_Descriptor* d = mode > 0 ? mw->get_option_descriptor(handle_, mode) : nullptr;
     if (!d || d->type != SANE_TYPE_STRING) return;
@@ -197,7 +198,7 @@ void scanner_options::align_scan_mode(std::int32_t count) {
 void scanner_options::log_set(std::int32_t number, const extended_option* extended,
                               const SANE_Option_Descriptor* d, const void* sane_value,
                               const void* caller_value) {
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     if (!extended) {
         QS_LOG(InfoLog, "set_value of %s(%s) of ID %d", d && d->name ? d->name : "",
                d ? option_value_to_text(d->type, sane_value).c_str() : "", number);
@@ -219,7 +220,7 @@ void scanner_options::log_set(std::int32_t number, const extended_option* extend
 }
 
 std::int32_t scanner_options::set_value(std::int32_t id, void* value) {
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     if (!mw || !value) return drv_invalid_parameter;
     if (is_self_mapped(id))
         return mw->control_option(handle_, id, SANE_ACTION_SET_VALUE, value, nullptr);
@@ -311,7 +312,7 @@ std::int32_t scanner_options::set_value(std::int32_t id, void* value) {
 }
 
 bool scanner_options::get_log(std::int32_t log_id, std::string* buffer) {
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     if ((log_id != driver_log_id && log_id != device_log_id) || !mw) return false;
     // The buffer carries the target file's path to the driver, which writes the log there.
     const size_t length = information_length(log_id);
@@ -331,13 +332,13 @@ bool scanner_options::get_log(std::int32_t log_id, std::string* buffer) {
 }
 
 std::int32_t scanner_options::convert_image(image_conversion_record* record) {
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     if (!mw) return SANE_STATUS_INVAL;
     return mw->io_control(handle_, io_convert_image, record, nullptr);
 }
 
 std::int32_t scanner_options::free_converted_image(void* data, std::uint32_t length) {
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     if (!mw) return SANE_STATUS_INVAL;
     unsigned int n = length;
     return mw->io_control(handle_, io_free_converted_image, data, &n);

@@ -112,7 +112,7 @@ void scanner::thread_start() {
     }
     abnormal_decision_ = 0;
     test_delay_ms_ = debug_int("twain-app", "test-delay");
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     std::uint32_t record[6];
     std::memcpy(record, final_format_, sizeof(record));
     unsigned int length = sizeof(record);
@@ -150,7 +150,7 @@ std::int32_t scanner::stop() {
     // that thread.
     stop_requested_ = true;
     images_.notify();
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     if (!mw) return SANE_STATUS_INVAL;
     mw->stop(handle_);
     return 0;
@@ -299,7 +299,7 @@ bool scanner::is_online() {
 }
 
 bool scanner::is_paper_on() {
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     if (!mw || !handle_) return false;
     std::uint32_t value = 0;
     unsigned int length = sizeof(value);

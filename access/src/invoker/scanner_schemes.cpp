@@ -77,7 +77,7 @@ std::string scheme_file_prefix(const std::string& display_name) {
 
 void apply_scheme(std::uint64_t sane_handle, gb::sane_config_schm* scheme,
                   std::int32_t custom_gamma_option) {
-    lumo_sane_middleware* mw = lumo_sane_middleware::existing();
+    const middleware_call mw;
     if (!mw) return;
     mw->io_control(sane_handle, io_restore_defaults, nullptr, nullptr);
     if (!scheme) return;

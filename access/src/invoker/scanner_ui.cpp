@@ -14,6 +14,7 @@
 #include "invoker/ui_binding.h"
 #include "qarn_dialogkit/dialogkit.h"
 #include "qarn_winmsg/winmsg.h"
+#include "qarnbase_core/library_thread.h"
 
 namespace qarn::sane {
 
@@ -168,7 +169,7 @@ void scanner::on_ui_event(std::int32_t code) {
     ui_work* work = new ui_work{this, code};
     ++ui_workers_;
     try {
-        std::thread(&scanner::ui_worker, work).detach();
+        qarn::base::library_thread(&scanner::ui_worker, work).detach();
     } catch (const std::system_error&) {
         ui_worker(work);
     }
@@ -261,7 +262,7 @@ window_handle find_main_wnd() {
 
 void bring_dialog_to_front(const std::string& title) {
     try {
-        std::thread([title] {
+        qarn::base::library_thread([title] {
             // The box is made right after this starts: give it time to appear.
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             for (winmsg::window_handle w : winmsg::process_windows()) {

@@ -49,7 +49,10 @@ void register_crash_hook() {
 }
 
 std::atomic<int> calls_under_way{0};
-thread_local int calls_on_this_thread = 0;
+// Static TLS: the first use of a dynamic TLS variable on a thread may allocate the block of a
+// library loaded at run time, and a handler's exit could come in the middle of that allocation.
+__attribute__((tls_model("initial-exec"))) thread_local int calls_on_this_thread = 0;
+std::atomic<bool> layer_is_open{false};
 
 }  // namespace
 
@@ -63,9 +66,15 @@ layer_call::~layer_call() {
     --calls_on_this_thread;
 }
 
-bool layer_call::inside_here() { return calls_on_this_thread > 0; }
+bool layer_call::inside_here(int own) { return calls_on_this_thread > own; }
 
 bool layer_call::others_inside() { return calls_under_way.load() > calls_on_this_thread; }
+
+bool layer_call::open_layer() { return !layer_is_open.exchange(true); }
+
+void layer_call::close_layer() { layer_is_open = false; }
+
+bool layer_call::layer_open() { return layer_is_open.load(); }
 
 void set_event_callback(sane_event_fn callback, uint64_t param) {
     std::lock_guard<std::mutex> g(callback_lock);
@@ -122,6 +131,7 @@ lumo_sane_middleware* lumo_sane_middleware::instance(const void* init_block) {
 }
 
 lumo_sane_middleware* lumo_sane_middleware::existing() {
+    if (!layer_call::layer_open()) return nullptr;
     std::lock_guard<std::mutex> g(instance_lock);
     return the_instance;
 }

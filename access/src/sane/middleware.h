@@ -35,23 +35,33 @@ using sane_event_fn = int (*)(void* sane_handle, unsigned int code, void* data,
 void set_event_callback(sane_event_fn callback, uint64_t param);
 bool has_event_callback();
 
-// A call of the layer under way on this thread: each export and each driver event counts while
-// it runs, so that the layer's end knows whether the ending thread is itself inside one (an exit
-// from a signal handler or from an event) and whether other threads are.
+// A call of the layer under way on this thread: each export, each driver event and each call and
+// thread of the invoker counts while it runs, so that the layer's end knows whether the ending
+// thread is itself inside one (an exit from a signal handler or from an event) and whether other
+// threads are. Counting is the first thing a call does and takes nothing (no allocation, no
+// lock): a handler's exit may come at any moment of it.
 class layer_call {
 public:
     layer_call();
     ~layer_call();
     layer_call(const layer_call&) = delete;
     layer_call& operator=(const layer_call&) = delete;
-    static bool inside_here();
+    // Inside more calls on this thread than the caller's own `own`.
+    static bool inside_here(int own = 0);
     static bool others_inside();
+
+    // The layer is open from its initialisation to the beginning of its end; calls that come
+    // after that find it ended. open_layer is false when it was open already.
+    static bool open_layer();
+    static void close_layer();
+    static bool layer_open();
 };
 
 class lumo_sane_middleware {
 public:
     // Created on the first call; the parameter block goes to the driver's initialisation.
     static lumo_sane_middleware* instance(const void* init_block = nullptr);
+    // The middleware while the layer is open, else null.
     static lumo_sane_middleware* existing();
     static void destroy();
 
@@ -123,6 +133,22 @@ private:
     std::vector<std::unique_ptr<device_record>> devices_;
     SANE_Option_Descriptor* count_descriptor_ = nullptr;
     void* device_list_ = nullptr;  // the array handed out by enumerate
+};
+
+// The middleware for a call of the invoker, on the data source's threads or its own: the call
+// counts as one of the layer while this lives, so that the layer's end never frees the driver
+// under it; null once the end has begun.
+class middleware_call {
+public:
+    middleware_call() : middleware_(lumo_sane_middleware::existing()) {}
+    middleware_call(const middleware_call&) = delete;
+    middleware_call& operator=(const middleware_call&) = delete;
+    operator lumo_sane_middleware*() const { return middleware_; }
+    lumo_sane_middleware* operator->() const { return middleware_; }
+
+private:
+    layer_call call_;  // counted before the middleware is looked up
+    lumo_sane_middleware* middleware_;
 };
 
 // Text of a value for logs and dialogs.

@@ -3,7 +3,8 @@
 // sane_start or sane_read while a helper thread calls exit(), and a SIGTERM handler that calls
 // exit() with the signal sent to the process during the init, the start or the reads. Each run
 // is a child program of its own (exit_child/sane_exit_child.cpp), one per family at once, each
-// on its own simulated device; every run ends with status 0, none by a signal, none hung.
+// on its own simulated device; every run ends with status 0, none by a signal, none hung, and
+// each child's exit within a bound (the child's alarm).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -96,7 +97,8 @@ protected:
         const std::string device =
             std::string(loader) == "dll" ? std::string("qarnsane:") + f.device : f.device;
         std::vector<std::string> args = {binary_dir() + "/bin/tests/access_sane_exit_child", loader,
-                                         device, road, std::to_string(after)};
+                                         device, road};
+        if (road != "event") args.push_back(std::to_string(after));
         std::vector<char*> argv, envp;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -116,10 +118,11 @@ protected:
 
     // Rounds of one child per family, at each moment of `moments` and through both loaders;
     // every round under one bound far above its few seconds.
-    void exit_at(const std::string& road, const std::vector<int>& moments) {
+    void exit_at(const std::string& road, const std::vector<int>& moments,
+                 const std::vector<const char*>& loaders = {"dll", "direct"}) {
         int run = 0;
         for (int after : moments) {
-            for (const char* loader : {"dll", "direct"}) {
+            for (const char* loader : loaders) {
                 std::vector<child> round;
                 for (const family& f : families) {
                     sim_.command(std::string("send ") + f.model + " load " +
@@ -155,9 +158,19 @@ TEST_F(ExitFromAnyThread, HelperThreadExitsWhileTheMainThreadScans) {
     exit_at("helper", {0, 1, 4, 12, 40});
 }
 
-// -1: the signal comes as the main thread calls sane_init.
+// -1: the signal comes as the main thread calls sane_init. At each moment the signal waits until
+// the main thread sleeps in a wait: one that interrupts the main thread in an allocation (the
+// log's set-up, a frame's buffer) or inside another library's locked work leaves the C library's
+// or that library's lock held, and any exit work, the C library's own included, waits on it for
+// ever. That is the host's risk, which no backend can take away; it is left out.
 TEST_F(ExitFromAnyThread, SignalHandlerExitsDuringTheScan) {
     exit_at("signal", {-1, 0, 1, 4, 12, 40});
+}
+
+// sane_exit from inside an event (the host's callback, on the driver's thread), then exit() from
+// the main thread: the library's unload still ends the layer, no thread of it left running.
+TEST_F(ExitFromAnyThread, AnExitFromAnEventLeavesTheEndToTheUnload) {
+    exit_at("event", {0}, {"direct"});
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
 // A client of the access layer's exports alone scans from the simulator's t72 sheet feeder:
 // init, device list, open, every option descriptor, resolution, colour mode and duplex, start,
 // every page read to its end, cancel, close, exit.
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -112,6 +119,88 @@ TEST(SaneScan, ScansEveryPageOfTheSimulatedFeeder) {
     ASSERT_GE(pages.size(), size_t(sheets));
     ASSERT_LE(pages.size(), size_t(2 * sheets));
     for (const page& pg : pages) expect_generated_sheet(pg);
+}
+
+// The blocked-signal mask of a thread of this process ("SigBlk:" of its status), or all ones
+// when it is gone.
+unsigned long long blocked_signals(const std::string& task) {
+    std::ifstream status("/proc/self/task/" + task + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("SigBlk:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+    return ~0ull;
+}
+
+std::set<std::string> threads_of_this_process() {
+    std::set<std::string> ids;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') ids.insert(e->d_name);
+        closedir(d);
+    }
+    return ids;
+}
+
+// The host's signals stay the host's: the caller's mask is never changed by the layer, during
+// its calls or after, so that a one-thread front end takes its Ctrl-C at once; every thread the
+// driver and the layer start takes none of them.
+TEST(SaneScan, TheCallersSignalsAreNeverHeldAndTheDriversThreadsTakeNone) {
+    const int sheets = 2;
+    simulator sim;
+    ASSERT_TRUE(sim.start(sheets)) << "the simulator did not start";
+    setenv("QARN_USBSIM_DIR", sim.dir().c_str(), 1);
+    const std::set<std::string> before = threads_of_this_process();
+    const std::string caller = std::to_string(syscall(SYS_gettid));
+    const unsigned long long callers_mask = blocked_signals(caller);
+    // A watcher reads the caller's mask for as long as the caller is inside the layer: the
+    // longest stretch it saw it changed. (Making a thread changes it for that moment only.)
+    std::atomic<bool> calling{true};
+    std::atomic<long long> held_ms{0};
+    std::thread watcher([&] {
+        using clock = std::chrono::steady_clock;
+        clock::time_point since{};
+        bool held = false;
+        while (calling) {
+            const bool now = blocked_signals(caller) != callers_mask;
+            const clock::time_point t = clock::now();
+            if (now && !held) since = t;
+            held = now;
+            if (held) {
+                const long long ms =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(t - since).count();
+                if (ms > held_ms) held_ms = ms;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    std::set<std::string> during;
+    {
+        layer_exit at_end;
+        SANE_Handle h = open_first_device();
+        if (h) {
+            EXPECT_EQ(sane_qarnsane_start(h), SANE_STATUS_GOOD);
+            during = threads_of_this_process();
+            sane_qarnsane_cancel(h);
+            sane_qarnsane_close(h);
+        }
+        calling = false;
+        watcher.join();
+        ASSERT_NE(h, nullptr) << "no device listed or opened";
+        EXPECT_LT(held_ms.load(), 100) << "the caller's signals were held inside a call";
+        EXPECT_EQ(blocked_signals(caller), callers_mask);
+        unsigned long long host = 0;
+        for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGCHLD})
+            host |= 1ull << (sig - 1);
+        int started = 0;
+        for (const std::string& task : during) {
+            if (before.count(task) || task == caller) continue;
+            const unsigned long long mask = blocked_signals(task);
+            if (mask == ~0ull) continue;  // ended meanwhile
+            ++started;
+            EXPECT_EQ(mask & host, host) << "thread " << task << " takes the host's signals";
+        }
+        EXPECT_GT(started, 0) << "the scan started no thread to look at";
+    }
 }
 
 TEST(SaneScan, ScansWithResolutionColourModeAndDuplex) {

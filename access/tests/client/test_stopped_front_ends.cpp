@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -68,9 +69,11 @@ protected:
                 "LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib",
                 "QARN_USBSIM_DIR=" + sim.dir(), "LOCALAPPDATA=" + local_.path()};
     }
-    // scanimage --batch into files named `prefix`-N.pnm; `pid_file` gets its process id.
+    // scanimage --batch into files named `prefix`-N.pnm; `pid_file` gets its process id;
+    // `meanwhile` as for run_program.
     program_result batch(const simulator& sim, const std::string& prefix,
-                         const std::string& pid_file = "") {
+                         const std::string& pid_file = "",
+                         const std::function<void(pid_t)>& meanwhile = {}) {
         std::vector<std::string> args = {kScanimage,
                                          "-d",
                                          GetParam().device,
@@ -89,7 +92,7 @@ protected:
                         {"/bin/sh", "-c", "echo $$ > \"$QARN_PID_FILE\"; exec \"$0\" \"$@\""});
             e.push_back("QARN_PID_FILE=" + pid_file);
         }
-        return run_program(args, e);
+        return run_program(args, e, "", meanwhile);
     }
     // The pages of a batch, in order.
     std::vector<std::string> pages(const std::string& prefix) {
@@ -302,6 +305,60 @@ TEST_P(StoppedFrontEnds, ACancelStopsTheFeederAndTheNextScanGoesOnFromTheSheetsL
             << skipped << " page(s) skipped and not named (\"" << named << "\"):\n"
             << lines_with(log, "thrown away");
     }
+}
+
+// True once the process's first thread has slept in one system call for a tenth of a second, as
+// a front end's one thread does inside a start that waits for the device; false when it ended.
+bool waits_in_a_call(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::string last;
+    for (int same = 0; same < 20;) {
+        if (qarn::sane::test::child_ended(pid)) return false;
+        const std::string call = read_file(proc + "/syscall");
+        const bool asleep = read_file(proc + "/stat").find(") S ") != std::string::npos;
+        same = asleep && !call.empty() && call[0] != 'r' && call == last ? same + 1 : 0;
+        last = call;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Ctrl-C to a one-thread front end while the device is stalled (the simulator stopped for the
+// whole test): its own thread takes the signal at once, its handler asks for a cancel, and a
+// second signal ends it, whatever the device does. The second is a SIGTERM, which scanimage's
+// handler takes also while its first is still inside sane_cancel.
+TEST_P(StoppedFrontEnds, CtrlCEndsAFrontEndAtOnceWhileTheDeviceIsStalled) {
+    using clock = std::chrono::steady_clock;
+    simulator sim;
+    ASSERT_TRUE(sim.start_devices({settings()}));
+    bool stalled = false;
+    clock::duration took{};
+    const program_result r = batch(sim, "stalled", "", [&](pid_t child) {
+        while (!qarn::sane::test::child_ended(child) && status_number(status(sim), "fed") < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (kill(sim.pid(), SIGSTOP) != 0) return;
+        stalled = waits_in_a_call(child);
+        if (stalled) {
+            const clock::time_point sent = clock::now();
+            kill(child, SIGINT);
+            while (!qarn::sane::test::child_ended(child) &&
+                   clock::now() - sent < std::chrono::milliseconds(300))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            kill(child, SIGTERM);
+            // Far beyond the bound below, far below the driver's own wait for the device.
+            while (!qarn::sane::test::child_ended(child) &&
+                   clock::now() - sent < std::chrono::seconds(20))
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            took = clock::now() - sent;
+            if (!qarn::sane::test::child_ended(child)) kill(child, SIGKILL);
+        }
+        kill(sim.pid(), SIGCONT);
+    });
+    ASSERT_TRUE(stalled) << "the batch ended before its second sheet: " << r.err;
+    EXPECT_LT(took, std::chrono::seconds(3))
+        << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
+        << " ms from the signal to the front end's end";
+    EXPECT_NE(r.err.find("received signal 2"), std::string::npos) << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -18,6 +18,7 @@
 #include "api/util/driver_log.h"
 #include "api/util/text_services.h"
 #include "imgproc/pipeline_api.h"
+#include "qarnbase_core/library_thread.h"
 #include "scanner/io_control.h"
 #include "scanner/lumo_scanner.h"
 
@@ -471,7 +472,7 @@ void lumo_scanner_mgr::start_yield_monitor(const std::string& arbitration_name) 
         std::lock_guard<std::mutex> lock(monitors_mutex_);
         ++monitors_;
     }
-    std::thread([this, arbitration_name] {
+    qarn::base::library_thread([this, arbitration_name] {
         qarn::usb::thread_yield_mon(this, arbitration_name);
         std::lock_guard<std::mutex> lock(monitors_mutex_);
         --monitors_;

@@ -104,8 +104,10 @@ void shared_memory::create() {
 
 std::string shared_memory::holder() const {
     if (fd_ < 0) return {};
-    // The holder writes its record right after taking the lock: give it a moment.
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    // The holder writes its record right after taking the lock: give it a moment (on the
+    // driver's clock; a loaded machine's holder may be slow to write it).
+    const uint64_t started = current_clock().now_ms();
+    for (;;) {
         uint32_t length = 0;
         if (pread(fd_, &length, 4, 0) == 4 && length > 0) {
             length = std::min<uint32_t>(length, 1020);
@@ -116,9 +118,9 @@ std::string shared_memory::holder() const {
                 return text;
             }
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (current_clock().now_ms() - started >= 500) return {};
+        current_clock().sleep_ms(5);
     }
-    return {};
 }
 
 // ---------------------------------------------------------------------------------------------

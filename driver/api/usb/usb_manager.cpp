@@ -4,6 +4,7 @@
 #include "api/usb/usb_monitor.h"
 #include "api/usb/usb_status.h"
 #include "api/util/clock.h"
+#include "qarnbase_core/library_thread.h"
 
 namespace qarn {
 namespace usb {
@@ -39,7 +40,7 @@ usb_manager::usb_manager() {
     USB_LOG_INFO("Init libusb, result is: %s, address is: %s", libusb_error_name(r),
                  hex_pointer_string(ctx_).c_str());
     if (r != LIBUSB_SUCCESS) status_ = USB_STATUS_USB_INIT_FAILED;
-    event_thread_ = std::thread([this] { event_thread(); });
+    event_thread_ = qarn::base::library_thread([this] { event_thread(); });
 }
 
 usb_manager::~usb_manager() {
@@ -71,7 +72,7 @@ int usb_manager::register_hotplug(usb_event_callback callback, void* user) {
         status_ = USB_STATUS_OK;
     }
     if (!hotplug_thread_.joinable() && ctx_)
-        hotplug_thread_ = std::thread([this] { hotplug_thread(); });
+        hotplug_thread_ = qarn::base::library_thread([this] { hotplug_thread(); });
     return 0;
 }
 

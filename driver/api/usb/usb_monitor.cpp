@@ -9,6 +9,7 @@
 #include <cerrno>
 
 #include "api/usb/usb_log.h"
+#include "qarnbase_core/library_thread.h"
 
 namespace qarn {
 namespace usb {
@@ -28,7 +29,7 @@ std::string device_key_of(const backend_device* device) {
 
 libusb_context::libusb_context(std::unique_ptr<device_source> source) : source_(std::move(source)) {
     wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    worker_ = std::thread([this] { worker_thread(); });
+    worker_ = qarn::base::library_thread([this] { worker_thread(); });
 }
 
 libusb_context::~libusb_context() {

@@ -15,6 +15,7 @@
 #include "api/usb/hub_port_query.h"
 #include "api/usb/usb_backend.h"
 #include "api/usb/usb_log.h"
+#include "api/util/clock.h"
 
 namespace qarn {
 namespace usb {
@@ -412,10 +413,15 @@ std::vector<libusb_config_descriptor> parse_config_bytes(const std::vector<uint8
 
 namespace {
 
+// How long a socket that was just bound is given to accept, on the driver's clock: a loaded
+// machine's simulator may take a while.
+constexpr uint64_t accept_wait_ms = 1000;
+
 // Fills ids, port and name of a listed socket from the device answering there. A socket that
-// was just bound may not accept yet: a few short tries.
+// was just bound may not accept yet: it is asked again for a while.
 bool fill_from_device(usb_device_info& info) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    const uint64_t started = current_clock().now_ms();
+    for (;;) {
         usbsim::device_handle probe(info.interface_path);
         const int r = probe.open();
         if (r == usbsim::success) {
@@ -431,9 +437,9 @@ bool fill_from_device(usb_device_info& info) {
         struct stat st;
         if (r != usbsim::error_no_device || lstat(info.interface_path.c_str(), &st) != 0)
             return false;  // gone, or not a device: no point in waiting
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (current_clock().now_ms() - started >= accept_wait_ms) return false;
+        current_clock().sleep_ms(10);
     }
-    return false;
 }
 
 class usbsim_source : public device_source {

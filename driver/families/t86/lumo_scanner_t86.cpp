@@ -28,6 +28,7 @@
 #include "imgproc/decode/jpeg_side_decoder.h"
 #include "imgproc/decode/png_decoder.h"
 #include "qarn_products/product_ids.h"
+#include "qarnbase_core/library_thread.h"
 #include "qarnbase_core/user_folders.h"
 #include "scanner/options/scanner_option_set.h"
 
@@ -160,7 +161,8 @@ std::vector<int> t86_lab_to_rgb(double l, double a, double b) {
 // The thread pool.
 
 zynq_thread_pool::zynq_thread_pool(size_t workers) {
-    for (size_t i = 0; i < workers; ++i) workers_.emplace_back(&zynq_thread_pool::worker, this);
+    for (size_t i = 0; i < workers; ++i)
+        workers_.push_back(qarn::base::library_thread(&zynq_thread_pool::worker, this));
 }
 
 zynq_thread_pool::~zynq_thread_pool() { shutdown(); }
@@ -1755,7 +1757,7 @@ uint32_t lumo_scanner_t86::get_device_status(void* data, unsigned* length) {
 uint32_t lumo_scanner_t86::start_monitor_as_service() {
     stop_service();
     service_run_ = true;
-    service_thread_ = std::thread(&lumo_scanner_t86::key_event_loop, this);
+    service_thread_ = qarn::base::library_thread(&lumo_scanner_t86::key_event_loop, this);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 #include "api/util/config_files.h"
 #include "api/util/driver_log.h"
 #include "api/util/driver_utils.h"
+#include "qarnbase_core/library_thread.h"
 #include "qarnbase_core/registry.h"
 #include "scanner/options/option_host.h"
 
@@ -69,7 +70,7 @@ bool open_with_program(const std::string& program, const std::string& path) {
         return false;
     }
     // The opener returns at once or lives on as the viewer; reap it whenever it ends.
-    std::thread([pid] {
+    qarn::base::library_thread([pid] {
         int status = 0;
         waitpid(pid, &status, 0);
     }).detach();

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "qarnbase_core/library_thread.h"
 #include "state.h"
 
 namespace qarn::dialogkit {
@@ -30,7 +31,7 @@ struct timer_service {
         if (started) return;
         started = true;
         // Lives for the process: timers may be set until the very end.
-        std::thread([this] { run(); }).detach();
+        qarn::base::library_thread([this] { run(); }).detach();
     }
 
     void run() {

@@ -1,7 +1,8 @@
 // A TWAIN application that calls exit() while a source is in the middle of a session, on each of
 // the five sources through the manager (ours, and the reference one in the *_reference run):
 // with the scan feeding, after MSG_RESET and MSG_DISABLEDS without MSG_CLOSEDS, and after the
-// last image of the feeder before its MSG_ENDXFER; indicators on and off. Each run is a child
+// last image of the feeder before its MSG_ENDXFER, from a helper thread or a signal's handler
+// during a feed; indicators on and off. Each run is a child
 // program of its own (exit_child/twain_exit_child.cpp), the five products at once, each on its
 // own simulated device; every run ends with status 0, its exit within what a host accepts.
 #include <fcntl.h>
@@ -137,7 +138,8 @@ protected:
 
     // `runs_per_road` runs of the road: rounds of one child per product, the indicators on in
     // every other round; the runs that did not end with status 0, with what they printed.
-    void exit_many_times(const std::string& road, int sheets) {
+    // `allowance`: what the exit may take beyond the bound.
+    void exit_many_times(const std::string& road, int sheets, long long allowance_ns = 0) {
         for (int round = 0; round * int(all_products().size()) < runs_per_road; ++round) {
             std::vector<child_run> runs;
             for (const product& p : all_products()) {
@@ -169,11 +171,11 @@ protected:
                     const long long called = exit_called_ns(output);
                     if (called < 0)
                         ADD_FAILURE() << run.label << ": no exit call seen\n" << output;
-                    else if (run.ended_ns - called > exit_bound_ns)
-                        ADD_FAILURE()
-                            << run.label << ": the exit took " << (run.ended_ns - called) / 1000000
-                            << " ms, more than " << exit_bound_ns / 1000000 << " ms\n"
-                            << output;
+                    else if (run.ended_ns - called > exit_bound_ns + allowance_ns)
+                        ADD_FAILURE() << run.label << ": the exit took "
+                                      << (run.ended_ns - called) / 1000000 << " ms, more than "
+                                      << (exit_bound_ns + allowance_ns) / 1000000 << " ms\n"
+                                      << output;
                 }
             }
             if (HasFailure()) return;
@@ -189,5 +191,31 @@ TEST_F(ExitMidScan, WhileTheSourceIsEnabledAndFeeding) { exit_many_times("feedin
 TEST_F(ExitMidScan, AfterResetAndDisableWithoutClose) { exit_many_times("disabled", 30); }
 
 TEST_F(ExitMidScan, AfterTheLastImageBeforeItsEndTransfer) { exit_many_times("last-image", 1); }
+
+// An exit from elsewhere than the TWAIN thread's own session finds calls of the source under way
+// on other threads (the scan's start, an event into the indicators): the layer's end lets them
+// finish for up to ten seconds before it leaves everything to the process's end.
+constexpr long long calls_finish_ns = 10'000'000'000LL;
+
+// Another thread than the TWAIN one ends the process 0, 100 or 300 ms after MSG_ENABLEDS of a
+// three-sheet feed, while the TWAIN thread goes on with the session: the exit work never frees
+// the driver under the source's scan.
+TEST_F(ExitMidScan, AHelperThreadExitsDuringTheFeed) {
+    for (const char* road : {"helper-0", "helper-100", "helper-300"}) {
+        SCOPED_TRACE(road);
+        exit_many_times(road, 3, calls_finish_ns);
+        if (HasFailure()) return;
+    }
+}
+
+// A SIGTERM handler calls exit() on the TWAIN thread at those moments of the feed, wherever the
+// signal finds it in the source.
+TEST_F(ExitMidScan, ASignalHandlerExitsDuringTheFeed) {
+    for (const char* road : {"signal-0", "signal-100", "signal-300"}) {
+        SCOPED_TRACE(road);
+        exit_many_times(road, 3, calls_finish_ns);
+        if (HasFailure()) return;
+    }
+}
 
 }  // namespace

@@ -28,12 +28,15 @@ fake_scanner::fake_scanner() {
     counting_calls.start = counting_start;
     set_driver_calls(&counting_calls);
     start_count = 0;
+    // The layer open, as its initialisation leaves it.
+    layer_call::open_layer();
     lumo_sane_middleware::instance();
     scanner_ = new scanner(0x30720139);
 }
 
 fake_scanner::~fake_scanner() {
     if (scanner_) scanner_->release();
+    layer_call::close_layer();
     lumo_sane_middleware::destroy();
     fake::uninstall();
 }

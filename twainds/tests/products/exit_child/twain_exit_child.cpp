@@ -16,13 +16,25 @@
 // that moment, 2..9 when the session did not get there (the number says where). On the scan
 // roads, just before exit() it prints "exit called at NS", NS the monotonic clock's nanoseconds,
 // from which its test measures the exit.
+//
+// ROAD "helper-MS": MS milliseconds after MSG_ENABLEDS a helper thread calls exit() while the
+// main thread goes on with the session (every image taken and ended, then it only waits);
+// "signal-MS": from that moment on, once the main thread sleeps in a wait, the helper sends
+// SIGTERM to the process, whose handler calls exit() on the main thread (the helper itself takes
+// no SIGTERM).
+#include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
+#include "asleep_in_a_wait.h"
 #include "support/twain_app.h"
 
 using namespace qarn::twain::products;
@@ -42,6 +54,63 @@ const product* find_product(const char* folder) {
                 static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
     std::fflush(stdout);
     std::exit(0);
+}
+
+// An exit from elsewhere finds the application's own image in the middle of its transfer, held
+// only where the leak check at exit does not look (the TWAIN thread's registers): the check is
+// off on those roads.
+bool leak_check_off = false;
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) int __lsan_is_turned_off() {
+    return leak_check_off ? 1 : 0;
+}
+
+namespace {
+
+// "exit called at NS" with what a signal handler may call.
+void tell_exit_called() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    unsigned long long ns = static_cast<unsigned long long>(now.tv_sec) * 1000000000ULL +
+                            static_cast<unsigned long long>(now.tv_nsec);
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + ns % 10);
+        ns /= 10;
+    } while (ns && n < int(sizeof digits));
+    char line[64] = "exit called at ";
+    int at = int(std::strlen(line));
+    while (n > 0) line[at++] = digits[--n];
+    line[at++] = '\n';
+    if (write(1, line, size_t(at)) < 0) _exit(10);
+}
+
+void exit_from_handler(int) {
+    tell_exit_called();
+    std::exit(0);
+}
+
+// The helper of the helper and signal roads: `ms` after its start, exit() or SIGTERM.
+void exit_elsewhere_after(bool by_signal, int ms) {
+    std::thread([by_signal, ms] {
+        sigset_t term;
+        sigemptyset(&term);
+        sigaddset(&term, SIGTERM);
+        pthread_sigmask(SIG_BLOCK, &term, nullptr);
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (by_signal) {
+            // Only while the TWAIN thread sleeps in a wait (asleep_in_a_wait.h says why).
+            if (!qarn::test::wait_until_asleep(getpid(), std::chrono::seconds(60))) _exit(11);
+            // Set now: a library the session loaded may have set a handler of its own.
+            std::signal(SIGTERM, exit_from_handler);
+            kill(getpid(), SIGTERM);
+            return;
+        }
+        exit_now();
+    }).detach();
 }
 
 // The images one sheet gives with the source's defaults: both sides when duplex is on.
@@ -75,6 +144,17 @@ int open_held_source(const product& p) {
     return 3;
 }
 
+// Every image of the feed, each taken and ended, until the source has no more or a step fails.
+void take_all(twain_app& app) {
+    if (!app.wait_for(MSG_XFERREADY, 60000)) return;
+    for (;;) {
+        image_facts facts;
+        TW_UINT16 count = 0;
+        if (!app.take(TWSX_NATIVE, facts) || app.end_transfer(&count) != TWRC_SUCCESS || count == 0)
+            return;
+    }
+}
+
 int run(const product& p, const std::string& road, bool indicators) {
     // The application object stays alive: exit() ends the process with the source open.
     auto* app = new twain_app(p);
@@ -83,8 +163,16 @@ int run(const product& p, const std::string& road, bool indicators) {
         return 2;
     }
     if (app->set_one(CAP_INDICATORS, TWTY_BOOL, indicators ? 1 : 0).rc != TWRC_SUCCESS) return 3;
+    const bool elsewhere = road.rfind("helper-", 0) == 0 || road.rfind("signal-", 0) == 0;
     const int images = road == "last-image" ? images_per_sheet(*app) : 1;
     if (!app->enable(TWSX_NATIVE)) return 4;
+    if (elsewhere) {
+        leak_check_off = true;
+        exit_elsewhere_after(road[0] == 's', std::atoi(road.c_str() + 7));
+        // The session goes on as far as it can; whatever it meets, the exit comes from elsewhere.
+        take_all(*app);
+        for (;;) pause();
+    }
     if (!app->wait_for(MSG_XFERREADY, 60000)) return 5;
     for (int n = 1; n <= images; ++n) {
         image_facts facts;
@@ -106,8 +194,11 @@ int main(int argc, char** argv) {
     if (p && road == "failed-open")
         return end_after_failed_open(*p, std::strcmp(argv[3], "exit") == 0);
     if (p && road == "held-open") return open_held_source(*p);
-    if (!p || (road != "feeding" && road != "disabled" && road != "last-image")) {
-        std::fprintf(stderr, "usage: %s PRODUCT feeding|disabled|last-image on|off\n", argv[0]);
+    const bool elsewhere = road.rfind("helper-", 0) == 0 || road.rfind("signal-", 0) == 0;
+    if (!p || (road != "feeding" && road != "disabled" && road != "last-image" && !elsewhere)) {
+        std::fprintf(stderr,
+                     "usage: %s PRODUCT feeding|disabled|last-image|helper-MS|signal-MS on|off\n",
+                     argv[0]);
         std::fprintf(stderr, "       %s PRODUCT failed-open exit|return\n", argv[0]);
         std::fprintf(stderr, "       %s PRODUCT held-open -\n", argv[0]);
         return 9;
