@@ -297,6 +297,8 @@ protected:
     void release_io();
 
     // Thread bodies.
+    // Counts a stop and wakes the stop thread (no lock, no allocation).
+    void request_stop();
     void stop_thread_main();
     // The family's stop, asked again while the device does not answer, until it takes it or is
     // gone (or the scanner closes).
@@ -353,8 +355,10 @@ protected:
     std::atomic<uint32_t> stops_asked_{0};
     std::atomic<uint32_t> stops_done_{0};
     std::atomic<uint32_t> stop_result_{0};
-    // The caller asked for a stop since the last start (a family's own stop after a fault is
-    // not one): the waits of a start and of the next image end for it.
+    // A stop was asked since the last start (by stop or ask_stop; a family's own stop after a
+    // fault is none), and whether it came by ask_stop, whose caller's start or image wait under
+    // way ends for it.
+    std::atomic<bool> stop_requested_{false};
     std::atomic<bool> caller_stopped_{false};
     bool keep_images_after_cancel_ = true;
     platform_event usb_event_;

@@ -458,6 +458,7 @@ uint32_t lumo_scanner::start(int sheets) {
     }
     user_cancelled_ = false;
     caller_stopped_ = false;
+    stop_requested_ = false;
     raw_queue_.clear();
     final_images_.clear();
     dump_index_ = 0;
@@ -496,16 +497,21 @@ uint32_t lumo_scanner::start(int sheets) {
     return ret;
 }
 
-void lumo_scanner::ask_stop() {
-    caller_stopped_ = true;
+void lumo_scanner::request_stop() {
+    stop_requested_ = true;
     user_cancelled_ = true;
     ++stops_asked_;
     sem_post(&stop_wakeup_);
 }
 
+void lumo_scanner::ask_stop() {
+    caller_stopped_ = true;
+    request_stop();
+}
+
 uint32_t lumo_scanner::stop() {
     // A stop already asked since the start (by ask_stop) is waited for, not asked twice.
-    if (!caller_stopped_) ask_stop();
+    if (!stop_requested_) request_stop();
     const uint32_t asked = stops_asked_;
     // Without its thread (a scanner never opened) the stop is carried out here.
     if (!stop_thread_.joinable()) {
