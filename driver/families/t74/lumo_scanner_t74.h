@@ -293,6 +293,9 @@ public:
     uint32_t send_start_command();
     // The register pair of the distortion value at the current resolution.
     void distortion_registers(uint16_t& read, uint16_t& write) const;
+    // At a clean end: 0, else the failure that left fed sheets' images on the device (the last
+    // fetch of the scan ended with `last_fetch`).
+    uint32_t undelivered_images(uint32_t last_fetch);
 
 private:
     // Register transfers on `io_`; the caller holds `io_lock_`. A failure is stored as the
@@ -317,8 +320,6 @@ private:
     void apply_features();
     // The STOPSCAN record: drains what the device still holds; true when the scan is finished.
     bool handle_stopscan(uint32_t& state, uint32_t& result, int& fetches);
-    // At a clean end: 0, else the failure that left fed sheets' images on the device.
-    uint32_t undelivered_images();
     void revise_packet_count(uint32_t result);
 
     uint32_t params_3399_ = 0;

@@ -552,23 +552,23 @@ bool lumo_scanner_t74::handle_stopscan(uint32_t& state, uint32_t& result, int& f
     result = state;
     const int64_t now_status = read_status_register();
     if (now_status < 0 || !busy_bits(now_status) || model_code_ == PID_T74_B) {
-        if (result == 0) result = undelivered_images();
+        if (result == 0) result = undelivered_images(last_fetch_);
         device_errors_.clear();
         return true;
     }
     return false;
 }
 
-uint32_t lumo_scanner_t74::undelivered_images() {
+uint32_t lumo_scanner_t74::undelivered_images(uint32_t last_fetch) {
     // A fed sheet's side that failed to read stays on the board: the end is clean only when
     // the board holds none (or, when it cannot say, the last read went through).
     const int64_t left = get_device_image_count();
-    const bool failed = last_fetch_ == SCANNER_ERR_IO || last_fetch_ == SCANNER_ERR_TIMEOUT;
+    const bool failed = last_fetch == SCANNER_ERR_IO || last_fetch == SCANNER_ERR_TIMEOUT;
     if (left == 0 || (left < 0 && !failed)) return 0;
-    const uint32_t r = last_fetch_ ? last_fetch_ : uint32_t(SCANNER_ERR_TIMEOUT);
+    const uint32_t r = last_fetch ? last_fetch : uint32_t(SCANNER_ERR_TIMEOUT);
     driver_log(log_level::error,
                "Scan ends with %d image(s) the device could not hand over (last read: %s).",
-               int(left), name_of(last_fetch_));
+               int(left), name_of(last_fetch));
     return r;
 }
 

@@ -346,6 +346,38 @@ TEST(T74Scan, AStopEndsThePopsOfABoardThatDoesNotTakeThem) {
     EXPECT_EQ(end, uint32_t(SCANNER_ERR_USER_CANCELED));
 }
 
+// The end of a scan is clean only when the board holds no image, or when it cannot say and the
+// last fetch went through: a board that does not answer after a failed fetch may hold the sheet.
+TEST(T74Scan, AnUnknownCountOfImagesLeftAfterAFailedFetchIsNoCleanEnd) {
+    const struct {
+        const char* what;
+        bool count_unreadable;
+        uint32_t last_fetch;
+        uint32_t end;
+    } cases[] = {
+        {"the board holds none", false, SCANNER_ERR_TIMEOUT, 0},
+        {"no answer, the last fetch went through", true, 0, 0},
+        {"no answer after a fetch that timed out", true, SCANNER_ERR_TIMEOUT, SCANNER_ERR_TIMEOUT},
+        {"no answer after a fetch that failed", true, SCANNER_ERR_IO, SCANNER_ERR_IO},
+    };
+    clock_mode clock(test_clock::skipping);
+    t74_bench bench(sheets(1));
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.count_unreadable) {
+            qarn::usbsim::fault silent;
+            silent.kind = qarn::usbsim::fault_kind::error;
+            silent.endpoint = 0;
+            silent.count = 0;
+            bench.device().inject(silent);
+        }
+        EXPECT_EQ(s->undelivered_after(c.last_fetch), c.end);
+        bench.device().clear_faults();
+    }
+}
+
 TEST(T74Scan, AUserStopEndsTheScanAsCancelled) {
     clock_mode clock(test_clock::skipping);
     auto o = sheets(5);
