@@ -848,12 +848,13 @@ int lumo_sane_middleware::start(uint64_t handle, uintptr_t flag, bool page_at_a_
     if (rest) ret = driver().start(d, flag, -1);
     image_record frame;
     if (ret == drv_ok) ret = read_image_record(d, frame);
+    // A sane_cancel that came while the driver started answers this start.
+    const bool cancelled_meanwhile = cancel_asked(handle);
     std::lock_guard<std::recursive_mutex> g(lock_);
     device_record* dev = find_device(handle);
     if (!dev) return SANE_STATUS_INVAL;
     if (rest) dev->one_sheet_run = false;
-    // A cancel that came while the driver started answers this start.
-    if (dev->cancelled) return SANE_STATUS_CANCELLED;
+    if (cancelled_meanwhile) return SANE_STATUS_CANCELLED;
     dev->scanning = ret == drv_ok;
     if (ret == drv_ok) {
         begin_frame(*dev, frame.params, frame.bytes);
