@@ -378,6 +378,22 @@ TEST(T74Scan, AnUnknownCountOfImagesLeftAfterAFailedFetchIsNoCleanEnd) {
     }
 }
 
+// A scan a previous connection left running (its program gone mid-feed): the next start stops
+// the board before it throws the board's images away, so that the board does not feed on into
+// the drain.
+TEST(T74Scan, AScanAPreviousConnectionLeftRunningIsStoppedBeforeItsDrain) {
+    clock_mode clock(test_clock::skipping);
+    t74_bench bench(sheets(4));
+    uint8_t start[4] = {0, 0, 0, 0};
+    int length = sizeof start;
+    ASSERT_EQ(bench.io()->control_io(0x40, 100, t74_register::SCAN_CMD, 0, start, &length), 0);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->start(), 0u);
+    EXPECT_EQ(values_of(bench.device().accesses(), true, t74_register::SCAN_CMD),
+              (std::vector<uint32_t>{0u, 1u, 0u}));
+}
+
 TEST(T74Scan, AUserStopEndsTheScanAsCancelled) {
     clock_mode clock(test_clock::skipping);
     auto o = sheets(5);
