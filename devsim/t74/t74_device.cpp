@@ -222,12 +222,14 @@ bool parse_t74_options(const settings& s, t74_options& out, std::string& error) 
         } else if (k == "seed") {
             if (!number(0xFFFFFFFFul)) return false;
             o.layout.seed = uint32_t(v);
-        } else if (k == "corrupt" || k == "request-timeout") {
+        } else if (k == "corrupt" || k == "request-timeout" || k == "pop-timeout") {
             if (!number(1000000) || v == 0) {
                 error = "bad sheet '" + text + "' for " + k;
                 return false;
             }
-            (k == "corrupt" ? o.corrupt : o.request_timeout) = int(v);
+            (k == "corrupt"       ? o.corrupt
+             : k == "pop-timeout" ? o.pop_timeout
+                                  : o.request_timeout) = int(v);
         } else {
             error = "unknown setting '" + k + "'";
             return false;
@@ -808,12 +810,20 @@ transfer_result t74_device::on_control(transfer_context& ctx, const setup_packet
     if (!s.in() && s.request == 100 && out_data.size() == 4) {
         const uint32_t v = get_u32(out_data.data());
         accesses_.push_back({true, s.value, v});
-        const bool answer_lost = s.value == r_request_image && !images_.empty() &&
-                                 images_.front().sheet == options_.request_timeout;
+        const int head_sheet = images_.empty() ? 0 : images_.front().sheet;
+        if (s.value == r_pop_image && head_sheet != 0 &&
+            head_sheet == options_.unheard_pops.sheet && options_.unheard_pops.times > 0) {
+            --options_.unheard_pops.times;
+            return {error_timeout, 0};
+        }
+        const bool request_lost =
+            s.value == r_request_image && head_sheet != 0 && head_sheet == options_.request_timeout;
+        const bool pop_lost =
+            s.value == r_pop_image && head_sheet != 0 && head_sheet == options_.pop_timeout;
         write_register(s.value, v);
         cv_.notify_all();
-        if (answer_lost) {
-            options_.request_timeout = 0;
+        if (request_lost || pop_lost) {
+            (request_lost ? options_.request_timeout : options_.pop_timeout) = 0;
             return {error_timeout, 0};
         }
         return {success, 4};

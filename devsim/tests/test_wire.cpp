@@ -4,6 +4,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -345,6 +346,11 @@ public:
         awake_ = true;
         cv_.notify_all();
     }
+    // True once the first read came (the one that waits for the wake).
+    bool first_read_came() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return read_once_;
+    }
 
 private:
     void serve(int fd) {
@@ -396,6 +402,63 @@ TEST(wire_client_side, an_answer_after_its_read_gave_up_is_the_next_read) {
     int n = -1;
     EXPECT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 20), error_timeout);
     EXPECT_EQ(n, 0);
+    device.wake();
+    for (const char* expected : {"late", "next"}) {
+        ASSERT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 5000), success) << expected;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), size_t(n)), expected);
+    }
+}
+
+// A late answer read in parts: what a read did not take stays for the pipe's next reads, before
+// any new answer; a reopened handle starts without what the last one left.
+TEST(wire_client_side, the_rest_of_a_late_answer_stays_until_the_handle_closes) {
+    qarn::usbsim::test::temp_dir dir;
+    for (const bool reopen : {false, true}) {
+        SCOPED_TRACE(reopen ? "reopened after the first part" : "read on");
+        const std::string path = dir.path() + (reopen ? "/reopened.usb" : "/waking.usb");
+        waking_device device(path);
+        device_handle h(path);
+        ASSERT_EQ(h.open(), success);
+        uint8_t b[16];
+        int n = -1;
+        EXPECT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 20), error_timeout);
+        device.wake();
+        std::vector<std::string> expected = {"la", "te", "next"};
+        if (reopen) expected = {"la", "next"};
+        for (size_t i = 0; i < expected.size(); ++i) {
+            if (reopen && i == 1) {
+                h.close();
+                ASSERT_EQ(h.open(), success);
+            }
+            const int wanted = expected[i] == "next" ? int(sizeof b) : 2;
+            ASSERT_EQ(h.bulk_transfer(0x81, b, wanted, &n, 5000), success) << expected[i];
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), size_t(n)), expected[i]);
+        }
+    }
+}
+
+// Two connections to the device, one owing the pipe a late answer: the pipe's next read takes
+// that answer first, not a new answer from the other connection.
+TEST(wire_client_side, a_late_answer_comes_before_a_new_request_on_another_connection) {
+    qarn::usbsim::test::temp_dir dir;
+    const std::string path = dir.path() + "/waking.usb";
+    waking_device device(path);
+    device_handle h(path);
+    ASSERT_EQ(h.open(), success);
+    std::thread first([&] {
+        uint8_t b[16];
+        int n = -1;
+        EXPECT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 300), error_timeout);
+    });
+    for (int i = 0; i < 2000 && !device.first_read_came(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(device.first_read_came());
+    // Meanwhile a second connection: its read is answered at once.
+    uint8_t b[16];
+    int n = -1;
+    ASSERT_EQ(h.bulk_transfer(0x82 | 0x80, b, sizeof b, &n, 5000), success);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), size_t(n)), "next");
+    first.join();
     device.wake();
     for (const char* expected : {"late", "next"}) {
         ASSERT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 5000), success) << expected;

@@ -226,6 +226,9 @@ QARN_SCANNER_API int lumo_scanner_set_parameter(scanner_handle handle, const cha
                                                 unsigned int* length);
 QARN_SCANNER_API int lumo_scanner_start(scanner_handle handle, void* arg, int count);
 QARN_SCANNER_API int lumo_scanner_stop(scanner_handle handle);
+/* Asks for the stop and returns at once; safe in a signal handler. The driver asks the device
+   again while it does not answer; the start or image wait under way ends as cancelled. */
+QARN_SCANNER_API int lumo_scanner_ask_stop(scanner_handle handle);
 /* size: 24 for the six parameters alone, 52 for a whole scanner_image_record. */
 QARN_SCANNER_API int lumo_scanner_get_img_info(scanner_handle handle, void* record,
                                                unsigned int size);

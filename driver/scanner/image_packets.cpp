@@ -661,7 +661,8 @@ uint32_t lumo_scanner::get_image_info(void* out, int size) {
             // status tell how it ended instead of "busy".
             const bool ended =
                 final_images_.count() != 0 || !(image_thread_busy_ || is_usb_thread_running());
-            return ended && is_image_thread_idle();
+            // A stop asked meanwhile ends the wait: its caller answers the cancel.
+            return (ended && is_image_thread_idle()) || caller_stopped_;
         },
         10, idle_wait_limit_ms);
 

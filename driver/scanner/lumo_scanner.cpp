@@ -68,6 +68,7 @@ lumo_scanner::lumo_scanner(uint32_t family_code, const char* name, usb_io* io, u
       model_code_(model_code) {
     usb_event_.set_name("USB");
     image_event_.set_name("Image");
+    sem_init(&stop_wakeup_, 0, 0);
     if (io) usb_id_ = (uint32_t(io->get_vid()) << 16) | io->get_pid();
 
     temp_folder_ = cfg_temp_image_folder();
@@ -125,6 +126,7 @@ lumo_scanner::~lumo_scanner() {
                hex_pointer_string(reinterpret_cast<uintptr_t>(this)).c_str());
     raw_queue_.quit();
     final_images_.clear();
+    sem_destroy(&stop_wakeup_);
 }
 
 void lumo_scanner::shutdown_threads() {
@@ -136,6 +138,8 @@ void lumo_scanner::shutdown_threads() {
     if (usb_thread_.joinable()) usb_thread_.join();
     image_event_.trigger();
     if (image_thread_.joinable()) image_thread_.join();
+    sem_post(&stop_wakeup_);
+    if (stop_thread_.joinable()) stop_thread_.join();
 }
 
 void lumo_scanner::load_dump_settings() {

@@ -4,6 +4,8 @@
 // its device protocol by overriding the virtual operations.
 #pragma once
 
+#include <semaphore.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -87,9 +89,17 @@ public:
     // scan count setting says (a front end that takes one page per start); otherwise the
     // settings decide.
     uint32_t start(int sheets = -1);
+    // Stops the feeder and waits (with the idle limit) until the device took the stop and the
+    // threads are idle.
     uint32_t stop();
+    // Asks for the stop without waiting: safe in a signal handler (no lock, no allocation).
+    // The scanner's stop thread carries it out, and asks the device again for as long as the
+    // device does not answer; the start or image wait under way ends.
+    void ask_stop();
     uint32_t get_status();
     uint32_t check_previous_scan(bool& previous);
+    // The same; `until_cancelled`: a stop asked meanwhile ends the wait too.
+    uint32_t check_previous_scan(bool& previous, bool until_cancelled);
     static bool AutoScan(lumo_scanner* scanner, unsigned& status);
     static uint32_t start_result_hook(lumo_scanner* scanner, uint32_t result);
     static uint32_t before_start_hook(lumo_scanner* scanner, bool& handled);
@@ -290,6 +300,14 @@ protected:
     void release_io();
 
     // Thread bodies.
+    // Counts a stop and wakes the stop thread (no lock, no allocation).
+    void request_stop();
+    void stop_thread_main();
+    // The family's stop, asked again while the device does not answer, until it takes it or is
+    // gone (or the scanner closes).
+    uint32_t carry_out_stop();
+    // True once every stop asked so far has been carried out.
+    bool stops_carried_out() const { return stops_done_ == stops_asked_; }
     void thread_handle_usb();
     void image_thread_main();
     void thread_handle_image_process();
@@ -333,6 +351,18 @@ protected:
     std::atomic<bool> run_{true};
     std::atomic<bool> user_cancelled_{false};
     std::mutex cancel_lock_;
+    // Stop requests: ask_stop counts one and wakes the stop thread through the semaphore (which
+    // a signal handler may post); the thread counts what it carried out and keeps the result.
+    std::thread stop_thread_;
+    sem_t stop_wakeup_;
+    std::atomic<uint32_t> stops_asked_{0};
+    std::atomic<uint32_t> stops_done_{0};
+    std::atomic<uint32_t> stop_result_{0};
+    // A stop was asked since the last start (by stop or ask_stop; a family's own stop after a
+    // fault is none), and whether it came by ask_stop, whose caller's start or image wait under
+    // way ends for it.
+    std::atomic<bool> stop_requested_{false};
+    std::atomic<bool> caller_stopped_{false};
     bool keep_images_after_cancel_ = true;
     platform_event usb_event_;
     platform_event image_event_;

@@ -1,6 +1,7 @@
 // How one scan runs: the USB thread and the image thread with their start handshake, the scan
 // guard that ties the end of a scan to both threads, start, stop, status, the automatic rescan
 // and the image-count check.
+#include <errno.h>
 #include <malloc.h>
 
 #include <cstring>
@@ -23,6 +24,8 @@ namespace qarn {
 namespace {
 
 constexpr uint32_t status_thread_start_failed = 286;
+// The pause between two asks of a stop the device did not answer.
+constexpr uint32_t stop_retry_ms = 100;
 
 bool is_end_packet(tiny_buffer& packet) {
     return packet.size() == 0 && !packet.header_flag() &&
@@ -79,6 +82,8 @@ uint32_t lumo_scanner::start_threads() {
             return status_thread_start_failed;
         }
     }
+    if (!stop_thread_.joinable())
+        stop_thread_ = qarn::base::library_thread(&lumo_scanner::stop_thread_main, this);
     image_thread_ = qarn::base::library_thread(&lumo_scanner::image_thread_main, this);
     image_thread_started_ = true;
     if (!wait_thread_start(image_event_, timeout)) {
@@ -415,12 +420,16 @@ void lumo_scanner::on_scan_finished(void*) {
 }
 
 uint32_t lumo_scanner::check_previous_scan(bool& previous) {
+    return check_previous_scan(previous, false);
+}
+
+uint32_t lumo_scanner::check_previous_scan(bool& previous, bool until_cancelled) {
     previous = false;
     if (async_transfer_) return 0;
     if (!wait_until(
-            [this] {
+            [&] {
                 return (!is_usb_thread_running() && is_image_thread_idle()) ||
-                       final_images_.count() != 0;
+                       final_images_.count() != 0 || (until_cancelled && caller_stopped_);
             },
             3, idle_wait_limit_ms)) {
         driver_log(log_level::error, "Previous scan did not end within %u ms.", idle_wait_limit_ms);
@@ -447,6 +456,12 @@ uint32_t lumo_scanner::check_previous_scan(bool& previous) {
 
 uint32_t lumo_scanner::start(int sheets) {
     driver_log(log_level::info, "[start to scan...]");
+    // A stop still being asked of a silent device would stop this scan once the device wakes.
+    if (!wait_until([this] { return stops_carried_out() || !run_; }, 3, idle_wait_limit_ms)) {
+        driver_log(log_level::error, "The previous stop was not taken within %u ms.",
+                   idle_wait_limit_ms);
+        return SCANNER_ERR_TIMEOUT;
+    }
     bool previous = false;
     uint32_t ret = check_previous_scan(previous);
     if (previous) {
@@ -454,11 +469,13 @@ uint32_t lumo_scanner::start(int sheets) {
                    lumo_scanner_err_name(int(ret)), int(final_images_.count()));
         return ret;
     }
+    caller_stopped_ = false;
+    stop_requested_ = false;
     for (;;) {
         ret = scan_anew(sheets);
         // The device dropped the image of every sheet this start fed (each named as it went):
         // the feeder is not empty for that, and the start goes on with the next sheet.
-        if (ret != SCANNER_ERR_DEVICE_NO_PAPER || sheets_dropped_ == 0) break;
+        if (ret != SCANNER_ERR_DEVICE_NO_PAPER || sheets_dropped_ == 0 || caller_stopped_) break;
         driver_log(log_level::info,
                    "The device dropped the image of every sheet this start fed: scanning on.");
     }
@@ -499,26 +516,44 @@ uint32_t lumo_scanner::scan_anew(int sheets) {
         // The family has woken the USB thread; until it has left its wait the threads still
         // look idle, which must not read as "the scan ended without images".
         if (!is_async_io())
-            wait_until([&] { return usb_wakeups_ != wakeups || !run_; }, 1, idle_wait_limit_ms);
-        ret = check_previous_scan(previous);
+            wait_until([&] { return usb_wakeups_ != wakeups || !run_ || caller_stopped_; }, 1,
+                       idle_wait_limit_ms);
+        ret = check_previous_scan(previous, true);
+        if (ret == 0 && !previous && caller_stopped_) ret = SCANNER_ERR_USER_CANCELED;
     }
     return ret;
 }
 
+void lumo_scanner::request_stop() {
+    stop_requested_ = true;
+    user_cancelled_ = true;
+    ++stops_asked_;
+    sem_post(&stop_wakeup_);
+}
+
+void lumo_scanner::ask_stop() {
+    caller_stopped_ = true;
+    request_stop();
+}
+
 uint32_t lumo_scanner::stop() {
-    if (usb_packet_count_ == 0) qarn::current_clock().sleep_ms(500);
-    driver_log(log_level::info, "User stops scanning, usb image reads count: %u ... ",
-               unsigned(usb_packet_count_));
-    {
-        std::lock_guard<std::mutex> lock(cancel_lock_);
-        user_cancelled_ = true;
+    // A stop already asked since the start (by ask_stop) is waited for, not asked twice.
+    if (!stop_requested_) request_stop();
+    const uint32_t asked = stops_asked_;
+    // Without its thread (a scanner never opened) the stop is carried out here.
+    if (!stop_thread_.joinable()) {
+        stop_result_ = carry_out_stop();
+        stops_done_ = asked;
     }
-    const uint32_t ret = stop_scan();
-    if (ret != 0) {
-        driver_log(log_level::warning, "The result of stopping scanning is %s",
-                   lumo_scanner_err_description(int(ret)));
-        return ret;
+    if (!wait_until([&] { return int32_t(stops_done_ - asked) >= 0 || !run_; }, 3,
+                    idle_wait_limit_ms)) {
+        driver_log(log_level::error,
+                   "Stop scanning: the device did not take the stop within %u ms.",
+                   idle_wait_limit_ms);
+        return SCANNER_ERR_TIMEOUT;
     }
+    const uint32_t ret = stop_result_;
+    if (ret != 0) return ret;
     if (!wait_until([this] { return !is_usb_thread_running() && is_image_thread_idle(); }, 3,
                     idle_wait_limit_ms)) {
         driver_log(log_level::error, "Stop scanning: the threads did not become idle within %u ms.",
@@ -526,6 +561,52 @@ uint32_t lumo_scanner::stop() {
         return SCANNER_ERR_TIMEOUT;
     }
     return 0;
+}
+
+void lumo_scanner::stop_thread_main() {
+    for (;;) {
+        while (sem_wait(&stop_wakeup_) != 0 && errno == EINTR) {
+        }
+        if (!run_) break;
+        const uint32_t asked = stops_asked_;
+        if (stops_done_ == asked) continue;
+        stop_result_ = carry_out_stop();
+        stops_done_ = asked;
+    }
+    // Whoever waits for a stop is not held by a scanner that closed.
+    stops_done_ = uint32_t(stops_asked_);
+}
+
+uint32_t lumo_scanner::carry_out_stop() {
+    qarn::driver_clock& clock = qarn::current_clock();
+    if (usb_packet_count_ == 0) clock.sleep_ms(500);
+    driver_log(log_level::info, "User stops scanning, usb image reads count: %u ... ",
+               unsigned(usb_packet_count_));
+    {
+        std::lock_guard<std::mutex> lock(cancel_lock_);
+        user_cancelled_ = true;
+    }
+    // A stalled device lets the stop time out; the feeder would go on once it wakes, so the
+    // stop is asked again until the device takes it, leaves, or the scanner closes.
+    const uint64_t begin = clock.now_ms();
+    uint32_t ret = stop_scan();
+    bool asked_again = false;
+    while ((ret == SCANNER_ERR_TIMEOUT || ret == SCANNER_ERR_DEVICE_BUSY) && run_ && online_) {
+        if (!asked_again)
+            driver_log(log_level::warning,
+                       "The device did not take the stop (%s): asking again until it does.",
+                       lumo_scanner_err_description(int(ret)));
+        asked_again = true;
+        clock.sleep_ms(stop_retry_ms);
+        ret = stop_scan();
+    }
+    if (ret != 0)
+        driver_log(log_level::warning, "The result of stopping scanning is %s",
+                   lumo_scanner_err_description(int(ret)));
+    else if (asked_again)
+        driver_log(log_level::info, "The device took the stop after %llu ms.",
+                   static_cast<unsigned long long>(clock.now_ms() - begin));
+    return ret;
 }
 
 uint32_t lumo_scanner::get_status() {

@@ -36,6 +36,7 @@ int start(uint64_t h, uintptr_t flag, int count) {
     return lumo_scanner_start(as_handle(h), reinterpret_cast<void*>(flag), count);
 }
 int stop(uint64_t h) { return lumo_scanner_stop(as_handle(h)); }
+int ask_stop(uint64_t h) { return lumo_scanner_ask_stop(as_handle(h)); }
 int img_info(uint64_t h, void* params, unsigned int size) {
     return lumo_scanner_get_img_info(as_handle(h), params, size);
 }
@@ -66,7 +67,8 @@ const driver_calls exports = {init,
                               read_data,
                               control,
                               lumo_scanner_err_description,
-                              control_option};
+                              control_option,
+                              ask_stop};
 
 }  // namespace
 

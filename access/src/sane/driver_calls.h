@@ -74,6 +74,8 @@ struct driver_calls {
     const char* (*err_description)(int status);
     int (*control_option)(uint64_t handle, const char* name, int action, void* data,
                           unsigned int* info, int param);
+    // The stop asked without waiting; safe in a signal handler.
+    int (*ask_stop)(uint64_t handle);
 };
 
 // The calls in use: the driver's exports unless a test replaced them.

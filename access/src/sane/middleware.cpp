@@ -25,7 +25,7 @@ sane_event_fn event_callback = nullptr;
 uint64_t event_param = 0;
 
 std::mutex instance_lock;
-lumo_sane_middleware* the_instance = nullptr;
+std::atomic<lumo_sane_middleware*> the_instance{nullptr};
 
 // Named when the hook is registered: a crashing process should not build paths.
 char crash_folder[4096];
@@ -136,12 +136,13 @@ lumo_sane_middleware* lumo_sane_middleware::existing() {
     return the_instance;
 }
 
+lumo_sane_middleware* lumo_sane_middleware::running() { return the_instance.load(); }
+
 void lumo_sane_middleware::destroy() {
     lumo_sane_middleware* m;
     {
         std::lock_guard<std::mutex> g(instance_lock);
-        m = the_instance;
-        the_instance = nullptr;
+        m = the_instance.exchange(nullptr);
     }
     if (!m) return;
     register_language_changed_notify(on_language_changed, false, nullptr);
@@ -170,7 +171,22 @@ void lumo_sane_middleware::on_language_changed(unsigned int, void*) {
 
 device_record* lumo_sane_middleware::find_device(uint64_t sane_handle) {
     if (!sane_handle) return nullptr;
-    return find_by_driver(decode_handle(sane_handle));
+    device_record* dev = find_by_driver(decode_handle(sane_handle));
+    if (!dev) return nullptr;
+    for (auto& slot : cancels_asked_) {
+        uint64_t asked = sane_handle;
+        if (slot.compare_exchange_strong(asked, 0)) {
+            QS_LOG(InfoLog, "[ sane_cancel ]");
+            mark_cancelled(*dev);
+        }
+    }
+    return dev;
+}
+
+bool lumo_sane_middleware::cancel_asked(uint64_t sane_handle) const {
+    for (const auto& slot : cancels_asked_)
+        if (slot.load() == sane_handle) return true;
+    return false;
 }
 
 device_record* lumo_sane_middleware::find_by_driver(uint64_t d) {
@@ -249,8 +265,12 @@ int lumo_sane_middleware::close_device(uint64_t handle) {
         }
     }
     uint64_t h = rec->driver_handle;
-    // What a cancel left unread goes with the device: counted like a start's discard.
-    if (rec->cancelled) count_discarded(*rec, discard_images(h), "at the close");
+    // What a cancel left unread goes with the device: counted like a start's discard, once
+    // the stop it asked for is over.
+    if (rec->cancelled) {
+        driver().stop(h);
+        count_discarded(*rec, discard_images(h), "at the close");
+    }
     rec.reset();
     return driver_to_sane_status(driver().close(h, 1));
 }

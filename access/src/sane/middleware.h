@@ -9,6 +9,7 @@
 
 #include <sane/sane.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -63,6 +64,8 @@ public:
     static lumo_sane_middleware* instance(const void* init_block = nullptr);
     // The middleware while the layer is open, else null.
     static lumo_sane_middleware* existing();
+    // The middleware when one exists, without a lock: for a call a signal handler may make.
+    static lumo_sane_middleware* running();
     static void destroy();
 
     int open_device(const char* name, uint64_t* handle);
@@ -79,7 +82,12 @@ public:
     // cancel; the first start after the open or a cancel then feeds one sheet, and a start
     // that follows without a cancel goes on with the rest of the feeder.
     int start(uint64_t handle, uintptr_t flag, bool page_at_a_time = false);
+    // Stops the scan and waits until the driver's threads are idle.
     void stop(uint64_t handle);
+    // sane_cancel: asks the driver for the stop and returns at once; safe in a signal handler
+    // (no lock, no allocation). The start or read under way, and every call after it, answers
+    // the cancel; the next start waits for the stop before it scans anew.
+    void ask_cancel(uint64_t handle);
     int get_parameters(uint64_t handle, SANE_Parameters* params);
     int read(uint64_t handle, SANE_Byte* data, unsigned int* length);
     void reload_options(uint64_t driver_handle);
@@ -95,7 +103,12 @@ private:
     lumo_sane_middleware(const void* init_block);
     ~lumo_sane_middleware();
 
+    // The record of a SANE handle, with a cancel asked of it since the last call taken in.
     device_record* find_device(uint64_t sane_handle);
+    // True while a cancel asked of `sane_handle` waits to be taken in (no lock).
+    bool cancel_asked(uint64_t sane_handle) const;
+    // What a cancel changes in the record: the scan is over and reads answer cancelled.
+    void mark_cancelled(device_record& dev);
     device_record* find_by_driver(uint64_t driver_handle);
     int open(const char* name, uint64_t* handle);
     int option_count(uint64_t driver_handle);
@@ -131,6 +144,10 @@ private:
 
     std::recursive_mutex lock_;
     std::vector<std::unique_ptr<device_record>> devices_;
+    // SANE handles whose cancel came without the lock (sane_cancel), until a call under the
+    // lock takes it into the device record.
+    static constexpr size_t cancel_slots = 64;
+    std::atomic<uint64_t> cancels_asked_[cancel_slots] = {};
     SANE_Option_Descriptor* count_descriptor_ = nullptr;
     void* device_list_ = nullptr;  // the array handed out by enumerate
 };

@@ -833,6 +833,9 @@ int lumo_sane_middleware::start(uint64_t handle, uintptr_t flag, bool page_at_a_
         d = dev->driver_handle;
     }
     if (after_cancel) {
+        // The cancel asked for the stop without waiting: the scan it ended has to be over
+        // before its pages are counted and the next scan begins.
+        driver().stop(d);
         const int pages = discard_images(d);
         std::lock_guard<std::recursive_mutex> g(lock_);
         if (device_record* dev = find_device(handle))
@@ -845,10 +848,13 @@ int lumo_sane_middleware::start(uint64_t handle, uintptr_t flag, bool page_at_a_
     if (rest) ret = driver().start(d, flag, -1);
     image_record frame;
     if (ret == drv_ok) ret = read_image_record(d, frame);
+    // A sane_cancel that came while the driver started answers this start.
+    const bool cancelled_meanwhile = cancel_asked(handle);
     std::lock_guard<std::recursive_mutex> g(lock_);
     device_record* dev = find_device(handle);
     if (!dev) return SANE_STATUS_INVAL;
     if (rest) dev->one_sheet_run = false;
+    if (cancelled_meanwhile) return SANE_STATUS_CANCELLED;
     dev->scanning = ret == drv_ok;
     if (ret == drv_ok) {
         begin_frame(*dev, frame.params, frame.bytes);
@@ -862,6 +868,15 @@ int lumo_sane_middleware::start(uint64_t handle, uintptr_t flag, bool page_at_a_
     return driver_to_sane_status(ret);
 }
 
+void lumo_sane_middleware::mark_cancelled(device_record& dev) {
+    dev.cancelled = true;
+    dev.scanning = false;
+    dev.frame_open = false;
+    dev.run_ended = true;
+    dev.one_sheet_run = false;
+    dev.run_fault = 0;
+}
+
 void lumo_sane_middleware::stop(uint64_t handle) {
     QS_LOG(InfoLog, "[ sane_cancel ]");
     uint64_t d;
@@ -869,15 +884,23 @@ void lumo_sane_middleware::stop(uint64_t handle) {
         std::lock_guard<std::recursive_mutex> g(lock_);
         device_record* dev = find_device(handle);
         if (!dev) return;
-        dev->cancelled = true;
-        dev->scanning = false;
-        dev->frame_open = false;
-        dev->run_ended = true;
-        dev->one_sheet_run = false;
-        dev->run_fault = 0;
+        mark_cancelled(*dev);
         d = dev->driver_handle;
     }
     driver().stop(d);
+}
+
+void lumo_sane_middleware::ask_cancel(uint64_t handle) {
+    if (!handle) return;
+    // With every slot taken (more devices cancelled at once than slots) the driver's answers
+    // carry the cancel alone.
+    if (!cancel_asked(handle)) {
+        for (auto& slot : cancels_asked_) {
+            uint64_t empty = 0;
+            if (slot.compare_exchange_strong(empty, handle)) break;
+        }
+    }
+    driver().ask_stop(decode_handle(handle));
 }
 
 // Many front ends do not read what a parameters call answers between pages: a fault it took
@@ -982,6 +1005,10 @@ int lumo_sane_middleware::read(uint64_t handle, SANE_Byte* data, unsigned int* l
         ret = driver().read_img_data(d, data, length);
         if (*length > wanted) *length = wanted;
         if (ret != drv_ok || *length > 0 || wanted == 0 || !size_known || left == 0) break;
+        if (cancel_asked(handle)) {
+            *length = 0;
+            return SANE_STATUS_CANCELLED;
+        }
         if (std::chrono::steady_clock::now() - begin >= missing_bytes_limit) {
             QS_LOG(ErrorLog, "the driver handed out no more of the image with %llu bytes to come",
                    static_cast<unsigned long long>(left));

@@ -218,7 +218,9 @@ QARN_SANE_API SANE_Status sane_qarnsane_read(SANE_Handle handle, SANE_Byte* data
 QARN_SANE_API void sane_qarnsane_cancel(SANE_Handle handle) {
     const layer_call call;
     if (!initialised()) return;
-    lumo_sane_middleware::instance()->stop(handle_value(handle));
+    // A front end may cancel from a signal handler: the stop is asked, never waited for.
+    if (lumo_sane_middleware* m = lumo_sane_middleware::running())
+        m->ask_cancel(handle_value(handle));
 }
 
 QARN_SANE_API SANE_Status sane_qarnsane_set_io_mode(SANE_Handle, SANE_Bool non_blocking) {

@@ -5,13 +5,18 @@
 // order, or the run that missed it ended with an error; no run that missed a fed sheet ends as
 // if all went well or the feeder were empty, and no false condition (a cover open, a jam) is
 // reported.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sane/sane.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -261,6 +266,148 @@ INSTANTIATE_TEST_SUITE_P(EveryFamily, Stalls, ::testing::ValuesIn(all_params()),
                                     std::to_string(info.param.fed) + "_" +
                                     std::to_string(info.param.freeze_ms) + "ms" +
                                     (info.param.mode == front_end::batch ? "_batch" : "_session");
+                         });
+
+// A cancel while the device is frozen mid-feed: three pages and half of the fourth read, the
+// simulator stopped, the front end's signal handler cancels (SANE allows sane_cancel there), the
+// simulator goes on after kFreeze, and the front end starts again. The cancel returns at once,
+// the next read answers cancelled, and the feeder stops once the device is back: the next start
+// scans a sheet left in it (not the device's drain of the whole feeder), and sheets stay.
+class CancelDuringStall : public ::testing::TestWithParam<family> {
+protected:
+    static constexpr int sheets = 12;
+    temp_folder config_;
+};
+
+// The child's handler: how long its sane_cancel took, in microseconds.
+void (*g_cancel)(SANE_Handle) = nullptr;
+SANE_Handle g_handle = nullptr;
+volatile sig_atomic_t g_cancel_us = -1;
+
+void cancel_from_handler(int) {
+    timespec a{}, b{};
+    clock_gettime(CLOCK_MONOTONIC, &a);
+    g_cancel(g_handle);
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    g_cancel_us = sig_atomic_t((b.tv_sec - a.tv_sec) * 1000000 + (b.tv_nsec - a.tv_nsec) / 1000);
+}
+
+// What the child reports: the cancel's time, the status of the read after it and of the next
+// start.
+struct cancel_report {
+    int32_t ready = 0;  // 1 once three and a half pages are read
+    int32_t cancel_us = -1;
+    int32_t read_after = -1;
+    int32_t next_start = -1;
+};
+
+TEST_P(CancelDuringStall, StopsTheFeederAndReturnsAtOnce) {
+    std::ofstream(config_.file("dll.conf")) << "qarnsane\n";
+    simulator sim;
+    const std::string model = std::string(GetParam().model) + ":" + GetParam().model;
+    ASSERT_TRUE(sim.start_devices({model + ",sheets=" + std::to_string(sheets)}));
+    const std::vector<std::string> env = {
+        "SANE_CONFIG_DIR=" + config_.path(),
+        "LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib",
+        "QARN_USBSIM_DIR=" + sim.dir()};
+    int to_parent[2], to_child[2];
+    ASSERT_EQ(pipe(to_parent), 0);
+    ASSERT_EQ(pipe(to_child), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (const std::string& e : env) putenv(strdup(e.c_str()));
+        void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
+        if (!sane) _exit(2);
+        auto sym = [sane](const char* name) { return dlsym(sane, name); };
+        auto init =
+            reinterpret_cast<SANE_Status (*)(SANE_Int*, SANE_Auth_Callback)>(sym("sane_init"));
+        auto open =
+            reinterpret_cast<SANE_Status (*)(SANE_String_Const, SANE_Handle*)>(sym("sane_open"));
+        auto start = reinterpret_cast<SANE_Status (*)(SANE_Handle)>(sym("sane_start"));
+        auto params = reinterpret_cast<SANE_Status (*)(SANE_Handle, SANE_Parameters*)>(
+            sym("sane_get_parameters"));
+        auto read = reinterpret_cast<SANE_Status (*)(SANE_Handle, SANE_Byte*, SANE_Int, SANE_Int*)>(
+            sym("sane_read"));
+        auto close = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_close"));
+        auto done = reinterpret_cast<void (*)()>(sym("sane_exit"));
+        g_cancel = reinterpret_cast<void (*)(SANE_Handle)>(sym("sane_cancel"));
+        SANE_Int version = 0;
+        if (init(&version, nullptr) != SANE_STATUS_GOOD || open(GetParam().device, &g_handle) != 0)
+            _exit(3);
+        struct sigaction action {};
+        action.sa_handler = cancel_from_handler;
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGUSR1, &action, nullptr);
+        cancel_report report;
+        std::vector<SANE_Byte> chunk(16 * 1024);
+        SANE_Int got = 0;
+        for (int page = 1; page <= 4; ++page) {
+            if (start(g_handle) != SANE_STATUS_GOOD) _exit(4);
+            SANE_Parameters p{};
+            if (params(g_handle, &p) != SANE_STATUS_GOOD) _exit(5);
+            const int64_t half = int64_t(p.bytes_per_line) * p.lines / 2;
+            int64_t taken = 0;
+            SANE_Status s;
+            while ((page < 4 || taken < half) &&
+                   (s = read(g_handle, chunk.data(), SANE_Int(chunk.size()), &got)) ==
+                       SANE_STATUS_GOOD)
+                taken += got;
+            if (page < 4 && s != SANE_STATUS_EOF) _exit(6);
+        }
+        report.ready = 1;
+        if (write(to_parent[1], &report, sizeof report) != sizeof report) _exit(7);
+        // The parent freezes the device and signals; the handler cancels.
+        char go = 0;
+        while (g_cancel_us < 0)
+            if (::read(to_child[0], &go, 1) == 0) break;
+        report.cancel_us = g_cancel_us;
+        report.read_after = read(g_handle, chunk.data(), SANE_Int(chunk.size()), &got);
+        if (write(to_parent[1], &report, sizeof report) != sizeof report) _exit(7);
+        report.next_start = start(g_handle);
+        if (report.next_start == SANE_STATUS_GOOD)
+            while (read(g_handle, chunk.data(), SANE_Int(chunk.size()), &got) == SANE_STATUS_GOOD) {
+            }
+        if (write(to_parent[1], &report, sizeof report) != sizeof report) _exit(7);
+        close(g_handle);
+        done();
+        _exit(0);
+    }
+    ::close(to_parent[1]);
+    ::close(to_child[0]);
+    cancel_report report;
+    ASSERT_EQ(::read(to_parent[0], &report, sizeof report), ssize_t(sizeof report));
+    ASSERT_EQ(report.ready, 1);
+    const std::string status_command = std::string("send ") + GetParam().model + " status";
+    const std::string before = sim.command(status_command);
+    ASSERT_EQ(kill(sim.pid(), SIGSTOP), 0);
+    const auto frozen_at = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(child, SIGUSR1), 0);
+    const bool answered = ::read(to_parent[0], &report, sizeof report) == ssize_t(sizeof report);
+    const auto answered_after = std::chrono::steady_clock::now() - frozen_at;
+    if (answered_after < kFreeze) std::this_thread::sleep_for(kFreeze - answered_after);
+    ASSERT_EQ(kill(sim.pid(), SIGCONT), 0);
+    ::close(to_child[1]);
+    const bool reported = ::read(to_parent[0], &report, sizeof report) == ssize_t(sizeof report);
+    int status = -1;
+    waitpid(child, &status, 0);
+    ::close(to_parent[0]);
+    const std::string after = sim.command(status_command);
+    SCOPED_TRACE("at the freeze: " + before + "; at the end: " + after);
+    ASSERT_TRUE(answered && reported) << "the child did not report";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_GE(report.cancel_us, 0);
+    EXPECT_LT(report.cancel_us, 200000) << "sane_cancel waited for the frozen device";
+    EXPECT_EQ(report.read_after, SANE_STATUS_CANCELLED);
+    EXPECT_EQ(report.next_start, SANE_STATUS_GOOD) << "the start after the cancel found no sheet";
+    const size_t at = after.find(" loaded=");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(std::atoi(after.c_str() + at + 8), 0) << "the feeder went on after the cancel";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFamily, CancelDuringStall, ::testing::ValuesIn(kFamilies),
+                         [](const ::testing::TestParamInfo<family>& info) {
+                             return std::string(info.param.model);
                          });
 
 }  // namespace

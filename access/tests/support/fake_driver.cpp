@@ -277,9 +277,10 @@ int control_option(uint64_t, const char*, int, void*, unsigned int*, int) {
 }  // namespace
 
 extern const qarn::sane::driver_calls calls;
-const qarn::sane::driver_calls calls = {
-    init,       uninit, sane_info, version,  enumerate, open,    close,    get_param,     set_param,
-    get_status, start,  stop,      img_info, read_data, control, err_desc, control_option};
+const qarn::sane::driver_calls calls = {init,     uninit,         sane_info, version,   enumerate,
+                                        open,     close,          get_param, set_param, get_status,
+                                        start,    stop,           img_info,  read_data, control,
+                                        err_desc, control_option, stop};
 
 driver_state& state() {
     if (!the_state) the_state = new driver_state;

@@ -366,6 +366,10 @@ QARN_SCANNER_API int lumo_scanner_stop(scanner_handle handle) {
     return manager()->stop(handle);
 }
 
+QARN_SCANNER_API int lumo_scanner_ask_stop(scanner_handle handle) {
+    return lumo_scanner_mgr::ask_stop(handle);
+}
+
 QARN_SCANNER_API int lumo_scanner_get_img_info(scanner_handle handle, void* record,
                                                unsigned int size) {
     if (!handle) return SCANNER_ERR_INVALID_PARAMETER;

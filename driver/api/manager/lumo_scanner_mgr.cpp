@@ -40,6 +40,29 @@ std::atomic<scanner_factory> g_factory{&make_family_scanner};
 const char* const k_maker_name = "Tervana 影像科技有限公司";
 const char* const k_device_type = "ADF Duplex";
 
+// The opened scanners a stop may be asked of from a signal handler: found without a lock.
+// A close takes its scanner out and waits for the asks under way before it frees it.
+constexpr size_t k_stoppable_slots = 64;
+std::atomic<lumo_scanner*> g_stoppable[k_stoppable_slots];
+std::atomic<int> g_asks_under_way{0};
+
+void add_stoppable(lumo_scanner* scanner) {
+    for (auto& slot : g_stoppable) {
+        lumo_scanner* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, scanner)) return;
+    }
+    driver_log(log_level::warning, "More than %u scanners open: a stop of %p waits for its call.",
+               unsigned(k_stoppable_slots), static_cast<void*>(scanner));
+}
+
+void forget_stoppable(lumo_scanner* scanner) {
+    for (auto& slot : g_stoppable) {
+        lumo_scanner* held = scanner;
+        slot.compare_exchange_strong(held, nullptr);
+    }
+    while (g_asks_under_way != 0) std::this_thread::yield();
+}
+
 void copy_field(char (&field)[256], const std::string& text) {
     const size_t n = std::min(text.size(), sizeof field - 1);
     std::memcpy(field, text.data(), n);
@@ -115,6 +138,7 @@ lumo_scanner_mgr::~lumo_scanner_mgr() {
         if (service_mode_ && !e->arbitration_name.empty())
             qarn::usb::notify_yield(e->arbitration_name);
         if (e->scanner) {
+            forget_stoppable(e->scanner);
             e->scanner->stop();
             delete e->scanner;
         }
@@ -278,6 +302,7 @@ int lumo_scanner_mgr::open(scanner_handle* handle, const char* name) {
         return SCANNER_ERR_DATA_DAMAGED;
     }
     io->release();  // the scanner holds its own reference
+    add_stoppable(scanner);
     *handle = scanner;
     return 0;
 }
@@ -351,6 +376,7 @@ int lumo_scanner_mgr::close(scanner_handle handle, bool force) {
         driver_log(log_level::debug, "Close: scanner %p is not found! no free work to do.", handle);
         return 0;
     }
+    forget_stoppable(scanner);
     scanner->close(force);
     delete scanner;
     return 0;
@@ -392,6 +418,22 @@ int lumo_scanner_mgr::stop(scanner_handle handle) {
         }
         current_clock().sleep_ms(3);
     }
+    return ret;
+}
+
+int lumo_scanner_mgr::ask_stop(scanner_handle handle) {
+    if (!handle) return SCANNER_ERR_INVALID_PARAMETER;
+    ++g_asks_under_way;
+    int ret = SCANNER_ERR_INVALID_PARAMETER;
+    for (auto& slot : g_stoppable) {
+        lumo_scanner* s = slot.load();
+        if (s && s == handle) {
+            s->ask_stop();
+            ret = 0;
+            break;
+        }
+    }
+    --g_asks_under_way;
     return ret;
 }
 

@@ -80,6 +80,8 @@ public:
     int open(scanner_handle* handle, const char* name);
     int close(scanner_handle handle, bool force);
     int stop(scanner_handle handle);
+    // The stop asked without waiting, safe in a signal handler (no lock, no allocation).
+    static int ask_stop(scanner_handle handle);
     int start(scanner_handle handle, int sheets = -1);
     int get_status(scanner_handle handle);
     int reset(scanner_handle handle);

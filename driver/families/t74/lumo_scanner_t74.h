@@ -287,9 +287,15 @@ public:
     int64_t get_device_image_count();
     uint32_t read_one_image_from_usb(uint32_t mark);
     uint32_t pop_firt_image();
+    // Pops the side just delivered (`size` bytes) off the board, made sure of when the pop
+    // itself times out.
+    uint32_t pop_delivered_side(uint32_t size);
     uint32_t send_start_command();
     // The register pair of the distortion value at the current resolution.
     void distortion_registers(uint16_t& read, uint16_t& write) const;
+    // At a clean end: 0, else the failure that left fed sheets' images on the device (the last
+    // fetch of the scan ended with `last_fetch`).
+    uint32_t undelivered_images(uint32_t last_fetch);
 
 private:
     // Register transfers on `io_`; the caller holds `io_lock_`. A failure is stored as the
@@ -314,8 +320,6 @@ private:
     void apply_features();
     // The STOPSCAN record: drains what the device still holds; true when the scan is finished.
     bool handle_stopscan(uint32_t& state, uint32_t& result, int& fetches);
-    // At a clean end: 0, else the failure that left fed sheets' images on the device.
-    uint32_t undelivered_images();
     void revise_packet_count(uint32_t result);
 
     uint32_t params_3399_ = 0;
@@ -324,6 +328,9 @@ private:
     uint32_t images_per_paper_ = 1;
     bool is_quality_ = false;
     uint32_t last_fetch_ = 0;
+    // The size of a side delivered whose pop the board has not been seen to take (0: none): the
+    // next fetch pops it first instead of handing it over again.
+    uint32_t unpopped_side_ = 0;
     // Bulk-IN may hold bytes no read asked for: the rest of an image or text whose read failed
     // (a board busy past the read's wait sends it later), or what a previous session left.
     // Read as the next image, they shift every image after them. While set (from the opening

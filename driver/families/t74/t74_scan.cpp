@@ -264,6 +264,7 @@ uint32_t lumo_scanner_t74::discard_previous_scan() {
         if (pop_firt_image() != 0) break;
         ++images;
     }
+    unpopped_side_ = 0;
     {
         std::lock_guard<std::mutex> lock(io_lock_);
         set_timeout(old_timeout);
@@ -343,6 +344,10 @@ uint32_t lumo_scanner_t74::read_device_text(uint32_t length, std::string& text) 
 // One image.
 
 uint32_t lumo_scanner_t74::read_one_image_from_usb(uint32_t mark) {
+    if (unpopped_side_ != 0) {
+        const uint32_t popped = pop_delivered_side(unpopped_side_);
+        if (popped != 0) return popped;
+    }
     uint32_t size = 0;
     uint32_t r = locked_read(reg::GET_IMAGE_SIZE, size);
     if (r != 0) {
@@ -406,21 +411,55 @@ uint32_t lumo_scanner_t74::read_one_image_from_usb(uint32_t mark) {
     }
     r = on_usb_packet(buffer);
     if (r != 0) return r;
-    r = pop_firt_image();
-    // The side is delivered: a pop that timed out did not reach a board that stalls, and the
-    // side left on it would come again as the next one. The pop is made again for as long as
-    // the scan waits for a silent board (a few tries could all fall within one stall).
+    return pop_delivered_side(size);
+}
+
+uint32_t lumo_scanner_t74::pop_delivered_side(uint32_t size) {
+    // The count with the delivered side still on the board: a pop that timed out is told from
+    // one the board carried out (whose answer was lost) by the count after it, or by a side of
+    // another size at the head. Popping again after a pop that went through would drop the
+    // next side unread.
+    unpopped_side_ = size;
+    const int64_t before = get_device_image_count();
+    uint32_t r = pop_firt_image();
+    // A board that stalls does not take the pop: it is asked again for as long as the scan
+    // waits for a silent board (a few tries could all fall within one stall), or until a stop.
     qarn::driver_clock& clock = qarn::current_clock();
     const uint64_t stalled_since = clock.now_ms();
-    while (r == SCANNER_ERR_TIMEOUT && clock.now_ms() - stalled_since <= t74_silence_limit_ms) {
+    while (r == SCANNER_ERR_TIMEOUT) {
+        if (user_cancelled_ || !run_) {
+            driver_log(log_level::warning,
+                       "A stop came while the board did not answer the pop of image %u: the "
+                       "side delivered may stay on it until the next start drops it.",
+                       unsigned(usb_packet_count_));
+            return r;
+        }
+        if (clock.now_ms() - stalled_since > t74_silence_limit_ms) break;
         clock.sleep_ms(50);
+        const int64_t count = get_device_image_count();
+        if (count < 0) continue;  // still silent
+        uint32_t head = 0;
+        if (count > 0 && locked_read(reg::GET_IMAGE_SIZE, head) != 0) continue;
+        if (count == 0 || (before > 0 && count < before) || head != size) {
+            driver_log(log_level::info,
+                       "The pop of image %u timed out, and the board carried it out (%d image(s) "
+                       "before, %d now).",
+                       unsigned(usb_packet_count_), int(before), int(count));
+            unpopped_side_ = 0;
+            return 0;
+        }
         r = pop_firt_image();
     }
-    if (r != 0) {
+    if (r == SCANNER_ERR_TIMEOUT) {
+        driver_log(log_level::error,
+                   "The board did not take the pop of image %u: that side may come again.",
+                   unsigned(usb_packet_count_));
+    } else if (r != 0) {
         driver_log(log_level::warning, "Try ONCE pop_firt_image after 100ms ...");
-        qarn::current_clock().sleep_ms(100);
+        clock.sleep_ms(100);
         r = pop_firt_image();
     }
+    if (r == 0) unpopped_side_ = 0;
     return r;
 }
 
@@ -513,23 +552,23 @@ bool lumo_scanner_t74::handle_stopscan(uint32_t& state, uint32_t& result, int& f
     result = state;
     const int64_t now_status = read_status_register();
     if (now_status < 0 || !busy_bits(now_status) || model_code_ == PID_T74_B) {
-        if (result == 0) result = undelivered_images();
+        if (result == 0) result = undelivered_images(last_fetch_);
         device_errors_.clear();
         return true;
     }
     return false;
 }
 
-uint32_t lumo_scanner_t74::undelivered_images() {
+uint32_t lumo_scanner_t74::undelivered_images(uint32_t last_fetch) {
     // A fed sheet's side that failed to read stays on the board: the end is clean only when
     // the board holds none (or, when it cannot say, the last read went through).
     const int64_t left = get_device_image_count();
-    const bool failed = last_fetch_ == SCANNER_ERR_IO || last_fetch_ == SCANNER_ERR_TIMEOUT;
+    const bool failed = last_fetch == SCANNER_ERR_IO || last_fetch == SCANNER_ERR_TIMEOUT;
     if (left == 0 || (left < 0 && !failed)) return 0;
-    const uint32_t r = last_fetch_ ? last_fetch_ : uint32_t(SCANNER_ERR_TIMEOUT);
+    const uint32_t r = last_fetch ? last_fetch : uint32_t(SCANNER_ERR_TIMEOUT);
     driver_log(log_level::error,
                "Scan ends with %d image(s) the device could not hand over (last read: %s).",
-               int(left), name_of(last_fetch_));
+               int(left), name_of(last_fetch));
     return r;
 }
 

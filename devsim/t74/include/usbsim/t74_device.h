@@ -74,6 +74,14 @@ struct t74_options {
     // > 0: the first request for an image of this sheet is carried out (its bytes are sent) and
     // answered with a time-out, as a board whose answer to the write was lost.
     int request_timeout = 0;
+    // > 0: the first pop of a side of this sheet is carried out and answered with a time-out.
+    int pop_timeout = 0;
+    // The first `times` pops of a side of sheet `sheet` time out and are not carried out, as on
+    // a board that stalls.
+    struct {
+        int sheet = 0;
+        int times = 0;
+    } unheard_pops;
     std::map<int, t74_condition> conditions;  // by sheet number (1-based)
 
     std::string firmware() const;
@@ -82,7 +90,8 @@ struct t74_options {
 // Reads the device settings: vid, pid, serial, family, release, firmware, ip, motor, sheets,
 // dpi, paper, width, height, colour, quality, seed, variety, hold, sleeping, count-mode,
 // clock-length, upgrade (states separated by '/'), upgrade-check, flat-texts, announce, chart,
-// corrupt, request-timeout (a sheet each), and a condition name with its sheet ("jam=2").
+// corrupt, request-timeout, pop-timeout (a sheet each), and a condition name with its sheet
+// ("jam=2").
 bool parse_t74_options(const settings& s, t74_options& out, std::string& error);
 
 // One register access as the device saw it.

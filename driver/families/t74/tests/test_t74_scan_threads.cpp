@@ -287,6 +287,113 @@ TEST(T74Scan, AnImageRequestAnsweredWithATimeOutIsAskedForAgainOnASettledPipe) {
     EXPECT_EQ(bench.device().pops(), 6);
 }
 
+// The pop of a delivered side that times out: a board that carried it out and lost its answer
+// is not asked again (that would drop the next side unread), one that stalls is asked again
+// until it takes it (or the side would come twice). Every side comes once, in order.
+TEST(T74Scan, APopThatTimesOutIsMadeAgainOnlyWhenTheBoardDidNotCarryItOut) {
+    const struct {
+        const char* what;
+        int pop_timeout;
+        int unheard_times;
+    } cases[] = {{"the pop carried out, its answer lost", 2, 0},
+                 {"five pops the stalled board did not hear", 0, 5}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto o = sheets(3);
+        o.pop_timeout = c.pop_timeout;
+        o.unheard_pops.sheet = c.unheard_times ? 2 : 0;
+        o.unheard_pops.times = c.unheard_times;
+        clock_mode clock(test_clock::skipping);
+        t74_bench bench(o);
+        auto s = bench.open_scanner();
+        ASSERT_TRUE(s);
+        uint32_t end = 0;
+        const auto images = scan(*s, end);
+        ASSERT_EQ(images.size(), 6u);
+        for (size_t i = 0; i < images.size(); ++i) {
+            cv::Mat got = images[i].mat();
+            cv::cvtColor(got, got, cv::COLOR_RGB2BGR);
+            const cv::Mat expected = bench.device().side_image(int(i / 2) + 1, int(i % 2));
+            ASSERT_EQ(got.size(), expected.size()) << "image " << i;
+            EXPECT_LT(registered_difference(got, expected), 3.0) << "image " << i;
+        }
+        EXPECT_EQ(end, clean_end);
+        EXPECT_EQ(bench.device().pops(), 6);
+    }
+}
+
+// A board that never takes the pop of sheet 2's front: a stop ends the pops at once, not after
+// the two minutes a silent board is waited for.
+TEST(T74Scan, AStopEndsThePopsOfABoardThatDoesNotTakeThem) {
+    clock_mode clock(test_clock::skipping);
+    auto o = sheets(3);
+    o.unheard_pops.sheet = 2;
+    o.unheard_pops.times = 1000000;
+    t74_bench bench(o);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->start(), 0u);
+    const auto pop_writes = [&] {
+        return values_of(bench.device().accesses(), true, t74_register::POP_IMAGE).size();
+    };
+    ASSERT_TRUE(eventually([&] { return pop_writes() >= 4; }));
+    const auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(s->stop(), 0u);
+    EXPECT_TRUE(eventually([&] { return !s->is_usb_thread_running(); }));
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(10));
+    uint32_t end = 0;
+    EXPECT_EQ(read_all_images(*s, end).size(), 3u);
+    EXPECT_EQ(end, uint32_t(SCANNER_ERR_USER_CANCELED));
+}
+
+// The end of a scan is clean only when the board holds no image, or when it cannot say and the
+// last fetch went through: a board that does not answer after a failed fetch may hold the sheet.
+TEST(T74Scan, AnUnknownCountOfImagesLeftAfterAFailedFetchIsNoCleanEnd) {
+    const struct {
+        const char* what;
+        bool count_unreadable;
+        uint32_t last_fetch;
+        uint32_t end;
+    } cases[] = {
+        {"the board holds none", false, SCANNER_ERR_TIMEOUT, 0},
+        {"no answer, the last fetch went through", true, 0, 0},
+        {"no answer after a fetch that timed out", true, SCANNER_ERR_TIMEOUT, SCANNER_ERR_TIMEOUT},
+        {"no answer after a fetch that failed", true, SCANNER_ERR_IO, SCANNER_ERR_IO},
+    };
+    clock_mode clock(test_clock::skipping);
+    t74_bench bench(sheets(1));
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.count_unreadable) {
+            qarn::usbsim::fault silent;
+            silent.kind = qarn::usbsim::fault_kind::error;
+            silent.endpoint = 0;
+            silent.count = 0;
+            bench.device().inject(silent);
+        }
+        EXPECT_EQ(s->undelivered_after(c.last_fetch), c.end);
+        bench.device().clear_faults();
+    }
+}
+
+// A scan a previous connection left running (its program gone mid-feed): the next start stops
+// the board before it throws the board's images away, so that the board does not feed on into
+// the drain.
+TEST(T74Scan, AScanAPreviousConnectionLeftRunningIsStoppedBeforeItsDrain) {
+    clock_mode clock(test_clock::skipping);
+    t74_bench bench(sheets(4));
+    uint8_t start[4] = {0, 0, 0, 0};
+    int length = sizeof start;
+    ASSERT_EQ(bench.io()->control_io(0x40, 100, t74_register::SCAN_CMD, 0, start, &length), 0);
+    auto s = bench.open_scanner();
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->start(), 0u);
+    EXPECT_EQ(values_of(bench.device().accesses(), true, t74_register::SCAN_CMD),
+              (std::vector<uint32_t>{0u, 1u, 0u}));
+}
+
 TEST(T74Scan, AUserStopEndsTheScanAsCancelled) {
     clock_mode clock(test_clock::skipping);
     auto o = sheets(5);

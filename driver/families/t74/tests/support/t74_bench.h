@@ -43,6 +43,8 @@ public:
     // Image packets per sheet for the count check at the end of the scan, put in place on the
     // USB thread as the scan starts: the parameters the scan sends today turn the check off.
     void count_packets_per_sheet(float v) { counted_packets_ = v; }
+    // The end-of-scan check of the images left on the board, after a last fetch that ended so.
+    uint32_t undelivered_after(uint32_t last_fetch) { return undelivered_images(last_fetch); }
     uint32_t usb_read_loop() override {
         if (counted_packets_ > 0) packets_per_sheet_ = counted_packets_;
         return lumo_scanner_t74::usb_read_loop();
