@@ -9,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "qarnbase_core/library_thread.h"
+
 namespace qarn::twain {
 
 template <class Owner>
@@ -24,7 +26,7 @@ public:
     int start_thread(Function function, Argument argument) {
         count_.fetch_add(1);
         try {
-            std::thread([this, function, argument] {
+            qarn::base::library_thread([this, function, argument] {
                 try {
                     function(owner_, argument);
                 } catch (...) {

@@ -44,6 +44,8 @@ constexpr int kSheets = 4;
 // device's own silence limit.
 const int kFreezesMs[] = {5000, 1000};
 constexpr int kCostsNothingMs = 1000;
+// How long the device stalls under a cancel.
+constexpr auto kCancelFreeze = std::chrono::seconds(5);
 
 // `keeps_sheets_ms`: the longest of the stalls below that costs the family's scan no sheet; a
 // longer one may cost the sheet in transfer, named.
@@ -109,8 +111,8 @@ protected:
         return env;
     }
 
-    // Stops the simulator for kFreeze once it has fed `fed` sheets, while the front end `child`
-    // runs; nothing when the front end ends first.
+    // Stops the simulator for the case's stall once it has fed `fed` sheets, while the front end
+    // `child` runs; nothing when the front end ends first.
     void freeze_once_fed(simulator& sim, pid_t child) {
         if (frozen_) return;
         const std::string status = std::string("send ") + GetParam().f.model + " status";
@@ -270,9 +272,9 @@ INSTANTIATE_TEST_SUITE_P(EveryFamily, Stalls, ::testing::ValuesIn(all_params()),
 
 // A cancel while the device is frozen mid-feed: three pages and half of the fourth read, the
 // simulator stopped, the front end's signal handler cancels (SANE allows sane_cancel there), the
-// simulator goes on after kFreeze, and the front end starts again. The cancel returns at once,
-// the next read answers cancelled, and the feeder stops once the device is back: the next start
-// scans a sheet left in it (not the device's drain of the whole feeder), and sheets stay.
+// simulator goes on after kCancelFreeze, and the front end starts again. The cancel returns at
+// once, the next read answers cancelled, and the feeder stops once the device is back: the next
+// start scans a sheet left in it (not the device's drain of the whole feeder), and sheets stay.
 class CancelDuringStall : public ::testing::TestWithParam<family> {
 protected:
     static constexpr int sheets = 12;
@@ -385,7 +387,7 @@ TEST_P(CancelDuringStall, StopsTheFeederAndReturnsAtOnce) {
     ASSERT_EQ(kill(child, SIGUSR1), 0);
     const bool answered = ::read(to_parent[0], &report, sizeof report) == ssize_t(sizeof report);
     const auto answered_after = std::chrono::steady_clock::now() - frozen_at;
-    if (answered_after < kFreeze) std::this_thread::sleep_for(kFreeze - answered_after);
+    if (answered_after < kCancelFreeze) std::this_thread::sleep_for(kCancelFreeze - answered_after);
     ASSERT_EQ(kill(sim.pid(), SIGCONT), 0);
     ::close(to_child[1]);
     const bool reported = ::read(to_parent[0], &report, sizeof report) == ssize_t(sizeof report);

@@ -42,6 +42,7 @@
 
 #include "qarn_dialogkit/dialogkit.h"
 #include "qarn_qtdisplay/qt_display.h"
+#include "qarnbase_core/library_thread.h"
 #include "qt_mirror.h"
 
 namespace qarn::dialogkit::qt {
@@ -127,7 +128,7 @@ public:
         if (!started_) {
             started_ = true;
             try {
-                std::thread([this] { run(); }).detach();
+                qarn::base::library_thread([this] { run(); }).detach();
                 running_ = true;
             } catch (const std::system_error&) {
                 running_ = false;
@@ -354,7 +355,7 @@ std::string start_gui() {
     g.display = std::move(display);
     g.starting = true;
     try {
-        g.own_thread = new std::thread(own_thread_main);
+        g.own_thread = new std::thread(qarn::base::library_thread(own_thread_main));
     } catch (const std::system_error&) {
         g.starting = false;
         g.display.reset();
