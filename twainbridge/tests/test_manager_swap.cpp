@@ -12,6 +12,7 @@
 #include <string>
 
 #include "name_swapper.h"
+#include "program_log.h"
 #include "support/bridge_session.h"
 
 using namespace qarn::twainbridge::test;
@@ -70,19 +71,8 @@ TEST(ManagerSwap, ASwapOnTheWayNeverLoadsAnotherUsersManager) {
     EXPECT_EQ(opened, runs) << "the refused setting left the bridge without a manager";
 }
 
-// The number of times the text stands in what the bridge's log file (at its default level,
-// under this program's own account folders) gained since the offset.
 std::size_t times_in_log(const std::string& text, std::size_t from) {
-    const char* local = std::getenv("LOCALAPPDATA");
-    std::ifstream in(std::string(local ? local : "") + "/TervanaScan/log/" +
-                     program_invocation_short_name + "/app.log");
-    const std::string log(std::istreambuf_iterator<char>(in), {});
-    if (from == std::string::npos) return log.size();
-    std::size_t times = 0;
-    for (std::size_t at = log.find(text, from); at != std::string::npos;
-         at = log.find(text, at + text.size()))
-        ++times;
-    return times;
+    return qarn::test::times_in_program_log("app.log", text, from);
 }
 
 // A manager library the setting names that others may change is refused, and the refusal is in

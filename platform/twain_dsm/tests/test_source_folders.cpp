@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "name_swapper.h"
+#include "program_log.h"
 #include "source_folders.h"
 
 namespace qarn::twain {
@@ -124,19 +125,8 @@ TEST_F(SourceFolders, WhatOthersMayChangeIsNeitherSearchedNorLoaded) {
     }
 }
 
-// The number of times the text stands in what the manager's log file (at its default level,
-// under this program's own account folders) gained since the offset.
 std::size_t times_in_log(const std::string& text, std::size_t from) {
-    const char* local = std::getenv("LOCALAPPDATA");
-    std::ifstream in(std::string(local ? local : "") + "/TervanaScan/log/" +
-                     program_invocation_short_name + "/twaindsm.log");
-    const std::string log(std::istreambuf_iterator<char>(in), {});
-    if (from == std::string::npos) return log.size();
-    std::size_t times = 0;
-    for (std::size_t at = log.find(text, from); at != std::string::npos;
-         at = log.find(text, at + text.size()))
-        ++times;
-    return times;
+    return qarn::test::times_in_program_log("twaindsm.log", text, from);
 }
 
 // Each refusal of a source, a sources folder or the setting is in the default log, once: the
