@@ -17,26 +17,29 @@ __attribute__((destructor)) void close_log() {
     g_log = nullptr;
 }
 
+// One line at a level: `write` is the log service's call for it.
+template <typename Write>
+void log_line(Write write, const char* format, va_list args) {
+    if (!g_log) return;
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    write(g_log, "%s", line);
+}
+
 }  // namespace
 
 void log_debug(const char* format, ...) {
-    if (!g_log) return;
-    char line[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    log_line(DebugLog, format, args);
     va_end(args);
-    DebugLog(g_log, "%s", line);
 }
 
 void log_warn(const char* format, ...) {
-    if (!g_log) return;
-    char line[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    log_line(WarnLog, format, args);
     va_end(args);
-    WarnLog(g_log, "%s", line);
 }
 
 }  // namespace qarn::twainbridge
