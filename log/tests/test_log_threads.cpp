@@ -104,6 +104,12 @@ TEST(LogThreads, RotationAndExportDuringWritingKeepLinesWhole) {
     EXPECT_FALSE(qarn::commonlog::test::FileExists(folder + "app.2.log"));
 }
 
+// The handler stands for a host's that logs, which the log service must survive; its allocation
+// inside a signal is the host's own risk, not what ThreadSanitizer should report here.
+extern "C" __attribute__((visibility("default"), used)) const char* __tsan_default_suppressions() {
+    return "signal:LogAndOpenFromHandler\n";
+}
+
 namespace {
 
 // Where the lock's test hook raises a signal on the thread that takes or leaves the lock.
