@@ -596,6 +596,8 @@ uint32_t lumo_scanner_t74::interrupt_loop() {
     auto fetch = [&](uint32_t mark) {
         ++fetches;
         last_fetch_ = read_one_image_from_usb(mark);
+        // A device gone during the fetch ends the scan with that status, not as a clean end.
+        if (last_fetch_ == SCANNER_ERR_DEVICE_NOT_FOUND) result = last_fetch_;
         return last_fetch_;
     };
     while (run_) {
