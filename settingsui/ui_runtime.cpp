@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QThread>
 #include <QVBoxLayout>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <memory>
@@ -25,9 +27,15 @@ namespace qarn::twainui {
 
 namespace {
 
-// Times the exit handler is registered again after a window was shown: by then every Qt object
-// a window of the library uses exists, and each registration stays until the process ends.
-constexpr int exit_handler_registrations = 32;
+// Times the exit handler is registered again after a step of the UI thread's set-up or a window
+// was shown: by then every Qt object a window of the library uses exists, and each registration
+// stays until the process ends.
+constexpr int exit_handler_registrations = 35;
+
+// How long the exit handler waits for a UI thread still making its application object to get
+// out of Qt: a thread held in the platform's libraries (or on a lock the exiting thread holds)
+// is left to the process's end rather than waited for without end.
+constexpr auto setup_end_limit = std::chrono::seconds(5);
 
 // One per process, never destroyed: the UI thread may still run while static objects go.
 struct runtime {
@@ -46,6 +54,10 @@ struct runtime {
     call_event* park_request = nullptr;  // signalled once the thread is parked
     bool resume_pending = false;         // a start came while the park was on its way
     int registrations = 0;
+    bool registered_before_start = false;
+    std::thread::id asking_display;  // the start's caller while it asks for the display
+    // An exit handler gave up waiting for the UI thread: the later registrations return at once.
+    std::atomic<bool> left_to_process_end{false};
     // The display asked for before the own application is made; let go once it has its own.
     std::unique_ptr<qtdisplay::display_hold> display;
 };
@@ -85,26 +97,32 @@ void make_qt_objects_early() {
     dialog.render(&image);
 }
 
-void finish_start(runtime& r, Manager* manager, QApplication* app) {
+// Ends the start; false when the process has begun to end meanwhile: the thread then touches
+// nothing more of Qt (its loop would never be asked to end). The exit handler reads `app` and
+// sets `exiting` under the same lock, so a quit it posts always finds the loop ahead.
+bool finish_start(runtime& r, Manager* manager, QApplication* app) {
     std::lock_guard<std::mutex> g(r.lock);
     r.manager = manager;
     r.own = manager != nullptr;
-    r.app = app;
+    r.app = r.exiting ? nullptr : app;
     r.starting = false;
     r.changed.notify_all();
+    return !r.exiting;
 }
 
 void end_ui_thread();
 
 // Registers the exit handler again, so that it runs before every static object registered so far
-// (Qt's among them) is destroyed; a few times only.
-void register_exit_handler_again(runtime& r) {
+// (Qt's among them) is destroyed; a few times only. False once the process has begun to end.
+bool register_exit_handler_again(runtime& r) {
     {
         std::lock_guard<std::mutex> g(r.lock);
-        if (r.exiting || r.registrations >= exit_handler_registrations) return;
+        if (r.exiting) return false;
+        if (r.registrations >= exit_handler_registrations) return true;
         ++r.registrations;
     }
     std::atexit(end_ui_thread);
+    return true;
 }
 
 // After the event loop: true to run it again once a start has woken the parked thread, false to
@@ -128,7 +146,9 @@ bool park_ui_thread(runtime& r) {
     std::unique_lock<std::mutex> g(r.lock);
     // At exit nobody wakes a parked thread: it stays here while the process goes.
     r.changed.wait(g, [&] { return !r.parked; });
-    return true;
+    // A resume that came with the park, then an exit before the loop runs again: the exit's
+    // quit request was not posted (the thread was not in its loop), so the loop is not entered.
+    return !r.exiting;
 }
 
 void ui_thread_main() {
@@ -144,19 +164,30 @@ void ui_thread_main() {
     static int argc = 1;
     static char name[] = "QarnTwainUI";
     static char* argv[] = {name, nullptr};
+    // An exit begun during the set-up finds the thread still in Qt: its handler waits for the
+    // thread to get out (between the steps below, or at their end), and what was made of Qt
+    // stays to the process's end.
     auto* app = new QApplication(argc, argv);
     {
         std::lock_guard<std::mutex> g(r.lock);
         r.display.reset();
     }
-    use_default_font();
-    make_qt_objects_early();
-    std::atexit(end_ui_thread);
+    for (void (*step)() : {use_default_font, make_qt_objects_early}) {
+        if (!register_exit_handler_again(r)) {
+            finish_start(r, nullptr, nullptr);
+            return;
+        }
+        step();
+    }
+    if (!register_exit_handler_again(r)) {
+        finish_start(r, nullptr, nullptr);
+        return;
+    }
     QCoreApplication::setQuitLockEnabled(false);
     QApplication::setQuitOnLastWindowClosed(false);
     auto* manager = new Manager(true);
     manager->start();
-    finish_start(r, manager, app);
+    if (!finish_start(r, manager, app)) return;
     do {
         QApplication::exec();
     } while (park_ui_thread(r));
@@ -174,26 +205,44 @@ void ui_thread_main() {
 }
 
 // The library's own UI thread leaves its event loop before the process takes Qt down under it.
-// Registered once the application object exists, and again once windows were shown and when the
-// thread parks, so that it runs before the Qt statics made so far are destroyed. A parked thread
-// is left where it waits.
+// Registered as the thread starts, again once its application object and what the windows use
+// exist, once windows were shown and when the thread parks, so that it runs before the Qt
+// statics made so far are destroyed. A parked thread is left where it waits; one still making
+// its application object is waited for until it is out of Qt, for a while only.
 void end_ui_thread() {
     runtime& r = rt();
     std::thread* thread;
     QApplication* app;
-    bool parked;
     {
-        std::lock_guard<std::mutex> g(r.lock);
-        thread = r.thread;
-        app = r.app;
-        parked = r.parked;
+        // The exiting thread may hold the lock itself (a handler's exit): then all is left to
+        // the process's end.
+        if (r.left_to_process_end) return;
+        const auto until = std::chrono::steady_clock::now() + setup_end_limit;
+        std::unique_lock<std::mutex> g(r.lock, std::try_to_lock);
+        while (!g.owns_lock()) {
+            if (std::chrono::steady_clock::now() >= until) {
+                r.left_to_process_end = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            g.try_lock();
+        }
         r.exiting = true;
+        // An exit on the thread that is starting waits for nobody.
+        if (r.asking_display == std::this_thread::get_id()) return;
+        if (r.thread && r.thread->get_id() == std::this_thread::get_id()) {
+            if (r.thread->joinable()) r.thread->detach();
+            return;
+        }
+        if (!r.changed.wait_until(g, until, [&] { return !r.starting; })) {
+            r.left_to_process_end = true;
+            return;
+        }
+        thread = r.thread;
+        if (!thread || !thread->joinable() || r.parked) return;
+        app = r.app;
     }
-    if (!thread || !thread->joinable() || parked) return;
-    if (thread->get_id() == std::this_thread::get_id()) {
-        thread->detach();
-        return;
-    }
+    // No application object here: the thread ended its set-up seeing the exit, and leaves.
     if (app)
         QMetaObject::invokeMethod(
             app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
@@ -227,8 +276,21 @@ Manager* start_ui() {
         return manager;
     }
     if (r.thread) return nullptr;  // our UI thread has ended: no second one
+    // From the first thing of Qt made for the start to the set-up's end, an exit waits for the
+    // start (for a while): its handler is registered before, and again after each step.
+    r.starting = true;
+    r.asking_display = std::this_thread::get_id();
+    const bool register_end = !r.registered_before_start;
+    r.registered_before_start = true;
+    g.unlock();
+    if (register_end) std::atexit(end_ui_thread);
     auto display = std::make_unique<qtdisplay::display_hold>();
-    if (!display->usable()) {
+    g.lock();
+    r.asking_display = std::thread::id();
+    if (r.exiting || !display->usable()) {
+        r.starting = false;
+        r.changed.notify_all();
+        if (r.exiting) return nullptr;
         if (!r.told_no_display)
             UI_LOG(InfoLog,
                    "No display to show dialogs on (%s): the settings library stays hidden.",
@@ -237,7 +299,16 @@ Manager* start_ui() {
         return nullptr;
     }
     r.display = std::move(display);
-    r.starting = true;
+    // Again, after what the asking made of Qt (the plug-in's loader, the locale).
+    g.unlock();
+    const bool exit_begun = !register_exit_handler_again(r);
+    g.lock();
+    if (exit_begun) {
+        r.display.reset();
+        r.starting = false;
+        r.changed.notify_all();
+        return nullptr;
+    }
     try {
         r.thread = new std::thread(ui_thread_main);
     } catch (const std::system_error&) {
@@ -248,6 +319,7 @@ Manager* start_ui() {
         return nullptr;
     }
     r.changed.wait(g, [&] { return !r.starting; });
+    if (r.exiting) return nullptr;  // the thread is the exit handler's to end
     if (!r.manager && r.thread && r.thread->joinable()) {
         // The thread found a host application and ended: use the host's from now on.
         std::thread* ended = r.thread;

@@ -59,4 +59,13 @@ TEST(SessionEnd, AHostThatNeverClosesTheSourceStillEndsCleanly) {
     EXPECT_EQ(unclean_ends({"--no-close"}, rounds), std::vector<std::string>{});
 }
 
+// An exit from another thread while the UI thread is still setting itself up, the first call
+// into the library waiting for it: the exit waits for the set-up to get out of Qt, which stops
+// there; nothing of Qt is torn down under it, and no event loop is entered that nobody ends.
+TEST(SessionEnd, AnExitWhileTheUiThreadSetsItselfUpEndsCleanly) {
+    const char* tmp = std::getenv("TMPDIR");
+    EXPECT_EQ(unclean_ends({"--exit-while-starting", tmp && *tmp ? tmp : "/tmp"}, rounds),
+              std::vector<std::string>{});
+}
+
 }  // namespace

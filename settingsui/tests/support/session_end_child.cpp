@@ -5,8 +5,20 @@
 // that never closes), then main returns. Exit status 0 when the library loaded, the dialog was
 // shown and, after the close, its window is gone (4 when not); whatever the process does at its
 // exit decides the rest.
+//
+// "--exit-while-starting FOLDER": the process ends while the library's UI thread sets itself up.
+// FONTCONFIG_FILE names a FIFO the child makes in FOLDER, so the set-up stops where it first
+// reads the font configuration, past Qt's application object; a helper thread then calls exit()
+// while the first call into the library still waits for the start, and 20 ms later another one
+// lets the set-up go on, as a slow set-up meets an exit. The host's own exit work takes a while
+// (it was registered before the library was loaded, so it runs after the library's and Qt's).
+// Exit status 0 when the process ended cleanly; an alarm ends one whose exit hangs.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,9 +38,42 @@ std::string status_text(int n) {
     return text;
 }
 
+void slow_host_exit_work() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+
+// The font configuration the FIFO gives once the exit has begun.
+constexpr char font_config[] =
+    "<?xml version=\"1.0\"?><fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf"
+    "</include></fontconfig>";
+
+// Once the UI thread reads the FIFO: exit() on a helper thread, the configuration 20 ms later.
+void exit_while_starting(const std::string& fifo) {
+    std::thread([fifo] {
+        int fd = -1;
+        // Opens only once the reader has.
+        while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        unlink(fifo.c_str());
+        std::thread([fd] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (write(fd, font_config, sizeof font_config - 1) < 0) _exit(5);
+            close(fd);
+        }).detach();
+        std::exit(0);
+    }).detach();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool exit_while_start = argc == 3 && std::strcmp(argv[1], "--exit-while-starting") == 0;
+    std::string fifo;
+    if (exit_while_start) {
+        alarm(20);
+        std::atexit(slow_host_exit_work);
+        fifo = std::string(argv[2]) + "/fonts-" + std::to_string(getpid()) + ".conf";
+        if (mkfifo(fifo.c_str(), 0600) != 0) return 2;
+        setenv("FONTCONFIG_FILE", fifo.c_str(), 1);
+    }
     const bool close = !(argc > 1 && std::strcmp(argv[1], "--no-close") == 0);
     const char* path = std::getenv("QARN_TWAINUI_LIB");
     void* module = path ? dlopen(path, RTLD_NOW | RTLD_LOCAL) : nullptr;
@@ -40,6 +85,11 @@ int main(int argc, char** argv) {
     auto close_ui = reinterpret_cast<decltype(&::close_ui)>(dlsym(module, "close_ui"));
     auto window = reinterpret_cast<decltype(&::get_ui_handle)>(dlsym(module, "get_ui_handle"));
     if (!show || !close_ui || !window) return 2;
+    if (exit_while_start) {
+        exit_while_starting(fifo);
+        show(nullptr, ignore_code, nullptr, nullptr, nullptr);
+        for (;;) pause();
+    }
     qarn::sane::progress_notify_func notify = nullptr;
     void* context = nullptr;
     show(nullptr, ignore_code, nullptr, &notify, &context);
