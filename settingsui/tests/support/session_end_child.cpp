@@ -12,13 +12,14 @@
 // while the first call into the library still waits for the start, and 20 ms later another one
 // lets the set-up go on, as a slow set-up meets an exit. The host's own exit work takes a while
 // (it was registered before the library was loaded, so it runs after the library's and Qt's).
-// Exit status 0 when the process ended cleanly; an alarm ends one whose exit hangs.
+// Exit status 0 when the process ended cleanly; an alarm ends one whose exit hangs (status 14).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,14 @@ constexpr char font_config[] =
     "<?xml version=\"1.0\"?><fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf"
     "</include></fontconfig>";
 
+// The FIFO, removed by the process that ends on its alarm, whose exit hung (status 14).
+char fifo_path[4096];
+
+void end_on_alarm(int) {
+    unlink(fifo_path);
+    _exit(14);
+}
+
 // Once the UI thread reads the FIFO: exit() on a helper thread, the configuration 20 ms later.
 void exit_while_starting(const std::string& fifo) {
     std::thread([fifo] {
@@ -66,13 +75,9 @@ void exit_while_starting(const std::string& fifo) {
 
 int main(int argc, char** argv) {
     const bool exit_while_start = argc == 3 && std::strcmp(argv[1], "--exit-while-starting") == 0;
-    std::string fifo;
     if (exit_while_start) {
         alarm(20);
         std::atexit(slow_host_exit_work);
-        fifo = std::string(argv[2]) + "/fonts-" + std::to_string(getpid()) + ".conf";
-        if (mkfifo(fifo.c_str(), 0600) != 0) return 2;
-        setenv("FONTCONFIG_FILE", fifo.c_str(), 1);
     }
     const bool close = !(argc > 1 && std::strcmp(argv[1], "--no-close") == 0);
     const char* path = std::getenv("QARN_TWAINUI_LIB");
@@ -86,6 +91,12 @@ int main(int argc, char** argv) {
     auto window = reinterpret_cast<decltype(&::get_ui_handle)>(dlsym(module, "get_ui_handle"));
     if (!show || !close_ui || !window) return 2;
     if (exit_while_start) {
+        const std::string fifo =
+            std::string(argv[2]) + "/fonts-" + std::to_string(getpid()) + ".conf";
+        std::snprintf(fifo_path, sizeof fifo_path, "%s", fifo.c_str());
+        if (mkfifo(fifo_path, 0600) != 0) return 2;
+        std::signal(SIGALRM, end_on_alarm);
+        setenv("FONTCONFIG_FILE", fifo_path, 1);
         exit_while_starting(fifo);
         show(nullptr, ignore_code, nullptr, nullptr, nullptr);
         for (;;) pause();
