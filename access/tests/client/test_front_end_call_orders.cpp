@@ -30,8 +30,10 @@ namespace {
 using qarn::sane::test::child_ended;
 using qarn::sane::test::logs_under;
 using qarn::sane::test::pixels_of;
+using qarn::sane::test::preload_sanitizer;
 using qarn::sane::test::program_result;
 using qarn::sane::test::read_file;
+using qarn::sane::test::reference_scan;
 using qarn::sane::test::run_program;
 using qarn::sane::test::sane_calls;
 using qarn::sane::test::simulator;
@@ -251,11 +253,7 @@ protected:
     program_result program(const std::string& dir, const std::vector<std::string>& args,
                            const std::string& out_file = "") {
         std::vector<std::string> env = environment(dir);
-        const std::string preload = qarn::sane::test::sanitizer_preload();
-        if (!preload.empty()) {
-            env.push_back("LD_PRELOAD=" + preload);
-            env.push_back("ASAN_OPTIONS=detect_leaks=0");
-        }
+        preload_sanitizer(env);
         return run_program(args, env, out_file);
     }
     // The pages of one --batch run, in order; its outcome in `r`.
@@ -278,22 +276,13 @@ protected:
 
     // Both sides of every sheet from a feeder without faults, once per family.
     void take_reference() {
-        static std::map<std::string, std::vector<std::string>> taken;
-        std::vector<std::string>& pages = taken[GetParam().fam.model];
-        if (pages.empty()) {
-            simulator sim;
-            const std::string model =
-                std::string(GetParam().fam.model) + ":" + GetParam().fam.model;
-            ASSERT_TRUE(sim.start_devices({model + ",sheets=" + std::to_string(kSheets)}));
-            program_result r;
-            pages = batch(sim.dir(), "ref", r);
-            ASSERT_EQ(r.exit_code, 0) << r.err;
-            ASSERT_EQ(pages.size(), size_t(2 * kSheets));
+        static std::map<std::string, reference_scan> taken;
+        reference_scan& scan = taken[GetParam().fam.model];
+        if (!scan.taken()) {
+            ASSERT_NO_FATAL_FAILURE(scan.take(GetParam().fam.model, GetParam().fam.device, kSheets,
+                                              config_.path(), files_));
         }
-        reference_ = pages;
-        for (size_t i = 0; i < reference_.size(); ++i)
-            for (size_t j = i + 1; j < reference_.size(); ++j)
-                ASSERT_NE(reference_[i], reference_[j]) << "pages " << i << " and " << j;
+        reference_ = &scan;
     }
 
     // What the front end was answered, page by page.
@@ -337,14 +326,10 @@ protected:
         return out;
     }
 
-    int index_of(const std::string& pixels) const {
-        for (size_t i = 0; i < reference_.size(); ++i)
-            if (reference_[i] == pixels) return int(i);
-        return -1;
-    }
+    int index_of(const std::string& pixels) const { return reference_->index_of_pixels(pixels); }
 
     temp_folder config_, files_, logs_;
-    std::vector<std::string> reference_;
+    const reference_scan* reference_ = nullptr;
 };
 
 TEST_P(FrontEndCallOrders, EverySheetFedIsDeliveredOrItsLossIsNamed) {

@@ -2,7 +2,6 @@
 // option offers and takes back unchanged: a front end that saves its settings and restores them
 // later, or that writes back the value the backend handed it, must never be refused, told the
 // value was rounded, or see another value come back. Every family of the simulator.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sane/sane.h>
 #include <sys/wait.h>
@@ -23,43 +22,23 @@
 namespace {
 
 using qarn::sane::test::read_file;
+using qarn::sane::test::sane_calls;
 using qarn::sane::test::simulator;
+using qarn::sane::test::start_sane_session;
 using qarn::sane::test::temp_folder;
 
-// The calls of SANE's dll loader a session uses.
-struct sane_api {
-    SANE_Status (*init)(SANE_Int*, SANE_Auth_Callback);
-    SANE_Status (*open)(SANE_String_Const, SANE_Handle*);
-    const SANE_Option_Descriptor* (*descriptor)(SANE_Handle, SANE_Int);
-    SANE_Status (*control)(SANE_Handle, SANE_Int, SANE_Action, void*, SANE_Int*);
-    SANE_String_Const (*strstatus)(SANE_Status);
-    void (*close)(SANE_Handle);
-    void (*exit)();
-
-    bool load(void* sane) {
-        auto sym = [sane](const char* name) { return dlsym(sane, name); };
-        init = reinterpret_cast<decltype(init)>(sym("sane_init"));
-        open = reinterpret_cast<decltype(open)>(sym("sane_open"));
-        descriptor = reinterpret_cast<decltype(descriptor)>(sym("sane_get_option_descriptor"));
-        control = reinterpret_cast<decltype(control)>(sym("sane_control_option"));
-        strstatus = reinterpret_cast<decltype(strstatus)>(sym("sane_strstatus"));
-        close = reinterpret_cast<decltype(close)>(sym("sane_close"));
-        exit = reinterpret_cast<decltype(exit)>(sym("sane_exit"));
-        return init && open && descriptor && control && strstatus && close && exit;
+// The option's number by name, 0 when it has none.
+SANE_Int option_number(const sane_calls& sane, SANE_Handle h, const char* name) {
+    SANE_Int count = 0;
+    if (sane.control(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return 0;
+    for (SANE_Int n = 1; n < count; ++n) {
+        const SANE_Option_Descriptor* d = sane.descriptor(h, n);
+        if (d && d->name && std::strcmp(d->name, name) == 0) return n;
     }
-    // The option's number by name, 0 when it has none.
-    SANE_Int number(SANE_Handle h, const char* name) const {
-        SANE_Int count = 0;
-        if (control(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) return 0;
-        for (SANE_Int n = 1; n < count; ++n) {
-            const SANE_Option_Descriptor* d = descriptor(h, n);
-            if (d && d->name && std::strcmp(d->name, name) == 0) return n;
-        }
-        return 0;
-    }
-};
+    return 0;
+}
 
-using session_body = std::function<void(const sane_api&, SANE_Handle, std::ostream& report)>;
+using session_body = std::function<void(const sane_calls&, SANE_Handle, std::ostream& report)>;
 
 // Runs `body` on the opened device in a child process of its own, as a front end does through
 // SANE's dll loader; the lines it reported, or one line saying why the session failed.
@@ -67,36 +46,23 @@ std::vector<std::string> in_session(const std::string& device, const std::vector
                                     const session_body& body) {
     temp_folder scratch;
     const std::string report_file = scratch.file("report");
-    const pid_t child = fork();
-    if (child == 0) {
-        for (const std::string& e : env) putenv(strdup(e.c_str()));
+    const pid_t child = start_sane_session(device, env, [&](const sane_calls& sane, SANE_Handle h) {
         std::ofstream report(report_file);
-        void* sane = dlopen("libsane.so.1", RTLD_NOW | RTLD_LOCAL);
-        sane_api api{};
-        if (!sane || !api.load(sane)) {
-            report << "libsane.so.1 cannot be loaded\n";
-            _exit(2);
-        }
-        SANE_Int version = 0;
-        SANE_Handle h = nullptr;
-        if (api.init(&version, nullptr) != SANE_STATUS_GOOD ||
-            api.open(device.c_str(), &h) != SANE_STATUS_GOOD) {
-            report << device << " cannot be opened\n";
-            _exit(3);
-        }
-        body(api, h, report);
-        api.close(h);
-        api.exit();
+        body(sane, h, report);
         report.flush();
-        _exit(report ? 0 : 4);
-    }
+        if (!report) _exit(4);
+    });
     int status = -1;
     waitpid(child, &status, 0);
     std::vector<std::string> lines;
     std::istringstream in(read_file(report_file));
     for (std::string line; std::getline(in, line);) lines.push_back(line);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        lines.push_back("the session ended with status " + std::to_string(status));
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 2)
+        lines.push_back("libsane.so.1 cannot be loaded");
+    else if (code == 3)
+        lines.push_back(device + " cannot be opened");
+    if (code != 0) lines.push_back("the session ended with status " + std::to_string(status));
     return lines;
 }
 
@@ -141,7 +107,7 @@ bool offered(const SANE_Option_Descriptor* d, const std::vector<SANE_Word>& valu
 }
 
 // The value of every active option a front end may read, by name.
-std::map<std::string, std::string> current_values(const sane_api& api, SANE_Handle h) {
+std::map<std::string, std::string> current_values(const sane_calls& api, SANE_Handle h) {
     std::map<std::string, std::string> out;
     SANE_Int count = 0;
     api.control(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr);
@@ -159,7 +125,7 @@ std::map<std::string, std::string> current_values(const sane_api& api, SANE_Hand
 
 // Every active option a front end may set: its value, set back, is taken as it is, reads the
 // same and leaves every other option as it was; each fault a line.
-void every_value_set_back(const sane_api& api, SANE_Handle h, std::ostream& report) {
+void every_value_set_back(const sane_calls& api, SANE_Handle h, std::ostream& report) {
     SANE_Int count = 0;
     if (api.control(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr) != SANE_STATUS_GOOD) {
         report << "the option count cannot be read\n";
@@ -195,7 +161,7 @@ void every_value_set_back(const sane_api& api, SANE_Handle h, std::ostream& repo
             report << name << ": setting back " << shown(d, value) << " is inexact ("
                    << shown(d, back) << ")\n";
         // The option may have moved when the set reloaded the options.
-        const SANE_Int m = api.number(h, name.c_str());
+        const SANE_Int m = option_number(api, h, name.c_str());
         const SANE_Option_Descriptor* after = m ? api.descriptor(h, m) : nullptr;
         if (!after ||
             api.control(h, m, SANE_ACTION_GET_VALUE, again.data(), nullptr) != SANE_STATUS_GOOD) {
@@ -223,7 +189,7 @@ void every_value_set_back(const sane_api& api, SANE_Handle h, std::ostream& repo
 
 // Both ends of every active range are values the option keeps: set, they are exact and read
 // back as they are. Each option gets its value back afterwards.
-void range_ends_kept(const sane_api& api, SANE_Handle h, std::ostream& report) {
+void range_ends_kept(const sane_calls& api, SANE_Handle h, std::ostream& report) {
     SANE_Int count = 0;
     api.control(h, 0, SANE_ACTION_GET_VALUE, &count, nullptr);
     for (SANE_Int n = 1; n < count; ++n) {
@@ -284,10 +250,10 @@ protected:
 // ("page") and with them other options' values.
 TEST_P(SaneOptionValues, EveryOptionTakesBackTheValueItReads) {
     const std::vector<std::string> faults =
-        session([](const sane_api& api, SANE_Handle h, std::ostream& report) {
+        session([](const sane_calls& api, SANE_Handle h, std::ostream& report) {
             every_value_set_back(api, h, report);
             range_ends_kept(api, h, report);
-            const SANE_Int source = api.number(h, "source");
+            const SANE_Int source = option_number(api, h, "source");
             const SANE_Option_Descriptor* d = source ? api.descriptor(h, source) : nullptr;
             if (!d || d->constraint_type != SANE_CONSTRAINT_STRING_LIST) {
                 report << "no source list\n";
@@ -299,15 +265,16 @@ TEST_P(SaneOptionValues, EveryOptionTakesBackTheValueItReads) {
             for (const std::string& text : sources) {
                 std::vector<char> value(size_t(d->size) + 1, 0);
                 std::strncpy(value.data(), text.c_str(), value.size() - 1);
-                SANE_Status s = api.control(h, api.number(h, "source"), SANE_ACTION_SET_VALUE,
-                                            value.data(), nullptr);
+                SANE_Status s = api.control(h, option_number(api, h, "source"),
+                                            SANE_ACTION_SET_VALUE, value.data(), nullptr);
                 if (s != SANE_STATUS_GOOD) {
                     report << "source '" << text << "' answers " << api.strstatus(s) << "\n";
                     continue;
                 }
                 // Only "ADF Duplex" scans both sides.
                 SANE_Word duplex = -1;
-                api.control(h, api.number(h, "duplex"), SANE_ACTION_GET_VALUE, &duplex, nullptr);
+                api.control(h, option_number(api, h, "duplex"), SANE_ACTION_GET_VALUE, &duplex,
+                            nullptr);
                 if (duplex != (text == "ADF Duplex" ? 1 : 0))
                     report << "source '" << text << "': duplex reads " << duplex << "\n";
                 std::ostringstream faults;
@@ -350,9 +317,9 @@ const std::map<std::string, std::pair<int, int>>& paper_sizes() {
 // Every paper the device offers reads as its own page size; that width and height written back
 // keep the paper.
 TEST_P(SaneOptionValues, EveryPaperReadsAsItsPageSizeAndKeepsItWhenWrittenBack) {
-    const std::vector<std::string> faults = session([](const sane_api& api, SANE_Handle h,
+    const std::vector<std::string> faults = session([](const sane_calls& api, SANE_Handle h,
                                                        std::ostream& report) {
-        const SANE_Option_Descriptor* d = api.descriptor(h, api.number(h, "paper"));
+        const SANE_Option_Descriptor* d = api.descriptor(h, option_number(api, h, "paper"));
         if (!d || d->constraint_type != SANE_CONSTRAINT_STRING_LIST) {
             report << "no paper list\n";
             return;
@@ -363,19 +330,21 @@ TEST_P(SaneOptionValues, EveryPaperReadsAsItsPageSizeAndKeepsItWhenWrittenBack) 
         const size_t size = size_t(d->size) + 1;
         auto paper = [&]() {
             std::vector<char> text(size, 0);
-            api.control(h, api.number(h, "paper"), SANE_ACTION_GET_VALUE, text.data(), nullptr);
+            api.control(h, option_number(api, h, "paper"), SANE_ACTION_GET_VALUE, text.data(),
+                        nullptr);
             return std::string(text.data());
         };
         auto word = [&](const char* name) {
             SANE_Word v = -1;
-            SANE_Status s = api.control(h, api.number(h, name), SANE_ACTION_GET_VALUE, &v, nullptr);
+            SANE_Status s =
+                api.control(h, option_number(api, h, name), SANE_ACTION_GET_VALUE, &v, nullptr);
             return s == SANE_STATUS_GOOD ? v : -1;
         };
         for (const std::string& p : papers) {
             std::vector<char> text(size, 0);
             std::strncpy(text.data(), p.c_str(), size - 1);
-            SANE_Status s =
-                api.control(h, api.number(h, "paper"), SANE_ACTION_SET_VALUE, text.data(), nullptr);
+            SANE_Status s = api.control(h, option_number(api, h, "paper"), SANE_ACTION_SET_VALUE,
+                                        text.data(), nullptr);
             if (s != SANE_STATUS_GOOD) {
                 report << p << ": answers " << api.strstatus(s) << "\n";
                 continue;
@@ -389,7 +358,7 @@ TEST_P(SaneOptionValues, EveryPaperReadsAsItsPageSizeAndKeepsItWhenWrittenBack) 
                        << " x " << want.second << "\n";
             for (const char* name : {"page-width", "page-height"}) {
                 SANE_Word v = std::strcmp(name, "page-width") == 0 ? width : height;
-                s = api.control(h, api.number(h, name), SANE_ACTION_SET_VALUE, &v, nullptr);
+                s = api.control(h, option_number(api, h, name), SANE_ACTION_SET_VALUE, &v, nullptr);
                 if (s != SANE_STATUS_GOOD)
                     report << p << ": writing back " << name << " answers " << api.strstatus(s)
                            << "\n";

@@ -4,7 +4,6 @@
 // LD_LIBRARY_PATH.
 #include <gtest/gtest.h>
 #include <iconv.h>
-#include <link.h>
 #include <sane/sane.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -26,6 +25,7 @@
 
 namespace {
 
+using qarn::sane::test::preload_sanitizer;
 using qarn::sane::test::program_result;
 using qarn::sane::test::read_file;
 using qarn::sane::test::run_program;
@@ -37,30 +37,6 @@ using qarn::sane::test::temp_folder;
 const char kScanimage[] = "/usr/bin/scanimage";
 const char kIdentify[] = "/usr/bin/identify";
 const char kDevice[] = "qarnsane:Tervana Scanner T7200";
-
-// Under a sanitizer the backend needs the sanitizer's run-time, which an uninstrumented
-// scanimage does not load itself: the libraries this test runs with, to preload.
-std::string sanitizer_preload() {
-    std::vector<std::string> found;
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void* param) {
-            std::string name = info->dlpi_name ? info->dlpi_name : "";
-            if (name.find("/libasan.so") != std::string::npos ||
-                name.find("/libubsan.so") != std::string::npos)
-                static_cast<std::vector<std::string>*>(param)->push_back(name);
-            return 0;
-        },
-        &found);
-    std::string out;
-    for (const std::string& n : found) {
-        // The address sanitizer's run-time goes first.
-        if (n.find("/libasan.so") != std::string::npos)
-            out = n + (out.empty() ? "" : ":" + out);
-        else
-            out += (out.empty() ? "" : ":") + n;
-    }
-    return out;
-}
 
 bool converts_to_cp950(const std::string& text) {
     iconv_t cd = iconv_open("CP950", "UTF-8");
@@ -128,12 +104,7 @@ protected:
         env.push_back("SANE_CONFIG_DIR=" + config_.path());
         env.push_back("LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib");
         env.push_back("QARN_USBSIM_DIR=" + (sim_dir_.empty() ? sim_.dir() : sim_dir_));
-        const std::string preload = sanitizer_preload();
-        if (!preload.empty()) {
-            env.push_back("LD_PRELOAD=" + preload);
-            // scanimage's own leaks are not the backend's.
-            env.push_back("ASAN_OPTIONS=detect_leaks=0");
-        }
+        preload_sanitizer(env);
         return run_program(args, env, out_file);
     }
     // The option names scanimage -A lists (its short forms turned back into the names) and
@@ -315,11 +286,7 @@ TEST_F(Scanimage, TwoScannersOfOneModelScanSideBySide) {
     std::vector<std::string> env = {"SANE_CONFIG_DIR=" + config_.path(),
                                     "LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib",
                                     "QARN_USBSIM_DIR=" + second.dir()};
-    const std::string preload = sanitizer_preload();
-    if (!preload.empty()) {
-        env.push_back("LD_PRELOAD=" + preload);
-        env.push_back("ASAN_OPTIONS=detect_leaks=0");
-    }
+    preload_sanitizer(env);
     const std::string file = files_.file("second.pnm");
     program_result other = run_program({kScanimage, "-d", kDevice, "--format=pnm"}, env, file);
     sim_.command("send t72 release");

@@ -21,10 +21,11 @@ using qarn::sane::test::lines_with;
 using qarn::sane::test::logs_under;
 using qarn::sane::test::pages_of_one_session;
 using qarn::sane::test::pixels_of;
+using qarn::sane::test::preload_sanitizer;
 using qarn::sane::test::program_result;
 using qarn::sane::test::read_file;
+using qarn::sane::test::reference_scan;
 using qarn::sane::test::run_program;
-using qarn::sane::test::sanitizer_preload;
 using qarn::sane::test::simulator;
 using qarn::sane::test::temp_folder;
 
@@ -85,11 +86,7 @@ protected:
     program_result batch(simulator& sim, const std::string& prefix,
                          std::vector<std::string>& pages) {
         std::vector<std::string> env = environment(sim.dir());
-        const std::string preload = sanitizer_preload();
-        if (!preload.empty()) {
-            env.push_back("LD_PRELOAD=" + preload);
-            env.push_back("ASAN_OPTIONS=detect_leaks=0");
-        }
+        preload_sanitizer(env);
         const program_result r = run_program({kScanimage, "-d", GetParam().f.device, "--format=pnm",
                                               "--batch=" + files_.file(prefix + "-%d.pnm")},
                                              env);
@@ -104,24 +101,14 @@ protected:
 
     // Both sides of every sheet from an undamaged feeder, all different.
     void take_reference() {
-        simulator sim;
-        ASSERT_TRUE(sim.start_devices({model("")}));
-        const program_result r = batch(sim, "ref", reference_);
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        ASSERT_EQ(reference_.size(), size_t(2 * kSheets));
-        for (size_t i = 0; i < reference_.size(); ++i)
-            for (size_t j = i + 1; j < reference_.size(); ++j)
-                ASSERT_NE(reference_[i], reference_[j]) << "pages " << i << " and " << j;
+        const family& f = GetParam().f;
+        reference_.take(f.model, f.device, kSheets, config_.path(), files_, f.settings);
     }
 
-    int index_of(const std::string& pixels) const {
-        for (size_t i = 0; i < reference_.size(); ++i)
-            if (reference_[i] == pixels) return int(i);
-        return -1;
-    }
+    int index_of(const std::string& pixels) const { return reference_.index_of_pixels(pixels); }
 
     temp_folder config_, files_, local_;
-    std::vector<std::string> reference_;
+    reference_scan reference_;
 };
 
 TEST_P(DamagedFrames, EndTheScanWithAnIoErrorAtTheLostSheet) {

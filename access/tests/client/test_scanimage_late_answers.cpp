@@ -22,11 +22,11 @@ namespace {
 
 using qarn::sane::test::pages_of_one_session;
 using qarn::sane::test::pixels_of;
+using qarn::sane::test::preload_sanitizer;
 using qarn::sane::test::program_result;
 using qarn::sane::test::read_file;
 using qarn::sane::test::reference_scan;
 using qarn::sane::test::run_program;
-using qarn::sane::test::sanitizer_preload;
 using qarn::sane::test::simulator;
 using qarn::sane::test::temp_folder;
 
@@ -106,11 +106,7 @@ protected:
         std::vector<std::string> env = {
             "SANE_CONFIG_DIR=" + config_.path(),
             "LD_LIBRARY_PATH=" + qarn::sane::test::binary_dir() + "/lib", "QARN_USBSIM_DIR=" + dir};
-        const std::string preload = sanitizer_preload();
-        if (!preload.empty()) {
-            env.push_back("LD_PRELOAD=" + preload);
-            env.push_back("ASAN_OPTIONS=detect_leaks=0");
-        }
+        preload_sanitizer(env);
         return run_program(args, env, out_file);
     }
     // The starts of one session in this process's child: it has the sanitizer's run-time.

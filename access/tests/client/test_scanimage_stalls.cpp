@@ -29,11 +29,11 @@ namespace {
 using qarn::sane::test::child_ended;
 using qarn::sane::test::pages_of_one_session;
 using qarn::sane::test::pixels_of;
+using qarn::sane::test::preload_sanitizer;
 using qarn::sane::test::program_result;
 using qarn::sane::test::read_file;
 using qarn::sane::test::reference_scan;
 using qarn::sane::test::run_program;
-using qarn::sane::test::sanitizer_preload;
 using qarn::sane::test::simulator;
 using qarn::sane::test::temp_folder;
 
@@ -133,11 +133,7 @@ protected:
         std::vector<std::string> args = {kScanimage, "-d", GetParam().f.device, "--format=pnm",
                                          "--batch=" + files_.file(prefix + "-%d.pnm")};
         std::vector<std::string> env = environment(sim.dir());
-        const std::string preload = sanitizer_preload();
-        if (!preload.empty()) {
-            env.push_back("LD_PRELOAD=" + preload);
-            env.push_back("ASAN_OPTIONS=detect_leaks=0");
-        }
+        preload_sanitizer(env);
         const program_result r = run_program(args, env, "", [&](pid_t child) {
             if (freeze) freeze_once_fed(sim, child);
         });

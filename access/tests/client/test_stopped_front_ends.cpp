@@ -23,6 +23,7 @@ namespace {
 
 using qarn::sane::test::lines_with;
 using qarn::sane::test::logs_under;
+using qarn::sane::test::pixels_of;
 using qarn::sane::test::program_result;
 using qarn::sane::test::read_file;
 using qarn::sane::test::run_program;
@@ -245,21 +246,6 @@ void session_pages(int file, std::vector<std::string>& before, std::vector<std::
         else
             (cancelled ? after : before).push_back(page);
     }
-}
-
-// The pixels of a PNM file (magic, width, height, maximum, comments between them): what a
-// session's frame holds.
-std::string pixels_of(const std::string& pnm) {
-    size_t at = 0;
-    for (int fields = 0; fields < 4 && at < pnm.size(); ++fields) {
-        for (;;) {
-            at = pnm.find_first_not_of(" \t\r\n", at);
-            if (at == std::string::npos || pnm[at] != '#') break;
-            at = pnm.find('\n', at);
-        }
-        at = pnm.find_first_of(" \t\r\n", at);
-    }
-    return at == std::string::npos ? std::string() : pnm.substr(at + 1);
 }
 
 // A cancel after three pages of a feed, then a scan of the feeder in the same session: the

@@ -189,6 +189,13 @@ std::string sanitizer_preload() {
     return out;
 }
 
+void preload_sanitizer(std::vector<std::string>& env) {
+    const std::string preload = sanitizer_preload();
+    if (preload.empty()) return;
+    env.push_back("LD_PRELOAD=" + preload);
+    env.push_back("ASAN_OPTIONS=detect_leaks=0");
+}
+
 std::string pixels_of(const std::string& pnm) {
     std::istringstream in(pnm);
     std::string magic;
@@ -225,11 +232,13 @@ pid_t start_sane_session(const std::string& device, const std::vector<std::strin
     calls.parameters = reinterpret_cast<decltype(calls.parameters)>(sym("sane_get_parameters"));
     calls.start = reinterpret_cast<decltype(calls.start)>(sym("sane_start"));
     calls.read = reinterpret_cast<decltype(calls.read)>(sym("sane_read"));
+    calls.strstatus = reinterpret_cast<decltype(calls.strstatus)>(sym("sane_strstatus"));
     calls.cancel = reinterpret_cast<decltype(calls.cancel)>(sym("sane_cancel"));
     calls.close = reinterpret_cast<decltype(calls.close)>(sym("sane_close"));
     calls.exit = reinterpret_cast<decltype(calls.exit)>(sym("sane_exit"));
     if (!calls.init || !calls.open || !calls.descriptor || !calls.control || !calls.parameters ||
-        !calls.start || !calls.read || !calls.cancel || !calls.close || !calls.exit)
+        !calls.start || !calls.read || !calls.strstatus || !calls.cancel || !calls.close ||
+        !calls.exit)
         _exit(2);
     SANE_Int version = 0;
     SANE_Handle h = nullptr;
@@ -319,19 +328,17 @@ std::string lines_with(const std::string& text, const std::string& word) {
 }
 
 void reference_scan::take(const std::string& model, const std::string& device, int sheets,
-                          const std::string& sane_config, const temp_folder& files) {
+                          const std::string& sane_config, const temp_folder& files,
+                          const std::string& settings) {
     pages_.clear();
     pixels_.clear();
     simulator sim;
-    ASSERT_TRUE(sim.start_devices({model + ":" + model + ",sheets=" + std::to_string(sheets)}));
+    ASSERT_TRUE(
+        sim.start_devices({model + ":" + model + ",sheets=" + std::to_string(sheets) + settings}));
     std::vector<std::string> env = {"SANE_CONFIG_DIR=" + sane_config,
                                     "LD_LIBRARY_PATH=" + binary_dir() + "/lib",
                                     "QARN_USBSIM_DIR=" + sim.dir()};
-    const std::string preload = sanitizer_preload();
-    if (!preload.empty()) {
-        env.push_back("LD_PRELOAD=" + preload);
-        env.push_back("ASAN_OPTIONS=detect_leaks=0");
-    }
+    preload_sanitizer(env);
     const program_result r = run_program(
         {"/usr/bin/scanimage", "-d", device, "--format=pnm", "--batch=" + files.file("ref-%d.pnm")},
         env);

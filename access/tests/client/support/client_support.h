@@ -74,6 +74,9 @@ bool child_ended(pid_t pid);
 // The sanitizer's run-times this process loaded, for LD_PRELOAD of an uninstrumented front end
 // that loads the backend (empty without a sanitizer).
 std::string sanitizer_preload();
+// Adds them to the environment of such a front end, with its own leaks left unreported (they
+// are not the backend's); nothing without a sanitizer.
+void preload_sanitizer(std::vector<std::string>& env);
 
 // The pixels of a PNM file, after its header.
 std::string pixels_of(const std::string& pnm);
@@ -87,6 +90,7 @@ struct sane_calls {
     SANE_Status (*parameters)(SANE_Handle, SANE_Parameters*);
     SANE_Status (*start)(SANE_Handle);
     SANE_Status (*read)(SANE_Handle, SANE_Byte*, SANE_Int, SANE_Int*);
+    SANE_String_Const (*strstatus)(SANE_Status);
     void (*cancel)(SANE_Handle);
     void (*close)(SANE_Handle);
     void (*exit)();
@@ -118,11 +122,14 @@ std::string lines_with(const std::string& text, const std::string& word);
 // left alone: what a test that disturbs the device tells the pages it gets apart by.
 class reference_scan {
 public:
-    // The simulated `model` (under its own name) with `sheets` sheets, scanned as `device` with
-    // the SANE configuration folder `sane_config`, its pages written into `files`. A test failure
-    // when the scan fails, gives other than 2 * sheets pages or two pages alike.
+    // The simulated `model` (under its own name) with `sheets` sheets and the further `settings`
+    // (",frames=jpeg"), scanned as `device` with the SANE configuration folder `sane_config`, its
+    // pages written into `files`. A test failure when the scan fails, gives other than
+    // 2 * sheets pages or two pages alike.
     void take(const std::string& model, const std::string& device, int sheets,
-              const std::string& sane_config, const temp_folder& files);
+              const std::string& sane_config, const temp_folder& files,
+              const std::string& settings = "");
+    bool taken() const { return !pages_.empty(); }
     // The page's index among them, (sheet - 1) * 2 + side, by a PNM file whole or by a frame's
     // pixels; -1 when it is none of them.
     int index_of(const std::string& page) const;

@@ -3,6 +3,7 @@
 // holds; the end status follows the device's error, the user's stop or the silence limit.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <opencv2/imgproc.hpp>
@@ -263,6 +264,67 @@ TEST(T74Scan, AnImageTheBoardCannotHandOverEndsTheScanWithAnError) {
     }
 }
 
+// A board whose count keeps announcing an image that every read fails to bring, while its
+// interrupt pipe is silent (each read of it times out at once): a failed fetch is no progress,
+// and the scan ends with the silence time-out once the limit has passed on the driver's clock
+// since the last record, not by asking on for ever.
+TEST(T74Scan, FetchesThatKeepFailingEndTheScanAtTheSilenceLimit) {
+    auto o = sheets(3);
+    o.quality = 5;  // each request queues the side again on the unread pipe: small ones
+    t74_bench bench(o);
+    std::unique_ptr<t74_under_test> s;
+    {
+        clock_mode clock(test_clock::skipping);
+        s = bench.open_scanner();
+    }
+    ASSERT_TRUE(s);
+    std::atomic<uint64_t> timed_out_at{0};  // on the driver's clock
+    s->set_event_callback(
+        [&](lumo_scanner*, int event, void*, uint32_t* value, void*) {
+            if (event == SCANNER_EVENT_ERROR_TEXT && value && *value == SCANNER_ERR_TIMEOUT)
+                timed_out_at = current_clock().now_ms();
+            return 0;
+        },
+        false);
+    const auto fetches = [&] {
+        return values_of(bench.device().accesses(), true, t74_register::REQUEST_IMAGE).size();
+    };
+    qarn::usbsim::fault unreadable;
+    unreadable.endpoint = 0x81;  // bulk-IN: every read of an image fails at once
+    unreadable.count = 0;
+    bench.device().inject(unreadable);
+    // The start answers once the scan gives an image or ends.
+    std::future<uint32_t> started;
+    {
+        clock_mode clock(test_clock::skipping);
+        started = std::async(std::launch::async, [&] { return s->start(); });
+        // The first sheet's two image-ready records, a failed fetch each; the board holds the
+        // sides and reports nothing more.
+        ASSERT_TRUE(eventually([&] { return fetches() >= 2; }));
+        qarn::usbsim::fault silent;
+        silent.endpoint = 0x83;
+        silent.count = 0;
+        silent.error = qarn::usbsim::error_timeout;
+        bench.device().inject(silent);
+        // A fetch that follows a read of the silent pipe, before the time races.
+        const size_t seen = fetches();
+        ASSERT_TRUE(eventually([&] { return fetches() >= seen + 2; }));
+    }
+    clock_mode clock(test_clock::racing);
+    const uint64_t racing_from = current_clock().now_ms();
+    while (s->is_usb_thread_running() &&
+           current_clock().now_ms() - racing_from < 3 * t74_silence_limit_ms)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const bool ended = !s->is_usb_thread_running();
+    if (!ended) s->stop();
+    const uint32_t answer = started.get();
+    ASSERT_TRUE(ended) << "the failed fetches go on past the silence limit";
+    ASSERT_NE(timed_out_at.load(), 0u);
+    EXPECT_LT(timed_out_at - racing_from, t74_silence_limit_ms + t74_silence_limit_ms / 2);
+    EXPECT_EQ(answer, uint32_t(SCANNER_ERR_TIMEOUT));
+    EXPECT_EQ(bench.device().pops(), 0);
+}
+
 // A request for an image that the board carried out while its answer was lost: the image's
 // bytes wait on the pipe unasked for, and are dropped before the image is asked for again;
 // every side comes once, in order.
@@ -289,19 +351,25 @@ TEST(T74Scan, AnImageRequestAnsweredWithATimeOutIsAskedForAgainOnASettledPipe) {
 
 // The pop of a delivered side that times out: a board that carried it out and lost its answer
 // is not asked again (that would drop the next side unread), one that stalls is asked again
-// until it takes it (or the side would come twice). Every side comes once, in order.
+// until it takes it (or the side would come twice). Every side comes once, in order. At the
+// last sheet only the STOPSCAN drain's fetch is left to make a pop given up, and the drain
+// stops at its failure: the board that ends the scan while still busy would keep the last side.
 TEST(T74Scan, APopThatTimesOutIsMadeAgainOnlyWhenTheBoardDidNotCarryItOut) {
     const struct {
         const char* what;
+        uint16_t product;
         int pop_timeout;
+        int unheard_sheet;
         int unheard_times;
-    } cases[] = {{"the pop carried out, its answer lost", 2, 0},
-                 {"five pops the stalled board did not hear", 0, 5}};
+    } cases[] = {{"the pop carried out, its answer lost", PID_T74_A, 2, 0, 0},
+                 {"five pops the stalled board did not hear", PID_T74_A, 0, 2, 5},
+                 {"six pops not heard at the last sheet", PID_T74_B, 0, 3, 6}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto o = sheets(3);
+        o.product_id = c.product;
         o.pop_timeout = c.pop_timeout;
-        o.unheard_pops.sheet = c.unheard_times ? 2 : 0;
+        o.unheard_pops.sheet = c.unheard_sheet;
         o.unheard_pops.times = c.unheard_times;
         clock_mode clock(test_clock::skipping);
         t74_bench bench(o);
