@@ -469,20 +469,27 @@ uint32_t lumo_scanner::check_previous_scan(bool& previous, bool until_cancelled)
 
 uint32_t lumo_scanner::start(int sheets) {
     driver_log(log_level::info, "[start to scan...]");
+    // A cancel asked before this start was the previous scan's; one asked while this start
+    // waits for the previous scan or its stop ends the start.
+    caller_stopped_ = false;
     // A stop still being asked of a silent device would stop this scan once the device wakes.
-    if (!wait_until([this] { return stops_carried_out() || !run_; }, 3, idle_wait_limit_ms)) {
+    if (!wait_until([this] { return stops_carried_out() || !run_ || caller_stopped_; }, 3,
+                    idle_wait_limit_ms)) {
         driver_log(log_level::error, "The previous stop was not taken within %u ms.",
                    idle_wait_limit_ms);
         return SCANNER_ERR_TIMEOUT;
     }
     bool previous = false;
-    uint32_t ret = check_previous_scan(previous);
+    uint32_t ret = caller_stopped_ ? 0 : check_previous_scan(previous, true);
     if (previous) {
         driver_log(log_level::info, "Start in previous scanning and result is %s, image count %d",
                    lumo_scanner_err_name(int(ret)), int(final_images_.count()));
         return ret;
     }
-    caller_stopped_ = false;
+    if (caller_stopped_) {
+        driver_log(log_level::info, "The start was cancelled while the previous scan ended.");
+        return SCANNER_ERR_USER_CANCELED;
+    }
     stop_requested_ = false;
     for (;;) {
         ret = scan_anew(sheets);

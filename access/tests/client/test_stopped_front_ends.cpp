@@ -355,6 +355,7 @@ TEST_P(StoppedFrontEnds, CtrlCEndsAFrontEndAtOnceWhileTheDeviceIsStalled) {
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
         << " ms from the signal to the front end's end";
     EXPECT_NE(r.err.find("received signal 2"), std::string::npos) << r.err;
+    EXPECT_NE(r.exit_code, -1) << "the front end ended by a signal: " << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -85,6 +85,11 @@ struct lumo_scanner_mgr::scanner_link : qarn::usb::arbitration_scanner {
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction
 
+namespace {
+// How long the manager's end waits for the threads of scanners it closed under a silent device.
+constexpr uint32_t left_threads_limit_ms = 10000;
+}  // namespace
+
 lumo_scanner_mgr* lumo_scanner_mgr::instance(scanner_event_callback callback, bool service_mode) {
     if (lumo_scanner_mgr* m = g_manager.load()) return m;
     std::lock_guard<std::mutex> lock(g_instance_mutex);
@@ -155,7 +160,17 @@ lumo_scanner_mgr::~lumo_scanner_mgr() {
         if (e->device) qarn::usb::libusb_unref_device(e->device);
     }
     entries.clear();
-    usb_manager::destroy_instance();
+    // A scanner closed here and left to its threads (a device that took no stop) ends them
+    // within a transfer's time-out; the USB layer is not freed under one that does not.
+    if (!current_clock().poll_until([this] { return reclaim_left_scanners(); }, 5,
+                                    left_threads_limit_ms)) {
+        driver_log(log_level::warning,
+                   "A closed scanner's thread is still inside a transfer: the USB layer is left "
+                   "for the process's end.");
+        usb_manager::instance()->register_hotplug(nullptr, nullptr);
+    } else {
+        usb_manager::destroy_instance();
+    }
     // Yield monitors end once they see the run flag down; wait for them, since they use this
     // object.
     std::unique_lock<std::mutex> lock(monitors_mutex_);

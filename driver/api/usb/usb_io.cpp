@@ -352,11 +352,12 @@ int usb_io::read_interrupt(void* buffer, int* length) {
     const int check = check_transfer(ep, length);
     if (check != -1) return check;
     int got = 0;
+    note_begin();
     const int r = libusb_interrupt_transfer(
         handle_, ep.address, static_cast<unsigned char*>(buffer), *length, &got, timeout_);
     *length = got;
     last_status_ = usb_error_to_status(r);
-    return last_status_;
+    return note_answer(last_status_, got);
 }
 
 int usb_io::control_io(uint8_t type, uint8_t request, uint16_t value, uint16_t index, void* data,

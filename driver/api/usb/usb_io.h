@@ -64,10 +64,9 @@ public:
     // moved by the last transfer.
     int write_bulk(void* buffer, int* length, uint64_t* last_count = nullptr);
     int read_interrupt(void* buffer, int* length);
-    // Since when (driver clock, ms) a bulk or control transfer has waited for the device
-    // without an answer (begun and not answered, or timed out or failed with nothing moved);
-    // 0 while the device answers. The interrupt pipe does not count: it stays silent until the
-    // device has an event.
+    // Since when (driver clock, ms) the transfers have waited for the device without an
+    // answer (begun and not answered, or timed out or failed with nothing moved); 0 while the
+    // device answers.
     uint64_t unanswered_since_ms() const { return unanswered_since_ms_; }
     int close();
     void close_offline();
