@@ -11,6 +11,7 @@
 
 #include "api/status/status_codes.h"
 #include "api/usb/usb_io.h"
+#include "api/util/clock.h"
 #include "api/util/config_files.h"
 #include "api/util/debug_settings.h"
 #include "api/util/driver_log.h"
@@ -178,7 +179,10 @@ uint32_t lumo_scanner::set_io(usb_io* io) {
         std::lock_guard<std::mutex> lock(io_lock_);
         io->add_ref();
         usb_io* old = io_;
-        io_ = io;
+        {
+            std::lock_guard<std::mutex> swap(io_swap_lock_);
+            io_ = io;
+        }
         usb_id_ = (uint32_t(io->get_vid()) << 16) | io->get_pid();
         status_ = uint32_t(io->last_error());
         online_ = status_ == 0;
@@ -197,9 +201,32 @@ void lumo_scanner::close_io(bool offline) {
 }
 
 void lumo_scanner::release_io() {
-    std::lock_guard<std::mutex> lock(io_lock_);
+    std::unique_lock<std::mutex> lock(io_lock_);
+    drop_io();
+}
+
+void lumo_scanner::drop_io() {
+    std::lock_guard<std::mutex> swap(io_swap_lock_);
     if (io_) io_->release();
     io_ = nullptr;
+}
+
+bool lumo_scanner::device_silent() {
+    std::lock_guard<std::mutex> swap(io_swap_lock_);
+    if (!io_) return false;
+    const uint64_t since = io_->unanswered_since_ms();
+    return since != 0 && qarn::current_clock().now_ms() - since >= silence_limit_ms;
+}
+
+bool lumo_scanner::wait_while_answering(const std::function<bool()>& done, uint32_t step_ms) {
+    // Only a stop the device has not taken marks a silent device as stalled for good: a device
+    // that answers late a scan nobody stopped is waited for as it always was.
+    const auto given_up = [this] { return !stops_carried_out() && device_silent(); };
+    return wait_until([&] { return done() || given_up(); }, step_ms, idle_wait_limit_ms) && done();
+}
+
+bool lumo_scanner::lock_io_while_answering(std::unique_lock<std::mutex>& lock) {
+    return wait_while_answering([&] { return lock.owns_lock() || lock.try_lock(); }, 1);
 }
 
 uint32_t lumo_scanner::close(bool force) {
@@ -210,36 +237,42 @@ uint32_t lumo_scanner::close(bool force) {
     run_ = false;
     usb_event_.trigger();
     image_event_.trigger();
+    // A stop thread asking a silent device again sees the scanner closing.
+    sem_post(&stop_wakeup_);
 
-    if (!scan_guard_exists()) {
-        std::lock_guard<std::mutex> lock(io_lock_);
-        close_io(false);
-        if (io_) io_->release();
-        io_ = nullptr;
-    } else {
+    const bool scanning = scan_guard_exists();
+    if (scanning) {
         driver_log(log_level::warning,
                    "Close scanner: USB thread or Image thread is still running.");
-        // The USB thread may be inside a transfer: the device is closed between two exchanges
-        // (the family holds io_lock_ for each), so the next transfer fails and the loop ends.
         user_cancelled_ = true;
-        {
-            std::lock_guard<std::mutex> lock(io_lock_);
-            close_io(false);
-        }
-        if (!wait_until([this] { return !scan_guard_exists(); }, 5, idle_wait_limit_ms)) {
-            // The device stays referenced until the threads are joined (destructor), so a
-            // thread that is still running never touches a freed device.
-            driver_log(log_level::error,
-                       "Close scanner: the scan did not end within %u ms, the device is kept "
-                       "until the threads are joined.",
-                       idle_wait_limit_ms);
-            status_ = SCANNER_ERR_NOT_OPEN;
-            return SCANNER_ERR_TIMEOUT;
-        }
-        release_io();
+    }
+    // The device is closed between two exchanges (the family holds io_lock_ for each), so the
+    // next transfer fails and the loops end. A transfer the device does not answer is not
+    // waited for: the scanner stays with its threads, which end once it times out.
+    std::unique_lock<std::mutex> lock(io_lock_, std::defer_lock);
+    if (!lock_io_while_answering(lock)) return leave_to_threads("the device answers nothing");
+    close_io(false);
+    if (!scanning) drop_io();
+    lock.unlock();
+    if (scanning) {
+        if (!wait_while_answering([this] { return !scan_guard_exists(); }, 5))
+            return leave_to_threads("the scan did not end");
+        lock.lock();
+        drop_io();
     }
     status_ = SCANNER_ERR_NOT_OPEN;
     return 0;
+}
+
+uint32_t lumo_scanner::leave_to_threads(const char* why) {
+    // The device stays referenced until the threads are joined (destructor), so a thread that
+    // is still running never touches a freed device.
+    driver_log(log_level::error,
+               "Close scanner: %s; the scanner and its device are kept until its threads end.",
+               why);
+    left_to_threads_ = true;
+    status_ = SCANNER_ERR_NOT_OPEN;
+    return SCANNER_ERR_TIMEOUT;
 }
 
 uint16_t lumo_scanner::get_pid() {

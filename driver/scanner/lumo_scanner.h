@@ -62,6 +62,9 @@ public:
     // Limits of the waits for the threads to become idle (stop, close and a start after a
     // previous scan); a thread that does not get there in time is reported, not waited for.
     static constexpr uint32_t idle_wait_limit_ms = 120000;
+    // How long the device may leave every transfer unanswered, with a stop asked and not taken,
+    // before a close stops waiting for it: the waits above are for a device that answers.
+    static constexpr uint32_t silence_limit_ms = 1000;
 
     lumo_scanner(uint32_t family_code, const char* name, usb_io* io, uint32_t model_code);
     virtual ~lumo_scanner();
@@ -71,7 +74,15 @@ public:
     // Life cycle.
     uint32_t open_device();
     uint32_t set_io(usb_io* io);
+    // Closes the device and ends the threads. Under a device that answers nothing and has not
+    // taken the stop asked of it, a close does not wait for the transfer under way: the
+    // scanner is left to its threads
+    // (left_to_its_threads), to be deleted once threads_ended().
     uint32_t close(bool force);
+    bool left_to_its_threads() const { return left_to_threads_; }
+    bool threads_ended() const { return threads_alive_ == 0; }
+    // True once the device has left the transfers unanswered for silence_limit_ms.
+    bool device_silent();
     uint16_t get_pid();
     bool is_online() const { return online_; }
     uint32_t run_state();
@@ -298,6 +309,14 @@ protected:
     double memory_estimate_mb();
     void close_io(bool offline);
     void release_io();
+    // Takes io_lock_ unless the device is silent, as the transfer that holds it then is.
+    bool lock_io_while_answering(std::unique_lock<std::mutex>& lock);
+    // Releases io_; the caller holds io_lock_.
+    void drop_io();
+    // A close that cannot wait for the threads: logs why and marks the scanner left to them.
+    uint32_t leave_to_threads(const char* why);
+    // Polls `done` as wait_until does, giving up early once the device is silent.
+    bool wait_while_answering(const std::function<bool()>& done, uint32_t step_ms);
 
     // Thread bodies.
     // Counts a stop and wakes the stop thread (no lock, no allocation).
@@ -372,6 +391,12 @@ protected:
     bool image_thread_started_ = false;
     usb_io* io_ = nullptr;
     std::mutex io_lock_;
+    // Held while io_ is replaced, and by device_silent, which must not wait for io_lock_.
+    std::mutex io_swap_lock_;
+    // The worker threads (USB, image, stop) not yet ended, and whether a close left the
+    // scanner to them.
+    std::atomic<int> threads_alive_{0};
+    std::atomic<bool> left_to_threads_{false};
     std::atomic<bool> online_{false};
     uint32_t usb_id_ = 0;
     std::atomic<uint32_t> status_{SCANNER_ERR_NOT_START};

@@ -27,6 +27,13 @@ constexpr uint32_t status_thread_start_failed = 286;
 // The pause between two asks of a stop the device did not answer.
 constexpr uint32_t stop_retry_ms = 100;
 
+// Counts a worker thread of the scanner as ended when its body returns.
+struct thread_presence {
+    explicit thread_presence(std::atomic<int>& alive) : alive_(alive) {}
+    ~thread_presence() { --alive_; }
+    std::atomic<int>& alive_;
+};
+
 bool is_end_packet(tiny_buffer& packet) {
     return packet.size() == 0 && !packet.header_flag() &&
            packet.image_header()->image_index() == packet_header::end_of_scan_index;
@@ -71,6 +78,7 @@ uint32_t lumo_scanner::start_threads() {
     if (usb_thread_started_ || image_thread_started_) return 0;
     const uint32_t timeout = cfg_thread_start_timeout_ms();
     if (!is_async_io()) {
+        ++threads_alive_;
         usb_thread_ = qarn::base::library_thread(&lumo_scanner::thread_handle_usb, this);
         usb_thread_started_ = true;
         if (!wait_thread_start(usb_event_, timeout)) {
@@ -82,8 +90,11 @@ uint32_t lumo_scanner::start_threads() {
             return status_thread_start_failed;
         }
     }
-    if (!stop_thread_.joinable())
+    if (!stop_thread_.joinable()) {
+        ++threads_alive_;
         stop_thread_ = qarn::base::library_thread(&lumo_scanner::stop_thread_main, this);
+    }
+    ++threads_alive_;
     image_thread_ = qarn::base::library_thread(&lumo_scanner::image_thread_main, this);
     image_thread_started_ = true;
     if (!wait_thread_start(image_event_, timeout)) {
@@ -154,6 +165,7 @@ void lumo_scanner::release_scan_guard() {
 // The threads.
 
 void lumo_scanner::thread_handle_usb() {
+    const thread_presence present(threads_alive_);
     if (thread_entry_hook_) thread_entry_hook_("USB");
     int loops = 0;
     while (run_) {
@@ -209,6 +221,7 @@ void lumo_scanner::thread_handle_usb() {
 }
 
 void lumo_scanner::image_thread_main() {
+    const thread_presence present(threads_alive_);
     if (thread_entry_hook_) thread_entry_hook_("Image");
     while (run_) {
         image_event_.wait();
@@ -456,20 +469,27 @@ uint32_t lumo_scanner::check_previous_scan(bool& previous, bool until_cancelled)
 
 uint32_t lumo_scanner::start(int sheets) {
     driver_log(log_level::info, "[start to scan...]");
+    // A cancel asked before this start was the previous scan's; one asked while this start
+    // waits for the previous scan or its stop ends the start.
+    caller_stopped_ = false;
     // A stop still being asked of a silent device would stop this scan once the device wakes.
-    if (!wait_until([this] { return stops_carried_out() || !run_; }, 3, idle_wait_limit_ms)) {
+    if (!wait_until([this] { return stops_carried_out() || !run_ || caller_stopped_; }, 3,
+                    idle_wait_limit_ms)) {
         driver_log(log_level::error, "The previous stop was not taken within %u ms.",
                    idle_wait_limit_ms);
         return SCANNER_ERR_TIMEOUT;
     }
     bool previous = false;
-    uint32_t ret = check_previous_scan(previous);
+    uint32_t ret = caller_stopped_ ? 0 : check_previous_scan(previous, true);
     if (previous) {
         driver_log(log_level::info, "Start in previous scanning and result is %s, image count %d",
                    lumo_scanner_err_name(int(ret)), int(final_images_.count()));
         return ret;
     }
-    caller_stopped_ = false;
+    if (caller_stopped_) {
+        driver_log(log_level::info, "The start was cancelled while the previous scan ended.");
+        return SCANNER_ERR_USER_CANCELED;
+    }
     stop_requested_ = false;
     for (;;) {
         ret = scan_anew(sheets);
@@ -564,6 +584,7 @@ uint32_t lumo_scanner::stop() {
 }
 
 void lumo_scanner::stop_thread_main() {
+    const thread_presence present(threads_alive_);
     for (;;) {
         while (sem_wait(&stop_wakeup_) != 0 && errno == EINTR) {
         }

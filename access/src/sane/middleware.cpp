@@ -265,12 +265,10 @@ int lumo_sane_middleware::close_device(uint64_t handle) {
         }
     }
     uint64_t h = rec->driver_handle;
-    // What a cancel left unread goes with the device: counted like a start's discard, once
-    // the stop it asked for is over.
-    if (rec->cancelled) {
-        driver().stop(h);
-        count_discarded(*rec, discard_images(h), "at the close");
-    }
+    // What a cancel left unread goes with the device: what is ready is counted like a start's
+    // discard. The stop the cancel asked for is not waited for here: the driver's close waits
+    // for the scan while the device answers, and not for a device that never takes the stop.
+    if (rec->cancelled) count_discarded(*rec, discard_images(h), "at the close");
     rec.reset();
     return driver_to_sane_status(driver().close(h, 1));
 }

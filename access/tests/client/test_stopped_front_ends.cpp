@@ -310,9 +310,9 @@ bool waits_in_a_call(pid_t pid) {
 }
 
 // Ctrl-C to a one-thread front end while the device is stalled (the simulator stopped for the
-// whole test): its own thread takes the signal at once, its handler asks for a cancel, and a
-// second signal ends it, whatever the device does. The second is a SIGTERM, which scanimage's
-// handler takes also while its first is still inside sane_cancel.
+// whole test): its own thread takes the signal at once, its handler asks for a cancel, the read
+// under way answers CANCELLED and the front end's close and exit return without waiting for the
+// silent device. One signal: a second would make scanimage end itself without its close.
 TEST_P(StoppedFrontEnds, CtrlCEndsAFrontEndAtOnceWhileTheDeviceIsStalled) {
     using clock = std::chrono::steady_clock;
     simulator sim;
@@ -327,13 +327,9 @@ TEST_P(StoppedFrontEnds, CtrlCEndsAFrontEndAtOnceWhileTheDeviceIsStalled) {
         if (stalled) {
             const clock::time_point sent = clock::now();
             kill(child, SIGINT);
-            while (!qarn::sane::test::child_ended(child) &&
-                   clock::now() - sent < std::chrono::milliseconds(300))
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            kill(child, SIGTERM);
             // Far beyond the bound below, far below the driver's own wait for the device.
             while (!qarn::sane::test::child_ended(child) &&
-                   clock::now() - sent < std::chrono::seconds(20))
+                   clock::now() - sent < std::chrono::seconds(30))
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             took = clock::now() - sent;
             if (!qarn::sane::test::child_ended(child)) kill(child, SIGKILL);
@@ -341,10 +337,11 @@ TEST_P(StoppedFrontEnds, CtrlCEndsAFrontEndAtOnceWhileTheDeviceIsStalled) {
         kill(sim.pid(), SIGCONT);
     });
     ASSERT_TRUE(stalled) << "the batch ended before its second sheet: " << r.err;
-    EXPECT_LT(took, std::chrono::seconds(3))
+    EXPECT_LT(took, std::chrono::seconds(4))
         << std::chrono::duration_cast<std::chrono::milliseconds>(took).count()
         << " ms from the signal to the front end's end";
     EXPECT_NE(r.err.find("received signal 2"), std::string::npos) << r.err;
+    EXPECT_NE(r.exit_code, -1) << "the front end ended by a signal: " << r.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -85,6 +85,11 @@ struct lumo_scanner_mgr::scanner_link : qarn::usb::arbitration_scanner {
 // ---------------------------------------------------------------------------------------------
 // Creation and destruction
 
+namespace {
+// How long the manager's end waits for the threads of scanners it closed under a silent device.
+constexpr uint32_t left_threads_limit_ms = 10000;
+}  // namespace
+
 lumo_scanner_mgr* lumo_scanner_mgr::instance(scanner_event_callback callback, bool service_mode) {
     if (lumo_scanner_mgr* m = g_manager.load()) return m;
     std::lock_guard<std::mutex> lock(g_instance_mutex);
@@ -113,6 +118,16 @@ void lumo_scanner_mgr::destroy_instance() {
         std::lock_guard<std::mutex> list_lock(m->mutex_);
         g_callback = nullptr;
     }
+    // A thread still inside a transfer the device does not answer uses the USB layer: the
+    // manager and the layer stay for the process's end rather than be freed under it.
+    if (!m->reclaim_left_scanners()) {
+        driver_log(log_level::warning,
+                   "A closed scanner's thread is still inside a transfer the device does not "
+                   "answer: the driver is left as it is for the process's end.");
+        m->run_ = false;
+        g_manager = nullptr;
+        return;
+    }
     delete m;
     g_manager = nullptr;
 }
@@ -140,12 +155,22 @@ lumo_scanner_mgr::~lumo_scanner_mgr() {
         if (e->scanner) {
             forget_stoppable(e->scanner);
             e->scanner->stop();
-            delete e->scanner;
+            close_and_delete(e->scanner, true);
         }
         if (e->device) qarn::usb::libusb_unref_device(e->device);
     }
     entries.clear();
-    usb_manager::destroy_instance();
+    // A scanner closed here and left to its threads (a device that took no stop) ends them
+    // within a transfer's time-out; the USB layer is not freed under one that does not.
+    if (!current_clock().poll_until([this] { return reclaim_left_scanners(); }, 5,
+                                    left_threads_limit_ms)) {
+        driver_log(log_level::warning,
+                   "A closed scanner's thread is still inside a transfer: the USB layer is left "
+                   "for the process's end.");
+        usb_manager::instance()->register_hotplug(nullptr, nullptr);
+    } else {
+        usb_manager::destroy_instance();
+    }
     // Yield monitors end once they see the run flag down; wait for them, since they use this
     // object.
     std::unique_lock<std::mutex> lock(monitors_mutex_);
@@ -377,9 +402,38 @@ int lumo_scanner_mgr::close(scanner_handle handle, bool force) {
         return 0;
     }
     forget_stoppable(scanner);
-    scanner->close(force);
-    delete scanner;
+    close_and_delete(scanner, force);
+    reclaim_left_scanners();
     return 0;
+}
+
+void lumo_scanner_mgr::close_and_delete(lumo_scanner* scanner, bool force) {
+    scanner->close(force);
+    if (scanner->left_to_its_threads() && !scanner->threads_ended()) {
+        std::lock_guard<std::mutex> lock(left_mutex_);
+        left_.push_back(scanner);
+        return;
+    }
+    delete scanner;
+}
+
+bool lumo_scanner_mgr::reclaim_left_scanners() {
+    std::vector<lumo_scanner*> ended;
+    bool none_left = true;
+    {
+        std::lock_guard<std::mutex> lock(left_mutex_);
+        for (auto it = left_.begin(); it != left_.end();) {
+            if ((*it)->threads_ended()) {
+                ended.push_back(*it);
+                it = left_.erase(it);
+            } else {
+                none_left = false;
+                ++it;
+            }
+        }
+    }
+    for (lumo_scanner* s : ended) delete s;
+    return none_left;
 }
 
 void lumo_scanner_mgr::erase_entry(device_entry* entry) {

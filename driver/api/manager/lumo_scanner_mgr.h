@@ -145,6 +145,12 @@ private:
                          uint16_t pid, const std::string& model, int reconnected, unsigned length);
     void erase_entry(device_entry* entry);
     void link_scanner(device_entry& entry, lumo_scanner* scanner);
+    // Closes a scanner and deletes it, or keeps it among the scanners left to their threads
+    // when its close could not wait for a silent device.
+    void close_and_delete(lumo_scanner* scanner, bool force);
+    // Deletes the scanners left to their threads whose threads have ended; true when none is
+    // left.
+    bool reclaim_left_scanners();
 
     // Parameters; the handlers of the names the manager answers itself.
     struct parameter_handlers;
@@ -168,6 +174,9 @@ private:
     // The arbitration views of scanners; kept until the manager goes, since a monitor may still
     // hold one after the scanner was closed.
     std::vector<std::unique_ptr<scanner_link>> links_;
+    // Closed scanners whose threads were still inside a transfer the device did not answer.
+    std::vector<lumo_scanner*> left_;
+    std::mutex left_mutex_;
     // Yield monitors still running.
     std::mutex monitors_mutex_;
     std::condition_variable monitors_cv_;

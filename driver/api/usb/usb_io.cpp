@@ -7,6 +7,7 @@
 #include "api/usb/device_arbitration.h"
 #include "api/usb/usb_log.h"
 #include "api/usb/usb_status.h"
+#include "api/util/clock.h"
 #include "api/util/text_services.h"
 
 namespace qarn {
@@ -295,6 +296,7 @@ int usb_io::read_bulk(void* buffer, int* length) {
     const int check = check_transfer(ep, length);
     if (check != -1) return check;
     int got = 0;
+    note_begin();
     int r = libusb_bulk_transfer(handle_, ep.address, static_cast<unsigned char*>(buffer), *length,
                                  &got, timeout_);
     if (r != LIBUSB_SUCCESS) {
@@ -313,7 +315,7 @@ int usb_io::read_bulk(void* buffer, int* length) {
     }
     *length = got;
     last_status_ = usb_error_to_status(r);
-    return last_status_;
+    return note_answer(last_status_, got);
 }
 
 int usb_io::write_bulk(void* buffer, int* length, uint64_t* last_count) {
@@ -326,6 +328,7 @@ int usb_io::write_bulk(void* buffer, int* length, uint64_t* last_count) {
     const int requested = *length;
     int sent = 0;
     int moved = 0;
+    note_begin();
     int status = usb_error_to_status(
         libusb_bulk_transfer(handle_, ep.address, data, requested, &moved, timeout_));
     sent += moved;
@@ -339,7 +342,7 @@ int usb_io::write_bulk(void* buffer, int* length, uint64_t* last_count) {
     *length = sent;
     last_status_ = status;
     if (last_count) *last_count = static_cast<uint64_t>(moved);
-    return status;
+    return note_answer(status, sent);
 }
 
 int usb_io::read_interrupt(void* buffer, int* length) {
@@ -349,30 +352,45 @@ int usb_io::read_interrupt(void* buffer, int* length) {
     const int check = check_transfer(ep, length);
     if (check != -1) return check;
     int got = 0;
+    note_begin();
     const int r = libusb_interrupt_transfer(
         handle_, ep.address, static_cast<unsigned char*>(buffer), *length, &got, timeout_);
     *length = got;
     last_status_ = usb_error_to_status(r);
-    return last_status_;
+    return note_answer(last_status_, got);
 }
 
 int usb_io::control_io(uint8_t type, uint8_t request, uint16_t value, uint16_t index, void* data,
                        int* length) {
     if (!handle_) return last_status_;
     if (!length) return USB_STATUS_INVALID_PARAMETER;
+    note_begin();
     const int r = libusb_control_transfer(handle_, type, request, value, index,
                                           static_cast<unsigned char*>(data),
                                           static_cast<uint16_t>(*length & 0xFFFF), timeout_);
     if (r > 0) {
         *length = r;
         last_status_ = USB_STATUS_OK;
-        return last_status_;
+        return note_answer(last_status_, r);
     }
     *length = 0;
     USB_LOG_INFO("libusb_control_transfer(%x, %x, %d, %d) = %s", type, request, value, index,
                  libusb_error_name(r));
     last_status_ = usb_error_to_status(r);
-    return last_status_;
+    return note_answer(last_status_, 0);
+}
+
+void usb_io::note_begin() {
+    uint64_t none = 0;
+    const uint64_t now = current_clock().now_ms();
+    unanswered_since_ms_.compare_exchange_strong(none, now ? now : 1);
+}
+
+int usb_io::note_answer(int status, int moved) {
+    // A device that is busy answers; a time-out or a broken exchange with nothing moved does not.
+    if (status == USB_STATUS_OK || status == USB_STATUS_DEVICE_BUSY || moved > 0)
+        unanswered_since_ms_ = 0;
+    return status;
 }
 
 }  // namespace usb

@@ -64,6 +64,10 @@ public:
     // moved by the last transfer.
     int write_bulk(void* buffer, int* length, uint64_t* last_count = nullptr);
     int read_interrupt(void* buffer, int* length);
+    // Since when (driver clock, ms) the transfers have waited for the device without an
+    // answer (begun and not answered, or timed out or failed with nothing moved); 0 while the
+    // device answers.
+    uint64_t unanswered_since_ms() const { return unanswered_since_ms_; }
     int close();
     void close_offline();
     void open();
@@ -84,6 +88,10 @@ private:
     endpoint_record& slot(int type, bool in) { return endpoints_[type * 2 + !in]; }
     int check_transfer(const endpoint_record& ep, const int* length) const;
     std::string address_text() const;
+    // The start of a transfer, and whether the device answered it; note_answer returns
+    // `status`.
+    void note_begin();
+    int note_answer(int status, int moved);
 
     std::atomic<int32_t> ref_count_{1};
     uint64_t key_;
@@ -101,6 +109,7 @@ private:
     libusb_device* held_device_ = nullptr;
     int32_t version_ = 1;
     endpoint_record endpoints_[endpoint_slots];
+    std::atomic<uint64_t> unanswered_since_ms_{0};
 };
 
 }  // namespace usb

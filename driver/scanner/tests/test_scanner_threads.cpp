@@ -571,6 +571,27 @@ TEST_F(ScannerThreads, WaitsForAHungScanEndWithATimeOut) {
     s.release();  // the scan ends; the destructor joins the threads
 }
 
+// A cancel (ask_stop, as a front end's signal handler makes it) ends a start that waits for a
+// previous scan which does not end, at once rather than at the idle limit.
+TEST_F(ScannerThreads, ACancelEndsAStartThatWaitsForThePreviousScan) {
+    fake_family s(original_size);
+    ASSERT_EQ(s.open_device(), 0u);
+    s.packets = numbered_pages(1);
+    s.hang = true;
+    for (const char* start : {"the scan's own start", "a start after it"}) {
+        SCOPED_TRACE(start);
+        auto started = std::async(std::launch::async, [&] { return s.start(); });
+        ASSERT_EQ(started.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+        s.ask_stop();
+        const bool ended = started.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        if (!ended) s.release();  // lets the start return
+        EXPECT_TRUE(ended) << "the start went on waiting after the cancel";
+        EXPECT_EQ(started.get(), uint32_t(SCANNER_ERR_USER_CANCELED));
+        if (!ended) return;
+    }
+    s.release();  // the scan ends; the destructor joins the threads
+}
+
 TEST_F(ScannerThreads, AHandedOutDoubleFeedEndsTheScanWell) {
     fake_family s(original_size);
     ASSERT_EQ(s.open_device(), 0u);
