@@ -273,8 +273,9 @@ private:
 // The same when the USB thread lets the scan go last: it records the end before it is back in
 // its wait, and the next image information waits for it too.
 TEST_F(ScannerThreads, AfterTheLastImageTheStatusWaitsForTheUsbThreadToo) {
-    usb_thread_held_at_the_end gate;
     fake_family s(original_size);
+    // Made after the scanner, so that it opens before the scanner's threads end.
+    usb_thread_held_at_the_end gate;
     s.set_thread_entry_hook(gate.entry_hook());
     ASSERT_EQ(s.open_device(), 0u);
     s.packets = numbered_pages(1);
