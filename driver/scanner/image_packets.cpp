@@ -657,12 +657,13 @@ uint32_t lumo_scanner::get_image_info(void* out, int size) {
             final_image_info next{};
             if (final_images_.front(next) && next.bytes != 0) return true;
             // Without an image to hand out, the scan is over once its end is recorded (or both
-            // threads are done) and the image thread is back waiting: only then does the
-            // status tell how it ended instead of "busy".
+            // threads are done) and both threads are back waiting: only then does the status
+            // tell how it ended instead of "busy". Whichever thread lets the scan go last
+            // records its end, the USB thread too, and is back in its wait only after that.
             const bool ended =
                 final_images_.count() != 0 || !(image_thread_busy_ || is_usb_thread_running());
             // A stop asked meanwhile ends the wait: its caller answers the cancel.
-            return (ended && is_image_thread_idle()) || caller_stopped_;
+            return (ended && is_image_thread_idle() && !is_usb_thread_running()) || caller_stopped_;
         },
         10, idle_wait_limit_ms);
 

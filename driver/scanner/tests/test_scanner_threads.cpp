@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -208,6 +209,89 @@ TEST_F(ScannerThreads, AfterTheLastImageTheStatusIsTheScansEnd) {
         g.open = true;
     }
     g.cv.notify_all();
+    EXPECT_EQ(status.get(), 0u);
+    EXPECT_FALSE(read_next(s, bytes, end));
+    EXPECT_EQ(end, SCANNER_ERR_NO_DATA);
+}
+
+// The driver's log as the USB thread's gate: after the scan's end packet it lets the image
+// thread finish its pass and go back to waiting first, so that the USB thread lets the scan go
+// last and records its end; right after that it waits until the test opens the gate.
+class usb_thread_held_at_the_end {
+public:
+    usb_thread_held_at_the_end() {
+        previous_ = set_driver_log_sink([this](log_level, const std::string& line) {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (std::this_thread::get_id() != usb_) {
+                if (line.find("[thread_handle_image_process 'EXIT !!!']") != std::string::npos)
+                    pass_ended_ = true;
+                else if (pass_ended_ && line.find("- Image) --> waiting") != std::string::npos)
+                    image_waiting_ = true;
+                cv_.notify_all();
+                return;
+            }
+            if (line.find("Scan finished in USB thread") != std::string::npos) {
+                cv_.wait_for(lock, std::chrono::seconds(20), [&] { return image_waiting_; });
+            } else if (line.find("Main End scan status") != std::string::npos) {
+                held_ = true;
+                cv_.notify_all();
+                cv_.wait_for(lock, std::chrono::seconds(20), [&] { return open_; });
+            }
+        });
+    }
+    ~usb_thread_held_at_the_end() {
+        open();
+        set_driver_log_sink(previous_);
+    }
+    // The hook that tells the gate which thread is the USB thread.
+    std::function<void(const char*)> entry_hook() {
+        return [this](const char* name) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (std::strcmp(name, "USB") == 0) usb_ = std::this_thread::get_id();
+        };
+    }
+    bool wait_held() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::seconds(60), [&] { return held_; });
+    }
+    void open() {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            open_ = true;
+        }
+        cv_.notify_all();
+    }
+
+private:
+    driver_log_sink previous_;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    std::thread::id usb_;
+    bool pass_ended_ = false, image_waiting_ = false, held_ = false, open_ = false;
+};
+
+// The same when the USB thread lets the scan go last: it records the end before it is back in
+// its wait, and the next image information waits for it too.
+TEST_F(ScannerThreads, AfterTheLastImageTheStatusWaitsForTheUsbThreadToo) {
+    fake_family s(original_size);
+    // Made after the scanner, so that it opens before the scanner's threads end.
+    usb_thread_held_at_the_end gate;
+    s.set_thread_entry_hook(gate.entry_hook());
+    ASSERT_EQ(s.open_device(), 0u);
+    s.packets = numbered_pages(1);
+    EXPECT_EQ(s.start(), 0u);
+    std::vector<uint8_t> bytes;
+    uint32_t end = 0;
+    ASSERT_TRUE(read_next(s, bytes, end));
+    ASSERT_TRUE(gate.wait_held());
+    auto status = std::async(std::launch::async, [&] {
+        uint32_t part[6] = {};
+        s.get_image_info(part, sizeof part);
+        return s.get_status();
+    });
+    // Given a moment to answer early (as it must not), then the USB thread goes on.
+    status.wait_for(std::chrono::milliseconds(300));
+    gate.open();
     EXPECT_EQ(status.get(), 0u);
     EXPECT_FALSE(read_next(s, bytes, end));
     EXPECT_EQ(end, SCANNER_ERR_NO_DATA);
