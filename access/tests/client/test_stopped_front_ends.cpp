@@ -83,11 +83,7 @@ protected:
                                          "100",
                                          "--batch=" + files_.file(prefix + "-%d.pnm")};
         std::vector<std::string> e = env(sim);
-        const std::string preload = qarn::sane::test::sanitizer_preload();
-        if (!preload.empty()) {
-            e.push_back("LD_PRELOAD=" + preload);
-            e.push_back("ASAN_OPTIONS=detect_leaks=0");  // scanimage's own leaks
-        }
+        qarn::sane::test::preload_sanitizer(e);
         if (!pid_file.empty()) {
             args.insert(args.begin(),
                         {"/bin/sh", "-c", "echo $$ > \"$QARN_PID_FILE\"; exec \"$0\" \"$@\""});
