@@ -28,6 +28,7 @@
 #include <QTabBar>
 #include <QThread>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -67,6 +68,10 @@ struct gui {
     std::thread* own_thread = nullptr;
     bool starting = false;
     bool exiting = false;
+    bool registered_before_start = false;
+    std::thread::id asking_display;  // the start's caller while it asks for the display
+    // The end at exit gave up waiting for the set-up: the later runs of it return at once.
+    std::atomic<bool> left_to_process_end{false};
     QFont font;
     QSize screen;  // the primary screen's available area, read on the GUI thread
     // What the style draws around a text. Taken on the GUI thread with the font.
@@ -195,20 +200,19 @@ mirror& widgets() {
 
 void end_own_thread();
 
-// Makes now, on the GUI thread, what a dialog's and a box's first showing make of Qt's and the
-// platform's for the first time (the icon loader, a native window's platform and GL plug-ins,
-// text layout, a paint, each kind of widget the mirror makes), so that they are older than the
-// end of the thread registered after this: at exit the thread is ended before they go.
-void make_what_windows_make() {
-    QOpenGLContext::currentContext();
-    for (QMessageBox::Icon icon : {QMessageBox::Critical, QMessageBox::Warning,
-                                   QMessageBox::Information, QMessageBox::Question}) {
-        QMessageBox box(icon, QStringLiteral("Qarn"), QStringLiteral("Qarn"), QMessageBox::Ok);
-        box.setAttribute(Qt::WA_DontShowOnScreen);
-        box.winId();
-        box.adjustSize();
-        box.grab();
+// Registers the end at exit again, so that it runs before every static object registered so far
+// (Qt's among them) is destroyed. False once the process has begun to end.
+bool register_end_again(gui& g) {
+    {
+        std::lock_guard<std::mutex> hold(g.lock);
+        if (g.exiting) return false;
     }
+    std::atexit(end_own_thread);
+    return true;
+}
+
+// Each kind of widget the mirror makes, in a window of its own.
+void make_each_widget() {
     QWidget window;
     window.setAttribute(Qt::WA_DontShowOnScreen);
     new QCheckBox(QStringLiteral("Qarn"), &window);
@@ -226,11 +230,35 @@ void make_what_windows_make() {
     window.winId();
     window.adjustSize();
     window.grab();
+}
+
+// Makes now, on the GUI thread, what a dialog's and a box's first showing make of Qt's and the
+// platform's for the first time (the icon loader, a native window's platform and GL plug-ins,
+// text layout, a paint, each kind of widget the mirror makes), so that they are older than the
+// end of the thread registered again after each step: at exit the thread is ended before they go.
+// False once the process has begun to end: the set-up stops there.
+bool make_what_windows_make(gui& g) {
+    QOpenGLContext::currentContext();
+    if (!register_end_again(g)) return false;
+    for (QMessageBox::Icon icon : {QMessageBox::Critical, QMessageBox::Warning,
+                                   QMessageBox::Information, QMessageBox::Question}) {
+        {
+            QMessageBox box(icon, QStringLiteral("Qarn"), QStringLiteral("Qarn"), QMessageBox::Ok);
+            box.setAttribute(Qt::WA_DontShowOnScreen);
+            box.winId();
+            box.adjustSize();
+            box.grab();
+        }
+        if (!register_end_again(g)) return false;
+    }
+    make_each_widget();
+    if (!register_end_again(g)) return false;
     QMenu menu;
     menu.setAttribute(Qt::WA_DontShowOnScreen);
     menu.addAction(QStringLiteral("Qarn"));
     menu.winId();
     menu.grab();
+    return true;
 }
 
 // Until the own GUI thread has left its loop at exit: signalled by the thread as it ends.
@@ -252,27 +280,42 @@ void own_thread_main() {
     static int argc = 1;
     static char name[] = "QarnDialogKit";
     static char* argv[] = {name, nullptr};
+    // An exit begun during the set-up finds this thread still in Qt: its end waits for the
+    // thread to get out (between the steps below, or at their end), and what was made of Qt
+    // stays to the process's end.
+    auto leave_to_process_end = [&g] {
+        std::lock_guard<std::mutex> hold(g.lock);
+        g.starting = false;
+        g.changed.notify_all();
+    };
     auto* app = new QApplication(argc, argv);
+    {
+        std::lock_guard<std::mutex> hold(g.lock);
+        g.display.reset();
+    }
+    if (!register_end_again(g)) return leave_to_process_end();
     QApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setQuitLockEnabled(false);
     auto* anchor = new QObject;
-    {
-        std::lock_guard<std::mutex> hold(g.lock);
-        g.own_app = app;
-        g.display.reset();
-    }
     // The end at exit runs before the statics made before it are destroyed, while this thread
     // could still be in them: what the windows need of Qt's and the platform's is made first.
-    make_what_windows_make();
-    std::atexit(end_own_thread);
+    if (!make_what_windows_make(g)) return leave_to_process_end();
+    const QFont font = QApplication::font();
+    const paddings around = style_paddings(font);
+    const QSize screen = screen_size();
+    if (!register_end_again(g)) return leave_to_process_end();
     {
+        // The end at exit sets `exiting` and reads `own_app` under this lock: a quit it posts
+        // always finds the loop ahead, and after an exit the loop is not entered.
         std::lock_guard<std::mutex> hold(g.lock);
-        g.anchor = anchor;
-        g.font = QApplication::font();
-        g.around = style_paddings(g.font);
-        g.screen = screen_size();
         g.starting = false;
         g.changed.notify_all();
+        if (g.exiting) return;
+        g.own_app = app;
+        g.anchor = anchor;
+        g.font = font;
+        g.around = around;
+        g.screen = screen;
     }
     // An exit's request to end the loop that came before it ran is queued for it.
     QApplication::exec();
@@ -288,24 +331,50 @@ void own_thread_main() {
 constexpr auto own_thread_end_limit = std::chrono::seconds(5);
 
 // The back end's own GUI thread leaves its loop before the process takes Qt down under it.
+// Registered before the start first asks for the display, after that asking, and between the
+// set-up's steps, so that it runs before the Qt statics made so far are destroyed. A set-up still
+// in Qt is waited for until it is out, for a while only.
 void end_own_thread() {
     gui& g = the_gui();
     std::thread* thread;
     QApplication* app;
     {
-        std::lock_guard<std::mutex> hold(g.lock);
+        // The exiting thread may hold the lock itself (a handler's exit): then all is left to
+        // the process's end.
+        if (g.left_to_process_end) return;
+        const auto until = std::chrono::steady_clock::now() + own_thread_end_limit;
+        std::unique_lock<std::mutex> hold(g.lock, std::try_to_lock);
+        while (!hold.owns_lock()) {
+            if (std::chrono::steady_clock::now() >= until) {
+                g.left_to_process_end = true;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            hold.try_lock();
+        }
+        g.exiting = true;
+        // An exit on the thread that is starting waits for nobody.
+        if (g.asking_display == std::this_thread::get_id()) return;
+        thread = g.own_thread;
+        if (thread && thread->get_id() == std::this_thread::get_id()) {
+            if (thread->joinable()) thread->detach();
+            return;
+        }
+        if (!g.changed.wait_until(hold, until, [&] { return !g.starting; })) {
+            g.left_to_process_end = true;
+            return;
+        }
         thread = g.own_thread;
         app = g.own_app;
-        g.exiting = true;
     }
     if (!thread || !thread->joinable()) return;
-    if (thread->get_id() == std::this_thread::get_id()) {
-        thread->detach();
+    // No application object: the thread ended its set-up seeing the exit, and leaves.
+    if (!app) {
+        thread->join();
         return;
     }
-    if (app)
-        QMetaObject::invokeMethod(
-            app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     thread_end& e = own_thread_end();
     std::unique_lock<std::mutex> hold(e.lock);
     if (e.changed.wait_for(hold, own_thread_end_limit, [&] { return e.ended; })) {
@@ -318,9 +387,11 @@ void end_own_thread() {
 
 // Finds or makes the GUI thread; the reason when there can be none.
 std::string start_gui() {
+    const std::string ending = "the process is ending: no dialogs are shown";
     gui& g = the_gui();
     std::unique_lock<std::mutex> hold(g.lock);
     g.changed.wait(hold, [&] { return !g.starting; });
+    if (g.exiting) return ending;
     if (g.anchor) return "";
     if (QCoreApplication* host = QCoreApplication::instance()) {
         if (!qobject_cast<QApplication*>(host))
@@ -350,10 +421,34 @@ std::string start_gui() {
         }
         return "";
     }
-    auto display = std::make_unique<qtdisplay::display_hold>();
-    if (!display->usable()) return "no display to show dialogs on: " + display->problem();
-    g.display = std::move(display);
+    // From the first thing of Qt made for the start to the set-up's end, an exit waits for the
+    // start (for a while): its end is registered before, and again after each step.
     g.starting = true;
+    g.asking_display = std::this_thread::get_id();
+    const bool register_end = !g.registered_before_start;
+    g.registered_before_start = true;
+    hold.unlock();
+    if (register_end) std::atexit(end_own_thread);
+    auto display = std::make_unique<qtdisplay::display_hold>();
+    hold.lock();
+    g.asking_display = std::thread::id();
+    if (g.exiting || !display->usable()) {
+        g.starting = false;
+        g.changed.notify_all();
+        if (g.exiting) return ending;
+        return "no display to show dialogs on: " + display->problem();
+    }
+    g.display = std::move(display);
+    // Again, after what the asking made of Qt (the plug-in's loader, the locale).
+    hold.unlock();
+    const bool exit_begun = !register_end_again(g);
+    hold.lock();
+    if (exit_begun) {
+        g.display.reset();
+        g.starting = false;
+        g.changed.notify_all();
+        return ending;
+    }
     try {
         g.own_thread = new std::thread(qarn::base::library_thread(own_thread_main));
     } catch (const std::system_error&) {
@@ -363,6 +458,8 @@ std::string start_gui() {
         return "the dialogs' GUI thread could not start";
     }
     g.changed.wait(hold, [&] { return !g.starting; });
+    // The thread is the end at exit's to end.
+    if (g.exiting) return ending;
     return "";
 }
 

@@ -4,7 +4,8 @@
 // leaves, on Qt's offscreen platform and on platforms Qt cannot start (the notice is then not
 // shown, the process goes on), through the manager (ours, and the reference one in the
 // *_reference run). Each run is a child program of its own (exit_child/twain_exit_child.cpp);
-// many at once, each ends with status 0, none by a signal, none hung.
+// many at once, each ends with status 0, none by a signal, none hung. The notice alone, too, put
+// up while another thread exits as its GUI thread still sets Qt up.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
@@ -253,6 +254,25 @@ TEST_F(ExitAfterFailedOpen, OnAPlatformQtCannotStart) {
 TEST_F(ExitAfterFailedOpen, OnQtsOffscreenPlatform) {
     for (const char* how : {"exit", "return"})
         end_many_times(how, {"DISPLAY=", "QT_QPA_PLATFORM=offscreen"});
+}
+
+// The notice put up while another thread exits, the kit's GUI thread still setting Qt up and the
+// caller waiting for it: the exit waits for the set-up to get out of Qt, which stops there;
+// nothing of Qt is torn down under it, and no event loop is entered that nobody ends.
+TEST_F(ExitAfterFailedOpen, AnExitWhileTheNoticesGuiThreadSetsItselfUp) {
+    const std::string tmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp";
+    std::vector<std::pair<pid_t, std::string>> round;
+    for (int n = 0; n < 24; ++n) {
+        const std::string output = tmp + "/notice-exit-" + std::to_string(n) + ".log";
+        round.emplace_back(spawn({child_, "-", "notice", "exit-while-starting"},
+                                 {"DISPLAY=", "QT_QPA_PLATFORM=offscreen"}, output),
+                           output);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(3);
+    for (const auto& [pid, output] : round) {
+        EXPECT_EQ(pid > 0 ? outcome(pid, deadline) : "did not start", "") << read_all(output);
+        unlink(output.c_str());
+    }
 }
 
 }  // namespace

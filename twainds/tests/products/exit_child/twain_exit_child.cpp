@@ -12,7 +12,12 @@
 // notice) and the process ends at once, by exit() when the last argument is "exit", else by
 // closing the manager and returning from main; "held-open" (last argument "-") - the source is
 // held by another application: its open must be refused as in use, status 0 when it is, 3 when
-// it answered otherwise. Exit status 0 when the process ended cleanly at
+// it answered otherwise. "twain_exit_child - notice exit-while-starting": the dialog kit's notice
+// box, as a failed open puts it up, with no source: exit() on a helper thread while the kit's
+// GUI thread still sets Qt up (FONTCONFIG_FILE names a FIFO the child makes in TMPDIR, so the
+// set-up stops where it first reads the font configuration; the exit begins then, and 20 ms
+// later the configuration lets the set-up go on; an alarm ends a process whose exit hangs,
+// status 14). Exit status 0 when the process ended cleanly at
 // that moment, 2..9 when the session did not get there (the number says where). On the scan
 // roads, just before exit() it prints "exit called at NS", NS the monotonic clock's nanoseconds,
 // from which its test measures the exit.
@@ -22,7 +27,9 @@
 // "signal-MS": from that moment on, once the main thread sleeps in a wait, the helper sends
 // SIGTERM to the process, whose handler calls exit() on the main thread (the helper itself takes
 // no SIGTERM).
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -35,6 +42,7 @@
 #include <thread>
 
 #include "asleep_in_a_wait.h"
+#include "qarn_dialogkit/dialogkit.h"
 #include "support/twain_app.h"
 
 using namespace qarn::twain::products;
@@ -128,6 +136,53 @@ int end_after_failed_open(const product& p, bool by_exit) {
     return 0;
 }
 
+// The font configuration the FIFO gives once the exit has begun.
+constexpr char font_config[] =
+    "<?xml version=\"1.0\"?><fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf"
+    "</include></fontconfig>";
+
+// The FIFO, removed by a process whose exit hung.
+char fifo_path[4096];
+
+void end_on_alarm(int) {
+    unlink(fifo_path);
+    _exit(14);
+}
+
+// The host's own exit work takes a while; registered before the kit is used, it runs after the
+// kit's and Qt's.
+void slow_host_exit_work() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
+
+// The notice, its GUI thread's set-up held on the FIFO; a helper thread exits once it is read.
+// No source is loaded: a host's manager unloading one while another thread exits is not this.
+int exit_while_notice_starts() {
+    alarm(20);
+    std::atexit(slow_host_exit_work);
+    const char* tmp = std::getenv("TMPDIR");
+    std::snprintf(fifo_path, sizeof fifo_path, "%s/fonts-%d.conf", tmp && *tmp ? tmp : "/tmp",
+                  int(getpid()));
+    if (mkfifo(fifo_path, 0600) != 0) return 2;
+    std::signal(SIGALRM, end_on_alarm);
+    setenv("FONTCONFIG_FILE", fifo_path, 1);
+    std::thread([] {
+        int fd = -1;
+        // Opens only once the reader has.
+        while ((fd = open(fifo_path, O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        unlink(fifo_path);
+        std::thread([fd] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (write(fd, font_config, sizeof font_config - 1) < 0) _exit(5);
+            close(fd);
+        }).detach();
+        std::exit(0);
+    }).detach();
+    // The exit is the helper's: this thread only waits once the notice is on its way.
+    qarn::dialogkit::notice_box(nullptr, "No scanner found!", "Error",
+                                qarn::dialogkit::box_icon::error, "OK");
+    for (;;) pause();
+}
+
 // The open of a source another application holds: 0 when it is refused as in use (condition
 // MaxConnections), 3 for any other answer, whose words go to the output.
 int open_held_source(const product& p) {
@@ -191,6 +246,8 @@ int run(const product& p, const std::string& road, bool indicators) {
 int main(int argc, char** argv) {
     const product* p = argc == 4 ? find_product(argv[1]) : nullptr;
     const std::string road = argc == 4 ? argv[2] : "";
+    if (argc == 4 && road == "notice" && std::strcmp(argv[3], "exit-while-starting") == 0)
+        return exit_while_notice_starts();
     if (p && road == "failed-open")
         return end_after_failed_open(*p, std::strcmp(argv[3], "exit") == 0);
     if (p && road == "held-open") return open_held_source(*p);
@@ -201,6 +258,7 @@ int main(int argc, char** argv) {
                      argv[0]);
         std::fprintf(stderr, "       %s PRODUCT failed-open exit|return\n", argv[0]);
         std::fprintf(stderr, "       %s PRODUCT held-open -\n", argv[0]);
+        std::fprintf(stderr, "       %s - notice exit-while-starting\n", argv[0]);
         return 9;
     }
     return run(*p, road, std::strcmp(argv[3], "on") == 0);
