@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "QarnTwainUI.h"
+#include "exit_while_qt_sets_up.h"
 
 namespace {
 
@@ -39,46 +40,11 @@ std::string status_text(int n) {
     return text;
 }
 
-void slow_host_exit_work() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
-
-// The font configuration the FIFO gives once the exit has begun.
-constexpr char font_config[] =
-    "<?xml version=\"1.0\"?><fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf"
-    "</include></fontconfig>";
-
-// The FIFO, removed by the process that ends on its alarm, whose exit hung (status 14).
-char fifo_path[4096];
-
-void end_on_alarm(int) {
-    unlink(fifo_path);
-    _exit(14);
-}
-
-// Once the UI thread reads the FIFO: exit() on a helper thread, the configuration 20 ms later.
-void exit_while_starting(const std::string& fifo) {
-    std::thread([fifo] {
-        int fd = -1;
-        // Opens only once the reader has.
-        while ((fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        unlink(fifo.c_str());
-        std::thread([fd] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (write(fd, font_config, sizeof font_config - 1) < 0) _exit(5);
-            close(fd);
-        }).detach();
-        std::exit(0);
-    }).detach();
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool exit_while_start = argc == 3 && std::strcmp(argv[1], "--exit-while-starting") == 0;
-    if (exit_while_start) {
-        alarm(20);
-        std::atexit(slow_host_exit_work);
-    }
+    if (exit_while_start) qarn::test::slow_host_exit_bounded();
     const bool close = !(argc > 1 && std::strcmp(argv[1], "--no-close") == 0);
     const char* path = std::getenv("QARN_TWAINUI_LIB");
     void* module = path ? dlopen(path, RTLD_NOW | RTLD_LOCAL) : nullptr;
@@ -91,13 +57,7 @@ int main(int argc, char** argv) {
     auto window = reinterpret_cast<decltype(&::get_ui_handle)>(dlsym(module, "get_ui_handle"));
     if (!show || !close_ui || !window) return 2;
     if (exit_while_start) {
-        const std::string fifo =
-            std::string(argv[2]) + "/fonts-" + std::to_string(getpid()) + ".conf";
-        std::snprintf(fifo_path, sizeof fifo_path, "%s", fifo.c_str());
-        if (mkfifo(fifo_path, 0600) != 0) return 2;
-        std::signal(SIGALRM, end_on_alarm);
-        setenv("FONTCONFIG_FILE", fifo_path, 1);
-        exit_while_starting(fifo);
+        if (!qarn::test::exit_once_qt_reads_fonts(argv[2])) return 2;
         show(nullptr, ignore_code, nullptr, nullptr, nullptr);
         for (;;) pause();
     }

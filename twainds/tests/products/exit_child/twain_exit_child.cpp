@@ -42,6 +42,7 @@
 #include <thread>
 
 #include "asleep_in_a_wait.h"
+#include "exit_while_qt_sets_up.h"
 #include "qarn_dialogkit/dialogkit.h"
 #include "support/twain_app.h"
 
@@ -136,47 +137,11 @@ int end_after_failed_open(const product& p, bool by_exit) {
     return 0;
 }
 
-// The font configuration the FIFO gives once the exit has begun.
-constexpr char font_config[] =
-    "<?xml version=\"1.0\"?><fontconfig><include ignore_missing=\"yes\">/etc/fonts/fonts.conf"
-    "</include></fontconfig>";
-
-// The FIFO, removed by a process whose exit hung.
-char fifo_path[4096];
-
-void end_on_alarm(int) {
-    unlink(fifo_path);
-    _exit(14);
-}
-
-// The host's own exit work takes a while; registered before the kit is used, it runs after the
-// kit's and Qt's.
-void slow_host_exit_work() { std::this_thread::sleep_for(std::chrono::milliseconds(300)); }
-
 // The notice, its GUI thread's set-up held on the FIFO; a helper thread exits once it is read.
 // No source is loaded: a host's manager unloading one while another thread exits is not this.
 int exit_while_notice_starts() {
-    alarm(20);
-    std::atexit(slow_host_exit_work);
-    const char* tmp = std::getenv("TMPDIR");
-    std::snprintf(fifo_path, sizeof fifo_path, "%s/fonts-%d.conf", tmp && *tmp ? tmp : "/tmp",
-                  int(getpid()));
-    if (mkfifo(fifo_path, 0600) != 0) return 2;
-    std::signal(SIGALRM, end_on_alarm);
-    setenv("FONTCONFIG_FILE", fifo_path, 1);
-    std::thread([] {
-        int fd = -1;
-        // Opens only once the reader has.
-        while ((fd = open(fifo_path, O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        unlink(fifo_path);
-        std::thread([fd] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            if (write(fd, font_config, sizeof font_config - 1) < 0) _exit(5);
-            close(fd);
-        }).detach();
-        std::exit(0);
-    }).detach();
+    qarn::test::slow_host_exit_bounded();
+    if (!qarn::test::exit_once_qt_reads_fonts(std::getenv("TMPDIR"))) return 2;
     // The exit is the helper's: this thread only waits once the notice is on its way.
     qarn::dialogkit::notice_box(nullptr, "No scanner found!", "Error",
                                 qarn::dialogkit::box_icon::error, "OK");
