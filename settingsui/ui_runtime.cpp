@@ -4,11 +4,19 @@
 #include <QDialog>
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
+#include <QLocale>
+#include <QPalette>
+#include <QPen>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QTextCharFormat>
 #include <QThread>
 #include <QVBoxLayout>
+#include <QVariant>
+#include <QWidget>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -30,12 +38,17 @@ namespace {
 // Times the exit handler is registered again after a step of the UI thread's set-up or a window
 // was shown: by then every Qt object a window of the library uses exists, and each registration
 // stays until the process ends.
-constexpr int exit_handler_registrations = 35;
+constexpr int exit_handler_registrations = 40;
 
 // How long the exit handler waits for a UI thread still making its application object to get
 // out of Qt: a thread held in the platform's libraries (or on a lock the exiting thread holds)
 // is left to the process's end rather than waited for without end.
 constexpr auto setup_end_limit = std::chrono::seconds(5);
+
+// How long the exit handler waits for the UI thread to leave its event loop once asked to: a
+// thread held inside what it was doing (a platform library whose own objects the exit already
+// destroyed) is left to the process's end.
+constexpr auto loop_end_limit = std::chrono::seconds(5);
 
 // One per process, never destroyed: the UI thread may still run while static objects go.
 struct runtime {
@@ -51,6 +64,7 @@ struct runtime {
     // The UI thread has left its event loop with its work done and waits in park_ui_thread,
     // touching nothing of Qt, until a start wakes it.
     bool parked = false;
+    bool thread_ended = false;           // the UI thread has left ui_thread_main
     call_event* park_request = nullptr;  // signalled once the thread is parked
     bool resume_pending = false;         // a start came while the park was on its way
     int registrations = 0;
@@ -75,6 +89,17 @@ void use_default_font() {
     if (!families.isEmpty()) QApplication::setFont(QFont(families.first(), 10));
 }
 
+// The font database's own object, made without filling it.
+void make_font_database() { QFontDatabase::applicationFontFamilies(-1); }
+
+// The platform's font database, filled at its first use.
+void list_font_families() { QFontDatabase().families(); }
+
+// The font engines (and the font library behind them), made at the first text laid out.
+void lay_out_default_text() {
+    QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("M"));
+}
+
 // Qt makes some of its process-wide objects at their first use and destroys them at exit in the
 // reverse order of their making. What the library's windows need of them (painting, text layout
 // in both scripts, the dialogs' fonts) is made here, before the exit handler is registered, so
@@ -95,6 +120,34 @@ void make_qt_objects_early() {
     dialog.resize(338, 155);
     QImage image(dialog.size(), QImage::Format_ARGB32_Premultiplied);
     dialog.render(&image);
+}
+
+// What the application object's constructor makes of Qt's process-wide objects and uses again
+// before it returns (the plug-in folders, the style factory's loader): made here first, so that
+// the exit handler registered next runs before they go.
+void make_qt_statics_before_the_application() {
+    QCoreApplication::libraryPaths();
+    QStyleFactory::keys();
+    QPalette palette;
+    QPen pen(palette.brush(QPalette::Text), 1);
+    QPen default_pen;
+    QPen no_pen(Qt::NoPen);
+    QBrush no_brush;
+    QTextCharFormat format;
+    format.textOutline();
+    format.foreground();
+    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QLocale::system();
+    QVariant colour(QStringLiteral("red"));
+    colour.convert(QMetaType::QColor);
+}
+
+// The platform's side of a window (on X, its graphics libraries), made at the first window
+// that gets one: never shown.
+void make_native_window() {
+    QWidget window;
+    window.winId();
 }
 
 // Ends the start; false when the process has begun to end meanwhile: the thread then touches
@@ -151,7 +204,17 @@ bool park_ui_thread(runtime& r) {
     return !r.exiting;
 }
 
+void run_ui_thread();
+
 void ui_thread_main() {
+    run_ui_thread();
+    runtime& r = rt();
+    std::lock_guard<std::mutex> g(r.lock);
+    r.thread_ended = true;
+    r.changed.notify_all();
+}
+
+void run_ui_thread() {
     runtime& r = rt();
     // A host that made its application object since the start was asked for: the next start
     // takes the host's; this thread ends and the waiting callers go on.
@@ -167,12 +230,18 @@ void ui_thread_main() {
     // An exit begun during the set-up finds the thread still in Qt: its handler waits for the
     // thread to get out (between the steps below, or at their end), and what was made of Qt
     // stays to the process's end.
+    make_qt_statics_before_the_application();
+    if (!register_exit_handler_again(r)) {
+        finish_start(r, nullptr, nullptr);
+        return;
+    }
     auto* app = new QApplication(argc, argv);
     {
         std::lock_guard<std::mutex> g(r.lock);
         r.display.reset();
     }
-    for (void (*step)() : {use_default_font, make_qt_objects_early}) {
+    for (void (*step)() : {make_font_database, list_font_families, lay_out_default_text,
+                           use_default_font, make_qt_objects_early, make_native_window}) {
         if (!register_exit_handler_again(r)) {
             finish_start(r, nullptr, nullptr);
             return;
@@ -246,6 +315,12 @@ void end_ui_thread() {
     if (app)
         QMetaObject::invokeMethod(
             app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    std::unique_lock<std::mutex> g(r.lock);
+    if (!r.changed.wait_for(g, loop_end_limit, [&] { return r.thread_ended; })) {
+        r.left_to_process_end = true;
+        return;
+    }
+    g.unlock();
     thread->join();
 }
 

@@ -68,4 +68,10 @@ TEST(SessionEnd, AnExitWhileTheUiThreadSetsItselfUpEndsCleanly) {
               std::vector<std::string>{});
 }
 
+// An exit while the UI thread is held inside work of its loop that never returns: the exit waits
+// for the thread a while only, then the process ends.
+TEST(SessionEnd, AnExitWhileTheUiThreadIsHeldInItsLoopEndsAfterAWhile) {
+    EXPECT_EQ(unclean_ends({"--exit-while-held"}, at_once), std::vector<std::string>{});
+}
+
 }  // namespace

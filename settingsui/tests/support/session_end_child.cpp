@@ -13,11 +13,18 @@
 // lets the set-up go on, as a slow set-up meets an exit. The host's own exit work takes a while
 // (it was registered before the library was loaded, so it runs after the library's and Qt's).
 // Exit status 0 when the process ended cleanly; an alarm ends one whose exit hangs (status 14).
+//
+// "--exit-while-held": the progress dialog shown, the host puts work on the library's UI thread
+// that never returns (as a platform library does whose own objects the exit destroyed under it),
+// then exits: the exit gives the thread a while to leave its loop, then leaves it to the
+// process's end. The alarm (signal 14) ends an exit that waits for it without end.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -56,6 +63,23 @@ int main(int argc, char** argv) {
     auto close_ui = reinterpret_cast<decltype(&::close_ui)>(dlsym(module, "close_ui"));
     auto window = reinterpret_cast<decltype(&::get_ui_handle)>(dlsym(module, "get_ui_handle"));
     if (!show || !close_ui || !window) return 2;
+    if (argc == 2 && std::strcmp(argv[1], "--exit-while-held") == 0) {
+        alarm(20);
+        show(nullptr, ignore_code, nullptr, nullptr, nullptr);
+        // The library's own application object, on its UI thread.
+        QCoreApplication* app = QCoreApplication::instance();
+        if (!app) return 3;
+        static std::atomic<bool> held{false};
+        QMetaObject::invokeMethod(
+            app,
+            [] {
+                held = true;
+                for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+            },
+            Qt::QueuedConnection);
+        while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::exit(0);
+    }
     if (exit_while_start) {
         if (!qarn::test::exit_once_qt_reads_fonts(argv[2])) return 2;
         show(nullptr, ignore_code, nullptr, nullptr, nullptr);
