@@ -310,9 +310,11 @@ namespace {
 
 // A device that goes quiet at its first read (as a stopped process does: not even the cancel is
 // answered) and, once woken, answers that read with "late" and every later read with "next".
+// `stops_inside`: it goes quiet in the middle of sending that first answer instead.
 class waking_device {
 public:
-    explicit waking_device(const std::string& path) {
+    explicit waking_device(const std::string& path, bool stops_inside = false)
+        : stops_inside_(stops_inside) {
         sockaddr_un addr{};
         addr.sun_family = AF_UNIX;
         std::memcpy(addr.sun_path, path.data(), path.size());
@@ -373,15 +375,28 @@ private:
                 std::unique_lock<std::mutex> lock(mutex_);
                 const bool first = !read_once_;
                 read_once_ = true;
-                if (first) cv_.wait(lock, [&] { return awake_; });
                 const std::string text = first ? "late" : "next";
                 data.assign(text.begin(), text.end());
                 wire::begin_reply(reply, kind, seq, 0, static_cast<uint32_t>(data.size()));
+                wire::writer(reply).bytes(data.data(), data.size());
+                if (first && stops_inside_) {
+                    // The length and half the answer, then nothing until woken.
+                    bytes framed(4);
+                    for (int i = 0; i < 4; ++i) framed[i] = uint8_t(reply.size() >> (8 * i));
+                    framed.insert(framed.end(), reply.begin(), reply.end());
+                    const size_t half = framed.size() / 2;
+                    ::send(fd, framed.data(), half, MSG_NOSIGNAL);
+                    cv_.wait(lock, [&] { return awake_; });
+                    ::send(fd, framed.data() + half, framed.size() - half, MSG_NOSIGNAL);
+                    continue;
+                }
+                if (first) cv_.wait(lock, [&] { return awake_; });
             }
-            wire::writer(reply).bytes(data.data(), data.size());
+            if (kind == wire::kind_hello) wire::writer(reply).bytes(data.data(), data.size());
             wire::send_message(fd, reply);
         }
     }
+    const bool stops_inside_;
     int listen_fd_ = -1;
     std::thread acceptor_;
     std::mutex mutex_;
@@ -396,6 +411,27 @@ TEST(wire_client_side, an_answer_after_its_read_gave_up_is_the_next_read) {
     qarn::usbsim::test::temp_dir dir;
     const std::string path = dir.path() + "/waking.usb";
     waking_device device(path);
+    device_handle h(path);
+    ASSERT_EQ(h.open(), success);
+    uint8_t b[16];
+    int n = -1;
+    EXPECT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 20), error_timeout);
+    EXPECT_EQ(n, 0);
+    device.wake();
+    for (const char* expected : {"late", "next"}) {
+        ASSERT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 5000), success) << expected;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), size_t(n)), expected);
+    }
+}
+
+// A device that stops in the middle of sending an answer, for longer than a peer may take inside
+// a message (a device stalling inside a transfer): the read is a time-out, as a host's transfer
+// given up, never an I/O error; the connection stays, and once the device goes on, the whole
+// answer is the pipe's next read, then what the device answers next.
+TEST(wire_client_side, an_answer_stopped_in_its_middle_is_a_time_out_and_comes_whole_later) {
+    qarn::usbsim::test::temp_dir dir;
+    const std::string path = dir.path() + "/stopping.usb";
+    waking_device device(path, true);
     device_handle h(path);
     ASSERT_EQ(h.open(), success);
     uint8_t b[16];

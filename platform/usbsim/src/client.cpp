@@ -42,6 +42,9 @@ struct device_handle::connection {
     uint8_t owed_kind = 0;
     uint8_t owed_endpoint = 0;
     size_t owed_capacity = 0;
+    // What came of an answer the device stopped sending in the middle (its length prefix first);
+    // the rest comes before anything else on the connection.
+    std::vector<uint8_t> partial;
     ~connection() {
         if (fd >= 0) ::close(fd);
     }
@@ -296,8 +299,8 @@ void device_handle::give_back(const std::shared_ptr<connection>& c, bool reusabl
 // error_timeout while the device is still silent, else the connection is broken.
 int device_handle::take_owed_answer(connection& c, int wait_ms) {
     std::vector<uint8_t> reply;
-    const int got = wire::read_message(c.fd, reply, wait_ms);
-    if (got == 2) return error_timeout;
+    const int got = wire::read_message_in_parts(c.fd, c.partial, reply, wait_ms);
+    if (got == 2 || got == 3) return error_timeout;
     if (got != 1) return got == 0 ? error_no_device : error_io;
     const bool pipe_read =
         (c.owed_kind == wire::kind_bulk || c.owed_kind == wire::kind_interrupt) &&
@@ -394,7 +397,7 @@ transfer_result device_handle::exchange(std::vector<uint8_t>& message, uint8_t* 
         return {refused, 0};
     }
     std::vector<uint8_t> reply;
-    int got = wire::read_message(c->fd, reply, wait);
+    int got = wire::read_message_in_parts(c->fd, c->partial, reply, wait);
     if (got == 2) {
         // Time-out: ask the device to give up the request, then take whatever it answers (it
         // may have finished in the meantime, and its data must not be lost).
@@ -402,7 +405,7 @@ transfer_result device_handle::exchange(std::vector<uint8_t>& message, uint8_t* 
             std::lock_guard<std::mutex> w(c->write_mutex);
             send_cancel(c->fd, seq, error_timeout);
         }
-        got = wire::read_message(c->fd, reply, answer_grace_ms);
+        got = wire::read_message_in_parts(c->fd, c->partial, reply, answer_grace_ms);
     }
     {
         std::lock_guard<std::mutex> w(c->write_mutex);
@@ -413,8 +416,9 @@ transfer_result device_handle::exchange(std::vector<uint8_t>& message, uint8_t* 
         mark_gone();
         return {error_no_device, 0};
     }
-    if (got == 2) {
-        // Not even the cancel was answered: the device has gone quiet, which is a time-out.
+    if (got == 2 || got == 3) {
+        // Not even the cancel was answered, or the device stopped in the middle of its answer
+        // (a device stalling inside a transfer): the device has gone quiet, which is a time-out.
         // As a host's stack gives the transfer up on its side, the caller goes on at once;
         // the answer, when it comes, is taken before the connection's next request, and what
         // it brings a pipe stays for that pipe's next read, as data a device sends late stays

@@ -175,5 +175,40 @@ int read_message(int fd, std::vector<uint8_t>& body, int wait_ms) {
     return read_all(fd, body.data(), n, false) == 1 ? 1 : -1;
 }
 
+int read_message_in_parts(int fd, std::vector<uint8_t>& partial, std::vector<uint8_t>& body,
+                          int wait_ms) {
+    bool read_some = false;
+    for (;;) {
+        size_t whole = 4;
+        if (partial.size() >= 4) {
+            uint32_t n = 0;
+            for (int i = 0; i < 4; ++i) n |= static_cast<uint32_t>(partial[i]) << (8 * i);
+            if (n > max_message) return -1;
+            whole += n;
+        }
+        if (partial.size() == whole) {
+            body.assign(partial.begin() + 4, partial.end());
+            partial.clear();
+            return 1;
+        }
+        // The first byte of this call within the caller's wait; each next one within the time
+        // a peer may take inside a message.
+        const int w = wait_readable(fd, read_some ? stall_limit_ms : wait_ms);
+        if (w < 0) return -1;
+        if (w == 0) return partial.empty() ? 2 : 3;
+        const size_t at = partial.size();
+        partial.resize(whole);
+        const ssize_t r = ::recv(fd, partial.data() + at, whole - at, 0);
+        if (r < 0) {
+            partial.resize(at);
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        partial.resize(at + static_cast<size_t>(r));
+        if (r == 0) return at == 0 ? 0 : -1;
+        read_some = true;
+    }
+}
+
 }  // namespace wire
 }  // namespace qarn::usbsim

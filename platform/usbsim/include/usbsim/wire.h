@@ -170,6 +170,12 @@ bool send_message(int fd, const std::vector<uint8_t>& body);
 // length beyond max_message or a peer stalling inside a message, 2 = nothing arrived within
 // `wait_ms` (< 0: wait without limit).
 int read_message(int fd, std::vector<uint8_t>& body, int wait_ms = -1);
+// As read_message, for a peer that may stop inside a message (a device stalling in the middle of
+// a transfer): what came of it waits in `partial` (its length prefix first), and 3 says that a
+// message begun stopped coming for longer than a peer may take; a later call with the same
+// `partial` goes on with it. `wait_ms` bounds the wait for the first byte this call reads.
+int read_message_in_parts(int fd, std::vector<uint8_t>& partial, std::vector<uint8_t>& body,
+                          int wait_ms);
 
 }  // namespace wire
 }  // namespace qarn::usbsim
