@@ -4,18 +4,11 @@
 #include <QDialog>
 #include <QFont>
 #include <QFontDatabase>
-#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
-#include <QLocale>
-#include <QPalette>
-#include <QPen>
 #include <QPushButton>
-#include <QStyleFactory>
-#include <QTextCharFormat>
 #include <QThread>
 #include <QVBoxLayout>
-#include <QVariant>
 #include <QWidget>
 #include <atomic>
 #include <chrono>
@@ -29,6 +22,7 @@
 #include "caller_wait.h"
 #include "common/ui_log.h"
 #include "manager.h"
+#include "qarn_qtdisplay/early_objects.h"
 #include "qarn_qtdisplay/qt_display.h"
 
 namespace qarn::twainui {
@@ -89,17 +83,6 @@ void use_default_font() {
     if (!families.isEmpty()) QApplication::setFont(QFont(families.first(), 10));
 }
 
-// The font database's own object, made without filling it.
-void make_font_database() { QFontDatabase::applicationFontFamilies(-1); }
-
-// The platform's font database, filled at its first use.
-void list_font_families() { QFontDatabase().families(); }
-
-// The font engines (and the font library behind them), made at the first text laid out.
-void lay_out_default_text() {
-    QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("M"));
-}
-
 // Qt makes some of its process-wide objects at their first use and destroys them at exit in the
 // reverse order of their making. What the library's windows need of them (painting, text layout
 // in both scripts, the dialogs' fonts) is made here, before the exit handler is registered, so
@@ -120,27 +103,6 @@ void make_qt_objects_early() {
     dialog.resize(338, 155);
     QImage image(dialog.size(), QImage::Format_ARGB32_Premultiplied);
     dialog.render(&image);
-}
-
-// What the application object's constructor makes of Qt's process-wide objects and uses again
-// before it returns (the plug-in folders, the style factory's loader): made here first, so that
-// the exit handler registered next runs before they go.
-void make_qt_statics_before_the_application() {
-    QCoreApplication::libraryPaths();
-    QStyleFactory::keys();
-    QPalette palette;
-    QPen pen(palette.brush(QPalette::Text), 1);
-    QPen default_pen;
-    QPen no_pen(Qt::NoPen);
-    QBrush no_brush;
-    QTextCharFormat format;
-    format.textOutline();
-    format.foreground();
-    QImage image(8, 8, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QLocale::system();
-    QVariant colour(QStringLiteral("red"));
-    colour.convert(QMetaType::QColor);
 }
 
 // The platform's side of a window (on X, its graphics libraries), made at the first window
@@ -230,7 +192,7 @@ void run_ui_thread() {
     // An exit begun during the set-up finds the thread still in Qt: its handler waits for the
     // thread to get out (between the steps below, or at their end), and what was made of Qt
     // stays to the process's end.
-    make_qt_statics_before_the_application();
+    qtdisplay::make_objects_before_the_application();
     if (!register_exit_handler_again(r)) {
         finish_start(r, nullptr, nullptr);
         return;
@@ -240,8 +202,11 @@ void run_ui_thread() {
         std::lock_guard<std::mutex> g(r.lock);
         r.display.reset();
     }
-    for (void (*step)() : {make_font_database, list_font_families, lay_out_default_text,
-                           use_default_font, make_qt_objects_early, make_native_window}) {
+    if (!qtdisplay::make_text_objects([&r] { return register_exit_handler_again(r); })) {
+        finish_start(r, nullptr, nullptr);
+        return;
+    }
+    for (void (*step)() : {use_default_font, make_qt_objects_early, make_native_window}) {
         if (!register_exit_handler_again(r)) {
             finish_start(r, nullptr, nullptr);
             return;

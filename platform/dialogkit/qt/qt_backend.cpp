@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "qarn_dialogkit/dialogkit.h"
+#include "qarn_qtdisplay/early_objects.h"
 #include "qarn_qtdisplay/qt_display.h"
 #include "qarnbase_core/library_thread.h"
 #include "qt_mirror.h"
@@ -288,6 +289,8 @@ void own_thread_main() {
         g.starting = false;
         g.changed.notify_all();
     };
+    qtdisplay::make_objects_before_the_application();
+    if (!register_end_again(g)) return leave_to_process_end();
     auto* app = new QApplication(argc, argv);
     {
         std::lock_guard<std::mutex> hold(g.lock);
@@ -297,6 +300,8 @@ void own_thread_main() {
     QApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setQuitLockEnabled(false);
     auto* anchor = new QObject;
+    if (!qtdisplay::make_text_objects([&g] { return register_end_again(g); }))
+        return leave_to_process_end();
     // The end at exit runs before the statics made before it are destroyed, while this thread
     // could still be in them: what the windows need of Qt's and the platform's is made first.
     if (!make_what_windows_make(g)) return leave_to_process_end();
