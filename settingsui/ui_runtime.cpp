@@ -202,7 +202,7 @@ void run_ui_thread() {
         std::lock_guard<std::mutex> g(r.lock);
         r.display.reset();
     }
-    if (!qtdisplay::make_text_objects([&r] { return register_exit_handler_again(r); })) {
+    if (!qtdisplay::make_first_use_objects([&r] { return register_exit_handler_again(r); })) {
         finish_start(r, nullptr, nullptr);
         return;
     }

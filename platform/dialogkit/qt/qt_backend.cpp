@@ -300,7 +300,7 @@ void own_thread_main() {
     QApplication::setQuitOnLastWindowClosed(false);
     QCoreApplication::setQuitLockEnabled(false);
     auto* anchor = new QObject;
-    if (!qtdisplay::make_text_objects([&g] { return register_end_again(g); }))
+    if (!qtdisplay::make_first_use_objects([&g] { return register_end_again(g); }))
         return leave_to_process_end();
     // The end at exit runs before the statics made before it are destroyed, while this thread
     // could still be in them: what the windows need of Qt's and the platform's is made first.

@@ -5,10 +5,13 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
 #include <QLocale>
 #include <QPalette>
 #include <QPen>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStyleFactory>
 #include <QTextCharFormat>
 #include <QVariant>
@@ -33,15 +36,24 @@ void make_objects_before_the_application() {
     colour.convert(QMetaType::QColor);
 }
 
-bool make_text_objects(const std::function<bool()>& between) {
+bool make_first_use_objects(const std::function<bool()>& between) {
     QFontDatabase::applicationFontFamilies(-1);
     if (!between()) return false;
     QFontDatabase().families();
     if (!between()) return false;
+    // The font engine first, then the shaping of a text in it.
     const QFontMetrics metrics(QGuiApplication::font());
+    metrics.height();
+    if (!between()) return false;
     metrics.horizontalAdvance(QStringLiteral("M"));
     if (!between()) return false;
     metrics.horizontalAdvance(QString::fromUtf8("扫描"));
+    if (!between()) return false;
+    QIcon::themeSearchPaths();
+    QIcon::fallbackSearchPaths();
+    if (!between()) return false;
+    QPixmap pixmap;
+    QPixmapCache::find(QStringLiteral("qarn"), &pixmap);
     return between();
 }
 

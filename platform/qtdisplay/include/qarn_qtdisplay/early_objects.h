@@ -17,9 +17,10 @@ void make_objects_before_the_application();
 
 // Once the application object exists: the font database's own object, its filling, the first
 // text laid out in the default font (a Latin and a Chinese one, with the font engines and their
-// fallbacks): each step followed by `between`, which registers the library's exit handler again
-// and answers false once the process has begun to end; false then, and the steps stop there.
-bool make_text_objects(const std::function<bool()>& between);
+// fallbacks), the icon loader, the pixmap cache: each step followed by `between`, which registers
+// the library's exit handler again and answers false once the process has begun to end; false then,
+// and the steps stop there.
+bool make_first_use_objects(const std::function<bool()>& between);
 
 }  // namespace qarn::qtdisplay
 
