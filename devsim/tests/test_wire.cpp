@@ -407,41 +407,28 @@ private:
     std::vector<std::thread> connections_;
 };
 
+// A read that gave up on a silent device: a time-out; the answer, when it comes, is the pipe's
+// next read, then what the device answers next. Also for a device that stops in the middle of
+// sending its answer, for longer than a peer may take inside a message (a device stalling inside
+// a transfer): a time-out too, as a host's transfer given up, never an I/O error; the connection
+// stays and the whole answer comes later.
 TEST(wire_client_side, an_answer_after_its_read_gave_up_is_the_next_read) {
     qarn::usbsim::test::temp_dir dir;
-    const std::string path = dir.path() + "/waking.usb";
-    waking_device device(path);
-    device_handle h(path);
-    ASSERT_EQ(h.open(), success);
-    uint8_t b[16];
-    int n = -1;
-    EXPECT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 20), error_timeout);
-    EXPECT_EQ(n, 0);
-    device.wake();
-    for (const char* expected : {"late", "next"}) {
-        ASSERT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 5000), success) << expected;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), size_t(n)), expected);
-    }
-}
-
-// A device that stops in the middle of sending an answer, for longer than a peer may take inside
-// a message (a device stalling inside a transfer): the read is a time-out, as a host's transfer
-// given up, never an I/O error; the connection stays, and once the device goes on, the whole
-// answer is the pipe's next read, then what the device answers next.
-TEST(wire_client_side, an_answer_stopped_in_its_middle_is_a_time_out_and_comes_whole_later) {
-    qarn::usbsim::test::temp_dir dir;
-    const std::string path = dir.path() + "/stopping.usb";
-    waking_device device(path, true);
-    device_handle h(path);
-    ASSERT_EQ(h.open(), success);
-    uint8_t b[16];
-    int n = -1;
-    EXPECT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 20), error_timeout);
-    EXPECT_EQ(n, 0);
-    device.wake();
-    for (const char* expected : {"late", "next"}) {
-        ASSERT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 5000), success) << expected;
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), size_t(n)), expected);
+    for (const bool stops_inside : {false, true}) {
+        SCOPED_TRACE(stops_inside ? "stopped inside its answer" : "silent before it");
+        const std::string path = dir.path() + (stops_inside ? "/stopping.usb" : "/waking.usb");
+        waking_device device(path, stops_inside);
+        device_handle h(path);
+        ASSERT_EQ(h.open(), success);
+        uint8_t b[16];
+        int n = -1;
+        EXPECT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 20), error_timeout);
+        EXPECT_EQ(n, 0);
+        device.wake();
+        for (const char* expected : {"late", "next"}) {
+            ASSERT_EQ(h.bulk_transfer(0x81, b, sizeof b, &n, 5000), success) << expected;
+            EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), size_t(n)), expected);
+        }
     }
 }
 
